@@ -55,6 +55,11 @@ QString LayoutReadReport::unreadableMessage() const
         .arg(reasons.join(QStringLiteral(" | ")));
 }
 
+LayoutDocuments *LayoutDocument::owner() const
+{
+    return m_owner;
+}
+
 LayoutDocument::LayoutDocument(qint64 deviceId, LayoutDocuments &owner, LayoutLoadOutcome outcome, QObject *parent)
     : QObject(parent), m_deviceId(deviceId), m_owner(&owner),
       m_layout(outcome.model ? std::move(outcome.model) : std::make_shared<LayoutModel>(LayoutModel::empty())),

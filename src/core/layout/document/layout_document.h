@@ -62,6 +62,8 @@ public:
     ~LayoutDocument() override;
 
     qint64 deviceId() const { return m_deviceId; }
+    // Gone only while the program shuts down.
+    LayoutDocuments *owner() const;
     const LayoutModel &layout() const { return *m_layout; }
     // The model itself, shared read-only with what reads it by reference
     // (views, resolvers); every change goes through the operations below.

@@ -74,6 +74,8 @@ public:
     QCoro::Task<> forgetDeviceLayout(qint64 deviceId, QString layoutText);
 
     LayoutStorage &storage() { return m_storage; }
+    // The device store whose records the documents belong to.
+    DeviceData &devices() const { return m_devices; }
     // The device's record as the store lists it, else none.
     std::optional<DeviceItem> record(qint64 deviceId) const;
 

@@ -1,5 +1,7 @@
 #include "ui/layout/editor/property_panel/property_panel.h"
 
+#include "core/data/device_data.h"
+#include "core/layout/document/layout_documents.h"
 #include "core/layout/editor/panel_picker_lists.h"
 #include "core/layout/model/button_component.h"
 #include "core/layout/model/action_button_components.h"
@@ -34,6 +36,8 @@ QString decimals(double value, int places) { return QString::number(value, 'f', 
 // An integral value as an integer, otherwise the shortest decimal form.
 QString sliderNumber(double value)
 {
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
     if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
         return QString::number(qint64(value));
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -62,6 +66,22 @@ QString joined(const QStringList &lines) { return lines.join(u'\n'); }
 QString wholeHalfUp(double value) { return QString::number(std::floor(value + 0.5), 'f', 0); }
 
 // The slider's field texts, in the order the fields are shown.
+// What a slider field's text stands for, written as the model writes it: a
+// field being typed in that already means the model's value is left alone.
+QString sliderFieldMeaning(const QString &key, const QString &text)
+{
+    if (key == QLatin1String("slider_levels"))
+        return parsePipeSeparatedValues(text).join(u'|');
+    if (key == QLatin1String("slider_label") || key == QLatin1String("slider_suffix"))
+        return text;
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return trimmed;
+    return key == QLatin1String("slider_border_radius") ? wholeHalfUp(value) : sliderNumber(value);
+}
+
 QList<std::pair<QString, QString>> sliderFieldTexts(const SliderComponent &slider)
 {
     return {{QStringLiteral("slider_label"), slider.label.value_or(QString())},
@@ -283,12 +303,16 @@ void PropertyPanel::reconfigure(const PropertyPanelConfig &config)
             || !sameNumber(a.height, b.height);
     }
 
+    const std::optional<std::pair<QString, bool>> pendingSlider = std::exchange(m_pendingSliderSync, std::nullopt);
     if (componentChanged || selectionChanged || groupChanged || membershipFlipped)
         updateControllers();
     else if (geometryChanged || previous.geometryRevision != next.geometryRevision)
         syncGeometryControllers();
     else if (previous.selectedComponent && next.selectedComponent)
         refreshKindFields(*previous.selectedComponent, *next.selectedComponent);
+    if (pendingSlider && !componentChanged && next.selectedComponent && next.selectedComponent->id == pendingSlider->first
+        && next.selectedComponent->type == QLatin1String("slider"))
+        syncSliderFields(static_cast<const SliderComponent &>(*next.selectedComponent), pendingSlider->second);
     // Otherwise nothing is written and typed text stays. The build waits for
     // the event loop: a reconfiguration often comes from inside a field's or a
     // button's own signal.
@@ -325,9 +349,33 @@ void PropertyPanel::syncSliderFields(const SliderComponent &slider, bool include
     const ComponentPtr &selected = m_config.selectedComponent;
     if (!selected || selected->type != QLatin1String("slider") || selected->id != slider.id)
         return;
-    for (const auto &[key, text] : sliderFieldTexts(slider))
-        if (includeLabel || key != QLatin1String("slider_label"))
-            writeField(key, text);
+    for (const auto &[key, text] : sliderFieldTexts(slider)) {
+        if (!includeLabel && key == QLatin1String("slider_label"))
+            continue;
+        // "1." on its way to "1.5" stays while it is typed.
+        const QWidget *shown = field(key);
+        if (shown && shown->hasFocus() && sliderFieldMeaning(key, fieldText(key)) == text)
+            continue;
+        writeField(key, text);
+    }
+}
+
+void PropertyPanel::syncSliderFieldsAfterEdit(const ComponentPtr &edited, bool includeLabel)
+{
+    if (!edited)
+        return;
+    const ComponentPtr &now = m_config.selectedComponent;
+    if (now && now != edited && now->id == edited->id && now->type == QLatin1String("slider"))
+        syncSliderFields(static_cast<const SliderComponent &>(*now), includeLabel);
+    else if (now == edited)
+        m_pendingSliderSync = std::make_pair(edited->id, includeLabel);
+}
+
+QList<DeviceItem> PropertyPanel::homeDevices() const
+{
+    if (!m_config.document || !m_config.document->owner())
+        return {};
+    return m_config.document->owner()->devices().allDevices;
 }
 
 void PropertyPanel::setIfSafe(const QString &key, const QString &previousText, const QString &nextText)

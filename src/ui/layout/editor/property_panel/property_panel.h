@@ -12,6 +12,7 @@
 // and survive a reconfiguration unless the refresh rules refill them, so text
 // being typed is kept. The class is split over several files: the shell
 // (here), the common sections and the shared controls.
+#include "core/data/device_item.h"
 #include "core/layout/editor/component_edits.h"
 #include "ui/layout/editor/property_panel/property_panel_config.h"
 
@@ -119,6 +120,17 @@ public:
     // The field goes to the new key; one held there before is disposed.
     void moveField(const QString &from, const QString &to);
 
+    // After a slider edit: its fields follow the new slider, the label only
+    // with `includeLabel`; `edited` is the slider the edit started from.
+    void syncSliderFieldsAfterEdit(const ComponentPtr &edited, bool includeLabel);
+    // The device store's records, for the sections that bind another device.
+    QList<DeviceItem> homeDevices() const;
+    // The action type picked per action item, by component id and index;
+    // kept across selections for the life of the panel.
+    QHash<QString, int> &actionItemKindOverrides() { return m_actionItemKindOverrides; }
+    // A section's own state changed (not the layout): the panel builds again.
+    void requestRebuild() { scheduleRebuild(); }
+
     void showDeleteComponentDialog(const ComponentPtr &component);
     void showDeleteGroupDialog(const ButtonGroup &group);
 
@@ -196,6 +208,10 @@ private:
     QHash<QString, std::function<void(const TypographyChange &)>> m_typographyHandlers;
     bool m_rebuilding = false;
     bool m_rebuildQueued = false;
+    QHash<QString, int> m_actionItemKindOverrides;
+    // A slider edit whose new slider had not arrived yet: its id and whether
+    // the label follows too.
+    std::optional<std::pair<QString, bool>> m_pendingSliderSync;
 };
 
 } // namespace kelzo::layout

@@ -3,6 +3,9 @@
 // placeholder recovery card, the per-kind dispatch, the single and member
 // bodies, and the delete confirmations.
 #include "ui/layout/editor/property_panel/button_properties_section.h"
+#include "ui/layout/editor/property_panel/dropdown_properties_section.h"
+#include "ui/layout/editor/property_panel/navigation_properties_section.h"
+#include "ui/layout/editor/property_panel/slider_properties_section.h"
 #include "ui/layout/editor/property_panel/commit_on_blur_field.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
@@ -369,6 +372,20 @@ QWidget *PropertyPanel::buildComponentSpecificProperties()
         return ButtonPropertiesSection::build(*this);
     if (type == QLatin1String("text"))
         return TextPropertiesSection::build(*this);
+    if (type == QLatin1String("slider"))
+        return SliderPropertiesSection::build(*this);
+    if (type == QLatin1String("dropdown"))
+        return DropdownPropertiesSection::buildPlain(*this);
+    if (type == QLatin1String("dropdownWithLabel"))
+        return DropdownPropertiesSection::buildWithLabel(*this);
+    if (type == QLatin1String("popupMenu"))
+        return NavigationPropertiesSection::buildPopupMenu(*this);
+    if (type == QLatin1String("pageJumpDropdown"))
+        return NavigationPropertiesSection::buildPageJumpDropdown(*this);
+    if (type == QLatin1String("pageJumpButton"))
+        return NavigationPropertiesSection::buildPageJumpButton(*this);
+    if (type == QLatin1String("devicePanelButton"))
+        return NavigationPropertiesSection::buildDevicePanelButton(*this);
     // "button", "text", "dropdown", "dropdownWithLabel", "slider", the radio
     // group and its option, "toggleButton", "toggleGroup", "rtsp", "image",
     // "pageJumpButton", "devicePanelButton", "pageJumpDropdown" and

@@ -1,0 +1,200 @@
+#include "ui/layout/editor/property_panel/section_pickers.h"
+
+#include "core/remotes/hub/remote_hub_store.h"
+#include "ui/base/theme.h"
+#include "ui/layout/editor/property_panel/property_panel.h"
+#include "ui/widgets/ip_addr_helper.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <cmath>
+
+namespace kelzo::layout {
+
+namespace {
+
+// What an entry may take of a picker in the panel's column.
+constexpr int kEntryTextWidth = PropertyPanel::kWidth - 110;
+
+void showWholeTextAsTooltip(QComboBox *picker)
+{
+    picker->setToolTip(picker->currentData(Qt::ToolTipRole).toString());
+}
+
+} // namespace
+
+QComboBox *sectionPicker(const QString &name)
+{
+    auto *picker = new QComboBox;
+    picker->setObjectName(name);
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker->setMinimumContentsLength(8);
+    // The entries are cut on purpose; the tooltip holds the whole text.
+    picker->setProperty("kelzoElides", true);
+    QObject::connect(picker, &QComboBox::currentIndexChanged, picker, [picker] { showWholeTextAsTooltip(picker); });
+    return picker;
+}
+
+void addPickerEntry(QComboBox *picker, const QString &text, const QVariant &value, const std::optional<QColor> &color)
+{
+    const QString shown = picker->fontMetrics().elidedText(text, Qt::ElideRight, kEntryTextWidth);
+    picker->addItem(shown, value);
+    const int index = picker->count() - 1;
+    picker->setItemData(index, text, Qt::ToolTipRole);
+    if (color)
+        picker->setItemData(index, *color, Qt::ForegroundRole);
+    if (index == picker->currentIndex())
+        showWholeTextAsTooltip(picker);
+}
+
+void showPickerValue(QComboBox *picker, const QVariant &value)
+{
+    const int index = value.isValid() ? picker->findData(value) : 0;
+    picker->setCurrentIndex(std::max(index, 0));
+    showWholeTextAsTooltip(picker);
+}
+
+void addPickerEntries(QComboBox *picker, const QList<PickerEntry> &entries)
+{
+    for (const PickerEntry &entry : entries)
+        addPickerEntry(picker, entry.text, entry.value, entry.color);
+}
+
+QList<PickerEntry> operationPageDropdownItems(const PropertyPanel &panel, const std::optional<QString> &currentPageId)
+{
+    QList<PickerEntry> entries{{QStringLiteral("(missing page)"), {}, std::nullopt}};
+    bool found = false;
+    if (const std::shared_ptr<LayoutDocument> &document = panel.config().document)
+        for (const PagePtr &page : document->layout().pages) {
+            entries.append({page->name, page->id, std::nullopt});
+            found = found || (currentPageId && page->id == *currentPageId);
+        }
+    if (currentPageId && !currentPageId->isEmpty() && !found)
+        entries.insert(1, {QStringLiteral("(missing) ") + *currentPageId, *currentPageId, kSectionMissingAmber});
+    return entries;
+}
+
+QList<PickerEntry> remoteDeviceDropdownItems(const QList<DeviceItem> &devices, const std::optional<qint64> &selectedId)
+{
+    QList<PickerEntry> entries{{QStringLiteral("(select remote)"), {}, std::nullopt}};
+    bool found = false;
+    for (const DeviceItem &device : devices) {
+        if (!device.id.isSet() || !device.kvId.isSet() || !hub::RemoteHubStore::isRemote(device))
+            continue;
+        const QString tag = device.tag.isSet() ? device.tag.get() : QString();
+        const QString name = !tag.isEmpty() ? tag : (device.displayName.isSet() ? device.displayName.get() : QString());
+        entries.append({name + QStringLiteral(" (") + device.kvId.get() + u')', device.id.get(), std::nullopt});
+        found = found || (selectedId && device.id.get() == *selectedId);
+    }
+    if (selectedId && !found)
+        entries.append({QStringLiteral("Missing device (") + QString::number(*selectedId) + u')', *selectedId,
+                        kSectionWarningOrange});
+    return entries;
+}
+
+QWidget *sectionCommandPicker(PropertyPanel &panel, const QString &label, PropertyPanelCommandFieldKind kind,
+                              const QString &first, const std::optional<QString> &bound, const QString &name,
+                              std::function<void(const std::optional<QString> &)> onChosen)
+{
+    auto *frame = new CommandFieldFrame(label, kind);
+    frame->setObjectName(name);
+    QComboBox *picker = frame->picker();
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker->setMinimumContentsLength(8);
+    picker->setProperty("kelzoElides", true);
+    QObject::connect(picker, &QComboBox::currentIndexChanged, picker, [picker] { showWholeTextAsTooltip(picker); });
+    addPickerEntry(picker, first);
+    for (const LayoutCommand &command : panel.filteredCommandsWithSelected(bound))
+        addPickerEntry(picker, panel.commandPickerDisplayName(command), command.id);
+    showPickerValue(picker, bound ? QVariant(*bound) : QVariant());
+    panel.place(picker);
+    QPointer<PropertyPanel> self(&panel);
+    QObject::connect(picker, &QComboBox::activated, picker, [self, picker, onChosen](int index) {
+        if (!self)
+            return;
+        const QVariant id = picker->itemData(index);
+        onChosen(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
+    });
+    return frame;
+}
+
+QWidget *sectionMacroPicker(PropertyPanel &panel, const QString &label, const std::optional<QString> &bound,
+                            const QString &name, std::function<void(const std::optional<QString> &)> onChosen)
+{
+    QComboBox *picker = sectionPicker(name);
+    addPickerEntry(picker, QStringLiteral("None"));
+    for (const LayoutMacro &macro : panel.filteredMacrosWithSelected(bound))
+        addPickerEntry(picker, macro.name, macro.id);
+    showPickerValue(picker, bound ? QVariant(*bound) : QVariant());
+    panel.place(picker);
+    QPointer<PropertyPanel> self(&panel);
+    QObject::connect(picker, &QComboBox::activated, picker, [self, picker, onChosen](int index) {
+        if (!self)
+            return;
+        const QVariant id = picker->itemData(index);
+        onChosen(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
+    });
+    return labelledField(label, picker);
+}
+
+QWidget *sectionShapePicker(PropertyPanel &panel, ButtonShape shape, const QString &name,
+                            std::function<void(ButtonShape)> onChosen)
+{
+    QComboBox *picker = sectionPicker(name);
+    addPickerEntry(picker, QStringLiteral("Circle"), int(ButtonShape::circle));
+    addPickerEntry(picker, QStringLiteral("Rounded Rectangle"), int(ButtonShape::roundedRectangle));
+    addPickerEntry(picker, QStringLiteral("Square"), int(ButtonShape::square));
+    addPickerEntry(picker, QStringLiteral("Rectangle"), int(ButtonShape::rectangle));
+    showPickerValue(picker, int(shape));
+    panel.place(picker);
+    QPointer<PropertyPanel> self(&panel);
+    QObject::connect(picker, &QComboBox::activated, picker, [self, picker, onChosen](int index) {
+        const QVariant value = picker->itemData(index);
+        if (self && value.isValid())
+            onChosen(ButtonShape(value.toInt()));
+    });
+    return labelledField(QStringLiteral("Shape"), picker);
+}
+
+QLabel *sectionNote(const QString &text, const QString &name, const std::optional<QColor> &color)
+{
+    auto *note = new QLabel(text);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    if (color) {
+        setTextRole(note, TextRole::small);
+        setTextColor(note, *color);
+    } else {
+        setTextRole(note, TextRole::hint);
+    }
+    return note;
+}
+
+QString radiusFieldText(double value)
+{
+    if (value == std::trunc(value))
+        return QString::number(value, 'f', 1);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+std::optional<double> finiteNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> nonNegativeNumber(const QString &text)
+{
+    const std::optional<double> value = finiteNumber(text);
+    if (!value || *value < 0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace kelzo::layout

@@ -1,0 +1,373 @@
+#include "ui/layout/editor/property_panel/slider_properties_section.h"
+
+#include "core/layout/editor/component_kind_edits.h"
+#include "core/layout/model/dropdown_components.h"
+#include "core/layout/model/slider_component.h"
+#include "ui/base/theme.h"
+#include "ui/layout/editor/property_panel/custom_value_mapping_rows.h"
+#include "ui/layout/editor/property_panel/property_panel.h"
+#include "ui/layout/editor/property_panel/section_controls.h"
+#include "ui/layout/editor/property_panel/section_pickers.h"
+#include "ui/layout/editor/property_panel/variable_picker_field.h"
+#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
+#include "ui/widgets/ip_addr_helper.h"
+#include "ui/widgets/matrix/flow_layout.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace kelzo::layout {
+
+namespace {
+
+const QColor kSliderBlue(0xFF2196F3u);
+
+std::shared_ptr<SliderComponent> selectedSliderOf(const PropertyPanel &panel)
+{
+    return std::dynamic_pointer_cast<SliderComponent>(panel.config().selectedComponent);
+}
+
+// One edit; the fields then follow the new slider, the label only when the
+// edit carried it.
+void editSlider(PropertyPanel &panel, const SliderChanges &changes)
+{
+    EditSink *sink = panel.config().edits;
+    const ComponentPtr before = panel.config().selectedComponent;
+    if (!sink || !selectedSliderOf(panel))
+        return;
+    if (!updateSlider(panel.editTarget(), *sink, changes).isEmpty())
+        panel.syncSliderFieldsAfterEdit(before, changes.label.has_value() || changes.clearLabel);
+}
+
+QString modeNote(SliderValueMode mode)
+{
+    switch (mode) {
+    case SliderValueMode::discrete:
+        return QStringLiteral("Uses pipe-separated levels only. Min, max, and step are not used.");
+    case SliderValueMode::curved:
+        return QStringLiteral("Uses min and max on a curved track; step sets snap divisions. Levels are not used.");
+    case SliderValueMode::linear:
+        break;
+    }
+    return QStringLiteral("Uses min, max, and step. Pipe-separated levels are not used.");
+}
+
+// Min and Max refuse what would leave the runtime slider without a proper
+// range: a value that is not finite, or one past the other end.
+std::optional<SliderChanges> rangeChange(const SliderComponent &slider, const QString &key, const QString &typed)
+{
+    const std::optional<double> value = finiteNumber(typed);
+    if (!value)
+        return std::nullopt;
+    SliderChanges changes;
+    if (key == QLatin1String("slider_min")) {
+        if (std::isfinite(slider.max) && *value > slider.max)
+            return std::nullopt;
+        changes.min = value;
+    } else if (key == QLatin1String("slider_max")) {
+        if (std::isfinite(slider.min) && *value < slider.min)
+            return std::nullopt;
+        changes.max = value;
+    } else if (key == QLatin1String("slider_step")) {
+        if (*value < 0)
+            return std::nullopt;
+        changes.step = value;
+    } else if (key == QLatin1String("slider_border_radius")) {
+        if (*value < 0)
+            return std::nullopt;
+        changes.borderRadius = value;
+    } else {
+        return std::nullopt;
+    }
+    return changes;
+}
+
+std::optional<SliderChanges> decimalsChange(const QString &typed)
+{
+    SliderChanges changes;
+    const QString trimmed = typed.trimmed();
+    if (trimmed.isEmpty()) {
+        changes.clearValueDecimals = true;
+        return changes;
+    }
+    bool ok = false;
+    const qint64 decimals = trimmed.toLongLong(&ok);
+    if (!ok || decimals < 0)
+        return std::nullopt;
+    changes.valueDecimals = decimals;
+    return changes;
+}
+
+std::optional<SliderChanges> debounceChange(const QString &typed)
+{
+    bool ok = false;
+    const qint64 ms = typed.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    SliderChanges changes;
+    changes.liveCommandDebounceMs = ms;
+    return changes;
+}
+
+std::optional<SliderChanges> levelsChange(const QString &typed)
+{
+    const QStringList levels = parsePipeSeparatedValues(typed);
+    if (levels.size() < 2)
+        return std::nullopt;
+    SliderChanges changes;
+    changes.levels = levels;
+    return changes;
+}
+
+} // namespace
+
+QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
+{
+    const std::shared_ptr<SliderComponent> slider = selectedSliderOf(panel);
+    if (!slider)
+        return nullptr;
+    QPointer<PropertyPanel> self(&panel);
+    const std::function<void(const SliderChanges &)> send = [self](const SliderChanges &changes) {
+        if (self)
+            editSlider(*self, changes);
+    };
+    QVBoxLayout *column = nullptr;
+    QFrame *card = sectionCard(QStringLiteral("Slider"), column, QStringLiteral("sliderCard"));
+
+    // A text field of the map whose each change goes through `parse`.
+    const auto textField = [&](const QString &key, const QString &label, const char *marker,
+                               std::function<std::optional<SliderChanges>(const QString &)> parse) {
+        QLineEdit *field = panel.ensureLineField(key, QString());
+        onEachEdit(field, marker, &panel, [self, parse](const QString &typed) {
+            if (!self || !selectedSliderOf(*self))
+                return;
+            if (const std::optional<SliderChanges> changes = parse(typed))
+                editSlider(*self, *changes);
+        });
+        panel.place(field);
+        return labelledField(label, field);
+    };
+    const auto rangeField = [&](const QString &key, const QString &label, const char *marker) {
+        QWidget *box = textField(key, label, marker, [self, key](const QString &typed) -> std::optional<SliderChanges> {
+            const std::shared_ptr<SliderComponent> shown = self ? selectedSliderOf(*self) : nullptr;
+            return shown ? rangeChange(*shown, key, typed) : std::nullopt;
+        });
+        panel.lineField(key)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        return box;
+    };
+    const auto colorRow = [&](const QString &label, const std::optional<QColor> &color, const QColor &fallback,
+                              const QString &name, std::optional<QColor> SliderChanges::*field,
+                              bool SliderChanges::*clear) {
+        QWidget *row = panel.buildColorRow(label, color.value_or(fallback), sendsAs(send, field),
+                                           color ? raises(send, clear) : std::function<void()>());
+        row->setObjectName(name);
+        column->addWidget(row);
+    };
+    const auto toggle = [&](const QString &text, bool on, const QString &name, std::optional<bool> SliderChanges::*field) {
+        auto *box = new ToggleSwitch(text);
+        box->setObjectName(name);
+        box->setChecked(on);
+        column->addWidget(box);
+        panel.place(box);
+        QObject::connect(box, &QCheckBox::clicked, box, [send, field](bool checked) { sendsAs(send, field)(checked); });
+    };
+
+    column->addWidget(textField(QStringLiteral("slider_label"), QStringLiteral("Label (optional)"), "sliderLabelEdits",
+                                [](const QString &typed) -> std::optional<SliderChanges> {
+                                    SliderChanges changes;
+                                    changes.label = typed;
+                                    changes.clearLabel = typed.isEmpty();
+                                    return changes;
+                                }));
+
+    auto *appearance = new QLabel(QStringLiteral("Appearance"));
+    setTextRole(appearance, TextRole::section);
+    column->addWidget(appearance);
+    colorRow(QStringLiteral("Background"), slider->backgroundColor, Qt::transparent,
+             QStringLiteral("sliderBackgroundRow"), &SliderChanges::backgroundColor,
+             &SliderChanges::clearBackgroundColor);
+    colorRow(QStringLiteral("Active track"), slider->activeTrackColor, kSliderBlue, QStringLiteral("activeTrackRow"),
+             &SliderChanges::activeTrackColor, &SliderChanges::clearActiveTrackColor);
+    colorRow(QStringLiteral("Inactive track"), slider->inactiveTrackColor, QColor(255, 255, 255, 97),
+             QStringLiteral("inactiveTrackRow"), &SliderChanges::inactiveTrackColor,
+             &SliderChanges::clearInactiveTrackColor);
+    colorRow(QStringLiteral("Thumb"), slider->thumbColor, kSliderBlue, QStringLiteral("thumbRow"),
+             &SliderChanges::thumbColor, &SliderChanges::clearThumbColor);
+    colorRow(QStringLiteral("Label color"), slider->labelColor, Qt::white, QStringLiteral("sliderLabelColorRow"),
+             &SliderChanges::labelColor, &SliderChanges::clearLabelColor);
+    colorRow(QStringLiteral("Value color"), slider->valueColor, QColor(255, 255, 255, 179),
+             QStringLiteral("valueColorRow"), &SliderChanges::valueColor, &SliderChanges::clearValueColor);
+    if (slider->backgroundColor)
+        column->addWidget(rangeField(QStringLiteral("slider_border_radius"), QStringLiteral("Background border radius"),
+                                     "sliderRadiusEdits"));
+
+    QComboBox *mode = sectionPicker(QStringLiteral("valueModePicker"));
+    addPickerEntry(mode, QStringLiteral("Linear (min / max / step)"), int(SliderValueMode::linear));
+    addPickerEntry(mode, QStringLiteral("Discrete levels"), int(SliderValueMode::discrete));
+    addPickerEntry(mode, QStringLiteral("Curved (audio / dB)"), int(SliderValueMode::curved));
+    showPickerValue(mode, int(slider->valueMode));
+    column->addWidget(labelledField(QStringLiteral("Value mapping"), mode));
+    panel.place(mode);
+    QObject::connect(mode, &QComboBox::activated, mode, [send, mode](int index) {
+        const QVariant value = mode->itemData(index);
+        if (!value.isValid())
+            return;
+        SliderChanges changes;
+        changes.valueMode = SliderValueMode(value.toInt());
+        send(changes);
+    });
+    column->addWidget(sectionNote(modeNote(slider->valueMode), QStringLiteral("valueModeNote")));
+    column->addWidget(sectionNote(QStringLiteral("Presets apply value mapping, range, suffix, and levels.")));
+
+    auto *presets = new QWidget;
+    presets->setObjectName(QStringLiteral("sliderPresets"));
+    auto *flow = new FlowLayout(presets);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setSpacings(6, 6);
+    const QString presetLabel = slider->label.value_or(QStringLiteral("Volume"));
+    const auto preset = [&](const QString &text, const QString &name, const SliderChanges &changes) {
+        auto *button = new QPushButton(text);
+        button->setObjectName(name);
+        setButtonKind(button, ButtonKind::compact);
+        flow->addWidget(button);
+        panel.place(button);
+        QObject::connect(button, &QPushButton::clicked, button, [send, changes] { send(changes); });
+    };
+    SliderChanges curvedDb;
+    curvedDb.valueMode = SliderValueMode::curved;
+    curvedDb.curveType = SliderCurveType::logarithmic;
+    curvedDb.min = -72;
+    curvedDb.max = 12;
+    curvedDb.step = 0.5;
+    curvedDb.valueSuffix = QStringLiteral(" dB");
+    curvedDb.label = presetLabel;
+    preset(QStringLiteral("Preset: dB -72…+12"), QStringLiteral("presetCurvedDb"), curvedDb);
+    SliderChanges discreteDb;
+    discreteDb.valueMode = SliderValueMode::discrete;
+    discreteDb.levels = QStringList{QStringLiteral("-100"), QStringLiteral("-80"), QStringLiteral("-60"),
+                                    QStringLiteral("-40"),  QStringLiteral("-20"), QStringLiteral("-10"),
+                                    QStringLiteral("0"),    QStringLiteral("6"),   QStringLiteral("12")};
+    discreteDb.valueSuffix = QStringLiteral(" dB");
+    discreteDb.label = presetLabel;
+    preset(QStringLiteral("Preset: discrete dB"), QStringLiteral("presetDiscreteDb"), discreteDb);
+    column->addWidget(presets);
+
+    if (slider->valueMode == SliderValueMode::discrete) {
+        column->addWidget(textField(QStringLiteral("slider_levels"), QStringLiteral("Levels (pipe-separated)"),
+                                    "sliderLevelsEdits", levelsChange));
+        column->addWidget(sectionNote(QStringLiteral("When set, min/max/step are ignored")));
+    }
+    if (slider->valueMode == SliderValueMode::curved) {
+        QComboBox *curve = sectionPicker(QStringLiteral("curveTypePicker"));
+        addPickerEntry(curve, QStringLiteral("Logarithmic (dB / amplitude)"), int(SliderCurveType::logarithmic));
+        addPickerEntry(curve, QStringLiteral("Square root"), int(SliderCurveType::squareRoot));
+        showPickerValue(curve, int(slider->curveType));
+        column->addWidget(labelledField(QStringLiteral("Curve type"), curve));
+        panel.place(curve);
+        QObject::connect(curve, &QComboBox::activated, curve, [send, curve](int index) {
+            const QVariant value = curve->itemData(index);
+            if (!value.isValid())
+                return;
+            SliderChanges changes;
+            changes.curveType = SliderCurveType(value.toInt());
+            send(changes);
+        });
+    }
+    if (slider->valueMode != SliderValueMode::discrete) {
+        auto *range = new QWidget;
+        range->setObjectName(QStringLiteral("sliderRange"));
+        auto *row = new QHBoxLayout(range);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addWidget(rangeField(QStringLiteral("slider_min"), QStringLiteral("Min"), "sliderMinEdits"), 1);
+        row->addWidget(rangeField(QStringLiteral("slider_max"), QStringLiteral("Max"), "sliderMaxEdits"), 1);
+        column->addWidget(range);
+        column->addWidget(
+            rangeField(QStringLiteral("slider_step"), QStringLiteral("Step (0 = continuous)"), "sliderStepEdits"));
+    }
+
+    auto *display = new QWidget;
+    display->setObjectName(QStringLiteral("sliderDisplay"));
+    auto *displayRow = new QHBoxLayout(display);
+    displayRow->setContentsMargins(0, 0, 0, 0);
+    displayRow->setSpacing(8);
+    displayRow->addWidget(textField(QStringLiteral("slider_suffix"), QStringLiteral("Display suffix"),
+                                    "sliderSuffixEdits",
+                                    [](const QString &typed) -> std::optional<SliderChanges> {
+                                        SliderChanges changes;
+                                        changes.valueSuffix = typed;
+                                        changes.clearValueSuffix = typed.isEmpty();
+                                        return changes;
+                                    }),
+                          1);
+    displayRow->addWidget(
+        textField(QStringLiteral("slider_decimals"), QStringLiteral("Decimals (optional)"), "sliderDecimalsEdits",
+                  decimalsChange),
+        1);
+    column->addWidget(display);
+
+    VariablePickerField::Params params;
+    params.variables = panel.config().variables;
+    params.selectedVariableId = slider->variableId;
+    params.allowNone = true;
+    params.labelText = QStringLiteral("Variable");
+    params.helpText = QStringLiteral("Number variable recommended.");
+    params.showType = false;
+    params.initialScope = VariablePickerScope::all;
+    params.pageId = panel.config().pageId;
+    params.group = panel.config().selectedGroup;
+    auto *variable = new VariablePickerField(params);
+    variable->setObjectName(QStringLiteral("sliderVariable"));
+    column->addWidget(variable);
+    panel.place(variable->box());
+    QObject::connect(variable, &VariablePickerField::chosen, variable, [send](const std::optional<QString> &picked) {
+        SliderChanges changes;
+        changes.variableId = picked;
+        changes.clearVariableId = !picked;
+        send(changes);
+    });
+
+    column->addWidget(panel.commandCardToolbar());
+    column->addWidget(panel.commandFilterField());
+    column->addWidget(sectionCommandPicker(panel, QStringLiteral("Command"), PropertyPanelCommandFieldKind::command,
+                                           QStringLiteral("None"), slider->commandId, QStringLiteral("commandPicker"),
+                                           [send](const std::optional<QString> &picked) {
+                                               SliderChanges changes;
+                                               changes.commandId = picked;
+                                               changes.clearCommandId = !picked;
+                                               send(changes);
+                                           }));
+    column->addWidget(panel.macroFilterField());
+    column->addWidget(sectionMacroPicker(panel, QStringLiteral("Macro (on change)"), slider->macroId,
+                                         QStringLiteral("macroPicker"), [send](const std::optional<QString> &picked) {
+                                             SliderChanges changes;
+                                             changes.macroId = picked;
+                                             changes.clearMacroId = !picked;
+                                             send(changes);
+                                         }));
+
+    toggle(QStringLiteral("Show value"), slider->showValue, QStringLiteral("showValueSwitch"), &SliderChanges::showValue);
+    toggle(QStringLiteral("Command on release only"), slider->commandOnDragEnd, QStringLiteral("releaseOnlySwitch"),
+           &SliderChanges::commandOnDragEnd);
+    column->addWidget(sectionNote(QStringLiteral("When off, commands fire while dragging (debounced).")));
+    if (!slider->commandOnDragEnd) {
+        column->addWidget(textField(QStringLiteral("slider_live_debounce_ms"), QStringLiteral("Live command debounce (ms)"),
+                                    "sliderDebounceEdits", debounceChange));
+        column->addWidget(sectionNote(QStringLiteral("Pause after motion before sending (100–5000)")));
+    }
+    toggle(QStringLiteral("Vertical"), slider->vertical, QStringLiteral("verticalSwitch"), &SliderChanges::vertical);
+
+    if (QWidget *mappings = CustomValueMappingRows::buildComponentBlock(panel, CustomValueMappingKind::slider))
+        column->addWidget(mappings);
+    return card;
+}
+
+} // namespace kelzo::layout
