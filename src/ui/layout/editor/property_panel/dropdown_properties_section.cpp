@@ -58,7 +58,8 @@ QPlainTextEdit *twoLineField(PropertyPanel &panel, const QString &key, const QSt
         field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         const QFontMetrics metrics(field->font());
         const int margins = int(field->document()->documentMargin() * 2) + field->frameWidth() * 2;
-        field->setFixedHeight(metrics.lineSpacing() * 2 + margins + 2);
+        // Two lines, and the padding the theme gives fields.
+        field->setFixedHeight(metrics.lineSpacing() * 2 + margins + 16);
     }
     return field;
 }
@@ -94,7 +95,11 @@ void addOptionFields(PropertyPanel &panel, QVBoxLayout *column, const OptionFiel
         const bool any = std::any_of(parts.begin(), parts.end(), [](const QString &part) { return !part.isEmpty(); });
         on(any ? std::optional<QStringList>(parts) : std::nullopt);
     });
-    column->addWidget(labelledField(QStringLiteral("Display labels (pipe-separated, optional)"), labels));
+    QWidget *labelsBox = labelledField(QStringLiteral("Display labels (pipe-separated, optional)"), labels);
+    // The caption is longer than the panel is wide.
+    for (QLabel *caption : labelsBox->findChildren<QLabel *>())
+        caption->setWordWrap(true);
+    column->addWidget(labelsBox);
     panel.place(labels);
     if (spec.displayLabels && spec.displayLabels->size() != spec.options.size())
         column->addWidget(sectionNote(countOf(spec.displayLabels->size(), QStringLiteral("label"), QStringLiteral("labels"))

@@ -165,7 +165,7 @@ QLabel *sectionNote(const QString &text, const QString &name, const std::optiona
     note->setObjectName(name);
     note->setWordWrap(true);
     if (color) {
-        setTextRole(note, TextRole::small);
+        // No text role: its style rule would put the palette's colour back.
         setTextColor(note, *color);
     } else {
         setTextRole(note, TextRole::hint);
