@@ -155,6 +155,24 @@ QObject *freshHandler(QLineEdit *field)
     return handler;
 }
 
+// A choice of an id: the chosen one goes into `field`, the empty choice
+// raises `clear`.
+void onIdChosen(QComboBox *picker, const std::shared_ptr<EditorState> &state, qsizetype index,
+                std::optional<QString> LayoutActionItem::Changes::*field, bool LayoutActionItem::Changes::*clear)
+{
+    QObject::connect(picker, &QComboBox::activated, picker, [state, picker, index, field, clear](int chosen) {
+        if (index >= state->items.size())
+            return;
+        const QVariant id = picker->itemData(chosen);
+        LayoutActionItem::Changes changes;
+        if (id.isValid())
+            changes.*field = id.toString();
+        else
+            changes.*clear = true;
+        replaceItem(*state, index, state->items.at(index).copyWith(changes));
+    });
+}
+
 QComboBox *choiceField(PropertyPanel &panel, const QString &name, const QList<PickerEntry> &entries,
                        const QVariant &shown)
 {
@@ -337,17 +355,7 @@ QWidget *ActionItemsEditor::build(PropertyPanel &panel, const QList<LayoutAction
             QComboBox *variable =
                 choiceField(panel, QStringLiteral("actionVariable"), variables, bound ? QVariant(*bound) : QVariant());
             cardColumn->addWidget(labelledField(QStringLiteral("Variable"), variable));
-            QObject::connect(variable, &QComboBox::activated, variable, [state, variable, i](int index) {
-                if (i >= state->items.size())
-                    return;
-                const QVariant id = variable->itemData(index);
-                LayoutActionItem::Changes changes;
-                if (id.isValid())
-                    changes.setVariableId = id.toString();
-                else
-                    changes.clearSetVariableId = true;
-                replaceItem(*state, i, state->items.at(i).copyWith(changes));
-            });
+            onIdChosen(variable, state, i, &LayoutActionItem::Changes::setVariableId, &LayoutActionItem::Changes::clearSetVariableId);
 
             const QString current = valueText(item.setVariableValue);
             const QStringList &choices = options.variableValueChoices;
@@ -408,17 +416,7 @@ QWidget *ActionItemsEditor::build(PropertyPanel &panel, const QList<LayoutAction
             showPickerValue(picker, item.commandId ? QVariant(*item.commandId) : QVariant());
             panel.place(picker);
             cardColumn->addWidget(frame);
-            QObject::connect(picker, &QComboBox::activated, picker, [state, picker, i](int index) {
-                if (i >= state->items.size())
-                    return;
-                const QVariant id = picker->itemData(index);
-                LayoutActionItem::Changes changes;
-                if (id.isValid())
-                    changes.commandId = id.toString();
-                else
-                    changes.clearCommandId = true;
-                replaceItem(*state, i, state->items.at(i).copyWith(changes));
-            });
+            onIdChosen(picker, state, i, &LayoutActionItem::Changes::commandId, &LayoutActionItem::Changes::clearCommandId);
             break;
         }
         case Kind::macro: {
@@ -428,17 +426,7 @@ QWidget *ActionItemsEditor::build(PropertyPanel &panel, const QList<LayoutAction
             QComboBox *picker = choiceField(panel, QStringLiteral("actionMacro"), entries,
                                             item.macroId ? QVariant(*item.macroId) : QVariant());
             cardColumn->addWidget(labelledField(QStringLiteral("Macro"), picker));
-            QObject::connect(picker, &QComboBox::activated, picker, [state, picker, i](int index) {
-                if (i >= state->items.size())
-                    return;
-                const QVariant id = picker->itemData(index);
-                LayoutActionItem::Changes changes;
-                if (id.isValid())
-                    changes.macroId = id.toString();
-                else
-                    changes.clearMacroId = true;
-                replaceItem(*state, i, state->items.at(i).copyWith(changes));
-            });
+            onIdChosen(picker, state, i, &LayoutActionItem::Changes::macroId, &LayoutActionItem::Changes::clearMacroId);
             break;
         }
         case Kind::pageJump: {
@@ -446,17 +434,7 @@ QWidget *ActionItemsEditor::build(PropertyPanel &panel, const QList<LayoutAction
                                             operationPageDropdownItems(panel, item.targetPageId),
                                             item.targetPageId ? QVariant(*item.targetPageId) : QVariant());
             cardColumn->addWidget(labelledField(QStringLiteral("Target page"), picker));
-            QObject::connect(picker, &QComboBox::activated, picker, [state, picker, i](int index) {
-                if (i >= state->items.size())
-                    return;
-                const QVariant id = picker->itemData(index);
-                LayoutActionItem::Changes changes;
-                if (id.isValid())
-                    changes.targetPageId = id.toString();
-                else
-                    changes.clearTargetPageId = true;
-                replaceItem(*state, i, state->items.at(i).copyWith(changes));
-            });
+            onIdChosen(picker, state, i, &LayoutActionItem::Changes::targetPageId, &LayoutActionItem::Changes::clearTargetPageId);
             break;
         }
         case Kind::openDevice: {

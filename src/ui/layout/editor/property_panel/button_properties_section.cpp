@@ -8,6 +8,7 @@
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/property_panel_help_label.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
+#include "ui/layout/editor/property_panel/section_pickers.h"
 #include "ui/layout/editor/property_panel/variable_picker_field.h"
 #include "ui/layout/editor/property_panel/variable_picker_sheet.h"
 #include "ui/layout/pages/layout_color.h"
@@ -176,31 +177,8 @@ QWidget *ButtonPropertiesSection::build(PropertyPanel &panel)
     colorRow->setObjectName(QStringLiteral("backgroundColorRow"));
     column->addWidget(colorRow);
 
-    PropertyPanel::TypographyOptions typography;
-    typography.fontSizeKey = QStringLiteral("btn_fontSize_") + id;
-    typography.fontSize = button->fontSize;
-    typography.bold = button->bold;
-    typography.italic = button->italic;
-    typography.underline = button->underline;
-    typography.labelOutline = button->labelOutline;
-    typography.labelOutlineColor = button->labelOutlineColor;
-    typography.showTextColor = true;
-    typography.textColor = button->textColor;
-    typography.onTypographyChanged = [send](const PropertyPanel::TypographyChange &change) {
-        ButtonChanges changes;
-        changes.fontSize = change.fontSize;
-        changes.clearFontSize = change.clearFontSize;
-        changes.bold = change.bold;
-        changes.italic = change.italic;
-        changes.underline = change.underline;
-        changes.labelOutline = change.labelOutline;
-        send(changes);
-    };
-    typography.onTextColorPicked = sendsAs(send, &ButtonChanges::textColor);
-    typography.onClearTextColor = raises(send, &ButtonChanges::clearTextColor);
-    typography.onOutlineColorPicked = sendsAs(send, &ButtonChanges::labelOutlineColor);
-    typography.onClearOutlineColor = raises(send, &ButtonChanges::clearLabelOutlineColor);
-    column->addWidget(panel.buildLabelTypographyControls(typography));
+    column->addWidget(panel.buildLabelTypographyControls(
+        labelTypographyOptions(QStringLiteral("btn_fontSize_") + id, *button, send)));
 
     auto *shape = new QComboBox;
     shape->setObjectName(QStringLiteral("shapePicker"));

@@ -108,25 +108,6 @@ void addOptionFields(PropertyPanel &panel, QVBoxLayout *column, const OptionFiel
                                       QStringLiteral("displayLabelsCountNote"), kSectionWarningOrange));
 }
 
-VariablePickerField *dropdownVariablePicker(PropertyPanel &panel, const std::optional<QString> &bound,
-                                            std::function<void(const std::optional<QString> &)> onChosen)
-{
-    VariablePickerField::Params params;
-    params.variables = panel.config().variables;
-    params.selectedVariableId = bound;
-    params.allowNone = true;
-    params.labelText = QStringLiteral("Variable");
-    params.showType = false;
-    params.initialScope = VariablePickerScope::all;
-    params.pageId = panel.config().pageId;
-    params.group = panel.config().selectedGroup;
-    auto *variable = new VariablePickerField(params);
-    variable->setObjectName(QStringLiteral("dropdownVariable"));
-    panel.place(variable->box());
-    QObject::connect(variable, &VariablePickerField::chosen, variable, std::move(onChosen));
-    return variable;
-}
-
 void editPlain(PropertyPanel &panel, const DropdownChanges &changes)
 {
     if (EditSink *sink = panel.config().edits)
@@ -200,7 +181,7 @@ QWidget *DropdownPropertiesSection::buildPlain(PropertyPanel &panel)
     const bool member = isGroupMember(panel, dropdown->id);
     QVBoxLayout *column = nullptr;
     QFrame *card = sectionCard(QStringLiteral("Dropdown"), column, QStringLiteral("dropdownCard"));
-    column->addWidget(dropdownVariablePicker(panel, dropdown->variableId, variableHandler(send)));
+    column->addWidget(sectionVariablePicker(panel, dropdown->variableId, QString(), QStringLiteral("dropdownVariable"), variableHandler(send)));
     if (!member)
         addOptionFields(panel, column,
                         optionSpec(QStringLiteral("dd_"), dropdown->id, dropdown->options, dropdown->displayLabels, send));
@@ -259,27 +240,8 @@ QWidget *DropdownPropertiesSection::buildWithLabel(PropertyPanel &panel)
     colorRow(QStringLiteral("Value font color"), dropdown->valueColor, Qt::white, QStringLiteral("dwlValueColorRow"),
              &DropdownWithLabelChanges::valueColor, &DropdownWithLabelChanges::clearValueColor);
 
-    PropertyPanel::TypographyOptions typography;
-    typography.fontSizeKey = QStringLiteral("dwl_fontSize_") + id;
-    typography.fontSize = dropdown->fontSize;
-    typography.bold = dropdown->bold;
-    typography.italic = dropdown->italic;
-    typography.underline = dropdown->underline;
-    typography.labelOutline = dropdown->labelOutline;
-    typography.labelOutlineColor = dropdown->labelOutlineColor;
-    typography.onTypographyChanged = [send](const PropertyPanel::TypographyChange &change) {
-        DropdownWithLabelChanges changes;
-        changes.fontSize = change.fontSize;
-        changes.clearFontSize = change.clearFontSize;
-        changes.bold = change.bold;
-        changes.italic = change.italic;
-        changes.underline = change.underline;
-        changes.labelOutline = change.labelOutline;
-        send(changes);
-    };
-    typography.onOutlineColorPicked = sendsAs(send, &DropdownWithLabelChanges::labelOutlineColor);
-    typography.onClearOutlineColor = raises(send, &DropdownWithLabelChanges::clearLabelOutlineColor);
-    column->addWidget(panel.buildLabelTypographyControls(typography));
+    column->addWidget(panel.buildLabelTypographyControls(
+        labelTypographyOptions(QStringLiteral("dwl_fontSize_") + id, *dropdown, send)));
 
     column->addWidget(sectionShapePicker(panel, dropdown->shape, QStringLiteral("shapePicker"), [send](ButtonShape shape) {
         DropdownWithLabelChanges changes;
@@ -303,7 +265,7 @@ QWidget *DropdownPropertiesSection::buildWithLabel(PropertyPanel &panel)
     if (!member)
         addOptionFields(panel, column,
                         optionSpec(QStringLiteral("dwl_"), id, dropdown->options, dropdown->displayLabels, send));
-    column->addWidget(dropdownVariablePicker(panel, dropdown->variableId, variableHandler(send)));
+    column->addWidget(sectionVariablePicker(panel, dropdown->variableId, QString(), QStringLiteral("dropdownVariable"), variableHandler(send)));
     column->addWidget(panel.commandCardToolbar());
     column->addWidget(panel.commandFilterField());
     column->addWidget(sectionCommandPicker(panel, member ? QStringLiteral("Group command") : QStringLiteral("Command"),

@@ -37,37 +37,6 @@ QWidget *navigationLabelField(PropertyPanel &panel, const QString &key, const QS
     return labelledField(caption, field);
 }
 
-template <typename Changes>
-PropertyPanel::TypographyOptions typographyOf(const QString &fontSizeKey, const LabelTypography &look,
-                                              std::function<void(const Changes &)> send)
-{
-    PropertyPanel::TypographyOptions typography;
-    typography.fontSizeKey = fontSizeKey;
-    typography.fontSize = look.fontSize;
-    typography.bold = look.bold;
-    typography.italic = look.italic;
-    typography.underline = look.underline;
-    typography.labelOutline = look.labelOutline;
-    typography.labelOutlineColor = look.labelOutlineColor;
-    typography.showTextColor = true;
-    typography.textColor = look.textColor;
-    typography.onTypographyChanged = [send](const PropertyPanel::TypographyChange &change) {
-        Changes changes;
-        changes.fontSize = change.fontSize;
-        changes.clearFontSize = change.clearFontSize;
-        changes.bold = change.bold;
-        changes.italic = change.italic;
-        changes.underline = change.underline;
-        changes.labelOutline = change.labelOutline;
-        send(changes);
-    };
-    typography.onTextColorPicked = sendsAs(send, &Changes::textColor);
-    typography.onClearTextColor = raises(send, &Changes::clearTextColor);
-    typography.onOutlineColorPicked = sendsAs(send, &Changes::labelOutlineColor);
-    typography.onClearOutlineColor = raises(send, &Changes::clearLabelOutlineColor);
-    return typography;
-}
-
 // The colour row, typography, shape and radius the two buttons share.
 template <typename Changes>
 void addButtonLook(PropertyPanel &panel, QVBoxLayout *column, const QString &keyPrefix, const QString &id,
@@ -80,7 +49,7 @@ void addButtonLook(PropertyPanel &panel, QVBoxLayout *column, const QString &key
     colorRow->setObjectName(QStringLiteral("backgroundColorRow"));
     column->addWidget(colorRow);
     column->addWidget(
-        panel.buildLabelTypographyControls(typographyOf(keyPrefix + QStringLiteral("fontSize_") + id, typography, send)));
+        panel.buildLabelTypographyControls(labelTypographyOptions(keyPrefix + QStringLiteral("fontSize_") + id, typography, send)));
     column->addWidget(sectionShapePicker(panel, look.shape, QStringLiteral("shapePicker"), [send](ButtonShape shape) {
         Changes changes;
         changes.shape = shape;
@@ -144,7 +113,7 @@ QWidget *NavigationPropertiesSection::buildPopupMenu(PropertyPanel &panel)
                                      send(changes);
                                  }));
     column->addWidget(
-        panel.buildLabelTypographyControls(typographyOf(QStringLiteral("pm_fontSize_") + menu->id, *menu, send)));
+        panel.buildLabelTypographyControls(labelTypographyOptions(QStringLiteral("pm_fontSize_") + menu->id, *menu, send)));
     column->addWidget(ActionItemsEditor::build(
         panel, menu->items,
         [send](const QList<LayoutActionItem> &items) {

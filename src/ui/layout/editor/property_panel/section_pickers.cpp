@@ -3,6 +3,8 @@
 #include "core/remotes/hub/remote_hub_store.h"
 #include "ui/base/theme.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
+#include "ui/layout/editor/property_panel/variable_picker_field.h"
+#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
 #include "ui/widgets/ip_addr_helper.h"
 
 #include <QComboBox>
@@ -138,6 +140,27 @@ QWidget *sectionMacroPicker(PropertyPanel &panel, const QString &label, const st
         onChosen(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
     });
     return labelledField(label, picker);
+}
+
+VariablePickerField *sectionVariablePicker(PropertyPanel &panel, const std::optional<QString> &bound,
+                                           const QString &helpText, const QString &name,
+                                           std::function<void(const std::optional<QString> &)> onChosen)
+{
+    VariablePickerField::Params params;
+    params.variables = panel.config().variables;
+    params.selectedVariableId = bound;
+    params.allowNone = true;
+    params.labelText = QStringLiteral("Variable");
+    params.helpText = helpText;
+    params.showType = false;
+    params.initialScope = VariablePickerScope::all;
+    params.pageId = panel.config().pageId;
+    params.group = panel.config().selectedGroup;
+    auto *variable = new VariablePickerField(params);
+    variable->setObjectName(name);
+    panel.place(variable->box());
+    QObject::connect(variable, &VariablePickerField::chosen, variable, std::move(onChosen));
+    return variable;
 }
 
 QWidget *sectionShapePicker(PropertyPanel &panel, ButtonShape shape, const QString &name,

@@ -7,7 +7,9 @@
 #include "core/data/device_item.h"
 #include "core/layout/model/button_component.h"
 #include "ui/layout/editor/property_panel/command_field_frame.h"
+#include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/property_panel_config.h"
+#include "ui/layout/editor/property_panel/section_controls.h"
 
 #include <QColor>
 #include <QString>
@@ -21,13 +23,49 @@ class QWidget;
 
 namespace kelzo::layout {
 
-class PropertyPanel;
+class VariablePickerField;
 
 // The panel's component when it is a T.
 template <typename T>
 std::shared_ptr<T> selectedComponentAs(const PropertyPanelConfig &config)
 {
     return std::dynamic_pointer_cast<T>(config.selectedComponent);
+}
+
+// The label typography block's options for a kind whose edit is `Changes`:
+// its change reports go to `send`; the text colour is offered when the kind
+// has one.
+template <typename Changes>
+PropertyPanel::TypographyOptions labelTypographyOptions(const QString &fontSizeKey, const LabelTypography &look,
+                                                        std::function<void(const Changes &)> send)
+{
+    PropertyPanel::TypographyOptions typography;
+    typography.fontSizeKey = fontSizeKey;
+    typography.fontSize = look.fontSize;
+    typography.bold = look.bold;
+    typography.italic = look.italic;
+    typography.underline = look.underline;
+    typography.labelOutline = look.labelOutline;
+    typography.labelOutlineColor = look.labelOutlineColor;
+    typography.onTypographyChanged = [send](const PropertyPanel::TypographyChange &change) {
+        Changes changes;
+        changes.fontSize = change.fontSize;
+        changes.clearFontSize = change.clearFontSize;
+        changes.bold = change.bold;
+        changes.italic = change.italic;
+        changes.underline = change.underline;
+        changes.labelOutline = change.labelOutline;
+        send(changes);
+    };
+    typography.onOutlineColorPicked = sendsAs(send, &Changes::labelOutlineColor);
+    typography.onClearOutlineColor = raises(send, &Changes::clearLabelOutlineColor);
+    if constexpr (requires(Changes c) { c.textColor = QColor(); c.clearTextColor = true; }) {
+        typography.showTextColor = true;
+        typography.textColor = look.textColor;
+        typography.onTextColorPicked = sendsAs(send, &Changes::textColor);
+        typography.onClearTextColor = raises(send, &Changes::clearTextColor);
+    }
+    return typography;
 }
 
 // A radius as a field shows it: at least one decimal place (4 gives 4.0).
@@ -72,6 +110,12 @@ QList<PickerEntry> remoteDeviceDropdownItems(const QList<DeviceItem> &devices, c
 // "None", then the filtered macros by name with `bound` kept.
 QWidget *sectionMacroPicker(PropertyPanel &panel, const QString &label, const std::optional<QString> &bound,
                             const QString &name, std::function<void(const std::optional<QString> &)> onChosen);
+// The "Variable" picker over the layout's variables, with "None", any type
+// and every scope, for the panel's page and group; reports the chosen id or
+// none.
+VariablePickerField *sectionVariablePicker(PropertyPanel &panel, const std::optional<QString> &bound,
+                                           const QString &helpText, const QString &name,
+                                           std::function<void(const std::optional<QString> &)> onChosen);
 // "Circle", "Rounded Rectangle", "Square", "Rectangle".
 QWidget *sectionShapePicker(PropertyPanel &panel, ButtonShape shape, const QString &name,
                             std::function<void(ButtonShape)> onChosen);

@@ -314,26 +314,13 @@ QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
         1);
     column->addWidget(display);
 
-    VariablePickerField::Params params;
-    params.variables = panel.config().variables;
-    params.selectedVariableId = slider->variableId;
-    params.allowNone = true;
-    params.labelText = QStringLiteral("Variable");
-    params.helpText = QStringLiteral("Number variable recommended.");
-    params.showType = false;
-    params.initialScope = VariablePickerScope::all;
-    params.pageId = panel.config().pageId;
-    params.group = panel.config().selectedGroup;
-    auto *variable = new VariablePickerField(params);
-    variable->setObjectName(QStringLiteral("sliderVariable"));
-    column->addWidget(variable);
-    panel.place(variable->box());
-    QObject::connect(variable, &VariablePickerField::chosen, variable, [send](const std::optional<QString> &picked) {
-        SliderChanges changes;
-        changes.variableId = picked;
-        changes.clearVariableId = !picked;
-        send(changes);
-    });
+    column->addWidget(sectionVariablePicker(panel, slider->variableId, QStringLiteral("Number variable recommended."),
+                                            QStringLiteral("sliderVariable"), [send](const std::optional<QString> &picked) {
+                                                SliderChanges changes;
+                                                changes.variableId = picked;
+                                                changes.clearVariableId = !picked;
+                                                send(changes);
+                                            }));
 
     column->addWidget(panel.commandCardToolbar());
     column->addWidget(panel.commandFilterField());
