@@ -53,13 +53,6 @@ QString activeColorText(const QColor &color)
         .arg(color.blue(), 2, 16, QLatin1Char('0'));
 }
 
-QString borderRadiusText(double value)
-{
-    if (value == std::trunc(value))
-        return QString::number(value, 'f', 1);
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
 // "None" (or the given first entry) and the commands, showing `bound`.
 void fillButtonCommandPicker(PropertyPanel &panel, QComboBox *picker, const QString &first,
                        const std::optional<QString> &bound)
@@ -199,7 +192,7 @@ QWidget *ButtonPropertiesSection::build(PropertyPanel &panel)
     });
 
     if (button->shape == ButtonShape::roundedRectangle) {
-        QLineEdit *radius = panel.ensureLineField(QStringLiteral("borderRadius"), borderRadiusText(button->borderRadius));
+        QLineEdit *radius = panel.ensureLineField(QStringLiteral("borderRadius"), radiusFieldText(button->borderRadius));
         radius->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         onEnter(radius, "buttonRadiusCommit", &panel, [self, field = QPointer<QLineEdit>(radius)] {
             if (!self || !field || !selectedButtonOf(*self))

@@ -203,7 +203,7 @@ QString radiusFieldText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-std::optional<double> finiteNumber(const QString &text)
+std::optional<double> finiteFieldNumber(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
@@ -214,7 +214,7 @@ std::optional<double> finiteNumber(const QString &text)
 
 std::optional<double> nonNegativeNumber(const QString &text)
 {
-    const std::optional<double> value = finiteNumber(text);
+    const std::optional<double> value = finiteFieldNumber(text);
     if (!value || *value < 0)
         return std::nullopt;
     return value;

@@ -124,7 +124,7 @@ QWidget *sectionShapePicker(PropertyPanel &panel, ButtonShape shape, const QStri
 QLabel *sectionNote(const QString &text, const QString &name = {}, const std::optional<QColor> &color = std::nullopt);
 
 // A finite number (white space around it ignored), else none.
-std::optional<double> finiteNumber(const QString &text);
+std::optional<double> finiteFieldNumber(const QString &text);
 // A finite number of 0 or more, else none.
 std::optional<double> nonNegativeNumber(const QString &text);
 

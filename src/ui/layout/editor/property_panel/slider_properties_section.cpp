@@ -64,7 +64,7 @@ QString modeNote(SliderValueMode mode)
 // range: a value that is not finite, or one past the other end.
 std::optional<SliderChanges> rangeChange(const SliderComponent &slider, const QString &key, const QString &typed)
 {
-    const std::optional<double> value = finiteNumber(typed);
+    const std::optional<double> value = finiteFieldNumber(typed);
     if (!value)
         return std::nullopt;
     SliderChanges changes;
