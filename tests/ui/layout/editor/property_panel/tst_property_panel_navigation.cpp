@@ -357,7 +357,11 @@ private Q_SLOTS:
         test::retype(m_panel.field(QStringLiteral("action_pm_label_1")), QStringLiteral("B typed"));
         QTRY_COMPARE(menuItems().at(1).label, QStringLiteral("B typed"));
 
-        m_panel.shown(QStringLiteral("actionItemCard_0"))->findChild<QToolButton *>(QStringLiteral("removeActionItem"))->click();
+        auto *remove = m_panel.shown(QStringLiteral("actionItemCard_0"))->findChild<QToolButton *>(QStringLiteral("removeActionItem"));
+        // Reached by Tab like the card's fields.
+        QVERIFY(remove->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(remove->toolTip(), QStringLiteral("Remove"));
+        remove->click();
         QTRY_COMPARE(menuItems().size(), 2);
         QCOMPARE(menuItems().at(0).label, QStringLiteral("B typed"));
         QTRY_VERIFY(!m_panel.shown(QStringLiteral("actionItemCard_2")) && cardPicker(1, QStringLiteral("actionType")));
