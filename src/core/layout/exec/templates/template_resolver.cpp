@@ -178,6 +178,17 @@ Json CommandTemplateResolver::normalizeIndexResult(double value)
 
 Json CommandTemplateResolver::evaluateSimpleExpression(const QString &expression)
 {
+    // Layout text may come from a peer or an agent and is evaluated once per
+    // member: long or deeply nested text is refused before any work.
+    if (expression.size() > kMaxExpressionLength)
+        throw LayoutFormatError(QStringLiteral("Expression too long"));
+    int depth = 0;
+    for (const QChar c : expression) {
+        if (c == QLatin1Char('(') && ++depth > kMaxExpressionDepth)
+            throw LayoutFormatError(QStringLiteral("Expression nested too deeply"));
+        if (c == QLatin1Char(')'))
+            --depth;
+    }
     const Number n = evaluate(expression);
     return n.isInteger ? Json(n.integer) : normalizeIndexResult(n.real);
 }

@@ -36,8 +36,11 @@ public:
     QString resolveLayoutVariables(const QString &text) const;
 
     // Four operators, parentheses, two precedence levels. Throws
-    // LayoutFormatError for text that does not evaluate.
+    // LayoutFormatError for text that does not evaluate, is longer than
+    // kMaxExpressionLength or nests parentheses deeper than kMaxExpressionDepth.
     static Json evaluateSimpleExpression(const QString &expression);
+    static constexpr qsizetype kMaxExpressionLength = 256;
+    static constexpr int kMaxExpressionDepth = 16;
     static Json normalizeIndexResult(double value);
 
 private:

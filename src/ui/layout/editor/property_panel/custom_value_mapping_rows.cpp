@@ -502,6 +502,11 @@ void CustomValueMappingRows::addGroupMapping(PropertyPanel &panel)
         table.store(withNextCustomValueMapping(table.current()));
 }
 
+QString CustomValueMappingRows::helpText(bool selectedValueIsLive)
+{
+    return selectedValueIsLive ? kMappingHelpB : kMappingHelpA;
+}
+
 void CustomValueMappingRows::showMessage(PropertyPanel &panel, const QString &text)
 {
     if (panel.isVisible())

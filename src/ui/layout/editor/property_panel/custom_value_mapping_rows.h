@@ -59,6 +59,8 @@ public:
 
     // A short message while the panel is shown.
     static void showMessage(PropertyPanel &panel, const QString &text);
+    // The help above a table; `selectedValueIsLive` for sliders and dropdowns.
+    static QString helpText(bool selectedValueIsLive);
 };
 
 } // namespace kelzo::layout

@@ -13,6 +13,7 @@
 #include "core/layout/model/dropdown_components.h"
 #include "core/layout/model/toggle_button_component.h"
 #include "ui/base/theme.h"
+#include "ui/layout/editor/property_panel/group_index_mapping_editor.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -229,6 +230,7 @@ PropertyPanel::PropertyPanel(PropertyPanelConfig config, QWidget *parent)
     m_holderColumn = new QVBoxLayout(m_holder);
     m_holderColumn->setContentsMargins(0, 0, 0, 0);
     m_scroll->setWidget(m_holder);
+    m_groupIndexMappings = new GroupIndexMappingEditor(*this);
 
     updateControllers();
     rebuild();
@@ -236,6 +238,10 @@ PropertyPanel::PropertyPanel(PropertyPanelConfig config, QWidget *parent)
 
 PropertyPanel::~PropertyPanel()
 {
+    // A mapping edit still waiting is written from its fields first; the
+    // layout's answer to it no longer reaches the panel.
+    m_disposing = true;
+    m_groupIndexMappings->flushPending();
     // Fields going away with the panel commit nothing: they go while the
     // panel is still whole.
     m_rebuilding = true;
@@ -279,6 +285,8 @@ bool PropertyPanel::isSingleOptionInRadio() const
 
 void PropertyPanel::reconfigure(const PropertyPanelConfig &config)
 {
+    if (m_disposing)
+        return;
     const PropertyPanelConfig previous = std::exchange(m_config, config);
     const PropertyPanelConfig &next = m_config;
 
@@ -304,8 +312,11 @@ void PropertyPanel::reconfigure(const PropertyPanelConfig &config)
     }
 
     const std::optional<std::pair<QString, bool>> pendingSlider = std::exchange(m_pendingSliderSync, std::nullopt);
-    if (componentChanged || selectionChanged || groupChanged || membershipFlipped)
+    if (componentChanged || selectionChanged || groupChanged || membershipFlipped) {
+        // Into its own group, from its fields, before they go.
+        m_groupIndexMappings->flushPending();
         updateControllers();
+    }
     else if (geometryChanged || previous.geometryRevision != next.geometryRevision)
         syncGeometryControllers();
     else if (previous.selectedComponent && next.selectedComponent)

@@ -36,6 +36,7 @@ class QVBoxLayout;
 namespace kelzo::layout {
 
 class CommitOnBlurField;
+class GroupIndexMappingEditor;
 class SliderComponent;
 
 class PropertyPanel : public QWidget
@@ -133,6 +134,9 @@ public:
 
     void showDeleteComponentDialog(const ComponentPtr &component);
     void showDeleteGroupDialog(const ButtonGroup &group);
+    QWidget *buildAlignmentActionsCard(const QList<ComponentPtr> &components, int perRow = 3);
+    // The whole group's index mapping cards and their one pending edit.
+    GroupIndexMappingEditor &groupIndexMappings() { return *m_groupIndexMappings; }
 
 Q_SIGNALS:
     // Each asks the page, which confirms first where it must.
@@ -176,7 +180,6 @@ private:
     QWidget *buildSizeProperties();
     QWidget *buildZOrderButtons();
     QWidget *buildMultiselectActions();
-    QWidget *buildAlignmentActionsCard(const QList<ComponentPtr> &components);
     QWidget *buildPlaceholderRecoveryCard();
     QWidget *buildComponentSpecificProperties();
     QWidget *buildGroupProperties();
@@ -212,6 +215,8 @@ private:
     // A slider edit whose new slider had not arrived yet: its id and whether
     // the label follows too.
     std::optional<std::pair<QString, bool>> m_pendingSliderSync;
+    GroupIndexMappingEditor *m_groupIndexMappings = nullptr;
+    bool m_disposing = false;
 };
 
 } // namespace kelzo::layout

@@ -7,6 +7,7 @@
 #include "ui/layout/editor/property_panel/navigation_properties_section.h"
 #include "ui/layout/editor/property_panel/slider_properties_section.h"
 #include "ui/layout/editor/property_panel/commit_on_blur_field.h"
+#include "ui/layout/editor/property_panel/group_properties_section.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
 #include "ui/layout/editor/property_panel/text_properties_section.h"
@@ -256,7 +257,7 @@ QWidget *PropertyPanel::buildMultiselectActions()
     return box;
 }
 
-QWidget *PropertyPanel::buildAlignmentActionsCard(const QList<ComponentPtr> &components)
+QWidget *PropertyPanel::buildAlignmentActionsCard(const QList<ComponentPtr> &components, int perRow)
 {
     if (components.size() < 2)
         return nullptr;
@@ -281,7 +282,7 @@ QWidget *PropertyPanel::buildAlignmentActionsCard(const QList<ComponentPtr> &com
         setButtonKind(button, ButtonKind::compact);
         if (accent)
             setAccent(button);
-        grid->addWidget(button, index / 3, index % 3);
+        grid->addWidget(button, index / perRow, index % perRow);
         place(button);
         ++index;
         connect(button, &QPushButton::clicked, this, [this, act = action, components] {
@@ -396,27 +397,7 @@ QWidget *PropertyPanel::buildComponentSpecificProperties()
 
 QWidget *PropertyPanel::buildGroupProperties()
 {
-    if (!m_config.selectedGroup)
-        return nullptr;
-    // The group panel's own fields, created once; the group section lays
-    // them out.
-    bool found = false;
-    double left = 0, top = 0, right = 0, bottom = 0;
-    for (const QString &id : m_config.selectedGroup->componentIds)
-        for (const ComponentPtr &c : m_config.pageComponents)
-            if (c && c->id == id) {
-                left = found ? std::min(left, c->x) : c->x;
-                top = found ? std::min(top, c->y) : c->y;
-                right = found ? std::max(right, c->x + c->width) : c->x + c->width;
-                bottom = found ? std::max(bottom, c->y + c->height) : c->y + c->height;
-                found = true;
-            }
-    ensureLineField(QStringLiteral("group_x"), QString::number(left, 'f', 0));
-    ensureLineField(QStringLiteral("group_y"), QString::number(top, 'f', 0));
-    ensureLineField(QStringLiteral("group_width"), QString::number(right - left, 'f', 0));
-    ensureLineField(QStringLiteral("group_height"), QString::number(bottom - top, 'f', 0));
-    ensureLineField(QStringLiteral("group_name"), m_config.selectedGroup->name);
-    return nullptr;
+    return GroupPropertiesSection::build(*this);
 }
 
 void PropertyPanel::addSingleButtonContent(QBoxLayout *column)
@@ -536,17 +517,7 @@ void PropertyPanel::showDeleteComponentDialog(const ComponentPtr &component)
 
 void PropertyPanel::showDeleteGroupDialog(const ButtonGroup &group)
 {
-    const QString name = group.name.isEmpty() ? group.id : group.name;
-    const QString message = QStringLiteral("Are you sure you want to delete the group \"") + name + QStringLiteral("\" and its ")
-        + QString::number(group.componentIds.size())
-        + (group.componentIds.size() == 1 ? QStringLiteral(" component?") : QStringLiteral(" components?"));
-    QDialog *dialog = confirmDialog(this, QStringLiteral("Delete Group"), message, QStringLiteral("deleteGroupDialog"));
-    QPointer<PropertyPanel> self(this);
-    connect(dialog, &QDialog::accepted, this, [self, id = group.id] {
-        if (self)
-            Q_EMIT self->deleteGroupRequested(id);
-    });
-    dialog->open();
+    GroupPropertiesSection::showDeleteGroupDialog(*this, group);
 }
 
 } // namespace kelzo::layout
