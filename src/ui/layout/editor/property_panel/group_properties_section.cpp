@@ -12,7 +12,6 @@
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
-#include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -295,27 +294,6 @@ QWidget *groupActions(PropertyPanel &panel, const ButtonGroup &group)
     return box;
 }
 
-QDialog *groupConfirmDialog(QWidget *parent, const QString &title, const QString &message, const QString &name,
-                            const QString &acceptText)
-{
-    auto *dialog = new QDialog(parent);
-    dialog->setObjectName(name);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    auto *column = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(title);
-    setTextRole(heading, TextRole::titleMedium);
-    column->addWidget(heading);
-    auto *text = new QLabel(message);
-    text->setObjectName(QStringLiteral("messageText"));
-    text->setWordWrap(true);
-    text->setMinimumWidth(360);
-    column->addWidget(text);
-    const DialogButtons buttons = addDialogButtons(dialog, column, acceptText);
-    QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    return dialog;
-}
-
 } // namespace
 
 QWidget *GroupPropertiesSection::build(PropertyPanel &panel)
@@ -377,8 +355,8 @@ QDialog *GroupPropertiesSection::showUngroupDialog(PropertyPanel &panel, const B
     const QString message = QStringLiteral("Are you sure you want to ungroup \"") + group.name
                             + QStringLiteral("\"?\n\nThis will remove the group association but keep all ")
                             + QString::number(group.componentIds.size()) + QStringLiteral(" buttons on the canvas.");
-    QDialog *dialog = groupConfirmDialog(&panel, QStringLiteral("Ungroup"), message, QStringLiteral("ungroupDialog"),
-                                         QStringLiteral("Ungroup"));
+    QDialog *dialog = PropertyPanel::confirmationDialog(&panel, QStringLiteral("Ungroup"), message,
+                                                        QStringLiteral("ungroupDialog"), QStringLiteral("Ungroup"));
     auto *accept = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
     accept->setObjectName(QStringLiteral("ungroupButton"));
     setTextColor(accept, kUngroupOrange);
@@ -398,8 +376,8 @@ QDialog *GroupPropertiesSection::showDeleteGroupDialog(PropertyPanel &panel, con
                             + QString::number(group.componentIds.size())
                             + QStringLiteral(" buttons from the canvas.\n\nCommands associated with these buttons will "
                                              "be preserved and can be reused later.");
-    QDialog *dialog = groupConfirmDialog(&panel, QStringLiteral("Delete Group"), message,
-                                         QStringLiteral("deleteGroupDialog"), QStringLiteral("Delete"));
+    QDialog *dialog = PropertyPanel::confirmationDialog(&panel, QStringLiteral("Delete Group"), message,
+                                                        QStringLiteral("deleteGroupDialog"), QStringLiteral("Delete"));
     auto *accept = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
     accept->setObjectName(QStringLiteral("deleteButton"));
     setButtonKind(accept, ButtonKind::destructive);

@@ -465,9 +465,8 @@ void PropertyPanel::addSingleInGroupProperties(QBoxLayout *column)
     addSingleButtonContent(column);
 }
 
-namespace {
-
-QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &message, const QString &name)
+QDialog *PropertyPanel::confirmationDialog(QWidget *parent, const QString &title, const QString &message,
+                                          const QString &name, const QString &acceptText)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(name);
@@ -482,14 +481,10 @@ QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &mes
     text->setWordWrap(true);
     text->setMinimumWidth(360);
     column->addWidget(text);
-    const DialogButtons buttons = addDialogButtons(dialog, column, QStringLiteral("Delete"));
-    buttons.accept->setObjectName(QStringLiteral("deleteButton"));
-    setButtonKind(buttons.accept, ButtonKind::destructive);
+    const DialogButtons buttons = addDialogButtons(dialog, column, acceptText);
     QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     return dialog;
 }
-
-} // namespace
 
 void PropertyPanel::showDeleteComponentDialog(const ComponentPtr &component)
 {
@@ -504,8 +499,11 @@ void PropertyPanel::showDeleteComponentDialog(const ComponentPtr &component)
     const QString message = QStringLiteral("Are you sure you want to delete this ") + name
         + QStringLiteral("?\n\nThis will permanently remove it from the canvas.\n\n"
                          "Commands associated with this component will be preserved and can be reused later.");
-    QDialog *dialog = confirmDialog(this, QStringLiteral("Delete Component"), message,
-                                    QStringLiteral("deleteComponentDialog"));
+    QDialog *dialog = confirmationDialog(this, QStringLiteral("Delete Component"), message,
+                                         QStringLiteral("deleteComponentDialog"), QStringLiteral("Delete"));
+    auto *accept = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
+    accept->setObjectName(QStringLiteral("deleteButton"));
+    setButtonKind(accept, ButtonKind::destructive);
     // The id, not the component: the panel may be rebuilt or gone meanwhile.
     QPointer<PropertyPanel> self(this);
     connect(dialog, &QDialog::accepted, this, [self, id = component->id] {

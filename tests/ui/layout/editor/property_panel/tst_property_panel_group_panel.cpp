@@ -289,6 +289,12 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QPushButton *>(accept)->text(), QString(QTest::currentDataTag()).startsWith(u"ungroup")
                                                                        ? QStringLiteral("Ungroup")
                                                                        : QStringLiteral("Delete"));
+        // Ungrouping keeps the buttons (orange); deleting removes them (red).
+        QPushButton *accepting = dialog->findChild<QPushButton *>(accept);
+        if (accept == u"ungroupButton")
+            QCOMPARE(accepting->palette().color(QPalette::ButtonText), QColor(0xFFFF9800u));
+        else
+            QCOMPARE(accepting->property("kind").toString(), QStringLiteral("destructive"));
         dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
         QTRY_VERIFY(!dialog);
         QCOMPARE(ungroups.size() + deletes.size(), 0);
