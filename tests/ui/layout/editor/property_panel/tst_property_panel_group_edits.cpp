@@ -6,6 +6,7 @@
 #include "core/layout/exec/templates/template_resolver.h"
 #include "core/layout/model/button_component.h"
 #include "core/layout/model/dropdown_components.h"
+#include "core/layout/model/variable_manager.h"
 #include "core/layout/model/toggle_button_component.h"
 #include "support/log_capture.h"
 

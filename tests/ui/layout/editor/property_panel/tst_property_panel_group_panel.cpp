@@ -11,8 +11,10 @@
 #include "ui/layout/editor/property_panel/command_field_frame.h"
 #include "ui/layout/editor/property_panel/group_index_mapping_editor.h"
 #include "ui/layout/editor/property_panel/variable_picker_field.h"
+#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
 #include "ui/layout/pages/layout_color_picker_dialog.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
