@@ -316,8 +316,7 @@ void PropertyPanel::reconfigure(const PropertyPanelConfig &config)
         // Into its own group, from its fields, before they go.
         m_groupIndexMappings->flushPending();
         updateControllers();
-    }
-    else if (geometryChanged || previous.geometryRevision != next.geometryRevision)
+    } else if (geometryChanged || previous.geometryRevision != next.geometryRevision)
         syncGeometryControllers();
     else if (previous.selectedComponent && next.selectedComponent)
         refreshKindFields(*previous.selectedComponent, *next.selectedComponent);
