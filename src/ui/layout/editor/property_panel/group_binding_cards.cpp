@@ -112,9 +112,11 @@ QWidget *GroupBindingCards::buildLabelTemplateCard(PropertyPanel &panel, const B
     column->addWidget(GroupBindingCards::captionedField(QStringLiteral("Label Template"), templateField));
     panel.place(templateField);
     if (isButtonLikeGroup(group) && !group.customLabelIds.isEmpty()) {
-        QLabel *custom = groupCardNote(QString::number(group.customLabelIds.size())
-                                       + QStringLiteral(" cell(s) have custom labels (preserved)"));
+        // No text role: a role's colour would win over the amber.
+        auto *custom = new QLabel(QString::number(group.customLabelIds.size())
+                                  + QStringLiteral(" cell(s) have custom labels (preserved)"));
         custom->setObjectName(QStringLiteral("customLabelsNote"));
+        custom->setWordWrap(true);
         setTextColor(custom, kCustomLabelsAmber);
         column->addWidget(custom);
     }

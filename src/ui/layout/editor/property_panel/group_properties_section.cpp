@@ -191,6 +191,11 @@ QWidget *groupStyleCard(PropertyPanel &panel, const ButtonGroup &group, const QL
         mix->setAlignment(Qt::AlignCenter);
         mix->setGeometry(0, 0, 40, 40);
         mix->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Over the swatch's light checkerboard.
+        QFont bold = mix->font();
+        bold.setBold(true);
+        mix->setFont(bold);
+        setTextColor(mix, QColor(Qt::black));
     }
     row->addWidget(swatch);
     panel.place(swatch);
