@@ -441,16 +441,7 @@ QWidget *CustomValueMappingRows::buildComponentBlock(PropertyPanel &panel, Custo
     }
     for (QWidget *row : buildRows(panel, componentTable(panel, kind)))
         column->addWidget(row);
-    auto *add = new QPushButton(QStringLiteral("Add Value Mapping"));
-    add->setObjectName(QStringLiteral("addValueMapping"));
-    add->setIcon(materialIcon(QStringLiteral("add"), colorScheme().primary, 18));
-    column->addWidget(add, 0, Qt::AlignLeft);
-    panel.place(add);
-    QPointer<PropertyPanel> self(&panel);
-    QObject::connect(add, &QPushButton::clicked, add, [self, kind] {
-        if (self)
-            addComponentMapping(*self, kind);
-    });
+    addAddButton(panel, column, [kind](PropertyPanel &p) { addComponentMapping(p, kind); });
     return block;
 }
 
@@ -500,6 +491,22 @@ void CustomValueMappingRows::addGroupMapping(PropertyPanel &panel)
     const Table table = groupTable(panel);
     if (table.store)
         table.store(withNextCustomValueMapping(table.current()));
+}
+
+QPushButton *CustomValueMappingRows::addAddButton(PropertyPanel &panel, QVBoxLayout *column,
+                                                  std::function<void(PropertyPanel &)> add)
+{
+    auto *button = new QPushButton(QStringLiteral("Add Value Mapping"));
+    button->setObjectName(QStringLiteral("addValueMapping"));
+    button->setIcon(materialIcon(QStringLiteral("add"), colorScheme().primary, 18));
+    column->addWidget(button, 0, Qt::AlignLeft);
+    panel.place(button);
+    QPointer<PropertyPanel> self(&panel);
+    QObject::connect(button, &QPushButton::clicked, button, [self, add = std::move(add)] {
+        if (self)
+            add(*self);
+    });
+    return button;
 }
 
 QString CustomValueMappingRows::helpText(bool selectedValueIsLive)

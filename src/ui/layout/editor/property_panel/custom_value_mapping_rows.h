@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace kelzo::layout {
@@ -61,6 +63,10 @@ public:
     static void showMessage(PropertyPanel &panel, const QString &text);
     // The help above a table; `selectedValueIsLive` for sliders and dropdowns.
     static QString helpText(bool selectedValueIsLive);
+    // "Add Value Mapping" at the end of `column`, running `add` while the
+    // panel lives.
+    static QPushButton *addAddButton(PropertyPanel &panel, QVBoxLayout *column,
+                                     std::function<void(PropertyPanel &)> add);
 };
 
 } // namespace kelzo::layout

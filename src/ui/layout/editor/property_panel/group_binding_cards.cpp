@@ -376,16 +376,8 @@ QWidget *GroupBindingCards::buildCustomValueMappingsCard(PropertyPanel &panel, c
     column->addWidget(help);
     for (QWidget *row : CustomValueMappingRows::buildRows(panel, CustomValueMappingRows::groupTable(panel)))
         column->addWidget(row);
-    auto *add = new QPushButton(QStringLiteral("Add Value Mapping"));
-    add->setObjectName(QStringLiteral("addValueMapping"));
-    add->setIcon(materialIcon(QStringLiteral("add"), colorScheme().primary, 18));
-    column->addWidget(add, 0, Qt::AlignLeft);
-    panel.place(add);
-    QPointer<PropertyPanel> self(&panel);
-    QObject::connect(add, &QPushButton::clicked, add, [self] {
-        if (self)
-            CustomValueMappingRows::addGroupMapping(*self);
-    });
+    CustomValueMappingRows::addAddButton(panel, column,
+                                         [](PropertyPanel &p) { CustomValueMappingRows::addGroupMapping(p); });
     return frame;
 }
 
