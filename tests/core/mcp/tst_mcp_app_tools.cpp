@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 10);
         QCOMPARE(lines.first(), QStringLiteral("Kelzo Control MCP 0.3.0 — hot catalog + progressive disclosure."));
         QVERIFY(lines[7].startsWith(QStringLiteral("Auth: HTTP Basic")));
-        QCOMPARE(m_server->tools().size(), size_t(60 + 5 + 8 + 5 + 2 + 5 + 3 + 5));  // kv2, dante, app, sync, scan, provision, webconfig, meta
+        QCOMPARE(m_server->tools().size(), size_t(68 + 5 + 8 + 5 + 2 + 5 + 3 + 5));  // kv2, dante, app, sync, scan, provision, webconfig, meta
         QStringList uris;
         for (const McpResource &r : m_server->resources())
             uris.append(r.uri);
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(app["tools"].size(), size_t(1));
         QCOMPARE(app["extendedToolCount"].get<int>(), 7);
         QVERIFY(app.contains("extendedDiscovery"));
-        QCOMPARE(domains["hotToolCount"].get<int>(), 27);
+        QCOMPARE(domains["hotToolCount"].get<int>(), 33);
         QCOMPARE(int(mcpDomainModules().size()), 7);
         QVERIFY(lines[7].contains(QStringLiteral("App Settings")));
     }

@@ -93,11 +93,12 @@ private Q_SLOTS:
         const qsizetype first = kv2.indexOf(QStringLiteral("kv2_create_component_grid"));
         QCOMPARE(kv2.at(first - 1), QStringLiteral("kv2_delete_device"));
         // The group tools, then the compose tools: the page templates and the composer.
-        QCOMPARE(kv2.mid(first, 12),
+        QCOMPARE(kv2.mid(first, 14),
                  (QStringList{"kv2_create_component_grid", "kv2_seed_dropdown_selection", "kv2_list_groups", "kv2_add_group",
                               "kv2_update_group", "kv2_remove_group", "kv2_add_component_to_group",
-                              "kv2_remove_component_from_group", "kv2_get_group", "kv2_list_page_templates",
-                              "kv2_apply_page_template", "kv2_compose_matrix_page"}));
+                              "kv2_remove_component_from_group", "kv2_inspect_components", "kv2_get_group",
+                              "kv2_execute_group_command", "kv2_list_page_templates", "kv2_apply_page_template",
+                              "kv2_compose_matrix_page"}));
         const McpTool *removeGroup = m_server->findTool(QStringLiteral("kv2_remove_group"));
         QVERIFY(removeGroup->destructiveHint && !removeGroup->readOnlyHint);
         QVERIFY(m_server->findTool(QStringLiteral("kv2_get_group"))->readOnlyHint);

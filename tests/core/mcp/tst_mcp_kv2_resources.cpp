@@ -30,10 +30,6 @@ const QHash<QString, QString> &stillToCome()
             for (const char *item : items)
                 out.insert(QString::fromLatin1(item), QString::fromLatin1(what));
         };
-        add("component inspection", {"kv2_inspect_components"});
-        add("group command execution", {"kv2_execute_group_command"});
-        add("review and verify", {"kv2_review_layout", "kv2_verify_layout", "kv2_apply_review_fixes"});
-        add("design tools", {"kv2_list_design_targets", "kv2_scale_layout", "kv2_screenshot"});
         add("per-device resources (not live)", {"kelzo://device/<id>/layout", "kelzo://device/<id>/pages"});
         return out;
     }();

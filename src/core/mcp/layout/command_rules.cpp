@@ -184,4 +184,48 @@ QStringList commandPlaceholderNames(const QString &payload)
     return names;
 }
 
+namespace {
+
+// The pattern is the agent's own text: it runs on the engine whose step
+// budget keeps a pathological one from holding the event loop.
+bool expectedPatternFinds(const layout::JsRegExp &compiled, const QString &pattern, const QString &text)
+{
+    try {
+        return compiled.exec(text).has_value();
+    } catch (const layout::RegexError &) {
+        throw McpToolException(QStringLiteral("expected_pattern is too costly to match (it ran past the regex engine's "
+                                              "step limit); simplify the pattern, for example without nested "
+                                              "repetition such as (a+)+"),
+                               QStringLiteral("expected_pattern_too_costly"), Json{{"pattern", pattern}});
+    }
+}
+
+} // namespace
+
+std::optional<layout::JsRegExp> compileExpectedPattern(const QString &pattern)
+{
+    if (pattern.isEmpty())
+        return std::nullopt;
+    layout::JsRegExp compiled(pattern);
+    if (!compiled.isValid())
+        throw McpToolException(QStringLiteral("expected_pattern is not a valid regex: ") + compiled.errorString(),
+                               QStringLiteral("invalid_expected_pattern"), Json{{"pattern", pattern}});
+    return compiled;
+}
+
+void assertExpectedPattern(const std::optional<layout::JsRegExp> &compiled, const QString &pattern, const QString &echo,
+                           const QString &response, const Json &extraFields)
+{
+    if (!compiled)
+        return;
+    if (expectedPatternFinds(*compiled, pattern, response) || expectedPatternFinds(*compiled, pattern, echo))
+        return;
+    Json details{{"pattern", pattern}, {"responseBody", response}, {"payloadEcho", echo}};
+    for (const auto &[key, value] : extraFields.items())
+        details[key] = value;
+    throw McpToolException(QStringLiteral("expected_pattern did not match. pattern=%1 responseBody=%2 payloadEcho=%3")
+                               .arg(pattern, response.isEmpty() ? QStringLiteral("(empty)") : response, echo),
+                           QStringLiteral("expected_pattern_mismatch"), details);
+}
+
 } // namespace kelzo

@@ -4,6 +4,7 @@
 // check of a command object, the protocol alias, the port as agents send it,
 // the lookup, the readable payload and its {{…}} tokens.
 #include "core/common/json.h"
+#include "core/layout/exec/templates/regex_js.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,5 +28,16 @@ QString commandPayloadEcho(const Json &command);
 // The names inside the payload's {{…}} tokens, as written, repeats kept,
 // sorted.
 QStringList commandPlaceholderNames(const QString &payload);
+
+// An agent's expected_pattern, compiled before anything is read or sent so
+// that a pattern that can never match does not fail a call whose command
+// already went out ("invalid_expected_pattern"). None for an empty pattern.
+std::optional<layout::JsRegExp> compileExpectedPattern(const QString &pattern);
+// The pattern must be found in the response, else in the echo; a mismatch is
+// refused ("expected_pattern_mismatch") with the extra fields added to its
+// details, and a pattern past the engine's step limit is refused too
+// ("expected_pattern_too_costly").
+void assertExpectedPattern(const std::optional<layout::JsRegExp> &compiled, const QString &pattern, const QString &echo,
+                           const QString &response, const Json &extraFields = Json::object());
 
 } // namespace kelzo

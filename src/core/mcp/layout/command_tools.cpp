@@ -534,47 +534,6 @@ std::optional<int> cmdToolsBytesSent(const QString &report)
     return match.captured(1).toInt();
 }
 
-// Compiled before anything is sent, so a pattern that can never match does
-// not fail a call whose command already went out. The pattern is the agent's
-// own text: it runs on the engine whose step budget keeps a pathological one
-// from holding the event loop.
-std::optional<layout::JsRegExp> cmdToolsCompilePattern(const QString &pattern)
-{
-    if (pattern.isEmpty())
-        return std::nullopt;
-    layout::JsRegExp compiled(pattern);
-    if (!compiled.isValid())
-        throw McpToolException(QStringLiteral("expected_pattern is not a valid regex: ") + compiled.errorString(),
-                               QStringLiteral("invalid_expected_pattern"), Json{{"pattern", pattern}});
-    return compiled;
-}
-
-bool cmdToolsPatternFinds(const layout::JsRegExp &compiled, const QString &pattern, const QString &text)
-{
-    try {
-        return compiled.exec(text).has_value();
-    } catch (const layout::RegexError &) {
-        throw McpToolException(QStringLiteral("expected_pattern is too costly to match (it ran past the regex engine's "
-                                              "step limit); simplify the pattern, for example without nested "
-                                              "repetition such as (a+)+"),
-                               QStringLiteral("expected_pattern_too_costly"), Json{{"pattern", pattern}});
-    }
-}
-
-// The pattern must match the reply, else the readable payload.
-void cmdToolsAssertPattern(const std::optional<layout::JsRegExp> &compiled, const QString &pattern, const QString &echo,
-                           const QString &response)
-{
-    if (!compiled)
-        return;
-    if (cmdToolsPatternFinds(*compiled, pattern, response) || cmdToolsPatternFinds(*compiled, pattern, echo))
-        return;
-    throw McpToolException(QStringLiteral("expected_pattern did not match. pattern=%1 responseBody=%2 payloadEcho=%3")
-                               .arg(pattern, response.isEmpty() ? QStringLiteral("(empty)") : response, echo),
-                           QStringLiteral("expected_pattern_mismatch"),
-                           Json{{"pattern", pattern}, {"responseBody", response}, {"payloadEcho", echo}});
-}
-
 Json cmdToolsExecuteHead(const QString &deviceId, const QString &commandId, bool dryRun, const Json &command,
                          const Json &host)
 {
@@ -626,7 +585,7 @@ void registerExecuteCommand(McpServer &server, LayoutMcpBridge *bridge)
         const bool dryRun = layoutFlag(args, "dry_run");
         const Json patternArg = layoutValueAt(args, "expected_pattern");
         const QString pattern = patternArg.is_string() ? patternArg.get<QString>() : QString();
-        const std::optional<layout::JsRegExp> compiled = cmdToolsCompilePattern(pattern);
+        const std::optional<layout::JsRegExp> compiled = compileExpectedPattern(pattern);
         const Json tree = co_await layoutDecode(*bridge, deviceId);
         const Json *found = findLayoutCommand(tree, commandId);
         if (!found)
@@ -637,12 +596,12 @@ void registerExecuteCommand(McpServer &server, LayoutMcpBridge *bridge)
         Json out = cmdToolsExecuteHead(deviceId, commandId, dryRun, command, host);
         const QString echo = commandPayloadEcho(command);
         if (dryRun) {
-            cmdToolsAssertPattern(compiled, pattern, echo, QString());
+            assertExpectedPattern(compiled, pattern, echo, QString());
             co_return McpToolResult::json(out);
         }
         const QString report = co_await bridge->executeCommand(deviceId, commandId);
         cmdToolsAddReport(out, report);
-        cmdToolsAssertPattern(compiled, pattern, echo, report);
+        assertExpectedPattern(compiled, pattern, echo, report);
         co_return McpToolResult::json(out);
     };
     server.registerTool(std::move(tool));

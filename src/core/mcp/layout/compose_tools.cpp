@@ -14,6 +14,7 @@
 #include "core/mcp/layout/kv2_tools.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
+#include "core/mcp/layout/layout_review_counts.h"
 #include "core/mcp/mcp_server.h"
 #include "platform/kelzo_exception.h"
 
@@ -206,26 +207,13 @@ void addFooterHint(LayoutMcpBridge &bridge, Json &page, double canvasWidth, doub
 
 Json verification(const Json &tree, const QString &pageId, const BlunderPack &blunders)
 {
-    static const QSet<QString> integrityRules{"missingCommand", "missingMacro", "missingVariable", "missingPage",
-                                              "buttonGroupStaleComponentIds", "buttonGroupMissingSharedCommand",
-                                              "orphanGroupMembership"};
-    int concerns = 0;
-    int integrity = 0;
-    int collisions = 0;
-    for (const layout::DesignReviewObservation &observation : layout::LayoutDesignAnalyzer::analyze(tree, pageId)) {
-        if (observation.severity == layout::DesignReviewSeverity::concern)
-            ++concerns;
-        if (integrityRules.contains(observation.rule))
-            ++integrity;
-        if (observation.rule == QLatin1String("interactiveCollision"))
-            ++collisions;
-    }
+    const LayoutReviewCounts counts(layout::LayoutDesignAnalyzer::analyze(tree, pageId));
     const bool blocking = blunders.hasBlocking();
-    return Json{{"ok", concerns == 0 && integrity == 0 && !blocking},
-                {"hasInteractiveCollisions", collisions > 0},
+    return Json{{"ok", counts.concerns == 0 && counts.integrityIssues == 0 && !blocking},
+                {"hasInteractiveCollisions", counts.interactiveCollisions > 0},
                 {"hasBindingBlunders", blocking},
-                {"hasIntegrityIssues", integrity > 0},
-                {"concernCount", concerns}};
+                {"hasIntegrityIssues", counts.integrityIssues > 0},
+                {"concernCount", counts.concerns}};
 }
 
 // The page the grid goes on: the one named, else a new one sized for the

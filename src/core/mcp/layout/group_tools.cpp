@@ -8,6 +8,7 @@
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/command_rules.h"
 #include "core/mcp/layout/dropdown_seed.h"
+#include "core/mcp/layout/group_command_tools.h"
 #include "core/mcp/layout/grid_builder.h"
 #include "core/mcp/layout/group_rules.h"
 #include "core/mcp/layout/group_values.h"
@@ -748,9 +749,9 @@ void registerKv2GroupTools(McpServer &server, LayoutMcpBridge *bridge)
     registerRemoveGroup(server, bridge);
     registerAddComponentToGroup(server, bridge);
     registerRemoveComponentFromGroup(server, bridge);
-    // The inspection and group command tools take their places between these
-    // when they land.
+    registerKv2InspectComponents(server, bridge);
     registerGetGroup(server, bridge);
+    registerKv2ExecuteGroupCommand(server, bridge);
 }
 
 } // namespace kelzo

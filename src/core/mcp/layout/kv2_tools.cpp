@@ -24,6 +24,7 @@ void registerMcpKv2Tools(McpServer &server, Kv2McpBridge *bridge)
     registerKv2GroupTools(server, layoutBridge);
     registerKv2PageTemplateTools(server, layoutBridge, composeMatrixPageTemplate);
     registerKv2ComposeTools(server, layoutBridge);
+    registerKv2DesignTools(server, layoutBridge);
     registerKv2PresetTools(server, layoutBridge, Kv2PresetGroupRules{layoutValidateGroupFields, layoutRequireDropdownGroupOptions});
     registerKv2KitTools(server, layoutBridge);
     registerKv2Resources(server, layoutBridge);

@@ -24,6 +24,10 @@ void registerKv2LayoutTools(McpServer &server, LayoutMcpBridge *bridge);
 // Adding, changing, removing and moving components; registered last by the
 // layout family.
 void registerKv2ComponentTools(McpServer &server, LayoutMcpBridge *bridge);
+// The design review, the done-check and the review's fixes.
+void registerKv2ReviewTools(McpServer &server, LayoutMcpBridge *bridge);
+// The design targets, scaling a layout to one, and the page capture stand-in.
+void registerKv2DesignTools(McpServer &server, LayoutMcpBridge *bridge);
 void registerKv2CommandTools(McpServer &server, LayoutMcpBridge *bridge);
 // The layout as a whole, its pages, variables, macros and command folders,
 // in that order.

@@ -123,6 +123,16 @@ McpToolException layoutConflictRefusal(const std::optional<qint64> &expected, co
                                  {"hint", "kv2_get_layout then retry with matching expected_version"}});
 }
 
+std::optional<QString> layoutOptionalText(const Json &args, const char *key)
+{
+    const Json value = layoutValueAt(args, key);
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        throw KelzoException(QStringLiteral("%1 must be a string").arg(QLatin1String(key)));
+    return value.get<QString>();
+}
+
 QString layoutValueText(const Json &value)
 {
     return value.is_string() ? value.get<QString>() : QString::fromStdString(value.dump());

@@ -19,6 +19,9 @@ class LayoutMcpBridge;
 QString layoutRequireString(const Json &args, const char *key);
 // A value as messages show it: a text as it is, anything else as JSON.
 QString layoutValueText(const Json &value);
+// The text under the key, none when absent or null; any other kind throws
+// KelzoException, which fails the call as an unexpected error.
+std::optional<QString> layoutOptionalText(const Json &args, const char *key);
 // The member, or null when the object has none (or is no object).
 Json layoutValueAt(const Json &object, const char *key);
 // The member when it is a list, else an empty list.

@@ -5,7 +5,10 @@
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/data/device_identity.h"
+#include "core/devices/framework/family_services.h"
 #include "core/layout/document/layout_documents.h"
+#include "core/layout/exec/scheduler/scheduler_command_library.h"
+#include "core/layout/model/layout_device.h"
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"
@@ -546,6 +549,19 @@ std::optional<Json> AppLayoutMcpBridge::liveVariableValue(const QString &deviceI
     if (value.is_null())
         return std::nullopt;
     return value;
+}
+
+QCoro::Task<QStringList> AppLayoutMcpBridge::deviceLibraryCommandIds(QString deviceId)
+{
+    co_await loadCatalog();
+    const DeviceItem record = requireDevice(deviceId);
+    layout::Device device{FamilyServices(m_context)};
+    device.item = record;
+    QStringList ids;
+    for (const layout::LayoutCommand &command :
+         layout::CommandLibrary::convertToLayoutCommands(layout::CommandLibrary::extractDeviceCommands(device)))
+        ids << command.id;
+    co_return ids;
 }
 
 bool AppLayoutMcpBridge::setLiveVariableValue(const QString &deviceId, const QString &variableId, const Json &value)

@@ -92,6 +92,9 @@ public:
     // The variable's value in the device's open layout; absent when nobody
     // has it open or it has no such variable.
     virtual std::optional<Json> liveVariableValue(const QString &deviceId, const QString &variableId) = 0;
+    // The ids of the device's built-in library commands, TCP table first,
+    // then RS-232; an unknown device is refused.
+    virtual QCoro::Task<QStringList> deviceLibraryCommandIds(QString deviceId) = 0;
     // Sets the variable in the device's open layout, converted to its type;
     // false when nobody has it open or it has no such variable.
     virtual bool setLiveVariableValue(const QString &deviceId, const QString &variableId, const Json &value) = 0;
@@ -179,6 +182,7 @@ public:
     QCoro::Task<QString> executeCommandJson(QString deviceId, Json command) override;
     QCoro::Task<Json> getExecutionState(QString deviceId) override;
     std::optional<Json> liveVariableValue(const QString &deviceId, const QString &variableId) override;
+    QCoro::Task<QStringList> deviceLibraryCommandIds(QString deviceId) override;
     bool setLiveVariableValue(const QString &deviceId, const QString &variableId, const Json &value) override;
     QString newId(const QString &prefix) override;
     Json listComponentPresets(const std::optional<QString> &kind) override;

@@ -541,6 +541,7 @@ void registerKv2LayoutTools(McpServer &server, LayoutMcpBridge *bridge)
     registerPushToPeer(server, bridge);
     registerListPages(server, bridge);
     registerLayoutMetrics(server, bridge);
+    registerKv2ReviewTools(server, bridge);
     registerAddPage(server, bridge);
     registerKv2ComponentTools(server, bridge);
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+// The edits that remove components and change them in place, shared by the
+// component, review and group tools so that each works one way.
+#include "core/common/json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+namespace kelzo {
+
+// Puts the patch over the component: a null removes the key, "style" and
+// "customValueMappings" merge key by key (null removes them).
+void applyComponentPatch(Json &component, const Json &patch);
+// The page's component of that id becomes the given one; nothing when the
+// page has none.
+void replaceComponent(Json &page, const QString &componentId, const Json &component);
+// Drops the button groups whose member list is empty; their ids, sorted.
+QStringList dropEmptyButtonGroups(Json &tree);
+
+using RemovalPair = std::pair<QString, QString>;  // component id, page id
+// Removes the components from their pages, takes them out of their groups,
+// drops the variables only they used and the groups left empty, and reports
+// removed, leftComponentIds, removedVariableIds, removedEmptyGroupIds (when
+// any), danglingReferences and a note when something is left unreferenced.
+Json purgeResolvedComponents(Json &tree, const QList<RemovalPair> &pairs);
+
+} // namespace kelzo

@@ -1,0 +1,616 @@
+// Two read-mostly group tools: the binding summary of a layout's controls,
+// and what one button group member sends, previewed or sent as a tap would.
+// Live values come only from the named device's own open layout.
+#include "core/mcp/layout/group_command_tools.h"
+
+#include "core/layout/design/layout_design_analyzer.h"
+#include "core/layout/model/layout_command.h"
+#include "core/layout/model/variable_values.h"
+#include "core/mcp/layout/command_rules.h"
+#include "core/mcp/layout/group_expression.h"
+#include "core/mcp/layout/group_values.h"
+#include "core/mcp/layout/layout_access.h"
+#include "core/mcp/layout/layout_bridge.h"
+#include "core/mcp/layout/save_checks.h"
+#include "core/mcp/mcp_server.h"
+#include "platform/kelzo_exception.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <iterator>
+
+namespace kelzo {
+
+namespace {
+
+using layout::VariableType;
+
+constexpr qsizetype kPatternEchoLimit = 4096;
+
+bool isFilledText(const Json &value)
+{
+    return value.is_string() && !value.get<QString>().isEmpty();
+}
+
+Json nullWhenAbsent(const std::optional<Json> &value)
+{
+    return value ? *value : Json();
+}
+
+// The binding facts of one variable id: its stored entry and live value.
+struct VariableFacts {
+    Json type;
+    Json stored;
+    std::optional<Json> live;
+    bool exists = false;
+};
+
+VariableFacts variableFacts(LayoutMcpBridge &bridge, const QString &deviceId, Json &tree, const Json &variableId)
+{
+    VariableFacts facts;
+    if (!isFilledText(variableId))
+        return facts;
+    if (const Json *variable = layoutFindVariable(tree, variableId.get<QString>())) {
+        facts.exists = true;
+        facts.type = layoutValueAt(*variable, "type");
+        facts.stored = layoutValueAt(*variable, "value");
+    }
+    facts.live = bridge.liveVariableValue(deviceId, variableId.get<QString>());
+    return facts;
+}
+
+VariableType comparisonType(const Json &type)
+{
+    const QString name = type.is_string() ? type.get<QString>() : QString();
+    if (name == QLatin1String("number"))
+        return VariableType::number;
+    if (name == QLatin1String("boolean"))
+        return VariableType::boolean;
+    if (name == QLatin1String("list"))
+        return VariableType::list;
+    return VariableType::string;
+}
+
+Json summaryHead(const Json &component, const Json *group, const QString &pageId)
+{
+    return Json{{"componentId", layoutValueAt(component, "id")},
+                {"pageId", pageId},
+                {"type", layoutValueAt(component, "type")},
+                {"groupId", group ? layoutValueAt(*group, "id") : Json()}};
+}
+
+class Inspector
+{
+public:
+    Inspector(LayoutMcpBridge &bridge, QString deviceId, Json &tree) : m_bridge(bridge), m_deviceId(std::move(deviceId)), m_tree(tree) {}
+
+    Json dropdown(const Json &component, const Json *group, const QString &pageId)
+    {
+        Json out = summaryHead(component, group, pageId);
+        const QStringList options = layoutEffectiveDropdownOptions(component, group);
+        const std::optional<QStringList> labels = layoutEffectiveDisplayLabels(component, group);
+        const Json variableId = layoutValueAt(component, "variableId");
+        const VariableFacts facts = variableFacts(m_bridge, m_deviceId, m_tree, variableId);
+        const VariableType type = facts.type == Json("number") ? VariableType::number : VariableType::string;
+        int matched = -1;
+        if (facts.exists && !facts.stored.is_null())
+            matched = layout::matchVariableValueToOptionIndex(Json(layoutValueText(facts.stored)), options, type);
+        out["options"] = options;
+        out["displayLabels"] = labels ? Json(*labels) : Json();
+        out["variableId"] = variableId;
+        out["variableType"] = facts.type;
+        out["variableValue"] = facts.stored;
+        out["liveValue"] = nullWhenAbsent(facts.live);
+        out["live"] = facts.live.has_value();
+        out["matchedOption"] = matched >= 0 ? Json(options.at(matched)) : Json();
+        out["matchedOptionIndex"] = matched >= 0 ? Json(matched) : Json();
+        out["matchedDisplayLabel"] = matched >= 0 && labels && matched < labels->size() ? Json(labels->at(matched)) : Json();
+        out["missingDisplayLabels"] = !options.isEmpty() && (!labels || labels->size() != options.size());
+        const bool bound = isFilledText(variableId);
+        out["variableOptionMismatch"] =
+            !options.isEmpty() && bound
+            && (!facts.exists || matched < 0 || (type == VariableType::number && !layoutOptionsLookNumeric(options)));
+        out["duplicateOptions"] = QSet<QString>(options.begin(), options.end()).size() != options.size();
+        return out;
+    }
+
+    Json reactive(const Json &component, const Json *group, const QString &pageId)
+    {
+        Json out = summaryHead(component, group, pageId);
+        const QString type = layoutValueText(layoutValueAt(component, "type"));
+        const Json shared = group ? layoutValueAt(*group, "sharedVariableId") : Json();
+        const Json cell = layoutValueAt(component, "variableId");
+        const Json effective = isFilledText(shared) ? shared : cell;
+        const VariableFacts facts = variableFacts(m_bridge, m_deviceId, m_tree, effective);
+        const Json value = facts.live ? *facts.live : facts.stored;
+        const VariableType compared = comparisonType(facts.type);
+
+        Json selection = layoutValueAt(component, "selectionValue");
+        QString selectionText = selection.is_null() ? QString() : layoutValueText(selection);
+        if (selectionText.isEmpty() && type == QLatin1String("button") && group) {
+            const Json members = layoutValueAt(*group, "componentIds");
+            const Json id = layoutValueAt(component, "id");
+            for (size_t i = 0; members.is_array() && i < members.size(); ++i)
+                if (members[i] == id) {
+                    selectionText = QString::number(i);
+                    break;
+                }
+        }
+        const Json activeValue = layoutValueAt(component, "activeValue");
+        const QString activeText = activeValue.is_null() ? QString() : layoutValueText(activeValue);
+        Json showSelected = layoutValueAt(component, "variableShowSelected");
+        if (showSelected.is_null())
+            showSelected = group ? layoutValueAt(*group, "sharedVariableShowSelected") : Json();
+        if (showSelected.is_null())
+            showSelected = true;
+
+        out["sharedVariableId"] = shared;
+        out["cellVariableId"] = cell;
+        out["effectiveVariableId"] = effective;
+        out["variableType"] = facts.type;
+        out["variableValue"] = facts.stored;
+        out["liveValue"] = nullWhenAbsent(facts.live);
+        out["live"] = facts.live.has_value();
+        out["selectionValue"] = selectionText.isEmpty() ? Json() : Json(selectionText);
+        out["activeValue"] = activeText.isEmpty() && activeValue.is_null() ? Json() : Json(activeText);
+        out["variableShowSelected"] = showSelected;
+        out["selected"] = !selectionText.isEmpty() && showSelected == Json(true) && !value.is_null()
+                          && layout::variableValueMatchesString(value, selectionText, compared);
+        out["active"] = !activeText.isEmpty() && !value.is_null() && layout::variableValueMatchesString(value, activeText, compared);
+        if (type == QLatin1String("button")) {
+            const Json text = layoutValueAt(component, "text");
+            if (!text.is_null())
+                out["displayLabel"] = layoutValueText(text);
+        } else {
+            const QString label = layoutDisplayLabel(component, value.is_null() ? std::nullopt : std::optional<Json>(value));
+            if (!label.isEmpty())
+                out["displayLabel"] = label;
+        }
+        if (type == QLatin1String("toggleButton")) {
+            const QStringList labels = layoutLooseTextList(layoutValueAt(component, "stateLabels"));
+            out["stateLabels"] = labels.isEmpty() ? QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")} : labels;
+        }
+        if (type == QLatin1String("toggleGroup")) {
+            const QStringList labels = layoutLooseTextList(layoutValueAt(component, "labels"));
+            out["labels"] = labels.isEmpty() ? QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")} : labels;
+        }
+        if (type == QLatin1String("button") && component.contains("textColor"))
+            out["textColor"] = component["textColor"];
+        if (type == QLatin1String("toggleButton"))
+            out["hint"] = "toggleButton label comes from stateLabels[activeIndex], not text";
+        if (type == QLatin1String("toggleGroup"))
+            out["hint"] = "toggleGroup segment titles come from labels[], not stateLabels";
+        out["missingVariable"] = isFilledText(effective) && !facts.exists;
+        out["orphanCellVariable"] = isFilledText(shared) && isFilledText(cell) && shared != cell;
+        return out;
+    }
+
+private:
+    LayoutMcpBridge &m_bridge;
+    QString m_deviceId;
+    Json &m_tree;
+};
+
+Json genericSummary(const Json &component, const Json *group, const QString &pageId)
+{
+    Json out = summaryHead(component, group, pageId);
+    const QString type = layoutValueText(layoutValueAt(component, "type"));
+    out["type"] = type;
+    for (const char *key : {"x", "y", "width", "height"})
+        out[key] = layoutValueAt(component, key);
+    const QString label = layoutDisplayLabel(component);
+    if (!label.isEmpty())
+        out["displayLabel"] = label;
+    auto copy = [&](std::initializer_list<const char *> keys) {
+        for (const char *key : keys)
+            if (component.contains(key))
+                out[key] = component[key];
+    };
+    copy({"variableId", "commandId", "macroId"});
+    if (type == QLatin1String("text"))
+        copy({"alignment", "color", "borderColor", "backgroundColor", "fontSize"});
+    else if (type == QLatin1String("popupMenu")) {
+        copy({"textColor"});
+        out["hint"] = "popupMenu title comes from label (not text)";
+    } else if (type == QLatin1String("slider"))
+        copy({"label", "labelColor", "valueColor"});
+    else if (type == QLatin1String("image"))
+        copy({"imagePath", "imageSource", "fit", "alignment"});
+    else if (type == QLatin1String("rtsp")) {
+        copy({"streamUrlByValue", "tapTrigger"});
+        out["hint"] = "rtsp streams use streamUrlByValue (not url/streamUrl top-level)";
+    } else if (type == QLatin1String("pageJumpButton"))
+        copy({"targetPageId", "textColor"});
+    else if (type == QLatin1String("devicePanelButton"))
+        copy({"targetDeviceId", "textColor"});
+    else if (type == QLatin1String("pageJumpDropdown"))
+        copy({"label"});
+    return out;
+}
+
+const QSet<QString> &reactiveTypes()
+{
+    static const QSet<QString> types{QStringLiteral("button"), QStringLiteral("toggleButton"), QStringLiteral("toggleGroup"),
+                                     QStringLiteral("radioGroup")};
+    return types;
+}
+
+std::optional<QSet<QString>> wantedComponentIds(const Json &args)
+{
+    const Json value = layoutValueAt(args, "component_ids");
+    if (value.is_null())
+        return std::nullopt;
+    bool texts = value.is_array();
+    for (const Json &item : texts ? value : Json::array())
+        texts = texts && item.is_string();
+    if (!texts)
+        throw McpToolException(QStringLiteral("inspect_components: component_ids must be a string array"));
+    const QStringList ids = value.get<QStringList>();
+    return QSet<QString>(ids.begin(), ids.end());
+}
+
+} // namespace
+
+void registerKv2InspectComponents(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json schema{
+        {"type", "object"},
+        {"properties",
+         Json{{"device_id", Json{{"type", "string"}}},
+              {"page_id", Json{{"type", "string"}, {"description", "Optional: only components on this page."}}},
+              {"component_ids",
+               Json{{"type", "array"},
+                    {"items", Json{{"type", "string"}}},
+                    {"description", "Optional: only these component ids (includes non-bindable types like text/popupMenu)."}}},
+              {"group_id", Json{{"type", "string"}, {"description", "Optional: only members of this button group."}}}}},
+        {"required", {"device_id"}}};
+    McpTool tool = layoutTool("kv2_inspect_components",
+                              "Binding summary for dropdowns and reactive controls (options, variable match, live values). Scope "
+                              "with component_ids or group_id.",
+                              true, false, schema);
+    tool.title = QStringLiteral("Inspect components");
+    tool.searchBlurb = QStringLiteral("Binding summary for dropdowns and reactive controls.");
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const std::optional<QString> pageId = layoutOptionalText(args, "page_id");
+        const std::optional<QString> groupId = layoutOptionalText(args, "group_id");
+        const std::optional<QSet<QString>> wanted = wantedComponentIds(args);
+        Json tree = co_await layoutDecode(*bridge, deviceId);
+        std::optional<QSet<QString>> members;
+        if (groupId && !groupId->isEmpty()) {
+            const Json *group = layoutFindGroupById(tree, *groupId);
+            if (!group)
+                throw McpToolException(QStringLiteral("inspect_components: group \"%1\" not found").arg(*groupId));
+            members = QSet<QString>();
+            for (const Json &member : layoutArrayAt(*group, "componentIds"))
+                if (member.is_string())
+                    members->insert(member.get<QString>());
+        }
+        const bool scoped = wanted || members;
+        Inspector inspector(*bridge, deviceId, tree);
+        Json components = Json::array(), broken = Json::array();
+        QSet<QString> visited;
+        const Json pages = layoutArrayAt(tree, "pages");
+        for (const Json &page : pages) {
+            if (!page.is_object() || (pageId && layoutValueAt(page, "id") != Json(*pageId)))
+                continue;
+            const QString pageText = layoutValueText(layoutValueAt(page, "id"));
+            for (const Json &component : layoutArrayAt(page, "components")) {
+                const Json id = layoutValueAt(component, "id");
+                if (!component.is_object() || !id.is_string())
+                    continue;
+                const QString componentId = id.get<QString>();
+                if ((wanted && !wanted->contains(componentId)) || (members && !members->contains(componentId)))
+                    continue;
+                visited.insert(componentId);
+                const QString type = layoutValueText(layoutValueAt(component, "type"));
+                if (type == QLatin1String("placeholder")) {
+                    broken.push_back(layoutBrokenControlReport(component, QStringLiteral("existingPlaceholder"), pageText));
+                    continue;
+                }
+                const Json *group = layoutFindGroupContainingComponent(tree, componentId);
+                if (type == QLatin1String("dropdown") || type == QLatin1String("dropdownWithLabel"))
+                    components.push_back(inspector.dropdown(component, group, pageText));
+                else if (reactiveTypes().contains(type))
+                    components.push_back(inspector.reactive(component, group, pageText));
+                else if (scoped)
+                    components.push_back(genericSummary(component, group, pageText));
+            }
+        }
+        Json clipRisks = Json::array();
+        if (!visited.isEmpty() || !scoped) {
+            for (const layout::DesignReviewObservation &observation : layout::LayoutDesignAnalyzer::analyze(tree, pageId)) {
+                if (observation.rule != QLatin1String("textMayClip"))
+                    continue;
+                if (visited.isEmpty() || (observation.componentId && visited.contains(*observation.componentId)))
+                    clipRisks.push_back(observation.toJson());
+            }
+        }
+        Json reply = Json::object();
+        reply["device_id"] = deviceId;
+        reply["count"] = components.size();
+        reply["components"] = components;
+        reply["brokenControlCount"] = broken.size();
+        reply["brokenControls"] = broken;
+        reply["hasBrokenControls"] = !broken.empty();
+        reply["clipRiskCount"] = clipRisks.size();
+        reply["clipRisks"] = clipRisks;
+        reply["hasClipRisks"] = !clipRisks.empty();
+        co_return McpToolResult::json(reply);
+    };
+    server.registerTool(std::move(tool));
+}
+
+namespace {
+
+struct GroupMember {
+    Json group;
+    Json member;
+    qint64 index = 0;
+    Json command;
+    QString commandId;
+};
+
+GroupMember findGroupMember(Json &tree, const QString &deviceId, const QString &groupId, const QString &componentId)
+{
+    const Json groups = layoutValueAt(tree, "buttonGroups");
+    if (!groups.is_array())
+        throw McpToolException(QStringLiteral("No groups found on device %1").arg(deviceId));
+    GroupMember found;
+    bool haveGroup = false;
+    for (const Json &group : groups)
+        if (group.is_object() && layoutValueAt(group, "id") == Json(groupId)) {
+            found.group = group;
+            haveGroup = true;
+            break;
+        }
+    if (!haveGroup)
+        throw McpToolException(QStringLiteral("Group \"%1\" not found on device %2").arg(groupId, deviceId));
+    const Json members = layoutValueAt(found.group, "componentIds");
+    if (!members.is_array())
+        throw McpToolException(QStringLiteral("Group \"%1\" has no componentIds").arg(groupId));
+    const auto position = std::find(members.begin(), members.end(), Json(componentId));
+    if (position == members.end())
+        throw McpToolException(QStringLiteral("Component \"%1\" is not in group \"%2\"").arg(componentId, groupId));
+    found.index = qint64(std::distance(members.begin(), position));
+    const std::optional<LayoutComponentLocation> location = layoutFindComponentAcrossPages(tree, componentId);
+    if (!location)
+        throw McpToolException(QStringLiteral("Component \"%1\" not found in any page").arg(componentId));
+    found.member = *location->component;
+    const Json overrideId = layoutValueAt(found.member, "overrideCommandId");
+    const Json commandId = !overrideId.is_null() ? overrideId : layoutValueAt(found.group, "sharedCommandId");
+    found.commandId = commandId.is_null() ? QString() : layoutValueText(commandId);
+    if (found.commandId.isEmpty())
+        throw McpToolException(QStringLiteral("No command found for component \"%1\" in group \"%2\"").arg(componentId, groupId));
+    const Json commands = layoutValueAt(tree, "commands");
+    if (!commands.is_array())
+        throw McpToolException(QStringLiteral("No commands found on device %1").arg(deviceId));
+    for (const Json &command : commands)
+        if (command.is_object() && layoutValueAt(command, "id") == Json(found.commandId)) {
+            found.command = command;
+            return found;
+        }
+    throw McpToolException(QStringLiteral("Command \"%1\" not found on device %2").arg(found.commandId, deviceId));
+}
+
+Json objectOrEmpty(const Json &owner, const char *key)
+{
+    const Json value = layoutValueAt(owner, key);
+    if (value.is_null())
+        return Json::object();
+    if (!value.is_object())
+        throw KelzoException(QStringLiteral("%1 must be an object").arg(QLatin1String(key)));
+    return value;
+}
+
+// The command's value, else the group's.
+Json commandOrGroup(const GroupMember &found, const char *key)
+{
+    const Json own = layoutValueAt(found.command, key);
+    return own.is_null() ? layoutValueAt(found.group, key) : own;
+}
+
+struct VariableResolution {
+    QStringList live;
+    QStringList resolved;
+    QStringList missing;
+};
+
+} // namespace
+
+void registerKv2ExecuteGroupCommand(McpServer &server, LayoutMcpBridge *bridge)
+{
+    const Json schema{
+        {"type", "object"},
+        {"properties",
+         Json{{"device_id", Json{{"type", "string"}}},
+              {"group_id", Json{{"type", "string"}}},
+              {"component_id", Json{{"type", "string"}}},
+              {"execute",
+               Json{{"type", "boolean"}, {"default", false}, {"description", "Actually send the resolved command (default: preview only)."}}},
+              {"expected_pattern",
+               Json{{"type", "string"}, {"description", "Optional regex checked against executionReport / resolvedPayload."}}}}},
+        {"required", {"device_id", "group_id", "component_id"}}};
+    McpTool tool = layoutTool("kv2_execute_group_command",
+                              "Resolves a group member command like a tap (templates + index maps). Default execute:false previews "
+                              "the payload; true sends it.",
+                              false, false, schema);
+    tool.title = QStringLiteral("Execute group command");
+    tool.searchBlurb = QStringLiteral("Preview or fire a ButtonGroup member command as a tap would.");
+    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString groupId = layoutRequireString(args, "group_id");
+        const QString componentId = layoutRequireString(args, "component_id");
+        layoutRequireFlags(args, {"execute"}, "kv2_execute_group_command");
+        const bool execute = layoutFlag(args, "execute");
+        const Json patternArg = layoutValueAt(args, "expected_pattern");
+        const QString pattern = patternArg.is_string() ? patternArg.get<QString>() : QString();
+        // Compiled before anything is read or sent: a bad pattern must not
+        // fail a call whose command already went out.
+        const std::optional<layout::JsRegExp> compiled = compileExpectedPattern(pattern);
+
+        Json tree = co_await layoutDecode(*bridge, deviceId);
+        const GroupMember found = findGroupMember(tree, deviceId, groupId, componentId);
+        const Json indexValues = layoutGroupIndexValues(found.group, found.index, layoutBakedIndexValues(found.member));
+        Json mappings = objectOrEmpty(found.group, "customValueMappings");
+        const Json memberMappings = objectOrEmpty(found.member, "customValueMappings");
+        for (const auto &[key, value] : memberMappings.items())
+            mappings[key] = value;
+
+        const Json templateValue = layoutValueAt(found.group, "commandTemplate");
+        QString payload = templateValue.is_null() ? QString() : layoutValueText(templateValue);
+        QStringList unresolvedIndexes;
+        const Json indexMappings = layoutValueAt(found.group, "indexMappings");
+        for (const Json &mapping : indexMappings.is_array() ? indexMappings : Json::array()) {
+            if (!mapping.is_object())
+                throw KelzoException(QStringLiteral("indexMappings entries must be objects"));
+            const Json name = layoutValueAt(mapping, "placeholderName");
+            const Json indexName = layoutValueAt(mapping, "indexName");
+            if (name.is_null() || indexName.is_null())
+                continue;
+            const QString placeholder = QStringLiteral("{{%1}}").arg(layoutValueText(name));
+            if (!payload.contains(placeholder))
+                continue;
+            const Json value = layoutValueAt(indexValues, layoutValueText(indexName).toUtf8().constData());
+            if (!value.is_number_integer()) {
+                unresolvedIndexes << layoutValueText(name);
+                payload.replace(placeholder, QStringLiteral("0"));
+                continue;
+            }
+            payload.replace(placeholder, groupValueText(groupApplyIndexMappingOperation(mapping, value.get<qint64>(), tree)));
+        }
+        for (const auto &[key, value] : mappings.items())
+            payload.replace(QStringLiteral("{{%1}}").arg(QString::fromStdString(key)), groupValueText(value));
+
+        const QString selected = QStringLiteral("{{selectedValue}}");
+        if (payload.contains(selected) && !mappings.contains("selectedValue")) {
+            std::optional<Json> value;
+            for (const Json &id : {layoutValueAt(found.group, "sharedVariableId"), layoutValueAt(found.member, "variableId")}) {
+                if (value || !isFilledText(id))
+                    continue;
+                value = bridge->liveVariableValue(deviceId, id.get<QString>());
+                if (!value)
+                    if (const Json *variable = layoutFindVariable(tree, id.get<QString>()))
+                        if (!layoutValueAt(*variable, "value").is_null())
+                            value = (*variable)["value"];
+            }
+            if (!value && !layoutValueAt(found.member, "selectionValue").is_null())
+                value = found.member["selectionValue"];
+            if (value)
+                payload.replace(selected, groupValueText(*value));
+        }
+
+        VariableResolution resolution;
+        static const QRegularExpression reference(QStringLiteral("\\{\\{var:([^}]+)\\}\\}"));
+        const Json variables = layoutValueAt(tree, "variables");
+        QString resolvedText;
+        qsizetype last = 0;
+        for (QRegularExpressionMatchIterator it = reference.globalMatch(payload); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const QString name = match.captured(1);
+            QString text;
+            if (const std::optional<Json> live = bridge->liveVariableValue(deviceId, name)) {
+                text = groupValueText(*live);
+                resolution.resolved << name;
+                resolution.live << name;
+            } else if (variables.is_array()) {
+                const Json *variable = layoutFindVariable(tree, name);
+                if (variable) {
+                    const Json value = layoutValueAt(*variable, "value");
+                    text = value.is_null() ? QString() : groupValueText(value);
+                    resolution.resolved << name;
+                } else {
+                    resolution.missing << name;
+                }
+            }
+            resolvedText += payload.mid(last, match.capturedStart() - last) + text;
+            last = match.capturedEnd();
+        }
+        payload = resolvedText + payload.mid(last);
+
+        Json variableResolution{{"source", resolution.live.isEmpty() ? "layout persisted value" : "live VariableManager (open page)"},
+                                {"liveVariableIds", resolution.live},
+                                {"resolvedVariableIds", resolution.resolved},
+                                {"missingVariableIds", resolution.missing}};
+        variableResolution["note"] =
+            !resolution.missing.isEmpty()
+                ? QStringLiteral("Placeholders for %1 named no layout variable and resolved to an empty string.")
+                      .arg(resolution.missing.join(QStringLiteral(", ")))
+            : !resolution.live.isEmpty() ? QStringLiteral("Resolved from the live VariableManager of the open layout page.")
+                                         : QStringLiteral("No layout page open on the device — resolved from the persisted layout value.");
+        const QStringList unresolved = commandPlaceholderNames(payload);
+        const Json target = commandOrGroup(found, "target");
+        const Json protocol = commandOrGroup(found, "protocol");
+        const std::optional<qint64> port = coerceCommandPort(commandOrGroup(found, "port"), QStringLiteral("kv2_execute_group_command"));
+        const QString targetText = target.is_null() ? QString() : layoutValueText(target);
+        const QString protocolText = protocol.is_null() ? QString() : layoutValueText(protocol);
+
+        std::optional<QString> report;
+        if (execute) {
+            if (!unresolved.isEmpty())
+                throw McpToolException(QStringLiteral("refusing to execute: unresolved placeholders remain in the payload (%1); fix "
+                                                      "the group mappings/variables or preview first")
+                                           .arg(unresolved.join(QStringLiteral(", "))));
+            if (targetText.isEmpty() && protocolText != QLatin1String("remote") && protocolText != QLatin1String("wol"))
+                throw McpToolException(QStringLiteral("refusing to execute: no target IP for protocol \"%1\" (command and group "
+                                                      "both lack a target, and grouped remote layout devices resolve their hub "
+                                                      "at tap time only)")
+                                           .arg(protocolText));
+            Json oneOff = found.command;
+            oneOff["id"] = QStringLiteral("%1_resolved_%2").arg(componentId).arg(QDateTime::currentMSecsSinceEpoch());
+            const Json name = layoutValueAt(found.command, "name");
+            oneOff["name"] = name.is_null() ? Json("Resolved Command") : name;
+            oneOff["target"] = targetText;
+            oneOff["protocol"] = protocol;
+            // The reader prefers payloadString and takes a payload of hex
+            // digits alone as hex bytes: both would send something other
+            // than the text resolved here.
+            oneOff["payload"] = payload;
+            oneOff["payloadString"] = layout::LayoutCommand::parseEscapeSequences(payload);
+            oneOff["payloadFormat"] = "string";
+            oneOff.erase("overrideCommandId");
+            if (port)
+                oneOff["port"] = *port;
+            else
+                oneOff.erase("port");
+            report = co_await bridge->executeCommandJson(deviceId, oneOff);
+        }
+        assertExpectedPattern(compiled, pattern, payload.left(kPatternEchoLimit), report.value_or(QString()),
+                              Json{{"executed", execute}, {"resolvedPayload", payload}});
+
+        Json out = Json::object();
+        out["device_id"] = deviceId;
+        out["group_id"] = groupId;
+        out["component_id"] = componentId;
+        out["command_id"] = found.commandId;
+        out["indexInGroup"] = found.index;
+        out["indexValues"] = indexValues;
+        out["customValueMappings"] = mappings;
+        out["resolvedPayload"] = payload;
+        out["payloadEcho"] = payload;
+        out["unresolvedPlaceholders"] = unresolved;
+        out["target"] = target;
+        out["protocol"] = protocol;
+        out["port"] = port ? Json(*port) : Json();
+        out["executed"] = execute;
+        if (report) {
+            out["executionReport"] = *report;
+            out["responseBody"] = *report;
+            out["report"] = *report;
+        }
+        out["unresolvedIndexes"] = unresolvedIndexes;
+        out["variableResolution"] = variableResolution;
+        if (!execute)
+            out["note"] = "Preview only (default). Pass execute: true to send.";
+        Json kept = Json::object();
+        for (const auto &[key, value] : out.items())
+            if (!value.is_null())
+                kept[key] = value;
+        co_return McpToolResult::json(kept);
+    };
+    server.registerTool(std::move(tool));
+}
+
+} // namespace kelzo
