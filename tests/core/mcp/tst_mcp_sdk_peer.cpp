@@ -8,8 +8,9 @@
 // pages, variables, macros and folders changed; devices added, rebound and
 // deleted; the layout domain's resources and prompts read; button groups made
 // as grids, seeded, re-baked, grown, shrunk and removed, refusals that leave
-// the layout as it was, and a matrix page composed on a second device; and
-// the refusals an agent host meets: wrong password, a browser Origin, an
+// the layout as it was, and a matrix page composed on a second device; new
+// panels reviewed, verified, fixed and scaled, and a grid member's command
+// previewed and sent; and the refusals an agent host meets: wrong password, a browser Origin, an
 // oversize body.
 #include "mcp_instance_process.h"
 #include "core/data/device_data.h"
@@ -196,15 +197,16 @@ private Q_SLOTS:
         Json names = Json::array();
         for (const Json &tool : out["tools"])
             names.push_back(tool["name"]);
-        QCOMPARE(names, Json::array({"app_list_prefs", "kv2_add_page", "kv2_apply_page_template",
+        QCOMPARE(names, Json::array({"app_list_prefs", "kv2_add_page", "kv2_apply_page_template", "kv2_apply_review_fixes",
                                      "kv2_batch_add_commands", "kv2_batch_add_components",
                                      "kv2_batch_remove_components", "kv2_batch_update_components",
-                                     "kv2_compose_matrix_page", "kv2_create_component_grid", "kv2_get_layout",
-                                     "kv2_import_layout_kit", "kv2_insert_component_preset",
-                                     "kv2_list_component_presets", "kv2_list_devices", "kv2_list_groups",
+                                     "kv2_compose_matrix_page", "kv2_create_component_grid", "kv2_execute_group_command",
+                                     "kv2_get_layout", "kv2_import_layout_kit", "kv2_insert_component_preset",
+                                     "kv2_inspect_components", "kv2_list_component_presets", "kv2_list_design_targets",
+                                     "kv2_list_devices", "kv2_list_groups",
                                      "kv2_list_layout_kits", "kv2_list_page_templates", "kv2_list_pages",
-                                     "kv2_list_variables", "kv2_seed_dropdown_selection", "kv2_set_variable",
-                                     "kv2_update_group", "list_mcp_domains", "mcp_describe_tool",
+                                     "kv2_list_variables", "kv2_scale_layout", "kv2_seed_dropdown_selection", "kv2_set_variable",
+                                     "kv2_update_group", "kv2_verify_layout", "list_mcp_domains", "mcp_describe_tool",
                                      "mcp_invoke_readonly_tool", "mcp_invoke_tool", "mcp_search_tools"}));
         const Json resources = Json::array({"kelzo://kv2/devices", "kelzo://kv2/device/_/layout", "kelzo://kv2/device/_/pages",
                                             "kelzo://kv2/design", "kelzo://kv2/easy-mode", "kelzo://kv2/agent-playbook",
@@ -223,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(out["syncDryRun"]["dry_run"], true);
         QCOMPARE(out["forbidden"]["isError"], true);
         QCOMPARE(out["forbidden"]["code"], "pref_forbidden");
-        QCOMPARE(out["domainsHot"], 27);
+        QCOMPARE(out["domainsHot"], 33);
         QCOMPARE(out["bareExtended"], -32602);
 
         const Json layout = out["layout"];
@@ -278,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(commands["patched"], (Json{{"synced", true}, {"payload", "LIGHTS zq-7731 ON"}}));
         QCOMPARE(commands["deleted"], (Json{{"removed", "scene"}, {"dangling", Json::array({"btn-scene"})}}));
         QCOMPARE(commands["sent"], (Json{{"isError", false}, {"executed", true}, {"bytesSent", 17}}));
-        QTRY_VERIFY(m_commandPeer->received().endsWith("LIGHTS zq-7731 ON"));
+        QTRY_VERIFY(m_commandPeer->received().contains("LIGHTS zq-7731 ON"));  // the group command is sent later
         // The instance logged the send by the command's name, never a payload.
         const QByteArray log = m_instance.log();
         QVERIFY2(log.contains("command=\"Lights\""), log.right(4000).constData());
@@ -420,6 +422,33 @@ private Q_SLOTS:
             QVERIFY(python.waitForFinished(30000));
             QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), QStringLiteral("1024.0 34.0 4.0 16"));
         }
+
+        const Json checks = out["checks"];
+        QCOMPARE(checks["stored"], false);
+        QCOMPARE(checks["review"], (Json{{"broken", 1}, {"missing", 1}, {"integrity", true}}));
+        QCOMPARE(checks["verify"]["ok"], false);
+        QCOMPARE(checks["verify"]["counts"]["components"], 3);
+        QCOMPARE(checks["stale"], (Json{{"code", "layout_conflict"}, {"unchanged", true}}));
+        QCOMPARE(checks["fixPreview"], (Json{{"saved", false}, {"planned", 2}, {"hasApplied", false}, {"unchanged", true}}));
+        QCOMPARE(checks["fixed"], (Json{{"saved", true}, {"applied", 2}, {"newer", true}}));
+        QCOMPARE(checks["verifyAfter"], true);
+        QCOMPARE(checks["surface"], (Json{{"code", "non_kv2_surface"}, {"unchanged", true}}));
+        QCOMPARE(checks["pcTargets"], 3);
+        QCOMPARE(checks["scaleDry"], (Json{{"dry", true}, {"unchanged", true}}));
+        QCOMPARE(checks["scaleRefusals"], Json::array({Json::array({true, true}), Json::array({true, true}), Json::array({true, true})}));
+        QCOMPARE(checks["scaleOnePage"], (Json{{"components", 1}, {"rootWidth", 1180.0}, {"firstPageWidth", 1180.0}, {"otherPageKept", true}}));
+        QCOMPARE(checks["screenshot"], false);
+        QCOMPARE(checks["inspected"], (Json{{"count", 16}, {"matched", 16}}));
+        const Json groupCommand = checks["groupCommand"];
+        const QByteArray resolved = QByteArray::fromStdString(groupCommand["preview"]["payload"].get<std::string>());
+        QVERIFY(!resolved.isEmpty());
+        QCOMPARE(groupCommand["preview"]["executed"], false);
+        QCOMPARE(groupCommand["preview"]["unresolved"], Json::array());
+        QCOMPARE(groupCommand["badPattern"], (Json{{"isError", true}, {"code", "invalid_expected_pattern"}}));
+        QCOMPARE(groupCommand["sent"], (Json{{"payload", resolved.toStdString()}, {"executed", true}}));
+        // Only the one send reached the peer: neither the preview nor the
+        // refused pattern sent anything.
+        QTRY_COMPARE(m_commandPeer->received().count(resolved), 1);
     }
 
     void hostRefusals_data()

@@ -20,7 +20,8 @@
 //     Then button groups: a dropdown grid on one shared command seeded and
 //     re-baked, a button group grown, shrunk and removed, refusals that change
 //     nothing, and a matrix page composed on ROOM_DEVICE, whose only page is an
-//     empty "Page 1".
+//     empty "Page 1". Last, new panels reviewed, verified, fixed and scaled,
+//     and the grid's group command inspected, previewed and sent.
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
@@ -599,6 +600,96 @@ if (layoutDevice) {
     reference.missingDevice = error.code;
   }
   out.reference = reference;
+
+  // The done-check loop on a new panel holding a broken control and a button
+  // bound to a missing command; design targets and scaling one page of a
+  // second panel; the grid's group command previewed, then sent.
+  const checks = {};
+  const snapshotOf = async (id) => {
+    const text = await detailedLayout(id);
+    return { text, epoch: JSON.parse(text).lastModifiedEpochMs };
+  };
+  const addPanel = async (name, kvId) => (await invoke('kv2_add_device', { product_kv_id: kvId, name, ip: '127.0.0.1' }, false)).device?.id;
+  const storeLayout = async (id, pages, extra) => {
+    const doc = { ...JSON.parse(await detailedLayout(id)), pages, ...extra };
+    for (const key of ['hasLayout', 'bootstrap', 'response_format', 'localMedia']) delete doc[key];
+    return invoke('kv2_save_layout', { device_id: id, layout: doc, allow_broken_controls: true, force: true }, false);
+  };
+  const button = (id, x, extra) => ({ id, type: 'button', text: id, x, y: 100, width: 200, height: 100, ...extra });
+  const reviewDevice = await addPanel('SDK review', '-2');
+  const reviewPages = [{ id: 'p1', name: 'Main', canvasWidth: 1920, canvasHeight: 1080, components: [
+    { id: 'x1', type: 'placeholder', x: 600, y: 400, width: 200, height: 100, placeholderOriginalType: 'gauge',
+      placeholderParseError: 'unknown kind', placeholderRaw: { id: 'x1', type: 'gauge' } },
+    button('b1', 100, { commandId: 'ghost' }), button('b2', 400)] }];
+  checks.stored = (await storeLayout(reviewDevice, reviewPages, {})).isError;
+  const reviewed = await invoke('kv2_review_layout', { device_id: reviewDevice }, true);
+  checks.review = { broken: reviewed.summary?.brokenControlCount, missing: reviewed.summary?.byRule?.missingCommand,
+    integrity: reviewed.summary?.hasIntegrityIssues };
+  const verified = structured(await client.callTool({ name: 'kv2_verify_layout', arguments: { device_id: reviewDevice } }));
+  checks.verify = { ok: verified.ok, counts: verified.counts };
+  const beforeFix = await snapshotOf(reviewDevice);
+  const staleFix = await invoke('kv2_apply_review_fixes', { device_id: reviewDevice, dry_run: false, expected_version: beforeFix.epoch - 1 }, false);
+  checks.stale = { code: staleFix.code ?? null, unchanged: (await snapshotOf(reviewDevice)).text === beforeFix.text };
+  const fixPreview = structured(await client.callTool({ name: 'kv2_apply_review_fixes', arguments: { device_id: reviewDevice } }));
+  checks.fixPreview = { saved: fixPreview.saved, planned: fixPreview.plannedCount, hasApplied: 'applied' in fixPreview,
+    unchanged: (await snapshotOf(reviewDevice)).text === beforeFix.text };
+  const fixed = structured(await client.callTool({ name: 'kv2_apply_review_fixes', arguments: { device_id: reviewDevice, dry_run: false } }));
+  checks.fixed = { saved: fixed.saved, applied: fixed.appliedCount, newer: (await snapshotOf(reviewDevice)).epoch > beforeFix.epoch };
+  checks.verifyAfter = structured(await client.callTool({ name: 'kv2_verify_layout', arguments: { device_id: reviewDevice } })).ok;
+
+  const premadeDevice = await addPanel('SDK premade', '633');
+  await storeLayout(premadeDevice, [{ id: 'p1', name: 'Main', components: [button('b1', 100, { commandId: 'ghost' })] }], {});
+  const premadeBefore = await snapshotOf(premadeDevice);
+  const surface = await invoke('kv2_apply_review_fixes', { device_id: premadeDevice, dry_run: false }, false);
+  checks.surface = { code: surface.code ?? null, unchanged: (await snapshotOf(premadeDevice)).text === premadeBefore.text };
+
+  const pcTargets = structured(await client.callTool({ name: 'kv2_list_design_targets', arguments: { target_class: 'pc' } }));
+  checks.pcTargets = pcTargets.count;
+  const scaleDevice = await addPanel('SDK scale', '-2');
+  await storeLayout(scaleDevice, [
+    { id: 'p1', name: 'Main', canvasWidth: 1920, canvasHeight: 1080, components: [button('s1', 100)] },
+    { id: 'p2', name: 'Second', components: [button('s2', 300)] }], {
+    canvasWidth: 1920, canvasHeight: 1080,
+    buttonGroups: [
+      { id: 'g1', name: 'A', componentIds: ['s1'], commandTemplate: '', indexMappings: [], originalLayouts: { s1: { x: 100, y: 100, width: 200, height: 100 } } },
+      { id: 'g2', name: 'B', componentIds: ['s2'], commandTemplate: '', indexMappings: [], originalLayouts: { s2: { x: 300, y: 100, width: 200, height: 100 } } }],
+  });
+  const scaleBefore = await snapshotOf(scaleDevice);
+  const scaled = (doc) => {
+    const second = doc.pages[1];
+    return JSON.stringify([second.components, doc.buttonGroups[1].originalLayouts, second.canvasWidth ?? doc.canvasWidth,
+      second.canvasHeight ?? doc.canvasHeight]);
+  };
+  const scaleDry = structured(await client.callTool({ name: 'kv2_scale_layout', arguments: { device_id: scaleDevice, scale: 2, dry_run: true } }));
+  checks.scaleDry = { dry: scaleDry.dry_run, unchanged: (await snapshotOf(scaleDevice)).text === scaleBefore.text };
+  const scaleRefusals = [{ scale: 1e308 }, { target_width: 800 }, { scale: 2, page_id: 'nope' }];
+  checks.scaleRefusals = [];
+  for (const extra of scaleRefusals) {
+    const refused = await client.callTool({ name: 'kv2_scale_layout', arguments: { device_id: scaleDevice, ...extra } });
+    const now = await snapshotOf(scaleDevice);
+    checks.scaleRefusals.push([refused.isError === true, now.text === scaleBefore.text && now.epoch === scaleBefore.epoch]);
+  }
+  const onePage = structured(await client.callTool({ name: 'kv2_scale_layout', arguments: { device_id: scaleDevice, target_id: 'ipad_air', page_id: 'p1' } }));
+  const scaledDoc = JSON.parse((await snapshotOf(scaleDevice)).text);
+  checks.scaleOnePage = { components: onePage.summary?.componentsScaled, rootWidth: scaledDoc.canvasWidth,
+    firstPageWidth: scaledDoc.pages[0].canvasWidth, otherPageKept: scaled(scaledDoc) === scaled(JSON.parse(scaleBefore.text)) };
+  checks.screenshot = (await invoke('kv2_screenshot', { device_id: scaleDevice }, true)).available;
+
+  const gridGroup = grid.group_id;
+  const gridMember = grid.componentIds[1];
+  const inspected = structured(await client.callTool({ name: 'kv2_inspect_components', arguments: { device_id: layoutDevice, group_id: gridGroup } }));
+  checks.inspected = { count: inspected.count, matched: inspected.components?.filter((c) => c.matchedOption === '2').length };
+  const memberArgs = { device_id: layoutDevice, group_id: gridGroup, component_id: gridMember };
+  const groupPreview = structured(await client.callTool({ name: 'kv2_execute_group_command', arguments: memberArgs }));
+  const badPattern = await client.callTool({ name: 'kv2_execute_group_command', arguments: { ...memberArgs, execute: true, expected_pattern: '(' } });
+  const groupSent = structured(await client.callTool({ name: 'kv2_execute_group_command', arguments: { ...memberArgs, execute: true } }));
+  checks.groupCommand = {
+    preview: { payload: groupPreview.resolvedPayload, executed: groupPreview.executed, unresolved: groupPreview.unresolvedPlaceholders },
+    badPattern: { isError: badPattern.isError === true, code: structured(badPattern)?.code ?? null },
+    sent: { payload: groupSent.resolvedPayload, executed: groupSent.executed },
+  };
+  for (const id of [reviewDevice, premadeDevice, scaleDevice]) await invoke('kv2_delete_device', { device_id: id }, false);
+  out.checks = checks;
 }
 
 await client.close();
