@@ -4,7 +4,9 @@
 // 2,000 components, a 16 × 16 dropdown grid made in one call (two reads of
 // the stored layout, one write) against the detailed read of the same layout;
 // then, through the composed server alone, a saved kit import of 200 templates
-// in 12 slices onto such a layout beside reading that layout in full.
+// in 12 slices onto such a layout beside reading that layout in full, and the
+// done-check of 20 pages of 100 components with 20 groups beside the detailed
+// read of the same layout.
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/layout/document/layout_documents.h"
@@ -370,6 +372,58 @@ void BM_CreateGrid16x16On2000(benchmark::State &state)
                    Json{{"page_id", "grid"}, {"rows", 16}, {"columns", 16}, {"options", options}, {"shared_command_id", "c1"}}, true);
 }
 
+// The grid layout with one group per page over its first ten buttons.
+QString groupedLayoutText()
+{
+    Json tree = Json::parse(gridLayoutText().toStdString());
+    Json groups = Json::array();
+    for (int p = 0; p < 20; ++p) {
+        Json members = Json::array();
+        for (int c = 0; c < 10; ++c)
+            members.push_back(QStringLiteral("b%1_%2").arg(p).arg(c));
+        groups.push_back(Json{{"id", QStringLiteral("g%1").arg(p)}, {"name", QStringLiteral("Row %1").arg(p)}, {"componentIds", members},
+                              {"sharedCommandId", "c1"}, {"commandTemplate", "OUT={{selectedValue}}"}, {"indexMappings", Json::array()}});
+    }
+    tree["buttonGroups"] = groups;
+    return toJsonText(tree);
+}
+
+// The done-check beside the detailed read of the same layout, in one run;
+// reports both means and their ratio (expected at most 6).
+void BM_VerifyBesideGetLayout(benchmark::State &state)
+{
+    bench::TempDeviceStore store;
+    DeviceItem record = DeviceItem::fromMap(Json{{"id", -1}, {"ipaddr", "10.0.0.1"}, {"tag", "Panel"}, {"modelid", 10002},
+                                                 {"kvId", "-2"}, {"kvIdAlt", ""}, {"displayName", "Layout Device"},
+                                                 {"listorder", 0}, {"layoutData", groupedLayoutText()}});
+    const QString id = QString::number(test::waitTask(store.devices().insertDevices({record})).first().id.get());
+    AppLayoutMcpBridge bridge(store.context());
+    const std::shared_ptr<McpServer> server =
+        buildMcpKelzoServer(store.context().agent(), store.context().mcpDeviceLock(), &bridge);
+    auto timed = [&](const char *name, const Json &arguments, std::vector<double> &samples) -> bool {
+        const Json request{{"id", 1}, {"method", "tools/call"}, {"params", Json{{"name", name}, {"arguments", arguments}}}};
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto response = test::waitTask(server->dispatch(request));
+        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (!response->contains("result") || (*response)["result"].value("isError", false)) {
+            state.SkipWithError(response->dump().substr(0, 300).c_str());
+            return false;
+        }
+        return true;
+    };
+    std::vector<double> reads, verifies;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool read = timed("kv2_get_layout", Json{{"device_id", id}, {"response_format", "detailed"}}, reads);
+        state.ResumeTiming();
+        if (!read || !timed("kv2_verify_layout", Json{{"device_id", id}}, verifies))
+            break;
+    }
+    state.counters["get_layout_ms"] = meanMs(reads);
+    state.counters["verify_ms"] = meanMs(verifies);
+    state.counters["verify_per_get_layout"] = meanMs(reads) > 0 ? meanMs(verifies) / meanMs(reads) : 0;
+}
+
 } // namespace
 
 // Expected: the grid call within 5× the detailed read of the same layout.
@@ -380,6 +434,7 @@ BENCHMARK(BM_SmallToolCall)->UseRealTime();
 // Memory after 100,000 calls on one connection.
 BENCHMARK(BM_SmallToolCall)->Name("BM_SmallToolCall_100k")->Iterations(100000)->UseRealTime();
 // Budget: the import at most 8 times the full read of the same layout.
+BENCHMARK(BM_VerifyBesideGetLayout)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_KitImportBesideGetLayout)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char **argv)

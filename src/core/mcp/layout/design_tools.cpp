@@ -404,9 +404,7 @@ void registerScaleLayout(McpServer &server, LayoutMcpBridge *bridge)
 
         QString saveWarning;
         if (!dryRun) {
-            LayoutCommitOptions options;
-            options.args = args;
-            saveWarning = (co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options))).saveWarning;
+            saveWarning = (co_await layoutCommitWithArgs(*bridge, deviceId, tree, args)).saveWarning;
         }
 
         Json body = Json::object();

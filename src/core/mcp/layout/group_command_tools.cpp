@@ -237,20 +237,6 @@ const QSet<QString> &reactiveTypes()
     return types;
 }
 
-std::optional<QSet<QString>> wantedComponentIds(const Json &args)
-{
-    const Json value = layoutValueAt(args, "component_ids");
-    if (value.is_null())
-        return std::nullopt;
-    bool texts = value.is_array();
-    for (const Json &item : texts ? value : Json::array())
-        texts = texts && item.is_string();
-    if (!texts)
-        throw McpToolException(QStringLiteral("inspect_components: component_ids must be a string array"));
-    const QStringList ids = value.get<QStringList>();
-    return QSet<QString>(ids.begin(), ids.end());
-}
-
 } // namespace
 
 void registerKv2InspectComponents(McpServer &server, LayoutMcpBridge *bridge)
@@ -276,7 +262,10 @@ void registerKv2InspectComponents(McpServer &server, LayoutMcpBridge *bridge)
         const QString deviceId = layoutRequireString(args, "device_id");
         const std::optional<QString> pageId = layoutOptionalText(args, "page_id");
         const std::optional<QString> groupId = layoutOptionalText(args, "group_id");
-        const std::optional<QSet<QString>> wanted = wantedComponentIds(args);
+        const std::optional<QStringList> wantedList =
+            layoutTextListArg(args, "component_ids", QStringLiteral("inspect_components: component_ids must be a string array"));
+        const std::optional<QSet<QString>> wanted =
+            wantedList ? std::optional(QSet<QString>(wantedList->begin(), wantedList->end())) : std::nullopt;
         Json tree = co_await layoutDecode(*bridge, deviceId);
         std::optional<QSet<QString>> members;
         if (groupId && !groupId->isEmpty()) {

@@ -53,30 +53,9 @@ Json &requireGroup(Json &tree, const QString &groupId, const QString &deviceId)
     return *group;
 }
 
-QCoro::Task<LayoutCommitResult> commitWithArgs(LayoutMcpBridge &bridge, const QString &deviceId, Json &tree, const Json &args)
-{
-    LayoutCommitOptions options;
-    options.args = args;
-    co_return co_await layoutCommitMutation(bridge, deviceId, tree, std::move(options));
-}
-
 McpToolResult groupToolsReply(const Json &tree, const Json &body)
 {
     return layoutMutationJson(tree, body, Json(), std::nullopt);
-}
-
-// A list argument of texts; none when absent or null.
-std::optional<QStringList> textListArg(const Json &args, const char *key, const QString &message)
-{
-    const Json value = layoutValueAt(args, key);
-    if (value.is_null())
-        return std::nullopt;
-    bool texts = value.is_array();
-    for (const Json &item : texts ? value : Json::array())
-        texts = texts && item.is_string();
-    if (!texts)
-        throw McpToolException(message);
-    return value.get<QStringList>();
 }
 
 void refuseRepeatedMembers(const Json &ids, const QString &tool)
@@ -233,7 +212,7 @@ void registerCreateComponentGrid(McpServer &server, LayoutMcpBridge *bridge)
         refuseBlockingBlunders(tree, deviceId, dryRun, {}, pageId);
         QString saveWarning;
         if (!dryRun)
-            saveWarning = (co_await commitWithArgs(*bridge, deviceId, tree, args)).saveWarning;
+            saveWarning = (co_await layoutCommitWithArgs(*bridge, deviceId, tree, args)).saveWarning;
         co_return gridReply(tree, args, deviceId, pageId, grid, dryRun, detailed, saveWarning);
     };
     server.registerTool(std::move(tool));
@@ -270,9 +249,9 @@ void registerSeedDropdownSelection(McpServer &server, LayoutMcpBridge *bridge)
             throw KelzoException(QStringLiteral("group_id must be a string"));
         const std::optional<QString> groupId = groupValue.is_string() ? std::optional(groupValue.get<QString>()) : std::nullopt;
         const std::optional<QStringList> componentIds =
-            textListArg(args, "component_ids", QStringLiteral("seed_dropdown_selection: component_ids must be a string array"));
+            layoutTextListArg(args, "component_ids", QStringLiteral("seed_dropdown_selection: component_ids must be a string array"));
         const std::optional<QStringList> variableIds =
-            textListArg(args, "variable_ids", QStringLiteral("seed_dropdown_selection: variable_ids must be a string array"));
+            layoutTextListArg(args, "variable_ids", QStringLiteral("seed_dropdown_selection: variable_ids must be a string array"));
         const QString label = QStringLiteral("seed_dropdown_selection");
         std::optional<qint64> optionIndex;
         if (args.contains("option_index"))
@@ -280,7 +259,7 @@ void registerSeedDropdownSelection(McpServer &server, LayoutMcpBridge *bridge)
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const std::optional<QString> option = layoutOptionalOptionArg(layoutValueAt(args, "option"), QStringLiteral("option"), label);
         const Json seeded = layoutSeedDropdownSelection(tree, groupId, optionIndex, label, componentIds, option, variableIds);
-        const LayoutCommitResult committed = co_await commitWithArgs(*bridge, deviceId, tree, args);
+        const LayoutCommitResult committed = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         Json body{{"device_id", deviceId}};
         if (!committed.saveWarning.isEmpty())
             body["saveWarning"] = committed.saveWarning;
@@ -531,7 +510,7 @@ void registerAddGroup(McpServer &server, LayoutMcpBridge *bridge)
             tree["buttonGroups"] = Json::array();
         tree["buttonGroups"].push_back(record);
         if (!dryRun)
-            co_await commitWithArgs(*bridge, deviceId, tree, args);
+            co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         Json body{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}, {"group_id", groupId}, {"group", record}};
         if (dryRun)
             body["next"] = "Re-run with dry_run:false (or omit dry_run) to persist this group.";
@@ -608,7 +587,7 @@ void registerUpdateGroup(McpServer &server, LayoutMcpBridge *bridge)
         if (rebake && layoutValueAt(*merged, "componentIds").is_array())
             bakeMembers(tree, *merged, false);
         const Json updated = *merged;
-        co_await commitWithArgs(*bridge, deviceId, tree, args);
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return groupToolsReply(tree, Json{{"device_id", deviceId}, {"group_id", groupId}, {"updatedGroup", updated}});
     };
     server.registerTool(std::move(tool));
@@ -649,7 +628,7 @@ void registerRemoveGroup(McpServer &server, LayoutMcpBridge *bridge)
             if (member.is_string())
                 if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, member.get<QString>()))
                     found->component->erase("groupIndexValues");
-        co_await commitWithArgs(*bridge, deviceId, tree, args);
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return groupToolsReply(tree, Json{{"device_id", deviceId},
                                            {"removed_group_id", groupId},
                                            {"removedComponentCount", members.is_array() ? members.size() : 0}});
@@ -692,7 +671,7 @@ void registerAddComponentToGroup(McpServer &server, LayoutMcpBridge *bridge)
         const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, componentId);
         (*found->component)["groupIndexValues"] = values;
         layoutEnsureVariableForComponent(*found->component, found->pageId, tree);
-        co_await commitWithArgs(*bridge, deviceId, tree, args);
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return groupToolsReply(tree, Json{{"device_id", deviceId},
                                            {"group_id", groupId},
                                            {"component_id", componentId},
@@ -729,7 +708,7 @@ void registerRemoveComponentFromGroup(McpServer &server, LayoutMcpBridge *bridge
             found->component->erase("groupIndexValues");
         const Json remaining = *group;
         layoutRebakeGroupMembers(tree, remaining);
-        co_await commitWithArgs(*bridge, deviceId, tree, args);
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return groupToolsReply(tree, Json{{"device_id", deviceId},
                                            {"removed_from_group_id", layoutValueAt(remaining, "id")},
                                            {"component_id", componentId}});

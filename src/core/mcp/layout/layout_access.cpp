@@ -133,6 +133,19 @@ std::optional<QString> layoutOptionalText(const Json &args, const char *key)
     return value.get<QString>();
 }
 
+std::optional<QStringList> layoutTextListArg(const Json &args, const char *key, const QString &message)
+{
+    const Json value = layoutValueAt(args, key);
+    if (value.is_null())
+        return std::nullopt;
+    bool texts = value.is_array();
+    for (const Json &item : texts ? value : Json::array())
+        texts = texts && item.is_string();
+    if (!texts)
+        throw McpToolException(message);
+    return value.get<QStringList>();
+}
+
 QString layoutValueText(const Json &value)
 {
     return value.is_string() ? value.get<QString>() : QString::fromStdString(value.dump());
@@ -537,6 +550,13 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
         co_await bridge.saveLayoutJson(deviceId, toJsonText(tree), layoutForced(options.args), std::move(edit));
     result.lastModifiedEpochMs = next;
     co_return result;
+}
+
+QCoro::Task<LayoutCommitResult> layoutCommitWithArgs(LayoutMcpBridge &bridge, QString deviceId, Json &tree, Json args)
+{
+    LayoutCommitOptions options;
+    options.args = std::move(args);
+    co_return co_await layoutCommitMutation(bridge, deviceId, tree, std::move(options));
 }
 
 McpToolResult layoutMutationJson(const Json &tree, const Json &detailedBody, const Json &args,

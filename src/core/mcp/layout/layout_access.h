@@ -22,6 +22,9 @@ QString layoutValueText(const Json &value);
 // The text under the key, none when absent or null; any other kind throws
 // KelzoException, which fails the call as an unexpected error.
 std::optional<QString> layoutOptionalText(const Json &args, const char *key);
+// A list of texts under the key, none when absent or null; anything else is
+// refused with the message.
+std::optional<QStringList> layoutTextListArg(const Json &args, const char *key, const QString &message);
 // The member, or null when the object has none (or is no object).
 Json layoutValueAt(const Json &object, const char *key);
 // The member when it is a list, else an empty list.
@@ -80,6 +83,9 @@ void layoutRequireReadableResult(const Json &tree, bool placeholdersAllowed = fa
 // a strictly larger lastModifiedEpochMs stamped into the tree, then the save.
 QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
                                                      LayoutCommitOptions options);
+
+// The commit with the call's arguments (force, expected_version).
+QCoro::Task<LayoutCommitResult> layoutCommitWithArgs(LayoutMcpBridge &bridge, QString deviceId, Json &tree, Json args);
 
 // The reply of a mutation: the detailed body, or the concise one when asked,
 // with the tree's lastModifiedEpochMs.

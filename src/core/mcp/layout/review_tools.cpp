@@ -526,9 +526,7 @@ void registerApplyReviewFixes(McpServer &server, LayoutMcpBridge *bridge)
         const bool saving = !dryRun && !applied.empty();
         QString saveWarning;
         if (saving) {
-            LayoutCommitOptions options;
-            options.args = args;
-            saveWarning = (co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options))).saveWarning;
+            saveWarning = (co_await layoutCommitWithArgs(*bridge, deviceId, tree, args)).saveWarning;
         }
         Json body = Json::object();
         body["device_id"] = deviceId;
