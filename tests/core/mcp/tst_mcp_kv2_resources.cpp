@@ -233,7 +233,7 @@ private Q_SLOTS:
             for (const QString &tool : suggestedToolsForBlunder(QString::fromLatin1(code)))
                 gather(tool, named);
         QVERIFY(named.contains(QStringLiteral("kv2_execute_group_command")));
-        // The fixed hints of the preset, kit and page template results.
+        // The fixed hints of the preset, kit, page template, review and design results.
         const QString device = addDevice("-2");
         Json tree = layout::LayoutModel::empty().toJson();
         tree["pages"] = parseJson(R"([{"id":"p1","name":"Main","canvasWidth":800,"canvasHeight":600,"components":[]}])");
@@ -258,7 +258,13 @@ private Q_SLOTS:
             {"kv2_apply_page_template", with({{"kind", "shape"}, {"template_id", "nvr_ipad_air"}, {"dry_run", true}})},
             {"kv2_apply_page_template", with({{"kind", "shape"}, {"template_id", "nvr_ipad_air"}})},
             {"kv2_apply_page_template", with({{"kind", "kit"}, {"kit_id", "demo_panel"}, {"target", "pageId"}, {"dry_run", true}})},
-            {"kv2_apply_page_template", with({{"kind", "kit"}, {"kit_id", "demo_panel"}})}};
+            {"kv2_apply_page_template", with({{"kind", "kit"}, {"kit_id", "demo_panel"}})},
+            {"kv2_review_layout", with(Json::object())},
+            {"kv2_verify_layout", with(Json::object())},
+            {"kv2_apply_review_fixes", with(Json::object())},
+            {"kv2_apply_review_fixes", with({{"dry_run", false}})},
+            {"kv2_scale_layout", with({{"scale", 2}, {"dry_run", true}})},
+            {"kv2_screenshot", with(Json::object())}};
         for (const auto &[tool, arguments] : hinted) {
             const Json result = call(QString::fromLatin1(tool), arguments);
             QVERIFY2(!result.value("isError", false) && !result.contains("rpcError"), result.dump().c_str());
