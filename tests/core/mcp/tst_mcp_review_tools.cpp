@@ -159,6 +159,23 @@ private Q_SLOTS:
         QCOMPARE(scoped["counts"]["components"], 3);  // counts cover the whole layout
     }
 
+    // Only the named codes are expanded; blank ones and a non-list count for nothing.
+    void verifyExpandsNamedBlunderCodes()
+    {
+        Json tree = brokenLayout();
+        Json noPort = layout::LayoutCommand::custom(QStringLiteral("c2"), QStringLiteral("No port"), layout::Protocol::tcp,
+                                                    QStringLiteral("X"), layout::PayloadFormat::string, QStringLiteral("127.0.0.1"), 0)
+                          .toJson();
+        noPort["port"] = nullptr;
+        tree["commands"].push_back(noPort);
+        QVERIFY(waitTask(m_bridge->saveLayoutJson(m_panel, toJsonText(tree))).isEmpty());
+        const Json expanded = structured("kv2_verify_layout", args({{"codes", {" ", "tcp_missing_port"}}}));
+        QCOMPARE(expanded["blundersExpanded"].size(), size_t(1));
+        QCOMPARE(expanded["blundersExpanded"][0]["code"], "tcp_missing_port");
+        QVERIFY(expanded.contains("blunders"));
+        QVERIFY(!structured("kv2_verify_layout", args({{"codes", "tcp_missing_port"}})).contains("blundersExpanded"));
+    }
+
     void fixesPreviewThenApply()
     {
         const QString before = storedText(m_panel);
