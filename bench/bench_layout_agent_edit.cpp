@@ -11,7 +11,7 @@
 #include "core/layout/model/variable_provisioning.h"
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/app/mcp_app_context_app.h"
-#include "core/mcp/mcp_compose.h"
+#include "core/mcp/compose/mcp_compose.h"
 #include "core/mcp/mcp_server.h"
 #include "store_fixture.h"
 

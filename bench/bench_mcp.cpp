@@ -17,7 +17,7 @@
 #include "support/wait_task.h"
 #include "core/app/mcp_app_context_app.h"
 #include "store_fixture.h"
-#include "core/mcp/mcp_compose.h"
+#include "core/mcp/compose/mcp_compose.h"
 #include "core/mcp/mcp_http_transport.h"
 #include "core/mcp/mcp_server.h"
 #include "support/sandbox.h"

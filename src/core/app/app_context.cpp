@@ -29,6 +29,7 @@
 #include "core/mcp/mcp_starter.h"
 #include "core/remote_hub/remote_hub.h"
 #include "core/services/http/http_service.h"
+#include "core/services/service_provider.h"
 #include "core/sync/sync_discovery.h"
 #include "core/sync/sync_receive_server.h"
 #include "core/web_config/web_config_server.h"
@@ -39,12 +40,54 @@
 
 namespace kelzo {
 
+// The context's services behind their interfaces, each answered by the
+// context that owns them.
+class ContextServices final : public ServiceProvider
+{
+public:
+    explicit ContextServices(AppContext &context) : m_context(context) {}
+    ~ContextServices() = default;
+
+    AppContext &context() const { return m_context; }
+
+    KvStore &kv() override { return m_context.kv(); }
+    DeviceData &devices() override { return m_context.devices(); }
+    DeviceStoreHooks &storeHooks() override { return m_context.storeHooks(); }
+    void setStoreHooks(std::unique_ptr<DeviceStoreHooks> hooks) override { m_context.setStoreHooks(std::move(hooks)); }
+    AppData &settings() override { return m_context.settings(); }
+    SecretStore &secrets() override { return m_context.secrets(); }
+    HttpService &http() override { return m_context.http(); }
+    PlatformServices &platform() override { return m_context.platform(); }
+    const AppPaths &paths() const override { return m_context.paths(); }
+    ProductData &catalog() override { return m_context.catalog(); }
+    layout::CommandExecutor &commandExecutor() override { return m_context.commandExecutor(); }
+    layout::LayoutDocuments &layoutDocuments() override { return m_context.layoutDocuments(); }
+    layout::LayoutStorage &layouts() override { return m_context.layouts(); }
+    layout::LayoutImageStore &layoutImages() override { return m_context.layoutImages(); }
+    layout::MediaCatalogRepository &mediaCatalog() override { return m_context.mediaCatalog(); }
+    streams::StreamEngineRegistry &streamEngines() override { return m_context.streamEngines(); }
+    McpDeviceLock &mcpDeviceLock() override { return m_context.mcpDeviceLock(); }
+    PageLifecycleState &pageLifecycle() override { return m_context.pageLifecycle(); }
+    DeviceFamilies &families() override { return m_context.families(); }
+    UserLockNotices &userLockNotices() override { return m_context.userLockNotices(); }
+    FamilyObjects &familyObjects() override { return m_context.familyObjects(); }
+
+private:
+    AppContext &m_context;
+};
+
 ServiceProvider &servicesOf(AppContext &context)
 {
-    return context;
+    return *context.m_services;
 }
 
-AppContext::AppContext(AppContextOptions options, QObject *parent) : QObject(parent), m_options(std::move(options))
+AppContext &contextOf(ServiceProvider &services)
+{
+    return dynamic_cast<ContextServices &>(services).context();
+}
+
+AppContext::AppContext(AppContextOptions options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_services(std::make_unique<ContextServices>(*this))
 {
     // Services are made in dependency order: platform, stores, catalog,
     // network services, then the agent and the servers.

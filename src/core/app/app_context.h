@@ -4,10 +4,11 @@
 // stores, the catalog, the network services and the servers. The program makes
 // one in main(); the headless agent and every test make their own, so two
 // instances in one process never see each other's data. It offers its
-// services through the small interfaces of core/services: code that needs a
-// few includes those, and a device family or remote brand is handed only the
-// services its descriptor names.
-#include "core/services/service_provider.h"
+// services through the small interfaces of core/services (servicesOf, in
+// core/services/services_of.h): code that needs a few includes those, and a
+// device family or remote brand is handed only the services its descriptor
+// names. This header includes no service, so editing one rebuilds only the
+// code that uses it.
 
 #include <QObject>
 #include <QString>
@@ -15,7 +16,10 @@
 
 namespace kelzo {
 
+class AppContext;
 class AppData;
+class ServiceProvider;
+ServiceProvider &servicesOf(AppContext &context);
 class AppLifecycle;
 class AppMcpAppContext;
 class AppLayoutMcpBridge;
@@ -26,6 +30,7 @@ class DeviceFamilies;
 class FamilyObjects;
 class HttpService;
 class AppPaths;
+class ContextServices;
 class KeyFileSecretStore;
 class PlatformServices;
 class ProductData;
@@ -64,52 +69,55 @@ struct AppContextOptions {
     QString dataRoot;
 };
 
-class AppContext : public QObject, public ServiceProvider
+class AppContext : public QObject
 {
     Q_OBJECT
 public:
     explicit AppContext(AppContextOptions options = {}, QObject *parent = nullptr);
-    ~AppContext() override;
+    ~AppContext();
 
     AppContext(const AppContext &) = delete;
     AppContext &operator=(const AppContext &) = delete;
 
     const AppContextOptions &options() const { return m_options; }
 
+    // The context stands for its services wherever they are asked for.
+    operator ServiceProvider &() { return servicesOf(*this); }
+
     // --- stores: the key-value boxes, the device store, the settings store ---
 
-    KvStore &kv() override { return *m_kv; }
-    DeviceData &devices() override { return *m_devices; }
-    AppData &settings() override { return *m_settings; }
+    KvStore &kv() { return *m_kv; }
+    DeviceData &devices() { return *m_devices; }
+    AppData &settings() { return *m_settings; }
     // What other parts of the program add to the device store's work.
-    DeviceStoreHooks &storeHooks() override { return *m_storeHooks; }
+    DeviceStoreHooks &storeHooks() { return *m_storeHooks; }
     // Null puts back the defaults.
-    void setStoreHooks(std::unique_ptr<DeviceStoreHooks> hooks) override;
+    void setStoreHooks(std::unique_ptr<DeviceStoreHooks> hooks);
     // The only writer of the layout devices' layouts.
-    layout::LayoutStorage &layouts() override { return *m_layouts; }
+    layout::LayoutStorage &layouts() { return *m_layouts; }
     // The images layouts show, and the catalog of the local ones.
-    layout::LayoutImageStore &layoutImages() override { return *m_layoutImages; }
-    layout::MediaCatalogRepository &mediaCatalog() override { return *m_mediaCatalog; }
+    layout::LayoutImageStore &layoutImages() { return *m_layoutImages; }
+    layout::MediaCatalogRepository &mediaCatalog() { return *m_mediaCatalog; }
     // The open layout of each layout device, which everything that edits a
     // layout changes.
-    layout::LayoutDocuments &layoutDocuments() override { return *m_layoutDocuments; }
+    layout::LayoutDocuments &layoutDocuments() { return *m_layoutDocuments; }
     // The layout editor's clipboard and cell ids, one for every open layout.
     layout::LayoutEditorServices &layoutEditor() { return *m_layoutEditor; }
 
     // --- platform, catalog and screens ---
 
     // The folders of this instance, from the options' roots.
-    const AppPaths &paths() const override;
+    const AppPaths &paths() const;
 
     // The OS-facing services the program (or a test) registered for this instance.
-    PlatformServices &platform() override;
+    PlatformServices &platform();
 
     // The registered secret store, or key files in the private folder of
     // the support folder when none is registered.
-    SecretStore &secrets() override;
+    SecretStore &secrets();
 
     // The product catalog, read from the data folder.
-    ProductData &catalog() override;
+    ProductData &catalog();
 
     // Whether device pages hold the user (single-device mode with the settings lock).
     DeviceRouteGuardState &routeGuard();
@@ -118,23 +126,23 @@ public:
     HomeOptions &home();
 
     // What the device pages share across their life cycles.
-    PageLifecycleState &pageLifecycle() override;
+    PageLifecycleState &pageLifecycle();
 
     // The log budget of the installer lock's notices.
-    UserLockNotices &userLockNotices() override;
+    UserLockNotices &userLockNotices();
 
     // --- network services and device access ---
 
-    HttpService &http() override { return *m_http; }
+    HttpService &http() { return *m_http; }
     // The device families this instance builds from, with its test stand-ins.
-    DeviceFamilies &families() override { return *m_families; }
-    streams::StreamEngineRegistry &streamEngines() override { return *m_streamEngines; }
+    DeviceFamilies &families() { return *m_families; }
+    streams::StreamEngineRegistry &streamEngines() { return *m_streamEngines; }
     // The long-lived objects of the families and brands, made as their descriptors say.
-    FamilyObjects &familyObjects() override { return *m_familyObjects; }
+    FamilyObjects &familyObjects() { return *m_familyObjects; }
     // The queue and transports of layout commands, with their pooled connections.
     // The queue of layout commands, with HTTP sending and re-authentication
     // in place (made on first use, once the secret store is registered).
-    layout::CommandExecutor &commandExecutor() override;
+    layout::CommandExecutor &commandExecutor();
 
     // --- agent, servers and sync ---
 
@@ -144,7 +152,7 @@ public:
     sync::SyncReceiveServer &syncReceiver() { return *m_syncReceiver; }
     sync::DiscoveryResponder &syncDiscovery() { return *m_syncDiscovery; }
     // Agent tool calls and layout writes that name a device take its key here.
-    McpDeviceLock &mcpDeviceLock() override { return *m_mcpDeviceLock; }
+    McpDeviceLock &mcpDeviceLock() { return *m_mcpDeviceLock; }
     McpStarter &mcpStarter() { return *m_mcpStarter; }
     // What the agent's tools reach of this context.
     AppMcpAppContext &agent() { return *m_agent; }
@@ -155,7 +163,11 @@ public:
     AppLifecycle &lifecycle() { return *m_lifecycle; }
 
 private:
+    friend ServiceProvider &servicesOf(AppContext &context);
+
     AppContextOptions m_options;
+    // The context's services behind their interfaces; each forwards here.
+    std::unique_ptr<ContextServices> m_services;
 
     // --- owned platform, catalog and screen state ---
 

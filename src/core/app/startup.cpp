@@ -6,7 +6,7 @@
 #include "core/data/device_data.h"
 #include "core/home/home_options.h"
 #include "core/app/mcp_app_context_app.h"
-#include "core/mcp/mcp_compose.h"
+#include "core/mcp/compose/mcp_compose.h"
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_server.h"
 #include "core/mcp/mcp_starter.h"

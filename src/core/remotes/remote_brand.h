@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -35,6 +36,12 @@ using RemoteControllerFactory = std::unique_ptr<RemoteController> (*)(const Devi
 // Asks one host that answered a search what it is; never throws.
 using RemoteProbe = QCoro::Task<discovery::RemoteDiscoveredHost> (*)(std::shared_ptr<discovery::DiscoveryState> state,
                                                                     discovery::RemoteDiscoveredHost host);
+// Finds the sets of a kind its own way (not with SSDP): `known` are the hosts
+// found before, `extraProbeIps` addresses the user asks to be tried too; each
+// host is told to `onFound` as it turns up, and the result is remembered.
+using RemoteSweep = QCoro::Task<QList<discovery::RemoteDiscoveredHost>> (*)(
+    std::shared_ptr<discovery::DiscoveryState> state, QList<discovery::RemoteDiscoveredHost> known,
+    QStringList extraProbeIps, std::function<void(const discovery::RemoteDiscoveredHost &)> onFound);
 
 struct RemotePairingRules
 {
@@ -45,17 +52,6 @@ struct RemotePairingRules
     bool onOwnPage = false;
     // The set's certificate is pinned with the pairing.
     bool pinsCertificate = false;
-};
-
-enum class RemoteSweep {
-    // An SSDP search, then a probe of each host that answered.
-    Ssdp,
-    // The TCL sets' own LAN discovery.
-    TclLan,
-    // The Apple TVs' Companion service over DNS-SD.
-    AppleTvDnsSd,
-    // The endpoint scan of the IP694 decoders.
-    Ip694Scan,
 };
 
 // Which port a found host is controlled on.
@@ -80,7 +76,9 @@ struct RemoteDiscoveryRules
     QStringList searchTargets{};
     // Words one of which an SSDP reply must carry; empty: every reply is taken.
     QStringList ssdpWords{};
-    RemoteSweep sweep = RemoteSweep::Ssdp;
+    // The kind's own way of finding its sets; nullptr: an SSDP search, then
+    // a probe of each host that answered.
+    RemoteSweep sweep = nullptr;
     // nullptr: a found host is not asked further.
     RemoteProbe probe = nullptr;
     // The set can be woken with a Wake-on-LAN packet to its MAC.

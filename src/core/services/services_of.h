@@ -8,5 +8,8 @@ class AppContext;
 class ServiceProvider;
 
 ServiceProvider &servicesOf(AppContext &context);
+// The context whose services these are (a device page that also follows the
+// program's life cycle); they must be a context's.
+AppContext &contextOf(ServiceProvider &services);
 
 } // namespace kelzo

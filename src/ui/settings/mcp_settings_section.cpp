@@ -3,7 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/data/app_data.h"
 #include "core/app/mcp_app_context_app.h"
-#include "core/mcp/mcp_compose.h"
+#include "core/mcp/compose/mcp_compose.h"
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_starter.h"
 #include "core/common/json.h"

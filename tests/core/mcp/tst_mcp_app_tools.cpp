@@ -6,7 +6,7 @@
 #include "core/data/kv_store.h"
 #include "core/app/mcp_app_context_app.h"
 #include "core/mcp/mcp_catalog.h"
-#include "core/mcp/mcp_compose.h"
+#include "core/mcp/compose/mcp_compose.h"
 #include "core/mcp/mcp_server.h"
 #include "core/sync/sync_receive_server.h"
 #include "core/web_config/web_config_server.h"

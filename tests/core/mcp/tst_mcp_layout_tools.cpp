@@ -15,7 +15,7 @@
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/app/mcp_app_context_app.h"
 #include "core/mcp/mcp_catalog.h"
-#include "core/mcp/mcp_compose.h"
+#include "core/mcp/compose/mcp_compose.h"
 #include "core/mcp/mcp_server.h"
 #include "peers/tcp_peer.h"
 #include "platform/app_paths.h"

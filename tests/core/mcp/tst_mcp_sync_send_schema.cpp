@@ -2,7 +2,7 @@
 // declared beside the host and port a live send needs.
 #include "core/data/device_data.h"
 #include "core/app/mcp_app_context_app.h"
-#include "core/mcp/mcp_compose.h"
+#include "core/mcp/compose/mcp_compose.h"
 #include "core/mcp/mcp_server.h"
 #include "support/memory_secret_store.h"
 #include "support/sandbox.h"

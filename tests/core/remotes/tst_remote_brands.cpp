@@ -64,7 +64,7 @@ private Q_SLOTS:
         QVERIFY(hub::RemoteHubStore::isRemoteKvId(kvId));
         // A kind that is found on the LAN is probed or swept by its own means.
         if (kind->discovery.find)
-            QVERIFY(kind->discovery.probe || kind->discovery.sweep != RemoteSweep::Ssdp);
+            QVERIFY(kind->discovery.probe || kind->discovery.sweep != nullptr);
     }
 
     // What the hub, the pairing rules, discovery and the add page read from the descriptors.

@@ -1,14 +1,15 @@
 #include "core/devices/fabric/switch_models.h"
 
 #include "core/common/json_read.h"
+#include "core/devices/fabric/family.h"
 
 namespace kelzo::fabric {
 
 const QList<FabricSwitchModel> &fabricSwitchModels()
 {
     static const QList<FabricSwitchModel> models = {
-        {QStringLiteral("KV-NQVR24P"), QStringLiteral("736"), 28},
-        {QStringLiteral("KV-NQVR48P"), QStringLiteral("735"), 52},
+        {QStringLiteral("KV-NQVR24P"), QString(k736), 28},
+        {QStringLiteral("KV-NQVR48P"), QString(k735), 52},
     };
     return models;
 }
@@ -36,7 +37,7 @@ const FabricSwitchModel &resolveFabricSwitchModel(const QString &name)
 
 QString defaultModelForKvId(const QString &kvId)
 {
-    return kvId == QLatin1String("735") ? QStringLiteral("KV-NQVR48P") : QStringLiteral("KV-NQVR24P");
+    return kvId == k735 ? QStringLiteral("KV-NQVR48P") : QStringLiteral("KV-NQVR24P");
 }
 
 std::optional<int> asInt(const Json &value)

@@ -4,11 +4,14 @@
 #include "core/devices/framework/family_descriptor.h"
 #include "core/devices/framework/family_objects.h"
 #include "core/services/service_provider.h"
+#include "core/services/services_of.h"
 #include "platform/kelzo_exception.h"
 
 namespace kelzo {
 
 FamilyServices::FamilyServices(ServiceProvider &provider) : m_provider(&provider), m_named(FamilyService::Every) {}
+
+FamilyServices::FamilyServices(AppContext &context) : FamilyServices(servicesOf(context)) {}
 
 FamilyServices::FamilyServices(ServiceProvider &provider, const FamilyDescriptor &family)
     : m_provider(&provider), m_named(family.services), m_family(family.name)

@@ -12,6 +12,7 @@
 
 namespace kelzo {
 
+class AppContext;
 class AppData;
 class DeviceData;
 class DeviceStoreHooks;
@@ -54,6 +55,7 @@ public:
     // Every service of the instance, for code that builds a family's object
     // itself (a page that keeps one of its own, a test).
     FamilyServices(ServiceProvider &provider);
+    FamilyServices(AppContext &context);
     // What the framework hands a family: the services its descriptor names.
     FamilyServices(ServiceProvider &provider, const FamilyDescriptor &family);
 

@@ -1,5 +1,6 @@
 #include "core/remotes/appletv/apple_tv_discovery.h"
 
+#include "core/remotes/discovery/remote_discovery_cache.h"
 #include "platform/kelzo_exception.h"
 
 #include <QCoro/QCoroTimer>
@@ -31,22 +32,7 @@ QList<AppleTvDiscoveredDevice> AppleTvDiscovery::devices() const
 
 bool AppleTvDiscovery::looksLikeIpv4(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        if (part.isEmpty())
-            return false;
-        int value = 0;
-        for (const QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-            value = value * 10 + (c.unicode() - '0');
-            if (value > 255)
-                return false;
-        }
-    }
-    return true;
+    return discovery::RemoteDiscoveryCache::looksLikeIpv4(text);
 }
 
 std::optional<QString> AppleTvDiscovery::firstIp(const DnsSdService &service)

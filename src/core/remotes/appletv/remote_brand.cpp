@@ -3,7 +3,7 @@
 #include "core/data/device_item.h"
 #include "core/remotes/appletv/apple_tv_remote_controller.h"
 #include "core/remotes/appletv/family.h"
-#include "core/remotes/discovery/brand_probes.h"
+#include "core/remotes/appletv/companion_sweep.h"
 #include "core/data/remote_pair_store.h"
 
 namespace kelzo::appletv {
@@ -50,8 +50,8 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.discovery.label = QStringLiteral("Apple TVs");
             kind.discovery.defaultPort = 49152;
             kind.discovery.controlPort = RemoteControlPort::ReplyOrDefault;
-            kind.discovery.sweep = RemoteSweep::AppleTvDnsSd;
-            kind.discovery.probe = discovery::probeAppleTv;
+            kind.discovery.sweep = sweepCompanion;
+            kind.discovery.probe = probeCompanionHost;
             kind.addPage.accent = 0xFF555555u;
             kind.addPage.setupSteps = {QStringLiteral("Apple TV must be on and on the same %1/LAN").arg(wifi),
                                        QStringLiteral("Settings → AirPlay and HomeKit → Allow Access → Anyone on the "

@@ -41,21 +41,14 @@ inline constexpr int kMaxProbesInFlight = 6;
 
 // Probes one host as its kind says; never throws (a failure is "not reachable").
 QCoro::Task<RemoteDiscoveredHost> enrich(State state, QString kind, RemoteDiscoveredHost host);
-// Asks one address for its IP694 channels; empty on every error.
-QCoro::Task<QList<ip694::Ip694ScanCandidate>> unicastIp694Scan(QString address);
+// Remembers the hosts that answered; with `dropUnanswered` first forgets the
+// addresses that were probed and did not answer.
+QCoro::Task<void> rememberResult(State state, QString kind, QList<RemoteDiscoveredHost> result, bool dropUnanswered);
 
 // The tag of the first stored record of the kind at the address ("saved"
 // when it has none), else the tag the index holds for the address.
 std::optional<QString> addedTagFor(const DiscoveryState &state, const QString &kind, const QString &ip,
                                    const DiscoveredHostIndex &index);
-
-QCoro::Task<QList<RemoteDiscoveredHost>> sweepTcl(State state, QList<RemoteDiscoveredHost> known,
-                                                  RemoteBrandDiscovery::FoundCallback onFound);
-QCoro::Task<QList<RemoteDiscoveredHost>> sweepAppleTv(State state, QList<RemoteDiscoveredHost> known,
-                                                      RemoteBrandDiscovery::FoundCallback onFound);
-QCoro::Task<QList<RemoteDiscoveredHost>> sweepIp694(State state, QList<RemoteDiscoveredHost> known,
-                                                    QStringList extraProbeIps,
-                                                    RemoteBrandDiscovery::FoundCallback onFound);
 
 void tell(const RemoteBrandDiscovery::FoundCallback &onFound, const RemoteDiscoveredHost &host);
 

@@ -389,20 +389,10 @@ QCoro::Task<QList<RemoteDiscoveredHost>> RemoteBrandDiscovery::sweep(QString kin
 {
     const State state = m_state;
     std::optional<QCoro::Task<QList<RemoteDiscoveredHost>>> sweeping;
-    switch (rulesOf(kind).sweep) {
-    case RemoteSweep::TclLan:
-        sweeping = detail::sweepTcl(state, std::move(known), std::move(onFound));
-        break;
-    case RemoteSweep::AppleTvDnsSd:
-        sweeping = detail::sweepAppleTv(state, std::move(known), std::move(onFound));
-        break;
-    case RemoteSweep::Ip694Scan:
-        sweeping = detail::sweepIp694(state, std::move(known), std::move(extraProbeIps), std::move(onFound));
-        break;
-    case RemoteSweep::Ssdp:
+    if (const RemoteSweep own = rulesOf(kind).sweep)
+        sweeping = own(state, std::move(known), std::move(extraProbeIps), std::move(onFound));
+    else
         sweeping = sweepSsdp(state, std::move(kind), std::move(known), std::move(onFound));
-        break;
-    }
     QList<RemoteDiscoveredHost> result = co_await std::move(*sweeping);
     co_return result;
 }

@@ -4,7 +4,6 @@
 #include "core/data/app_data.h"
 #include "core/devices/ip694/ip694_allocate.h"
 #include "core/devices/kv751/family.h"
-#include "core/remotes/appletv/apple_tv_discovery.h"
 
 #include <QHash>
 #include <algorithm>
@@ -30,7 +29,22 @@ QDateTime RemoteDiscoveryCache::utcOrNow(const QDateTime &nowUtc)
 
 bool RemoteDiscoveryCache::looksLikeIpv4(const QString &text)
 {
-    return appletv::AppleTvDiscovery::looksLikeIpv4(text);
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            return false;
+        int value = 0;
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            value = value * 10 + (c.unicode() - '0');
+            if (value > 255)
+                return false;
+        }
+    }
+    return true;
 }
 
 QString RemoteDiscoveryCache::mergeKey(const QString &kind, const RemoteDiscoveredHost &host)

@@ -5,7 +5,7 @@
 #include "core/remotes/kv751/hub_scene_send_service.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/devices/kv751/source.h"
-#include "core/remotes/discovery/brand_probes.h"
+#include "core/remotes/kv751/decoder_sweep.h"
 
 namespace kelzo::kv751 {
 
@@ -34,8 +34,8 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.discovery.find = true;
             kind.discovery.label = QStringLiteral("KV-IP694TR units");
             kind.discovery.defaultPort = 13003;
-            kind.discovery.sweep = RemoteSweep::Ip694Scan;
-            kind.discovery.probe = discovery::probeIp694;
+            kind.discovery.sweep = sweepDecoders;
+            kind.discovery.probe = probeDecoderHost;
             kind.addPage.accent = 0xFF1B5E20u;
             kind.addPage.channel.format = Ip694ChannelInput::formatChannelInput;
             kind.addPage.channel.editUpdate = Ip694ChannelInput::formatEditUpdate;

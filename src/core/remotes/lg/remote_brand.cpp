@@ -14,6 +14,20 @@ std::unique_ptr<RemoteController> makeController(const DeviceItem &record, Devic
     return std::make_unique<LgRemoteController>(record, nullptr, devices);
 }
 
+// The webOS SSAP port answers.
+QCoro::Task<discovery::RemoteDiscoveredHost> probeSsapHost(discovery::ProbeState, discovery::RemoteDiscoveredHost host)
+{
+    using namespace std::chrono_literals;
+    const int port = host.port.value_or(3001);
+    QCoro::Task<bool> connecting = discovery::tcpOpens(host.ip, port, 2s);
+    if (!co_await std::move(connecting))
+        co_return host.copyWith(false);
+    discovery::RemoteDiscoveredHost::Changes changes;
+    changes.port = port;
+    changes.sources = discovery::plus(host, discovery::RemoteDiscoverySource::probed);
+    co_return host.copyWith(true, changes);
+}
+
 } // namespace
 
 const RemoteBrandDescriptor &remoteBrand()
@@ -39,7 +53,7 @@ const RemoteBrandDescriptor &remoteBrand()
                                             QStringLiteral("ssdp:all")};
             kind.discovery.ssdpWords = {QStringLiteral("lge"), QStringLiteral("webos"),
                                         QStringLiteral("second-screen"), QStringLiteral("dial-multiscreen")};
-            kind.discovery.probe = discovery::probeLg;
+            kind.discovery.probe = probeSsapHost;
             kind.discovery.wakeOnLan = true;
             kind.addPage.accent = 0xFFA50034u;
             kind.addPage.setupSteps = {QStringLiteral("TV must be on and on the same network"),

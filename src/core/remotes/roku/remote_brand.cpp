@@ -16,6 +16,25 @@ std::unique_ptr<RemoteController> makeController(const DeviceItem &record, Devic
         std::make_shared<RokuEcpClient>(record.ipaddr.isSet() ? record.ipaddr.get() : QString()));
 }
 
+// The ECP device info names the set, its model and its serial.
+QCoro::Task<discovery::RemoteDiscoveredHost> probeEcpHost(discovery::ProbeState state,
+                                                          discovery::RemoteDiscoveredHost host)
+{
+    const int port = host.port.value_or(8060);
+    QCoro::Task<std::optional<HttpResponse>> asking =
+        discovery::httpGet(state, discovery::hostUrl(host.ip, port, QStringLiteral("/query/device-info")));
+    const std::optional<HttpResponse> response = co_await std::move(asking);
+    if (!discovery::succeeded(response))
+        co_return host.copyWith(false);
+    const RokuDeviceInfo info = RokuEcpClient::parseDeviceInfoXml(response->text());
+    discovery::RemoteDiscoveredHost::Changes changes;
+    changes.name = discovery::either(info.name, host.name);
+    changes.model = discovery::either(info.model, host.model);
+    changes.serial = discovery::either(info.serial, host.serial);
+    changes.sources = discovery::plus(host, discovery::RemoteDiscoverySource::probed);
+    co_return host.copyWith(true, changes);
+}
+
 } // namespace
 
 const RemoteBrandDescriptor &remoteBrand()
@@ -37,7 +56,7 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.discovery.controlPort = RemoteControlPort::ReplyOrDefault;
             kind.discovery.searchTargets = {QStringLiteral("roku:ecp")};
             kind.discovery.ssdpWords = {QStringLiteral("roku")};
-            kind.discovery.probe = discovery::probeRoku;
+            kind.discovery.probe = probeEcpHost;
             kind.addPage.accent = 0xFF6C2BD9u;
             kind.addPage.setupSteps = {QStringLiteral("Enable Control by mobile apps on the Roku"),
                                        QStringLiteral("Settings → System → Advanced → Control by mobile apps"),

@@ -2,6 +2,7 @@
 
 #include "core/data/device_item.h"
 #include "core/remotes/discovery/brand_probes.h"
+#include "core/remotes/discovery/remote_brand_discovery.h"
 #include "core/remotes/samsung/family.h"
 #include "core/remotes/samsung/samsung_remote_controller.h"
 
@@ -12,6 +13,24 @@ namespace {
 std::unique_ptr<RemoteController> makeController(const DeviceItem &record, DeviceData *devices)
 {
     return std::make_unique<SamsungRemoteController>(std::make_shared<DeviceItem>(record), devices);
+}
+
+// The Tizen REST API names the set and its model.
+QCoro::Task<discovery::RemoteDiscoveredHost> probeTizenHost(discovery::ProbeState state,
+                                                            discovery::RemoteDiscoveredHost host)
+{
+    QCoro::Task<std::optional<HttpResponse>> asking =
+        discovery::httpGet(state, discovery::hostUrl(host.ip, 8001, QStringLiteral("/api/v2/")));
+    const std::optional<HttpResponse> response = co_await std::move(asking);
+    if (!discovery::succeeded(response))
+        co_return host.copyWith(false);
+    const auto [name, model] = discovery::RemoteBrandDiscovery::samsungNameAndModel(response->body);
+    discovery::RemoteDiscoveredHost::Changes changes;
+    changes.port = 8001;
+    changes.name = discovery::either(name, host.name);
+    changes.model = discovery::either(model, host.model);
+    changes.sources = discovery::plus(host, discovery::RemoteDiscoverySource::probed);
+    co_return host.copyWith(true, changes);
 }
 
 } // namespace
@@ -39,7 +58,7 @@ const RemoteBrandDescriptor &remoteBrand()
                                             QStringLiteral("ssdp:all")};
             kind.discovery.ssdpWords = {QStringLiteral("samsung"), QStringLiteral("remotecontrolreceiver"),
                                         QStringLiteral("dial-multiscreen")};
-            kind.discovery.probe = discovery::probeSamsung;
+            kind.discovery.probe = probeTizenHost;
             kind.addPage.accent = 0xFF1428A0u;
             kind.addPage.setupSteps = {QStringLiteral("TV must be on and on the same network"),
                                        QStringLiteral("Use Find Samsung TVs (recent/saved first), or enter the IP "

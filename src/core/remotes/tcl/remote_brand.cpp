@@ -1,7 +1,7 @@
 #include "core/remotes/remote_brand.h"
 
 #include "core/data/device_item.h"
-#include "core/remotes/discovery/brand_probes.h"
+#include "core/remotes/tcl/lan_sweep.h"
 #include "core/remotes/tcl/family.h"
 #include "core/remotes/tcl/tcl_remote_controller.h"
 
@@ -35,8 +35,8 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.discovery.label = QStringLiteral("TCL TVs");
             kind.discovery.defaultPort = 6553;
             kind.discovery.controlPort = RemoteControlPort::Default;
-            kind.discovery.sweep = RemoteSweep::TclLan;
-            kind.discovery.probe = discovery::probeTcl;
+            kind.discovery.sweep = sweepTclLan;
+            kind.discovery.probe = probeTclHost;
             kind.discovery.wakeOnLan = true;
             kind.addPage.accent = 0xFFE65300u;
             kind.addPage.setupSteps = {QStringLiteral("TV must be on and reachable at this IP (same LAN)"),
@@ -69,7 +69,7 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.discovery.label = QStringLiteral("Google TVs");
             kind.discovery.defaultPort = 6466;
             kind.discovery.controlPort = RemoteControlPort::Default;
-            kind.discovery.probe = discovery::probeGoogleTv;
+            kind.discovery.probe = probeGoogleTvHost;
             kind.discovery.wakeOnLan = true;
             kind.addPage.accent = 0xFF1A73E8u;
             kind.addPage.setupSteps = {QStringLiteral("TV or streaming box must be on and on the same Wi-Fi/LAN"),

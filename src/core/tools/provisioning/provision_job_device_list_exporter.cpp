@@ -3,6 +3,7 @@
 #include "core/data/device_data.h"
 #include "core/data/device_list_order.h"
 #include "core/data/product_data.h"
+#include "core/devices/kv627/family.h"
 #include "core/services/service_provider.h"
 #include "core/tools/network_scanner/device_list_importer.h"
 #include "core/tools/network_scanner/scanned_host.h"
@@ -540,7 +541,7 @@ QCoro::Task<ProvisionDeviceListImportResult> ProvisionJobDeviceListExporter::imp
     const qint64 order = DeviceListOrder::nextListOrder(known);
 
     if (exportsIp681Matrix(job)) {
-        const auto product = exporter::productOf(catalog, QStringLiteral("627"));
+        const auto product = exporter::productOf(catalog, QString(kv627::k627));
         if (!product)
             co_return exporter::stopped(QStringLiteral("KV-IP681 (kvid 627) not found in product catalog"));
         DeviceItem item = buildIp681MatrixDevice(job, order, *product, tag);

@@ -1,6 +1,6 @@
 #include "core/tools/provisioning/provisioning_orchestrator.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/devices/ip694/discovery_bind_preference.h"
 #include "core/devices/ip694/ip694_allocate.h"
 #include "core/devices/ip694/ip694_udp_client.h"
@@ -853,19 +853,19 @@ QCoro::Task<bool> saveToBoot(StatePtr st, OrchestratorListener onEvent)
 
 } // namespace orchestration
 
-ProvisioningOrchestratorOptions ProvisioningOrchestratorOptions::defaults(AppContext &context, JobRegistry &registry)
+ProvisioningOrchestratorOptions ProvisioningOrchestratorOptions::defaults(ServiceProvider &provider, JobRegistry &registry)
 {
     ProvisioningOrchestratorOptions o;
-    o.switchApis = SwitchSession::defaultFactory(context.http());
+    o.switchApis = SwitchSession::defaultFactory(provider.http());
     EndpointProvisionerServices services;
-    services.network = context.platform().get<NetworkInfo>();
+    services.network = provider.platform().get<NetworkInfo>();
     services.telnetPacer = std::make_shared<kv627::Ip681TelnetPacer>();
     o.endpoints = [services](EndpointModel model, DeviceRole role) {
         return AvEndpointProvisioner::forModel(model, role, services);
     };
     o.persist = [&registry](std::shared_ptr<const ProvisionJob> job) { return registry.saveJob(std::move(job)); };
-    o.guard = &ProvisioningRunGuard::of(context.platform());
-    AppData *settings = &context.settings();
+    o.guard = &ProvisioningRunGuard::of(provider.platform());
+    AppData *settings = &provider.settings();
     const NetworkInfo *network = services.network;
     o.ip694Client = [settings, network]() { return ip694::DiscoveryBindPreference(*settings, network).createIp694Client(); };
     return o;

@@ -19,7 +19,7 @@
 #include <memory>
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 }
 
 namespace kelzo::ip694 {
@@ -48,7 +48,7 @@ struct ProvisioningOrchestratorOptions
     std::chrono::milliseconds ip694PingInterval{400};
 
     // The two default factories, the instance's guard, 1500 ms.
-    static ProvisioningOrchestratorOptions defaults(AppContext &context, JobRegistry &registry);
+    static ProvisioningOrchestratorOptions defaults(ServiceProvider &services, JobRegistry &registry);
 };
 
 struct ProvisioningRunGates

@@ -12,6 +12,7 @@
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
+#include "core/services/services_of.h"
 #include "ui/widgets/page_helpers.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/pending_refresh_indicator.h"
@@ -25,7 +26,7 @@
 namespace kelzo {
 
 DevicePage::DevicePage(ServiceProvider &services, DeviceObjectPtr device, QWidget *parent)
-    : QWidget(parent), m_services(services), m_context(dynamic_cast<AppContext &>(services)),
+    : QWidget(parent), m_services(services), m_context(contextOf(services)),
       m_deviceObject(std::move(device))
 {
     const QString title = m_deviceObject->item.tag.isSet() ? m_deviceObject->item.tag.get() : QString();

@@ -27,7 +27,7 @@
 #include "core/layout/exec/command_executor.h"
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/app/mcp_app_context_app.h"
-#include "core/mcp/mcp_compose.h"
+#include "core/mcp/compose/mcp_compose.h"
 #include "core/mcp/mcp_server.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/layout/page/layout_device_page.h"

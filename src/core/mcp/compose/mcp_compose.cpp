@@ -1,4 +1,4 @@
-#include "core/mcp/mcp_compose.h"
+#include "core/mcp/compose/mcp_compose.h"
 
 #include "core/mcp/domains/app/app_tools.h"
 #include "core/mcp/domains/dante/dante_tools.h"
