@@ -1,5 +1,6 @@
 #include "ui/layout/editor/property_panel/color_swatch_button.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -38,6 +39,15 @@ void ColorSwatchButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
         painter.drawRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5));
     }
+}
+
+void ColorSwatchButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace kelzo::layout

@@ -2,7 +2,7 @@
 
 // The swatch of a colour row: 40 × 40 with a white border, the colour over a
 // checkerboard where it lets light through. A button whose accessible name
-// says which colour it sets.
+// says which colour it sets; Space and Enter press it.
 #include <QAbstractButton>
 #include <QColor>
 
@@ -19,6 +19,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QColor m_color;

@@ -8,9 +8,13 @@
 #include "ui/layout/editor/property_panel/slider_properties_section.h"
 #include "ui/layout/editor/property_panel/commit_on_blur_field.h"
 #include "ui/layout/editor/property_panel/group_properties_section.h"
+#include "ui/layout/editor/property_panel/cyclic_toggle_section.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
+#include "ui/layout/editor/property_panel/radio_group_section.h"
+#include "ui/layout/editor/property_panel/radio_option_section.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
 #include "ui/layout/editor/property_panel/text_properties_section.h"
+#include "ui/layout/editor/property_panel/toggle_group_section.h"
 
 #include "core/layout/editor/component_arrangement.h"
 #include "core/layout/model/button_component.h"
@@ -387,6 +391,12 @@ QWidget *PropertyPanel::buildComponentSpecificProperties()
         return NavigationPropertiesSection::buildPageJumpButton(*this);
     if (type == QLatin1String("devicePanelButton"))
         return NavigationPropertiesSection::buildDevicePanelButton(*this);
+    if (type == QLatin1String("toggleButton"))
+        return CyclicToggleSection::build(*this);
+    if (type == QLatin1String("toggleGroup"))
+        return ToggleGroupSection::build(*this);
+    if (type == QLatin1String("radioGroup"))
+        return isSingleOptionInRadio() ? RadioOptionSection::build(*this) : RadioGroupSection::build(*this);
     // "button", "text", "dropdown", "dropdownWithLabel", "slider", the radio
     // group and its option, "toggleButton", "toggleGroup", "rtsp", "image",
     // "pageJumpButton", "devicePanelButton", "pageJumpDropdown" and

@@ -61,6 +61,7 @@ VariablePickerField::VariablePickerField(Params params, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     m_caption = new QLabel(this);
+    m_caption->setWordWrap(true);
     setTextRole(m_caption, TextRole::fieldCaption);
     column->addWidget(m_caption);
     auto *box = new PickerBox(this);
