@@ -42,7 +42,13 @@ void refitToLines(QPlainTextEdit *field)
 {
     const int minLines = field->property(kFitMinLines).toInt();
     const int maxLines = std::max(minLines, field->property(kFitMaxLines).toInt());
-    const int lines = std::clamp(shownTextLines(field), minLines, maxLines);
+    const int shown = shownTextLines(field);
+    const int lines = std::clamp(shown, minLines, maxLines);
+    // A scroll bar that came and went would change the width the text wraps
+    // in, and with it the line count: it shows only beyond the tallest size.
+    const auto policy = shown > maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (field->verticalScrollBarPolicy() != policy)
+        field->setVerticalScrollBarPolicy(policy);
     field->ensurePolished();
     // A laid-out line stands as tall as the font's ascent and descent rounded
     // up, which can be more than its line spacing.
@@ -98,16 +104,18 @@ void fitToLines(QPlainTextEdit *field, int minLines, int maxLines)
 {
     field->setProperty(kFitMinLines, minLines);
     field->setProperty(kFitMaxLines, maxLines);
-    field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (!field->property(kFitHooked).toBool()) {
         field->setProperty(kFitHooked, true);
         const QPointer<QPlainTextEdit> guard(field);
-        // The layout tells each change of the line count, wrapping included.
+        const auto follow = [guard] {
+            if (guard)
+                refitToLines(guard);
+        };
+        // The layout tells each change of the line count; a block wrapped
+        // only once it is drawn shows up in the view's next update.
         QObject::connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-                         field, [guard] {
-                             if (guard)
-                                 refitToLines(guard);
-                         });
+                         field, follow);
+        QObject::connect(field, &QPlainTextEdit::updateRequest, field, follow);
     }
     refitToLines(field);
 }

@@ -479,6 +479,7 @@ private Q_SLOTS:
         QTRY_VERIFY(row->findChild<ColorSwatchButton *>()->mapTo(row, QPoint(0, 0)).y()
                     > row->findChild<QLabel *>()->geometry().bottom());
         QVERIFY(!shown<WrappingRow>(QStringLiteral("stateRow_0"))->isWrapped());
+        m_host->sidebar()->findChild<QScrollArea *>()->ensureWidgetVisible(row);
         test::saveScreenshot(m_host.get(), QStringLiteral("property_panel_cyclic_toggle_wrapped_rows"));
     }
 
