@@ -4,6 +4,7 @@
 #include "ui/layout/editor/property_panel/command_field_frame.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/variable_picker_field.h"
+#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
 #include "ui/widgets/ip_addr_helper.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -9,6 +9,7 @@
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
 #include "ui/layout/editor/property_panel/variable_picker_field.h"
+#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
 #include "ui/layout/editor/property_panel/wrapping_row.h"
 #include "ui/layout/pages/layout_color_picker_dialog.h"
 #include "ui/layout/runtime/state_value.h"

@@ -8,6 +8,7 @@
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
 #include "ui/layout/editor/property_panel/variable_picker_field.h"
+#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>
