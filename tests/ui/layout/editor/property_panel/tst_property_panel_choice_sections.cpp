@@ -479,7 +479,10 @@ private Q_SLOTS:
         QTRY_VERIFY(row->findChild<ColorSwatchButton *>()->mapTo(row, QPoint(0, 0)).y()
                     > row->findChild<QLabel *>()->geometry().bottom());
         QVERIFY(!shown<WrappingRow>(QStringLiteral("stateRow_0"))->isWrapped());
-        m_host->sidebar()->findChild<QScrollArea *>()->ensureWidgetVisible(row);
+        QScrollBar *scroll = m_host->sidebar()->findChild<QScrollArea *>()->verticalScrollBar();
+        const int top = std::min(row->mapTo(panel().body(), QPoint(0, 0)).y() - 120, scroll->maximum());
+        scroll->setValue(top);
+        QTRY_COMPARE(scroll->value(), top);
         test::saveScreenshot(m_host.get(), QStringLiteral("property_panel_cyclic_toggle_wrapped_rows"));
     }
 
