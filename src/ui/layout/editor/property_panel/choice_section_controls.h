@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces the sections of the stepping and choosing kinds (cyclic toggle,
+// Controls the sections of the stepping and choosing kinds (cyclic toggle,
 // toggle group, radio group) share: their line lists, multi-line fields that
 // grow with their text, and the command, macro and variable pickers they bind
 // with.
