@@ -226,12 +226,14 @@ QWidget *PropertyPanel::buildZOrderButtons()
         return nullptr;
     QVBoxLayout *column = nullptr;
     QFrame *frame = card(QString(), column, QStringLiteral("zOrderCard"));
-    auto *row = new QHBoxLayout;
+    // One above the other: side by side the two labels are wider than the
+    // sidebar and push every card under its scroll bar.
+    auto *row = new QVBoxLayout;
     row->setSpacing(8);
     QPushButton *back = outlinedButton(QStringLiteral("Send to back"), QStringLiteral("sendToBack"));
     QPushButton *front = outlinedButton(QStringLiteral("Bring to front"), QStringLiteral("bringToFront"));
-    row->addWidget(back, 1);
-    row->addWidget(front, 1);
+    row->addWidget(back);
+    row->addWidget(front);
     place(back);
     place(front);
     column->addLayout(row);
