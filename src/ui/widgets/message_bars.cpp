@@ -278,7 +278,7 @@ void clearNSnackBar(QWidget *context)
 }
 
 namespace {
-void showPageBar(QWidget *context, const QString &text, Stay stay)
+void showPageBar(QWidget *context, const QString &text, Stay stay, int seconds = kMessageBarSeconds)
 {
     QWidget *page = pageOf(context);
     if (!page || !page->isVisible())
@@ -289,13 +289,13 @@ void showPageBar(QWidget *context, const QString &text, Stay stay)
     new HostFollower(bar, HostFollower::Place::Bottom, 8);
     bar->show();
     if (stay == Stay::timed)
-        closeAfter(bar, kMessageBarSeconds);
+        closeAfter(bar, seconds);
 }
 } // namespace
 
-void showNSnackbar(QWidget *context, const QString &text)
+void showNSnackbar(QWidget *context, const QString &text, int seconds)
 {
-    showPageBar(context, text, Stay::timed);
+    showPageBar(context, text, Stay::timed, seconds);
 }
 
 void showAdvice(QWidget *context, const QString &text)

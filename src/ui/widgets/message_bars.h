@@ -13,9 +13,9 @@ namespace kelzo {
 
 inline constexpr int kMessageBarSeconds = 3;
 
-// Shows the text in the page's message bar for 3 s, replacing the page's
-// earlier one; nothing when the page is no longer shown.
-void showNSnackbar(QWidget *context, const QString &text);
+// Shows the text in the page's message bar for 3 s (or the seconds given),
+// replacing the page's earlier one; nothing when the page is no longer shown.
+void showNSnackbar(QWidget *context, const QString &text, int seconds = kMessageBarSeconds);
 void showSnackbar(const QString &text, QWidget *context);
 // A failure that tells the user what to do: the page's message bar with a
 // "Dismiss" button; it stays until dismissed or replaced.

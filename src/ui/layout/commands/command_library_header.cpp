@@ -109,9 +109,10 @@ CommandLibraryHeader::CommandLibraryHeader(QWidget *parent) : QWidget(parent)
     m_newCommand = headerButton(actions, QStringLiteral("newCommandButton"), QStringLiteral("New Command"),
                                 QStringLiteral("add"));
     setAccent(m_newCommand);
-    // The operations behind these come with the commands' and folders' editing.
-    for (QPushButton *button : {m_insert, m_newFolder, m_newCommand})
-        button->setEnabled(false);
+    connect(m_insert, &QPushButton::clicked, this, &CommandLibraryHeader::insertOnLayoutClicked);
+    connect(m_newFolder, &QPushButton::clicked, this, &CommandLibraryHeader::newFolderClicked);
+    connect(m_newCommand, &QPushButton::clicked, this, &CommandLibraryHeader::newCommandClicked);
+    m_insert->setEnabled(false);
     for (QPushButton *button : {m_select, m_view, m_insert, m_newFolder, m_newCommand})
         flow->addWidget(button);
     top->addWidget(actions, 1);
@@ -131,9 +132,11 @@ CommandLibraryHeader::CommandLibraryHeader(QWidget *parent) : QWidget(parent)
     m_moveSelected = headerButton(m_selectionRow, QStringLiteral("moveSelectedButton"), QStringLiteral("Move to folder…"),
                                   QStringLiteral("drive_file_move"));
     setAccent(m_moveSelected);
+    connect(m_moveSelected, &QPushButton::clicked, this, &CommandLibraryHeader::moveSelectedClicked);
     m_deleteSelected = headerButton(m_selectionRow, QStringLiteral("deleteSelectedButton"), QStringLiteral("Delete selected…"),
                                     QStringLiteral("cleaning_services"));
     m_deleteSelected->setIcon(materialIcon(QStringLiteral("cleaning_services"), colorScheme().error));
+    connect(m_deleteSelected, &QPushButton::clicked, this, &CommandLibraryHeader::deleteSelectedClicked);
     m_selectedCount = new QLabel(m_selectionRow);
     m_selectedCount->setObjectName(QStringLiteral("selectedCount"));
     for (QWidget *widget : std::initializer_list<QWidget *>{m_selectAll, m_clear, m_moveSelected, m_deleteSelected, m_selectedCount})
@@ -158,7 +161,7 @@ CommandLibraryHeader::CommandLibraryHeader(QWidget *parent) : QWidget(parent)
     column->addWidget(m_filter);
 }
 
-void CommandLibraryHeader::showState(const CommandListModel &model)
+void CommandLibraryHeader::showState(const CommandListModel &model, bool layoutHasPages)
 {
     m_mode = model.viewMode();
     const bool selecting = model.selectionMode();
@@ -168,9 +171,9 @@ void CommandLibraryHeader::showState(const CommandListModel &model)
     const bool anySelected = !model.selectedCommandIds().isEmpty();
     m_selectAll->setEnabled(!model.allFilteredCommandIds().isEmpty());
     m_clear->setEnabled(anySelected);
-    // The bulk operations come with the commands' editing.
-    m_moveSelected->setEnabled(false);
-    m_deleteSelected->setEnabled(false);
+    m_moveSelected->setEnabled(anySelected);
+    m_deleteSelected->setEnabled(anySelected);
+    m_insert->setEnabled(layoutHasPages && !model.contents().orderedCommands().isEmpty());
     m_selectedCount->setVisible(anySelected);
     m_selectedCount->setText(QString::number(model.selectedCommandIds().size()) + QStringLiteral(" selected"));
 }

@@ -20,8 +20,9 @@ class CommandLibraryHeader : public QWidget
 public:
     explicit CommandLibraryHeader(QWidget *parent = nullptr);
 
-    // Shows the model's selection mode, its selection and what is enabled.
-    void showState(const CommandListModel &model);
+    // Shows the model's selection mode, its selection and what is enabled;
+    // "Insert on layout…" needs a page to insert on.
+    void showState(const CommandListModel &model, bool layoutHasPages = false);
     QLineEdit *filterField() const { return m_filter; }
     QPushButton *viewButton() const { return m_view; }
     // The View menu for the list layout in effect; the caller owns it.
@@ -34,6 +35,11 @@ Q_SIGNALS:
     void listAndUiMenuSelected(const QString &value);
     void selectAllFiltered();
     void clearSelection();
+    void newCommandClicked();
+    void newFolderClicked();
+    void insertOnLayoutClicked();
+    void moveSelectedClicked();
+    void deleteSelectedClicked();
 
 private:
     void openViewMenu();

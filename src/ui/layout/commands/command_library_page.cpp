@@ -6,10 +6,13 @@
 #include "core/layout/exec/scheduler/scheduler_command_library.h"
 #include "core/layout/model/layout_device.h"
 #include "ui/base/theme.h"
+#include "ui/layout/commands/command_folder_actions.h"
+#include "ui/layout/commands/command_library_actions.h"
 #include "ui/layout/commands/command_library_header.h"
 #include "ui/layout/commands/command_row.h"
 #include "ui/layout/commands/command_section.h"
 #include "ui/widgets/busy_spinner.h"
+#include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QCheckBox>
@@ -20,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelzo::layout {
@@ -55,6 +59,8 @@ CommandLibraryPage::CommandLibraryPage(AppContext &context, std::shared_ptr<Devi
     m_scroll->setFrameShape(QFrame::NoFrame);
     setTransparent(m_scroll);
     column->addWidget(m_scroll, 1);
+    m_actions = new CommandLibraryActions(*this);
+    m_folderActions = new CommandFolderActions(*this, *m_actions);
 
     connect(m_header, &CommandLibraryHeader::selectionModeToggled, this,
             [this] { setSelectionMode(!m_model.selectionMode()); });
@@ -65,6 +71,18 @@ CommandLibraryPage::CommandLibraryPage(AppContext &context, std::shared_ptr<Devi
     connect(m_header, &CommandLibraryHeader::listAndUiMenuSelected, this, &CommandLibraryPage::onListAndUiMenuSelection);
     connect(m_header, &CommandLibraryHeader::selectAllFiltered, this, &CommandLibraryPage::selectAllFilteredCommands);
     connect(m_header, &CommandLibraryHeader::clearSelection, this, &CommandLibraryPage::clearCommandSelection);
+    connect(m_header, &CommandLibraryHeader::newCommandClicked, m_actions, &CommandLibraryActions::showCreateCommandPage);
+    connect(m_header, &CommandLibraryHeader::newFolderClicked, this,
+            [this] { detachShown(this, m_folderActions->addFolder(), QStringLiteral("Adding a folder")); });
+    connect(m_header, &CommandLibraryHeader::insertOnLayoutClicked, this, [this] {
+        detachShown(this, m_actions->insertCommandsOnLayout(), QStringLiteral("Inserting commands on the layout"));
+    });
+    connect(m_header, &CommandLibraryHeader::moveSelectedClicked, this, [this] {
+        detachShown(this, m_actions->promptBulkMoveToFolder(), QStringLiteral("Moving the selected commands"));
+    });
+    connect(m_header, &CommandLibraryHeader::deleteSelectedClicked, this, [this] {
+        detachShown(this, m_actions->deleteSelectedCommands(), QStringLiteral("Deleting the selected commands"));
+    });
     m_header->filterField()->installEventFilter(this);
     m_header->showState(m_model);
     m_header->filterField()->setFocus();
@@ -87,6 +105,11 @@ CommandLibraryPage::CommandLibraryPage(AppContext &context, std::shared_ptr<Devi
 CommandLibraryPage::~CommandLibraryPage()
 {
     disconnect(m_documentLink);
+}
+
+const DeviceItem &CommandLibraryPage::deviceRecord() const
+{
+    return m_device->item;
 }
 
 void CommandLibraryPage::loadLayout()
@@ -148,7 +171,7 @@ QWidget *CommandLibraryPage::centredText(const QString &objectName, const QStrin
 
 void CommandLibraryPage::redraw()
 {
-    m_header->showState(m_model);
+    m_header->showState(m_model, m_document && !m_document->layout().pages.isEmpty());
     if (m_loading)
         return;
     QString focusedId;
@@ -243,6 +266,11 @@ CommandSection *CommandLibraryPage::buildSection(const CommandListModel::Section
     });
     const QList<const LayoutCommand *> shown = section.shown;
     connect(widget, &CommandSection::selectClicked, this, [this, shown] { toggleSectionSelection(shown); });
+    if (section.kind == Kind::folder) {
+        const QString folderId = section.folder.id;
+        connect(widget, &CommandSection::folderActionsRequested, this,
+                [this, folderId](QToolButton *anchor) { m_folderActions->showFolderMenu(folderId, anchor); });
+    }
     if (inputs.open)
         addRows(widget, section);
     return widget;
@@ -277,6 +305,12 @@ void CommandLibraryPage::addRows(CommandSection *widget, const CommandListModel:
             redraw();
         });
         connect(row, &CommandRow::moveFocus, this, [this, row](int step) { moveFocusFrom(row, step); });
+        connect(row, &CommandRow::moreMenuRequested, m_actions, &CommandLibraryActions::showMoreMenu);
+        connect(row, &CommandRow::moveMenuRequested, m_actions, &CommandLibraryActions::showMoveMenu);
+        connect(row, &CommandRow::editRequested, m_actions, &CommandLibraryActions::showEditCommandPage);
+        connect(row, &CommandRow::deleteRequested, this, [this](const QString &id) {
+            detachShown(this, m_actions->deleteCommand(id), QStringLiteral("Deleting the command"));
+        });
         widget->body()->addWidget(row);
         m_rows << row;
     }

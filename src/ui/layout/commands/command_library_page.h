@@ -22,8 +22,14 @@ class AppContext;
 class BusySpinner;
 }
 
+namespace kelzo {
+class DeviceItem;
+}
+
 namespace kelzo::layout {
 
+class CommandFolderActions;
+class CommandLibraryActions;
 class CommandLibraryHeader;
 class CommandRow;
 class CommandSection;
@@ -47,6 +53,11 @@ public:
     // The rows drawn now, top to bottom.
     const QList<QPointer<CommandRow>> &rows() const { return m_rows; }
     QList<CommandSection *> sections() const;
+    // The operations behind the tab's buttons and menus.
+    CommandLibraryActions *actions() const { return m_actions; }
+    CommandFolderActions *folderActions() const { return m_folderActions; }
+    AppContext &appContext() const { return m_context; }
+    const DeviceItem &deviceRecord() const;
 
     // The one way a change reaches the layout: one document edit, told as
     // `change`; the page showing the layout rebuilds its timer macros from it
@@ -64,6 +75,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The operations change the selection and the open folders they make.
+    friend class CommandFolderActions;
+    friend class CommandLibraryActions;
+
     void loadLayout();
     // The commands gathered again from the document, then drawn.
     void refresh();
@@ -85,6 +100,8 @@ private:
     QScrollArea *m_scroll;
     QPointer<BusySpinner> m_spinner;
     QList<QPointer<CommandRow>> m_rows;
+    CommandLibraryActions *m_actions;
+    CommandFolderActions *m_folderActions;
 };
 
 } // namespace kelzo::layout

@@ -51,6 +51,7 @@ public:
     void setViewMode(CommandListViewMode mode) { m_viewMode = mode; }
     bool isOpen(const Section &section) const;
     void setOpen(const Section &section, bool open);
+    void setFolderOpen(const QString &folderId, bool open) { m_folderExpanded.insert(folderId, open); }
     bool detailsOpen(const QString &commandId) const { return m_detailsOpen.contains(commandId); }
     void toggleDetails(const QString &commandId);
     void expandAllFolders() { setAllFolders(true); }
@@ -68,6 +69,11 @@ public:
     void setSelectionMode(bool on);
     bool isSelected(const QString &commandId) const { return m_selected.contains(commandId); }
     void setSelected(const QString &commandId, bool selected);
+    void deselect(const QStringList &commandIds)
+    {
+        for (const QString &id : commandIds)
+            setSelected(id, false);
+    }
     const QStringList &selectedCommandIds() const { return m_selectedOrder; }
     // Unchecked when none of the ids is selected, checked when all are.
     Qt::CheckState sectionCheckState(const QList<const LayoutCommand *> &shown) const;

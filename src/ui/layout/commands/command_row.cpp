@@ -36,8 +36,6 @@ QToolButton *rowButton(QWidget *parent, const QString &name, const QString &icon
     button->setAutoRaise(true);
     button->setFixedSize(compact ? QSize(32, 30) : QSize(48, 48));
     button->setIconSize(compact ? QSize(18, 18) : QSize(22, 22));
-    // Wired with the commands' operations; shown so the row keeps its shape.
-    button->setEnabled(false);
     return button;
 }
 
@@ -105,15 +103,24 @@ CommandRow::CommandRow(Inputs inputs, QWidget *parent) : QFrame(parent), m_input
     }
     line->addLayout(texts, 1);
 
-    line->addWidget(rowButton(this, QStringLiteral("commandMoreMenu"), QStringLiteral("more_vert"), QStringLiteral("More"),
-                              compact));
-    line->addWidget(rowButton(this, QStringLiteral("commandMoveMenu"), QStringLiteral("folder_open"),
-                              QStringLiteral("Move to folder"), compact));
+    const QString id = m_inputs.command.id;
+    QToolButton *more = rowButton(this, QStringLiteral("commandMoreMenu"), QStringLiteral("more_vert"), QStringLiteral("More"),
+                                  compact);
+    connect(more, &QToolButton::clicked, this, [this, id, more] { Q_EMIT moreMenuRequested(id, more); });
+    line->addWidget(more);
+    QToolButton *move = rowButton(this, QStringLiteral("commandMoveMenu"), QStringLiteral("folder_open"),
+                                  QStringLiteral("Move to folder"), compact);
+    connect(move, &QToolButton::clicked, this, [this, id, move] { Q_EMIT moveMenuRequested(id, move); });
+    line->addWidget(move);
     if (custom) {
-        line->addWidget(rowButton(this, QStringLiteral("commandEditButton"), QStringLiteral("edit"), QStringLiteral("Edit"),
-                                  compact));
-        line->addWidget(rowButton(this, QStringLiteral("commandDeleteButton"), QStringLiteral("delete"),
-                                  QStringLiteral("Delete"), compact, scheme.error));
+        QToolButton *edit = rowButton(this, QStringLiteral("commandEditButton"), QStringLiteral("edit"), QStringLiteral("Edit"),
+                                      compact);
+        connect(edit, &QToolButton::clicked, this, [this, id] { Q_EMIT editRequested(id); });
+        line->addWidget(edit);
+        QToolButton *remove = rowButton(this, QStringLiteral("commandDeleteButton"), QStringLiteral("delete"),
+                                        QStringLiteral("Delete"), compact, scheme.error);
+        connect(remove, &QToolButton::clicked, this, [this, id] { Q_EMIT deleteRequested(id); });
+        line->addWidget(remove);
     }
 
     if (m_inputs.mode == CommandListViewMode::full && m_inputs.detailsOpen) {

@@ -7,6 +7,7 @@
 #include "ui/layout/commands/command_list_model.h"
 
 #include <QFrame>
+#include <QToolButton>
 
 class QCheckBox;
 
@@ -40,6 +41,11 @@ Q_SIGNALS:
     void selectionToggled(const QString &commandId, bool selected);
     // Up (-1) or Down (+1) while it has the focus.
     void moveFocus(int step);
+    // The row buttons: the "More" and move-to-folder menus open at their button.
+    void moreMenuRequested(const QString &commandId, QToolButton *anchor);
+    void moveMenuRequested(const QString &commandId, QToolButton *anchor);
+    void editRequested(const QString &commandId);
+    void deleteRequested(const QString &commandId);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;

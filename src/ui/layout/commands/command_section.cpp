@@ -65,8 +65,7 @@ CommandSection::CommandSection(const Inputs &inputs, QWidget *parent) : QFrame(p
         actions->setToolTip(QStringLiteral("Folder actions"));
         actions->setAccessibleName(QStringLiteral("Folder actions"));
         actions->setAutoRaise(true);
-        // Wired with the folders' operations.
-        actions->setEnabled(false);
+        connect(actions, &QToolButton::clicked, this, [this, actions] { Q_EMIT folderActionsRequested(actions); });
         row->addWidget(actions);
     }
     auto *arrow = new QLabel(m_header);

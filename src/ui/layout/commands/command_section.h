@@ -5,6 +5,7 @@
 // icon, title, count, the folder's actions) opens and closes it; its body
 // holds the rows the tab puts there.
 #include <QFrame>
+#include <QToolButton>
 
 class QCheckBox;
 class QVBoxLayout;
@@ -42,6 +43,8 @@ Q_SIGNALS:
     void openChanged(bool open);
     // The selection box was clicked; the tab decides its new state.
     void selectClicked();
+    // The folder's actions menu opens at its button.
+    void folderActionsRequested(QToolButton *anchor);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
