@@ -52,8 +52,13 @@ QCoro::Task<bool> askCommandsQuestion(QWidget *context, QString objectName, QStr
     column->addWidget(body);
     const DialogButtons buttons = addDialogButtons(dialog, column, confirmLabel);
     buttons.accept->setObjectName(QStringLiteral("confirmButton"));
-    if (tone == ConfirmTone::destructive)
+    if (tone == ConfirmTone::destructive) {
+        // Enter does not take a step that cannot be taken back: it cancels.
         setButtonKind(buttons.accept, ButtonKind::destructive);
+        buttons.accept->setDefault(false);
+        buttons.accept->setAutoDefault(false);
+        buttons.reject->setDefault(true);
+    }
     QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     const int answer = co_await execAsync(dialog);
     co_return answer == QDialog::Accepted;

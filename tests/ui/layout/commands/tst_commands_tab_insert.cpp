@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -319,7 +320,9 @@ private slots:
         QVERIFY(dialog->findChild<QWidget *>("dropdownBlock")->isVisible());
         // Fits the window; the content scrolls.
         QVERIFY(dialog->height() <= size.height());
-        QVERIFY(dialog->findChild<QWidget *>("insertDialogScroll"));
+        auto *scroll = dialog->findChild<QScrollArea *>("insertDialogScroll");
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(dialog->findChild<QWidget *>("initialValueField"));
         test::saveScreenshot(dialog, QStringLiteral("commands_tab_insert_dialog_") + QTest::currentDataTag());
         dialog->close();
     }
