@@ -7,6 +7,7 @@
 #include "ui/layout/editor/canvas_backdrop_layer.h"
 #include "ui/layout/editor/canvas_component_copy.h"
 #include "ui/layout/editor/canvas_guides_painter.h"
+#include "ui/layout/editor/canvas_palette_drop.h"
 #include "ui/layout/editor/layout_canvas_zoom_bar.h"
 #include "ui/layout/editor/layout_selection_overlay.h"
 #include "ui/layout/editor/placed_component_host.h"
@@ -42,6 +43,8 @@ LayoutCanvas::LayoutCanvas(LayoutCanvasInputs inputs, QWidget *parent) : QWidget
     m_backdrop = new CanvasBackdropLayer(kCanvasBackground, m_contents);
     m_overlay = new LayoutSelectionOverlay(this);
     m_zoomBar = new LayoutCanvasZoomBar(this);
+    m_paletteDrop = new CanvasPaletteDrop(this);
+    m_paletteDrop->setPointer(m_inputs.dropPointer);
     if (m_inputs.panZoomController) {
         m_inputs.panZoomController->setInfiniteCanvasMode(m_inputs.infiniteCanvasMode);
         if (!isEditMode())
@@ -130,6 +133,7 @@ void LayoutCanvas::setInputs(LayoutCanvasInputs inputs)
     disconnectSources();
     m_inputs = std::move(inputs);
     connectSources();
+    m_paletteDrop->setPointer(m_inputs.dropPointer);
     if (m_inputs.panZoomController) {
         if (infiniteChanged)
             m_inputs.panZoomController->setInfiniteCanvasMode(m_inputs.infiniteCanvasMode);
@@ -255,6 +259,7 @@ void LayoutCanvas::onTransformChanged()
     }
     placeContents();
     m_overlay->update();
+    m_paletteDrop->placeGhost();
     update();
     scheduleVisibleSetUpdate(!zoomed);
     if (isEditMode()) {
@@ -413,6 +418,7 @@ void LayoutCanvas::rebuild()
     m_overlay->setGeometry(rect());
     m_overlay->raise();
     m_overlay->update();
+    m_paletteDrop->placeGhost();
     placeToolbar();
     updateCanvasBounds();
     if (!edit)

@@ -26,6 +26,7 @@
 #include "core/layout/design/canvas_guides_settings.h"
 #include "core/layout/design/canvas_zoom_settings.h"
 #include "core/layout/document/layout_change.h"
+#include "core/layout/editor/canvas_drop_pointer.h"
 #include "core/layout/model/ui_component.h"
 
 #include <QColor>
@@ -45,6 +46,7 @@ namespace kelzo::layout {
 
 class ButtonGroup;
 class CanvasBackdropLayer;
+class CanvasPaletteDrop;
 class EditModeController;
 class LayoutDocument;
 class LayoutCanvasZoomBar;
@@ -60,6 +62,8 @@ struct LayoutCanvasInputs
     QPointer<EditModeController> editController;
     QPointer<PanZoomController> panZoomController;
     std::function<void(const ComponentPtr &component)> onComponentAdded;
+    // Where the palette's drags arrive (the application's editor services).
+    QPointer<CanvasDropPointer> dropPointer;
     // A same-id copy that replaces the component (the lock chip).
     std::function<void(const ComponentPtr &component)> onComponentUpdated;
     // Once per gesture, the moved or resized components in page order.
@@ -132,6 +136,7 @@ public:
     // The grid, border and guides behind the components; hidden when none is needed.
     CanvasBackdropLayer *backdrop() const { return m_backdrop; }
     LayoutSelectionOverlay *overlay() const { return m_overlay; }
+    CanvasPaletteDrop *paletteDrop() const { return m_paletteDrop; }
 
     const std::optional<QSet<QString>> &visibleComponentIds() const { return m_visibleComponentIds; }
     // How often a new visible set rebuilt the contents.
@@ -180,6 +185,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    friend class CanvasPaletteDrop;
+
     // --- hosting (layout_canvas.cpp) ---
     void connectSources();
     void disconnectSources();
@@ -272,6 +279,7 @@ private:
     QWidget *m_contents = nullptr;
     LayoutSelectionOverlay *m_overlay = nullptr;
     CanvasBackdropLayer *m_backdrop = nullptr;
+    CanvasPaletteDrop *m_paletteDrop = nullptr;
     QHash<QString, PlacedComponentHost *> m_hosts;
     QStringList m_stackOrder;
     // Canvas units covered by the contents layer; its top-left sits at

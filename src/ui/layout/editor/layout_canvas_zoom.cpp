@@ -16,6 +16,7 @@
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace kelzo::layout {
 
@@ -228,8 +229,11 @@ void LayoutCanvas::placeZoomBar()
     m_zoomBar->setVisible(edit);
     if (!edit)
         return;
+    // Between the open sidebars.
     const int barHeight = int(LayoutEditorChrome::kBottomBarHeight);
-    m_zoomBar->setGeometry(0, std::max(0, height() - barHeight), width(), barHeight);
+    const int left = std::clamp(int(std::lround(m_inputs.chromeInsets.left())), 0, width());
+    const int right = std::clamp(int(std::lround(m_inputs.chromeInsets.right())), 0, width() - left);
+    m_zoomBar->setGeometry(left, std::max(0, height() - barHeight), width() - left - right, barHeight);
     m_zoomBar->raise();
 }
 

@@ -11,6 +11,10 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStylePainter>
+#include <QStyleOptionToolButton>
+#include <QSpacerItem>
 #include <QStyleHints>
 #include <QTimer>
 #include <QToolButton>
@@ -36,9 +40,38 @@ protected:
     }
 };
 
+// A zoom control that a narrow bar may squeeze down to its icon.
+class CompactToolButton : public QToolButton
+{
+public:
+    explicit CompactToolButton(QWidget *parent) : QToolButton(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize minimumSizeHint() const override { return QSize(iconSize().width() + 4, QToolButton::minimumSizeHint().height()); }
+};
+
+// The pan readout: the first to give up width, its text cut with an ellipsis.
+class ElidedToolButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+    QSize minimumSizeHint() const override { return QSize(0, QToolButton::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - 8));
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+};
+
 QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &tip, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new CompactToolButton(parent);
     button->setObjectName(objectName);
     button->setIcon(materialIcon(icon, Qt::white, 18));
     button->setIconSize(QSize(18, 18));
@@ -72,10 +105,13 @@ auto quietly(const char *what, Step step)
 LayoutCanvasZoomBar::LayoutCanvasZoomBar(LayoutCanvas *canvas) : QWidget(canvas), m_canvas(canvas)
 {
     setObjectName(QStringLiteral("canvasBottomBar"));
-    setAutoFillBackground(true);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 4, 8, 4);
+    row->setContentsMargins(4, 1, 4, 0);
     row->setSpacing(0);
+    m_divider = new QWidget(this);
+    m_divider->setObjectName(QStringLiteral("bottomBarDivider"));
+    m_divider->setFixedSize(9, 28);
+    m_divider->hide();
     m_zoomOut = iconButton(QStringLiteral("zoomOutButton"), QStringLiteral("remove"), QStringLiteral("Zoom out"), this);
     auto *percent = new PercentButton(this);
     m_percent = percent;
@@ -90,7 +126,8 @@ LayoutCanvasZoomBar::LayoutCanvasZoomBar(LayoutCanvas *canvas) : QWidget(canvas)
     m_reset = iconButton(QStringLiteral("resetZoomButton"), QStringLiteral("center_focus_strong"), QString(), this);
     m_fit = iconButton(QStringLiteral("fitZoomButton"), QStringLiteral("fit_screen"),
                        QStringLiteral("Fit layout to screen"), this);
-    m_pan = new QToolButton(this);
+    m_pan = new ElidedToolButton(this);
+    m_pan->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_pan->setObjectName(QStringLiteral("panReadout"));
     m_pan->setToolTip(QStringLiteral("Reset pan to origin"));
     m_pan->setAutoRaise(true);
@@ -103,13 +140,15 @@ LayoutCanvasZoomBar::LayoutCanvasZoomBar(LayoutCanvas *canvas) : QWidget(canvas)
     m_singleClick = new QTimer(this);
     m_singleClick->setSingleShot(true);
 
+    // Spaces a narrow bar may take back.
+    const auto space = [row](int width) { row->addSpacerItem(new QSpacerItem(width, 0, QSizePolicy::Preferred)); };
     row->addStretch(1);
     row->addWidget(m_zoomOut);
-    row->addSpacing(6);
+    space(6);
     row->addWidget(m_percent);
-    row->addSpacing(6);
+    space(6);
     row->addWidget(m_zoomIn);
-    row->addSpacing(4);
+    space(4);
     row->addWidget(m_reset);
     row->addWidget(m_fit);
     row->addStretch(1);
@@ -142,8 +181,22 @@ void LayoutCanvasZoomBar::setSelectionToolbar(QWidget *toolbar)
     m_toolbar = toolbar;
     if (toolbar) {
         static_cast<QHBoxLayout *>(layout())->insertWidget(0, toolbar);
+        layout()->removeWidget(m_divider);
+        static_cast<QHBoxLayout *>(layout())->insertWidget(1, m_divider);
         toolbar->show();
     }
+    m_divider->setVisible(toolbar != nullptr);
+}
+
+void LayoutCanvasZoomBar::paintEvent(QPaintEvent *)
+{
+    const QColor line(0x61, 0x61, 0x61);
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, int(0.8 * 255)));
+    painter.fillRect(QRect(0, 0, width(), 1), line);
+    if (m_divider->isVisible())
+        // 1 × 28 with 4 pixels of space each side.
+        painter.fillRect(QRect(m_divider->x() + 4, m_divider->y(), 1, m_divider->height()), line);
 }
 
 void LayoutCanvasZoomBar::refresh()

@@ -1,10 +1,11 @@
 #pragma once
 
-// The edit-mode bottom bar of a layout canvas: the page's selection toolbar,
-// the zoom controls (zoom out, the zoom as a percentage with a menu of
+// The edit-mode bottom bar of a layout canvas, between the open sidebars: the
+// page's selection toolbar and a divider, the zoom controls (zoom out, the zoom as a percentage with a menu of
 // presets and a double click back to the layout's default, zoom in, reset
 // to the default, fit the layout to the screen) and the pan readout, which
-// a click returns to the origin. It follows the pan/zoom controller.
+// a click returns to the origin and which gives up its width first. It
+// follows the pan/zoom controller.
 #include <QPointer>
 #include <QWidget>
 
@@ -38,12 +39,16 @@ public:
     // The presets as shown, the one at the current zoom checked.
     QMenu *presetMenu() const { return m_menu; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void showPresetMenu();
     void fillPresetMenu();
 
     LayoutCanvas *m_canvas;
     QPointer<QWidget> m_toolbar;
+    QWidget *m_divider;
     QToolButton *m_zoomOut;
     QToolButton *m_percent;
     QToolButton *m_zoomIn;
