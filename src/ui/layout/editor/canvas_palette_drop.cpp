@@ -252,7 +252,9 @@ void CanvasPaletteDrop::placeGhost()
 
 bool CanvasPaletteDrop::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_canvas && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
+    const QEvent::Type type = event->type();
+    if (watched == m_canvas &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::NativeGesture)) {
         const bool dragging = m_pointer && m_pointer->phase() == CanvasDropPointerPhase::dragging;
         if (m_dragInProgress || dragging) {
             event->accept();

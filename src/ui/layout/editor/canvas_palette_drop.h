@@ -44,7 +44,7 @@ public:
     static QPointF componentTopLeftForDropCenter(const UIComponent &component, const QPointF &center);
 
 protected:
-    // Presses and moves on the canvas wait while a palette drag runs.
+    // Presses, moves and pinches on the canvas wait while a palette drag runs.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

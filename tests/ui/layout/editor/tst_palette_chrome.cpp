@@ -16,6 +16,7 @@
 #include "ui/layout/editor/layout_editor_toast.h"
 #include "ui/layout/editor/selection_toolbar_button.h"
 
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -323,7 +324,12 @@ private Q_SLOTS:
 
         QTest::mouseClick(host().palette().presetsHeader(), Qt::LeftButton);
         QVERIFY(host().palette().presetsOpen());
-        host().palette().scrollArea()->ensureWidgetVisible(host().palette().presetEntries().last());
+        QScrollArea *scroll = host().palette().scrollArea();
+        PaletteEntry *last = host().palette().presetEntries().last();
+        // Once the list is laid out with the section open.
+        QTRY_VERIFY(last->height() == last->sizeHint().height() &&
+                    scroll->widget()->height() >= last->mapTo(scroll->widget(), QPoint(0, last->height())).y());
+        scroll->ensureWidgetVisible(last);
         test::saveScreenshot(&host(), QStringLiteral("palette_presets_open") + suffix);
 
         PaletteEntry *entry = host().palette().entry(QStringLiteral("Dropdown Button"));
