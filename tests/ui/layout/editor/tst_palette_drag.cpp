@@ -13,6 +13,7 @@
 #include "ui/layout/editor/canvas_palette_drop.h"
 #include "ui/layout/editor/placed_component_host.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QtTest>
@@ -294,30 +295,35 @@ private Q_SLOTS:
         QCOMPARE(host().pointer().phase(), CanvasDropPointerPhase::idle);
     }
 
-    void escapeCancels()
+    void cancelledMidDrag_data()
     {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Escape") << 0;
+        QTest::newRow("the entry is deleted") << 1;
+        QTest::newRow("the palette's sidebar collapses") << 2;
+    }
+    void cancelledMidDrag()
+    {
+        QFETCH(int, how);
         open();
-        PaletteEntry *entry = host().palette().entry(QStringLiteral("Button"));
+        QPointer<PaletteEntry> entry = host().palette().entry(QStringLiteral("Button"));
         host().startDrag(entry);
         host().moveDrag(entry, QPoint(603, 304));
         QVERIFY(host().canvas().paletteDrop()->ghost());
-        QTest::keyClick(entry, Qt::Key_Escape);
-        QCOMPARE(host().pointer().phase(), CanvasDropPointerPhase::idle);
-        QVERIFY(!entry->isDragging());
-        QVERIFY(!host().canvas().paletteDrop()->ghost());
-        host().releaseDrag(entry, QPoint(603, 304));
-        QCOMPARE(host().pageComponents().size(), 0);
-    }
-
-    void anEntryGoneMidDragCancels()
-    {
-        open();
-        PaletteEntry *entry = host().palette().entry(QStringLiteral("Button"));
-        host().startDrag(entry);
-        host().moveDrag(entry, QPoint(603, 304));
-        delete entry;
+        if (how == 0)
+            QTest::keyClick(entry, Qt::Key_Escape);
+        else if (how == 1)
+            delete entry.data();
+        else
+            host().leftSidebar().header()->click();
         QCOMPARE(host().pointer().phase(), CanvasDropPointerPhase::idle);
         QVERIFY(!host().canvas().paletteDrop()->dragInProgress());
+        QVERIFY(!host().canvas().paletteDrop()->ghost());
+        if (entry) {
+            QVERIFY(!entry->isDragging());
+            QCOMPARE(QWidget::mouseGrabber(), nullptr);
+            host().releaseDrag(entry, QPoint(603, 304));
+        }
         QCOMPARE(host().pageComponents().size(), 0);
     }
 
