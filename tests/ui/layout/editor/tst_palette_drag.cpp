@@ -11,6 +11,7 @@
 #include "support/test_env.h"
 #include "ui/base/theme.h"
 #include "ui/layout/editor/canvas_palette_drop.h"
+#include "ui/layout/editor/layout_editor_sidebar_header.h"
 #include "ui/layout/editor/placed_component_host.h"
 
 #include <QPointer>
