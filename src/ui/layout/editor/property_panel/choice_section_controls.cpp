@@ -121,14 +121,6 @@ void fitToLines(QPlainTextEdit *field, int minLines, int maxLines)
     refitToLines(field);
 }
 
-QLabel *sectionNote(const QString &text)
-{
-    auto *note = new QLabel(text);
-    note->setWordWrap(true);
-    setTextRole(note, TextRole::secondary);
-    return note;
-}
-
 QWidget *wrappedLabelledField(const QString &label, QWidget *field)
 {
     QWidget *box = labelledField(label, field);

@@ -36,8 +36,6 @@ void onEachTextChange(QPlainTextEdit *field, const char *marker, QObject *contex
 // scrolls beyond; the bounds may change from one build to the next.
 void fitToLines(QPlainTextEdit *field, int minLines, int maxLines);
 
-// A wrapping note in the secondary colour.
-QLabel *sectionNote(const QString &text);
 
 // The field with its label above it, the label wrapping in a narrow sidebar.
 QWidget *wrappedLabelledField(const QString &label, QWidget *field);

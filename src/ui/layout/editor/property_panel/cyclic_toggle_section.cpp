@@ -4,6 +4,7 @@
 #include "core/layout/model/toggle_button_component.h"
 #include "ui/base/theme.h"
 #include "ui/layout/editor/property_panel/choice_section_controls.h"
+#include "ui/layout/editor/property_panel/section_pickers.h"
 #include "ui/layout/editor/property_panel/color_swatch_button.h"
 #include "ui/layout/editor/property_panel/custom_value_mapping_rows.h"
 #include "ui/layout/editor/property_panel/property_panel.h"

@@ -49,21 +49,6 @@ struct OptionFieldsSpec
     std::function<void(const std::optional<QStringList> &)> onDisplayLabels;
 };
 
-QPlainTextEdit *twoLineField(PropertyPanel &panel, const QString &key, const QString &seed)
-{
-    const bool created = !panel.textField(key);
-    QPlainTextEdit *field = panel.ensureTextField(key, seed);
-    if (created) {
-        field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        const QFontMetrics metrics(field->font());
-        const int margins = int(field->document()->documentMargin() * 2) + field->frameWidth() * 2;
-        // Two lines, and the padding the theme gives fields.
-        field->setFixedHeight(metrics.lineSpacing() * 2 + margins + 16);
-    }
-    return field;
-}
-
 void onEachTextEdit(QPlainTextEdit *field, const char *marker, QObject *context,
                     std::function<void(const QString &)> handler)
 {
@@ -77,7 +62,7 @@ void onEachTextEdit(QPlainTextEdit *field, const char *marker, QObject *context,
 void addOptionFields(PropertyPanel &panel, QVBoxLayout *column, const OptionFieldsSpec &spec)
 {
     QPointer<PropertyPanel> self(&panel);
-    QPlainTextEdit *options = twoLineField(panel, spec.keyPrefix + QStringLiteral("options_") + spec.componentId,
+    QPlainTextEdit *options = twoLineTextField(panel, spec.keyPrefix + QStringLiteral("options_") + spec.componentId,
                                            spec.options.join(u'|'));
     onEachTextEdit(options, "dropdownOptionEdits", &panel, [self, on = spec.onOptions](const QString &text) {
         if (self && !self->isRebuilding())
@@ -86,7 +71,7 @@ void addOptionFields(PropertyPanel &panel, QVBoxLayout *column, const OptionFiel
     column->addWidget(labelledField(QStringLiteral("Options (pipe-separated)"), options));
     panel.place(options);
 
-    QPlainTextEdit *labels = twoLineField(panel, spec.keyPrefix + QStringLiteral("displayLabels_") + spec.componentId,
+    QPlainTextEdit *labels = twoLineTextField(panel, spec.keyPrefix + QStringLiteral("displayLabels_") + spec.componentId,
                                           spec.displayLabels ? spec.displayLabels->join(u'|') : QString());
     onEachTextEdit(labels, "dropdownLabelEdits", &panel, [self, on = spec.onDisplayLabels](const QString &text) {
         if (!self || self->isRebuilding())

@@ -1,4 +1,6 @@
 #include "ui/layout/editor/property_panel/group_binding_cards.h"
+#include "ui/layout/editor/property_panel/choice_section_controls.h"
+#include "ui/layout/editor/property_panel/section_pickers.h"
 
 #include "core/layout/editor/group_edits.h"
 #include "core/layout/editor/group_label_template.h"
@@ -50,22 +52,6 @@ void editShownGroup(PropertyPanel &panel, const QString &groupId,
     const std::optional<ButtonGroup> group = GroupIndexMappingEditor::groupAsStored(panel, groupId);
     if (sink && group)
         sink->groupUpdated(change(*group));
-}
-
-QPlainTextEdit *twoLineField(PropertyPanel &panel, const QString &key, const QString &initial)
-{
-    QPlainTextEdit *field = panel.ensureTextField(key, initial);
-    field->setMaximumHeight(field->fontMetrics().lineSpacing() * 2 + 16);
-    field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    return field;
-}
-
-void onEachTextChange(QPlainTextEdit *field, const char *marker, QObject *context, std::function<void()> handler)
-{
-    if (field->property(marker).toBool())
-        return;
-    field->setProperty(marker, true);
-    QObject::connect(field, &QPlainTextEdit::textChanged, context, std::move(handler));
 }
 
 } // namespace
@@ -143,7 +129,7 @@ QWidget *GroupBindingCards::buildDropdownOptionsCard(PropertyPanel &panel, const
     QFrame *frame = sectionCard(QStringLiteral("Dropdown Options"), column, QStringLiteral("groupDropdownOptionsCard"));
     const QString groupId = group.id;
     QPointer<PropertyPanel> self(&panel);
-    QPlainTextEdit *options = twoLineField(panel, QStringLiteral("group_options_") + groupId,
+    QPlainTextEdit *options = twoLineTextField(panel, QStringLiteral("group_options_") + groupId,
                                            group.optionsList.value_or(QStringList()).join(u'|'));
     onEachTextChange(options, "groupOptionsEdits", &panel, [self, groupId, field = QPointer<QPlainTextEdit>(options)] {
         if (!self || !field || self->isRebuilding())
@@ -157,7 +143,7 @@ QWidget *GroupBindingCards::buildDropdownOptionsCard(PropertyPanel &panel, const
     });
     column->addWidget(GroupBindingCards::captionedField(QStringLiteral("Options (pipe-separated)"), options));
     panel.place(options);
-    QPlainTextEdit *labels = twoLineField(panel, QStringLiteral("group_display_labels_") + groupId,
+    QPlainTextEdit *labels = twoLineTextField(panel, QStringLiteral("group_display_labels_") + groupId,
                                           group.optionsDisplayLabels.value_or(QStringList()).join(u'|'));
     onEachTextChange(labels, "groupDisplayLabelEdits", &panel, [self, groupId, field = QPointer<QPlainTextEdit>(labels)] {
         if (!self || !field || self->isRebuilding())

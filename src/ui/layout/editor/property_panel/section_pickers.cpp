@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QLocale>
 #include <QPointer>
 #include <cmath>
@@ -218,6 +220,21 @@ std::optional<double> nonNegativeNumber(const QString &text)
     if (!value || *value < 0)
         return std::nullopt;
     return value;
+}
+
+QPlainTextEdit *twoLineTextField(PropertyPanel &panel, const QString &key, const QString &seed)
+{
+    const bool created = !panel.textField(key);
+    QPlainTextEdit *field = panel.ensureTextField(key, seed);
+    if (created) {
+        field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        const QFontMetrics metrics(field->font());
+        const int margins = int(field->document()->documentMargin() * 2) + field->frameWidth() * 2;
+        // Two lines, and the padding the theme gives fields.
+        field->setFixedHeight(metrics.lineSpacing() * 2 + margins + 16);
+    }
+    return field;
 }
 
 } // namespace kelzo::layout

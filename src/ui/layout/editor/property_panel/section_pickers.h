@@ -21,6 +21,8 @@ class QComboBox;
 class QLabel;
 class QWidget;
 
+class QPlainTextEdit;
+
 namespace kelzo::layout {
 
 class VariablePickerField;
@@ -124,6 +126,9 @@ QWidget *sectionShapePicker(PropertyPanel &panel, ButtonShape shape, const QStri
 QLabel *sectionNote(const QString &text, const QString &name = {}, const std::optional<QColor> &color = std::nullopt);
 
 // A finite number (white space around it ignored), else none.
+// A panel text field two lines tall that wraps, made once per key.
+QPlainTextEdit *twoLineTextField(PropertyPanel &panel, const QString &key, const QString &seed);
+
 std::optional<double> finiteFieldNumber(const QString &text);
 // A finite number of 0 or more, else none.
 std::optional<double> nonNegativeNumber(const QString &text);

@@ -3,6 +3,7 @@
 #include "core/layout/editor/component_kind_edits.h"
 #include "core/layout/model/choice_group_components.h"
 #include "ui/layout/editor/property_panel/choice_section_controls.h"
+#include "ui/layout/editor/property_panel/section_pickers.h"
 #include "ui/layout/editor/property_panel/custom_value_mapping_rows.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
