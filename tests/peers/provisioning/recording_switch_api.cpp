@@ -40,8 +40,7 @@ QCoro::Task<> RecordingSwitchApi::connect(SwitchConnectionConfig config)
 QCoro::Task<SwitchPortSnapshot> RecordingSwitchApi::getPortSnapshot()
 {
     co_await record(QStringLiteral("getPortSnapshot"));
-    const SwitchPortSnapshot none;
-    co_return none;
+    co_return SwitchPortSnapshot(m_target.snapshot);
 }
 
 QCoro::Task<> RecordingSwitchApi::setPortEnabled(int port, bool enabled)

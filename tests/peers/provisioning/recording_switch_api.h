@@ -4,6 +4,7 @@
 // one line ("enablePort 3", "disablePorts 1,2") into a list the test shares,
 // and a call can be made to fail. Sends nothing anywhere.
 #include "core/tools/provisioning/switch/switch_api.h"
+#include "core/tools/provisioning/switch/switch_port_snapshot.h"
 #include "core/tools/provisioning/switch/switch_session.h"
 
 #include <QStringList>
@@ -19,6 +20,8 @@ struct RecordingSwitch
     // the call's error ("unreachable: …" throws SwitchUnreachableException).
     std::function<QString(const QString &)> failWith;
     int made = 0;
+    // What getPortSnapshot answers.
+    provisioning::SwitchPortSnapshot snapshot;
 
     // A factory making APIs that record here; `this` outlives them.
     provisioning::SwitchApiFactory factory();

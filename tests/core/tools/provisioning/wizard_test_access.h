@@ -1,11 +1,14 @@
 #pragma once
 
 // A wizard controller over one test instance: the real job registry and
-// settings store, a switch in memory, a notification clock the test moves;
-// and the run, bench and sweep state that only the run and bench operations set.
+// settings store, a switch and units in memory, factory addresses the test
+// fills, a notification clock the test moves; and the bench and sweep state
+// that only the bench and sweep operations set.
 #include "core/data/device_data.h"
 #include "core/tools/provisioning/job_registry.h"
+#include "core/tools/provisioning/provisioning_run_guard.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "peers/provisioning/recording_endpoints.h"
 #include "peers/provisioning/recording_switch_api.h"
 #include "support/manual_notify_clock.h"
 #include "support/sandbox.h"
@@ -42,6 +45,35 @@ public:
 } // namespace kelzo::provisioning
 
 namespace kelzo::test {
+
+// The factory addresses as the poll loops read them: a unit answers with its
+// settings at an address while the test has put one there.
+struct FactoryBench {
+    std::optional<provisioning::BenchFactorySettings> encoder;
+    std::optional<provisioning::BenchFactorySettings> decoder;
+    int probes = 0;
+    // Answers of the reachability probe at an assigned address.
+    QStringList live;
+
+    std::function<QCoro::Task<provisioning::BenchFactoryProbe>(provisioning::ProvisionJob)> prober()
+    {
+        return [this](provisioning::ProvisionJob job) { return probe(std::move(job)); };
+    }
+    static QCoro::Task<bool> nothingAnswers(QString) { co_return false; }
+    QCoro::Task<bool> isLive(QString ip) { co_return live.contains(ip); }
+    QCoro::Task<provisioning::BenchFactoryProbe> probe(provisioning::ProvisionJob job)
+    {
+        ++probes;
+        provisioning::BenchFactoryProbe p;
+        p.encoderIp = job.factoryIpFor(provisioning::DeviceRole::encoder);
+        p.decoderIp = job.factoryIpFor(provisioning::DeviceRole::decoder);
+        p.encoderReachable = encoder.has_value();
+        p.decoderReachable = decoder.has_value();
+        p.encoderSettings = encoder;
+        p.decoderSettings = decoder;
+        co_return p;
+    }
+};
 
 inline provisioning::DeviceRegistryEntry registryEntry(int port, provisioning::DeviceRole role,
                                                        provisioning::ProvisioningStatus status,
@@ -81,8 +113,11 @@ public:
     }
 
     AppData &settings() { return m_sandbox.context().settings(); }
+    AppContext &context() { return m_sandbox.context(); }
     provisioning::JobRegistry &registry() { return m_registry; }
     RecordingSwitch &switchFake() { return m_switch; }
+    RecordingEndpoints &units() { return m_units; }
+    FactoryBench &bench() { return m_bench; }
     ManualNotifyClock &clock() { return *m_clock; }
 
     provisioning::AvBulkProvisionServices services()
@@ -92,6 +127,16 @@ public:
         s.settings = &settings();
         s.switchApis = m_switch.factory();
         s.clock = m_clock;
+        s.orchestrator.endpoints = m_units.factory();
+        s.orchestrator.settleDelay = std::chrono::milliseconds(0);
+        s.orchestrator.guard = &m_guard;
+        s.orchestrator.addressProbe = [](QString ip) { return FactoryBench::nothingAnswers(std::move(ip)); };
+        s.probeFactories = m_bench.prober();
+        FactoryBench *bench = &m_bench;
+        s.isAssignedLive = [bench](provisioning::ProvisionJob, QString ip) { return bench->isLive(std::move(ip)); };
+        s.timings.factoryPoll = std::chrono::milliseconds(10);
+        s.timings.isolationSettle = std::chrono::milliseconds(0);
+        s.timings.abortWaitStep = std::chrono::milliseconds(5);
         return s;
     }
     std::unique_ptr<provisioning::AvBulkProvisionController> make(
@@ -111,6 +156,9 @@ private:
     Sandbox m_sandbox;
     provisioning::JobRegistry m_registry;
     RecordingSwitch m_switch;
+    RecordingEndpoints m_units;
+    FactoryBench m_bench;
+    provisioning::ProvisioningRunGuard m_guard;
     std::shared_ptr<ManualNotifyClock> m_clock = std::make_shared<ManualNotifyClock>();
 };
 

@@ -90,9 +90,13 @@ void AvBulkProvisionController::dispose()
     for (const auto &orchestrator : {m_orchestrator, m_encoderBenchOrchestrator, m_decoderBenchOrchestrator})
         if (orchestrator)
             orchestrator->abort();
+    _answerManualConnect();
+    _answerFactoryDetect(FactoryDetectSkipped{});
+    _answerPortContinue(PortContinueAction::next);
     m_awaitingManualConnect = false;
     m_awaitingFactoryDetect = false;
     m_awaitingPortContinue = false;
+    _cancelPreviewAutoTimer();
     ++m_reviewWatchGeneration;
     m_reviewWatchPort.reset();
     m_reviewWatchMessage.reset();

@@ -6,30 +6,37 @@
 // and call its operations; every change ends in changed(), at once,
 // throttled to one per 75 ms, or once at the end of a batch edit. The
 // operations live in one source file per concern (state and saving, steps,
-// setup edits, isolation).
+// setup edits, the run and its gates, port review, verification and commit,
+// isolation).
 #include "core/tools/provisioning/bench/bench_live_context.h"
 #include "core/tools/provisioning/ip_pool_config.h"
 #include "core/tools/provisioning/port_plan_entry.h"
 #include "core/tools/provisioning/provision_job.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
 #include "core/tools/provisioning/wizard/device_journey_view.h"
+#include "core/tools/provisioning/wizard/gate_answer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QTimer;
+
 namespace kelzo::provisioning {
 
 class IpPoolSubnetSweep;
 class ProvisioningNetworkDiscover;
 class ProvisioningOrchestrator;
+class SwitchApi;
 class SwitchSession;
 
 enum class PortIsolationUiStatus { unknown, isolated, open, busy, error };
@@ -79,9 +86,31 @@ public:
     bool awaitingManualConnect() const { return m_awaitingManualConnect; }
     bool awaitingFactoryDetect() const { return m_awaitingFactoryDetect; }
     bool awaitingPortContinue() const { return m_awaitingPortContinue; }
+    bool manualTargeting() const { return m_manualTargeting; }
+    bool manualConnectIsPair() const { return m_manualConnectIsPair; }
+    std::optional<int> manualConnectPort() const { return m_manualConnectPort; }
+    std::optional<DeviceRole> manualConnectRole() const { return m_manualConnectRole; }
+    int manualConnectIndex() const { return m_manualConnectIndex; }
+    int manualConnectTotal() const { return m_manualConnectTotal; }
+    std::optional<int> gatePort() const { return m_gatePort; }
+    std::optional<DeviceRole> gateRole() const { return m_gateRole; }
+    int gateIndex() const { return m_gateIndex; }
+    int gateTotal() const { return m_gateTotal; }
+    const std::optional<QString> &gateExpectedIp() const { return m_gateExpectedIp; }
+    const std::optional<QString> &gateEncoderFactoryIp() const { return m_gateEncoderFactoryIp; }
+    const std::optional<QString> &gateDecoderFactoryIp() const { return m_gateDecoderFactoryIp; }
+    const std::optional<QString> &gateMessage() const { return m_gateMessage; }
+    const std::optional<QString> &gateSightingNote() const { return m_gateSightingNote; }
+    const std::optional<QString> &gateAssignedIp() const { return m_gateAssignedIp; }
+    int factoryDetectGeneration() const { return m_factoryDetectGeneration; }
+    // Whole seconds left on the preview's simulated detection, none without one.
+    std::optional<int> previewAutoSecondsRemaining() const;
 
     bool portReviewMode() const { return m_portReviewMode; }
     int reviewCursor() const { return m_reviewCursor; }
+    std::optional<bool> reviewProbeReachable() const { return m_reviewProbeReachable; }
+    int reviewProbeGeneration() const { return m_reviewProbeGeneration; }
+    const std::optional<QString> &reviewWatchNote() const { return m_reviewWatchNote; }
     std::optional<int> reviewWatchPort() const { return m_reviewWatchPort; }
     const std::optional<QString> &reviewWatchMessage() const { return m_reviewWatchMessage; }
     bool reviewWatchBusy() const { return m_reviewWatchBusy; }
@@ -197,7 +226,60 @@ public:
     // --- review mode ---
     void enterPortReviewMode();
     void exitPortReviewMode();
+    QCoro::Task<void> _awaitExitPortReviewMode();
     QCoro::Task<void> closeReviewPortWatch();
+    QCoro::Task<void> openReviewPortWatch();
+    std::optional<PortPlanEntry> portReviewEntry() const;
+    std::optional<PortLedgerEntry> portReviewLedger() const;
+    bool canOpenReviewPortWatch() const;
+    bool canCloseReviewPortWatch() const;
+    bool canNextReviewPort() const;
+    bool isReviewWatchingCurrent() const;
+    bool canAttemptFetchPort() const;
+    void nextReviewPort();
+    void previousReviewPort();
+    void jumpReviewPort(int port);
+
+    // --- run ---
+    // Ends when the run ends; a failed run's error reaches the caller.
+    QCoro::Task<void> startProvisioning();
+    QCoro::Task<void> abortProvisioning();
+    // For leaving the wizard during a run: waits a bounded time for the run to stop.
+    QCoro::Task<void> abortProvisioningAndWait();
+    void confirmManualPhysicalConnect();
+    QCoro::Task<void> preparePreviewAdvanceTowardVerify();
+    int runTotalCount() const;
+    QString provisionResultsSummary() const;
+    bool shouldConfirmProvisionResults() const;
+    QCoro::Task<void> acknowledgeProvisionResults();
+
+    // --- verification, registry and commit ---
+    QCoro::Task<void> runVerification();
+    bool isRegistryMutationBlocked() const;
+    QCoro::Task<void> retryFailedEntry(QString id);
+    QCoro::Task<void> removeRegistryEntry(QString id);
+    QCoro::Task<void> removeAllFailedRegistryEntries();
+    QCoro::Task<bool> saveToBoot(bool defer = false);
+    // Why the last save to boot was refused or failed; none after one that succeeded.
+    const std::optional<QString> &saveToBootMessage() const { return m_saveToBootMessage; }
+    QCoro::Task<ProvisionDeviceListImportResult> addToDeviceList(QString tag);
+    bool canExportToDeviceList() const;
+    bool exportsIp681MatrixToDeviceList() const;
+    QString suggestedDeviceListTag() const;
+    QCoro::Task<void> finishVerifiedJobWithoutCommit();
+
+    // --- manual isolation ---
+    PortIsolationUiStatus focusIsolationStatus() const;
+    bool canUseIsolationControls() const;
+    bool canFetchFocusPort() const;
+    QCoro::Task<bool> fetchFocusPort();
+    QCoro::Task<void> isolateFocusPort();
+    QCoro::Task<void> isolateAll();
+    QCoro::Task<void> restoreAllPorts();
+    QCoro::Task<void> refreshPortIsolationStatus();
+    QCoro::Task<void> resumeFactoryDetectAuto();
+    void nextSwitchPort();
+    void previousSwitchPort();
 
     // --- bench and sweep ---
     void stopBenchAuto();
@@ -229,6 +311,66 @@ private:
     static QCoro::Task<void> _restoreWorkingPortsInBackground(std::shared_ptr<ProvisionJob> job,
                                                               std::shared_ptr<SwitchSession> session, bool restore,
                                                               AvBulkProvisionJobStore jobs, int generation);
+
+    // The run and its gates.
+    std::shared_ptr<ProvisioningOrchestrator> _createOrchestrator();
+    OrchestratorListener _orchestratorListener();
+    static QCoro::Task<> _saveForRun(QPointer<AvBulkProvisionController> self, AvBulkProvisionJobStore jobs,
+                                     std::shared_ptr<int> epoch, int captured, std::shared_ptr<const ProvisionJob> job);
+    ProvisioningRunGates _runGates();
+    void _onOrchestratorEvent(const OrchestratorEvent &event);
+    std::optional<DeviceRole> _roleForPort(int port) const;
+    QCoro::Task<void> _waitForManualConnect(PortProvisionStep step, int index, int total, bool isPair);
+    QCoro::Task<FactoryDetectGateResult> _waitForFactoryDetect(PortProvisionStep step, int index, int total);
+    QCoro::Task<PortContinueAction> _waitForPortContinue(PortProvisionStep step, int index, int total, bool succeeded);
+    QCoro::Task<void> _factoryDetectPollLoop(int generation, std::shared_ptr<GateAnswer<FactoryDetectGateResult>> answer);
+    void _takeFactoryProbeAtGate(const BenchFactoryProbe &probe, GateAnswer<FactoryDetectGateResult> &answer);
+    QString _gateWatchingText() const;
+    void _recordFactorySightingsFromProbe(int port, const BenchFactoryProbe &probe, bool inferred,
+                                          std::optional<DeviceRole> role);
+    QCoro::Task<BenchFactoryProbe> _probeFactories();
+    void _armPreviewFactoryDetectTimer(const std::optional<PortProvisionStep> &step, int index);
+    void _previewAutoTick();
+    void _cancelPreviewAutoTimer();
+    bool _answerFactoryDetect(FactoryDetectGateResult result);
+    bool _answerPortContinue(PortContinueAction action);
+    void _answerManualConnect();
+    QCoro::Task<void> _pause(std::chrono::milliseconds delay);
+
+    // Port review.
+    QList<PortPlanEntry> _reviewPortPlan() const;
+    void _afterReviewCursorMove();
+    void _schedulePortReviewProbe();
+    QCoro::Task<void> _runPortReviewProbe(int port, QString address, int generation);
+    QCoro::Task<void> _reviewWatchPollLoop(int port, int generation);
+    QCoro::Task<void> _reviewWatchSettle(QString text);
+    void _markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status);
+
+    // Isolation.
+    using IsolationCall = std::function<QCoro::Task<>(SwitchApi &)>;
+    struct IsolationOutcome {
+        std::optional<QString> error;
+        // Set when the call failed and putting the ports back failed too.
+        std::optional<QString> stillIsolated;
+    };
+    // The frame of every manual switch operation: busy, the starting text,
+    // the switch call and its settle; a failed call is undone when `undo` is given.
+    QCoro::Task<IsolationOutcome> _isolationOperation(QString starting, QList<int> busy, IsolationCall call,
+                                                      IsolationCall undo, QString settle);
+    void _endIsolationOperation(const QString &message, const std::optional<QString> &log);
+    QList<int> _isolationPorts() const { return _workingPorts(); }
+    QCoro::Task<bool> _ensureFocusPortOpen();
+    QCoro::Task<SwitchApi *> _requireIsolationApi();
+    QCoro::Task<void> _isolationSettle(QString text);
+    void _clearIsolationStatusMap();
+    // Nothing may remain open behind a factory address but the gate's port.
+    bool _onlyGatePortOpen(int port) const;
+    // "Ports 3, 5 may still be isolated", for a restore that failed.
+    static QString _mayStillBeIsolated(const QList<int> &ports);
+
+    // Registry.
+    int _maxRegistryDeviceIndex() const;
+    void _afterRegistryRemoval();
 
     // Run progress.
     void _discardDryRunProgress(ProvisionJob &job);
@@ -287,6 +429,35 @@ private:
     bool m_awaitingManualConnect = false;
     bool m_awaitingFactoryDetect = false;
     bool m_awaitingPortContinue = false;
+    bool m_manualTargeting = false;
+    bool m_manualConnectIsPair = false;
+    std::optional<int> m_manualConnectPort;
+    std::optional<DeviceRole> m_manualConnectRole;
+    int m_manualConnectIndex = 0;
+    int m_manualConnectTotal = 0;
+    std::optional<int> m_gatePort;
+    std::optional<DeviceRole> m_gateRole;
+    int m_gateIndex = 0;
+    int m_gateTotal = 0;
+    std::optional<QString> m_gateExpectedIp;
+    std::optional<QString> m_gateEncoderFactoryIp;
+    std::optional<QString> m_gateDecoderFactoryIp;
+    std::optional<QString> m_gateMessage;
+    std::optional<QString> m_gateSightingNote;
+    std::optional<QString> m_gateAssignedIp;
+    // The step of the open factory-detect gate, for a restarted preview countdown.
+    std::optional<PortProvisionStep> m_gateStep;
+    std::shared_ptr<GateAnswer<bool>> m_manualConnectAnswer;
+    std::shared_ptr<GateAnswer<FactoryDetectGateResult>> m_factoryDetectAnswer;
+    std::shared_ptr<GateAnswer<PortContinueAction>> m_portContinueAnswer;
+    int m_factoryDetectGeneration = 0;
+    QTimer *m_previewAutoTimer = nullptr;
+    std::optional<QDeadlineTimer> m_previewAutoDeadline;
+    DeviceRole m_previewAutoRole = DeviceRole::encoder;
+    QString m_previewAutoIp;
+    // A switch-lost event or a failure was seen in the run in progress.
+    bool m_runFailed = false;
+    std::optional<QString> m_saveToBootMessage;
 
     bool m_portReviewMode = false;
     int m_reviewCursor = 0;

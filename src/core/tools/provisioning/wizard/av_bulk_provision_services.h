@@ -2,12 +2,17 @@
 
 // What the wizard controller is handed: the job store, the settings store
 // (scanner session, quick discovery), the computer's addresses, the switch
-// APIs of the isolation session, and the screen-side steps it awaits.
+// APIs of the isolation session and the runs, the equipment of the runs, the
+// factory-address reads, the device list, and the screen-side steps it awaits.
 #include "core/tools/network_scanner/scanner_notify_clock.h"
+#include "core/tools/provisioning/bench/bench_factory_prober.h"
+#include "core/tools/provisioning/provision_job_device_list_exporter.h"
+#include "core/tools/provisioning/provisioning_orchestrator.h"
 #include "core/tools/provisioning/switch/switch_session.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_job_store.h"
 
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -17,6 +22,16 @@ class NetworkInfo;
 } // namespace kelzo
 
 namespace kelzo::provisioning {
+
+// The controller's fixed pauses; tests shorten them, the program keeps these.
+struct AvBulkProvisionTimings {
+    std::chrono::milliseconds factoryPoll{1000};
+    std::chrono::milliseconds previewDetect{2000};
+    std::chrono::milliseconds isolationSettle{500};
+    std::chrono::milliseconds abortWaitStep{40};
+    std::chrono::milliseconds abortWaitLimit{8000};
+    std::chrono::milliseconds previewAdvanceLimit{5000};
+};
 
 struct AvBulkProvisionServices {
     AvBulkProvisionJobStore jobs;
@@ -30,6 +45,18 @@ struct AvBulkProvisionServices {
     std::function<QCoro::Task<void>()> openNetworkScanner;
     // Default: the steady clock.
     std::shared_ptr<scanner::ScannerNotifyClock> clock;
+    // The orchestrators' equipment (endpoints, run guard, address probe,
+    // IP694 client, settle time); their switch APIs are switchApis above and
+    // their saves go through the controller.
+    ProvisioningOrchestratorOptions orchestrator;
+    // Reads of the factory addresses and of an assigned address; when none,
+    // BenchFactoryProber over probeTools.
+    BenchFactoryProber::Tools probeTools;
+    std::function<QCoro::Task<BenchFactoryProbe>(ProvisionJob)> probeFactories;
+    std::function<QCoro::Task<bool>(ProvisionJob, QString)> isAssignedLive;
+    // ProvisionJobDeviceListExporter::importToDeviceList over the program's services.
+    std::function<QCoro::Task<ProvisionDeviceListImportResult>(ProvisionJob, QString)> importToDeviceList;
+    AvBulkProvisionTimings timings;
 };
 
 } // namespace kelzo::provisioning

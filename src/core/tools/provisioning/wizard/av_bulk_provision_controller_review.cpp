@@ -1,0 +1,435 @@
+// Port review after a run: the cursor over the run's ports, whether the unit
+// answers at the port's expected address, and the watch that isolates every
+// working port, opens only the reviewed one and shows which unit sits behind
+// it. The watch only shows; it never provisions or answers a gate.
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+
+#include "core/common/detach.h"
+#include "core/common/error_text.h"
+#include "core/tools/provisioning/dry_run_planner.h"
+#include "core/tools/provisioning/switch/switch_session.h"
+#include "core/tools/provisioning/wizard/av_ui_labels.h"
+
+#include <QPointer>
+#include <utility>
+
+namespace kelzo::provisioning {
+
+QList<PortPlanEntry> AvBulkProvisionController::_reviewPortPlan() const
+{
+    return PortPlan::runPortPlanEntries(m_job->criticalPorts, m_job->portPlan,
+                                        m_job->portIsolationMode == PortIsolationMode::switchAutomated);
+}
+
+void AvBulkProvisionController::_markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status)
+{
+    for (int port : ports)
+        m_isolationStatus.insert(port, status);
+}
+
+// --- getters ---
+
+std::optional<PortPlanEntry> AvBulkProvisionController::portReviewEntry() const
+{
+    const QList<PortPlanEntry> ports = _reviewPortPlan();
+    if (ports.isEmpty())
+        return std::nullopt;
+    return ports.at(std::clamp(m_reviewCursor, 0, int(ports.size()) - 1));
+}
+
+std::optional<PortLedgerEntry> AvBulkProvisionController::portReviewLedger() const
+{
+    const std::optional<PortPlanEntry> entry = portReviewEntry();
+    const PortLedgerEntry *ledger = entry ? m_job->ledgerEntry(entry->port) : nullptr;
+    return ledger ? std::optional<PortLedgerEntry>(*ledger) : std::nullopt;
+}
+
+bool AvBulkProvisionController::isReviewWatchingCurrent() const
+{
+    const std::optional<PortPlanEntry> entry = portReviewEntry();
+    return m_reviewWatchPort && entry && *m_reviewWatchPort == entry->port;
+}
+
+bool AvBulkProvisionController::canOpenReviewPortWatch() const
+{
+    return m_portReviewMode && !m_isRunning && !m_reviewWatchBusy && portReviewEntry() &&
+           m_job->portIsolationMode == PortIsolationMode::switchAutomated && !isReviewWatchingCurrent() &&
+           (m_job->dryRun || m_job->switchSetupComplete());
+}
+
+bool AvBulkProvisionController::canCloseReviewPortWatch() const
+{
+    return m_portReviewMode && m_reviewWatchPort && !m_reviewWatchBusy;
+}
+
+bool AvBulkProvisionController::canNextReviewPort() const
+{
+    return m_portReviewMode && !m_reviewWatchBusy && m_reviewCursor < int(_reviewPortPlan().size()) - 1;
+}
+
+bool AvBulkProvisionController::canAttemptFetchPort() const
+{
+    if (m_job->portIsolationMode != PortIsolationMode::switchAutomated || !m_job->switchSetupComplete() ||
+        m_job->dryRun || m_isolationBusy || m_reviewWatchBusy || m_reviewWatchPort)
+        return false;
+    if (m_isRunning && !m_awaitingFactoryDetect && !m_awaitingPortContinue)
+        return m_portReviewMode;
+    return true;
+}
+
+// --- review mode ---
+
+void AvBulkProvisionController::enterPortReviewMode()
+{
+    const QList<PortPlanEntry> ports = _reviewPortPlan();
+    if (ports.isEmpty())
+        return;
+    m_portReviewMode = true;
+    m_reviewCursor = 0;
+    for (int i = 0; i < ports.size(); ++i)
+        if (!m_job->portLedgerDone(ports.at(i).port)) {
+            m_reviewCursor = i;
+            break;
+        }
+    m_reviewProbeReachable.reset();
+    _notifyNow();
+    setIsolationFocusPort(ports.at(m_reviewCursor).port);
+    _schedulePortReviewProbe();
+}
+
+void AvBulkProvisionController::exitPortReviewMode()
+{
+    m_portReviewMode = false;
+    m_reviewProbeReachable.reset();
+    ++m_reviewProbeGeneration;
+    detach(closeReviewPortWatch(), QStringLiteral("[provisioning] Closing the review watch"));
+    _notifyNow();
+}
+
+QCoro::Task<void> AvBulkProvisionController::_awaitExitPortReviewMode()
+{
+    QPointer<AvBulkProvisionController> self(this);
+    m_portReviewMode = false;
+    m_reviewProbeReachable.reset();
+    ++m_reviewProbeGeneration;
+    co_await closeReviewPortWatch();
+    if (self)
+        _notifyNow();
+}
+
+void AvBulkProvisionController::nextReviewPort()
+{
+    if (!m_portReviewMode || m_reviewWatchBusy || _reviewPortPlan().isEmpty())
+        return;
+    m_reviewCursor = std::clamp(m_reviewCursor + 1, 0, int(_reviewPortPlan().size()) - 1);
+    _afterReviewCursorMove();
+}
+
+void AvBulkProvisionController::previousReviewPort()
+{
+    if (!m_portReviewMode || m_reviewWatchBusy || _reviewPortPlan().isEmpty())
+        return;
+    m_reviewCursor = std::clamp(m_reviewCursor - 1, 0, int(_reviewPortPlan().size()) - 1);
+    _afterReviewCursorMove();
+}
+
+void AvBulkProvisionController::jumpReviewPort(int port)
+{
+    if (!m_portReviewMode || m_reviewWatchBusy)
+        return;
+    const QList<PortPlanEntry> ports = _reviewPortPlan();
+    int position = -1;
+    for (int i = 0; i < ports.size(); ++i)
+        if (ports.at(i).port == port) {
+            position = i;
+            break;
+        }
+    if (position < 0)
+        return;
+    if (position == m_reviewCursor && m_reviewWatchPort == port && m_isolationFocusPort == port)
+        return;
+    m_reviewCursor = position;
+    _afterReviewCursorMove();
+}
+
+void AvBulkProvisionController::_afterReviewCursorMove()
+{
+    m_reviewProbeReachable.reset();
+    if (const std::optional<PortPlanEntry> entry = portReviewEntry())
+        setIsolationFocusPort(entry->port);
+    if (!m_reviewWatchPort)
+        _schedulePortReviewProbe();
+    else
+        detach(openReviewPortWatch(), QStringLiteral("[provisioning] Moving the review watch"));
+}
+
+// --- reachability probe ---
+
+void AvBulkProvisionController::_schedulePortReviewProbe()
+{
+    const std::optional<PortPlanEntry> entry = portReviewEntry();
+    if (!entry)
+        return;
+    const int generation = ++m_reviewProbeGeneration;
+    const std::optional<QString> address = m_job->expectedIpForPort(entry->port);
+    if (!address) {
+        m_reviewProbeReachable.reset();
+        return;
+    }
+    detach(_runPortReviewProbe(entry->port, *address, generation), QStringLiteral("[provisioning] Probing the reviewed port"));
+}
+
+QCoro::Task<void> AvBulkProvisionController::_runPortReviewProbe(int port, QString address, int generation)
+{
+    QPointer<AvBulkProvisionController> self(this);
+    bool reachable = false;
+    try {
+        if (m_services.isAssignedLive)
+            reachable = co_await m_services.isAssignedLive(*m_job, address);
+        else
+            reachable = co_await BenchFactoryProber::isAssignedLive(*m_job, m_services.probeTools, address);
+    } catch (const std::exception &) {
+        reachable = false;
+    }
+    if (!self || m_isDisposed || !m_portReviewMode || m_reviewProbeGeneration != generation || m_reviewWatchPort)
+        co_return;
+    const std::optional<PortPlanEntry> entry = portReviewEntry();
+    if (!entry || entry->port != port)
+        co_return;
+    m_reviewProbeReachable = reachable;
+    m_job->recordPortLedgerProbe(port, reachable);
+    _persistJobUnawaited();
+    _notifyNow();
+}
+
+// --- watch ---
+
+QCoro::Task<void> AvBulkProvisionController::_reviewWatchSettle(QString text)
+{
+    QPointer<AvBulkProvisionController> self(this);
+    m_reviewWatchMessage = text;
+    _notifyNow();
+    co_await _pause(m_services.timings.isolationSettle);
+    if (!self)
+        co_return;
+}
+
+QCoro::Task<void> AvBulkProvisionController::openReviewPortWatch()
+{
+    const std::optional<PortPlanEntry> entry = portReviewEntry();
+    if (!entry || !m_portReviewMode || m_reviewWatchBusy ||
+        m_job->portIsolationMode != PortIsolationMode::switchAutomated ||
+        (!m_job->dryRun && !m_job->switchSetupComplete()))
+        co_return;
+    const int port = entry->port;
+    if (m_reviewWatchPort == port)
+        co_return;
+    QPointer<AvBulkProvisionController> self(this);
+    const bool preview = m_job->dryRun;
+    const QString n = QString::number(port);
+    m_reviewWatchBusy = true;
+    ++m_reviewWatchGeneration;
+    m_reviewWatchNote.reset();
+    m_reviewWatchMessage = (preview ? QStringLiteral("Preview: opening port ") : QStringLiteral("Opening port ")) + n + u'…';
+    _notifyNow();
+    const std::optional<int> previous = m_reviewWatchPort;
+    const QList<int> working = _workingPorts();
+    // What this watch changed on the switch, to put back when it fails.
+    bool isolatedHere = false;
+    std::optional<QString> failure;
+    try {
+        if (!preview) {
+            SwitchApi *api = co_await _requireIsolationApi();
+            if (!self || m_isDisposed)
+                co_return;
+            if (!m_workingPortsIsolated) {
+                if (!working.isEmpty()) {
+                    isolatedHere = true;
+                    co_await api->disablePorts(working);
+                }
+                co_await _reviewWatchSettle(QStringLiteral("Isolated working ports for review watch…"));
+                if (!self || m_isDisposed)
+                    co_return;
+                m_workingPortsIsolated = true;
+            } else if (previous && *previous != port) {
+                co_await api->setPortEnabled(*previous, false);
+                co_await _reviewWatchSettle(QStringLiteral("Port %1 re-isolated…").arg(*previous));
+                if (!self || m_isDisposed)
+                    co_return;
+            }
+            co_await api->enablePort(port);
+            co_await _reviewWatchSettle(QStringLiteral("Port %1 open — watching factory IPs…").arg(port));
+            if (!self || m_isDisposed)
+                co_return;
+            QList<int> others = working;
+            others.removeAll(port);
+            if (previous && *previous != port)
+                m_isolationStatus.insert(*previous, PortIsolationUiStatus::isolated);
+            _markPortsStatus(others, PortIsolationUiStatus::isolated);
+            m_isolationStatus.insert(port, PortIsolationUiStatus::open);
+        }
+        m_reviewWatchPort = port;
+        m_isolationFocusPort = port;
+        const QString both = m_job->factoryIpFor(DeviceRole::encoder) + QStringLiteral(" / ") +
+                             m_job->factoryIpFor(DeviceRole::decoder);
+        m_reviewWatchMessage = (preview ? QStringLiteral("Preview: watching ") : QStringLiteral("Watching ")) + both +
+                               QStringLiteral(" on port ") + n + u'…';
+        const int generation = ++m_reviewWatchGeneration;
+        detach(_reviewWatchPollLoop(port, generation), QStringLiteral("[provisioning] Watching the reviewed port"));
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!self || m_isDisposed)
+        co_return;
+    if (failure) {
+        QString message = QStringLiteral("Could not open port ") + n + QStringLiteral(": ") + *failure;
+        m_job->appendLog(QStringLiteral("Review watch open failed on port ") + n + QStringLiteral(": ") + *failure);
+        m_reviewWatchPort.reset();
+        if (!preview && (m_workingPortsIsolated || isolatedHere) && m_isolationSession) {
+            std::optional<QString> restoreFailure;
+            try {
+                SwitchApi &api = m_isolationSession->requireConnected();
+                if (!working.isEmpty())
+                    co_await api.enablePorts(working);
+            } catch (const std::exception &e) {
+                restoreFailure = errorText(e);
+            }
+            if (!self || m_isDisposed)
+                co_return;
+            if (restoreFailure) {
+                // The operator must know the switch may still keep these ports off the network.
+                const QString note = _mayStillBeIsolated(working);
+                message += QStringLiteral(" · ") + note;
+                m_job->appendLog(QStringLiteral("Review watch restore failed: ") + *restoreFailure + QStringLiteral(" — ") + note);
+                _markPortsStatus(working, PortIsolationUiStatus::unknown);
+            } else {
+                _markPortsStatus(working, PortIsolationUiStatus::open);
+            }
+            m_workingPortsIsolated = false;
+        }
+        m_reviewWatchMessage = message;
+    }
+    m_reviewWatchBusy = false;
+    _notifyNow();
+}
+
+QCoro::Task<void> AvBulkProvisionController::_reviewWatchPollLoop(int port, int generation)
+{
+    QPointer<AvBulkProvisionController> self(this);
+    const auto alive = [&self, port, generation] {
+        return self && !self->m_isDisposed && self->m_portReviewMode && self->m_reviewWatchPort == port &&
+               self->m_reviewWatchGeneration == generation;
+    };
+    const std::chrono::milliseconds interval = m_services.timings.factoryPoll;
+    while (alive()) {
+        std::optional<BenchFactoryProbe> probe;
+        try {
+            probe = co_await self->_probeFactories();
+        } catch (const std::exception &) {
+        }
+        if (!alive())
+            co_return;
+        if (probe) {
+            AvBulkProvisionController &c = *self;
+            std::optional<DeviceRole> role = c._roleForPort(port);
+            c._recordFactorySightingsFromProbe(port, *probe, !role, role);
+            const QString prefix = c.m_job->dryRun ? QStringLiteral("Preview: ") : QString();
+            const QString watching = prefix + QStringLiteral("Watching ") + probe->encoderIp + QStringLiteral(" / ") +
+                                     probe->decoderIp + QStringLiteral(" on port ") + QString::number(port) + u'…';
+            const auto saw = [&prefix, port](DeviceRole seen, const BenchFactorySettings &unit) {
+                return prefix + QStringLiteral("Saw ") + AvUiLabels::deviceRoleOr(seen, QString()) + QStringLiteral(" at ") +
+                       unit.ip + QStringLiteral(" on port ") + QString::number(port) + QStringLiteral(" — still watching");
+            };
+            const auto settingsOf = [&probe](DeviceRole r) {
+                return r == DeviceRole::encoder ? probe->encoderSettings : probe->decoderSettings;
+            };
+            if (!role) {
+                c.m_reviewWatchNote.reset();
+                if (probe->encoderSettings)
+                    c.m_reviewWatchMessage = saw(DeviceRole::encoder, *probe->encoderSettings);
+                else if (probe->decoderSettings)
+                    c.m_reviewWatchMessage = saw(DeviceRole::decoder, *probe->decoderSettings);
+                else
+                    c.m_reviewWatchMessage = watching;
+            } else if (const std::optional<BenchFactorySettings> unit = settingsOf(*role)) {
+                c.m_reviewWatchNote.reset();
+                c.m_reviewWatchMessage = saw(*role, *unit);
+            } else {
+                const DeviceRole other = *role == DeviceRole::encoder ? DeviceRole::decoder : DeviceRole::encoder;
+                c.m_reviewWatchNote.reset();
+                if (settingsOf(other))
+                    c.m_reviewWatchNote = QStringLiteral("Saw ") + AvUiLabels::deviceRoleOr(other, QString()) +
+                                          QStringLiteral(" at ") + c.m_job->factoryIpFor(other) +
+                                          QStringLiteral(" — waiting for ") + AvUiLabels::deviceRoleOr(*role, QString());
+                c.m_reviewWatchMessage = watching;
+            }
+            c._notifyThrottled();
+        }
+        co_await self->_pause(interval);
+    }
+}
+
+QCoro::Task<void> AvBulkProvisionController::closeReviewPortWatch()
+{
+    QPointer<AvBulkProvisionController> self(this);
+    ++m_reviewWatchGeneration;
+    const std::optional<int> watched = std::exchange(m_reviewWatchPort, std::nullopt);
+    m_reviewWatchMessage.reset();
+    m_reviewWatchNote.reset();
+    if (!watched && !m_isolationSession) {
+        m_workingPortsIsolated = false;
+        co_return;
+    }
+    m_reviewWatchBusy = true;
+    _notifyNow();
+    const std::shared_ptr<SwitchSession> session = m_isolationSession;
+    const std::shared_ptr<ProvisionJob> sessionJob = m_isolationSessionJob;
+    if (session && sessionJob && !sessionJob->dryRun) {
+        const QList<int> ports = PortPlan::isolationPortsForJob(sessionJob->criticalPorts, sessionJob->portCount);
+        std::optional<QString> failure;
+        try {
+            if (!ports.isEmpty()) {
+                SwitchApi *api = co_await session->connect();
+                co_await api->enablePorts(ports);
+                if (self && !m_isDisposed)
+                    co_await _reviewWatchSettle(QStringLiteral("Restored working ports after review watch…"));
+                if (self)
+                    _markPortsStatus(ports, PortIsolationUiStatus::open);
+            }
+        } catch (const std::exception &e) {
+            failure = errorText(e);
+        }
+        if (failure) {
+            const QString note = _mayStillBeIsolated(ports);
+            sessionJob->appendLog(QStringLiteral("Review watch close switch ops failed: ") + *failure + QStringLiteral(" — ") + note);
+            if (self && !m_isDisposed) {
+                m_isolationMessage = note;
+                _markPortsStatus(ports, PortIsolationUiStatus::unknown);
+            }
+        }
+        try {
+            co_await session->disconnect();
+        } catch (const std::exception &) {
+            // The ports are what matters; a session that does not log out ends with the switch's time-out.
+        }
+    }
+    if (!self)
+        co_return;
+    if (m_isolationSession == session) {
+        m_isolationSession.reset();
+        m_isolationSessionJob.reset();
+    }
+    m_workingPortsIsolated = false;
+    m_reviewWatchBusy = false;
+    _notifyNow();
+    if (m_portReviewMode)
+        _schedulePortReviewProbe();
+}
+
+QString AvBulkProvisionController::_mayStillBeIsolated(const QList<int> &ports)
+{
+    return (ports.size() == 1 ? QStringLiteral("Port ") : QStringLiteral("Ports ")) + DryRunPlanner::listPorts(ports) +
+           QStringLiteral(" may still be isolated");
+}
+
+} // namespace kelzo::provisioning

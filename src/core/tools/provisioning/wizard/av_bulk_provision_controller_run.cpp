@@ -1,0 +1,758 @@
+// A provisioning run as the wizard drives it: starting and ending it, the
+// orchestrator's events, the three gates the operator answers with their
+// status texts, the factory-address poll and the preview's simulated
+// detection, aborting, and the results summary.
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+
+#include "core/common/detach.h"
+#include "core/common/error_text.h"
+#include "core/tools/provisioning/port_provision_script.h"
+#include "core/tools/provisioning/provisioning_orchestrator.h"
+#include "core/tools/provisioning/provisioning_rules.h"
+#include "core/tools/provisioning/wizard/av_ui_labels.h"
+#include "platform/kelzo_exception.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace kelzo::provisioning {
+
+namespace {
+
+bool automatedJob(const ProvisionJob &job)
+{
+    return job.portIsolationMode == PortIsolationMode::switchAutomated;
+}
+
+QString roleWord(DeviceRole role)
+{
+    return AvUiLabels::deviceRoleOr(role, QString());
+}
+
+FactoryDetectGateResult skippedAnswer()
+{
+    return FactoryDetectSkipped{};
+}
+
+FactoryDetectGateResult hitAnswer(const QString &ip, const QString &mac, DeviceRole role)
+{
+    return FactoryDetectHit{EndpointDetection{ip, mac, role}};
+}
+
+// Answers of gates whose controller is gone: the run stops at its next check.
+QCoro::Task<FactoryDetectGateResult> goneFactoryDetect()
+{
+    co_return skippedAnswer();
+}
+
+QCoro::Task<PortContinueAction> gonePortContinue()
+{
+    co_return PortContinueAction::next;
+}
+
+QCoro::Task<> goneManualConnect()
+{
+    co_return;
+}
+
+bool finishedForRun(ProvisioningStatus status, bool countSkipped)
+{
+    return status == ProvisioningStatus::provisioned || status == ProvisioningStatus::verified ||
+           status == ProvisioningStatus::failed || (countSkipped && status == ProvisioningStatus::skipped);
+}
+
+} // namespace
+
+// --- orchestrator ---
+
+std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::_createOrchestrator()
+{
+    ProvisioningOrchestratorOptions options = m_services.orchestrator;
+    options.switchApis = m_services.switchApis;
+    // The run's saves are the controller's, so that a refused one shows as jobSaveError.
+    QPointer<AvBulkProvisionController> self(this);
+    const AvBulkProvisionJobStore jobs = m_services.jobs;
+    const std::shared_ptr<int> epoch = m_persistEpoch;
+    const int captured = *epoch;
+    options.persist = [self, jobs, epoch, captured](std::shared_ptr<const ProvisionJob> job) {
+        return _saveForRun(self, jobs, epoch, captured, std::move(job));
+    };
+    m_orchestrator = std::make_shared<ProvisioningOrchestrator>(m_job, std::move(options));
+    return m_orchestrator;
+}
+
+QCoro::Task<> AvBulkProvisionController::_saveForRun(QPointer<AvBulkProvisionController> self,
+                                                      AvBulkProvisionJobStore jobs, std::shared_ptr<int> epoch,
+                                                      int captured, std::shared_ptr<const ProvisionJob> job)
+{
+    std::function<bool()> stillCurrent = [epoch, captured] { return *epoch == captured; };
+    std::optional<QString> error;
+    try {
+        co_await jobs.save(std::move(job), std::move(stillCurrent));
+    } catch (const std::exception &e) {
+        error = errorText(e);
+        qWarning().noquote() << QStringLiteral("[provisioning] Saving the job failed: ") + *error;
+    }
+    if (self)
+        self->_recordSaveOutcome(captured, error);
+    if (error)
+        throw KelzoException(*error);
+}
+
+OrchestratorListener AvBulkProvisionController::_orchestratorListener()
+{
+    QPointer<AvBulkProvisionController> self(this);
+    return [self](const OrchestratorEvent &event) {
+        if (!self || self->m_isDisposed)
+            return;
+        try {
+            self->_onOrchestratorEvent(event);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("[provisioning] Handling a run event failed: ") + errorText(e);
+        }
+    };
+}
+
+ProvisioningRunGates AvBulkProvisionController::_runGates()
+{
+    QPointer<AvBulkProvisionController> self(this);
+    ProvisioningRunGates gates;
+    if (!m_job->dryRun && m_job->portIsolationMode == PortIsolationMode::manualPhysical)
+        gates.waitForManualConnect = [self](PortProvisionStep step, int index, int total) -> QCoro::Task<> {
+            if (!self || self->m_isDisposed)
+                return goneManualConnect();
+            return self->_waitForManualConnect(std::move(step), index, total, false);
+        };
+    if (automatedJob(*m_job)) {
+        gates.waitForFactoryDetect = [self](PortProvisionStep step, int index, int total) {
+            if (!self || self->m_isDisposed)
+                return goneFactoryDetect();
+            return self->_waitForFactoryDetect(std::move(step), index, total);
+        };
+        gates.waitForPortContinue = [self](PortProvisionStep step, int index, int total, bool succeeded) {
+            if (!self || self->m_isDisposed)
+                return gonePortContinue();
+            return self->_waitForPortContinue(std::move(step), index, total, succeeded);
+        };
+        gates.shouldPauseAfterPort = [self] { return self && self->m_manualTargeting; };
+    }
+    return gates;
+}
+
+// --- start ---
+
+QCoro::Task<void> AvBulkProvisionController::startProvisioning()
+{
+    if (!m_isInitialized || m_resumePending || m_isRunning)
+        co_return;
+    QPointer<AvBulkProvisionController> self(this);
+    m_isRunning = true;
+    m_abortRequested = false;
+    m_switchLostMessage.reset();
+    m_activePort.reset();
+    m_activeRole.reset();
+    m_manualTargeting = false;
+    m_runFailed = false;
+    m_completedCount = 0;
+    co_await _awaitExitPortReviewMode();
+    if (!self || m_isDisposed)
+        co_return;
+    const bool automated = automatedJob(*m_job);
+    const bool live = !m_job->dryRun;
+    _clearIsolationStatusMap();
+    if (live && automated)
+        _syncIsolationStatusAfterOrchestratorBatch(true);
+    _notifyNow();
+
+    const std::shared_ptr<ProvisioningOrchestrator> orchestrator = _createOrchestrator();
+    const OrchestratorListener listener = _orchestratorListener();
+    const ProvisioningRunGates gates = _runGates();
+    std::exception_ptr failure;
+    try {
+        co_await orchestrator->runProvisioning(listener, gates);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || m_isDisposed) {
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return;
+    }
+    if (!failure) {
+        co_await _saveJob();
+        if (!self || m_isDisposed)
+            co_return;
+    }
+    m_isRunning = false;
+    m_abortRequested = false;
+    if (live && automated) {
+        if (failure || m_runFailed) {
+            // The run's own restore may not have reached the switch: the card offers Refresh and Restore all.
+            _markPortsStatus(_workingPorts(), PortIsolationUiStatus::unknown);
+            if (failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const std::exception &e) {
+                    m_switchLostMessage = errorText(e);
+                }
+            }
+        } else {
+            _syncIsolationStatusAfterOrchestratorBatch(false);
+        }
+    }
+    if (automated && !m_job->portLedger.isEmpty())
+        enterPortReviewMode();
+    else
+        _notifyNow();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// --- events ---
+
+void AvBulkProvisionController::_onOrchestratorEvent(const OrchestratorEvent &event)
+{
+    const bool liveAutomated = !m_job->dryRun && automatedJob(*m_job);
+    if (const auto *log = std::get_if<OrchestratorLogEvent>(&event)) {
+        // The run isolates a port again once it is done with it.
+        if (liveAutomated && log->message.startsWith(QStringLiteral("Port ")) &&
+            log->message.section(u' ', 2, 2) == QStringLiteral("re-isolated")) {
+            bool ok = false;
+            const int port = log->message.section(u' ', 1, 1).toInt(&ok);
+            if (ok)
+                m_isolationStatus.insert(port, PortIsolationUiStatus::isolated);
+        }
+        return;
+    }
+    if (const auto *lost = std::get_if<OrchestratorSwitchLost>(&event)) {
+        m_switchLostMessage = lost->message;
+        m_runFailed = true;
+    } else if (const auto *changed = std::get_if<OrchestratorPortChanged>(&event)) {
+        m_activePort = changed->port;
+        m_activeRole = changed->role ? changed->role : _roleForPort(changed->port);
+        if (liveAutomated) {
+            m_isolationFocusPort = changed->port;
+            m_isolationStatus.insert(changed->port, PortIsolationUiStatus::open);
+        }
+    } else if (const auto *detect = std::get_if<OrchestratorAwaitingFactoryDetect>(&event)) {
+        m_gatePort = detect->port;
+        m_gateRole = detect->role;
+        m_gateIndex = detect->index;
+        m_gateTotal = detect->total;
+        m_gateExpectedIp = detect->expectedFactoryIp;
+        m_gateEncoderFactoryIp = detect->encoderFactoryIp;
+        m_gateDecoderFactoryIp = detect->decoderFactoryIp;
+    } else if (const auto *next = std::get_if<OrchestratorAwaitingPortContinue>(&event)) {
+        m_gatePort = next->port;
+        m_gateRole = next->role;
+        m_gateIndex = next->index;
+        m_gateTotal = next->total;
+        m_gateAssignedIp = next->assignedIp;
+    } else if (std::holds_alternative<OrchestratorRegistryUpdated>(event)) {
+        m_completedCount = int(std::count_if(m_job->registry.cbegin(), m_job->registry.cend(),
+                                             [](const DeviceRegistryEntry &e) { return finishedForRun(e.status, true); }));
+        _syncVerificationPassedFromRegistry();
+    }
+    _notifyThrottled();
+}
+
+std::optional<DeviceRole> AvBulkProvisionController::_roleForPort(int port) const
+{
+    for (const PortPlanEntry &entry : std::as_const(m_job->portPlan)) {
+        if (entry.port != port)
+            continue;
+        switch (entry.role) {
+        case PortPlanRole::encoder:
+            return DeviceRole::encoder;
+        case PortPlanRole::decoder:
+            return DeviceRole::decoder;
+        case PortPlanRole::skip:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// --- gates ---
+
+bool AvBulkProvisionController::_answerFactoryDetect(FactoryDetectGateResult result)
+{
+    return m_factoryDetectAnswer && m_factoryDetectAnswer->answer(std::move(result));
+}
+
+bool AvBulkProvisionController::_answerPortContinue(PortContinueAction action)
+{
+    return m_portContinueAnswer && m_portContinueAnswer->answer(action);
+}
+
+void AvBulkProvisionController::_answerManualConnect()
+{
+    if (m_manualConnectAnswer)
+        m_manualConnectAnswer->answer(true);
+}
+
+void AvBulkProvisionController::confirmManualPhysicalConnect()
+{
+    _answerManualConnect();
+}
+
+QCoro::Task<void> AvBulkProvisionController::_waitForManualConnect(PortProvisionStep step, int index, int total,
+                                                                   bool isPair)
+{
+    QPointer<AvBulkProvisionController> self(this);
+    m_awaitingManualConnect = true;
+    m_manualConnectIsPair = isPair;
+    m_manualConnectPort = isPair ? index : step.port;
+    m_manualConnectRole = step.role;
+    m_manualConnectIndex = index;
+    m_manualConnectTotal = total;
+    const auto answer = std::make_shared<GateAnswer<bool>>();
+    m_manualConnectAnswer = answer;
+    _notifyNow();
+    co_await GateAnswer<bool>::wait(answer);
+    if (!self || m_isDisposed)
+        co_return;
+    m_awaitingManualConnect = false;
+    m_manualConnectIsPair = false;
+    m_manualConnectPort.reset();
+    m_manualConnectRole.reset();
+    if (m_manualConnectAnswer == answer)
+        m_manualConnectAnswer.reset();
+    _notifyNow();
+}
+
+QString AvBulkProvisionController::_gateWatchingText() const
+{
+    const QString port = QString::number(m_gatePort.value_or(0));
+    const QString both = m_gateEncoderFactoryIp.value_or(QString()) + QStringLiteral(" / ") +
+                         m_gateDecoderFactoryIp.value_or(QString());
+    if (m_job->dryRun)
+        return m_gateRole ? QStringLiteral("Preview · manual targeting — watching for detect, or Next / Resume auto")
+                          : QStringLiteral("Preview · manual targeting — watching either factory IP, or Next / Resume auto");
+    if (!m_gateRole)
+        return m_manualTargeting ? QStringLiteral("Manual targeting · watching either factory IP on port ") + port + u'…'
+                                 : QStringLiteral("Watching either factory IP on port ") + port + u'…';
+    const QString expected = m_gateExpectedIp.value_or(QString());
+    if (m_manualTargeting)
+        return QStringLiteral("Manual targeting · watching ") + both + QStringLiteral(" (expect ") + expected +
+               QStringLiteral(" — auto-provisions, no auto-advance)");
+    return QStringLiteral("Watching ") + both + QStringLiteral(" (expect ") + expected + QStringLiteral(" on port ") +
+           port + u')';
+}
+
+QCoro::Task<FactoryDetectGateResult> AvBulkProvisionController::_waitForFactoryDetect(PortProvisionStep step, int index,
+                                                                                      int total)
+{
+    QPointer<AvBulkProvisionController> self(this);
+    m_awaitingFactoryDetect = true;
+    m_gatePort = step.port;
+    m_gateStep = step;
+    m_isolationFocusPort = step.port;
+    m_gateRole = step.roleToBeInferred ? std::nullopt : std::optional<DeviceRole>(step.role);
+    m_gateIndex = index;
+    m_gateTotal = total;
+    m_gateExpectedIp = step.roleToBeInferred ? std::nullopt : std::optional<QString>(m_job->factoryIpFor(step.role));
+    m_gateEncoderFactoryIp = m_job->factoryIpFor(DeviceRole::encoder);
+    m_gateDecoderFactoryIp = m_job->factoryIpFor(DeviceRole::decoder);
+    m_gateSightingNote.reset();
+    const auto answer = std::make_shared<GateAnswer<FactoryDetectGateResult>>();
+    m_factoryDetectAnswer = answer;
+    const int generation = ++m_factoryDetectGeneration;
+    if (!m_job->dryRun || m_manualTargeting) {
+        m_gateMessage = _gateWatchingText();
+        _notifyNow();
+        detach(_factoryDetectPollLoop(generation, answer), QStringLiteral("[provisioning] Watching the factory addresses"));
+    } else {
+        _armPreviewFactoryDetectTimer(step, index);
+    }
+    FactoryDetectGateResult result = co_await GateAnswer<FactoryDetectGateResult>::wait(answer);
+    if (self && !m_isDisposed) {
+        ++m_factoryDetectGeneration;
+        _cancelPreviewAutoTimer();
+        m_awaitingFactoryDetect = false;
+        m_gateMessage.reset();
+        m_gateSightingNote.reset();
+        m_gateStep.reset();
+        if (m_factoryDetectAnswer == answer)
+            m_factoryDetectAnswer.reset();
+        _notifyNow();
+    }
+    co_return result;
+}
+
+QCoro::Task<PortContinueAction> AvBulkProvisionController::_waitForPortContinue(PortProvisionStep step, int index,
+                                                                               int total, bool succeeded)
+{
+    QPointer<AvBulkProvisionController> self(this);
+    m_awaitingPortContinue = true;
+    m_gatePort = step.port;
+    m_gateRole = step.role;
+    m_gateIndex = index;
+    m_gateTotal = total;
+    m_gateAssignedIp.reset();
+    for (auto it = m_job->registry.crbegin(); it != m_job->registry.crend(); ++it)
+        if (it->port == step.port && it->role == step.role) {
+            m_gateAssignedIp = it->assignedIp;
+            break;
+        }
+    if (succeeded) {
+        const QString assigned = m_gateAssignedIp.value_or(QString());
+        m_gateMessage = QStringLiteral("Provisioned") + (assigned.isEmpty() ? QString() : QStringLiteral(" → ") + assigned) +
+                        QStringLiteral(" — Next to continue, or Resume auto");
+    } else {
+        m_gateMessage = QStringLiteral("Provisioning failed — Next to continue, Previous to revisit, or Resume auto");
+    }
+    const auto answer = std::make_shared<GateAnswer<PortContinueAction>>();
+    m_portContinueAnswer = answer;
+    _notifyNow();
+    const PortContinueAction action = co_await GateAnswer<PortContinueAction>::wait(answer);
+    if (self && !m_isDisposed) {
+        m_awaitingPortContinue = false;
+        m_gateAssignedIp.reset();
+        m_gateMessage.reset();
+        if (action == PortContinueAction::resumeAuto)
+            m_manualTargeting = false;
+        if (m_portContinueAnswer == answer)
+            m_portContinueAnswer.reset();
+        _notifyNow();
+    }
+    co_return action;
+}
+
+// --- factory-address poll ---
+
+QCoro::Task<BenchFactoryProbe> AvBulkProvisionController::_probeFactories()
+{
+    if (m_services.probeFactories)
+        return m_services.probeFactories(*m_job);
+    return BenchFactoryProber::probe(*m_job, m_services.probeTools);
+}
+
+QCoro::Task<void> AvBulkProvisionController::_pause(std::chrono::milliseconds delay)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(delay);
+    co_await timer;
+}
+
+QCoro::Task<void> AvBulkProvisionController::_factoryDetectPollLoop(
+    int generation, std::shared_ptr<GateAnswer<FactoryDetectGateResult>> answer)
+{
+    QPointer<AvBulkProvisionController> self(this);
+    const auto alive = [&self, generation, &answer] {
+        return self && !self->m_isDisposed && self->m_awaitingFactoryDetect &&
+               self->m_factoryDetectGeneration == generation && answer->isOpen();
+    };
+    const std::chrono::milliseconds interval = m_services.timings.factoryPoll;
+    while (alive()) {
+        std::optional<BenchFactoryProbe> probe;
+        try {
+            probe = co_await self->_probeFactories();
+        } catch (const std::exception &) {
+            // An address that does not answer is what most passes see.
+        }
+        if (!alive())
+            co_return;
+        if (probe) {
+            try {
+                self->_takeFactoryProbeAtGate(*probe, *answer);
+            } catch (const std::exception &) {
+            }
+        }
+        if (!alive())
+            co_return;
+        co_await self->_pause(interval);
+    }
+}
+
+void AvBulkProvisionController::_takeFactoryProbeAtGate(const BenchFactoryProbe &probe,
+                                                         GateAnswer<FactoryDetectGateResult> &answer)
+{
+    const int port = m_gatePort.value_or(0);
+    const std::optional<DeviceRole> expected = m_gateRole;
+    _recordFactorySightingsFromProbe(port, probe, !expected, expected);
+    const auto settingsOf = [&probe](DeviceRole role) {
+        return role == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings;
+    };
+    std::optional<DeviceRole> found;
+    if (!expected)
+        found = probe.encoderSettings ? std::optional(DeviceRole::encoder)
+                                      : (probe.decoderSettings ? std::optional(DeviceRole::decoder) : std::nullopt);
+    else if (settingsOf(*expected))
+        found = expected;
+
+    if (found && !m_job->dryRun && m_isolationBusy) {
+        // A manual switch operation is changing the ports; the next pass looks again.
+        _notifyThrottled();
+        return;
+    }
+    if (found && !m_job->dryRun && !_onlyGatePortOpen(port)) {
+        // A unit behind another open port would be readdressed and recorded as this port's.
+        m_gateSightingNote.reset();
+        m_gateMessage = isolationStatusFor(port) == PortIsolationUiStatus::isolated
+                            ? QStringLiteral("Port %1 is isolated — fetch it to detect").arg(port)
+                            : QStringLiteral("Ports besides %1 are open — isolate them to detect").arg(port);
+        _notifyThrottled();
+        return;
+    }
+    if (found) {
+        const BenchFactorySettings unit = *settingsOf(*found);
+        m_gateRole = found;
+        m_gateExpectedIp = unit.ip;
+        m_gateMessage = QStringLiteral("Detected ") + roleWord(*found) + QStringLiteral(" at ") + unit.ip +
+                        (m_manualTargeting ? QStringLiteral(" — provisioning (manual targeting)") : QString());
+        m_gateSightingNote.reset();
+        _notifyNow();
+        answer.answer(hitAnswer(unit.ip, unit.mac, *found));
+        return;
+    }
+    const QString both = m_gateEncoderFactoryIp.value_or(QString()) + QStringLiteral(" / ") +
+                         m_gateDecoderFactoryIp.value_or(QString());
+    const QString watching = m_manualTargeting
+                                 ? QStringLiteral("Manual targeting — watching ") + both + u'…'
+                                 : QStringLiteral("Watching ") + both + QStringLiteral(" on port ") + QString::number(port) + u'…';
+    m_gateSightingNote.reset();
+    m_gateMessage = watching;
+    if (expected) {
+        const DeviceRole other = *expected == DeviceRole::encoder ? DeviceRole::decoder : DeviceRole::encoder;
+        if (settingsOf(other)) {
+            const QString address = other == DeviceRole::encoder ? probe.encoderIp : probe.decoderIp;
+            m_gateSightingNote = QStringLiteral("Saw ") + roleWord(other) + QStringLiteral(" at ") + address +
+                                 QStringLiteral(" — waiting for ") + roleWord(*expected) + QStringLiteral(" or Next");
+            m_gateMessage = m_gateSightingNote;
+        }
+    }
+    _notifyThrottled();
+}
+
+bool AvBulkProvisionController::_onlyGatePortOpen(int port) const
+{
+    const QList<int> working = _workingPorts();
+    if (working.contains(port) && isolationStatusFor(port) == PortIsolationUiStatus::isolated)
+        return false;
+    return std::all_of(working.cbegin(), working.cend(), [this, port](int other) {
+        return other == port || isolationStatusFor(other) == PortIsolationUiStatus::isolated;
+    });
+}
+
+void AvBulkProvisionController::_recordFactorySightingsFromProbe(int port, const BenchFactoryProbe &probe, bool inferred,
+                                                                 std::optional<DeviceRole> role)
+{
+    if (m_job->dryRun)
+        return;
+    std::optional<DeviceRole> seen;
+    if (inferred)
+        seen = probe.encoderSettings ? std::optional(DeviceRole::encoder)
+                                     : (probe.decoderSettings ? std::optional(DeviceRole::decoder) : std::nullopt);
+    else if (role && (*role == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings))
+        seen = role;
+    if (!seen)
+        return;
+    const BenchFactorySettings unit = *(*seen == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings);
+    const PortLedgerEntry *before = m_job->ledgerEntry(port);
+    const std::optional<PortLedgerEntry> old = before ? std::optional<PortLedgerEntry>(*before) : std::nullopt;
+    m_job->recordPortFactorySighting(port, unit.ip, unit.mac, role ? role : seen, seen);
+    const PortLedgerEntry *after = m_job->ledgerEntry(port);
+    const bool differs = !old || !after || old->factoryIp != after->factoryIp || old->factoryMac != after->factoryMac ||
+                         old->seenRole != after->seenRole;
+    if (differs)
+        _persistJobUnawaited();
+}
+
+// --- preview countdown ---
+
+void AvBulkProvisionController::_armPreviewFactoryDetectTimer(const std::optional<PortProvisionStep> &step, int index)
+{
+    _cancelPreviewAutoTimer();
+    if (!m_job->dryRun || !m_awaitingFactoryDetect || !m_factoryDetectAnswer || !m_factoryDetectAnswer->isOpen() ||
+        m_manualTargeting)
+        return;
+    const bool inferred = step ? step->roleToBeInferred : !m_gateExpectedIp;
+    DeviceRole role = DeviceRole::encoder;
+    if (inferred)
+        role = index % 2 == 1 ? DeviceRole::encoder : DeviceRole::decoder;
+    else if (m_gateRole)
+        role = *m_gateRole;
+    else if (step)
+        role = step->role;
+    m_previewAutoRole = role;
+    m_previewAutoIp = m_job->factoryIpFor(role);
+    m_previewAutoDeadline = QDeadlineTimer(m_services.timings.previewDetect);
+    m_previewAutoTimer = new QTimer(this);
+    m_previewAutoTimer->setSingleShot(true);
+    m_previewAutoTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_previewAutoTimer, &QTimer::timeout, this, [this] { _previewAutoTick(); });
+    _previewAutoTick();
+}
+
+void AvBulkProvisionController::_previewAutoTick()
+{
+    if (m_isDisposed || !m_awaitingFactoryDetect || m_manualTargeting || !m_factoryDetectAnswer ||
+        !m_factoryDetectAnswer->isOpen() || !m_previewAutoDeadline) {
+        _cancelPreviewAutoTimer();
+        return;
+    }
+    const qint64 remaining_ms = m_previewAutoDeadline->remainingTime();
+    if (remaining_ms <= 0) {
+        const DeviceRole role = m_previewAutoRole;
+        const QString address = m_previewAutoIp;
+        _cancelPreviewAutoTimer();
+        m_gateRole = role;
+        m_gateExpectedIp = address;
+        m_gateMessage = QStringLiteral("Preview · simulated detect at ") + address + QStringLiteral(" — provisioning");
+        _notifyNow();
+        const QString mac = role == DeviceRole::encoder ? QStringLiteral("aa:bb:cc:dd:ee:01") : QStringLiteral("aa:bb:cc:dd:ee:02");
+        _answerFactoryDetect(hitAnswer(address, mac, role));
+        return;
+    }
+    const int seconds = std::clamp(int(std::ceil(double(remaining_ms) / 1000.0)), 1, 99);
+    m_gateMessage = QStringLiteral("Preview · auto in %1s (simulated %2 at %3)").arg(seconds).arg(roleWord(m_previewAutoRole), m_previewAutoIp);
+    _notifyNow();
+    m_previewAutoTimer->start(int(std::min<qint64>(1000, remaining_ms)));
+}
+
+void AvBulkProvisionController::_cancelPreviewAutoTimer()
+{
+    if (m_previewAutoTimer) {
+        m_previewAutoTimer->stop();
+        m_previewAutoTimer->deleteLater();
+        m_previewAutoTimer = nullptr;
+    }
+    m_previewAutoDeadline.reset();
+}
+
+std::optional<int> AvBulkProvisionController::previewAutoSecondsRemaining() const
+{
+    if (!m_previewAutoDeadline)
+        return std::nullopt;
+    const qint64 remaining_ms = m_previewAutoDeadline->remainingTime();
+    if (remaining_ms < 1)
+        return 0;
+    return int(std::ceil(double(remaining_ms) / 1000.0));
+}
+
+// --- abort ---
+
+QCoro::Task<void> AvBulkProvisionController::abortProvisioning()
+{
+    if (m_benchAutoActive)
+        stopBenchAuto();
+    if (!m_isRunning || m_abortRequested)
+        co_return;
+    m_abortRequested = true;
+    if (m_orchestrator)
+        m_orchestrator->abort();
+    _cancelPreviewAutoTimer();
+    _answerManualConnect();
+    _answerFactoryDetect(skippedAnswer());
+    _answerPortContinue(PortContinueAction::next);
+    _notifyNow();
+}
+
+QCoro::Task<void> AvBulkProvisionController::abortProvisioningAndWait()
+{
+    QPointer<AvBulkProvisionController> self(this);
+    co_await abortProvisioning();
+    if (!self || m_isDisposed)
+        co_return;
+    stopBenchAuto();
+    cancelPoolSubnetSweep();
+    const QDeadlineTimer limit(m_services.timings.abortWaitLimit);
+    const std::chrono::milliseconds step = m_services.timings.abortWaitStep;
+    while (self && m_isRunning && !limit.hasExpired())
+        co_await _pause(step);
+    if (!self || m_isDisposed)
+        co_return;
+    _sanitizeInterruptedRegistry();
+    const ProvisionJob &job = *m_job;
+    if (!job.dryRun) {
+        const bool failed = std::any_of(job.registry.cbegin(), job.registry.cend(),
+                                        [](const DeviceRegistryEntry &e) { return e.status == ProvisioningStatus::failed; });
+        if (failed)
+            co_await _saveJob();
+    } else if (!job.registry.isEmpty() || job.phase != JobPhase::setup || job.verificationPassed || job.savedToBoot ||
+               !job.plannedActions.isEmpty()) {
+        _discardDryRunProgress(*m_job);
+        co_await _saveJob();
+    }
+    if (!self || m_isDisposed)
+        co_return;
+    _notifyNow();
+}
+
+QCoro::Task<void> AvBulkProvisionController::preparePreviewAdvanceTowardVerify()
+{
+    if (!m_job->dryRun)
+        co_return;
+    QPointer<AvBulkProvisionController> self(this);
+    _cancelPreviewAutoTimer();
+    cancelPoolSubnetSweep();
+    stopBenchAuto();
+    m_benchAutoError.reset();
+    _answerFactoryDetect(skippedAnswer());
+    _answerPortContinue(PortContinueAction::resumeAuto);
+    const QDeadlineTimer limit(m_services.timings.previewAdvanceLimit);
+    const std::chrono::milliseconds step = m_services.timings.abortWaitStep;
+    while (self && !m_isDisposed && (isBenchProvisioning() || m_isRunning) && !limit.hasExpired())
+        co_await _pause(step);
+    if (!self || m_isDisposed)
+        co_return;
+    _notifyNow();
+}
+
+// --- results ---
+
+int AvBulkProvisionController::runTotalCount() const
+{
+    if (PortIsolation::usesAdHocManualProvisioning(m_job->portIsolationMode, m_job->usePortPlanTemplate))
+        return int(m_job->registry.size());
+    return int(PortProvisionScript(*m_job).portsForRun().size());
+}
+
+QString AvBulkProvisionController::provisionResultsSummary() const
+{
+    int encoders = 0;
+    int decoders = 0;
+    int verified = 0;
+    int failed = 0;
+    for (const DeviceRegistryEntry &e : std::as_const(m_job->registry)) {
+        const bool done = e.status == ProvisioningStatus::provisioned || e.status == ProvisioningStatus::verified;
+        if (done && e.role == DeviceRole::encoder)
+            ++encoders;
+        if (done && e.role == DeviceRole::decoder)
+            ++decoders;
+        verified += e.status == ProvisioningStatus::verified ? 1 : 0;
+        failed += e.status == ProvisioningStatus::failed ? 1 : 0;
+    }
+    const QString dot = QStringLiteral(" · ");
+    QString text = QString::number(encoders) + QStringLiteral(" encoder") + (encoders == 1 ? QString() : QStringLiteral("s")) +
+                   dot + QString::number(decoders) + QStringLiteral(" decoder") +
+                   (decoders == 1 ? QString() : QStringLiteral("s")) + dot + QString::number(verified) +
+                   QStringLiteral(" verified");
+    if (failed > 0)
+        text += dot + QString::number(failed) + QStringLiteral(" failed");
+    return text;
+}
+
+bool AvBulkProvisionController::shouldConfirmProvisionResults() const
+{
+    return !m_job->registry.isEmpty() && m_job->verificationPassed && !m_job->savedToBoot && !m_job->resultsAcknowledged;
+}
+
+QCoro::Task<void> AvBulkProvisionController::acknowledgeProvisionResults()
+{
+    QPointer<AvBulkProvisionController> self(this);
+    m_job->resultsAcknowledged = true;
+    m_job->touch();
+    co_await _saveJob();
+    if (!self || m_isDisposed)
+        co_return;
+    _notifyNow();
+}
+
+} // namespace kelzo::provisioning

@@ -1,0 +1,586 @@
+// The wizard's run control over a switch and units in memory and factory
+// addresses the test fills: the preview's simulated detection, a live run
+// that stops at each gate and detects when a unit appears, a gate answered
+// once, detection held back while other ports are open, aborting, a failed
+// run that leaves the port state unknown, the review watch's switch calls,
+// the manual isolation controls, verification, the registry edits and their
+// blocking rule, save to boot and the export to the device list.
+#include "wizard_test_access.h"
+
+#include "core/app/app_context.h"
+#include "core/data/app_data.h"
+#include "core/tools/provisioning/provision_job_device_list_exporter.h"
+#include "platform/kelzo_exception.h"
+
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::provisioning;
+using test::waitTask;
+using Access = AvBulkProvisionControllerTestAccess;
+
+namespace {
+
+// Six ports, 5 and 6 the uplinks; an encoder on port 1 and a decoder on
+// port 2. A run also walks ports 3 and 4 (their roles inferred) unless they
+// are made uplinks too.
+ProvisionJob wizardRunJob(bool preview, QList<int> critical = {5, 6})
+{
+    ProvisionJob job = test::switchIsolatedJob(QStringLiteral("61"), SwitchModel::kv735, 6, std::move(critical),
+                                               QStringLiteral("10.0.0.9"));
+    job.portPlan[0].role = PortPlanRole::encoder;
+    job.portPlan[1].role = PortPlanRole::decoder;
+    job.ipPools = IpPoolConfig::of({"10.8.0.10", "10.8.0.20", "10.8.1.10", "10.8.1.20"});
+    job.macSalt = 0;
+    job.dryRun = preview;
+    return job;
+}
+
+BenchFactorySettings benchUnitAt(const QString &ip, const QString &mac)
+{
+    return BenchFactorySettings{ip, mac};
+}
+
+int registryCount(const ProvisionJob &job, ProvisioningStatus status)
+{
+    return int(std::count_if(job.registry.cbegin(), job.registry.cend(),
+                             [status](const DeviceRegistryEntry &e) { return e.status == status; }));
+}
+
+} // namespace
+
+class TestProvisioningWizardRun : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<test::WizardFixture> m_fixture;
+
+    std::unique_ptr<AvBulkProvisionController> readyWith(const ProvisionJob &job)
+    {
+        auto controller = m_fixture->ready();
+        Access::job(*controller) = job;
+        return controller;
+    }
+    // Closing the wizard ends the isolation session in the background; the
+    // switch fake must outlive that.
+    void closeWizard(std::unique_ptr<AvBulkProvisionController> &controller)
+    {
+        const bool session = controller->hasIsolationSession();
+        controller.reset();
+        if (session)
+            QTRY_COMPARE(m_fixture->switchFake().calls.value(m_fixture->switchFake().calls.size() - 1),
+                         QStringLiteral("disconnect"));
+    }
+    QString encoderIp(const AvBulkProvisionController &c) const { return c.job().factoryIpFor(DeviceRole::encoder); }
+    QString decoderIp(const AvBulkProvisionController &c) const { return c.job().factoryIpFor(DeviceRole::decoder); }
+
+private Q_SLOTS:
+    void init() { m_fixture = std::make_unique<test::WizardFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void previewRunDetectsThroughTheCountdown()
+    {
+        auto controller = readyWith(wizardRunJob(true, {2, 3, 4, 5, 6}));
+        QStringList messages;
+        AvBulkProvisionController *c = controller.get();
+        connect(c, &AvBulkProvisionController::changed, this, [c, &messages] {
+            if (c->gateMessage() && (messages.isEmpty() || messages.last() != *c->gateMessage()))
+                messages << *c->gateMessage();
+        });
+        QCoro::Task<void> run = controller->startProvisioning();
+        QVERIFY(controller->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->isRunning(), 20000);
+        waitTask(std::move(run));
+        const QString at = encoderIp(*controller);
+        QCOMPARE(messages.value(0), QStringLiteral("Preview · auto in 2s (simulated Encoder at %1)").arg(at));
+        QCOMPARE(messages.value(1), QStringLiteral("Preview · auto in 1s (simulated Encoder at %1)").arg(at));
+        QCOMPARE(messages.value(2), QStringLiteral("Preview · simulated detect at %1 — provisioning").arg(at));
+        QCOMPARE(controller->job().registry.size(), 1);
+        QCOMPARE(controller->job().registry.first().status, ProvisioningStatus::provisioned);
+        QCOMPARE(controller->job().registry.first().assignedMac, std::optional<QString>(QStringLiteral("aa:bb:cc:dd:ee:01")));
+        QVERIFY(m_fixture->switchFake().calls.isEmpty());
+        QVERIFY(m_fixture->units().calls.isEmpty());
+        QVERIFY(!controller->previewAutoSecondsRemaining());
+    }
+
+    void liveRunStopsAtEachGateAndDetects()
+    {
+        auto controller = readyWith(wizardRunJob(false, {3, 4, 5, 6}));
+        test::FactoryBench &bench = m_fixture->bench();
+        QCoro::Task<void> run = controller->startProvisioning();
+        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        QCOMPARE(controller->gatePort(), std::optional<int>(1));
+        QCOMPARE(controller->isolationFocusPort(), std::optional<int>(1));
+        QTRY_COMPARE(*controller->gateMessage(), QStringLiteral("Watching %1 / %2 on port 1…")
+                                                     .arg(encoderIp(*controller), decoderIp(*controller)));
+        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::open);
+        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::isolated);
+        QVERIFY(controller->job().registry.isEmpty());
+
+        bench.encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:01"));
+        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
+        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
+        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::isolated);
+        // The encoder still answers at its factory address; the gate waits for the decoder.
+        const QString saw = QStringLiteral("Saw Encoder at %1 — waiting for Decoder or Next").arg(encoderIp(*controller));
+        QTRY_COMPARE(controller->gateSightingNote(), std::optional<QString>(saw));
+        QCOMPARE(controller->gateMessage(), std::optional<QString>(saw));
+
+        bench.encoder.reset();
+        bench.decoder = benchUnitAt(decoderIp(*controller), QStringLiteral("00:0b:78:00:60:02"));
+        QTRY_VERIFY(!controller->isRunning());
+        waitTask(std::move(run));
+        QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 2);
+        QCOMPARE(controller->completedCount(), 2);
+        QCOMPARE(controller->provisionResultsSummary(), QStringLiteral("1 encoder · 1 decoder · 0 verified"));
+        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::open);
+        QVERIFY(!controller->workingPortsIsolated());
+        QVERIFY(controller->portReviewMode());
+        const QStringList calls = m_fixture->switchFake().calls;
+        QCOMPARE(calls.value(1), QStringLiteral("disablePorts 1,2"));
+        QCOMPARE(calls.value(2), QStringLiteral("enablePort 1"));
+        QVERIFY(calls.contains(QStringLiteral("enablePorts 1,2")));
+        QVERIFY(waitTask(m_fixture->registry().loadJob())->registry.size() == 2);
+    }
+
+    // Only the gate's port may be open when a unit is taken for that port's.
+    void detectionWaitsUntilOtherPortsAreIsolated()
+    {
+        auto controller = readyWith(wizardRunJob(false));
+        test::FactoryBench &bench = m_fixture->bench();
+        QCoro::Task<void> run = controller->startProvisioning();
+        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        QVERIFY(controller->canUseIsolationControls());
+        waitTask(controller->restoreAllPorts());
+        QCOMPARE(controller->isolationMessage(), std::optional<QString>(QStringLiteral("All working ports open")));
+        bench.encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:07"));
+        QTRY_COMPARE(controller->gateMessage(),
+                     std::optional<QString>(QStringLiteral("Ports besides 1 are open — isolate them to detect")));
+        const int probes = bench.probes;
+        QTRY_VERIFY(bench.probes > probes + 2);
+        QVERIFY(controller->awaitingFactoryDetect());
+        QVERIFY(controller->job().registry.isEmpty());
+        QVERIFY(m_fixture->units().calls.isEmpty());
+
+        waitTask(controller->isolateAll());
+        QTRY_COMPARE(controller->gateMessage(), std::optional<QString>(QStringLiteral("Port 1 is isolated — fetch it to detect")));
+        QVERIFY(controller->job().registry.isEmpty());
+        QVERIFY(waitTask(controller->fetchFocusPort()));
+        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
+        QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
+        QCOMPARE(controller->job().registry.first().port, 1);
+
+        waitTask(controller->abortProvisioning());
+        QTRY_VERIFY(!controller->isRunning());
+        waitTask(std::move(run));
+        closeWizard(controller);
+    }
+
+    void gateIsAnsweredOnce()
+    {
+        auto controller = readyWith(wizardRunJob(false, {3, 4, 5, 6}));
+        QCoro::Task<void> run = controller->startProvisioning();
+        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        const int generation = controller->factoryDetectGeneration();
+        controller->nextSwitchPort();
+        controller->nextSwitchPort();
+        controller->previousSwitchPort();
+        QVERIFY(controller->manualTargeting());
+        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
+        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        QVERIFY(controller->factoryDetectGeneration() > generation);
+        QCOMPARE(controller->job().registry.size(), 1);
+        QCOMPARE(controller->job().registry.first().status, ProvisioningStatus::skipped);
+        QTRY_COMPARE(controller->gateMessage(), std::optional<QString>(QStringLiteral("Manual targeting — watching %1 / %2…")
+                                                                           .arg(encoderIp(*controller), decoderIp(*controller))));
+
+        // Manual targeting pauses after the port; resume auto ends the pause.
+        m_fixture->bench().decoder = benchUnitAt(decoderIp(*controller), QStringLiteral("00:0b:78:00:60:02"));
+        QTRY_VERIFY(controller->awaitingPortContinue());
+        QVERIFY(controller->gateMessage()->startsWith(QStringLiteral("Provisioned → ")));
+        waitTask(controller->resumeFactoryDetectAuto());
+        QVERIFY(!controller->manualTargeting());
+        QTRY_VERIFY(!controller->isRunning());
+        waitTask(std::move(run));
+        QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
+    }
+
+    void abortAndWaitEndsTheRunAtAGate()
+    {
+        auto controller = readyWith(wizardRunJob(false));
+        QCoro::Task<void> run = controller->startProvisioning();
+        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        waitTask(controller->abortProvisioningAndWait());
+        QVERIFY(!controller->isRunning());
+        QVERIFY(!controller->awaitingFactoryDetect());
+        QCOMPARE(controller->job().phase, JobPhase::aborted);
+        QCOMPARE(m_fixture->switchFake().calls.filter(QStringLiteral("enablePorts")).size(), 1);
+        waitTask(std::move(run));
+    }
+
+    // The run sits in a save that does not end: the wait gives up and the run clears isRunning itself.
+    void abortAndWaitLeavesARunThatDoesNotStopToItself()
+    {
+        auto services = m_fixture->services();
+        auto hold = std::make_shared<SignalLatch>();
+        auto holding = std::make_shared<bool>(false);
+        const auto save = services.jobs.save;
+        services.jobs.save = [save, hold, holding](std::shared_ptr<const ProvisionJob> job,
+                                                   std::function<bool()> stillCurrent) -> QCoro::Task<void> {
+            if (*holding && !hold->isReleased())
+                co_await qCoro(hold.get(), &SignalLatch::released);
+            co_await save(std::move(job), std::move(stillCurrent));
+        };
+        services.timings.abortWaitLimit = std::chrono::milliseconds(30);
+        auto controller = m_fixture->make(services);
+        waitTask(controller->initialize());
+        Access::job(*controller) = wizardRunJob(false);
+        *holding = true;
+        QCoro::Task<void> run = controller->startProvisioning();
+        waitTask(controller->abortProvisioningAndWait());
+        QVERIFY(controller->isRunning());
+        QVERIFY(controller->abortRequested());
+        hold->release();
+        QTRY_VERIFY(!controller->isRunning());
+        waitTask(std::move(run));
+        QCOMPARE(controller->job().phase, JobPhase::aborted);
+    }
+
+    void failedRunLeavesThePortsUnknown()
+    {
+        auto controller = readyWith(wizardRunJob(false));
+        m_fixture->switchFake().failWith = [](const QString &line) {
+            return line == QLatin1String("enablePort 1") ? QStringLiteral("HTTP 500 from switch.cgi") : QString();
+        };
+        bool threw = false;
+        try {
+            waitTask(controller->startProvisioning());
+        } catch (const KelzoException &e) {
+            threw = e.message() == QLatin1String("HTTP 500 from switch.cgi");
+        }
+        QVERIFY(threw);
+        QVERIFY(!controller->isRunning());
+        QCOMPARE(controller->switchLostMessage(), std::optional<QString>(QStringLiteral("HTTP 500 from switch.cgi")));
+        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::unknown);
+        QCOMPARE(controller->isolationStatusFor(4), PortIsolationUiStatus::unknown);
+        QVERIFY(controller->workingPortsIsolated());
+    }
+
+    void failedOrchestratorSaveReachesJobSaveError()
+    {
+        auto services = m_fixture->services();
+        services.jobs.save = [](std::shared_ptr<const ProvisionJob>, std::function<bool()>) -> QCoro::Task<void> {
+            throw KelzoException(QStringLiteral("disk full"));
+            co_return;
+        };
+        auto controller = m_fixture->make(services);
+        waitTask(controller->initialize());
+        Access::job(*controller) = wizardRunJob(true);
+        QVERIFY_THROWS_EXCEPTION(KelzoException, waitTask(controller->startProvisioning()));
+        QCOMPARE(controller->jobSaveError(), std::optional<QString>(QStringLiteral("The job could not be saved: disk full")));
+        QVERIFY(!controller->isRunning());
+    }
+
+    void isolationModeIsKeptDuringARun()
+    {
+        auto controller = readyWith(wizardRunJob(false));
+        QCoro::Task<void> run = controller->startProvisioning();
+        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        const QString before = toJsonText(controller->job().toJson());
+        controller->setPortIsolationMode(PortIsolationMode::manualPhysical);
+        QCOMPARE(toJsonText(controller->job().toJson()), before);
+        QCOMPARE(controller->job().portIsolationMode, PortIsolationMode::switchAutomated);
+        waitTask(controller->abortProvisioning());
+        QTRY_VERIFY(!controller->isRunning());
+        waitTask(std::move(run));
+    }
+
+    void reviewWatchIsolatesAndOpensTheReviewedPort()
+    {
+        ProvisionJob job = wizardRunJob(false);
+        job.portPlan[2].role = PortPlanRole::encoder;
+        job.recordPortLedgerOutcome(1, PortLedgerStatus::provisioned);
+        auto controller = readyWith(job);
+        controller->enterPortReviewMode();
+        QVERIFY(controller->showPortReviewCard());
+        QCOMPARE(controller->portReviewEntry()->port, 2);
+        QVERIFY(controller->canOpenReviewPortWatch());
+        waitTask(controller->openReviewPortWatch());
+        QCOMPARE(controller->reviewWatchPort(), std::optional<int>(2));
+        QStringList &calls = m_fixture->switchFake().calls;
+        QCOMPARE(calls, (QStringList{"connect 10.0.0.9", "disablePorts 1,2,3,4", "enablePort 2"}));
+        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::open);
+        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::isolated);
+        m_fixture->bench().encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:09"));
+        QTRY_COMPARE(controller->reviewWatchNote(), std::optional<QString>(QStringLiteral("Saw Encoder at %1 — waiting for Decoder")
+                                                                                 .arg(encoderIp(*controller))));
+        QVERIFY(controller->job().registry.isEmpty());
+
+        // Moving the cursor moves the watch.
+        controller->nextReviewPort();
+        QTRY_COMPARE(controller->reviewWatchPort(), std::optional<int>(3));
+        QCOMPARE(calls.mid(3), (QStringList{"setPortEnabled 2 off", "enablePort 3"}));
+        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::isolated);
+        QTRY_VERIFY(controller->reviewWatchMessage()->startsWith(QStringLiteral("Saw Encoder at ")));
+
+        waitTask(controller->closeReviewPortWatch());
+        QCOMPARE(calls.mid(5), (QStringList{"enablePorts 1,2,3,4", "disconnect"}));
+        QCOMPARE(controller->isolationStatusFor(3), PortIsolationUiStatus::open);
+        QVERIFY(!controller->workingPortsIsolated());
+        QVERIFY(!controller->hasIsolationSession());
+    }
+
+    void failedWatchRestoresThePorts_data()
+    {
+        QTest::addColumn<bool>("restoreFails");
+        QTest::newRow("restored") << false;
+        QTest::newRow("restore fails") << true;
+    }
+    void failedWatchRestoresThePorts()
+    {
+        QFETCH(bool, restoreFails);
+        auto controller = readyWith(wizardRunJob(false));
+        m_fixture->switchFake().failWith = [restoreFails](const QString &line) {
+            if (line == QLatin1String("enablePort 1") || (restoreFails && line.startsWith(QStringLiteral("enablePorts"))))
+                return QStringLiteral("HTTP 500");
+            return QString();
+        };
+        controller->enterPortReviewMode();
+        waitTask(controller->openReviewPortWatch());
+        QVERIFY(!controller->reviewWatchPort());
+        QVERIFY(!controller->workingPortsIsolated());
+        QCOMPARE(m_fixture->switchFake().calls.contains(QStringLiteral("enablePorts 1,2,3,4")), !restoreFails);
+        const QString log = controller->job().logLines.join(u'\n');
+        QVERIFY(log.contains(QStringLiteral("Review watch open failed on port 1: HTTP 500")));
+        if (restoreFails) {
+            QCOMPARE(*controller->reviewWatchMessage(),
+                     QStringLiteral("Could not open port 1: HTTP 500 · Ports 1, 2, 3, 4 may still be isolated"));
+            QVERIFY(log.contains(QStringLiteral("Ports 1, 2, 3, 4 may still be isolated")));
+            QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::unknown);
+        } else {
+            QCOMPARE(*controller->reviewWatchMessage(), QStringLiteral("Could not open port 1: HTTP 500"));
+            QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::open);
+        }
+        m_fixture->switchFake().failWith = nullptr;
+        closeWizard(controller);
+    }
+
+    void previewSendsNothingToTheSwitch()
+    {
+        auto controller = readyWith(wizardRunJob(true));
+        controller->setIsolationFocusPort(2);
+        waitTask(controller->isolateAll());
+        waitTask(controller->restoreAllPorts());
+        QCOMPARE(controller->isolationMessage(), std::optional<QString>(QStringLiteral("Preview: restore all (no switch ops)")));
+        QVERIFY(waitTask(controller->fetchFocusPort()));
+        waitTask(controller->refreshPortIsolationStatus());
+        controller->enterPortReviewMode();
+        waitTask(controller->openReviewPortWatch());
+        QCOMPARE(controller->reviewWatchMessage(), std::optional<QString>(QStringLiteral("Preview: Watching %1 / %2 on port 1…")
+                                                                              .arg(encoderIp(*controller), decoderIp(*controller))));
+        waitTask(controller->closeReviewPortWatch());
+        QCOMPARE(m_fixture->switchFake().made, 0);
+        QVERIFY(m_fixture->switchFake().calls.isEmpty());
+    }
+
+    void isolationControls_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<QString>("failOn");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("status");
+        QTest::newRow("isolate") << "isolate" << 3 << "" << QStringList{"setPortEnabled 3 off"} << "Port 3 isolated"
+                                 << int(PortIsolationUiStatus::isolated);
+        QTest::newRow("isolate uplink") << "isolate" << 5 << "" << QStringList{} << "Port 5 is uplink — not isolated"
+                                        << int(PortIsolationUiStatus::unknown);
+        QTest::newRow("isolate fails, undone") << "isolate" << 3 << "setPortEnabled 3 off"
+                                               << QStringList{"setPortEnabled 3 on"} << "Isolate port 3 failed: HTTP 500"
+                                               << int(PortIsolationUiStatus::error);
+        QTest::newRow("isolate fails, undo fails") << "isolate" << 3 << "setPortEnabled 3" << QStringList{}
+                                                   << "Isolate port 3 failed: HTTP 500 — Port 3 may still be isolated"
+                                                   << int(PortIsolationUiStatus::error);
+        QTest::newRow("fetch") << "fetch" << 3 << "" << QStringList{"enablePort 3"} << "Port 3 open"
+                               << int(PortIsolationUiStatus::open);
+        QTest::newRow("fetch uplink") << "fetch" << 6 << "" << QStringList{} << "Port 6 is uplink — already reachable"
+                                      << int(PortIsolationUiStatus::unknown);
+        QTest::newRow("isolate all fails") << "isolate all" << 3 << "disablePorts" << QStringList{"enablePorts 1,2,3,4"}
+                                           << "Isolate all failed: HTTP 500" << int(PortIsolationUiStatus::error);
+        QTest::newRow("restore all fails") << "restore all" << 3 << "enablePorts" << QStringList{}
+                                           << "Restore all failed: HTTP 500 — Ports 1, 2, 3, 4 may still be isolated"
+                                           << int(PortIsolationUiStatus::error);
+    }
+    void isolationControls()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, focus);
+        QFETCH(QString, failOn);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, message);
+        QFETCH(int, status);
+        auto controller = readyWith(wizardRunJob(false));
+        test::RecordingSwitch &fake = m_fixture->switchFake();
+        fake.failWith = [failOn](const QString &line) {
+            return !failOn.isEmpty() && line.startsWith(failOn) ? QStringLiteral("HTTP 500") : QString();
+        };
+        controller->setIsolationFocusPort(focus);
+        if (operation == QLatin1String("isolate"))
+            waitTask(controller->isolateFocusPort());
+        else if (operation == QLatin1String("fetch"))
+            waitTask(controller->fetchFocusPort());
+        else if (operation == QLatin1String("isolate all"))
+            waitTask(controller->isolateAll());
+        else
+            waitTask(controller->restoreAllPorts());
+        QStringList sent = fake.calls;
+        sent.removeAll(QStringLiteral("connect 10.0.0.9"));
+        QCOMPARE(sent, calls);
+        QCOMPARE(controller->isolationMessage(), std::optional<QString>(message));
+        QCOMPARE(int(controller->isolationStatusFor(focus)), status);
+        QVERIFY(!controller->isolationBusy());
+        if (message.contains(QStringLiteral("failed")))
+            QVERIFY(controller->job().logLines.last().endsWith(message));
+        fake.failWith = nullptr;
+        closeWizard(controller);
+    }
+
+    void refreshReadsThePortsFromTheSwitch_data()
+    {
+        QTest::addColumn<int>("pvid");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("status");
+        QTest::newRow("isolation VLAN") << 3805 << true << int(PortIsolationUiStatus::isolated);
+        QTest::newRow("VLAN 3800") << 3800 << true << int(PortIsolationUiStatus::open);
+        QTest::newRow("disabled") << 1 << false << int(PortIsolationUiStatus::isolated);
+        QTest::newRow("VLAN 3853") << 3853 << true << int(PortIsolationUiStatus::open);
+    }
+    void refreshReadsThePortsFromTheSwitch()
+    {
+        QFETCH(int, pvid);
+        QFETCH(bool, enabled);
+        QFETCH(int, status);
+        auto controller = readyWith(wizardRunJob(false));
+        controller->setIsolationFocusPort(4);
+        waitTask(controller->fetchFocusPort());
+        m_fixture->switchFake().snapshot.ports = {SwitchPortState{1, enabled, pvid}, SwitchPortState{5, false, 3805}};
+        waitTask(controller->refreshPortIsolationStatus());
+        QCOMPARE(controller->isolationMessage(), std::optional<QString>(QStringLiteral("Port isolation status refreshed")));
+        QCOMPARE(int(controller->isolationStatusFor(1)), status);
+        // Absent from the snapshot: an earlier status stays, none stays unknown; uplinks are not shown.
+        QCOMPARE(controller->isolationStatusFor(4), PortIsolationUiStatus::open);
+        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::unknown);
+        QVERIFY(!controller->isolationStatus().contains(5));
+        closeWizard(controller);
+    }
+
+    void verificationFollowsTheRegistry_data()
+    {
+        QTest::addColumn<bool>("unitsAnswer");
+        QTest::newRow("verified") << true;
+        QTest::newRow("not verified") << false;
+    }
+    void verificationFollowsTheRegistry()
+    {
+        QFETCH(bool, unitsAnswer);
+        ProvisionJob job = wizardRunJob(false);
+        job.registry << test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::provisioned, QStringLiteral("10.8.0.10"));
+        job.registry.last().assignedMac = QStringLiteral("00:0b:78:00:60:01");
+        job.phase = JobPhase::ready;
+        auto controller = readyWith(job);
+        m_fixture->units().verifyOk = unitsAnswer;
+        waitTask(controller->runVerification());
+        QVERIFY(!controller->isRunning());
+        QCOMPARE(controller->job().verificationPassed, unitsAnswer);
+        QCOMPARE(controller->shouldConfirmProvisionResults(), unitsAnswer);
+        QCOMPARE(waitTask(m_fixture->registry().loadJob())->verificationPassed, unitsAnswer);
+        if (unitsAnswer) {
+            waitTask(controller->acknowledgeProvisionResults());
+            QVERIFY(!controller->shouldConfirmProvisionResults());
+        }
+    }
+
+    void registryEditsWaitForBenchWork()
+    {
+        ProvisionJob job = wizardRunJob(false);
+        job.registry << test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::failed, QStringLiteral("10.8.0.10"))
+                     << test::registryEntry(2, DeviceRole::decoder, ProvisioningStatus::verified, QStringLiteral("10.8.1.10"));
+        job.reclaimablePoolIps << QStringLiteral("10.8.0.10");
+        auto controller = readyWith(job);
+        Access::setBenchBusy(*controller, DeviceRole::encoder);
+        QVERIFY(controller->isRegistryMutationBlocked());
+        waitTask(controller->removeRegistryEntry(QStringLiteral("e1")));
+        waitTask(controller->retryFailedEntry(QStringLiteral("e1")));
+        waitTask(controller->removeAllFailedRegistryEntries());
+        QCOMPARE(controller->job().registry.size(), 2);
+
+        auto free = readyWith(job);
+        QVERIFY(!free->isRegistryMutationBlocked());
+        waitTask(free->removeAllFailedRegistryEntries());
+        QCOMPARE(free->job().registry.size(), 1);
+        QCOMPARE(free->job().reclaimablePoolIps, QStringList{QStringLiteral("10.8.0.10")});
+        QVERIFY(free->job().logLines.last().endsWith(QStringLiteral("Cleared 1 failed registry entries")));
+        QVERIFY(free->job().verificationPassed);
+        QCOMPARE(waitTask(m_fixture->registry().loadJob())->registry.size(), 1);
+        const int lines = int(free->job().logLines.size());
+        waitTask(free->removeAllFailedRegistryEntries());
+        QCOMPARE(free->job().logLines.size(), lines);
+    }
+
+    void saveToBoot_data()
+    {
+        QTest::addColumn<bool>("defer");
+        QTest::addColumn<bool>("verified");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deferred") << true << false << true << QStringList{} << "";
+        QTest::newRow("not verified") << false << false << false << QStringList{}
+                                      << "Save blocked: verification not passed.";
+        QTest::newRow("saved") << false << true << true << QStringList{"connect 10.0.0.9", "saveToBoot", "disconnect"} << "";
+    }
+    void saveToBoot()
+    {
+        QFETCH(bool, defer);
+        QFETCH(bool, verified);
+        QFETCH(bool, result);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, message);
+        ProvisionJob job = wizardRunJob(false);
+        job.verificationPassed = verified;
+        auto controller = readyWith(job);
+        QCOMPARE(waitTask(controller->saveToBoot(defer)), result);
+        QCOMPARE(m_fixture->switchFake().calls, calls);
+        QCOMPARE(controller->saveToBootMessage().value_or(QString()), message);
+        if (!message.isEmpty())
+            QVERIFY(controller->job().logLines.last().endsWith(message));
+        if (defer)
+            QVERIFY(controller->job().logLines.last().endsWith(QStringLiteral("Operator deferred save-to-boot.")));
+        QCOMPARE(controller->job().savedToBoot, verified);
+        QVERIFY(waitTask(m_fixture->registry().loadJob()));
+    }
+
+    void exportAddsTheSwitchToTheDeviceList()
+    {
+        auto services = m_fixture->services();
+        ServiceProvider *provider = &m_fixture->context();
+        services.importToDeviceList = [provider](ProvisionJob job, QString tag) {
+            return ProvisionJobDeviceListExporter::importToDeviceList(*provider, std::move(job), std::move(tag));
+        };
+        auto controller = m_fixture->make(services);
+        waitTask(controller->initialize());
+        ProvisionJob job = wizardRunJob(false);
+        job.registry << test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::verified, QStringLiteral("10.8.0.10"));
+        job.verificationPassed = true;
+        Access::job(*controller) = job;
+        QVERIFY(controller->canExportToDeviceList());
+        const ProvisionDeviceListImportResult result = waitTask(controller->addToDeviceList(QStringLiteral("Lobby")));
+        QCOMPARE(result.imported, 1);
+        waitTask(m_fixture->context().devices().getAllDevice());
+        QCOMPARE(m_fixture->context().devices().allDevices.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProvisioningWizardRun)
+#include "tst_provisioning_wizard_run.moc"
