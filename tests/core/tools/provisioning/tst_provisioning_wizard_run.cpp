@@ -61,15 +61,13 @@ private:
         Access::job(*controller) = job;
         return controller;
     }
-    // Closing the wizard ends the isolation session in the background; the
-    // switch fake must outlive that.
+    // The switch session ends before the wizard closes, so nothing of it outlives the test's fakes.
     void closeWizard(std::unique_ptr<AvBulkProvisionController> &controller)
     {
-        const bool session = controller->hasIsolationSession();
+        m_fixture->switchFake().failWith = nullptr;
+        waitTask(controller->closeReviewPortWatch());
+        QVERIFY(!controller->hasIsolationSession());
         controller.reset();
-        if (session)
-            QTRY_COMPARE(m_fixture->switchFake().calls.value(m_fixture->switchFake().calls.size() - 1),
-                         QStringLiteral("disconnect"));
     }
     QString encoderIp(const AvBulkProvisionController &c) const { return c.job().factoryIpFor(DeviceRole::encoder); }
     QString decoderIp(const AvBulkProvisionController &c) const { return c.job().factoryIpFor(DeviceRole::decoder); }

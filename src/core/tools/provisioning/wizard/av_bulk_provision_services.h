@@ -17,6 +17,7 @@
 #include <memory>
 
 namespace kelzo {
+class AppContext;
 class AppData;
 class NetworkInfo;
 } // namespace kelzo
@@ -57,6 +58,10 @@ struct AvBulkProvisionServices {
     // ProvisionJobDeviceListExporter::importToDeviceList over the program's services.
     std::function<QCoro::Task<ProvisionDeviceListImportResult>(ProvisionJob, QString)> importToDeviceList;
     AvBulkProvisionTimings timings;
+
+    // Everything the program gives the wizard except the screen-side steps;
+    // the context and the registry outlive the controller.
+    static AvBulkProvisionServices over(AppContext &context, JobRegistry &registry);
 };
 
 } // namespace kelzo::provisioning
