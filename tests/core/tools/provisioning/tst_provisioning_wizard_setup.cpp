@@ -192,8 +192,9 @@ private Q_SLOTS:
         QFETCH(QString, work);
         QFETCH(QString, edit);
         auto controller = withJob(setupRunJob());
+        std::optional<test::HeldRun> run;
         if (work == QLatin1String("run"))
-            Access::setRunning(*controller, true);
+            run.emplace(*m_fixture, *controller);
         else if (work == QLatin1String("bench auto"))
             Access::setBenchAutoActive(*controller, true);
         else if (work == QLatin1String("bench lane"))

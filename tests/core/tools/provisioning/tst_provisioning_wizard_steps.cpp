@@ -260,8 +260,9 @@ private Q_SLOTS:
         QFETCH(bool, blocks);
         auto controller = m_fixture->ready();
         Access::job(*controller) = stepsSwitchJob();
+        std::optional<test::HeldRun> run;
         if (work == QLatin1String("run"))
-            Access::setRunning(*controller, true);
+            run.emplace(*m_fixture, *controller);
         else if (work == QLatin1String("bench auto"))
             Access::setBenchAutoActive(*controller, true);
         else if (work == QLatin1String("bench busy"))
@@ -308,7 +309,7 @@ private Q_SLOTS:
         auto controller = m_fixture->ready();
         Access::job(*controller) = stepsSwitchJob();
         controller->goToStep(3);
-        Access::setRunning(*controller, true);
+        test::HeldRun run(*m_fixture, *controller);
         Access::setBenchAutoActive(*controller, true);
         Access::setSweepRunning(*controller, true);
         controller->goToStep(4);
@@ -340,7 +341,8 @@ private Q_SLOTS:
     {
         auto controller = m_fixture->ready();
         Access::job(*controller) = stepsFixture(QStringLiteral("mid-run"));
-        Access::setRunning(*controller, true);
+        test::HeldRun run(*m_fixture, *controller);
+        QVERIFY(controller->isRunning());
         waitTask(controller->startNewJob());
         QCOMPARE(controller->job().registry.size(), 3);
         QCOMPARE(controller->persistEpoch(), 0);

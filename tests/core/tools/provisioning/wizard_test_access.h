@@ -4,6 +4,7 @@
 // settings store, a switch and units in memory, factory addresses the test
 // fills, a notification clock the test moves; and the bench and sweep state
 // that only the bench and sweep operations set.
+#include "core/common/signal_latch.h"
 #include "core/data/device_data.h"
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_run_guard.h"
@@ -14,7 +15,10 @@
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
+#include <QCoro/QCoroSignal>
+#include <QTest>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace kelzo::provisioning {
@@ -23,7 +27,6 @@ class AvBulkProvisionControllerTestAccess
 {
 public:
     static ProvisionJob &job(AvBulkProvisionController &c) { return *c.m_job; }
-    static void setRunning(AvBulkProvisionController &c, bool on) { c.m_isRunning = on; }
     static void setBenchAutoActive(AvBulkProvisionController &c, bool on) { c.m_benchAutoActive = on; }
     static void setBenchPhase(AvBulkProvisionController &c, BenchAutoPhase phase) { c.m_benchAutoPhase = phase; }
     static void setBenchBusy(AvBulkProvisionController &c, DeviceRole role) { c.m_benchBusyRoles.insert(role); }
@@ -88,6 +91,29 @@ inline provisioning::DeviceRegistryEntry registryEntry(int port, provisioning::D
     return e;
 }
 
+using JobSave = std::function<QCoro::Task<void>(std::shared_ptr<const provisioning::ProvisionJob>, std::function<bool()>)>;
+
+// Holds every save of the job until released; a run waits in its first one.
+struct SaveHold {
+    bool on = false;
+    std::shared_ptr<SignalLatch> latch = std::make_shared<SignalLatch>();
+
+    void release()
+    {
+        on = false;
+        std::exchange(latch, std::make_shared<SignalLatch>())->release();
+    }
+    static QCoro::Task<void> save(JobSave base, std::shared_ptr<SaveHold> hold,
+                                  std::shared_ptr<const provisioning::ProvisionJob> job, std::function<bool()> stillCurrent)
+    {
+        if (hold->on) {
+            const std::shared_ptr<SignalLatch> latch = hold->latch;
+            co_await qCoro(latch.get(), &SignalLatch::released);
+        }
+        co_await base(std::move(job), std::move(stillCurrent));
+    }
+};
+
 // A live kv687 job on a switch that isolates its ports, every port planned as skip.
 inline provisioning::ProvisionJob switchIsolatedJob(const QString &id, provisioning::SwitchModel model, int portCount,
                                                     QList<int> criticalPorts, const QString &switchIp)
@@ -117,6 +143,7 @@ public:
     provisioning::JobRegistry &registry() { return m_registry; }
     RecordingSwitch &switchFake() { return m_switch; }
     RecordingEndpoints &units() { return m_units; }
+    SaveHold &saveHold() { return *m_saveHold; }
     FactoryBench &bench() { return m_bench; }
     ManualNotifyClock &clock() { return *m_clock; }
 
@@ -124,6 +151,11 @@ public:
     {
         provisioning::AvBulkProvisionServices s;
         s.jobs = provisioning::AvBulkProvisionJobStore::over(m_registry);
+        const JobSave base = s.jobs.save;
+        const std::shared_ptr<SaveHold> hold = m_saveHold;
+        s.jobs.save = [base, hold](std::shared_ptr<const provisioning::ProvisionJob> job, std::function<bool()> stillCurrent) {
+            return SaveHold::save(base, hold, std::move(job), std::move(stillCurrent));
+        };
         s.settings = &settings();
         s.switchApis = m_switch.factory();
         s.clock = m_clock;
@@ -158,8 +190,47 @@ private:
     RecordingSwitch m_switch;
     RecordingEndpoints m_units;
     FactoryBench m_bench;
+    std::shared_ptr<SaveHold> m_saveHold = std::make_shared<SaveHold>();
     provisioning::ProvisioningRunGuard m_guard;
     std::shared_ptr<ManualNotifyClock> m_clock = std::make_shared<ManualNotifyClock>();
+};
+
+// A run in progress between its gates: it waits in its first save of the
+// job until it is finished, which aborts it and lets it end.
+class HeldRun
+{
+public:
+    HeldRun(WizardFixture &fixture, provisioning::AvBulkProvisionController &controller)
+        : m_fixture(fixture), m_controller(controller)
+    {
+        m_fixture.saveHold().on = true;
+        m_task.emplace(m_controller.startProvisioning());
+    }
+    ~HeldRun() { finish(); }
+    HeldRun(const HeldRun &) = delete;
+    HeldRun &operator=(const HeldRun &) = delete;
+
+    void finish()
+    {
+        if (!m_task)
+            return;
+        waitTask(m_controller.abortProvisioning());
+        m_fixture.saveHold().release();
+        provisioning::AvBulkProvisionController *c = &m_controller;
+        if (!QTest::qWaitFor([c] { return !c->isRunning(); }, kPeerWait_ms))
+            qWarning("the held run did not end");
+        try {
+            waitTask(std::move(*m_task));
+        } catch (const std::exception &) {
+            // How the aborted run ended is not what the holder tests.
+        }
+        m_task.reset();
+    }
+
+private:
+    WizardFixture &m_fixture;
+    provisioning::AvBulkProvisionController &m_controller;
+    std::optional<QCoro::Task<void>> m_task;
 };
 
 } // namespace kelzo::test
