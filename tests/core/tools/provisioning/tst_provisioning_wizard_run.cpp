@@ -204,6 +204,104 @@ private Q_SLOTS:
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
     }
 
+    void failedPortPausesWithItsChoices()
+    {
+        auto controller = readyWith(wizardRunJob(false, {3, 4, 5, 6}));
+        m_fixture->units().failWith = [](const QString &line) {
+            return line.startsWith(QStringLiteral("setStaticIp")) ? QStringLiteral("unit refused") : QString();
+        };
+        QCoro::Task<void> run = controller->startProvisioning();
+        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        controller->previousSwitchPort();
+        QVERIFY(!controller->manualTargeting());
+        controller->nextSwitchPort();
+        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
+        m_fixture->bench().decoder = benchUnitAt(decoderIp(*controller), QStringLiteral("00:0b:78:00:60:02"));
+        QTRY_VERIFY(controller->awaitingPortContinue());
+        QCOMPARE(controller->gateMessage(),
+                 std::optional<QString>(QStringLiteral("Provisioning failed — Next to continue, Previous to revisit, or Resume auto")));
+        // At a gate the failed row may be removed; between gates it may not.
+        QVERIFY(!controller->isRegistryMutationBlocked());
+        m_fixture->bench().decoder.reset();
+        controller->previousSwitchPort();
+        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        QCOMPARE(controller->gatePort(), std::optional<int>(1));
+        waitTask(controller->abortProvisioning());
+        QTRY_VERIFY(!controller->isRunning());
+        waitTask(std::move(run));
+    }
+
+    void resumeAutoNeedsTheGatePortOpen()
+    {
+        auto controller = readyWith(wizardRunJob(false));
+        QCoro::Task<void> run = controller->startProvisioning();
+        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        waitTask(controller->isolateFocusPort());
+        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::isolated);
+        m_fixture->switchFake().failWith = [](const QString &line) {
+            return line == QLatin1String("enablePort 1") ? QStringLiteral("HTTP 500") : QString();
+        };
+        waitTask(controller->resumeFactoryDetectAuto());
+        QCOMPARE(controller->gateMessage(),
+                 std::optional<QString>(QStringLiteral("Resume auto blocked — fetch port 1 failed. Fetch manually, then try again.")));
+        QVERIFY(controller->awaitingFactoryDetect());
+        m_fixture->switchFake().failWith = nullptr;
+        waitTask(controller->resumeFactoryDetectAuto());
+        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::open);
+        QVERIFY(controller->awaitingFactoryDetect());
+        waitTask(controller->abortProvisioning());
+        QTRY_VERIFY(!controller->isRunning());
+        waitTask(std::move(run));
+        closeWizard(controller);
+    }
+
+    void manualCablingWaitsForTheOperator()
+    {
+        ProvisionJob job = wizardRunJob(false);
+        job.portIsolationMode = PortIsolationMode::manualPhysical;
+        job.criticalPorts.clear();
+        job.portPlan = PortPlan::defaultPortPlan(2);
+        job.portPlan[0].role = PortPlanRole::encoder;
+        auto controller = readyWith(job);
+        QCoro::Task<void> run = controller->startProvisioning();
+        QTRY_VERIFY(controller->awaitingManualConnect());
+        QCOMPARE(controller->manualConnectPort(), std::optional<int>(1));
+        QCOMPARE(controller->manualConnectRole(), std::optional<DeviceRole>(DeviceRole::encoder));
+        QVERIFY(controller->job().registry.isEmpty());
+        controller->confirmManualPhysicalConnect();
+        controller->confirmManualPhysicalConnect();
+        QTRY_VERIFY(!controller->isRunning());
+        waitTask(std::move(run));
+        QVERIFY(!controller->awaitingManualConnect());
+        QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
+        QVERIFY(m_fixture->switchFake().calls.isEmpty());
+    }
+
+    void abortAndWaitDropsPreviewProgress()
+    {
+        auto controller = readyWith(wizardRunJob(true, {3, 4, 5, 6}));
+        QCoro::Task<void> run = controller->startProvisioning();
+        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        controller->nextSwitchPort();
+        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
+        QCOMPARE(controller->job().registry.size(), 1);
+        waitTask(controller->abortProvisioningAndWait());
+        waitTask(std::move(run));
+        QCOMPARE(controller->job().phase, JobPhase::setup);
+        QVERIFY(controller->job().registry.isEmpty());
+        QVERIFY(controller->job().logLines.last().endsWith(QStringLiteral("Discarded preview-mode progress")));
+        QVERIFY(waitTask(m_fixture->registry().loadJob())->registry.isEmpty());
+    }
+
+    void abortWithoutARunOnlyStopsBenchAuto()
+    {
+        auto controller = readyWith(wizardRunJob(false));
+        Access::setBenchAutoActive(*controller, true);
+        waitTask(controller->abortProvisioning());
+        QVERIFY(!controller->benchAutoActive());
+        QVERIFY(!controller->abortRequested());
+    }
+
     void abortAndWaitEndsTheRunAtAGate()
     {
         auto controller = readyWith(wizardRunJob(false));
