@@ -427,6 +427,59 @@ private Q_SLOTS:
         QVERIFY(!controller->hasIsolationSession());
     }
 
+    void reviewProbeAsksTheExpectedAddress_data()
+    {
+        QTest::addColumn<int>("ledger");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<int>("reachable");
+        QTest::newRow("answers") << int(PortLedgerStatus::failed) << true << 1;
+        QTest::newRow("silent") << int(PortLedgerStatus::failed) << false << 0;
+        QTest::newRow("skipped: nothing to ask") << int(PortLedgerStatus::skipped) << true << -1;
+    }
+    void reviewProbeAsksTheExpectedAddress()
+    {
+        QFETCH(int, ledger);
+        QFETCH(bool, answers);
+        QFETCH(int, reachable);
+        ProvisionJob job = wizardRunJob(false);
+        PortOutcome outcome;
+        outcome.assignedIp = QStringLiteral("10.8.0.10");
+        job.recordPortLedgerOutcome(1, PortLedgerStatus(ledger), outcome);
+        if (answers)
+            m_fixture->bench().live << QStringLiteral("10.8.0.10");
+        auto controller = readyWith(job);
+        controller->enterPortReviewMode();
+        // A skipped port counts as done, so review starts after it.
+        controller->jumpReviewPort(1);
+        QCOMPARE(controller->portReviewEntry()->port, 1);
+        if (reachable < 0) {
+            QVERIFY(!controller->reviewProbeReachable());
+            return;
+        }
+        QTRY_COMPARE(controller->reviewProbeReachable(), std::optional<bool>(reachable == 1));
+        QCOMPARE(controller->portReviewLedger()->lastProbeReachable, std::optional<bool>(reachable == 1));
+    }
+
+    void finishWithoutCommitForgetsTheSavedJob()
+    {
+        ProvisionJob job = wizardRunJob(false);
+        job.registry << test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::verified, QStringLiteral("10.8.0.10"));
+        job.recordPortLedgerOutcome(1, PortLedgerStatus::verified);
+        job.verificationPassed = true;
+        waitTask(m_fixture->registry().saveJob(std::make_shared<ProvisionJob>(job)));
+        auto controller = readyWith(job);
+        const int epoch = controller->persistEpoch();
+        waitTask(controller->finishVerifiedJobWithoutCommit());
+        QCOMPARE(controller->persistEpoch(), epoch + 1);
+        QCOMPARE(controller->job().phase, JobPhase::complete);
+        QVERIFY(controller->job().resultsAcknowledged);
+        QVERIFY(controller->job().registry.isEmpty());
+        QVERIFY(controller->job().portLedger.isEmpty());
+        QVERIFY(controller->job().reclaimablePoolIps.contains(QStringLiteral("10.8.0.10")));
+        QVERIFY(!controller->portReviewMode());
+        QVERIFY(!waitTask(m_fixture->registry().loadJob()));
+    }
+
     void failedWatchRestoresThePorts_data()
     {
         QTest::addColumn<bool>("restoreFails");
