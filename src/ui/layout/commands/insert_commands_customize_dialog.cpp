@@ -1,6 +1,6 @@
 #include "ui/layout/commands/insert_commands_customize_dialog.h"
 
-#include "core/layout/commands/insert_commands_rules.h"
+#include "core/layout/kits/insert_commands_rules.h"
 #include "ui/base/theme.h"
 #include "ui/layout/commands/elided_label.h"
 #include "ui/widgets/confirmation_dialog.h"

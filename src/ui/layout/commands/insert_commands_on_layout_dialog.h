@@ -4,7 +4,7 @@
 // size and spacing, the control types, the dropdown settings and the
 // grouping of buttons; "Insert" puts the commands on the page as one edit of
 // the open layout document.
-#include "core/layout/commands/insert_commands_rules.h"
+#include "core/layout/kits/insert_commands_rules.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>

@@ -4,28 +4,16 @@
 
 namespace kelzo::provisioning {
 
-namespace {
-
-QCoro::Task<void> nothing()
-{
-    co_return;
-}
-
-} // namespace
-
 AvWizardRunActions AvWizardRunActions::over(AvBulkProvisionController &controller)
 {
     AvWizardRunActions a;
-    a.abortProvisioningAndWait = [&controller]() -> QCoro::Task<void> {
-        controller.stopBenchAuto();
-        controller.cancelPoolSubnetSweep();
-        co_return;
-    };
-    a.preparePreviewAdvanceTowardVerify = nothing;
-    a.shouldConfirmProvisionResults = [] { return false; };
-    a.provisionResultsSummary = [] { return QString(); };
-    a.acknowledgeProvisionResults = nothing;
-    a.finishVerifiedJobWithoutCommit = nothing;
+    a.abortProvisioningAndWait = [&controller] { return controller.abortProvisioningAndWait(); };
+    a.preparePreviewAdvanceTowardVerify = [&controller] { return controller.preparePreviewAdvanceTowardVerify(); };
+    a.shouldConfirmProvisionResults = [&controller] { return controller.shouldConfirmProvisionResults(); };
+    a.provisionResultsSummary = [&controller] { return controller.provisionResultsSummary(); };
+    a.acknowledgeProvisionResults = [&controller] { return controller.acknowledgeProvisionResults(); };
+    a.finishVerifiedJobWithoutCommit = [&controller] { return controller.finishVerifiedJobWithoutCommit(); };
+    // The bench lanes and the IP694 channel queue come with the bench automation.
     a.usesBenchSubnet = [] { return false; };
     a.usesIp694MacBench = [] { return false; };
     a.ip694ManualChannelQueueLength = [] { return 0; };

@@ -3,7 +3,7 @@
 // its commands) and what the insert dialogs read from their fields (grid
 // shape and preview, type summary, field and dropdown checks, insert ids).
 #include "core/layout/commands/command_library_edits.h"
-#include "core/layout/commands/insert_commands_rules.h"
+#include "core/layout/kits/insert_commands_rules.h"
 
 #include <QRegularExpression>
 #include <QtTest>

@@ -27,6 +27,9 @@ class AvBulkProvisionControllerTestAccess
 {
 public:
     static ProvisionJob &job(AvBulkProvisionController &c) { return *c.m_job; }
+    // The flag alone, for screen tests that only show what a run locks; the
+    // controller's own tests hold a real run (HeldRun).
+    static void setRunning(AvBulkProvisionController &c, bool on) { c.m_isRunning = on; }
     static void setBenchAutoActive(AvBulkProvisionController &c, bool on) { c.m_benchAutoActive = on; }
     static void setBenchPhase(AvBulkProvisionController &c, BenchAutoPhase phase) { c.m_benchAutoPhase = phase; }
     static void setBenchBusy(AvBulkProvisionController &c, DeviceRole role) { c.m_benchBusyRoles.insert(role); }

@@ -1,15 +1,15 @@
 #include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
 
-#include "core/app/app_context.h"
 #include "core/devices/ip694/discovery_bind_preference.h"
 #include "core/devices/kv627/provisioning/ip681_telnet_pacer.h"
+#include "core/services/service_provider.h"
 #include "core/tools/provisioning/job_registry.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 
 namespace kelzo::provisioning {
 
-AvBulkProvisionServices AvBulkProvisionServices::over(AppContext &context, JobRegistry &registry)
+AvBulkProvisionServices AvBulkProvisionServices::over(ServiceProvider &context, JobRegistry &registry)
 {
     AvBulkProvisionServices s;
     s.jobs = AvBulkProvisionJobStore::over(registry);
@@ -24,7 +24,7 @@ AvBulkProvisionServices AvBulkProvisionServices::over(AppContext &context, JobRe
     s.probeTools.makeIp694Client = [settings, network]() {
         return ip694::DiscoveryBindPreference(*settings, network).createIp694Client();
     };
-    AppContext *provider = &context;
+    ServiceProvider *provider = &context;
     s.importToDeviceList = [provider](ProvisionJob job, QString tag) {
         return ProvisionJobDeviceListExporter::importToDeviceList(*provider, std::move(job), std::move(tag));
     };

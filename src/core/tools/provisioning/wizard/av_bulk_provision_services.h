@@ -17,7 +17,7 @@
 #include <memory>
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 class AppData;
 class NetworkInfo;
 } // namespace kelzo
@@ -61,7 +61,7 @@ struct AvBulkProvisionServices {
 
     // Everything the program gives the wizard except the screen-side steps;
     // the context and the registry outlive the controller.
-    static AvBulkProvisionServices over(AppContext &context, JobRegistry &registry);
+    static AvBulkProvisionServices over(ServiceProvider &context, JobRegistry &registry);
 };
 
 } // namespace kelzo::provisioning

@@ -1,4 +1,4 @@
-#include "core/layout/commands/insert_commands_rules.h"
+#include "core/layout/kits/insert_commands_rules.h"
 
 #include "core/data/app_data.h"
 #include "core/layout/model/dropdown_components.h"
