@@ -342,7 +342,6 @@ private Q_SLOTS:
         QTest::newRow("nothing provisioned") << "manual" << 3 << "Provision a device before Verify.";
         QTest::newRow("not verified") << "verify" << 4 << "Finish verification first.";
         QTest::newRow("run in progress") << "running" << 0 << "Stop auto bench, provisioning, or scan first.";
-        QTest::newRow("sweep on the preview Run step") << "sweep" << 3 << "Stop auto bench, provisioning, or scan first.";
     }
     void refusedMovesShowTheirHint()
     {
@@ -374,9 +373,6 @@ private Q_SLOTS:
         QVERIFY(test::wizardShows(page.get(), step));
         if (setup == QLatin1String("running"))
             Access::setRunning(c, true);
-        if (setup == QLatin1String("sweep"))
-            Access::setSweepRunning(c, true);
-        // On the preview Run step Continue stays offered: the sweep is refused only once it is pressed.
         if (setup == QLatin1String("running")) {
             Access::notifyThrottled(c);
             QTRY_VERIFY(!page->forwardButton()->isEnabled());
@@ -386,7 +382,25 @@ private Q_SLOTS:
         QTRY_VERIFY2(test::shownMessages(page.get()).contains(hint), qPrintable(test::shownMessages(page.get()).join('|')));
         QCOMPARE(c.step(), step);
         Access::setRunning(c, false);
-        Access::setSweepRunning(c, false);
+    }
+
+    // On the preview Run step Continue stays offered while a sweep runs, and
+    // pressing it stops the sweep on the way to Verify instead of refusing.
+    void continueOnThePreviewRunStepStopsASweep()
+    {
+        WizardPageFixture fixture;
+        auto page = fixture.page(QSize(800, 600));
+        QVERIFY(test::wizardReady(page.get()));
+        AvBulkProvisionController &c = page->controller();
+        WizardPageFixture::setJob(c, manualJob(false));
+        c.goToStep(3);
+        QVERIFY(test::wizardShows(page.get(), 3));
+        Access::setSweepRunning(c, true);
+        Access::notifyThrottled(c);
+        QTRY_VERIFY(page->forwardButton()->isEnabled());
+        test::waitTask(page->continueFromStep());
+        QVERIFY(!c.isPoolSweepRunning());
+        QVERIFY(!test::shownMessages(page.get()).contains(QStringLiteral("Stop auto bench, provisioning, or scan first.")));
     }
 
     // "Looks right?" before leaving Verify forwards; "Back" keeps Verify.
