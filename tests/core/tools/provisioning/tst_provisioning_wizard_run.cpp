@@ -713,7 +713,7 @@ private Q_SLOTS:
     void exportAddsTheSwitchToTheDeviceList()
     {
         auto services = m_fixture->services();
-        ServiceProvider *provider = &m_fixture->context();
+        ServiceProvider *provider = &servicesOf(m_fixture->context());
         services.importToDeviceList = [provider](ProvisionJob job, QString tag) {
             return ProvisionJobDeviceListExporter::importToDeviceList(*provider, std::move(job), std::move(tag));
         };
