@@ -149,6 +149,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("form");
         QTest::newRow("599") << 599 << "sheet";
         QTest::newRow("600") << 600 << "drawer";
+        QTest::newRow("800") << 800 << "drawer";
         QTest::newRow("899") << 899 << "drawer";
         QTest::newRow("900") << 900 << "sidebar";
     }
@@ -181,8 +182,8 @@ private Q_SLOTS:
                      QStringLiteral("Technical log"));
             QCOMPARE(page->endDrawer()->panel()->width(), std::min(page->width(), AvWizardLayout::sidePanelExtent(width)));
             QVERIFY(!AvWizardPanels::openSheet(page.get()));
-            if (width == 600)
-                test::saveScreenshot(page.get(), QStringLiteral("provisioning_wizard_drawer_600"));
+            if (width == 600 || width == 800)
+                test::saveScreenshot(page.get(), QStringLiteral("provisioning_wizard_drawer_%1").arg(width));
             // Escape closes the drawer first and the page stays.
             QTest::keyClick(page->endDrawer(), Qt::Key_Escape);
             QTRY_VERIFY(!page->endDrawer());
