@@ -3,14 +3,9 @@
 #include "core/layout/images/media_usage.h"
 #include "ui/base/theme.h"
 #include "ui/media/media_texts.h"
-#include "ui/widgets/confirmation_dialog.h"
-#include "ui/widgets/standard_dialog_buttons.h"
+#include "ui/widgets/question_dialog.h"
 
 #include <QDebug>
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kelzo::media {
 
@@ -43,23 +38,8 @@ QString deleteFailureText(const QList<MediaDeleteFailure> &failures, int total)
 
 QCoro::Task<bool> askMediaQuestion(QWidget *context, MediaQuestion question, QString confirmLabel)
 {
-    auto *dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("mediaQuestion"));
-    dialog->setWindowTitle(question.title);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(question.title, dialog);
-    heading->setObjectName(QStringLiteral("questionTitle"));
-    setTextRole(heading, TextRole::titleMedium);
-    layout->addWidget(heading);
-    auto *body = new QLabel(question.text, dialog);
-    body->setObjectName(QStringLiteral("questionText"));
-    body->setWordWrap(true);
-    body->setMaximumWidth(480);
-    layout->addWidget(body);
-    const DialogButtons buttons = addDialogButtons(dialog, layout, confirmLabel);
-    buttons.accept->setObjectName(QStringLiteral("confirmButton"));
-    QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    co_return co_await execAsync(dialog) == QDialog::Accepted;
+    const Question asked{QStringLiteral("mediaQuestion"), question.title, question.text, confirmLabel};
+    co_return co_await askQuestion(context, asked);
 }
 
 } // namespace kelzo::media

@@ -15,6 +15,7 @@
 #include "ui/layout/commands/generate_folder_commands_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/question_dialog.h"
 
 #include <QAction>
 #include <QMenu>
@@ -104,9 +105,9 @@ QCoro::Task<> CommandFolderActions::deleteFolder(QString folderId, bool deleteCo
     const QString text = QStringLiteral("Delete folder ") + inQuotes(folder->name)
                          + (deleteCommands ? QStringLiteral(" and all commands in it? This cannot be undone.")
                                            : QStringLiteral("? Commands in this folder will become uncategorized."));
-    const bool yes = co_await askCommandsQuestion(&m_page, QStringLiteral("deleteFolderDialog"),
-                                                  QStringLiteral("Delete Folder"), text, QStringLiteral("Delete"),
-                                                  ConfirmTone::destructive);
+    const Question asked{QStringLiteral("deleteFolderDialog"), QStringLiteral("Delete Folder"), text,
+                         QStringLiteral("Delete"), QuestionTone::destructive};
+    const bool yes = co_await askQuestion(&m_page, asked);
     if (!yes || !page || !page->document())
         co_return;
     QStringList inFolder;
@@ -221,12 +222,13 @@ QCoro::Task<> CommandFolderActions::promptReplaceFolderFromJson(QString folderId
         co_return;
     const QPointer<CommandLibraryPage> page(&m_page);
     const qsizetype count = m_page.model().contents().commandsForFolder(folderId).size();
-    const bool yes = co_await askCommandsQuestion(
-        &m_page, QStringLiteral("replaceFolderQuestion"), QStringLiteral("Replace folder from JSON?"),
-        QStringLiteral("This removes all ") + QString::number(count) + QStringLiteral(" command(s) in ") + inQuotes(folder->name)
-            + QStringLiteral(" and replaces them with the pasted bundle. Button groups that reference removed command ids "
-                             "may need fixing in the layout editor."),
-        QStringLiteral("Continue"), ConfirmTone::plain);
+    const Question asked{QStringLiteral("replaceFolderQuestion"), QStringLiteral("Replace folder from JSON?"),
+                         QStringLiteral("This removes all ") + QString::number(count) + QStringLiteral(" command(s) in ")
+                             + inQuotes(folder->name)
+                             + QStringLiteral(" and replaces them with the pasted bundle. Button groups that reference "
+                                              "removed command ids may need fixing in the layout editor."),
+                         QStringLiteral("Continue"), QuestionTone::plain};
+    const bool yes = co_await askQuestion(&m_page, asked);
     if (!yes || !page || !page->isVisible())
         co_return;
     const CommandFolder target = *folder;

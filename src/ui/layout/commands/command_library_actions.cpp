@@ -5,7 +5,6 @@
 #include "core/layout/document/layout_document.h"
 #include "core/layout/model/layout_device.h"
 #include "platform/kelzo_exception.h"
-#include "ui/base/navigator.h"
 #include "ui/base/popup_menu.h"
 #include "ui/layout/commands/command_json_dialogs.h"
 #include "ui/layout/commands/command_library_dialogs.h"
@@ -16,6 +15,7 @@
 #include "ui/layout/commands/insert_commands_on_layout_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/question_dialog.h"
 
 #include <QAction>
 #include <QMenu>
@@ -70,16 +70,7 @@ std::optional<LayoutCommand> CommandLibraryActions::commandById(const QString &c
 void CommandLibraryActions::openEditor(CustomCommandPage *editor)
 {
     m_editor = editor;
-    if (Navigator *navigator = Navigator::of(&m_page)) {
-        navigator->push(editor, QStringLiteral("CustomCommandPage"));
-        return;
-    }
-    // Without a navigator the editor covers the tab until it closes.
-    editor->setParent(&m_page);
-    editor->setGeometry(m_page.rect());
-    editor->show();
-    editor->raise();
-    connect(editor, &CustomCommandPage::closed, editor, &QObject::deleteLater);
+    editor->present(&m_page);
 }
 
 void CommandLibraryActions::showCreateCommandPage()
@@ -173,11 +164,11 @@ QCoro::Task<> CommandLibraryActions::deleteCommand(QString commandId)
     if (!m_page.document() || !command || command->type != CommandType::custom)
         co_return;
     const QPointer<CommandLibraryPage> page(&m_page);
-    const bool yes = co_await askCommandsQuestion(&m_page, QStringLiteral("deleteCommandDialog"),
-                                                  QStringLiteral("Delete Command"),
-                                                  QStringLiteral("Are you sure you want to delete ") + inQuotes(command->name)
-                                                      + QStringLiteral("?"),
-                                                  QStringLiteral("Delete"), ConfirmTone::destructive);
+    const Question asked{QStringLiteral("deleteCommandDialog"), QStringLiteral("Delete Command"),
+                         QStringLiteral("Are you sure you want to delete ") + inQuotes(command->name)
+                             + QStringLiteral("?"),
+                         QStringLiteral("Delete"), QuestionTone::destructive};
+    const bool yes = co_await askQuestion(&m_page, asked);
     if (!yes || !page)
         co_return;
     page->editLayout(commandChange({commandId}, true),
@@ -265,10 +256,9 @@ QCoro::Task<> CommandLibraryActions::deleteSelectedCommands()
     if (names.isEmpty())
         co_return;
     const QPointer<CommandLibraryPage> page(&m_page);
-    const bool yes = co_await askCommandsQuestion(&m_page, QStringLiteral("deleteSelectedDialog"),
-                                                  QStringLiteral("Delete selected commands"),
-                                                  deleteSelectedCommandsText(names), QStringLiteral("Delete"),
-                                                  ConfirmTone::destructive);
+    const Question asked{QStringLiteral("deleteSelectedDialog"), QStringLiteral("Delete selected commands"),
+                         deleteSelectedCommandsText(names), QStringLiteral("Delete"), QuestionTone::destructive};
+    const bool yes = co_await askQuestion(&m_page, asked);
     if (!yes || !page)
         co_return;
     // The selection changes before the edit's notice redraws the list.
@@ -301,9 +291,10 @@ QCoro::Task<> CommandLibraryActions::promptBulkMoveToFolder()
                 break;
             }
     const QString amount = QString::number(count) + QStringLiteral(" command(s) to ");
-    const bool yes = co_await askCommandsQuestion(&m_page, QStringLiteral("confirmMoveDialog"), QStringLiteral("Confirm move"),
-                                                  QStringLiteral("Move ") + amount + inQuotes(label) + QStringLiteral("?"),
-                                                  QStringLiteral("Move"), ConfirmTone::plain);
+    const Question asked{QStringLiteral("confirmMoveDialog"), QStringLiteral("Confirm move"),
+                         QStringLiteral("Move ") + amount + inQuotes(label) + QStringLiteral("?"),
+                         QStringLiteral("Move"), QuestionTone::plain};
+    const bool yes = co_await askQuestion(&m_page, asked);
     if (!yes || !page || !page->isVisible())
         co_return;
     const QStringList selection = page->model().selectedCommandIds();

@@ -38,32 +38,6 @@ QDialog *commandsQuestionFrame(QWidget *context, const QString &objectName, cons
 
 } // namespace
 
-QCoro::Task<bool> askCommandsQuestion(QWidget *context, QString objectName, QString title, QString text,
-                                      QString confirmLabel, ConfirmTone tone)
-{
-    QVBoxLayout *column = nullptr;
-    QDialog *dialog = commandsQuestionFrame(context, objectName, title, column);
-    auto *body = new QLabel(text, dialog);
-    body->setObjectName(QStringLiteral("questionText"));
-    body->setTextFormat(Qt::PlainText);
-    body->setWordWrap(true);
-    body->setMinimumWidth(320);
-    body->setMaximumWidth(560);
-    column->addWidget(body);
-    const DialogButtons buttons = addDialogButtons(dialog, column, confirmLabel);
-    buttons.accept->setObjectName(QStringLiteral("confirmButton"));
-    if (tone == ConfirmTone::destructive) {
-        // Enter does not take a step that cannot be taken back: it cancels.
-        setButtonKind(buttons.accept, ButtonKind::destructive);
-        buttons.accept->setDefault(false);
-        buttons.accept->setAutoDefault(false);
-        buttons.reject->setDefault(true);
-    }
-    QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    const int answer = co_await execAsync(dialog);
-    co_return answer == QDialog::Accepted;
-}
-
 QCoro::Task<std::optional<QString>> askFolderName(QWidget *context, QString objectName, QString title, QString initial,
                                                   QString confirmLabel, bool allowEmpty)
 {

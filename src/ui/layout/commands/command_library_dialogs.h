@@ -24,13 +24,6 @@ inline QString inQuotes(const QString &text)
     return QStringLiteral("\"") + text + QStringLiteral("\"");
 }
 
-enum class ConfirmTone { plain, destructive };
-
-// True only through the confirming button; its tone red for a step that
-// cannot be taken back.
-QCoro::Task<bool> askCommandsQuestion(QWidget *context, QString objectName, QString title, QString text,
-                                      QString confirmLabel, ConfirmTone tone);
-
 // The folder name dialog: `confirmLabel` answers with the trimmed text. With
 // `allowEmpty` off a blank text leaves the dialog open. None on cancel.
 QCoro::Task<std::optional<QString>> askFolderName(QWidget *context, QString objectName, QString title, QString initial,

@@ -159,6 +159,19 @@ void CustomCommandPage::cancel()
     close();
 }
 
+void CustomCommandPage::present(QWidget *host)
+{
+    if (Navigator *navigator = Navigator::of(host)) {
+        navigator->push(this, QStringLiteral("CustomCommandPage"));
+        return;
+    }
+    setParent(host);
+    setGeometry(host->rect());
+    show();
+    raise();
+    connect(this, &CustomCommandPage::closed, this, &QObject::deleteLater);
+}
+
 void CustomCommandPage::close()
 {
     if (m_closed)

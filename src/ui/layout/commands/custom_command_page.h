@@ -71,6 +71,10 @@ public:
     const QString &httpHeadersText() const { return m_httpHeadersText; }
     const fetch_snippet::HttpFieldErrors &httpFieldErrors() const { return m_httpErrors; }
 
+    // Shows the editor over `host`: pushed on the host's navigator, or without
+    // one laid over the host until it closes (then deleted).
+    void present(QWidget *host);
+
     // The app bar's "Save": checks, then onSave and close.
     void save();
     void cancel();

@@ -4,7 +4,6 @@
 // step holding only its kind's fields; the layout is only read.
 #include "core/common/json_read.h"
 #include "core/layout/model/layout_model.h"
-#include "ui/base/navigator.h"
 #include "ui/layout/commands/custom_command_page.h"
 #include "ui/layout/macros/command_step_dialog.h"
 #include "ui/layout/macros/delay_step_dialog.h"
@@ -265,16 +264,7 @@ void MacroEditorPage::openCommandEditor(const LayoutCommand &base, const MacroSt
             if (*it)
                 (*it)->show();
     });
-    if (Navigator *navigator = Navigator::of(this)) {
-        navigator->push(editor, QStringLiteral("CustomCommandPage"));
-        return;
-    }
-    // Without a navigator the editor covers this page until it closes.
-    editor->setParent(this);
-    editor->setGeometry(rect());
-    editor->show();
-    editor->raise();
-    connect(editor, &CustomCommandPage::closed, editor, &QObject::deleteLater);
+    editor->present(this);
 }
 
 ForLoopStepDialog *MacroEditorPage::showForLoopStepDialog(const MacroStep &step, StepAnswer onSave, QWidget *over)

@@ -8,7 +8,7 @@
 #include "ui/base/navigator.h"
 #include "ui/base/popup_menu.h"
 #include "ui/base/theme.h"
-#include "ui/layout/macros/layout_question_dialog.h"
+#include "ui/widgets/question_dialog.h"
 #include "ui/layout/macros/layout_tap_card.h"
 #include "ui/layout/macros/macro_editor_page.h"
 #include "ui/widgets/detach_shown.h"
@@ -259,10 +259,10 @@ QCoro::Task<> MacroLibraryPage::deleteMacro(QString macroId)
         if (macro.id == macroId)
             name = macro.name;
     const QPointer<MacroLibraryPage> self(this);
-    const bool yes = co_await askLayoutQuestion(this, QStringLiteral("deleteMacroDialog"), QStringLiteral("Delete Macro"),
-                                                QStringLiteral("Are you sure you want to delete ") + quoted(name)
-                                                    + QStringLiteral("?"),
-                                                QStringLiteral("Delete"));
+    const Question asked{QStringLiteral("deleteMacroDialog"), QStringLiteral("Delete Macro"),
+                         QStringLiteral("Are you sure you want to delete ") + quoted(name) + QStringLiteral("?"),
+                         QStringLiteral("Delete"), QuestionTone::destructive};
+    const bool yes = co_await askQuestion(this, asked);
     if (!yes || !self || !self->m_document)
         co_return;
     LayoutChange change;

@@ -1,7 +1,7 @@
 #include "ui/layout/variables/variables_page.h"
 
 #include "ui/base/theme.h"
-#include "ui/layout/macros/layout_question_dialog.h"
+#include "ui/widgets/question_dialog.h"
 #include "ui/layout/macros/layout_tap_card.h"
 #include "ui/layout/variables/variable_detail_dialog.h"
 #include "ui/layout/variables/variable_grouping.h"
@@ -218,8 +218,9 @@ QCoro::Task<> VariablesPage::clearVariables(QStringList variableIds)
     if (variableIds.isEmpty())
         co_return;
     const QPointer<VariablesPage> self(this);
-    const bool yes = co_await askLayoutQuestion(this, QStringLiteral("clearVariablesDialog"), QStringLiteral("Clear values?"),
-                                                clearQuestion(variableIds.size()), QStringLiteral("Clear"));
+    const Question asked{QStringLiteral("clearVariablesDialog"), QStringLiteral("Clear values?"),
+                         clearQuestion(variableIds.size()), QStringLiteral("Clear"), QuestionTone::destructive};
+    const bool yes = co_await askQuestion(this, asked);
     if (!yes || !self)
         co_return;
     QList<std::pair<QString, Json>> values;
@@ -233,9 +234,9 @@ QCoro::Task<> VariablesPage::deleteVariables(QStringList variableIds)
     if (variableIds.isEmpty())
         co_return;
     const QPointer<VariablesPage> self(this);
-    const bool yes = co_await askLayoutQuestion(this, QStringLiteral("deleteVariablesDialog"),
-                                                QStringLiteral("Delete variables?"), deleteQuestion(variableIds.size()),
-                                                QStringLiteral("Delete"));
+    const Question asked{QStringLiteral("deleteVariablesDialog"), QStringLiteral("Delete variables?"),
+                         deleteQuestion(variableIds.size()), QStringLiteral("Delete"), QuestionTone::destructive};
+    const bool yes = co_await askQuestion(this, asked);
     if (!yes || !self)
         co_return;
     self->removeVariables(variableIds);
@@ -284,9 +285,9 @@ QCoro::Task<> VariablesPage::deleteFromDetail(QString id)
 {
     const QPointer<VariablesPage> self(this);
     const QPointer<VariableDetailDialog> over = m_detail;
-    const bool yes = co_await askLayoutQuestion(over ? static_cast<QWidget *>(over) : this,
-                                                QStringLiteral("deleteVariablesDialog"), QStringLiteral("Delete variables?"),
-                                                deleteQuestion(1), QStringLiteral("Delete"));
+    const Question asked{QStringLiteral("deleteVariablesDialog"), QStringLiteral("Delete variables?"),
+                         deleteQuestion(1), QStringLiteral("Delete"), QuestionTone::destructive};
+    const bool yes = co_await askQuestion(over ? static_cast<QWidget *>(over) : this, asked);
     if (!yes || !self)
         co_return;
     self->removeVariables({id});
