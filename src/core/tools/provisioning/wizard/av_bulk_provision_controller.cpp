@@ -374,18 +374,6 @@ bool AvBulkProvisionController::isBenchProvisioning() const
     return m_benchAutoPhase == BenchAutoPhase::provisioning || !m_benchBusyRoles.isEmpty();
 }
 
-void AvBulkProvisionController::stopBenchAuto()
-{
-    // Only state so far: nothing here starts the bench lanes.
-    ++m_benchGeneration;
-    m_benchAutoActive = false;
-    m_benchAutoPhase = BenchAutoPhase::idle;
-    m_benchAutoStatusLine.reset();
-    for (const auto &orchestrator : {m_encoderBenchOrchestrator, m_decoderBenchOrchestrator})
-        if (orchestrator)
-            orchestrator->abort();
-}
-
 bool AvBulkProvisionController::cancelPoolSubnetSweep()
 {
     if (!m_isPoolSweepRunning && !m_poolSubnetSweep && !m_poolSweepHasResult)

@@ -8,6 +8,7 @@
 // operations live in one source file per concern (state and saving, steps,
 // setup edits, the run and its gates, port review, verification and commit,
 // isolation).
+#include "core/common/signal_latch.h"
 #include "core/tools/provisioning/bench/bench_live_context.h"
 #include "core/tools/provisioning/ip_pool_config.h"
 #include "core/tools/provisioning/port_plan_entry.h"
@@ -130,6 +131,19 @@ public:
     int benchDeviceIndexSeq() const { return m_benchDeviceIndexSeq; }
     int benchGeneration() const { return m_benchGeneration; }
     bool isBenchProvisioning() const;
+    const std::optional<QString> &benchAutoStatusLine() const { return m_benchAutoStatusLine; }
+    const std::optional<QString> &benchAutoError() const { return m_benchAutoError; }
+    const std::optional<QString> &benchAwaitedIp(DeviceRole role) const { return _lane(role).awaitedIp; }
+    const std::optional<QString> &benchWorkingIp(DeviceRole role) const { return _lane(role).workingIp; }
+    bool benchCooling(DeviceRole role) const { return _lane(role).cooling; }
+    // The lane rests after a unit before it may take the next one.
+    bool benchSettling(DeviceRole role) const;
+    bool usesAdHocManualProvisioning() const;
+    bool usesAdHocPairProvisioning() const;
+    bool usesIp694MacBench() const;
+    bool usesBenchAuto() const;
+    bool benchStallLooksStuck() const;
+    std::optional<QString> benchStallHint() const;
 
     const QList<DeviceJourneyView> &deviceJourneys();
     const QMap<DeviceJourneyStage, int> &journeyStageCounts();
@@ -282,7 +296,13 @@ public:
     void previousSwitchPort();
 
     // --- bench and sweep ---
+    // True exactly when a running subnet sweep was cancelled for it.
+    bool startBenchAuto();
     void stopBenchAuto();
+    void clearBenchAutoError();
+    bool resumeBenchAutoAfterError();
+    // The operator's provision of the next bench device; its failures reach the caller.
+    QCoro::Task<void> provisionAdHocDevice(DeviceRole role);
     // Cancels a running sweep and forgets its pending result; false when there was none.
     bool cancelPoolSubnetSweep();
 
@@ -367,6 +387,65 @@ private:
     bool _onlyGatePortOpen(int port) const;
     // "Ports 3, 5 may still be isolated", for a restore that failed.
     static QString _mayStillBeIsolated(const QList<int> &ports);
+
+    // Bench auto.
+    struct BenchLane {
+        std::optional<QString> awaitedIp;
+        bool cooling = false;
+        std::optional<QString> workingIp;
+        std::optional<qint64> settleUntil_ms;
+        bool confirmInFlight = false;
+    };
+    BenchLane &_lane(DeviceRole role) { return role == DeviceRole::encoder ? m_encoderLane : m_decoderLane; }
+    const BenchLane &_lane(DeviceRole role) const
+    {
+        return role == DeviceRole::encoder ? m_encoderLane : m_decoderLane;
+    }
+    std::shared_ptr<ProvisioningOrchestrator> &_benchOrchestrator(DeviceRole role)
+    {
+        return role == DeviceRole::encoder ? m_encoderBenchOrchestrator : m_decoderBenchOrchestrator;
+    }
+    bool _benchLaneReady(DeviceRole role) const { return !_lane(role).cooling && !benchSettling(role); }
+    bool _anyLaneCooling() const { return m_encoderLane.cooling || m_decoderLane.cooling; }
+    bool _benchLoopCurrent(int generation) const;
+    // Without its own hold of the run guard when the caller holds it.
+    std::shared_ptr<ProvisioningOrchestrator> _newOrchestrator(bool ownGuardHold = true);
+    QCoro::Task<void> _benchAutoLoop(int generation);
+    QCoro::Task<void> _runBenchLaneProvision(bool preview, QString factoryIp, DeviceRole role,
+                                             std::optional<BenchFactorySettings> settings);
+    void _onBenchOrchestratorEvent(DeviceRole role, const OrchestratorEvent &event);
+    QCoro::Task<void> _pruneFailedEntriesForRole(DeviceRole role);
+    QCoro::Task<void> _recordBenchError(QString message, std::optional<DeviceRole> role, bool stopAuto = false);
+    void _syncBenchAutoPhase();
+    void _noteBenchStallWatch();
+    void _refreshBenchAutoStatusLine();
+    QString _benchIdleStatusLine() const;
+    void _clearBenchLiveOverlay();
+    void _clearBenchLaneSettle(DeviceRole role);
+    std::chrono::milliseconds _nextBenchPollDelay();
+    void _resetBenchPollBackoff() { m_benchPollBackoffStep = 0; }
+    std::optional<DeviceRegistryEntry> _latestRegistryEntryForRole(DeviceRole role) const;
+    QCoro::Task<BenchFactoryProbe> _probeFactoryRoles(bool encoder, bool decoder);
+    QCoro::Task<std::optional<BenchFactorySettings>> _enrichFactorySettings(BenchFactorySettings settings);
+
+    // Confirmation at the new address and the settle pause.
+    void _beginBenchCoolingAndConfirm(DeviceRole role, const QString &ip);
+    void _beginBenchSettleWithoutConfirm(DeviceRole role, const QString &ip);
+    void _scheduleBenchConfirm(const QString &ip);
+    QCoro::Task<void> _benchConfirmAssignedIp(QString ip);
+    QCoro::Task<std::optional<BenchFactorySettings>> _readAssignedForConfirm(QString ip);
+    void _finishBenchConfirmSuccess(const QString &ip);
+    void _clearCoolingForAssignedIp(const QString &ip);
+    void _markAssignedIpConfirmFailed(const QString &ip);
+    std::optional<DeviceRole> _roleForAssignedIp(const QString &ip) const;
+    std::optional<QString> _expectedMacForAssignedIp(const QString &ip) const;
+    static QString _normalizeMac(const QString &mac);
+
+    // Ad-hoc provisioning and the bench device numbers.
+    QCoro::Task<void> _provisionAdHocBenchDeviceManual(DeviceRole role);
+    QCoro::Task<void> _runAdHocDeviceProvision(bool awaitManualConnect, DeviceRole role,
+                                               std::optional<EndpointDetection> preDetected);
+    QCoro::Task<int> _reserveBenchDeviceIndex();
 
     // Registry.
     int _maxRegistryDeviceIndex() const;
@@ -485,6 +564,14 @@ private:
     QSet<DeviceRole> m_benchBusyRoles;
     int m_benchGeneration = 0;
     int m_benchDeviceIndexSeq = 0;
+    // isRunning belongs to an operator's single provision, not a run.
+    bool m_adHocProvisionRunning = false;
+    BenchLane m_encoderLane;
+    BenchLane m_decoderLane;
+    int m_benchPollBackoffStep = 0;
+    std::optional<qint64> m_benchStallSince_ms;
+    // The last reservation on the bench chain; the next one waits for it.
+    std::shared_ptr<SignalLatch> m_benchJobSerialTail;
 
     QList<DeviceJourneyView> m_journeyCache;
     QMap<DeviceJourneyStage, int> m_journeyStageCountCache;

@@ -123,8 +123,12 @@ QCoro::Task<void> AvBulkProvisionController::retryFailedEntry(QString id)
                                  [&id](const DeviceRegistryEntry &e) { return e.id == id; });
     if (it == m_job->registry.cend() || it->status != ProvisioningStatus::failed)
         co_return;
-    // Only the failed row is taken out here: the controller does not provision single units yet.
+    const DeviceRole role = it->role;
+    QPointer<AvBulkProvisionController> self(this);
     co_await removeRegistryEntry(id);
+    if (!self || m_isDisposed)
+        co_return;
+    co_await provisionAdHocDevice(role);
 }
 
 int AvBulkProvisionController::_maxRegistryDeviceIndex() const

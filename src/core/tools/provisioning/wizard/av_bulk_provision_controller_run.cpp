@@ -71,7 +71,15 @@ bool finishedForRun(ProvisioningStatus status, bool countSkipped)
 
 std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::_createOrchestrator()
 {
+    m_orchestrator = _newOrchestrator();
+    return m_orchestrator;
+}
+
+std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::_newOrchestrator(bool ownGuardHold)
+{
     ProvisioningOrchestratorOptions options = m_services.orchestrator;
+    if (!ownGuardHold)
+        options.guard = nullptr;
     options.switchApis = m_services.switchApis;
     // The run's saves are the controller's, so that a refused one shows as jobSaveError.
     QPointer<AvBulkProvisionController> self(this);
@@ -81,8 +89,7 @@ std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::_createOrch
     options.persist = [self, jobs, epoch, captured](std::shared_ptr<const ProvisionJob> job) {
         return _saveForRun(self, jobs, epoch, captured, std::move(job));
     };
-    m_orchestrator = std::make_shared<ProvisioningOrchestrator>(m_job, std::move(options));
-    return m_orchestrator;
+    return std::make_shared<ProvisioningOrchestrator>(m_job, std::move(options));
 }
 
 QCoro::Task<> AvBulkProvisionController::_saveForRun(QPointer<AvBulkProvisionController> self,

@@ -12,6 +12,7 @@
 #include "core/tools/provisioning/wizard/av_bulk_provision_job_store.h"
 
 #include <QCoro/QCoroTask>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -32,6 +33,15 @@ struct AvBulkProvisionTimings {
     std::chrono::milliseconds abortWaitStep{40};
     std::chrono::milliseconds abortWaitLimit{8000};
     std::chrono::milliseconds previewAdvanceLimit{5000};
+    // Bench auto: the idle poll back-off (the last repeats), the re-poll
+    // while a lane waits or settles, the wait while a run owns the bench,
+    // and the pause between reads at a unit's new address.
+    std::array<std::chrono::milliseconds, 3> benchPollDelays{std::chrono::milliseconds(1000),
+                                                             std::chrono::milliseconds(2000),
+                                                             std::chrono::milliseconds(3000)};
+    std::chrono::milliseconds benchRepoll{2000};
+    std::chrono::milliseconds benchRunningWait{400};
+    std::chrono::milliseconds benchConfirmInterval{2000};
 };
 
 struct AvBulkProvisionServices {
@@ -55,6 +65,10 @@ struct AvBulkProvisionServices {
     BenchFactoryProber::Tools probeTools;
     std::function<QCoro::Task<BenchFactoryProbe>(ProvisionJob)> probeFactories;
     std::function<QCoro::Task<bool>(ProvisionJob, QString)> isAssignedLive;
+    // The bench lanes' reads: the MAC of a unit at its factory address, and
+    // what answers at an assigned address; when none, BenchFactoryProber.
+    std::function<QCoro::Task<std::optional<BenchFactorySettings>>(ProvisionJob, BenchFactorySettings)> enrichFactorySettings;
+    std::function<QCoro::Task<std::optional<BenchFactorySettings>>(ProvisionJob, QString)> readAssigned;
     // ProvisionJobDeviceListExporter::importToDeviceList over the program's services.
     std::function<QCoro::Task<ProvisionDeviceListImportResult>(ProvisionJob, QString)> importToDeviceList;
     AvBulkProvisionTimings timings;

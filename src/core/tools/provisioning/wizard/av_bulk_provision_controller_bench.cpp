@@ -1,0 +1,882 @@
+// The wizard controller's bench automation: bench auto and its lanes, the
+// wait for a unit at its new address and the settle pause after it, and the
+// operator's single bench provisions with the device numbers they share.
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+
+#include "core/common/detach.h"
+#include "core/common/error_text.h"
+#include "core/tools/provisioning/bench/bench_error_classifier.h"
+#include "core/tools/provisioning/provisioning_orchestrator.h"
+#include "core/tools/provisioning/provisioning_rules.h"
+#include "core/tools/provisioning/provisioning_run_guard.h"
+#include "platform/kelzo_exception.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDebug>
+#include <QPointer>
+#include <algorithm>
+#include <vector>
+
+namespace kelzo::provisioning {
+
+namespace {
+
+constexpr qint64 kBenchLaneSettle_ms = 4000;
+constexpr qint64 kBenchStallThreshold_ms = 40000;
+constexpr int kBenchConfirmAttempts = 12;
+
+QString benchRoleName(DeviceRole role)
+{
+    return role == DeviceRole::encoder ? QStringLiteral("Encoder") : QStringLiteral("Decoder");
+}
+
+QString benchPreviewMac(DeviceRole role)
+{
+    return role == DeviceRole::encoder ? QStringLiteral("aa:bb:cc:dd:ee:01") : QStringLiteral("aa:bb:cc:dd:ee:02");
+}
+
+QCoro::Task<> noManualConnectWait()
+{
+    co_return;
+}
+
+QString benchStallHintText()
+{
+    return QStringLiteral("Still waiting — Resume only if stuck");
+}
+
+} // namespace
+
+// --- modes ---
+
+bool AvBulkProvisionController::usesAdHocManualProvisioning() const
+{
+    return PortIsolation::usesAdHocManualProvisioning(m_job->portIsolationMode, m_job->usePortPlanTemplate);
+}
+
+bool AvBulkProvisionController::usesAdHocPairProvisioning() const
+{
+    return usesAdHocManualProvisioning() &&
+           EndpointProductLineExt::usesDistinctFactoryIpsPerRole(m_job->endpointProductLine);
+}
+
+bool AvBulkProvisionController::usesIp694MacBench() const
+{
+    return usesAdHocManualProvisioning() && m_job->endpointProductLine == EndpointProductLine::kv763tr;
+}
+
+bool AvBulkProvisionController::usesBenchAuto() const
+{
+    return usesAdHocPairProvisioning() || usesIp694MacBench();
+}
+
+bool AvBulkProvisionController::benchSettling(DeviceRole role) const
+{
+    const std::optional<qint64> &until = _lane(role).settleUntil_ms;
+    return until && *until > m_clock->now_ms();
+}
+
+bool AvBulkProvisionController::benchStallLooksStuck() const
+{
+    return m_benchStallSince_ms && m_benchAutoActive && _anyLaneCooling() &&
+           m_clock->now_ms() - *m_benchStallSince_ms >= kBenchStallThreshold_ms;
+}
+
+std::optional<QString> AvBulkProvisionController::benchStallHint() const
+{
+    if (benchStallLooksStuck())
+        return benchStallHintText();
+    return std::nullopt;
+}
+
+// --- start, stop, errors ---
+
+bool AvBulkProvisionController::startBenchAuto()
+{
+    if (m_benchAutoActive || !usesBenchAuto())
+        return false;
+    // The sweep and the bench would read the same addresses at once.
+    const bool sweepWasRunning = m_isPoolSweepRunning;
+    if (sweepWasRunning)
+        cancelPoolSubnetSweep();
+    m_abortRequested = false;
+    m_benchAutoActive = true;
+    m_benchAutoError.reset();
+    _clearBenchLiveOverlay();
+    m_benchAutoPhase = BenchAutoPhase::polling;
+    if (usesAdHocPairProvisioning())
+        m_benchAutoStatusLine =
+            m_job->dryRun ? QStringLiteral("Preview: watching factory IPs…") : _benchIdleStatusLine();
+    else
+        m_benchAutoStatusLine = m_job->dryRun ? QStringLiteral("Preview: simulating unit queue…")
+                                              : QStringLiteral("Looking for IP694 units at 192.168.0.200…");
+    _notifyNow();
+    const int generation = ++m_benchGeneration;
+    if (usesAdHocPairProvisioning())
+        detach(_benchAutoLoop(generation), QStringLiteral("Bench auto"));
+    return sweepWasRunning;
+}
+
+void AvBulkProvisionController::stopBenchAuto()
+{
+    ++m_benchGeneration;
+    // A run of the port plan is not the bench's to end: only an operator's
+    // single provision and the lanes are aborted here.
+    std::vector<std::shared_ptr<ProvisioningOrchestrator>> owned{m_encoderBenchOrchestrator, m_decoderBenchOrchestrator};
+    if (m_adHocProvisionRunning)
+        owned.push_back(m_orchestrator);
+    for (const auto &orchestrator : owned) {
+        if (!orchestrator)
+            continue;
+        m_abortRequested = true;
+        orchestrator->abort();
+    }
+    if (m_adHocProvisionRunning && m_awaitingManualConnect)
+        _answerManualConnect();
+    if (m_benchAutoActive || m_benchAutoPhase != BenchAutoPhase::idle) {
+        m_benchAutoActive = false;
+        m_benchAutoPhase = BenchAutoPhase::idle;
+        m_benchAutoStatusLine.reset();
+        m_ip694QueueError.reset();
+        _clearBenchLiveOverlay();
+    }
+    _notifyNow();
+}
+
+void AvBulkProvisionController::clearBenchAutoError()
+{
+    m_benchAutoError.reset();
+    if (m_benchAutoPhase == BenchAutoPhase::error)
+        m_benchAutoPhase = BenchAutoPhase::idle;
+    _clearBenchLiveOverlay();
+    _notifyNow();
+}
+
+bool AvBulkProvisionController::resumeBenchAutoAfterError()
+{
+    clearBenchAutoError();
+    stopBenchAuto();
+    return startBenchAuto();
+}
+
+QCoro::Task<void> AvBulkProvisionController::_recordBenchError(QString message, std::optional<DeviceRole> role,
+                                                              bool stopAuto)
+{
+    m_job->appendLog(QStringLiteral("[bench] ") + message);
+    m_benchAutoError = message;
+    m_benchAutoActive = false;
+    ++m_benchGeneration;
+    m_abortRequested = true;
+    if ((!role || *role == DeviceRole::encoder) && m_encoderBenchOrchestrator)
+        m_encoderBenchOrchestrator->abort();
+    if ((!role || *role == DeviceRole::decoder) && m_decoderBenchOrchestrator)
+        m_decoderBenchOrchestrator->abort();
+    if (!role) {
+        m_benchBusyRoles.clear();
+        for (const DeviceRole r : {DeviceRole::encoder, DeviceRole::decoder}) {
+            _lane(r).workingIp.reset();
+            _clearBenchLaneSettle(r);
+        }
+    } else {
+        m_benchBusyRoles.remove(*role);
+        _lane(*role).workingIp.reset();
+        _clearBenchLaneSettle(*role);
+    }
+    m_benchStallSince_ms.reset();
+    m_job->verificationPassed = false;
+    m_job->resultsAcknowledged = false;
+    m_benchAutoPhase = stopAuto ? BenchAutoPhase::idle : BenchAutoPhase::error;
+    m_benchAutoStatusLine = BenchErrorClassifier::headlineForError(message);
+    QPointer<AvBulkProvisionController> self(this);
+    co_await _saveJob();
+    if (self && !m_isDisposed)
+        _notifyNow();
+}
+
+// --- phase, status, live state ---
+
+void AvBulkProvisionController::_syncBenchAutoPhase()
+{
+    if (m_benchAutoPhase == BenchAutoPhase::error)
+        return;
+    if (!m_benchBusyRoles.isEmpty())
+        m_benchAutoPhase = BenchAutoPhase::provisioning;
+    else if (_anyLaneCooling())
+        m_benchAutoPhase = BenchAutoPhase::waitingForSwap;
+    else if (m_benchAutoActive)
+        m_benchAutoPhase = BenchAutoPhase::polling;
+    _noteBenchStallWatch();
+}
+
+void AvBulkProvisionController::_noteBenchStallWatch()
+{
+    if (!m_benchAutoActive || (!_anyLaneCooling() && m_benchAutoPhase != BenchAutoPhase::waitingForSwap))
+        m_benchStallSince_ms.reset();
+    else if (!m_benchStallSince_ms)
+        m_benchStallSince_ms = m_clock->now_ms();
+}
+
+QString AvBulkProvisionController::_benchIdleStatusLine() const
+{
+    return QStringLiteral("Watching ") + m_job->factoryIpFor(DeviceRole::encoder) + QStringLiteral(" / ") +
+           m_job->factoryIpFor(DeviceRole::decoder);
+}
+
+void AvBulkProvisionController::_refreshBenchAutoStatusLine()
+{
+    QStringList parts;
+    for (const DeviceRole role : {DeviceRole::encoder, DeviceRole::decoder}) {
+        const BenchLane &lane = _lane(role);
+        const QString name = benchRoleName(role);
+        if (m_benchBusyRoles.contains(role))
+            parts << name + QStringLiteral(" provisioning…");
+        else if (lane.cooling)
+            parts << (lane.awaitedIp ? QStringLiteral("Waiting for ") + *lane.awaitedIp
+                                     : QStringLiteral("Waiting for new %1 IP").arg(name.toLower()));
+        else if (benchSettling(role))
+            parts << name + QStringLiteral(" settling…");
+    }
+    QString line = parts.isEmpty() ? _benchIdleStatusLine() : parts.join(QStringLiteral(" · "));
+    if (benchStallLooksStuck())
+        line += QStringLiteral(" — ") + benchStallHintText();
+    m_benchAutoStatusLine = line;
+}
+
+void AvBulkProvisionController::_clearBenchLaneSettle(DeviceRole role)
+{
+    BenchLane &lane = _lane(role);
+    lane.awaitedIp.reset();
+    lane.cooling = false;
+    lane.settleUntil_ms.reset();
+}
+
+void AvBulkProvisionController::_clearBenchLiveOverlay()
+{
+    for (const DeviceRole role : {DeviceRole::encoder, DeviceRole::decoder}) {
+        _clearBenchLaneSettle(role);
+        _lane(role).workingIp.reset();
+    }
+    m_benchStallSince_ms.reset();
+    m_benchBusyRoles.clear();
+    m_benchPollBackoffStep = 0;
+}
+
+std::chrono::milliseconds AvBulkProvisionController::_nextBenchPollDelay()
+{
+    const auto &delays = m_services.timings.benchPollDelays;
+    const auto delay = delays[std::size_t(std::clamp(m_benchPollBackoffStep, 0, int(delays.size()) - 1))];
+    ++m_benchPollBackoffStep;
+    return delay;
+}
+
+bool AvBulkProvisionController::_benchLoopCurrent(int generation) const
+{
+    return m_benchAutoActive && !m_isDisposed && m_benchGeneration == generation;
+}
+
+std::optional<DeviceRegistryEntry> AvBulkProvisionController::_latestRegistryEntryForRole(DeviceRole role) const
+{
+    for (auto it = m_job->registry.crbegin(); it != m_job->registry.crend(); ++it)
+        if (it->role == role)
+            return *it;
+    return std::nullopt;
+}
+
+// --- the pair bench loop ---
+
+QCoro::Task<void> AvBulkProvisionController::_benchAutoLoop(int generation)
+{
+    QPointer<AvBulkProvisionController> self(this);
+    const auto current = [&self, generation] { return self && self->_benchLoopCurrent(generation); };
+    const QString encoderIp = m_job->factoryIpFor(DeviceRole::encoder);
+    const QString decoderIp = m_job->factoryIpFor(DeviceRole::decoder);
+    while (current()) {
+        // A run or an operator's provision owns the bench meanwhile.
+        std::chrono::milliseconds delay = m_services.timings.benchRunningWait;
+        if (!m_isRunning) {
+            _syncBenchAutoPhase();
+            _refreshBenchAutoStatusLine();
+            _notifyThrottled();
+            const bool preview = m_job->dryRun;
+            std::optional<BenchFactoryProbe> probe;
+            if (preview) {
+                const std::chrono::milliseconds wait = _nextBenchPollDelay();
+                co_await _pause(wait);
+            } else {
+                BenchFactoryProbe seen = co_await _probeFactoryRoles(true, true);
+                probe = std::move(seen);
+            }
+            if (!current())
+                break;
+            const bool encoderReady =
+                _benchLaneReady(DeviceRole::encoder) && (preview || (probe && probe->encoderReachable));
+            const bool decoderReady =
+                _benchLaneReady(DeviceRole::decoder) && (preview || (probe && probe->decoderReachable));
+            if (encoderReady || decoderReady) {
+                const auto settingsFor = [&](DeviceRole role, const QString &ip) -> std::optional<BenchFactorySettings> {
+                    if (preview)
+                        return BenchFactorySettings{ip, benchPreviewMac(role)};
+                    return role == DeviceRole::encoder ? probe->encoderSettings : probe->decoderSettings;
+                };
+                std::optional<BenchFactorySettings> encoderUnit;
+                std::optional<BenchFactorySettings> decoderUnit;
+                if (encoderReady)
+                    encoderUnit = settingsFor(DeviceRole::encoder, encoderIp);
+                if (decoderReady)
+                    decoderUnit = settingsFor(DeviceRole::decoder, decoderIp);
+                // The two lanes of one bench share a single hold of the instance's run guard,
+                // so that they may provision at the same time while any other run is refused.
+                ProvisioningRunGuard::Hold hold;
+                std::optional<QString> guardRefusal;
+                if ((encoderUnit || decoderUnit) && !preview && m_services.orchestrator.guard) {
+                    try {
+                        hold = m_services.orchestrator.guard->acquire();
+                    } catch (const std::exception &e) {
+                        guardRefusal = errorText(e);
+                    }
+                }
+                if (guardRefusal) {
+                    co_await _recordBenchError(*guardRefusal, std::nullopt);
+                    break;
+                }
+                if (encoderUnit || decoderUnit) {
+                    m_benchAutoPhase = BenchAutoPhase::provisioning;
+                    m_benchBusyRoles.clear();
+                    if (encoderUnit) {
+                        m_benchBusyRoles.insert(DeviceRole::encoder);
+                        m_encoderLane.workingIp = encoderIp;
+                    }
+                    if (decoderUnit) {
+                        m_benchBusyRoles.insert(DeviceRole::decoder);
+                        m_decoderLane.workingIp = decoderIp;
+                    }
+                    _refreshBenchAutoStatusLine();
+                    if (!m_inBatchEdit) {
+                        _invalidateJourneyCache();
+                        _flushNotify();
+                    }
+                    std::vector<QCoro::Task<void>> lanes;
+                    if (encoderUnit)
+                        lanes.push_back(_runBenchLaneProvision(preview, encoderIp, DeviceRole::encoder, encoderUnit));
+                    if (decoderUnit)
+                        lanes.push_back(_runBenchLaneProvision(preview, decoderIp, DeviceRole::decoder, decoderUnit));
+                    // The lanes run side by side: each starts at once, the loop takes them in turn.
+                    for (QCoro::Task<void> &lane : lanes)
+                        co_await std::move(lane);
+                    if (!self)
+                        co_return;
+                    m_benchBusyRoles.clear();
+                    m_encoderLane.workingIp.reset();
+                    m_decoderLane.workingIp.reset();
+                    m_benchPollBackoffStep = 0;
+                    if (!current() || m_benchAutoPhase == BenchAutoPhase::error)
+                        break;
+                    _syncBenchAutoPhase();
+                    _refreshBenchAutoStatusLine();
+                    if (!m_inBatchEdit) {
+                        _invalidateJourneyCache();
+                        _flushNotify();
+                    }
+                    delay = _anyLaneCooling() ? m_services.timings.benchRepoll : _nextBenchPollDelay();
+                } else {
+                    delay = _nextBenchPollDelay();
+                }
+            } else {
+                _syncBenchAutoPhase();
+                if (_anyLaneCooling())
+                    _refreshBenchAutoStatusLine();
+                else
+                    m_benchAutoStatusLine = preview ? QStringLiteral("Preview: watching…") : _benchIdleStatusLine();
+                _notifyThrottled();
+                delay = _anyLaneCooling() ? m_services.timings.benchRepoll : _nextBenchPollDelay();
+            }
+        }
+        co_await _pause(delay);
+    }
+    if (self && !m_isDisposed && m_benchGeneration == generation && !m_benchAutoActive &&
+        m_benchAutoPhase != BenchAutoPhase::error) {
+        m_benchAutoPhase = BenchAutoPhase::idle;
+        _notifyNow();
+    }
+}
+
+// --- one lane ---
+
+QCoro::Task<void> AvBulkProvisionController::_runBenchLaneProvision(bool preview, QString factoryIp, DeviceRole role,
+                                                                   std::optional<BenchFactorySettings> settings)
+{
+    if (!m_benchAutoActive || m_isDisposed)
+        co_return;
+    QPointer<AvBulkProvisionController> self(this);
+    const QString name = benchRoleName(role);
+    std::optional<QString> failure;
+    bool stopAuto = false;
+    try {
+        bool proceed = true;
+        if (!preview && settings && settings->mac.isEmpty()) {
+            std::optional<BenchFactorySettings> enriched = co_await _enrichFactorySettings(*settings);
+            if (!self)
+                co_return;
+            if (!m_benchAutoActive) {
+                proceed = false;
+            } else if (!enriched) {
+                proceed = false;
+                co_await _recordBenchError(name + QStringLiteral(": detected at ") + factoryIp +
+                                               QStringLiteral(" but could not read MAC"),
+                                           role);
+            } else {
+                settings = std::move(enriched);
+            }
+        }
+        if (proceed && self) {
+            co_await _pruneFailedEntriesForRole(role);
+            const int index = co_await _reserveBenchDeviceIndex();
+            if (!self)
+                co_return;
+            // The loop holds the run guard for both lanes.
+            const std::shared_ptr<ProvisioningOrchestrator> orchestrator = _newOrchestrator(false);
+            _benchOrchestrator(role) = orchestrator;
+            const OrchestratorListener onEvent = [self, role](const OrchestratorEvent &event) {
+                if (!self || self->m_isDisposed)
+                    return;
+                try {
+                    self->_onBenchOrchestratorEvent(role, event);
+                } catch (const std::exception &e) {
+                    qWarning().noquote() << QStringLiteral("[bench] Handling a lane event failed: ") + errorText(e);
+                }
+            };
+            const EndpointDetection unit{settings ? settings->ip : factoryIp, settings ? settings->mac : QString(), role};
+            co_await orchestrator->provisionAdHocDevice(role, onEvent, unit, index, true);
+            if (!self)
+                co_return;
+            // A Stop during the call asked the orchestrator to abort; its outcome still counts.
+            const std::optional<DeviceRegistryEntry> entry = _latestRegistryEntryForRole(role);
+            const bool succeeded = entry && entry->status == ProvisioningStatus::provisioned && entry->assignedIp &&
+                                   !entry->assignedIp->isEmpty();
+            if (!succeeded) {
+                QString message = entry && entry->lastError ? entry->lastError->trimmed() : QString();
+                if (message.isEmpty())
+                    message = name + QStringLiteral(": provisioning failed at ") + factoryIp;
+                if (m_benchAutoPhase == BenchAutoPhase::error)
+                    m_job->appendLog(QStringLiteral("[bench] ") + message + QStringLiteral(" (already paused)"));
+                else
+                    co_await _recordBenchError(message, role);
+            } else {
+                if (m_benchAutoPhase != BenchAutoPhase::error)
+                    m_benchAutoError.reset();
+                if (m_job->fastMode || preview)
+                    _beginBenchSettleWithoutConfirm(role, *entry->assignedIp);
+                else
+                    _beginBenchCoolingAndConfirm(role, *entry->assignedIp);
+            }
+        }
+    } catch (const std::exception &e) {
+        const QString text = errorText(e);
+        failure = name + QStringLiteral(": ") + text;
+        stopAuto = text.contains(QStringLiteral("IP pool"));
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        if (m_benchAutoPhase == BenchAutoPhase::error)
+            m_job->appendLog(QStringLiteral("[bench] ") + *failure + QStringLiteral(" (already paused)"));
+        else
+            co_await _recordBenchError(*failure, role, stopAuto);
+        if (!self)
+            co_return;
+    }
+    _benchOrchestrator(role).reset();
+    try {
+        co_await _saveJob();
+    } catch (const std::exception &e) {
+        // The save's failure shows as the job's save error; the other lane goes on.
+        qWarning().noquote() << QStringLiteral("[bench] Saving after a lane failed: ") + errorText(e);
+    }
+}
+
+void AvBulkProvisionController::_onBenchOrchestratorEvent(DeviceRole role, const OrchestratorEvent &event)
+{
+    if (std::holds_alternative<OrchestratorPortChanged>(event)) {
+        BenchLane &lane = _lane(role);
+        if (!lane.workingIp)
+            lane.workingIp = m_job->factoryIpFor(role);
+        _notifyThrottled();
+    } else if (std::holds_alternative<OrchestratorRegistryUpdated>(event)) {
+        _onOrchestratorEvent(event);
+    }
+}
+
+QCoro::Task<void> AvBulkProvisionController::_pruneFailedEntriesForRole(DeviceRole role)
+{
+    const qsizetype before = m_job->registry.size();
+    for (const DeviceRegistryEntry &entry : std::as_const(m_job->registry)) {
+        if (entry.role != role || entry.status != ProvisioningStatus::failed || !entry.assignedIp ||
+            entry.assignedIp->isEmpty())
+            continue;
+        if (!m_job->reclaimablePoolIps.contains(*entry.assignedIp)) {
+            m_job->reclaimablePoolIps.append(*entry.assignedIp);
+            m_job->touch();
+        }
+    }
+    m_job->registry.removeIf([role](const DeviceRegistryEntry &e) {
+        return e.role == role && e.status == ProvisioningStatus::failed;
+    });
+    const qsizetype removed = before - m_job->registry.size();
+    if (removed == 0)
+        co_return;
+    m_job->appendLog(QStringLiteral("[bench] Cleared %1 failed %2 device(s) before retry").arg(removed).arg(benchRoleName(role)));
+    m_job->touch();
+    _syncVerificationPassedFromRegistry();
+    _syncRunProgressFromJob();
+    _invalidateJourneyCache();
+    QPointer<AvBulkProvisionController> self(this);
+    co_await _saveJob();
+    if (self && !m_isDisposed)
+        _notifyNow();
+}
+
+// --- reads of the bench ---
+
+QCoro::Task<BenchFactoryProbe> AvBulkProvisionController::_probeFactoryRoles(bool encoder, bool decoder)
+{
+    if (!m_services.probeFactories)
+        co_return co_await BenchFactoryProber::probe(*m_job, m_services.probeTools, decoder, encoder);
+    BenchFactoryProbe probe = co_await m_services.probeFactories(*m_job);
+    // The injected read sees both addresses; a probe of one role reports only that one.
+    if (!encoder) {
+        probe.encoderReachable = false;
+        probe.encoderSettings.reset();
+    }
+    if (!decoder) {
+        probe.decoderReachable = false;
+        probe.decoderSettings.reset();
+    }
+    co_return probe;
+}
+
+QCoro::Task<std::optional<BenchFactorySettings>> AvBulkProvisionController::_enrichFactorySettings(
+    BenchFactorySettings settings)
+{
+    if (m_services.enrichFactorySettings)
+        return m_services.enrichFactorySettings(*m_job, std::move(settings));
+    return BenchFactoryProber::enrichFactorySettings(*m_job, m_services.probeTools, std::move(settings));
+}
+
+QCoro::Task<std::optional<BenchFactorySettings>> AvBulkProvisionController::_readAssignedForConfirm(QString ip)
+{
+    if (m_services.readAssigned)
+        co_return co_await m_services.readAssigned(*m_job, ip);
+    const ProvisionJob job = *m_job;
+    const BenchFactoryProber::Tools tools = m_services.probeTools;
+    std::optional<BenchFactorySettings> light = co_await BenchFactoryProber::readAssignedLight(job, tools, ip);
+    if (light && light->ip == ip && light->mac.isEmpty())
+        co_return co_await BenchFactoryProber::readAssigned(job, tools, ip);
+    co_return light;
+}
+
+// --- confirmation at the new address and settling ---
+
+void AvBulkProvisionController::_beginBenchCoolingAndConfirm(DeviceRole role, const QString &ip)
+{
+    BenchLane &lane = _lane(role);
+    lane.cooling = true;
+    lane.awaitedIp = ip;
+    _syncBenchAutoPhase();
+    _scheduleBenchConfirm(ip);
+    _notifyNow();
+}
+
+void AvBulkProvisionController::_beginBenchSettleWithoutConfirm(DeviceRole role, const QString &ip)
+{
+    BenchLane &lane = _lane(role);
+    lane.awaitedIp.reset();
+    lane.cooling = false;
+    lane.settleUntil_ms = m_clock->now_ms() + kBenchLaneSettle_ms;
+    _resetBenchPollBackoff();
+    _syncBenchAutoPhase();
+    m_benchAutoStatusLine = QStringLiteral("Applied ") + ip + QStringLiteral(" — settling…");
+    _notifyNow();
+}
+
+void AvBulkProvisionController::_scheduleBenchConfirm(const QString &ip)
+{
+    const std::optional<DeviceRole> role = _roleForAssignedIp(ip);
+    if (!role) {
+        detach(_benchConfirmAssignedIp(ip), QStringLiteral("Bench confirmation"));
+        return;
+    }
+    if (_lane(*role).confirmInFlight)
+        return;
+    _lane(*role).confirmInFlight = true;
+    QPointer<AvBulkProvisionController> self(this);
+    const DeviceRole r = *role;
+    const auto run = [](QPointer<AvBulkProvisionController> self, DeviceRole r, QString ip) -> QCoro::Task<void> {
+        try {
+            co_await self->_benchConfirmAssignedIp(ip);
+        } catch (...) {
+            if (self)
+                self->_lane(r).confirmInFlight = false;
+            throw;
+        }
+        if (self)
+            self->_lane(r).confirmInFlight = false;
+    };
+    detach(run(self, r, ip), QStringLiteral("Bench confirmation"));
+}
+
+QCoro::Task<void> AvBulkProvisionController::_benchConfirmAssignedIp(QString ip)
+{
+    QPointer<AvBulkProvisionController> self(this);
+    const int generation = m_benchGeneration;
+    const QString jobId = m_job->id;
+    if (m_encoderLane.awaitedIp != ip && m_decoderLane.awaitedIp != ip)
+        if (const std::optional<DeviceRole> role = _roleForAssignedIp(ip))
+            _lane(*role).awaitedIp = ip;
+    const auto sameJob = [&self, &jobId] { return self && !self->m_isDisposed && self->m_job->id == jobId; };
+    for (int attempt = 0;; ++attempt) {
+        const bool paused = m_benchAutoPhase == BenchAutoPhase::error;
+        if (attempt >= kBenchConfirmAttempts) {
+            if (sameJob() && (m_benchGeneration == generation || paused) &&
+                (m_benchAutoActive || m_benchAutoPhase != BenchAutoPhase::idle)) {
+                const std::optional<DeviceRole> role = _roleForAssignedIp(ip);
+                _markAssignedIpConfirmFailed(ip);
+                _clearCoolingForAssignedIp(ip);
+                const QString message = QStringLiteral("Unit silent at new IP (") + ip + QStringLiteral(")");
+                if (m_benchAutoPhase == BenchAutoPhase::error) {
+                    m_job->appendLog(QStringLiteral("[bench] ") + message + QStringLiteral(" (already paused)"));
+                    co_await _saveJob();
+                } else {
+                    co_await _recordBenchError(message, role);
+                }
+            }
+            co_return;
+        }
+        if (!sameJob() || !(m_benchAutoActive || attempt == 0 || paused) ||
+            !(m_benchGeneration == generation || paused))
+            co_return;
+        std::optional<BenchFactorySettings> read;
+        try {
+            std::optional<BenchFactorySettings> answer = co_await _readAssignedForConfirm(ip);
+            read = std::move(answer);
+        } catch (const std::exception &) {
+            // A read that fails counts as no answer.
+        }
+        if (!sameJob())
+            co_return;
+        if (read && read->ip == ip) {
+            const std::optional<QString> expected = _expectedMacForAssignedIp(ip);
+            if (!expected || read->mac.isEmpty() || _normalizeMac(*expected) == _normalizeMac(read->mac)) {
+                if (m_benchAutoPhase != BenchAutoPhase::error)
+                    m_benchAutoError.reset();
+                _finishBenchConfirmSuccess(ip);
+                co_return;
+            }
+        }
+        co_await _pause(m_services.timings.benchConfirmInterval);
+        if (!self)
+            co_return;
+    }
+}
+
+void AvBulkProvisionController::_finishBenchConfirmSuccess(const QString &ip)
+{
+    const qint64 until = m_clock->now_ms() + kBenchLaneSettle_ms;
+    const auto settle = [until](BenchLane &lane) {
+        lane.awaitedIp.reset();
+        lane.cooling = false;
+        lane.settleUntil_ms = until;
+    };
+    if (const std::optional<DeviceRole> role = _roleForAssignedIp(ip)) {
+        settle(_lane(*role));
+    } else {
+        for (const DeviceRole r : {DeviceRole::encoder, DeviceRole::decoder})
+            if (_lane(r).awaitedIp == ip)
+                settle(_lane(r));
+    }
+    _resetBenchPollBackoff();
+    _syncBenchAutoPhase();
+    m_benchAutoStatusLine = QStringLiteral("Live at ") + ip + QStringLiteral(" — settling…");
+    _notifyNow();
+}
+
+void AvBulkProvisionController::_clearCoolingForAssignedIp(const QString &ip)
+{
+    const std::optional<DeviceRole> role = _roleForAssignedIp(ip);
+    for (const DeviceRole r : {DeviceRole::encoder, DeviceRole::decoder}) {
+        if (role == r || _lane(r).awaitedIp == ip) {
+            _lane(r).awaitedIp.reset();
+            _lane(r).cooling = false;
+        }
+    }
+    _syncBenchAutoPhase();
+}
+
+void AvBulkProvisionController::_markAssignedIpConfirmFailed(const QString &ip)
+{
+    for (auto it = m_job->registry.rbegin(); it != m_job->registry.rend(); ++it) {
+        if (it->assignedIp != ip ||
+            (it->status != ProvisioningStatus::provisioned && it->status != ProvisioningStatus::verified))
+            continue;
+        DeviceRegistryEntry::Changes c;
+        c.status = ProvisioningStatus::failed;
+        c.lastError = QStringLiteral("Unit silent at new IP (") + ip + QStringLiteral(")");
+        c.updatedAt = QDateTime::currentDateTime();
+        *it = it->copyWith(c);
+        m_job->appendLog(QStringLiteral("[bench] Marked ") + benchRoleName(it->role) + QStringLiteral(" at ") + ip +
+                         QStringLiteral(" as failed (no response at new IP after apply)"));
+        _syncVerificationPassedFromRegistry();
+        _invalidateJourneyCache();
+        _notifyNow();
+        return;
+    }
+}
+
+std::optional<DeviceRole> AvBulkProvisionController::_roleForAssignedIp(const QString &ip) const
+{
+    for (const DeviceRegistryEntry &entry : std::as_const(m_job->registry))
+        if (entry.assignedIp == ip)
+            return entry.role;
+    return std::nullopt;
+}
+
+std::optional<QString> AvBulkProvisionController::_expectedMacForAssignedIp(const QString &ip) const
+{
+    for (auto it = m_job->registry.crbegin(); it != m_job->registry.crend(); ++it) {
+        if (it->assignedIp != ip)
+            continue;
+        if (!it->assignedMac || it->assignedMac->isEmpty())
+            return std::nullopt;
+        return it->assignedMac;
+    }
+    return std::nullopt;
+}
+
+QString AvBulkProvisionController::_normalizeMac(const QString &mac)
+{
+    QString out;
+    for (const QChar ch : mac.toLower())
+        if ((ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f'))
+            out.append(ch);
+    return out;
+}
+
+// --- the operator's single provisions ---
+
+QCoro::Task<void> AvBulkProvisionController::provisionAdHocDevice(DeviceRole role)
+{
+    if (m_isRunning || isBenchProvisioning() || !usesAdHocManualProvisioning())
+        co_return;
+    if (usesAdHocPairProvisioning() && !m_job->dryRun)
+        co_await _provisionAdHocBenchDeviceManual(role);
+    else
+        co_await _runAdHocDeviceProvision(!m_job->dryRun, role, std::nullopt);
+}
+
+QCoro::Task<void> AvBulkProvisionController::_provisionAdHocBenchDeviceManual(DeviceRole role)
+{
+    QPointer<AvBulkProvisionController> self(this);
+    const QString factoryIp = m_job->factoryIpFor(role);
+    const QString name = benchRoleName(role);
+    std::optional<QString> message;
+    try {
+        const BenchFactoryProbe probe =
+            co_await _probeFactoryRoles(role == DeviceRole::encoder, role == DeviceRole::decoder);
+        if (!self || m_isDisposed)
+            co_return;
+        const bool reachable = role == DeviceRole::encoder ? probe.encoderReachable : probe.decoderReachable;
+        std::optional<BenchFactorySettings> settings =
+            role == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings;
+        if (!reachable || !settings) {
+            message = QStringLiteral("No ") + name + QStringLiteral(" at ") + factoryIp +
+                      QStringLiteral(" — check PC subnet and cable");
+        } else {
+            if (settings->mac.isEmpty()) {
+                std::optional<BenchFactorySettings> enriched = co_await _enrichFactorySettings(*settings);
+                if (!self || m_isDisposed)
+                    co_return;
+                settings = std::move(enriched);
+                if (!settings)
+                    message = QStringLiteral("Detected ") + name + QStringLiteral(" at ") + factoryIp +
+                              QStringLiteral(" but could not read MAC");
+            }
+            if (settings) {
+                const EndpointDetection unit{settings->ip, settings->mac, role};
+                co_await _runAdHocDeviceProvision(false, role, unit);
+                co_return;
+            }
+        }
+    } catch (const std::exception &e) {
+        message = name + QStringLiteral(": ") + errorText(e);
+    }
+    if (!self || m_isDisposed || !message)
+        co_return;
+    m_job->appendLog(QStringLiteral("[manual] ") + *message);
+    co_await _saveJob();
+    if (self && !m_isDisposed)
+        _notifyNow();
+}
+
+QCoro::Task<void> AvBulkProvisionController::_runAdHocDeviceProvision(bool awaitManualConnect, DeviceRole role,
+                                                                     std::optional<EndpointDetection> preDetected)
+{
+    if (m_isRunning || !usesAdHocManualProvisioning())
+        co_return;
+    QPointer<AvBulkProvisionController> self(this);
+    m_isRunning = true;
+    m_adHocProvisionRunning = true;
+    m_abortRequested = false;
+    m_switchLostMessage.reset();
+    m_activePort.reset();
+    m_activeRole = role;
+    _notifyNow();
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<ProvisioningOrchestrator> orchestrator = _createOrchestrator();
+        const int index = co_await _reserveBenchDeviceIndex();
+        std::function<QCoro::Task<>(PortProvisionStep, int, int)> gate;
+        if (awaitManualConnect && !m_job->dryRun)
+            gate = [self](PortProvisionStep step, int at, int total) -> QCoro::Task<> {
+                if (!self || self->m_isDisposed)
+                    return noManualConnectWait();
+                return self->_waitForManualConnect(std::move(step), at, total, false);
+            };
+        const OrchestratorListener events = _orchestratorListener();
+        co_await orchestrator->provisionAdHocDevice(role, events, std::move(preDetected), index, !awaitManualConnect,
+                                                    std::move(gate));
+        if (self)
+            co_await _saveJob();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        m_isRunning = false;
+        m_adHocProvisionRunning = false;
+        m_activePort.reset();
+        m_activeRole.reset();
+        if (!m_isDisposed)
+            _notifyNow();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<int> AvBulkProvisionController::_reserveBenchDeviceIndex()
+{
+    // Reservations run one after another in the order they were asked for.
+    QPointer<AvBulkProvisionController> self(this);
+    const std::shared_ptr<SignalLatch> previous = m_benchJobSerialTail;
+    const auto mine = std::make_shared<SignalLatch>();
+    m_benchJobSerialTail = mine;
+    if (previous && !previous->isReleased())
+        co_await qCoro(previous.get(), &SignalLatch::released);
+    if (!self) {
+        mine->release();
+        throw KelzoException(QStringLiteral("The wizard closed"));
+    }
+    const int n = std::max(_maxRegistryDeviceIndex(), m_benchDeviceIndexSeq) + 1;
+    m_benchDeviceIndexSeq = n;
+    mine->release();
+    co_return n;
+}
+
+} // namespace kelzo::provisioning
