@@ -9,6 +9,7 @@
 // setup edits, the run and its gates, port review, verification and commit,
 // isolation).
 #include "core/common/signal_latch.h"
+#include "core/devices/ip694/ip694_scan_candidate.h"
 #include "core/tools/provisioning/bench/bench_live_context.h"
 #include "core/tools/provisioning/ip_pool_config.h"
 #include "core/tools/provisioning/port_plan_entry.h"
@@ -144,6 +145,10 @@ public:
     bool usesBenchAuto() const;
     bool benchStallLooksStuck() const;
     std::optional<QString> benchStallHint() const;
+    const QList<ip694::Ip694ScanCandidate> &ip694LastScan() const { return m_ip694LastScan; }
+    QStringList ip694ManualChannelQueue() const { return m_ip694ChannelQueue; }
+    int ip694ManualChannelQueueLength() const { return int(m_ip694ChannelQueue.size()); }
+    const std::optional<QString> &ip694QueueError() const { return m_ip694QueueError; }
 
     const QList<DeviceJourneyView> &deviceJourneys();
     const QMap<DeviceJourneyStage, int> &journeyStageCounts();
@@ -301,6 +306,9 @@ public:
     void stopBenchAuto();
     void clearBenchAutoError();
     bool resumeBenchAutoAfterError();
+    // A channel id the bench scan misses; false (and ip694QueueError says why) when refused.
+    bool queueIp694ManualChannel(const QString &text);
+    void clearIp694ManualChannelQueue();
     // The operator's provision of the next bench device; its failures reach the caller.
     QCoro::Task<void> provisionAdHocDevice(DeviceRole role);
     // Cancels a running sweep and forgets its pending result; false when there was none.
@@ -411,6 +419,9 @@ private:
     // Without its own hold of the run guard when the caller holds it.
     std::shared_ptr<ProvisioningOrchestrator> _newOrchestrator(bool ownGuardHold = true);
     QCoro::Task<void> _benchAutoLoop(int generation);
+    QCoro::Task<void> _benchAutoLoopIp694(int generation);
+    QCoro::Task<QList<ip694::Ip694ScanCandidate>> _scanIp694();
+    QSet<QString> _ip694UsedChannelIds() const;
     QCoro::Task<void> _runBenchLaneProvision(bool preview, QString factoryIp, DeviceRole role,
                                              std::optional<BenchFactorySettings> settings);
     void _onBenchOrchestratorEvent(DeviceRole role, const OrchestratorEvent &event);
@@ -561,6 +572,8 @@ private:
     std::optional<QString> m_benchAutoStatusLine;
     std::optional<QString> m_benchAutoError;
     std::optional<QString> m_ip694QueueError;
+    QList<ip694::Ip694ScanCandidate> m_ip694LastScan;
+    QStringList m_ip694ChannelQueue;
     QSet<DeviceRole> m_benchBusyRoles;
     int m_benchGeneration = 0;
     int m_benchDeviceIndexSeq = 0;

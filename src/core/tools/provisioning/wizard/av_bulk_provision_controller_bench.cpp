@@ -114,6 +114,8 @@ bool AvBulkProvisionController::startBenchAuto()
     const int generation = ++m_benchGeneration;
     if (usesAdHocPairProvisioning())
         detach(_benchAutoLoop(generation), QStringLiteral("Bench auto"));
+    else
+        detach(_benchAutoLoopIp694(generation), QStringLiteral("Bench auto"));
     return sweepWasRunning;
 }
 
@@ -137,6 +139,7 @@ void AvBulkProvisionController::stopBenchAuto()
         m_benchAutoActive = false;
         m_benchAutoPhase = BenchAutoPhase::idle;
         m_benchAutoStatusLine.reset();
+        m_ip694LastScan.clear();
         m_ip694QueueError.reset();
         _clearBenchLiveOverlay();
     }

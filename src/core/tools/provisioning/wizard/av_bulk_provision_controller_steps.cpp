@@ -351,6 +351,7 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     m_benchDeviceIndexSeq = 0;
     m_benchAutoError.reset();
     m_ip694QueueError.reset();
+    m_ip694LastScan.clear();
 
     m_job = std::make_shared<ProvisionJob>(ProvisionJob::create());
     AvBulkProvisionFeatures::clampJob(*m_job);

@@ -69,6 +69,8 @@ struct AvBulkProvisionServices {
     // what answers at an assigned address; when none, BenchFactoryProber.
     std::function<QCoro::Task<std::optional<BenchFactorySettings>>(ProvisionJob, BenchFactorySettings)> enrichFactorySettings;
     std::function<QCoro::Task<std::optional<BenchFactorySettings>>(ProvisionJob, QString)> readAssigned;
+    // One scan of the IP694 bench; when none, a client of probeTools.
+    std::function<QCoro::Task<QList<ip694::Ip694ScanCandidate>>()> scanIp694;
     // ProvisionJobDeviceListExporter::importToDeviceList over the program's services.
     std::function<QCoro::Task<ProvisionDeviceListImportResult>(ProvisionJob, QString)> importToDeviceList;
     AvBulkProvisionTimings timings;
