@@ -13,10 +13,9 @@ AvWizardRunActions AvWizardRunActions::over(AvBulkProvisionController &controlle
     a.provisionResultsSummary = [&controller] { return controller.provisionResultsSummary(); };
     a.acknowledgeProvisionResults = [&controller] { return controller.acknowledgeProvisionResults(); };
     a.finishVerifiedJobWithoutCommit = [&controller] { return controller.finishVerifiedJobWithoutCommit(); };
-    // The bench lanes and the IP694 channel queue come with the bench automation.
-    a.usesBenchSubnet = [] { return false; };
-    a.usesIp694MacBench = [] { return false; };
-    a.ip694ManualChannelQueueLength = [] { return 0; };
+    a.usesBenchSubnet = [&controller] { return controller.usesBenchAuto(); };
+    a.usesIp694MacBench = [&controller] { return controller.usesIp694MacBench(); };
+    a.ip694ManualChannelQueueLength = [&controller] { return controller.ip694ManualChannelQueueLength(); };
     return a;
 }
 

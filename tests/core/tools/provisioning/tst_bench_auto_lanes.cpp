@@ -6,6 +6,7 @@
 // the device numbers they share with the lanes.
 #include "wizard_test_access.h"
 
+#include "core/tools/provisioning/wizard/bench_role_track_ui.h"
 #include "platform/kelzo_exception.h"
 
 #include <QtTest>
@@ -354,12 +355,59 @@ private Q_SLOTS:
         QVERIFY(!c->startBenchAuto());
         QTRY_VERIFY(c->benchCooling(DeviceRole::encoder));
         QTRY_COMPARE(m_reads.reads, 1);
+        // The card and the bench map see the lane waiting at its new address.
+        const QString ip = *entryOf(c->job(), DeviceRole::encoder)->assignedIp;
+        QVERIFY(BenchRoleTrackUi::showTracks(*c));
+        const BenchRoleTrackView track = BenchRoleTrackUi::forRole(*c, factoryIp(DeviceRole::encoder), DeviceRole::encoder);
+        QCOMPARE(track.phase, BenchRoleTrackPhase::cooling);
+        QCOMPARE(track.statusLabel(c->benchAutoPhase()), QStringLiteral("→ ") + ip + QStringLiteral(" · waiting at new IP"));
+        QCOMPARE(BenchRoleTrackUi::forRole(*c, factoryIp(DeviceRole::decoder), DeviceRole::decoder).phase,
+                 BenchRoleTrackPhase::listening);
+        const BenchLiveContext live = c->benchLiveContext();
+        QVERIFY(live.encoderCooling);
+        QCOMPARE(live.pendingEncoderIp, std::optional<QString>(ip));
+        QCOMPARE(live.phase, BenchAutoPhase::waitingForSwap);
         m_fixture->clock().advance(waited_ms);
         QCOMPARE(c->benchStallLooksStuck(), stuck);
         QCOMPARE(c->benchStallHint().has_value(), stuck);
         if (stuck)
             QTRY_VERIFY(c->benchAutoStatusLine()->endsWith(QStringLiteral(" — Still waiting — Resume only if stuck")));
         stop(*c);
+    }
+
+    void trackStatusLabel_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<int>("benchPhase");
+        QTest::addColumn<QString>("awaited");
+        QTest::addColumn<QString>("text");
+        const int working = int(BenchRoleTrackPhase::working);
+        QTest::newRow("idle") << int(BenchRoleTrackPhase::idle) << int(BenchAutoPhase::idle) << QString() << QStringLiteral("Idle");
+        QTest::newRow("listening") << int(BenchRoleTrackPhase::listening) << int(BenchAutoPhase::polling) << QString()
+                                   << QStringLiteral("Watching 192.168.1.239");
+        QTest::newRow("working, detected") << working << int(BenchAutoPhase::detected) << QString() << QStringLiteral("Detected");
+        QTest::newRow("working, provisioning") << working << int(BenchAutoPhase::provisioning) << QString()
+                                               << QStringLiteral("Provisioning…");
+        QTest::newRow("working, other") << working << int(BenchAutoPhase::polling) << QString() << QStringLiteral("Working…");
+        QTest::newRow("cooling at an address") << int(BenchRoleTrackPhase::cooling) << int(BenchAutoPhase::waitingForSwap)
+                                               << QStringLiteral("10.8.0.12") << QStringLiteral("→ 10.8.0.12 · waiting at new IP");
+        QTest::newRow("cooling, no address") << int(BenchRoleTrackPhase::cooling) << int(BenchAutoPhase::waitingForSwap)
+                                             << QString() << QStringLiteral("Waiting for unit at its new IP");
+        QTest::newRow("settling") << int(BenchRoleTrackPhase::settling) << int(BenchAutoPhase::polling) << QString()
+                                  << QStringLiteral("Settling before next unit…");
+    }
+    void trackStatusLabel()
+    {
+        QFETCH(int, phase);
+        QFETCH(int, benchPhase);
+        QFETCH(QString, awaited);
+        QFETCH(QString, text);
+        BenchRoleTrackView view;
+        view.label = QStringLiteral("192.168.1.239");
+        view.phase = BenchRoleTrackPhase(phase);
+        if (!awaited.isEmpty())
+            view.awaitedIp = awaited;
+        QCOMPARE(view.statusLabel(BenchAutoPhase(benchPhase)), text);
     }
 
     void numbersFollowTheOrderOfRequests()

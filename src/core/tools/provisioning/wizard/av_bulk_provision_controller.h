@@ -145,6 +145,8 @@ public:
     bool usesBenchAuto() const;
     bool benchStallLooksStuck() const;
     std::optional<QString> benchStallHint() const;
+    // The bench map's live input.
+    BenchLiveContext benchLiveContext() const;
     const QList<ip694::Ip694ScanCandidate> &ip694LastScan() const { return m_ip694LastScan; }
     QStringList ip694ManualChannelQueue() const { return m_ip694ChannelQueue; }
     int ip694ManualChannelQueueLength() const { return int(m_ip694ChannelQueue.size()); }

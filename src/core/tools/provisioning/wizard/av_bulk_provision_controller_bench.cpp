@@ -89,6 +89,24 @@ std::optional<QString> AvBulkProvisionController::benchStallHint() const
     return std::nullopt;
 }
 
+BenchLiveContext AvBulkProvisionController::benchLiveContext() const
+{
+    BenchLiveContext live;
+    live.phase = m_benchAutoPhase;
+    live.provisioningRoles = m_benchBusyRoles;
+    live.encoderLaneIp = m_encoderLane.workingIp;
+    live.decoderLaneIp = m_decoderLane.workingIp;
+    live.pendingEncoderIp = m_encoderLane.awaitedIp;
+    live.pendingDecoderIp = m_decoderLane.awaitedIp;
+    live.encoderCooling = m_encoderLane.cooling;
+    live.decoderCooling = m_decoderLane.cooling;
+    if (m_isRunning && usesAdHocPairProvisioning())
+        live.runRole = m_activeRole;
+    live.inErrorPhase = m_benchAutoPhase == BenchAutoPhase::error;
+    live.sweepRunning = m_isPoolSweepRunning;
+    return live;
+}
+
 // --- start, stop, errors ---
 
 bool AvBulkProvisionController::startBenchAuto()
