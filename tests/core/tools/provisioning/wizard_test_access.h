@@ -1,14 +1,15 @@
 #pragma once
 
 // A wizard controller over one test instance: the real job registry and
-// settings store, a switch and units in memory, factory addresses the test
-// fills, a notification clock the test moves; and the bench and sweep state
-// that only the bench and sweep operations set.
+// settings store, a switch, units and a subnet sweep in memory, factory
+// addresses the test fills, a notification clock the test moves; and the
+// bench and sweep state that only the bench and sweep operations set.
 #include "core/common/signal_latch.h"
 #include "core/data/device_data.h"
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_run_guard.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "peers/provisioning/memory_pool_sweep.h"
 #include "peers/provisioning/recording_endpoints.h"
 #include "peers/provisioning/recording_switch_api.h"
 #include "support/manual_notify_clock.h"
@@ -149,6 +150,7 @@ public:
     SaveHold &saveHold() { return *m_saveHold; }
     FactoryBench &bench() { return m_bench; }
     ManualNotifyClock &clock() { return *m_clock; }
+    MemoryPoolSweep::Bench &poolSweeps() { return *m_poolSweeps; }
 
     provisioning::AvBulkProvisionServices services()
     {
@@ -169,6 +171,7 @@ public:
         s.probeFactories = m_bench.prober();
         FactoryBench *bench = &m_bench;
         s.isAssignedLive = [bench](provisioning::ProvisionJob, QString ip) { return bench->isLive(std::move(ip)); };
+        s.makePoolSweep = MemoryPoolSweep::factory(m_poolSweeps);
         s.timings.factoryPoll = std::chrono::milliseconds(10);
         s.timings.isolationSettle = std::chrono::milliseconds(0);
         s.timings.abortWaitStep = std::chrono::milliseconds(5);
@@ -196,6 +199,7 @@ private:
     std::shared_ptr<SaveHold> m_saveHold = std::make_shared<SaveHold>();
     provisioning::ProvisioningRunGuard m_guard;
     std::shared_ptr<ManualNotifyClock> m_clock = std::make_shared<ManualNotifyClock>();
+    std::shared_ptr<MemoryPoolSweep::Bench> m_poolSweeps = std::make_shared<MemoryPoolSweep::Bench>();
 };
 
 // A run in progress between its gates: it waits in its first save of the

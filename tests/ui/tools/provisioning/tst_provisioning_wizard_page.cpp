@@ -317,7 +317,9 @@ private Q_SLOTS:
                 QTest::mouseClick(page->forwardButton(), Qt::LeftButton);
             }
         }
-        // Back returns to the previous included step without validating.
+        // Back returns to the previous included step without validating
+        // (once the sweep the Run step starts by itself has ended).
+        QTRY_VERIFY(!c.isPoolSweepRunning());
         QTest::mouseClick(page->backButton(), Qt::LeftButton);
         QVERIFY(test::wizardShows(page.get(), steps[steps.size() - 2]));
         // A tap on the first step of the header goes there.

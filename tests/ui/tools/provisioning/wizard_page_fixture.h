@@ -1,7 +1,7 @@
 #pragma once
 
 // The wizard page over one test instance: the real job registry and
-// settings store, a switch in memory, the steady clock; helpers that open
+// settings store, a switch and a subnet sweep in memory, the steady clock; helpers that open
 // the page at a window size and wait until it has loaded.
 #include "core/app/app_context.h"
 #include "core/common/signal_latch.h"
@@ -49,6 +49,7 @@ public:
         s.jobs = provisioning::AvBulkProvisionJobStore::over(m_registry);
         s.settings = &context().settings();
         s.switchApis = m_switch.factory();
+        s.makePoolSweep = MemoryPoolSweep::factory(m_poolSweeps);
         return s;
     }
 
@@ -79,6 +80,7 @@ private:
     Sandbox m_sandbox;
     provisioning::JobRegistry m_registry;
     RecordingSwitch m_switch;
+    std::shared_ptr<MemoryPoolSweep::Bench> m_poolSweeps = std::make_shared<MemoryPoolSweep::Bench>();
 };
 
 // The two window sizes every screen of the wizard is drawn at.

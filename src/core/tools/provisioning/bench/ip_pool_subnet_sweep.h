@@ -42,10 +42,11 @@ public:
     // The pacer is the application's one, shared by every console client.
     IpPoolSubnetSweep(const NetworkInfo *network, std::shared_ptr<kv627::Ip681TelnetPacer> pacer,
                       MakeIp694Client makeIp694Client = {});
-    ~IpPoolSubnetSweep();
+    virtual ~IpPoolSubnetSweep();
 
-    QCoro::Task<IpPoolSweepResult> run(ProvisionJob job, Identifying onIdentifying, Progress onProgress);
-    bool cancel();
+    // Virtual for the tests' sweeps of the wizard, which answer from memory.
+    virtual QCoro::Task<IpPoolSweepResult> run(ProvisionJob job, Identifying onIdentifying, Progress onProgress);
+    virtual bool cancel();
 
     static QStringList buildTargetIps(const ProvisionJob &job);
     static IpPoolSweepZone zoneFor(const QString &ip, const ProvisionJob &job);

@@ -40,4 +40,29 @@ QString SweepUiLabels::dispositionShortLabel(SweepHostDisposition disposition)
     return QStringLiteral("no details");
 }
 
+QString SweepUiLabels::factoryReachability(bool decoderAlive, const QString &decoderIp, bool encoderAlive,
+                                          const QString &encoderIp)
+{
+    const auto state = [](bool alive) { return alive ? QStringLiteral("up") : QStringLiteral("down"); };
+    return QStringLiteral("Factory: ") + encoderIp + u' ' + state(encoderAlive) + QStringLiteral(" \u00b7 ") + decoderIp
+           + u' ' + state(decoderAlive);
+}
+
+QString SweepUiLabels::sweepSummaryLine(int aliveCount, bool stoppedEarly, int conflictCount, bool channelScan,
+                                        int unitCount, const QDateTime &time)
+{
+    const QString dot = QStringLiteral(" \u00b7 ");
+    const QString t = time.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    if (channelScan) {
+        const QString units = unitCount == 1 ? QStringLiteral("1 unit") : QStringLiteral("%1 units").arg(unitCount);
+        const QString onMap =
+            aliveCount == 1 ? QStringLiteral("1 IP on map") : QStringLiteral("%1 IPs on map").arg(aliveCount);
+        return t + dot + units + dot + onMap + (stoppedEarly ? dot + QStringLiteral("stopped early") : QString());
+    }
+    if (stoppedEarly)
+        return t + dot + QString::number(aliveCount) + QStringLiteral(" online") + dot + QStringLiteral("stopped early");
+    return t + dot + QString::number(aliveCount) + QStringLiteral(" online") + dot + QString::number(conflictCount)
+           + QStringLiteral(" need attention");
+}
+
 } // namespace kelzo::provisioning

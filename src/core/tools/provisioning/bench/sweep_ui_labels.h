@@ -3,6 +3,8 @@
 // Short texts the bench screens show for sweep findings.
 #include "core/tools/provisioning/bench/ip687_device_identity.h"
 
+#include <QDateTime>
+
 namespace kelzo::provisioning {
 
 class SweepUiLabels
@@ -12,6 +14,13 @@ public:
     // address than the swept one, then "factory MAC".
     static QString identityLine(const Ip687DeviceIdentity &identity, const QString &sweptIp);
     static QString dispositionShortLabel(SweepHostDisposition disposition);
+    // "Factory: <encoder ip> up · <decoder ip> down".
+    static QString factoryReachability(bool decoderAlive, const QString &decoderIp, bool encoderAlive,
+                                       const QString &encoderIp);
+    // "14:05:09 · 3 online · 1 need attention"; a channel scan counts its
+    // units and the addresses on the map instead.
+    static QString sweepSummaryLine(int aliveCount, bool stoppedEarly, int conflictCount, bool channelScan,
+                                    int unitCount, const QDateTime &time);
 };
 
 } // namespace kelzo::provisioning

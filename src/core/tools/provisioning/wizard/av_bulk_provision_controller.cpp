@@ -85,7 +85,7 @@ void AvBulkProvisionController::dispose()
     m_benchAutoActive = false;
     if (m_isDiscovering)
         m_networkDiscover->cancel();
-    cancelPoolSubnetSweep();
+    cancelPoolSubnetSweep(true);
     m_abortRequested = true;
     for (const auto &orchestrator : {m_orchestrator, m_encoderBenchOrchestrator, m_decoderBenchOrchestrator})
         if (orchestrator)
@@ -372,19 +372,6 @@ QList<int> AvBulkProvisionController::_workingPorts() const
 bool AvBulkProvisionController::isBenchProvisioning() const
 {
     return m_benchAutoPhase == BenchAutoPhase::provisioning || !m_benchBusyRoles.isEmpty();
-}
-
-bool AvBulkProvisionController::cancelPoolSubnetSweep()
-{
-    if (!m_isPoolSweepRunning && !m_poolSubnetSweep && !m_poolSweepHasResult)
-        return false;
-    ++m_poolSweepGeneration;
-    if (m_poolSubnetSweep)
-        m_poolSubnetSweep->cancel();
-    m_poolSubnetSweep.reset();
-    m_isPoolSweepRunning = false;
-    m_poolSweepHasResult = false;
-    return true;
 }
 
 } // namespace kelzo::provisioning

@@ -11,6 +11,8 @@
 #include "core/common/signal_latch.h"
 #include "core/devices/ip694/ip694_scan_candidate.h"
 #include "core/tools/provisioning/bench/bench_live_context.h"
+#include "core/tools/provisioning/bench/bench_subnet_map_model.h"
+#include "core/tools/provisioning/bench/ip_pool_sweep_result.h"
 #include "core/tools/provisioning/ip_pool_config.h"
 #include "core/tools/provisioning/port_plan_entry.h"
 #include "core/tools/provisioning/provision_job.h"
@@ -82,8 +84,20 @@ public:
     const std::optional<QString> &discoveryError() const { return m_discoveryError; }
 
     bool isPoolSweepRunning() const { return m_isPoolSweepRunning; }
+    // Every address has been probed; the alive hosts are being identified.
+    bool poolSweepIdentifying() const { return m_poolSweepIdentifying; }
+    int poolSweepDone() const { return m_poolSweepDone; }
+    int poolSweepTotal() const { return m_poolSweepTotal; }
+    // Raised each time a result is stored or rebuilt.
+    int poolSweepResultVersion() const { return m_poolSweepResultVersion; }
+    const std::optional<IpPoolSweepResult> &poolSweepResult() const { return m_poolSweepResult; }
+    // Why the last start was refused, or the error of the last sweep.
+    const std::optional<QString> &poolSweepMessage() const { return m_poolSweepMessage; }
     bool poolSweepAutoStarted() const { return m_poolSweepAutoStarted; }
     int poolSweepGeneration() const { return m_poolSweepGeneration; }
+    // The first entry of the last result with that address.
+    std::optional<IpPoolSweepEntry> sweepEntryForIp(const QString &ip) const;
+    BenchSubnetMapModel benchSubnetMap() const;
 
     bool awaitingManualConnect() const { return m_awaitingManualConnect; }
     bool awaitingFactoryDetect() const { return m_awaitingFactoryDetect; }
@@ -313,8 +327,17 @@ public:
     void clearIp694ManualChannelQueue();
     // The operator's provision of the next bench device; its failures reach the caller.
     QCoro::Task<void> provisionAdHocDevice(DeviceRole role);
-    // Cancels a running sweep and forgets its pending result; false when there was none.
-    bool cancelPoolSubnetSweep();
+    // A preview job simulates the sweep and sends nothing.
+    QCoro::Task<void> startPoolSubnetSweep();
+    // Stops the address scan; its partial result is still stored unless
+    // discarded. False when no sweep was there to cancel.
+    bool cancelPoolSubnetSweep(bool discardPendingResult = false);
+    // Run and Verify start the sweep by themselves, once per visit.
+    void maybeAutoStartPoolSubnetSweep();
+    // The operator's answers to a finding; nothing while registry edits are blocked.
+    QCoro::Task<void> acknowledgeSweepHost(QString ip);
+    QCoro::Task<void> reconcileSweepRegistryIp(QString ip, QString registryEntryId);
+    QCoro::Task<void> adoptSweepHost(QString ip);
 
 Q_SIGNALS:
     void changed();
@@ -460,6 +483,18 @@ private:
                                                std::optional<EndpointDetection> preDetected);
     QCoro::Task<int> _reserveBenchDeviceIndex();
 
+    // The subnet sweep.
+    bool _shouldAutoStartPoolSubnetSweepOnStep(int step) const;
+    void _schedulePoolSubnetSweepIfNeeded();
+    QCoro::Task<void> _runLivePoolSweep(int generation);
+    IpPoolSweepResult _simulatePoolSweepResult() const;
+    std::shared_ptr<IpPoolSubnetSweep> _newPoolSweep() const;
+    // Brings the result in line with the registry at those addresses (all
+    // the registry's addresses when none); the caller notifies.
+    void _syncRegistryIntoSweepResult(const std::optional<QStringList> &ips = std::nullopt);
+    // After a registry edit of a finding: the result, the save, the notification.
+    QCoro::Task<void> _afterSweepRegistryEdit(QStringList ips);
+
     // Registry.
     int _maxRegistryDeviceIndex() const;
     void _afterRegistryRemoval();
@@ -507,8 +542,12 @@ private:
     std::unique_ptr<ProvisioningNetworkDiscover> m_networkDiscover;
 
     bool m_isPoolSweepRunning = false;
+    bool m_poolSweepIdentifying = false;
+    int m_poolSweepDone = 0;
+    int m_poolSweepTotal = 0;
+    int m_poolSweepResultVersion = 0;
+    std::optional<IpPoolSweepResult> m_poolSweepResult;
     std::shared_ptr<IpPoolSubnetSweep> m_poolSubnetSweep;
-    bool m_poolSweepHasResult = false;
     std::optional<QString> m_poolSweepMessage;
     bool m_poolSweepAutoStarted = false;
     int m_poolSweepGeneration = 0;

@@ -116,7 +116,7 @@ bool AvBulkProvisionController::startBenchAuto()
     // The sweep and the bench would read the same addresses at once.
     const bool sweepWasRunning = m_isPoolSweepRunning;
     if (sweepWasRunning)
-        cancelPoolSubnetSweep();
+        cancelPoolSubnetSweep(true);
     m_abortRequested = false;
     m_benchAutoActive = true;
     m_benchAutoError.reset();
@@ -550,6 +550,7 @@ QCoro::Task<void> AvBulkProvisionController::_pruneFailedEntriesForRole(DeviceRo
     _syncVerificationPassedFromRegistry();
     _syncRunProgressFromJob();
     _invalidateJourneyCache();
+    _syncRegistryIntoSweepResult();
     QPointer<AvBulkProvisionController> self(this);
     co_await _saveJob();
     if (self && !m_isDisposed)
@@ -747,6 +748,7 @@ void AvBulkProvisionController::_markAssignedIpConfirmFailed(const QString &ip)
                          QStringLiteral(" as failed (no response at new IP after apply)"));
         _syncVerificationPassedFromRegistry();
         _invalidateJourneyCache();
+        _syncRegistryIntoSweepResult(QStringList{ip});
         _notifyNow();
         return;
     }

@@ -66,6 +66,7 @@ void AvBulkProvisionController::_afterRegistryRemoval()
     _syncVerificationPassedFromRegistry();
     _syncRunProgressFromJob();
     _invalidateJourneyCache();
+    _syncRegistryIntoSweepResult();
 }
 
 QCoro::Task<void> AvBulkProvisionController::removeRegistryEntry(QString id)
@@ -231,7 +232,7 @@ QCoro::Task<void> AvBulkProvisionController::finishVerifiedJobWithoutCommit()
     QPointer<AvBulkProvisionController> self(this);
     if (m_benchAutoActive)
         stopBenchAuto();
-    cancelPoolSubnetSweep();
+    cancelPoolSubnetSweep(true);
     ++*m_persistEpoch;
     m_job->resultsAcknowledged = true;
     m_job->phase = JobPhase::complete;

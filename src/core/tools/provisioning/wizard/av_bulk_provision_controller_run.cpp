@@ -259,10 +259,13 @@ void AvBulkProvisionController::_onOrchestratorEvent(const OrchestratorEvent &ev
         m_gateIndex = next->index;
         m_gateTotal = next->total;
         m_gateAssignedIp = next->assignedIp;
-    } else if (std::holds_alternative<OrchestratorRegistryUpdated>(event)) {
+    } else if (const auto *updated = std::get_if<OrchestratorRegistryUpdated>(&event)) {
         m_completedCount = int(std::count_if(m_job->registry.cbegin(), m_job->registry.cend(),
                                              [](const DeviceRegistryEntry &e) { return finishedForRun(e.status, true); }));
         _syncVerificationPassedFromRegistry();
+        const QString ip = updated->entry.assignedIp.value_or(QString());
+        if (!ip.isEmpty())
+            _syncRegistryIntoSweepResult(QStringList{ip});
     }
     _notifyThrottled();
 }
@@ -668,7 +671,7 @@ QCoro::Task<void> AvBulkProvisionController::abortProvisioningAndWait()
     if (!self || m_isDisposed)
         co_return;
     stopBenchAuto();
-    cancelPoolSubnetSweep();
+    cancelPoolSubnetSweep(true);
     const QDeadlineTimer limit(m_services.timings.abortWaitLimit);
     const std::chrono::milliseconds step = m_services.timings.abortWaitStep;
     while (self && m_isRunning && !limit.hasExpired())
@@ -698,7 +701,7 @@ QCoro::Task<void> AvBulkProvisionController::preparePreviewAdvanceTowardVerify()
         co_return;
     QPointer<AvBulkProvisionController> self(this);
     _cancelPreviewAutoTimer();
-    cancelPoolSubnetSweep();
+    cancelPoolSubnetSweep(true);
     stopBenchAuto();
     m_benchAutoError.reset();
     _answerFactoryDetect(skippedAnswer());

@@ -219,7 +219,7 @@ void AvBulkProvisionController::goToStep(int rawStep)
     const bool benchStopped = m_benchAutoActive;
     if (benchStopped)
         stopBenchAuto();
-    const bool sweepCancelled = cancelPoolSubnetSweep();
+    const bool sweepCancelled = cancelPoolSubnetSweep(true);
     if (m_isRunning && !m_abortRequested) {
         if (benchStopped || sweepCancelled)
             _notifyNow();
@@ -232,9 +232,10 @@ void AvBulkProvisionController::goToStep(int rawStep)
         detach(closeReviewPortWatch(), QStringLiteral("[provisioning] Closing the review watch"));
     m_step = target;
     // Run and Verify start the sweep by themselves once; a cancelled one may start again.
-    if (sweepCancelled && (target == 3 || target == 4))
+    if (sweepCancelled && _shouldAutoStartPoolSubnetSweepOnStep(target))
         m_poolSweepAutoStarted = false;
     _notifyNow();
+    _schedulePoolSubnetSweepIfNeeded();
 }
 
 QCoro::Task<void> AvBulkProvisionController::prepareLeaveRunStep()
@@ -329,6 +330,7 @@ void AvBulkProvisionController::confirmResume()
     if (!m_job->dryRun && switchAutomated(*m_job) && !m_job->portLedger.isEmpty())
         enterPortReviewMode();
     _notifyNow();
+    _schedulePoolSubnetSweepIfNeeded();
 }
 
 QCoro::Task<void> AvBulkProvisionController::declineResumeAndStartNew()
@@ -347,7 +349,7 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     if (m_services.jobs.bumpGeneration)
         m_services.jobs.bumpGeneration();
     stopBenchAuto();
-    cancelPoolSubnetSweep();
+    cancelPoolSubnetSweep(true);
     m_benchDeviceIndexSeq = 0;
     m_benchAutoError.reset();
     m_ip694QueueError.reset();
@@ -362,6 +364,7 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     m_activeRole.reset();
     m_completedCount = 0;
     m_poolSweepAutoStarted = false;
+    m_poolSweepResult.reset();
     m_poolSweepMessage.reset();
     m_jobSaveError.reset();
     m_isolationRestoreNotice.reset();

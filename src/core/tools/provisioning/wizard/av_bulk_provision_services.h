@@ -42,7 +42,11 @@ struct AvBulkProvisionTimings {
     std::chrono::milliseconds benchRepoll{2000};
     std::chrono::milliseconds benchRunningWait{400};
     std::chrono::milliseconds benchConfirmInterval{2000};
+    // How long a preview's simulated subnet sweep takes.
+    std::chrono::milliseconds previewSweep{250};
 };
+
+class IpPoolSubnetSweep;
 
 struct AvBulkProvisionServices {
     AvBulkProvisionJobStore jobs;
@@ -69,6 +73,8 @@ struct AvBulkProvisionServices {
     // what answers at an assigned address; when none, BenchFactoryProber.
     std::function<QCoro::Task<std::optional<BenchFactorySettings>>(ProvisionJob, BenchFactorySettings)> enrichFactorySettings;
     std::function<QCoro::Task<std::optional<BenchFactorySettings>>(ProvisionJob, QString)> readAssigned;
+    // The subnet sweep of one start; when none, an IpPoolSubnetSweep over probeTools.
+    std::function<std::shared_ptr<IpPoolSubnetSweep>()> makePoolSweep;
     // One scan of the IP694 bench; when none, a client of probeTools.
     std::function<QCoro::Task<QList<ip694::Ip694ScanCandidate>>()> scanIp694;
     // ProvisionJobDeviceListExporter::importToDeviceList over the program's services.
