@@ -28,11 +28,6 @@ DeviceRegistryEntry holding(int port, const QString &channel, ProvisioningStatus
     return e;
 }
 
-bool ip694Logged(const ProvisionJob &job, const QString &text)
-{
-    return std::any_of(job.logLines.cbegin(), job.logLines.cend(), [&text](const QString &line) { return line.endsWith(text); });
-}
-
 struct Ip694Scans {
     QList<ip694::Ip694ScanCandidate> replies;
     int scans = 0;
@@ -104,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(c->ip694QueueError().value_or(QString()), error);
         QCOMPARE(c->ip694ManualChannelQueue(), queued.isEmpty() ? QStringList() : QStringList{queued});
         if (!queued.isEmpty()) {
-            QVERIFY(ip694Logged(c->job(), QStringLiteral("[bench] Queued manual IP694 channel ") + queued));
+            QVERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] Queued manual IP694 channel ") + queued));
             // The same channel a second time is refused.
             QVERIFY(!c->queueIp694ManualChannel(text));
             QCOMPARE(*c->ip694QueueError(), QStringLiteral("Channel ") + queued + QStringLiteral(" already queued or provisioned"));
@@ -143,7 +138,7 @@ private Q_SLOTS:
         auto c = benchWith(ip694Job(false));
         QVERIFY(c->queueIp694ManualChannel(QStringLiteral("2e-a4-7b-01-d5-30-00-00")));
         QVERIFY(!c->startBenchAuto());
-        QTRY_VERIFY(ip694Logged(c->job(), QStringLiteral("[bench] Using queued channel 2e-a4-7b-01-d5-30-00-00 (scan miss — operator override)")));
+        QTRY_VERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] Using queued channel 2e-a4-7b-01-d5-30-00-00 (scan miss — operator override)")));
         QCOMPARE(c->ip694ManualChannelQueueLength(), 0);
         c->stopBenchAuto();
         QTRY_VERIFY(c->benchBusyRoles().isEmpty());
@@ -162,7 +157,7 @@ private Q_SLOTS:
         seen.deviceType = 24;
         m_scans.replies = {seen};
         QVERIFY(!c->startBenchAuto());
-        QTRY_VERIFY(ip694Logged(c->job(), QStringLiteral("[bench] Queued channel ") + id + QStringLiteral(" already provisioned — skipped")));
+        QTRY_VERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] Queued channel ") + id + QStringLiteral(" already provisioned — skipped")));
         QTRY_COMPARE(*c->benchAutoStatusLine(), QStringLiteral("No new unused decoder channels at 192.168.0.200 — waiting…"));
         QCOMPARE(c->job().registry.size(), 1);
         QCOMPARE(c->benchDeviceIndexSeq(), 0);

@@ -64,12 +64,6 @@ QCoro::Task<std::optional<BenchFactorySettings>> enrichFails(QString text)
     co_return std::nullopt;
 }
 
-// Log lines carry their time in front.
-bool logged(const ProvisionJob &job, const QString &text)
-{
-    return std::any_of(job.logLines.cbegin(), job.logLines.cend(), [&text](const QString &line) { return line.endsWith(text); });
-}
-
 // Every status line the controller showed, in order.
 QStringList *watchStatusLines(AvBulkProvisionController &c)
 {
@@ -257,9 +251,9 @@ private Q_SLOTS:
         const DeviceRegistryEntry failed = *entryOf(c->job(), DeviceRole::encoder);
         QCOMPARE(failed.status, ProvisioningStatus::failed);
         QCOMPARE(failed.lastError, std::optional<QString>(message));
-        QVERIFY(logged(c->job(), QStringLiteral("[bench] Marked Encoder at ") + ip +
+        QVERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] Marked Encoder at ") + ip +
                                      QStringLiteral(" as failed (no response at new IP after apply)")));
-        QVERIFY(logged(c->job(), QStringLiteral("[bench] ") + message));
+        QVERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] ") + message));
     }
 
     void laneErrors_data()
@@ -329,7 +323,7 @@ private Q_SLOTS:
         m_fixture->bench().encoder = BenchFactorySettings{factoryIp(DeviceRole::encoder), QStringLiteral("00:11:22:33:44:01")};
         QVERIFY(!c->startBenchAuto());
         QTRY_VERIFY(c->benchSettling(DeviceRole::encoder));
-        QVERIFY(logged(c->job(), QStringLiteral("[bench] Cleared 2 failed Encoder device(s) before retry")));
+        QVERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] Cleared 2 failed Encoder device(s) before retry")));
         QVERIFY(c->job().reclaimablePoolIps.contains(QStringLiteral("10.8.0.60")));
         QVERIFY(c->job().reclaimablePoolIps.contains(QStringLiteral("10.8.0.61")));
         QCOMPARE(c->job().registry.size(), 2);

@@ -82,6 +82,13 @@ struct FactoryBench {
     }
 };
 
+// A line of the job's log ends so (each line carries its time in front).
+inline bool jobLogged(const provisioning::ProvisionJob &job, const QString &text)
+{
+    return std::any_of(job.logLines.cbegin(), job.logLines.cend(),
+                       [&text](const QString &line) { return line.endsWith(text); });
+}
+
 inline provisioning::DeviceRegistryEntry registryEntry(int port, provisioning::DeviceRole role,
                                                        provisioning::ProvisioningStatus status,
                                                        std::optional<QString> assignedIp = std::nullopt)
