@@ -1,0 +1,364 @@
+// The wizard's bench automation and subnet sweep against scripted IP687
+// units inside this test's own network namespace (never a real network):
+// units wait at the factory addresses 192.168.168.55/.56, and the test moves
+// each one to the address the wizard gave it as soon as the wizard has
+// posted it. Bench auto provisions both units at once, waits for each at
+// its new address, settles and takes the next pair; a unit that reports
+// another address there is marked failed; a pool with no free address stops
+// bench auto; an operator's provision with no unit says so; the sweep's
+// findings change the registry, and a preview's sweep puts no packet on the
+// wire.
+#include "core/tools/provisioning/bench/bench_error_classifier.h"
+#include "core/tools/provisioning/endpoints/av_endpoint_provisioner_604605.h"
+#include "core/tools/provisioning/wizard_test_access.h"
+#include "peers/kv627/fake_ip687_unit.h"
+#include "platform/linux_services.h"
+#include "support/packet_capture.h"
+
+#include <QUrl>
+#include <QtTest>
+#include <list>
+
+using namespace kelzo;
+using namespace kelzo::provisioning;
+using kelzo::test::runTool;
+using kelzo::test::waitTask;
+using std::chrono::milliseconds;
+using Access = AvBulkProvisionControllerTestAccess;
+
+namespace {
+
+const QString kBenchEncoderFactory = QStringLiteral("192.168.168.55");
+const QString kBenchDecoderFactory = QStringLiteral("192.168.168.56");
+// Only the capture's probe datagrams go there.
+const QString kBenchProbeHost = QStringLiteral("192.168.168.99");
+constexpr int kBenchWait_ms = 40000;
+
+ProvisionJob netnsBenchJob(bool preview)
+{
+    ProvisionJob job(QStringLiteral("nb1"), std::nullopt, EndpointProductLine::kv687);
+    job.portIsolationMode = PortIsolationMode::manualPhysical;
+    job.usePortPlanTemplate = false;
+    job.ipPools = IpPoolConfig::of({"192.168.168.60", "192.168.168.63", "192.168.168.70", "192.168.168.73"});
+    job.macSalt = 0;
+    job.dryRun = preview;
+    job.fastMode = false;
+    return job;
+}
+
+QString benchPagePath(const char *name)
+{
+    return test::TestRoot::sourceDir() + QStringLiteral("/tests/core/tools/provisioning_bench/pages/")
+           + QLatin1String(name);
+}
+
+// The form bodies ("IP=…&MK=…&MA=…") the unit was posted, oldest first.
+QStringList lanForms(const test::FakeIp687Unit &unit)
+{
+    QStringList out;
+    for (const Json &r : unit.requests())
+        if (jsonText(r, "method") == QStringLiteral("POST") && jsonText(r, "path") == QStringLiteral("/tgi/lanset.tgi"))
+            out << jsonText(r, "body");
+    return out;
+}
+
+QString formField(const QString &body, const QString &name)
+{
+    for (const QString &pair : body.split(u'&'))
+        if (pair.startsWith(name + u'='))
+            return QUrl::fromPercentEncoding(pair.mid(name.size() + 1).toUtf8());
+    return {};
+}
+
+int lanReads(const test::FakeIp687Unit &unit)
+{
+    int n = 0;
+    for (const Json &r : unit.requests())
+        n += jsonText(r, "method") == QStringLiteral("GET") && jsonText(r, "path") == QStringLiteral("/lanset.htm");
+    return n;
+}
+
+int provisionedCount(const ProvisionJob &job)
+{
+    return int(std::count_if(job.registry.cbegin(), job.registry.cend(),
+                             [](const DeviceRegistryEntry &e) { return e.status == ProvisioningStatus::provisioned; }));
+}
+
+} // namespace
+
+class TestBenchAutoNetnsPeer : public QObject
+{
+    Q_OBJECT
+
+    LinuxNetworkInfo m_network;
+    std::unique_ptr<test::Sandbox> m_sandbox;
+    std::unique_ptr<JobRegistry> m_registry;
+    std::unique_ptr<ProvisioningRunGuard> m_guard;
+    // Made for each test, so that each starts with an empty request log.
+    std::unique_ptr<test::FakeIp687Unit> m_encoderUnit;
+    std::unique_ptr<test::FakeIp687Unit> m_decoderUnit;
+    // Units at the addresses the wizard gave them, and those addresses.
+    std::list<test::FakeIp687Unit> m_moved;
+    QStringList m_added;
+
+    std::unique_ptr<AvBulkProvisionController> wizardOver(const ProvisionJob &job)
+    {
+        AvBulkProvisionServices s = AvBulkProvisionServices::over(m_sandbox->context(), *m_registry);
+        const NetworkInfo *network = &m_network;
+        s.network = network;
+        s.orchestrator.endpoints = [network](EndpointModel, DeviceRole) -> std::unique_ptr<AvEndpointProvisioner> {
+            Ip687ProvisionerTimings quick;
+            quick.pageTimeout = milliseconds(3000);
+            quick.restartWait = milliseconds(100);
+            quick.pollInterval = milliseconds(200);
+            quick.pollLimit = milliseconds(20000);
+            return std::make_unique<AvEndpointProvisioner604605>(network, quick);
+        };
+        s.orchestrator.settleDelay = milliseconds(50);
+        s.orchestrator.guard = m_guard.get();
+        s.probeTools.network = network;
+        s.probeTools.ip687Timeout = milliseconds(1000);
+        s.timings.benchPollDelays = {milliseconds(100), milliseconds(200), milliseconds(300)};
+        s.timings.benchRepoll = milliseconds(100);
+        s.timings.benchRunningWait = milliseconds(50);
+        s.timings.benchConfirmInterval = milliseconds(100);
+        auto controller = std::make_unique<AvBulkProvisionController>(std::move(s));
+        waitTask(controller->initialize());
+        Access::job(*controller) = job;
+        return controller;
+    }
+
+    bool startAt(test::FakeIp687Unit &unit, const QString &ip, const QString &reportedIp, const QString &mac)
+    {
+        return unit.start(ip, 80, {"--ip", reportedIp, "--mac", mac, "--root", benchPagePath("ip687_menu_root.html")});
+    }
+    bool addAddress(const QString &ip)
+    {
+        const test::ToolRun r = runTool(QStringLiteral("ip"), {"addr", "add", ip + "/32", "dev", "lo"});
+        if (r.code == 0)
+            m_added << ip;
+        return r.code == 0;
+    }
+    // The unit restarts at the address it was posted, with the MAC it was
+    // posted; `reports` overrides the address its page shows.
+    bool move(test::FakeIp687Unit &factory, int form, const QString &reports = {})
+    {
+        const QStringList forms = lanForms(factory);
+        if (forms.size() <= form)
+            return false;
+        const QString ip = formField(forms.at(form), QStringLiteral("IP"));
+        const QString mac = formField(forms.at(form), QStringLiteral("MA"));
+        factory.stop();
+        m_moved.emplace_back();
+        return addAddress(ip) && startAt(m_moved.back(), ip, reports.isEmpty() ? ip : reports, mac);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char *tool : {"ip", "python3", "tshark", "ping"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QFAIL(qPrintable(QStringLiteral("needs %1 (packages iproute2, python3, tshark, iputils-ping)").arg(QLatin1String(tool))));
+        if (!test::inOwnNetworkNamespace())
+            QSKIP("not inside a network namespace of its own (ctest runs this test in one where user namespaces are allowed)");
+        for (const QString &address : {kBenchEncoderFactory, kBenchDecoderFactory, kBenchProbeHost}) {
+            const test::ToolRun r = runTool(QStringLiteral("ip"), {"addr", "add", address + "/32", "dev", "lo"});
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+        }
+    }
+
+    void init()
+    {
+        m_sandbox = std::make_unique<test::Sandbox>();
+        waitTask(m_sandbox->context().devices().initDatabase());
+        m_registry = std::make_unique<JobRegistry>(m_sandbox->context().settings(), m_sandbox->secrets());
+        m_guard = std::make_unique<ProvisioningRunGuard>();
+        m_encoderUnit = std::make_unique<test::FakeIp687Unit>();
+        m_decoderUnit = std::make_unique<test::FakeIp687Unit>();
+    }
+
+    void cleanup()
+    {
+        m_encoderUnit.reset();
+        m_decoderUnit.reset();
+        m_moved.clear();
+        for (const QString &ip : std::as_const(m_added))
+            runTool(QStringLiteral("ip"), {"addr", "del", ip + "/32", "dev", "lo"});
+        m_added.clear();
+        m_registry.reset();
+        m_guard.reset();
+        m_sandbox.reset();
+    }
+
+    void bothUnitsAtOnceThenTheNextPair()
+    {
+        QVERIFY(startAt(*m_encoderUnit, kBenchEncoderFactory, kBenchEncoderFactory, QStringLiteral("00:0b:78:00:60:01")));
+        QVERIFY(startAt(*m_decoderUnit, kBenchDecoderFactory, kBenchDecoderFactory, QStringLiteral("00:0b:78:00:60:02")));
+        auto c = wizardOver(netnsBenchJob(false));
+        QSet<QString> awaited;
+        AvBulkProvisionController *raw = c.get();
+        connect(raw, &AvBulkProvisionController::changed, this, [raw, &awaited] {
+            for (const DeviceRole role : {DeviceRole::encoder, DeviceRole::decoder})
+                if (raw->benchAwaitedIp(role))
+                    awaited << *raw->benchAwaitedIp(role);
+        });
+        QVERIFY(!c->startBenchAuto());
+
+        // Both lanes post their unit before either unit answers at its new address.
+        QTRY_VERIFY_WITH_TIMEOUT(lanForms(*m_encoderUnit).size() == 1 && lanForms(*m_decoderUnit).size() == 1, kBenchWait_ms);
+        QCOMPARE(c->benchBusyRoles(), (QSet<DeviceRole>{DeviceRole::encoder, DeviceRole::decoder}));
+        QVERIFY(move(*m_encoderUnit, 0));
+        QVERIFY(move(*m_decoderUnit, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(provisionedCount(c->job()) == 2 && !c->benchCooling(DeviceRole::encoder) &&
+                                     !c->benchCooling(DeviceRole::decoder) && c->benchBusyRoles().isEmpty(),
+                                 kBenchWait_ms);
+        QVERIFY(!c->benchAutoError());
+        QCOMPARE(awaited, (QSet<QString>{QStringLiteral("192.168.168.60"), QStringLiteral("192.168.168.70")}));
+        // Each was read at its new address with the MAC it was given.
+        for (const test::FakeIp687Unit &unit : m_moved)
+            QVERIFY(lanReads(unit) >= 2);
+        QCOMPARE(c->job().registry.at(0).assignedMac.value_or(QString()).toLower(),
+                 formField(lanForms(*m_encoderUnit).first(), QStringLiteral("MA")).toLower());
+
+        // The next pair once the fakes swap.
+        QVERIFY(startAt(*m_encoderUnit, kBenchEncoderFactory, kBenchEncoderFactory, QStringLiteral("00:0b:78:00:60:03")));
+        QVERIFY(startAt(*m_decoderUnit, kBenchDecoderFactory, kBenchDecoderFactory, QStringLiteral("00:0b:78:00:60:04")));
+        QTRY_VERIFY_WITH_TIMEOUT(lanForms(*m_encoderUnit).size() == 2 && lanForms(*m_decoderUnit).size() == 2, kBenchWait_ms);
+        QVERIFY(move(*m_encoderUnit, 1));
+        QVERIFY(move(*m_decoderUnit, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(provisionedCount(c->job()) == 4 && !c->benchCooling(DeviceRole::encoder) &&
+                                     !c->benchCooling(DeviceRole::decoder),
+                                 kBenchWait_ms);
+        QStringList got;
+        for (const DeviceRegistryEntry &e : c->job().registry)
+            got << QStringLiteral("%1 %2").arg(e.port).arg(e.assignedIp.value_or(QString()));
+        got.sort();
+        QCOMPARE(got, (QStringList{"1 192.168.168.60", "2 192.168.168.70", "3 192.168.168.61", "4 192.168.168.71"}));
+        c->stopBenchAuto();
+        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+    }
+
+    void aUnitReportingAnotherAddressIsMarkedFailed()
+    {
+        QVERIFY(startAt(*m_encoderUnit, kBenchEncoderFactory, kBenchEncoderFactory, QStringLiteral("00:0b:78:00:61:01")));
+        auto c = wizardOver(netnsBenchJob(false));
+        QVERIFY(!c->startBenchAuto());
+        QTRY_VERIFY_WITH_TIMEOUT(lanForms(*m_encoderUnit).size() == 1, kBenchWait_ms);
+        // It answers at its new address, but its page still shows the factory address.
+        QVERIFY(move(*m_encoderUnit, 0, kBenchEncoderFactory));
+        const QString ip = QStringLiteral("192.168.168.60");
+        const QString message = QStringLiteral("Unit silent at new IP (") + ip + u')';
+        QTRY_COMPARE_WITH_TIMEOUT(c->benchAutoError(), std::optional(message), kBenchWait_ms);
+        QCOMPARE(c->benchAutoPhase(), BenchAutoPhase::error);
+        QVERIFY(!c->benchAutoActive());
+        QCOMPARE(c->job().registry.first().status, ProvisioningStatus::failed);
+        QVERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] Marked Encoder at ") + ip +
+                                              QStringLiteral(" as failed (no response at new IP after apply)")));
+        // The provisioner's own check, then the twelve reads of the wait.
+        QVERIFY(lanReads(m_moved.front()) >= 12);
+        QCOMPARE(BenchErrorClassifier::headlineForError(message), QStringLiteral("Unit silent at new IP"));
+    }
+
+    void aPoolWithoutAFreeAddressStopsBenchAuto()
+    {
+        ProvisionJob job = netnsBenchJob(false);
+        job.ipPools = IpPoolConfig::of({"192.168.168.60", "192.168.168.60", "192.168.168.70", "192.168.168.70"});
+        job.registry << test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::provisioned,
+                                            QStringLiteral("192.168.168.60"));
+        QVERIFY(startAt(*m_encoderUnit, kBenchEncoderFactory, kBenchEncoderFactory, QStringLiteral("00:0b:78:00:62:01")));
+        auto c = wizardOver(job);
+        QVERIFY(!c->startBenchAuto());
+        QTRY_VERIFY_WITH_TIMEOUT(c->benchAutoError(), kBenchWait_ms);
+        const QString error = *c->benchAutoError();
+        QVERIFY2(error.contains(QStringLiteral("IP pool")), qPrintable(error));
+        QCOMPARE(BenchErrorClassifier::headlineForError(error), QStringLiteral("IP pool full"));
+        QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
+        QVERIFY(!c->benchAutoActive());
+        QVERIFY(c->benchAutoError());
+        QVERIFY(lanForms(*m_encoderUnit).isEmpty());
+        QCOMPARE(c->job().registry.size(), 1);
+    }
+
+    void anOperatorsProvisionWithoutAUnitSaysSo()
+    {
+        auto c = wizardOver(netnsBenchJob(false));
+        waitTask(c->provisionAdHocDevice(DeviceRole::encoder));
+        QVERIFY(test::jobLogged(c->job(), QStringLiteral("[manual] No Encoder at ") + kBenchEncoderFactory +
+                                              QStringLiteral(" — check PC subnet and cable")));
+        QVERIFY(c->job().registry.isEmpty());
+        QVERIFY(!c->isRunning());
+    }
+
+    void sweepFindingsChangeTheRegistry()
+    {
+        // .60 holds the MAC the registry gives .61; .62 is nobody's.
+        const QString moved = QStringLiteral("192.168.168.60");
+        const QString stranger = QStringLiteral("192.168.168.62");
+        const QString registeredMac = QStringLiteral("00:0b:78:00:63:01");
+        ProvisionJob job = netnsBenchJob(false);
+        DeviceRegistryEntry entry = test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::failed,
+                                                        QStringLiteral("192.168.168.61"));
+        entry.assignedMac = registeredMac;
+        job.registry << entry;
+        QVERIFY(addAddress(moved) && addAddress(stranger));
+        m_moved.emplace_back();
+        QVERIFY(startAt(m_moved.back(), moved, moved, registeredMac));
+        m_moved.emplace_back();
+        QVERIFY(startAt(m_moved.back(), stranger, stranger, QStringLiteral("00:0b:78:00:63:02")));
+        auto c = wizardOver(job);
+
+        waitTask(c->startPoolSubnetSweep());
+        QVERIFY(c->poolSweepResult());
+        QVERIFY(!c->poolSweepMessage());
+        QCOMPARE(c->sweepEntryForIp(moved)->disposition, SweepHostDisposition::registryMacElsewhere);
+        QCOMPARE(c->sweepEntryForIp(stranger)->disposition, SweepHostDisposition::unregisteredIp687);
+
+        waitTask(c->reconcileSweepRegistryIp(moved, entry.id));
+        QCOMPARE(c->job().registry.first().assignedIp, std::optional(moved));
+        QCOMPARE(c->job().registry.first().status, ProvisioningStatus::provisioned);
+        QCOMPARE(c->sweepEntryForIp(moved)->disposition, SweepHostDisposition::inRegistry);
+
+        waitTask(c->adoptSweepHost(stranger));
+        QCOMPARE(c->job().registry.size(), 2);
+        const DeviceRegistryEntry adopted = c->job().registry.last();
+        QCOMPARE(adopted.assignedIp, std::optional(stranger));
+        QCOMPARE(adopted.assignedMac, std::optional<QString>(QStringLiteral("00:0b:78:00:63:02")));
+        QCOMPARE(adopted.status, ProvisioningStatus::provisioned);
+        QCOMPARE(c->sweepEntryForIp(stranger)->disposition, SweepHostDisposition::inRegistry);
+
+        waitTask(c->acknowledgeSweepHost(kBenchEncoderFactory));
+        QCOMPARE(c->job().acknowledgedBenchHosts.size(), 1);
+        const std::optional<ProvisionJob> saved = waitTask(m_registry->loadJob());
+        QVERIFY(saved);
+        QCOMPARE(saved->registry.size(), 2);
+        QCOMPARE(saved->acknowledgedBenchHosts.size(), 1);
+        // The sweep only read.
+        for (const test::FakeIp687Unit &unit : m_moved)
+            for (const Json &r : unit.requests())
+                QCOMPARE(jsonText(r, "method"), QStringLiteral("GET"));
+    }
+
+    void aPreviewSweepSendsNothing()
+    {
+        QVERIFY(startAt(*m_encoderUnit, kBenchEncoderFactory, kBenchEncoderFactory, QStringLiteral("00:0b:78:00:64:01")));
+        auto c = wizardOver(netnsBenchJob(true));
+        QTemporaryDir dir;
+        test::PacketCapture wire(dir.filePath(QStringLiteral("preview.pcapng")));
+        QVERIFY2(wire.start(QStringLiteral("lo"), QStringLiteral("tcp or udp or icmp"), QHostAddress(kBenchProbeHost)),
+                 qPrintable(wire.printed()));
+        waitTask(c->startPoolSubnetSweep());
+        QVERIFY(wire.catchUp(QHostAddress(kBenchProbeHost)));
+        const QString printed = wire.printed();
+        QVERIFY(wire.stop());
+        QCOMPARE(c->poolSweepResult()->entries.size(), 10);
+        QVERIFY(c->poolSweepResult()->factoryEncoderAlive());
+        const test::ToolRun other = runTool(QStringLiteral("tshark"), {"-r", wire.file(), "-Y", "!(udp.port == 9999)",
+                                                                        "-T", "fields", "-e", "frame.number"});
+        QCOMPARE(other.code, 0);
+        QVERIFY2(other.out.trimmed().isEmpty(), qPrintable(printed));
+        QVERIFY(m_encoderUnit->requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBenchAutoNetnsPeer)
+#include "tst_bench_auto_netns_peer.moc"
