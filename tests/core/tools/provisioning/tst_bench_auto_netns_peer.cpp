@@ -5,9 +5,11 @@
 // posted it. Bench auto provisions both units at once, waits for each at
 // its new address, settles and takes the next pair; a unit that reports
 // another address there is marked failed; a pool with no free address stops
-// bench auto; an operator's provision with no unit says so; the sweep's
-// findings change the registry, and a preview's sweep puts no packet on the
-// wire.
+// bench auto; Stop during a provision lets its outcome count; an operator's
+// provision with no unit says so; the sweep's findings change the registry,
+// an IP694 channel scan (a scripted unit at the end of a veth pair) keeps
+// its units after a registry change, and a preview's sweep puts no packet
+// on the wire.
 #include "core/tools/provisioning/bench/bench_error_classifier.h"
 #include "core/tools/provisioning/endpoints/av_endpoint_provisioner_604605.h"
 #include "core/tools/provisioning/wizard_test_access.h"
@@ -33,6 +35,14 @@ const QString kBenchDecoderFactory = QStringLiteral("192.168.168.56");
 // Only the capture's probe datagrams go there.
 const QString kBenchProbeHost = QStringLiteral("192.168.168.99");
 constexpr int kBenchWait_ms = 40000;
+// The IP694 bench: this machine's card and the unit's namespace at the end of a veth pair.
+const QString kBenchIp694Card = QStringLiteral("eth694");
+const QString kBenchIp694Local = QStringLiteral("192.168.0.10");
+
+QCoro::Task<ip694::Ip694UdpClient> benchIp694Client(const NetworkInfo *network)
+{
+    co_return ip694::Ip694UdpClient(kBenchIp694Local, QStringLiteral("192.168.0."), network);
+}
 
 ProvisionJob netnsBenchJob(bool preview)
 {
@@ -100,24 +110,28 @@ class TestBenchAutoNetnsPeer : public QObject
     // Units at the addresses the wizard gave them, and those addresses.
     std::list<test::FakeIp687Unit> m_moved;
     QStringList m_added;
+    QString m_ip694Ns;
+    QProcess m_ip694;
 
-    std::unique_ptr<AvBulkProvisionController> wizardOver(const ProvisionJob &job)
+    std::unique_ptr<AvBulkProvisionController> wizardOver(const ProvisionJob &job,
+                                                          milliseconds newAddressWait = milliseconds(20000))
     {
         AvBulkProvisionServices s = AvBulkProvisionServices::over(m_sandbox->context(), *m_registry);
         const NetworkInfo *network = &m_network;
         s.network = network;
-        s.orchestrator.endpoints = [network](EndpointModel, DeviceRole) -> std::unique_ptr<AvEndpointProvisioner> {
+        s.orchestrator.endpoints = [network, newAddressWait](EndpointModel, DeviceRole) -> std::unique_ptr<AvEndpointProvisioner> {
             Ip687ProvisionerTimings quick;
             quick.pageTimeout = milliseconds(3000);
             quick.restartWait = milliseconds(100);
             quick.pollInterval = milliseconds(200);
-            quick.pollLimit = milliseconds(20000);
+            quick.pollLimit = newAddressWait;
             return std::make_unique<AvEndpointProvisioner604605>(network, quick);
         };
         s.orchestrator.settleDelay = milliseconds(50);
         s.orchestrator.guard = m_guard.get();
         s.probeTools.network = network;
         s.probeTools.ip687Timeout = milliseconds(1000);
+        s.probeTools.makeIp694Client = [network]() { return benchIp694Client(network); };
         s.timings.benchPollDelays = {milliseconds(100), milliseconds(200), milliseconds(300)};
         s.timings.benchRepoll = milliseconds(100);
         s.timings.benchRunningWait = milliseconds(50);
@@ -153,6 +167,40 @@ class TestBenchAutoNetnsPeer : public QObject
         return addAddress(ip) && startAt(m_moved.back(), ip, reports.isEmpty() ? ip : reports, mac);
     }
 
+    // The scripted IP694 unit owning 192.168.0.200 in a namespace of its own.
+    bool startIp694Bench()
+    {
+        if (m_ip694Ns.isEmpty()) {
+            m_ip694Ns = QStringLiteral("kzba694_") + QString::number(QCoreApplication::applicationPid());
+            const QList<QStringList> steps{
+                {"netns", "add", m_ip694Ns},
+                {"link", "add", kBenchIp694Card, "type", "veth", "peer", "name", "u694"},
+                {"link", "set", "u694", "netns", m_ip694Ns},
+                {"addr", "add", kBenchIp694Local + "/24", "dev", kBenchIp694Card},
+                {"link", "set", kBenchIp694Card, "up"},
+                {"-n", m_ip694Ns, "addr", "add", "192.168.0.200/24", "dev", "u694"},
+                {"-n", m_ip694Ns, "addr", "add", "192.168.0.202/24", "dev", "u694"},
+                {"-n", m_ip694Ns, "link", "set", "u694", "up"},
+                {"-n", m_ip694Ns, "link", "set", "lo", "up"},
+            };
+            for (const QStringList &step : steps)
+                if (runTool(QStringLiteral("ip"), step).code != 0)
+                    return false;
+        }
+        const QString script = test::TestRoot::sourceDir() + "/tests/peers/ip694/fake_ip694_unit.py";
+        m_ip694.start(QStringLiteral("ip"), QStringList{"netns", "exec", m_ip694Ns, "python3", script});
+        return m_ip694.waitForReadyRead(10000) && m_ip694.readLine().trimmed() == QByteArray("ready");
+    }
+    void stopIp694Bench()
+    {
+        if (m_ip694.state() == QProcess::NotRunning)
+            return;
+        m_ip694.closeWriteChannel();
+        if (!m_ip694.waitForFinished(3000))
+            m_ip694.kill();
+        m_ip694.waitForFinished(2000);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -167,6 +215,13 @@ private Q_SLOTS:
         }
     }
 
+    void cleanupTestCase()
+    {
+        stopIp694Bench();
+        if (!m_ip694Ns.isEmpty())
+            runTool(QStringLiteral("ip"), {"netns", "del", m_ip694Ns});
+    }
+
     void init()
     {
         m_sandbox = std::make_unique<test::Sandbox>();
@@ -179,6 +234,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        stopIp694Bench();
         m_encoderUnit.reset();
         m_decoderUnit.reset();
         m_moved.clear();
@@ -277,6 +333,75 @@ private Q_SLOTS:
         QVERIFY(c->benchAutoError());
         QVERIFY(lanForms(*m_encoderUnit).isEmpty());
         QCOMPARE(c->job().registry.size(), 1);
+    }
+
+    // Stop while the lane waits for its unit inside the provision: the
+    // provision's outcome still counts.
+    void stopDuringAProvision_data()
+    {
+        QTest::addColumn<bool>("unitMoves");
+        QTest::newRow("the unit answers at its new address") << true;
+        QTest::newRow("the unit never answers there") << false;
+    }
+    void stopDuringAProvision()
+    {
+        QFETCH(bool, unitMoves);
+        QVERIFY(startAt(*m_encoderUnit, kBenchEncoderFactory, kBenchEncoderFactory, QStringLiteral("00:0b:78:00:65:01")));
+        auto c = wizardOver(netnsBenchJob(false), milliseconds(unitMoves ? 20000 : 1500));
+        QSet<QString> awaited;
+        AvBulkProvisionController *raw = c.get();
+        connect(raw, &AvBulkProvisionController::changed, this, [raw, &awaited] {
+            if (raw->benchAwaitedIp(DeviceRole::encoder))
+                awaited << *raw->benchAwaitedIp(DeviceRole::encoder);
+        });
+        QVERIFY(!c->startBenchAuto());
+        QTRY_VERIFY_WITH_TIMEOUT(lanForms(*m_encoderUnit).size() == 1, kBenchWait_ms);
+        QVERIFY(c->benchBusyRoles().contains(DeviceRole::encoder));
+        c->stopBenchAuto();
+        QVERIFY(!c->benchAutoActive());
+        if (unitMoves)
+            QVERIFY(move(*m_encoderUnit, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(c->benchBusyRoles().isEmpty() && !c->job().registry.isEmpty() &&
+                                     c->job().registry.first().status != ProvisioningStatus::provisioning,
+                                 kBenchWait_ms);
+        const DeviceRegistryEntry entry = c->job().registry.first();
+        if (unitMoves) {
+            QCOMPARE(entry.status, ProvisioningStatus::provisioned);
+            QTRY_VERIFY_WITH_TIMEOUT(awaited.contains(QStringLiteral("192.168.168.60")), kBenchWait_ms);
+            QVERIFY(!c->benchAutoError());
+        } else {
+            QCOMPARE(entry.status, ProvisioningStatus::failed);
+            QTRY_COMPARE_WITH_TIMEOUT(c->benchAutoPhase(), BenchAutoPhase::error, kBenchWait_ms);
+            QVERIFY(c->benchAutoError());
+        }
+        QVERIFY(!c->benchAutoActive());
+    }
+
+    // A registry change rebuilds the sweep's result; a channel scan keeps its units.
+    void aChannelScanKeepsItsUnitsAfterARegistryChange()
+    {
+        QVERIFY(startIp694Bench());
+        ProvisionJob job(QStringLiteral("nb694"), std::nullopt, EndpointProductLine::kv763tr);
+        job.portIsolationMode = PortIsolationMode::manualPhysical;
+        job.usePortPlanTemplate = false;
+        job.ipPools = IpPoolConfig::of({"192.168.0.201", "192.168.0.202", "192.168.0.211", "192.168.0.212"});
+        job.dryRun = false;
+        job.registry << test::registryEntry(1, DeviceRole::decoder, ProvisioningStatus::failed,
+                                            QStringLiteral("192.168.0.211"));
+        auto c = wizardOver(job);
+        waitTask(c->startPoolSubnetSweep());
+        QVERIFY2(!c->poolSweepMessage(), qPrintable(c->poolSweepMessage().value_or(QString())));
+        const int units = c->poolSweepResult()->ip694UnitCount();
+        QVERIFY(units >= 1);
+        QVERIFY(c->poolSweepResult()->channelFirst);
+        QVERIFY(c->sweepEntryForIp(QStringLiteral("192.168.0.200"))->alive);
+
+        waitTask(c->removeAllFailedRegistryEntries());
+        QVERIFY(c->job().registry.isEmpty());
+        const IpPoolSweepResult &result = *c->poolSweepResult();
+        QVERIFY(result.channelFirst);
+        QCOMPARE(result.ip694UnitCount(), units);
+        QVERIFY(!c->sweepEntryForIp(QStringLiteral("192.168.0.211"))->registryRole);
     }
 
     void anOperatorsProvisionWithoutAUnitSaysSo()
