@@ -463,6 +463,24 @@ private Q_SLOTS:
         QVERIFY2(line.endsWith(QStringLiteral(" \u00b7 1 unit \u00b7 1 IP on map")), qPrintable(line));
     }
 
+    // A unit the orchestrator provisions shows in the result at its new address.
+    void aProvisionedUnitJoinsTheResult()
+    {
+        auto c = wizardWith(pairBenchJob(true));
+        sweepOnce(*c);
+        const QString ip = QStringLiteral("192.168.168.60");
+        QVERIFY(!c->sweepEntryForIp(ip)->alive);
+        const int version = c->poolSweepResultVersion();
+        waitTask(c->provisionAdHocDevice(DeviceRole::encoder));
+        QCOMPARE(c->job().registry.size(), 1);
+        QCOMPARE(c->job().registry.first().assignedIp, std::optional(ip));
+        const IpPoolSweepEntry entry = *c->sweepEntryForIp(ip);
+        QVERIFY(entry.alive);
+        QCOMPARE(entry.registryRole, std::optional(DeviceRole::encoder));
+        QCOMPARE(entry.disposition, SweepHostDisposition::inRegistry);
+        QVERIFY(c->poolSweepResultVersion() > version);
+    }
+
     void labels_data()
     {
         QTest::addColumn<QString>("got");

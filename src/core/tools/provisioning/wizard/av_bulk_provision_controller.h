@@ -7,7 +7,7 @@
 // throttled to one per 75 ms, or once at the end of a batch edit. The
 // operations live in one source file per concern (state and saving, steps,
 // setup edits, the run and its gates, port review, verification and commit,
-// isolation).
+// isolation, the bench, the IP694 bench, the subnet sweep).
 #include "core/common/signal_latch.h"
 #include "core/devices/ip694/ip694_scan_candidate.h"
 #include "core/tools/provisioning/bench/bench_live_context.h"
