@@ -1,19 +1,24 @@
 // The wizard's bench automation and subnet sweep against scripted IP687
-// units inside this test's own network namespace (never a real network):
+// and IP681 units inside this test's own network namespace (never a real
+// network):
 // units wait at the factory addresses 192.168.168.55/.56, and the test moves
 // each one to the address the wizard gave it as soon as the wizard has
 // posted it. Bench auto provisions both units at once, waits for each at
 // its new address, settles and takes the next pair; a unit that reports
 // another address there is marked failed; a pool with no free address stops
-// bench auto; Stop during a provision lets its outcome count; an operator's
+// bench auto; the IP681 pair is provisioned over its console the same way;
+// Stop during a provision lets its outcome count; an operator's
 // provision with no unit says so; the sweep's findings change the registry,
 // an IP694 channel scan (a scripted unit at the end of a veth pair) keeps
 // its units after a registry change, and a preview's sweep puts no packet
 // on the wire.
 #include "core/tools/provisioning/bench/bench_error_classifier.h"
+#include "core/devices/kv627/provisioning/ip681_telnet_pacer.h"
 #include "core/tools/provisioning/endpoints/av_endpoint_provisioner_604605.h"
+#include "core/tools/provisioning/endpoints/av_endpoint_provisioner_627628.h"
 #include "core/tools/provisioning/wizard_test_access.h"
 #include "peers/kv627/fake_ip687_unit.h"
+#include "peers/kv627/fake_kv627_units.h"
 #include "platform/linux_services.h"
 #include "support/packet_capture.h"
 
@@ -88,6 +93,16 @@ int lanReads(const test::FakeIp687Unit &unit)
     return n;
 }
 
+// The console lines a scripted IP681 unit was sent that change it.
+QStringList ip681Changes(const test::FakeKv627Units &units)
+{
+    QStringList out;
+    for (const Json &r : units.requests(QStringLiteral("telnet")))
+        if (!jsonText(r, "line").startsWith(QStringLiteral("get_")))
+            out << jsonText(r, "line");
+    return out;
+}
+
 int provisionedCount(const ProvisionJob &job)
 {
     return int(std::count_if(job.registry.cbegin(), job.registry.cend(),
@@ -112,6 +127,8 @@ class TestBenchAutoNetnsPeer : public QObject
     QStringList m_added;
     QString m_ip694Ns;
     QProcess m_ip694;
+    std::shared_ptr<kv627::Ip681TelnetPacer> m_pacer = std::make_shared<kv627::Ip681TelnetPacer>();
+    std::list<test::FakeKv627Units> m_consoles;
 
     std::unique_ptr<AvBulkProvisionController> wizardOver(const ProvisionJob &job,
                                                           milliseconds newAddressWait = milliseconds(20000))
@@ -119,7 +136,21 @@ class TestBenchAutoNetnsPeer : public QObject
         AvBulkProvisionServices s = AvBulkProvisionServices::over(m_sandbox->context(), *m_registry);
         const NetworkInfo *network = &m_network;
         s.network = network;
-        s.orchestrator.endpoints = [network, newAddressWait](EndpointModel, DeviceRole) -> std::unique_ptr<AvEndpointProvisioner> {
+        const std::shared_ptr<kv627::Ip681TelnetPacer> pacer = m_pacer;
+        s.probeTools.pacer = pacer;
+        s.orchestrator.endpoints = [network, newAddressWait, pacer](EndpointModel model,
+                                                                     DeviceRole role) -> std::unique_ptr<AvEndpointProvisioner> {
+            if (model == EndpointModel::kv627 || model == EndpointModel::kv628) {
+                // Pauses only; the waits for replies stay as they are.
+                kv627::Ip681TelnetClientSettings console;
+                console.commandGap = milliseconds(100);
+                console.connectSettle = milliseconds(50);
+                console.closePause = milliseconds(100);
+                console.applyPollDelay = milliseconds(200);
+                console.applyPollInterval = milliseconds(300);
+                console.applyPollTimeout = newAddressWait;
+                return std::make_unique<AvEndpointProvisioner627628>(role, pacer, console);
+            }
             Ip687ProvisionerTimings quick;
             quick.pageTimeout = milliseconds(3000);
             quick.restartWait = milliseconds(100);
@@ -235,6 +266,7 @@ private Q_SLOTS:
     void cleanup()
     {
         stopIp694Bench();
+        m_consoles.clear();
         m_encoderUnit.reset();
         m_decoderUnit.reset();
         m_moved.clear();
@@ -402,6 +434,58 @@ private Q_SLOTS:
         QVERIFY(result.channelFirst);
         QCOMPARE(result.ip694UnitCount(), units);
         QVERIFY(!c->sweepEntryForIp(QStringLiteral("192.168.0.211"))->registryRole);
+    }
+
+    // The IP681 pair over its console: both units at once, each read at its
+    // new address with its own MAC.
+    void ip681PairBothUnitsAtOnce()
+    {
+        const QString encoderFactory = QStringLiteral("192.168.1.11");
+        const QString decoderFactory = QStringLiteral("192.168.1.12");
+        const QString encoderMac = QStringLiteral("51:57:42:00:01:0B");
+        const QString decoderMac = QStringLiteral("51:57:42:00:01:0C");
+        QVERIFY(addAddress(encoderFactory) && addAddress(decoderFactory));
+        test::FakeKv627Units &encoder = m_consoles.emplace_back();
+        test::FakeKv627Units &decoder = m_consoles.emplace_back();
+        QVERIFY(encoder.start({{encoderFactory, "Encoder", "tx", 0, {"rebooting", "mac=" + encoderMac}}}));
+        QVERIFY(decoder.start({{decoderFactory, "Decoder", "rx", 0, {"rebooting", "mac=" + decoderMac}}}));
+        ProvisionJob job(QStringLiteral("nb681"), std::nullopt, EndpointProductLine::kv681);
+        job.portIsolationMode = PortIsolationMode::manualPhysical;
+        job.usePortPlanTemplate = false;
+        job.ipPools = IpPoolConfig::of({"192.168.1.20", "192.168.1.23", "192.168.1.30", "192.168.1.33"});
+        job.dryRun = false;
+        job.fastMode = false;
+        auto c = wizardOver(job);
+        QVERIFY(c->usesAdHocPairProvisioning());
+        QVERIFY(!c->startBenchAuto());
+
+        // The console session gives the address, then turns DHCP off; the
+        // unit is then looked for at its new address.
+        const auto addressed = [](const test::FakeKv627Units &unit) {
+            return ip681Changes(unit).contains(QStringLiteral("set_dhcp off"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(addressed(encoder) && addressed(decoder), kBenchWait_ms);
+        QCOMPARE(c->benchBusyRoles(), (QSet<DeviceRole>{DeviceRole::encoder, DeviceRole::decoder}));
+        QCOMPARE(ip681Changes(encoder).first(),
+                 QStringLiteral("set_static_ip ip 192.168.1.20 netmask 255.255.255.0 gateway 192.168.1.1"));
+        QCOMPARE(ip681Changes(decoder).first(),
+                 QStringLiteral("set_static_ip ip 192.168.1.30 netmask 255.255.255.0 gateway 192.168.1.1"));
+        QVERIFY(addAddress(QStringLiteral("192.168.1.20")) && addAddress(QStringLiteral("192.168.1.30")));
+        test::FakeKv627Units &moved = m_consoles.emplace_back();
+        QVERIFY(moved.start({{QStringLiteral("192.168.1.20"), "Encoder", "tx", 0, {"rebooting", "mac=" + encoderMac}},
+                             {QStringLiteral("192.168.1.30"), "Decoder", "rx", 0, {"rebooting", "mac=" + decoderMac}}}));
+        // Both lanes are done with their unit before the factory addresses fall silent.
+        QTRY_VERIFY_WITH_TIMEOUT(c->benchBusyRoles().isEmpty(), kBenchWait_ms);
+        encoder.stop();
+        decoder.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(provisionedCount(c->job()) == 2 && !c->benchCooling(DeviceRole::encoder) &&
+                                     !c->benchCooling(DeviceRole::decoder),
+                                 kBenchWait_ms);
+        QVERIFY2(!c->benchAutoError(), qPrintable(c->benchAutoError().value_or(QString())));
+        QCOMPARE(c->job().registry.at(0).assignedMac.value_or(QString()).toUpper(), encoderMac);
+        QCOMPARE(c->job().registry.at(1).assignedMac.value_or(QString()).toUpper(), decoderMac);
+        c->stopBenchAuto();
+        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
     }
 
     void anOperatorsProvisionWithoutAUnitSaysSo()
