@@ -1,12 +1,12 @@
-// The wizard's bench automation and subnet sweep against scripted IP687
-// and IP681 units inside this test's own network namespace (never a real
-// network):
-// units wait at the factory addresses 192.168.168.55/.56, and the test moves
-// each one to the address the wizard gave it as soon as the wizard has
-// posted it. Bench auto provisions both units at once, waits for each at
+// The wizard's bench automation and subnet sweep against scripted units
+// inside this test's own network namespace (never a real network): IP687
+// units wait at the factory addresses 192.168.168.55/.56 (IP681 units at
+// 192.168.1.11/.12), and the test moves each one to the address the wizard
+// gave it as soon as the wizard has sent it. Bench auto provisions both units at once, waits for each at
 // its new address, settles and takes the next pair; a unit that reports
 // another address there is marked failed; a pool with no free address stops
 // bench auto; the IP681 pair is provisioned over its console the same way;
+// the IP694 bench takes the scanned channel, then a queued one;
 // Stop during a provision lets its outcome count; an operator's
 // provision with no unit says so; the sweep's findings change the registry,
 // an IP694 channel scan (a scripted unit at the end of a veth pair) keeps
@@ -16,6 +16,7 @@
 #include "core/devices/kv627/provisioning/ip681_telnet_pacer.h"
 #include "core/tools/provisioning/endpoints/av_endpoint_provisioner_604605.h"
 #include "core/tools/provisioning/endpoints/av_endpoint_provisioner_627628.h"
+#include "core/tools/provisioning/endpoints/av_endpoint_provisioner_ip694.h"
 #include "core/tools/provisioning/wizard_test_access.h"
 #include "peers/kv627/fake_ip687_unit.h"
 #include "peers/kv627/fake_kv627_units.h"
@@ -40,6 +41,8 @@ const QString kBenchDecoderFactory = QStringLiteral("192.168.168.56");
 // Only the capture's probe datagrams go there.
 const QString kBenchProbeHost = QStringLiteral("192.168.168.99");
 constexpr int kBenchWait_ms = 40000;
+// An IP694 allocation waits for the unit's set-up answers first.
+constexpr int kIp694Wait_ms = 120000;
 // The IP694 bench: this machine's card and the unit's namespace at the end of a veth pair.
 const QString kBenchIp694Card = QStringLiteral("eth694");
 const QString kBenchIp694Local = QStringLiteral("192.168.0.10");
@@ -140,6 +143,12 @@ class TestBenchAutoNetnsPeer : public QObject
         s.probeTools.pacer = pacer;
         s.orchestrator.endpoints = [network, newAddressWait, pacer](EndpointModel model,
                                                                      DeviceRole role) -> std::unique_ptr<AvEndpointProvisioner> {
+            if (model == EndpointModel::kv763) {
+                Ip694ProvisionerTimings quick;
+                quick.pingLimit = milliseconds(3000);
+                return std::make_unique<AvEndpointProvisionerIp694>(
+                    ip694::Ip694UdpClient(kBenchIp694Local, QStringLiteral("192.168.0."), network), quick);
+            }
             if (model == EndpointModel::kv627 || model == EndpointModel::kv628) {
                 // Pauses only; the waits for replies stay as they are.
                 kv627::Ip681TelnetClientSettings console;
@@ -159,6 +168,7 @@ class TestBenchAutoNetnsPeer : public QObject
             return std::make_unique<AvEndpointProvisioner604605>(network, quick);
         };
         s.orchestrator.settleDelay = milliseconds(50);
+        s.orchestrator.ip694Client = [network]() { return benchIp694Client(network); };
         s.orchestrator.guard = m_guard.get();
         s.probeTools.network = network;
         s.probeTools.ip687Timeout = milliseconds(1000);
@@ -486,6 +496,43 @@ private Q_SLOTS:
         QCOMPARE(c->job().registry.at(1).assignedMac.value_or(QString()).toUpper(), decoderMac);
         c->stopBenchAuto();
         QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+    }
+
+    // The IP694 bench takes the unused decoder channel the scan shows, then
+    // a queued channel id the scan misses (for which the one-address pool
+    // has no room left).
+    void ip694BenchTakesTheScannedChannelThenAQueuedOne()
+    {
+        QVERIFY(startIp694Bench());
+        ProvisionJob job(QStringLiteral("nb694b"), std::nullopt, EndpointProductLine::kv763tr);
+        job.portIsolationMode = PortIsolationMode::manualPhysical;
+        job.usePortPlanTemplate = false;
+        // The unit's namespace owns .201, where it registers once readdressed.
+        job.ipPools = IpPoolConfig::of({"192.168.0.211", "192.168.0.212", "192.168.0.201", "192.168.0.201"});
+        job.dryRun = false;
+        job.fastMode = true;
+        auto c = wizardOver(job);
+        QVERIFY(c->usesIp694MacBench());
+        QVERIFY(!c->startBenchAuto());
+        QTRY_VERIFY_WITH_TIMEOUT(provisionedCount(c->job()) == 1, kIp694Wait_ms);
+        const DeviceRegistryEntry first = c->job().registry.first();
+        QCOMPARE(first.assignedIp, std::optional<QString>(QStringLiteral("192.168.0.201")));
+        QCOMPARE(first.assignedMac, std::optional<QString>(QStringLiteral("aa-bb-cc-dd-ee-ff-00-00")));
+        // A channel in use is refused at once.
+        QVERIFY(!c->queueIp694ManualChannel(*first.assignedMac));
+        QCOMPARE(c->ip694QueueError(),
+                 std::optional(QStringLiteral("Channel ") + *first.assignedMac + QStringLiteral(" already queued or provisioned")));
+        const QString queued = QStringLiteral("11-22-33-44-55-66-00-00");
+        QVERIFY(c->queueIp694ManualChannel(queued));
+        QTRY_VERIFY_WITH_TIMEOUT(test::jobLogged(c->job(), QStringLiteral("[bench] Using queued channel ") + queued +
+                                                               QStringLiteral(" (scan miss — operator override)")),
+                                 kIp694Wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(c->benchAutoError(), kIp694Wait_ms);
+        QVERIFY2(c->benchAutoError()->contains(QStringLiteral("IP pool")), qPrintable(*c->benchAutoError()));
+        QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
+        QCOMPARE(c->ip694ManualChannelQueueLength(), 0);
+        // The scanned unit was allocated once.
+        QCOMPARE(provisionedCount(c->job()), 1);
     }
 
     void anOperatorsProvisionWithoutAUnitSaysSo()
