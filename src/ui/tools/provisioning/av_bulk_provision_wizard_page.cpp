@@ -11,10 +11,15 @@
 #include "ui/tools/provisioning/av_wizard_chrome.h"
 #include "ui/tools/provisioning/av_wizard_panel_host.h"
 #include "ui/tools/provisioning/av_wizard_panel_overlay.h"
+#include "ui/tools/provisioning/av_wizard_panel_scroll_body.h"
 #include "ui/tools/provisioning/job_setup_step.h"
 #include "ui/tools/provisioning/job_summary_strip.h"
 #include "ui/tools/provisioning/port_plan_step.h"
 #include "ui/tools/provisioning/provision_ports_step.h"
+#include "ui/tools/provisioning/results/commit_step.h"
+#include "ui/tools/provisioning/results/failed_registry_panel.h"
+#include "ui/tools/provisioning/results/technical_log_panel_body.h"
+#include "ui/tools/provisioning/results/verify_step.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -94,6 +99,24 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
     setObjectName(QStringLiteral("avBulkProvisionWizardPage"));
     m_run = AvWizardRunActions::over(*m_controller);
     build();
+    AvBulkProvisionController *c = m_controller.get();
+    setStepBuilder(4, [this](AvBulkProvisionController &controller, QWidget *parent) -> StepView {
+        VerifyStep::Inputs in;
+        in.isBench = [this] { return m_run.usesBenchSubnet && m_run.usesBenchSubnet(); };
+        in.subnetBody = panelBody(AvWizardPanelKind::subnet);
+        auto *w = new VerifyStep(controller, std::move(in), parent);
+        return {w, [w] { w->refresh(); }};
+    });
+    setStepBuilder(5, [](AvBulkProvisionController &controller, QWidget *parent) -> StepView {
+        auto *w = new CommitStep(controller, parent);
+        return {w, [w] { w->refresh(); }};
+    });
+    setPanelBody(AvWizardPanelKind::technicalLog, [c](QWidget *parent) -> QWidget * {
+        return new AvWizardPanelScrollBody(new TechnicalLogPanelBody(*c), QMargins(16, 12, 16, 16), parent);
+    });
+    setPanelBody(AvWizardPanelKind::registry, [c](QWidget *parent) -> QWidget * {
+        return new AvWizardPanelScrollBody(new FailedRegistryPanel(*c), QMargins(16, 12, 16, 16), parent);
+    });
     connect(m_controller.get(), &AvBulkProvisionController::changed, this, &AvBulkProvisionWizardPage::scheduleRebuild);
     connect(&m_panels, &AvWizardPanelController::changed, this, &AvBulkProvisionWizardPage::scheduleRebuild);
     connect(&m_panels, &AvWizardPanelController::drawerOpenRequested, this, &AvBulkProvisionWizardPage::openEndDrawer);

@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPointer>
 
 namespace kelzo::provisioning {
@@ -97,16 +96,6 @@ AvWizardPanelBuilder AvBulkProvisionWizardPage::panelBody(AvWizardPanelKind kind
 {
     if (auto it = m_panelBodies.constFind(int(kind)); it != m_panelBodies.constEnd())
         return it.value();
-    if (kind == AvWizardPanelKind::technicalLog) {
-        // The log as it stands when the panel opens.
-        const QString text = m_controller->job().logLines.join(QLatin1Char('\n'));
-        return [text](QWidget *parent) -> QWidget * {
-            auto *view = new QPlainTextEdit(text, parent);
-            view->setObjectName(QStringLiteral("technicalLogText"));
-            view->setReadOnly(true);
-            return view;
-        };
-    }
     return [](QWidget *parent) -> QWidget * { return new AvWizardPanelScrollBody(new QWidget, {16, 12, 16, 16}, parent); };
 }
 

@@ -5,6 +5,7 @@
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
 #include "ui/tools/provisioning/job_summary_card.h"
 #include "ui/tools/provisioning/manual_isolation_mode_hint.h"
+#include "ui/tools/provisioning/results/manual_provisioning_guide_card.h"
 #include "ui/tools/provisioning/switch_capability_banner.h"
 #include "ui/tools/provisioning/switch_ip_field.h"
 #include "ui/tools/provisioning/switch_ip_suggestions_panel.h"
@@ -127,6 +128,8 @@ JobSetupStep::JobSetupStep(AvBulkProvisionController &controller, OpenIp openIp,
 
     m_guide = new AvWizardExpandableSection(QStringLiteral("Cabling guide"), QStringLiteral("How manual physical connect works"), this);
     m_guide->setObjectName(QStringLiteral("cablingGuideSection"));
+    m_guide->bodyLayout()->addWidget(
+        ManualProvisioningGuideCard::over(controller, ManualGuideVariant::beforeRun, m_guide->body()));
     column->addWidget(m_guide);
 
     m_ip681 = new QWidget(this);

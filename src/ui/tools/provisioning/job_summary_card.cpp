@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/job_summary_card.h"
 
-#include "core/common/value_helpers.h"
+#include "core/tools/provisioning/av_endpoint_web_urls.h"
 #include "core/tools/provisioning/provision_job.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
@@ -62,7 +62,7 @@ JobSummaryCard::JobSummaryCard(const ProvisionJob &job, OpenIp openIp, QWidget *
     flow->addWidget(chip(job.endpointFamilyLabel(), QStringLiteral("familyChip"), chips));
     const QString ip = job.switchIp;
     if (!ip.isEmpty()) {
-        if (checkIp(ip) && openIp) {
+        if (AvEndpointWebUrls::isLaunchable(ip) && openIp) {
             auto *button = new QPushButton(materialIcon(QStringLiteral("open_in_new"), colorScheme().primary, 16), ip, chips);
             button->setObjectName(QStringLiteral("ipChip"));
             setButtonKind(button, ButtonKind::compact);
