@@ -275,6 +275,7 @@ QString controlsStyleSheet(const ColorScheme &c)
                "QPushButton[cancel=\"true\"], QPushButton[cancel=\"true\"]:default { color: %5; background: %7; }"
                "QFrame[messageBar=\"true\"] { background: %8; border: 1px solid rgba(255,255,255,40); border-radius: 6px; }"
                "QFrame[messageBar=\"true\"][tone=\"success\"] { background: %9; }"
+               "QFrame[messageBar=\"true\"][tone=\"error\"] { background: %11; }"
                "QLineEdit[underlined=\"true\"] { padding: 2px 8px; border: none; border-bottom: 1px solid %2;"
                "  border-radius: 0px; border-top-left-radius: 4px; border-top-right-radius: 4px; }"
                "QLineEdit[underlined=\"true\"]:focus { border: 1px solid %10; border-radius: 2px; }"

@@ -259,6 +259,7 @@ private Q_SLOTS:
         QTRY_VERIFY(test::messageBarText(step).startsWith(QStringLiteral("Switch configuration not saved: Save blocked: ")));
         QVERIFY(test::messageBarText(step).contains(QStringLiteral("cannot save its configuration to boot")));
         QCOMPARE(pageMessageBar(step)->property("tone").toString(), QStringLiteral("error"));
+        test::saveScreenshot(page.get(), QStringLiteral("provisioning_wizard_results_save_refused_800x600"));
         QVERIFY(!page->controller().job().savedToBoot);
         QTRY_VERIFY(step->saveButton()->isEnabled());
         QVERIFY(step->deferButton()->isEnabled());

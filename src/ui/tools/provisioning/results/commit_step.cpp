@@ -27,16 +27,24 @@ namespace {
 
 constexpr int kSeconds = AvIpWebLink::kWizardMessageSeconds;
 
-QHBoxLayout *cardHeader(const QString &icon, const QString &text, QWidget *parent)
+// An outlined card headed by an icon and a title; the rest goes into `column`.
+QFrame *headedCard(const QString &name, const QString &icon, const QString &text, QWidget *parent, QVBoxLayout *&column)
 {
+    auto *card = new QFrame(parent);
+    card->setObjectName(name);
+    setOutlined(card);
+    column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(6);
     auto *row = new QHBoxLayout;
-    auto *glyph = new QLabel(parent);
-    glyph->setPixmap(materialIconPixmap(icon, 20, colorScheme().primary, parent->devicePixelRatioF()));
+    auto *glyph = new QLabel(card);
+    glyph->setPixmap(materialIconPixmap(icon, 20, colorScheme().primary, card->devicePixelRatioF()));
     row->addWidget(glyph);
-    auto *title = new QLabel(text, parent);
+    auto *title = new QLabel(text, card);
     setTextRole(title, TextRole::strong);
     row->addWidget(title, 1);
-    return row;
+    column->addLayout(row);
+    return card;
 }
 
 // The message bar on the error colour.
@@ -69,7 +77,10 @@ CommitStep::CommitStep(AvBulkProvisionController &controller, QWidget *parent)
     celebration->setPixmap(materialIconPixmap(QStringLiteral("celebration"), 48, ResultsPalette::verified(), devicePixelRatioF()));
     done->addWidget(celebration, 0, Qt::AlignHCenter);
     auto *doneTitle = new QLabel(QStringLiteral("Job complete"), m_complete);
-    setTextRole(doneTitle, TextRole::strong);
+    // Bold by its font: a text role's style would override the colour.
+    QFont bold = doneTitle->font();
+    bold.setBold(true);
+    doneTitle->setFont(bold);
     setTextColor(doneTitle, ResultsPalette::goodInk());
     done->addWidget(doneTitle, 0, Qt::AlignHCenter);
     m_completeText = new QLabel(m_complete);
@@ -80,13 +91,8 @@ CommitStep::CommitStep(AvBulkProvisionController &controller, QWidget *parent)
     done->addWidget(m_completeText);
     column->addWidget(m_complete);
 
-    m_saveCard = new QFrame(this);
-    m_saveCard->setObjectName(QStringLiteral("saveCard"));
-    setOutlined(m_saveCard);
-    auto *save = new QVBoxLayout(m_saveCard);
-    save->setContentsMargins(16, 12, 16, 12);
-    save->setSpacing(6);
-    save->addLayout(cardHeader(QStringLiteral("save"), QStringLiteral("Save switch configuration"), m_saveCard));
+    QVBoxLayout *save = nullptr;
+    m_saveCard = headedCard(QStringLiteral("saveCard"), QStringLiteral("save"), QStringLiteral("Save switch configuration"), this, save);
     auto *until = new QLabel(QStringLiteral("Until you save, a switch reboot restores the previous config."), m_saveCard);
     until->setWordWrap(true);
     setTextRole(until, TextRole::muted);
@@ -129,13 +135,9 @@ CommitStep::CommitStep(AvBulkProvisionController &controller, QWidget *parent)
     connect(m_defer, &QPushButton::clicked, this, [this] { detachShown(this, deferSave(), QStringLiteral("Deferring the save")); });
     column->addWidget(m_defer);
 
-    m_exportCard = new QFrame(this);
-    m_exportCard->setObjectName(QStringLiteral("exportCard"));
-    setOutlined(m_exportCard);
-    auto *exporting = new QVBoxLayout(m_exportCard);
-    exporting->setContentsMargins(16, 12, 16, 12);
-    exporting->setSpacing(6);
-    exporting->addLayout(cardHeader(QStringLiteral("playlist_add"), QStringLiteral("Add to device list"), m_exportCard));
+    QVBoxLayout *exporting = nullptr;
+    m_exportCard = headedCard(QStringLiteral("exportCard"), QStringLiteral("playlist_add"), QStringLiteral("Add to device list"),
+                              this, exporting);
     m_exportText = new QLabel(m_exportCard);
     m_exportText->setObjectName(QStringLiteral("exportText"));
     m_exportText->setWordWrap(true);

@@ -70,7 +70,10 @@ void FailedRegistryPanel::refresh()
     inner->setSpacing(8);
     auto *title = new QLabel(QStringLiteral("Failed (%1)").arg(failed.size()), card);
     title->setObjectName(QStringLiteral("failedTitle"));
-    setTextRole(title, TextRole::strong);
+    // Bold by its font: a text role's style would override the colour.
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
     setTextColor(title, scheme.error);
     inner->addWidget(title);
     const bool blocked = c.isRegistryMutationBlocked();
