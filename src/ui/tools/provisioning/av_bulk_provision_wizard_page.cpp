@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/tools/provisioning/job_registry.h"
+#include "core/tools/provisioning/provision_job_device_list_exporter.h"
 #include "core/tools/provisioning/switch/switch_session.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
 #include "platform/platform_services.h"
@@ -73,6 +74,10 @@ AvBulkProvisionServices AvBulkProvisionWizardPage::servicesFor(AppContext &conte
     s.network = context.platform().get<NetworkInfo>();
     s.switchApis = SwitchSession::defaultFactory(context.http());
     s.localNetworkPermission = askLocalNetwork;
+    AppContext *where = &context;
+    s.importToDeviceList = [where](ProvisionJob job, QString tag) {
+        return ProvisionJobDeviceListExporter::importToDeviceList(*where, std::move(job), std::move(tag));
+    };
     return s;
 }
 

@@ -310,6 +310,16 @@ private Q_SLOTS:
             tags << d.tag.get();
         QCOMPARE(tags, added ? QStringList{tag} : QStringList());
     }
+
+    void theRouteAddsToTheDeviceList()
+    {
+        auto window = test::mainWindow(m_f->context());
+        AvBulkProvisionWizardPage *page = test::openWizard(*window);
+        QVERIFY(page);
+        WizardPageFixture::setJob(page->controller(), verifiedJob(false));
+        const ProvisionDeviceListImportResult result = test::waitTask(page->controller().addToDeviceList(QStringLiteral("Rack B")));
+        QCOMPARE(result.addedTags, QStringList{"Rack B"});
+    }
 };
 
 QTEST_MAIN(TestProvisioningWizardResultsSteps)
