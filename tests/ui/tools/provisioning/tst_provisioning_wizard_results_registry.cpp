@@ -228,12 +228,23 @@ private Q_SLOTS:
         QTRY_COMPARE(failedRowIds(&panel), QStringList{"e4"});
         // One left: nothing to clear all of.
         QVERIFY(!clearAll(&panel));
-        QCOMPARE(controller->job().registry.size(), 2);
+        // Retry takes the failed entry out and provisions a new unit of its role.
+        const auto retriedIn = [&] {
+            QList<DeviceRegistryEntry> rest;
+            for (const DeviceRegistryEntry &entry : controller->job().registry)
+                if (entry.id != ok.id && entry.id != QStringLiteral("e4"))
+                    rest.append(entry);
+            return rest;
+        };
+        QCOMPARE(controller->job().registry.size(), 3);
+        QCOMPARE(retriedIn().size(), 1);
+        QCOMPARE(retriedIn().first().role, DeviceRole::encoder);
         QVERIFY(controller->job().reclaimablePoolIps.contains(QStringLiteral("192.168.168.101")));
         rowButton(&panel, "e4", "removeFailed")->click();
         QTRY_VERIFY(failedRowIds(&panel).isEmpty());
         QTRY_VERIFY(!panel.findChildren<QLabel *>(QStringLiteral("noFailedText")).isEmpty());
-        QCOMPARE(controller->job().registry, QList<DeviceRegistryEntry>{ok});
+        QCOMPARE(controller->job().registry.size(), 2);
+        QCOMPARE(controller->job().registry.first(), ok);
         controller->dispose();
     }
 
