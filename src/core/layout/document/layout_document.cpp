@@ -158,6 +158,14 @@ void LayoutDocument::edit(LayoutChange change, const std::function<void(LayoutMo
     commit(change);
 }
 
+void LayoutDocument::edit(const std::function<LayoutChange(LayoutModel &)> &apply)
+{
+    requireEditable();
+    LayoutChange change = apply(*m_layout);
+    m_layout->invalidateComponentGroupIndex();
+    commit(std::move(change));
+}
+
 std::shared_ptr<LayoutModel> LayoutDocument::draft() const
 {
     return std::make_shared<LayoutModel>(deserializeStrictThenLenient(m_layout->toJson(), nullptr, m_layout->idSource()));

@@ -134,6 +134,9 @@ public:
 
     // Several changes as one edit, told as `change`.
     void edit(LayoutChange change, const std::function<void(LayoutModel &)> &apply);
+    // The same, told as what `apply` says it changed (for edits whose extent
+    // shows only while they run, such as the variables new components need).
+    void edit(const std::function<LayoutChange(LayoutModel &)> &apply);
 
     // The group that holds the component. A group that names a member twice
     // is repaired first from the page the component is on, which counts as a

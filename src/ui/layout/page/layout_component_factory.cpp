@@ -289,8 +289,15 @@ QWidget *buildLayoutComponent(const ComponentFactoryInputs &inputs, const Compon
                                   LayoutImageSources{&inputs.context->layoutImages(), inputs.context->paths().dataRoot()},
                                   runtime.isEditMode, parent);
     } else if (auto *stream = dynamic_cast<RTSPComponent *>(component.get())) {
-        control = new LayoutRTSP(LayoutRTSPInputs{*stream, variableById(inputs, stream->variableId), inputs.commands, {}},
-                                 runtime, inputs.context->streamEngines(), parent);
+        std::function<void(int, int)> onSourceSize;
+        const bool sized = stream->sourceWidth.value_or(0) > 0 && stream->sourceHeight.value_or(0) > 0;
+        if (!sized && inputs.onStreamSourceSize)
+            onSourceSize = [tell = inputs.onStreamSourceSize, id = stream->id](int width, int height) {
+                tell(id, width, height);
+            };
+        control = new LayoutRTSP(
+            LayoutRTSPInputs{*stream, variableById(inputs, stream->variableId), inputs.commands, std::move(onSourceSize)},
+            runtime, inputs.context->streamEngines(), parent);
     } else if (auto *text = dynamic_cast<TextComponent *>(component.get())) {
         control = new LayoutText(*text, variableById(inputs, text->variableId), runtime.isEditMode, parent);
     } else if (auto *broken = dynamic_cast<PlaceholderComponent *>(component.get())) {

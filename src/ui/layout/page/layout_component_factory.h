@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -35,6 +36,8 @@ struct ComponentFactoryInputs
     QHash<QString, LayoutCommand> commands;
     QHash<QString, LayoutMacro> macros;
     ControlRuntime runtime;
+    // Told a stream's natural size while its component knows none; none: not asked.
+    std::function<void(const QString &componentId, int width, int height)> onStreamSourceSize;
 };
 
 // The control of the component, a child of `parent`, sized to the component.

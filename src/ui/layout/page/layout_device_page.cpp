@@ -273,7 +273,9 @@ void LayoutDevicePage::onDocumentChanged(const LayoutChange &change)
     if (change.parts.testFlag(LayoutChange::contents) || change.parts.testFlag(LayoutChange::commands)
         || change.parts.testFlag(LayoutChange::macros))
         rebuildTimerMacros(false);
-    refreshTabs(true);
+    // The editor follows its own edits; taking the layout over again would
+    // build every control of the page anew at each one.
+    refreshTabs(!(shown && shown->followsChange(change)));
     refreshBanner();
 }
 
@@ -307,6 +309,15 @@ void LayoutDevicePage::refreshTabs(bool reapply)
                             return openDevicePanelFor(host, control, deviceId);
                         };
                         inputs.unreadable = m_document->isUnreadable();
+                        inputs.device = m_device;
+                        inputs.enterEditMode = [self] {
+                            if (self)
+                                detachShown(self, self->setEditMode(true), QStringLiteral("Switching edit mode"));
+                        };
+                        inputs.rebuildScheduledMacros = [self] {
+                            if (self)
+                                self->rebuildTimerMacros(false);
+                        };
                         if (available(QStringLiteral("layoutRecovery")))
                             inputs.openRecovery = [self] {
                                 if (self)
@@ -531,6 +542,12 @@ QCoro::Task<> LayoutDevicePage::openLayoutRecovery()
     }
     if (target && target->pageId)
         goToOperationPage(*target->pageId);
+    // After the page change above has shown the target's page.
+    if (target && !target->componentId.isEmpty())
+        QTimer::singleShot(0, this, [this, id = target->componentId] {
+            if (LayoutOperationPage *view = pageView())
+                view->focusComponentForRecovery(id);
+        });
     refreshChrome();
 }
 

@@ -1,15 +1,24 @@
 #include "ui/layout/page/layout_operation_page.h"
 
 #include "core/app/app_context.h"
+#include "core/common/error_text.h"
 #include "core/layout/design/canvas_zoom_settings.h"
 #include "core/layout/document/layout_document.h"
+#include "core/layout/editor/edit_mode_controller.h"
 #include "core/layout/exec/command_executor.h"
+#include "core/layout/exec/scheduler/scheduler_command_library.h"
+#include "core/layout/model/layout_device.h"
+#include "core/layout/model/rtsp_component.h"
 #include "ui/base/theme.h"
 #include "ui/layout/editor/layout_canvas.h"
 #include "ui/layout/editor/placed_component_host.h"
+#include "ui/layout/page/layout_page_component_updates.h"
+#include "ui/layout/page/layout_page_editor.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -18,8 +27,9 @@ namespace kelzo::layout {
 LayoutOperationPage::LayoutOperationPage(AppContext &context, std::shared_ptr<LayoutDocument> document, Inputs inputs,
                                          bool editing, QWidget *parent)
     : QWidget(parent), m_context(context), m_document(std::move(document)), m_layout(m_document->model()),
-      m_inputs(std::move(inputs)), m_editing(editing)
+      m_inputs(std::move(inputs)), m_editing(editing), m_editController(new EditModeController(this))
 {
+    m_editController->setEditMode(m_editing);
     setObjectName(QStringLiteral("layoutPage_") + m_inputs.pageId);
     // The page takes the room the window leaves.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -50,12 +60,20 @@ LayoutOperationPage::LayoutOperationPage(AppContext &context, std::shared_ptr<La
     column->addStretch(1);
     m_stack->addWidget(m_messageBox);
     m_panZoom = new PanZoomController(this);
+    connect(m_document.get(), &LayoutDocument::changed, this, [this](const LayoutChange &change) {
+        try {
+            onDocumentChanged(change);
+        } catch (const std::exception &error) {
+            qWarning().noquote() << QStringLiteral("LayoutPage: a layout change failed: ") + errorText(error);
+        }
+    });
     apply();
 }
 
 LayoutOperationPage::~LayoutOperationPage()
 {
     // The controls go before the engine and the variables they point at.
+    delete m_editor;
     delete m_canvas;
     if (m_engine)
         m_engine->invalidate();
@@ -65,6 +83,8 @@ void LayoutOperationPage::apply()
 {
     if (m_canvas)
         m_canvas->dropControls();
+    if (m_editor)
+        m_editor->dropControls();
     m_factory.reset();
     if (m_engine)
         m_engine->invalidate();
@@ -75,7 +95,124 @@ void LayoutOperationPage::apply()
     for (const auto &variable : m_layout->variables)
         variables->addVariable(variable);
     m_variables = std::move(variables);
-    buildCanvas();
+    buildRuntime();
+    if (m_editing)
+        showEditor();
+    else
+        buildCanvas();
+}
+
+LayoutPageEditor *LayoutOperationPage::editor() const
+{
+    return m_editor;
+}
+
+PagePtr LayoutOperationPage::shownPage() const
+{
+    PagePtr page = m_layout->getPageById(m_inputs.pageId);
+    if (!page && !m_layout->pages.isEmpty())
+        page = m_layout->pages.first();
+    return page;
+}
+
+bool LayoutOperationPage::followsChange(const LayoutChange &change) const
+{
+    return m_editing && !change.touches(LayoutChange::contents) && !change.touches(LayoutChange::pages);
+}
+
+void LayoutOperationPage::onDocumentChanged(const LayoutChange &change)
+{
+    if (!followsChange(change))
+        return;
+    if (change.touches(LayoutChange::variables))
+        syncVariableManager();
+    if (change.touches(LayoutChange::commands) || change.touches(LayoutChange::macros))
+        rebuildCommandsMap();
+}
+
+void LayoutOperationPage::syncVariableManager()
+{
+    if (!m_variables)
+        return;
+    QSet<QString> kept;
+    for (const auto &variable : m_layout->variables)
+        kept.insert(variable->id);
+    QStringList gone;
+    for (const auto &[id, variable] : m_variables->variables())
+        if (!kept.contains(id))
+            gone << id;
+    for (const QString &id : std::as_const(gone))
+        m_variables->removeVariable(id);
+    for (const auto &variable : m_layout->variables)
+        if (!m_variables->getVariable(variable->id))
+            m_variables->addVariable(variable);
+}
+
+void LayoutOperationPage::rebuildCommandsMap()
+{
+    m_commands = buildScheduledMacroCommandsMap(m_inputs.device.get(), *m_layout);
+    m_macros.clear();
+    for (const LayoutMacro &macro : m_layout->macros)
+        m_macros.insert(macro.id, macro);
+    if (!m_variables)
+        return;
+    if (m_engine)
+        m_engine->invalidate();
+    CommandExecutor &executor = m_context.commandExecutor();
+    m_engine = std::make_unique<MacroEngine>(&executor, m_commands, m_inputs.deviceIp, std::nullopt, m_macros,
+                                             m_inputs.goToPage, m_variables.get());
+    CommandContext commandContext;
+    if (m_inputs.commandContext)
+        commandContext = m_inputs.commandContext();
+    else
+        commandContext.layoutDeviceId = m_inputs.deviceId;
+    m_engine->setCommandContext(commandContext);
+    if (m_factory) {
+        m_factory->commands = m_commands;
+        m_factory->macros = m_macros;
+        m_factory->runtime.macroEngine = m_engine.get();
+    }
+}
+
+void LayoutOperationPage::streamSourceSizeReported(const QString &componentId, int width, int height)
+{
+    const PagePtr page = shownPage();
+    if (!page || width <= 0 || height <= 0)
+        return;
+    for (const ComponentPtr &component : std::as_const(page->components)) {
+        const auto *stream = dynamic_cast<const RTSPComponent *>(component.get());
+        if (component->id != componentId || !stream)
+            continue;
+        if (stream->sourceWidth.value_or(0) > 0 && stream->sourceHeight.value_or(0) > 0)
+            return;
+        RTSPComponent::Changes changes;
+        changes.sourceWidth = width;
+        changes.sourceHeight = height;
+        const ComponentPtr sized = std::make_shared<RTSPComponent>(stream->copyWithLayout(changes));
+        if (m_editor)
+            m_editor->updates().componentUpdated(sized);
+        else
+            LayoutPageComponentUpdates::storeComponents(*m_document, page->id, {sized});
+        return;
+    }
+}
+
+void LayoutOperationPage::focusComponentForRecovery(const QString &componentId)
+{
+    const PagePtr page = shownPage();
+    if (componentId.isEmpty() || !page
+        || std::none_of(page->components.begin(), page->components.end(),
+                        [&](const ComponentPtr &c) { return c->id == componentId; }))
+        return;
+    if (!m_editing && m_inputs.enterEditMode)
+        m_inputs.enterEditMode();
+    if (!m_editing)
+        return;
+    m_editController->clearSelection();
+    if (const ButtonGroup *group = m_layout->getGroupByComponentId(componentId))
+        m_editController->selectSingleInGroup(componentId, *group);
+    else
+        m_editController->selectComponent(componentId);
 }
 
 QString LayoutOperationPage::message() const
@@ -88,6 +225,13 @@ void LayoutOperationPage::setEditing(bool editing)
     if (m_editing == editing)
         return;
     m_editing = editing;
+    m_editController->setEditMode(editing);
+    // One screen at a time: the other goes with its controls.
+    if (m_editing) {
+        delete m_canvas;
+    } else {
+        delete m_editor;
+    }
     apply();
     if (!m_editing)
         applyDefaultZoom();
@@ -95,6 +239,10 @@ void LayoutOperationPage::setEditing(bool editing)
 
 void LayoutOperationPage::applyDefaultZoom()
 {
+    if (m_editing && m_editor) {
+        m_editor->applyDefaultZoom();
+        return;
+    }
     m_panZoom->setZoom(CanvasZoomSettings::fromMetadata(m_layout->metadata).defaultZoom);
 }
 
@@ -119,54 +267,22 @@ void LayoutOperationPage::showMessage(const QString &text, const QString &hint, 
     m_stack->setCurrentWidget(m_messageBox);
 }
 
-void LayoutOperationPage::buildCanvas()
+void LayoutOperationPage::buildRuntime()
 {
-    PagePtr page = m_layout->getPageById(m_inputs.pageId);
-    if (!page && !m_layout->pages.isEmpty())
-        page = m_layout->pages.first();
-    if (!page) {
-        showMessage(QStringLiteral("Error loading layout"), QString(), false);
-        return;
-    }
-    // An empty stand-in for a layout that could not be read is no blank layout.
-    if (m_inputs.unreadable && page->components.isEmpty()) {
-        showMessage(QStringLiteral("This layout could not be read."),
-                    m_inputs.openRecovery
-                        ? QStringLiteral("Its stored text is damaged and is kept as it is. Open recovery to see what "
-                                         "it holds, copy it or start again.")
-                        : QStringLiteral("Its stored text is damaged and is kept as it is."),
-                    bool(m_inputs.openRecovery));
-        return;
-    }
-    if (page->components.isEmpty() && !m_editing) {
-        showMessage(QStringLiteral("This layout is blank."), QStringLiteral("Use edit mode to populate this page"), false);
-        return;
-    }
-
-    QHash<QString, LayoutCommand> commands;
-    for (const LayoutCommand &command : m_layout->commands)
-        commands.insert(command.id, command);
-    QHash<QString, LayoutMacro> macros;
-    for (const LayoutMacro &macro : m_layout->macros)
-        macros.insert(macro.id, macro);
-    CommandExecutor &executor = m_context.commandExecutor();
-    m_engine = std::make_unique<MacroEngine>(&executor, commands, m_inputs.deviceIp, std::nullopt, macros,
-                                             m_inputs.goToPage, m_variables.get());
+    rebuildCommandsMap();
+    ComponentFactoryInputs inputs;
+    inputs.context = &m_context;
+    inputs.layout = m_layout;
+    inputs.variables = m_variables.get();
+    inputs.commands = m_commands;
+    inputs.macros = m_macros;
+    ControlRuntime &runtime = inputs.runtime;
+    runtime.executor = &m_context.commandExecutor();
     CommandContext commandContext;
     if (m_inputs.commandContext)
         commandContext = m_inputs.commandContext();
     else
         commandContext.layoutDeviceId = m_inputs.deviceId;
-    m_engine->setCommandContext(commandContext);
-
-    ComponentFactoryInputs inputs;
-    inputs.context = &m_context;
-    inputs.layout = m_layout;
-    inputs.variables = m_variables.get();
-    inputs.commands = commands;
-    inputs.macros = macros;
-    ControlRuntime &runtime = inputs.runtime;
-    runtime.executor = &executor;
     runtime.commandContext = std::move(commandContext);
     // Replies land in this page's variables, which go with the page.
     runtime.commandContext.variables = m_variables.get();
@@ -181,7 +297,73 @@ void LayoutOperationPage::buildCanvas()
     runtime.isEditMode = m_editing;
     runtime.makeTimer = m_inputs.makeTimer;
     runtime.openDevicePanel = m_inputs.openDevicePanel;
+    const QPointer<LayoutOperationPage> self(this);
+    inputs.onStreamSourceSize = [self](const QString &componentId, int width, int height) {
+        if (self)
+            self->streamSourceSizeReported(componentId, width, height);
+    };
     m_factory = std::move(inputs);
+}
+
+void LayoutOperationPage::showEditor()
+{
+    const PagePtr page = shownPage();
+    if (!m_editor) {
+        LayoutPageEditor::Inputs inputs;
+        inputs.context = &m_context;
+        inputs.document = m_document;
+        inputs.pageId = page ? page->id : m_inputs.pageId;
+        inputs.deviceId = m_inputs.deviceId;
+        inputs.deviceIp = m_inputs.deviceIp;
+        if (m_inputs.device)
+            inputs.device = m_inputs.device->item;
+        inputs.controller = m_editController;
+        inputs.panZoom = m_panZoom;
+        inputs.componentBuilder = [this](const ComponentPtr &component, bool editMode, QWidget *parent) -> QWidget * {
+            if (!m_factory)
+                return nullptr;
+            if (editMode == m_factory->runtime.isEditMode)
+                return buildLayoutComponent(*m_factory, component, parent);
+            ComponentFactoryInputs inputs = *m_factory;
+            inputs.runtime.isEditMode = editMode;
+            return buildLayoutComponent(inputs, component, parent);
+        };
+        inputs.rebuildScheduledMacros = m_inputs.rebuildScheduledMacros;
+        const QPointer<LayoutOperationPage> self(this);
+        inputs.syncVariableManager = [self] {
+            if (self)
+                self->syncVariableManager();
+        };
+        const QSize windowSize = window() ? window()->size() : size();
+        m_editor = new LayoutPageEditor(std::move(inputs), windowSize, this);
+        m_stack->addWidget(m_editor);
+    } else {
+        m_editor->reload();
+    }
+    m_stack->setCurrentWidget(m_editor);
+}
+
+void LayoutOperationPage::buildCanvas()
+{
+    PagePtr page = shownPage();
+    if (!page) {
+        showMessage(QStringLiteral("Error loading layout"), QString(), false);
+        return;
+    }
+    // An empty stand-in for a layout that could not be read is no blank layout.
+    if (m_inputs.unreadable && page->components.isEmpty()) {
+        showMessage(QStringLiteral("This layout could not be read."),
+                    m_inputs.openRecovery
+                        ? QStringLiteral("Its stored text is damaged and is kept as it is. Open recovery to see what "
+                                         "it holds, copy it or start again.")
+                        : QStringLiteral("Its stored text is damaged and is kept as it is."),
+                    bool(m_inputs.openRecovery));
+        return;
+    }
+    if (page->components.isEmpty()) {
+        showMessage(QStringLiteral("This layout is blank."), QStringLiteral("Use edit mode to populate this page"), false);
+        return;
+    }
 
     // The canvas stays over applies, so a zoom the user chose lasts until the
     // layout's default zoom changes.

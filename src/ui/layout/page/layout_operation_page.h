@@ -34,7 +34,10 @@ class AppContext;
 
 namespace kelzo::layout {
 
+class Device;
+class EditModeController;
 class LayoutDocument;
+class LayoutPageEditor;
 
 class LayoutOperationPage : public QWidget
 {
@@ -56,6 +59,12 @@ public:
         std::function<void()> openRecovery;
         // What the page's commands carry for its layout, asked at each apply.
         std::function<CommandContext()> commandContext;
+        // The layout device: its own commands lie under the layout's in the command map.
+        std::shared_ptr<const Device> device;
+        // Turns the device page's edit mode on.
+        std::function<void()> enterEditMode;
+        // The device page's timer macros, rebuilt when cells of a group went.
+        std::function<void()> rebuildScheduledMacros;
     };
 
     LayoutOperationPage(AppContext &context, std::shared_ptr<LayoutDocument> document, Inputs inputs, bool editing,
@@ -80,11 +89,37 @@ public:
     // The centred text shown instead of the canvas; empty while the canvas shows.
     QString message() const;
     PanZoomController *panZoom() const { return m_panZoom; }
-    // The layout's default zoom ("canvasZoom") from now on.
+    // The layout's default zoom ("canvasZoom") from now on; in edit mode
+    // about the middle of what the editor's chrome leaves free.
     void applyDefaultZoom();
 
+    // --- edit mode ---
+
+    EditModeController *editController() const { return m_editController; }
+    // The editor screen while editing, else null.
+    LayoutPageEditor *editor() const;
+    // A change the page follows by itself (while editing: everything but
+    // new contents and page changes); for the others its owner applies again.
+    bool followsChange(const LayoutChange &change) const;
+    // The device's own commands, then the layout's over them, by id; a new
+    // macro engine over them.
+    void rebuildCommandsMap();
+    const QHash<QString, LayoutCommand> &commandMap() const { return m_commands; }
+    // Drops what the layout no longer has and adds what it gained.
+    void syncVariableManager();
+    // A stream control's natural size: stored once in its component while
+    // that knows no source size yet.
+    void streamSourceSizeReported(const QString &componentId, int width, int height);
+    // Edit mode on and the component selected (alone, or inside its group);
+    // nothing for a component this page does not hold.
+    void focusComponentForRecovery(const QString &componentId);
+
 private:
+    void buildRuntime();
     void buildCanvas();
+    void showEditor();
+    void onDocumentChanged(const LayoutChange &change);
+    PagePtr shownPage() const;
     void showMessage(const QString &text, const QString &hint, bool offerRecovery);
 
     AppContext &m_context;
@@ -103,6 +138,10 @@ private:
     QPushButton *m_recoveryButton;
     PanZoomController *m_panZoom;
     QPointer<LayoutCanvas> m_canvas;
+    EditModeController *m_editController;
+    QPointer<LayoutPageEditor> m_editor;
+    QHash<QString, LayoutCommand> m_commands;
+    QHash<QString, LayoutMacro> m_macros;
 };
 
 } // namespace kelzo::layout
