@@ -17,6 +17,7 @@
 #include "ui/layout/editor/layout_editor_zoom.h"
 #include "ui/layout/editor/layout_selection_toolbar.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
+#include "ui/layout/editor/selection_toolbar_button.h"
 #include "ui/layout/page/layout_page_clipboard_actions.h"
 #include "ui/layout/page/layout_page_command_edits.h"
 #include "ui/layout/page/layout_page_component_updates.h"
@@ -90,6 +91,13 @@ LayoutPageEditor::LayoutPageEditor(Inputs inputs, QSize windowSize, QWidget *par
     buildCanvas();
     buildPropertySidebar();
     m_canvas->lower();
+    // The canvas's toolbar follows the canvas in the tab chain.
+    QWidget *previous = m_canvas;
+    for (QWidget *button : {static_cast<QWidget *>(m_toolbar->copyButton()), static_cast<QWidget *>(m_toolbar->pasteButton()),
+                            static_cast<QWidget *>(m_toolbar->clearButton()), static_cast<QWidget *>(m_toolbar->deleteButton())}) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
 
     m_links << connect(m_inputs.document.get(), &LayoutDocument::changed, this, [this](const LayoutChange &change) {
         guarded("a layout change", [&] { onDocumentChanged(change); });
@@ -317,8 +325,10 @@ void LayoutPageEditor::onDocumentChanged(const LayoutChange &change)
     const bool geometryCommit = std::exchange(m_geometryCommitPending, false);
     if (!m_canvas)
         return;
-    if (change.parts == LayoutChange::Parts(LayoutChange::components)) {
-        // The canvas redraws what changed; the panel only when it shows it.
+    const LayoutChange::Parts componentParts(LayoutChange::components | LayoutChange::variables);
+    if (change.parts.testFlag(LayoutChange::components) && (change.parts & ~componentParts) == LayoutChange::Parts()) {
+        // The canvas redraws what changed; the panel only when it shows it
+        // (a variable the component got comes with the panel's next build).
         if (change.pageId != m_inputs.pageId || !panelShowsAny(change.componentIds))
             return;
         if (geometryCommit)
