@@ -171,6 +171,7 @@ const char *buttonKindName(ButtonKind kind)
     case ButtonKind::compact: return "compact";
     case ButtonKind::floating: return "floating";
     case ButtonKind::destructive: return "destructive";
+    case ButtonKind::caution: return "caution";
     }
     return "";
 }
@@ -240,6 +241,7 @@ QString buttonKindStyleSheet(const ColorScheme &c)
                "QPushButton[kind=\"compact\"] { padding: 2px 8px; font-size: %6px; }"
                "QToolButton[kind=\"floating\"] { background: %2; border-radius: 28px; }"
                "QPushButton[kind=\"destructive\"] { color: %7; }"
+               "QPushButton[kind=\"caution\"] { color: #FF9800; }"
                "QPushButton[chosen=\"true\"] { background: %2; color: %3; }"
                "QPushButton[chosen=\"false\"] { background: %8; color: %9; }"
                "QWidget[currentRow=\"true\"] { background: %2; }"

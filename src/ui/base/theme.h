@@ -87,8 +87,9 @@ void setTextColor(QWidget *widget, const QColor &color);
 
 // What a button is beside the ordinary one: a link in a text, an icon
 // without a frame, the large call to action of a page, a small helper
-// button, a round floating button, a button that clears or resets data.
-enum class ButtonKind { normal, link, bare, prominent, compact, floating, destructive };
+// button, a round floating button, a button that clears or resets data, a
+// button that undoes an arrangement (orange text).
+enum class ButtonKind { normal, link, bare, prominent, compact, floating, destructive, caution };
 void setButtonKind(QWidget *button, ButtonKind kind);
 
 // A widget (or a scroll area with its content) that lets the page show through.

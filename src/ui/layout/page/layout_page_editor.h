@@ -47,7 +47,10 @@ class LayoutPageEditor : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kNarrowWidth = 720;
+    // Below this window width both sidebars start collapsed: on a desktop
+    // window the two of them (500 pixels) would leave the canvas half of it
+    // or less, which covers the narrow windows below 720 as well.
+    static constexpr int kNarrowWidth = 1000;
 
     struct Inputs
     {

@@ -19,8 +19,6 @@ namespace kelzo::layout {
 
 namespace {
 
-const QColor kOrange(0xFFFF9800u);
-
 QString quoted(const QString &text)
 {
     return QStringLiteral("\"") + text + QStringLiteral("\"");
@@ -81,10 +79,12 @@ QDialog *LayoutPageGroupActions::questionDialog(QWidget *parent, const Question 
 {
     QDialog *dialog = layoutQuestionDialog(parent, question.name, question.title, question.content, question.action);
     auto *action = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
-    if (action && question.tone == ActionTone::red)
-        setButtonKind(action, ButtonKind::destructive);
-    else if (action && question.tone == ActionTone::orange)
-        setTextColor(action, kOrange);
+    if (action && question.tone != ActionTone::plain) {
+        // A text button in its colour; Enter stays with "Cancel".
+        action->setDefault(false);
+        action->setAutoDefault(false);
+        setButtonKind(action, question.tone == ActionTone::red ? ButtonKind::destructive : ButtonKind::caution);
+    }
     return dialog;
 }
 

@@ -30,8 +30,9 @@ private slots:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("collapsed");
-        QTest::newRow("800") << QSize(800, 600) << false;
+        QTest::newRow("800") << QSize(800, 600) << true;
         QTest::newRow("700") << QSize(700, 600) << true;
+        QTest::newRow("1000") << QSize(1000, 700) << false;
         QTest::newRow("1920") << QSize(1920, 1080) << false;
     }
     void sidebarsFollowTheWindow()
@@ -47,7 +48,7 @@ private slots:
         QCOMPARE(editor.canvas()->inputs().chromeInsets,
                  LayoutEditorChrome::screenChromeInsets(collapsed, collapsed));
         QCOMPARE(editor.canvas()->size(), editor.size());
-        if (size.width() != 700)
+        if (size.width() == 800 || size.width() == 1920)
             saveScreenshot(host.window.get(), QStringLiteral("layout_editor_") + QString::number(size.width()));
         if (!collapsed)
             return;
