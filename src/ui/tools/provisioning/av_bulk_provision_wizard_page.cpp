@@ -13,14 +13,18 @@
 #include "ui/tools/provisioning/av_wizard_panel_host.h"
 #include "ui/tools/provisioning/av_wizard_panel_overlay.h"
 #include "ui/tools/provisioning/av_wizard_panel_scroll_body.h"
+#include "ui/tools/provisioning/device_pipeline_summary.h"
+#include "ui/tools/provisioning/device_status_bottom_drawer.h"
 #include "ui/tools/provisioning/job_setup_step.h"
 #include "ui/tools/provisioning/job_summary_strip.h"
+#include "ui/tools/provisioning/port_isolation_controls_card.h"
 #include "ui/tools/provisioning/port_plan_step.h"
 #include "ui/tools/provisioning/provision_ports_step.h"
 #include "ui/tools/provisioning/results/commit_step.h"
 #include "ui/tools/provisioning/results/failed_registry_panel.h"
 #include "ui/tools/provisioning/results/technical_log_panel_body.h"
 #include "ui/tools/provisioning/results/verify_step.h"
+#include "ui/tools/provisioning/run_step.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -62,7 +66,8 @@ QCoro::Task<void> openScanner(QPointer<QWidget> page)
 AvBulkProvisionServices AvBulkProvisionWizardPage::servicesFor(AppContext &context)
 {
     auto registry = std::make_shared<JobRegistry>(context.settings(), context.secrets());
-    AvBulkProvisionServices s;
+    AvBulkProvisionServices s = AvBulkProvisionServices::over(context, *registry);
+    // The registry lives as long as the functions that write through it.
     s.jobs.load = [registry] { return registry->loadJob(); };
     s.jobs.save = [registry](std::shared_ptr<const ProvisionJob> job, std::function<bool()> stillCurrent) {
         return registry->saveJob(std::move(job), std::move(stillCurrent));
@@ -70,9 +75,7 @@ AvBulkProvisionServices AvBulkProvisionWizardPage::servicesFor(AppContext &conte
     s.jobs.clear = [registry] { return registry->clearSavedJob(); };
     s.jobs.bumpGeneration = [registry] { registry->bumpGeneration(); };
     s.jobs.generation = [registry] { return registry->generation(); };
-    s.settings = &context.settings();
-    s.network = context.platform().get<NetworkInfo>();
-    s.switchApis = SwitchSession::defaultFactory(context.http());
+    s.orchestrator.persist = [registry](std::shared_ptr<const ProvisionJob> job) { return registry->saveJob(std::move(job)); };
     s.localNetworkPermission = askLocalNetwork;
     AppContext *where = &context;
     s.importToDeviceList = [where](ProvisionJob job, QString tag) {
@@ -125,6 +128,11 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
     connect(m_controller.get(), &AvBulkProvisionController::changed, this, &AvBulkProvisionWizardPage::scheduleRebuild);
     connect(&m_panels, &AvWizardPanelController::changed, this, &AvBulkProvisionWizardPage::scheduleRebuild);
     connect(&m_panels, &AvWizardPanelController::drawerOpenRequested, this, &AvBulkProvisionWizardPage::openEndDrawer);
+    setStatusDrawer([this] { m_drawerState.expand(); },
+                    [this] { return DevicePipelineSummary::pipelineSummaryFor(*m_controller); });
+    setPanelBody(AvWizardPanelKind::isolation, [c](QWidget *parent) -> QWidget * {
+        return new AvWizardPanelScrollBody(new PortIsolationControlsCard(*c, false), {16, 12, 16, 16}, parent);
+    });
     rebuild();
     detachShown(this, start(arguments), QStringLiteral("Opening the provisioning wizard"));
 }
@@ -145,6 +153,14 @@ void AvBulkProvisionWizardPage::setStepBuilder(int step, StepBuilder builder)
 {
     m_stepBuilders.insert(step, std::move(builder));
     if (step == m_shownStep)
+        m_shownStep = -1;
+    scheduleRebuild();
+}
+
+void AvBulkProvisionWizardPage::setRunStepCards(RunStepCards cards)
+{
+    m_runCards = std::move(cards);
+    if (m_shownStep == 3)
         m_shownStep = -1;
     scheduleRebuild();
 }
@@ -224,6 +240,8 @@ void AvBulkProvisionWizardPage::build()
     m_band->setObjectName(QStringLiteral("statusDrawerBand"));
     m_band->setFixedHeight(kStatusDrawerBand);
     hostColumn->addWidget(m_band);
+    m_statusDrawer = new DeviceStatusBottomDrawer(*m_controller, m_drawerState, m_host);
+    m_statusDrawer->hide();
     column->addWidget(m_host, 1);
 
     auto *bar = new QWidget(m_main);
@@ -342,6 +360,7 @@ void AvBulkProvisionWizardPage::rebuild()
     if (m_stepView.refresh)
         m_stepView.refresh();
     m_band->setVisible(step >= 2);
+    m_statusDrawer->setVisible(step >= 2);
 
     m_back->setEnabled(step >= 1);
     const bool last = AvBulkProvisionController::isWizardLastStep(job, step);
@@ -397,7 +416,7 @@ void AvBulkProvisionWizardPage::showStep(int step)
     m_shownStep = step;
     QWidget *old = m_stepView.widget;
     m_stepView = {};
-    const bool ownScroll = step == 2;
+    const bool ownScroll = step == 2 || step == 3;
     if (old) {
         if (m_scroll->widget() == old)
             m_scroll->takeWidget();
@@ -443,6 +462,15 @@ AvBulkProvisionWizardPage::StepView AvBulkProvisionWizardPage::defaultStepView(i
     }
     case 2: {
         auto *w = new PortPlanStep(c, parent);
+        return {w, [w] { w->refresh(); }};
+    }
+    case 3: {
+        RunStep::Hooks hooks;
+        hooks.run = m_run;
+        hooks.panelBody = [this](AvWizardPanelKind kind) { return panelBody(kind); };
+        hooks.panelTitle = [this](AvWizardPanelKind kind) { return panelTitle(kind); };
+        hooks.cards = m_runCards;
+        auto *w = new RunStep(c, std::move(hooks), parent);
         return {w, [w] { w->refresh(); }};
     }
     default: {

@@ -12,6 +12,8 @@
 #include "ui/tools/provisioning/av_wizard_panel_controller.h"
 #include "ui/tools/provisioning/av_wizard_panel_overlay.h"
 #include "ui/tools/provisioning/av_wizard_run_actions.h"
+#include "ui/tools/provisioning/device_status_drawer_controller.h"
+#include "ui/tools/provisioning/run_step_cards.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QCoro/QCoroTask>
@@ -37,6 +39,7 @@ namespace kelzo::provisioning {
 class AvBulkProvisionController;
 class AvWizardChrome;
 class AvWizardPanelHost;
+class DeviceStatusBottomDrawer;
 class JobRegistry;
 struct AvBulkProvisionServices;
 
@@ -81,6 +84,10 @@ public:
     }
     // The band kept free under the later steps for that drawer.
     QWidget *statusDrawerBand() const { return m_band; }
+    DeviceStatusBottomDrawer *statusDrawer() const { return m_statusDrawer; }
+    DeviceStatusDrawerController &statusDrawerController() { return m_drawerState; }
+    // The cards other screens put into the Run step (set before the Run step shows).
+    void setRunStepCards(RunStepCards cards);
 
     // Step titles and subtitles of the page.
     static QString stepSubtitle(int step, bool manualCabling);
@@ -137,6 +144,8 @@ private:
 
     AppContext &m_context;
     AvWizardPanelController m_panels;
+    DeviceStatusDrawerController m_drawerState;
+    RunStepCards m_runCards;
     std::unique_ptr<AvBulkProvisionController> m_controller;
     AvWizardRunActions m_run;
     QHash<int, StepBuilder> m_stepBuilders;
@@ -156,6 +165,7 @@ private:
     AvWizardChrome *m_chrome = nullptr;
     AvWizardPanelHost *m_host = nullptr;
     QWidget *m_band = nullptr;
+    DeviceStatusBottomDrawer *m_statusDrawer = nullptr;
     QScrollArea *m_scroll = nullptr;
     StepView m_stepView;
     int m_shownStep = -1;

@@ -6,6 +6,8 @@
 // over() gives what the controller offers today; the rest answers "nothing
 // to do" until the run screens hand in their own.
 #include <QCoro/QCoroTask>
+#include "core/tools/provisioning/provisioning_models.h"
+
 #include <QString>
 #include <functional>
 
@@ -25,6 +27,10 @@ struct AvWizardRunActions {
     std::function<bool()> usesIp694MacBench;
     std::function<int()> ip694ManualChannelQueueLength;
     std::function<void(QWidget *context)> showIp694QueueChannelDialog;
+    // One unit of an ad-hoc job; a failed run's error reaches the caller.
+    std::function<QCoro::Task<void>(DeviceRole)> provisionAdHocDevice;
+    // Asked when the Run step has first been drawn.
+    std::function<void()> maybeAutoStartPoolSubnetSweep;
 
     // The controller must outlive every function.
     static AvWizardRunActions over(AvBulkProvisionController &controller);

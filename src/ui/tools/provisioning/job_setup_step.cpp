@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelzo::provisioning {
 
@@ -69,7 +70,14 @@ JobSetupStep::JobSetupStep(AvBulkProvisionController &controller, OpenIp openIp,
     : QWidget(parent), m_controller(controller), m_openIp(std::move(openIp))
 {
     setObjectName(QStringLiteral("jobSetupStep"));
-    auto *column = new QVBoxLayout(this);
+    // A form of one column stays readable in a wide window: it keeps its
+    // width and stands in the middle.
+    m_outer = new QHBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    auto *form = new QWidget(this);
+    form->setObjectName(QStringLiteral("jobSetupForm"));
+    m_outer->addWidget(form);
+    auto *column = new QVBoxLayout(form);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(10);
 
@@ -157,6 +165,13 @@ JobSetupStep::JobSetupStep(AvBulkProvisionController &controller, OpenIp openIp,
     column->addLayout(m_summarySlot);
     column->addStretch(1);
     refresh();
+}
+
+void JobSetupStep::resizeEvent(QResizeEvent *event)
+{
+    const int side = std::max(0, (width() - kReadableWidth) / 2);
+    m_outer->setContentsMargins(side, 0, side, 0);
+    QWidget::resizeEvent(event);
 }
 
 QWidget *JobSetupStep::buildSwitchBlock(QWidget *parent)

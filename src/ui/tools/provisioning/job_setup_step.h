@@ -8,6 +8,7 @@
 #include <functional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -29,6 +30,8 @@ class JobSetupStep : public QWidget
     Q_OBJECT
 public:
     using OpenIp = std::function<void(const QString &ip)>;
+    // The widest the form gets.
+    static constexpr int kReadableWidth = 880;
 
     JobSetupStep(AvBulkProvisionController &controller, OpenIp openIp, QWidget *parent = nullptr);
 
@@ -46,12 +49,16 @@ public:
     ToggleSwitch *previewSwitch() const { return m_preview; }
     ToggleSwitch *strictSwitch() const { return m_strict; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *buildSwitchBlock(QWidget *parent);
     void refreshSwitchBlock();
 
     AvBulkProvisionController &m_controller;
     OpenIp m_openIp;
+    QHBoxLayout *m_outer = nullptr;
     bool m_refreshing = false;
     bool m_focusedIp = false;
     QComboBox *m_family = nullptr;

@@ -1,0 +1,175 @@
+#include "ui/tools/provisioning/port_ledger_review_card.h"
+
+#include "core/tools/provisioning/port_provision_script.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_ui_labels.h"
+#include "ui/tools/provisioning/port_record_strip.h"
+#include "ui/tools/provisioning/run_card_parts.h"
+#include "ui/widgets/busy_spinner.h"
+#include "ui/widgets/detach_shown.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace kelzo::provisioning {
+
+QString PortLedgerReviewCard::headline(const AvBulkProvisionController &c)
+{
+    const std::optional<PortPlanEntry> entry = c.portReviewEntry();
+    if (!entry)
+        return QString();
+    const std::optional<PortLedgerEntry> ledger = c.portReviewLedger();
+    std::optional<DeviceRole> role = ledger ? ledger->plannedRole : std::nullopt;
+    if (!role && ledger)
+        role = ledger->seenRole;
+    if (!role && entry->role == PortPlanRole::encoder)
+        role = DeviceRole::encoder;
+    if (!role && entry->role == PortPlanRole::decoder)
+        role = DeviceRole::decoder;
+    QString text = QStringLiteral("Port %1").arg(entry->port);
+    if (role)
+        text += QStringLiteral(" · ") + AvUiLabels::deviceRoleOr(role, QString());
+    return text;
+}
+
+QString PortLedgerReviewCard::stateChip(const AvBulkProvisionController &c)
+{
+    if (c.isReviewWatchingCurrent())
+        return c.job().dryRun ? QStringLiteral("Preview watch") : QStringLiteral("Watching");
+    const std::optional<bool> reachable = c.reviewProbeReachable();
+    if (!reachable)
+        return QStringLiteral("Review");
+    return *reachable ? QStringLiteral("Live") : QStringLiteral("Stale");
+}
+
+PortLedgerReviewCard::PortLedgerReviewCard(AvBulkProvisionController &controller, bool recordOpen,
+                                           std::function<void(bool)> onRecordOpen, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("portLedgerReviewCard"));
+    setCard(this);
+    AvBulkProvisionController &c = controller;
+    AvBulkProvisionController *cp = &controller;
+    const std::optional<PortPlanEntry> entry = c.portReviewEntry();
+    if (!entry) {
+        hide();
+        return;
+    }
+    const ProvisionJob &job = c.job();
+    const bool watching = c.isReviewWatchingCurrent();
+    const int port = entry->port;
+    ProvisionJob copy = job;
+    const QList<PortPlanEntry> runPorts = PortProvisionScript(copy).portsForRun();
+    const int ports = int(runPorts.size());
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(6);
+
+    auto *top = new QHBoxLayout;
+    QLabel *title = runLabel(headline(c), TextRole::titleMedium, this);
+    title->setObjectName(QStringLiteral("reviewHeadline"));
+    top->addWidget(title, 1);
+    QLabel *state = runChip(stateChip(c), watching ? ChipTone::primary : ChipTone::neutral, this);
+    state->setObjectName(QStringLiteral("reviewStateChip"));
+    top->addWidget(state);
+    QLabel *isolation = runChip(isolationWord(c.isolationStatusFor(port)), ChipTone::neutral, this);
+    isolation->setObjectName(QStringLiteral("reviewIsolationChip"));
+    top->addWidget(isolation);
+    column->addLayout(top);
+
+    const int done = job.portLedgerDoneInPlanCount();
+    QLabel *position = runLabel(QStringLiteral("Review %1 of %2 · %3/%2 done").arg(c.reviewCursor() + 1).arg(ports).arg(done),
+                                TextRole::secondary, this);
+    position->setObjectName(QStringLiteral("reviewPosition"));
+    column->addWidget(position);
+    if (ports >= 2) {
+        auto *jumpRow = new QHBoxLayout;
+        jumpRow->addWidget(runLabel(QStringLiteral("Jump "), TextRole::body, this, false));
+        auto *jump = new QComboBox(this);
+        jump->setObjectName(QStringLiteral("reviewJump"));
+        for (const PortPlanEntry &p : runPorts)
+            jump->addItem(QStringLiteral("Port %1").arg(p.port), p.port);
+        jump->setCurrentIndex(std::max(0, jump->findData(port)));
+        jump->setEnabled(!c.reviewWatchBusy());
+        connect(jump, &QComboBox::activated, this, [cp, jump](int index) { cp->jumpReviewPort(jump->itemData(index).toInt()); });
+        jumpRow->addWidget(jump);
+        jumpRow->addStretch(1);
+        column->addLayout(jumpRow);
+    }
+    PortRecordStrip::Inputs strip;
+    strip.entry = c.portReviewLedger();
+    strip.reachable = c.reviewProbeReachable();
+    strip.expanded = recordOpen;
+    strip.onExpanded = std::move(onRecordOpen);
+    column->addWidget(new PortRecordStrip(std::move(strip), this));
+    if (c.reviewWatchMessage()) {
+        auto *row = new QHBoxLayout;
+        if (watching) {
+            auto *spinner = new BusySpinner(this, colorScheme().primary, 2);
+            spinner->setFixedSize(14, 14);
+            row->addWidget(spinner);
+        }
+        QLabel *message = runLabel(*c.reviewWatchMessage(), TextRole::body, this);
+        message->setObjectName(QStringLiteral("reviewWatchMessage"));
+        row->addWidget(message, 1);
+        column->addLayout(row);
+    }
+    if (c.reviewWatchNote()) {
+        QLabel *noteLine = runLabel(*c.reviewWatchNote(), TextRole::note, this);
+        noteLine->setObjectName(QStringLiteral("reviewWatchNote"));
+        column->addWidget(noteLine);
+    }
+    QString help;
+    if (watching)
+        help = job.dryRun ? QStringLiteral("Preview: paging retargets the simulated watch only (no switch isolation).")
+                          : QStringLiteral("Watching this port — Previous/Next/Jump retarget isolation in one step.");
+    else
+        help = QStringLiteral("Previous/Next browse ports only. Open & watch isolates this port and scans factory IPs.");
+    QLabel *helpLine = runLabel(help, TextRole::muted, this);
+    helpLine->setObjectName(QStringLiteral("reviewHelp"));
+    column->addWidget(helpLine);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    QPushButton *prev = runButton(watching ? QStringLiteral("Prev port") : QStringLiteral("Previous"),
+                                  QStringLiteral("arrow_back"), RunButtonKind::outlined, QStringLiteral("reviewPrevious"), this);
+    prev->setEnabled(c.portReviewMode() && !c.reviewWatchBusy() && c.reviewCursor() >= 1);
+    connect(prev, &QPushButton::clicked, this, [cp] { cp->previousReviewPort(); });
+    actions->addWidget(prev);
+    QPushButton *next = runButton(watching ? QStringLiteral("Next port") : QStringLiteral("Next"),
+                                  QStringLiteral("arrow_forward"), RunButtonKind::tonal, QStringLiteral("reviewNext"), this);
+    next->setEnabled(c.canNextReviewPort());
+    connect(next, &QPushButton::clicked, this, [cp] { cp->nextReviewPort(); });
+    actions->addWidget(next);
+    if (watching || c.canCloseReviewPortWatch()) {
+        QPushButton *close = runButton(QStringLiteral("Close watch"), QStringLiteral("link_off"), RunButtonKind::outlined,
+                                       QStringLiteral("reviewCloseWatch"), this);
+        close->setEnabled(c.canCloseReviewPortWatch());
+        connect(close, &QPushButton::clicked, this,
+                [this, cp] { detachShown(this, cp->closeReviewPortWatch(), QStringLiteral("Closing the watch")); });
+        actions->addWidget(close);
+    } else {
+        QPushButton *open = runButton(job.dryRun ? QStringLiteral("Preview watch") : QStringLiteral("Open & watch"),
+                                      QStringLiteral("visibility"), RunButtonKind::outlined, QStringLiteral("reviewOpenWatch"),
+                                      this);
+        open->setEnabled(c.canOpenReviewPortWatch());
+        connect(open, &QPushButton::clicked, this,
+                [this, cp] { detachShown(this, cp->openReviewPortWatch(), QStringLiteral("Opening the watch")); });
+        actions->addWidget(open);
+    }
+    if (!job.dryRun)
+        addPortIsolationButtons(actions, c, port, QStringLiteral("review"), this);
+    actions->addStretch(1);
+    QPushButton *closeReview = runButton(QStringLiteral("Close review"), QString(), RunButtonKind::text,
+                                         QStringLiteral("reviewClose"), this);
+    closeReview->setEnabled(!c.reviewWatchBusy());
+    connect(closeReview, &QPushButton::clicked, this, [cp] { cp->exitPortReviewMode(); });
+    actions->addWidget(closeReview);
+    column->addLayout(actions);
+}
+
+} // namespace kelzo::provisioning

@@ -1,0 +1,37 @@
+#pragma once
+
+// Small pieces the Run step's cards are built from: texts, chips, buttons
+// with an icon, the words of port and ledger states, and emptying a layout
+// before a card is drawn again from the controller.
+#include "core/tools/provisioning/port_ledger_entry.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "ui/base/theme.h"
+
+#include <QString>
+
+class QBoxLayout;
+class QLabel;
+class QLayout;
+class QPushButton;
+class QWidget;
+
+namespace kelzo::provisioning {
+
+enum class RunButtonKind { filled, tonal, outlined, text };
+
+QLabel *runLabel(const QString &text, TextRole role, QWidget *parent, bool wrap = true);
+QLabel *runChip(const QString &text, ChipTone tone, QWidget *parent);
+QPushButton *runButton(const QString &text, const QString &icon, RunButtonKind kind, const QString &name,
+                       QWidget *parent);
+// "Unknown", "Isolated", "Open", "Busy", "Error".
+QString isolationWord(PortIsolationUiStatus status);
+// "Seen", "Skipped", "Provisioned", "Verified", "Failed".
+QString ledgerStatusWord(PortLedgerStatus status);
+// "Isolate" and "Open port" aimed at one port (each makes it the focus port
+// first), named prefix + "Isolate" and prefix + "OpenPort".
+void addPortIsolationButtons(QBoxLayout *row, AvBulkProvisionController &controller, int port, const QString &prefix,
+                             QWidget *parent);
+// Deletes every item of the layout, nested layouts and widgets included.
+void clearLayoutItems(QLayout *layout);
+
+} // namespace kelzo::provisioning
