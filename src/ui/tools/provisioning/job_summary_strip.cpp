@@ -35,15 +35,28 @@ JobSummaryStrip::JobSummaryStrip(QWidget *parent) : QFrame(parent)
 
 void JobSummaryStrip::setJob(const ProvisionJob &job)
 {
-    const QString full = text(job);
-    m_text->setToolTip(full);
+    m_full = text(job);
+    m_text->setToolTip(m_full);
+    fit();
+}
+
+void JobSummaryStrip::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    // Cut again for the width it has now.
+    fit();
+}
+
+void JobSummaryStrip::fit()
+{
     // At most two lines: what does not fit is cut with an ellipsis.
     const QFontMetrics fm(m_text->font());
     const int width = std::max(120, m_text->width());
-    QString shown = full;
-    if (fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, full).height() > 2 * fm.lineSpacing())
-        shown = fm.elidedText(full, Qt::ElideRight, 2 * width - fm.averageCharWidth() * 4);
-    m_text->setText(shown);
+    QString shown = m_full;
+    if (fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, m_full).height() > 2 * fm.lineSpacing())
+        shown = fm.elidedText(m_full, Qt::ElideRight, 2 * width - fm.averageCharWidth() * 4);
+    if (m_text->text() != shown)
+        m_text->setText(shown);
     m_text->setMaximumHeight(2 * fm.lineSpacing() + 2);
 }
 

@@ -21,8 +21,14 @@ public:
     static QString text(const ProvisionJob &job);
     QLabel *label() const { return m_text; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fit();
+
     QLabel *m_text = nullptr;
+    QString m_full;
 };
 
 } // namespace kelzo::provisioning

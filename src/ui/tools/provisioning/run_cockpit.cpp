@@ -16,6 +16,7 @@
 #include "ui/widgets/material_icon.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelzo::provisioning {
 
@@ -33,10 +35,19 @@ RunCockpit::RunCockpit(RunStep &step, QWidget *parent) : QWidget(parent), m_step
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_top = new QWidget(this);
+    m_topScroll = new QScrollArea(this);
+    m_topScroll->setObjectName(QStringLiteral("runCockpitTopScroll"));
+    m_topScroll->setFrameShape(QFrame::NoFrame);
+    m_topScroll->setWidgetResizable(true);
+    m_topScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_top = new QWidget;
     m_top->setObjectName(QStringLiteral("runCockpitTop"));
     m_topColumn = new QVBoxLayout(m_top);
-    column->addWidget(m_top);
+    m_topScroll->setWidget(m_top);
+    setTransparent(m_topScroll);
+    m_top->installEventFilter(this);
+    // The top takes what it needs (up to its height, see fitTop), the list the rest.
+    column->addWidget(m_topScroll, 1);
     m_list = new QScrollArea(this);
     m_list->setObjectName(QStringLiteral("runCockpitList"));
     m_list->setFrameShape(QFrame::NoFrame);
@@ -46,7 +57,34 @@ RunCockpit::RunCockpit(RunStep &step, QWidget *parent) : QWidget(parent), m_step
     m_listColumn = new QVBoxLayout(m_listContent);
     m_list->setWidget(m_listContent);
     setTransparent(m_list);
-    column->addWidget(m_list, 1);
+    // Enough for the primary actions below a gate card.
+    m_list->setMinimumHeight(96);
+    // When the step is short the list gives way first, down to that height.
+    m_list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    column->addWidget(m_list, 0);
+}
+
+bool RunCockpit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_top && event->type() == QEvent::LayoutRequest)
+        fitTop();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RunCockpit::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitTop();
+}
+
+void RunCockpit::fitTop()
+{
+    const int width = m_topScroll->viewport()->width();
+    const int wanted = m_topColumn->hasHeightForWidth() ? m_topColumn->totalHeightForWidth(width)
+                                                        : m_topColumn->totalSizeHint().height();
+    // The list keeps at least its minimum below the top.
+    const int room = std::max(0, height() - m_list->minimumHeight());
+    m_topScroll->setMaximumHeight(std::min(wanted, room));
 }
 
 void RunCockpit::refresh()

@@ -23,9 +23,16 @@ public:
 
     void refresh();
     QWidget *top() const { return m_top; }
+    // The top scrolls too when a tall gate card would not leave the list its room.
+    QScrollArea *topScroll() const { return m_topScroll; }
     QScrollArea *list() const { return m_list; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fitTop();
     void fillTop();
     void fillList();
     QWidget *primaryActions(QWidget *parent);
@@ -33,6 +40,7 @@ private:
                  const QString &subtitle, int kind);
 
     RunStep &m_step;
+    QScrollArea *m_topScroll = nullptr;
     QWidget *m_top = nullptr;
     QVBoxLayout *m_topColumn = nullptr;
     QScrollArea *m_list = nullptr;

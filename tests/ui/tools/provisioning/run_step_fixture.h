@@ -124,6 +124,20 @@ T *shownNow(QWidget *root, const QString &name)
     return nullptr;
 }
 
+// Clicks the button of that name once it is shown and enabled; false when it does not get there.
+inline bool press(QWidget *root, const QString &name)
+{
+    QAbstractButton *button = nullptr;
+    (void)QTest::qWaitFor([&] {
+        button = shownNow<QAbstractButton>(root, name);
+        return button && button->isEnabled();
+    });
+    if (!button || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
 // The text of the shown label of that name now (the whole text of a cut one); empty when none.
 inline QString labelText(QWidget *root, const QString &name)
 {
@@ -133,15 +147,7 @@ inline QString labelText(QWidget *root, const QString &name)
     return label ? label->text() : QString();
 }
 
-// Clicks the shown button of that name; false when there is none or it is disabled.
-inline bool press(QWidget *root, const QString &name)
-{
-    auto *button = shownIn<QAbstractButton>(root, name);
-    if (!button || !button->isEnabled())
-        return false;
-    QTest::mouseClick(button, Qt::LeftButton);
-    return true;
-}
+
 
 // The second line of a cockpit's entry tile.
 inline QString tileSubtitle(QWidget *root, const QString &name)
