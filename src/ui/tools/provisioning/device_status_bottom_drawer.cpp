@@ -91,6 +91,13 @@ DeviceStatusBottomDrawer::DeviceStatusBottomDrawer(AvBulkProvisionController &co
     place();
 }
 
+void DeviceStatusBottomDrawer::setEntryOpener(DevicePipelinePanelBody::EntryOpener opener)
+{
+    m_opener = std::move(opener);
+    if (m_body)
+        m_body->setEntryOpener(m_opener);
+}
+
 void DeviceStatusBottomDrawer::refresh()
 {
     const bool expanded = m_drawer.expanded();
@@ -110,6 +117,7 @@ void DeviceStatusBottomDrawer::refresh()
             auto *inner = new QVBoxLayout(content);
             inner->setContentsMargins(12, 8, 12, 8);
             m_body = new DevicePipelinePanelBody(m_controller, compact, content);
+            m_body->setEntryOpener(m_opener);
             inner->addWidget(m_body);
             inner->addStretch(1);
             setTransparent(content);

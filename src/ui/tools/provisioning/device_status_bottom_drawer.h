@@ -4,6 +4,8 @@
 // 44 px handle with the pipeline summary while closed; open, it rises to
 // 70 % of the height it has and shows the pipeline list under the handle.
 // It places itself over the bottom of its parent and follows its size.
+#include "ui/tools/provisioning/device_pipeline_panel_body.h"
+
 #include <QFrame>
 
 class QScrollArea;
@@ -14,7 +16,6 @@ namespace kelzo::provisioning {
 class AvBulkProvisionController;
 class AvWizardElidedLabel;
 class AvWizardRedrawLatch;
-class DevicePipelinePanelBody;
 class DeviceStatusDrawerController;
 
 class DeviceStatusBottomDrawer : public QFrame
@@ -31,6 +32,8 @@ public:
     static int heightFor(bool expanded, int available);
 
     void refresh();
+    // What a tap on a unit's tile opens (the registry entry's details).
+    void setEntryOpener(DevicePipelinePanelBody::EntryOpener opener);
     QWidget *handle() const { return m_handle; }
     AvWizardElidedLabel *summaryLabel() const { return m_summary; }
     QToolButton *toggleButton() const { return m_toggle; }
@@ -53,6 +56,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     DevicePipelinePanelBody *m_body = nullptr;
     bool m_bodyCompact = false;
+    DevicePipelinePanelBody::EntryOpener m_opener;
 };
 
 } // namespace kelzo::provisioning

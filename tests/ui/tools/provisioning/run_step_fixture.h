@@ -55,10 +55,14 @@ public:
     }
 
     // Loaded, given the job, at the step and drawn; nullptr when it does not get there.
-    std::unique_ptr<provisioning::AvBulkProvisionWizardPage> pageAt(QSize size, const provisioning::ProvisionJob &job,
-                                                                    int step = 3)
+    // `prepare` is given the page before it moves to the step.
+    std::unique_ptr<provisioning::AvBulkProvisionWizardPage>
+    pageAt(QSize size, const provisioning::ProvisionJob &job, int step = 3,
+           const std::function<void(provisioning::AvBulkProvisionWizardPage &)> &prepare = {})
     {
         auto page = std::make_unique<provisioning::AvBulkProvisionWizardPage>(m_wizard.context(), services(), QVariantMap());
+        if (prepare)
+            prepare(*page);
         page->resize(size);
         page->show();
         provisioning::AvBulkProvisionWizardPage *p = page.get();

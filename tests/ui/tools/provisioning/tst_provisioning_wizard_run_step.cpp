@@ -6,6 +6,7 @@
 #include "ui/tools/provisioning/run_step_fixture.h"
 
 #include "core/tools/provisioning/ip_pool_allocator.h"
+#include "platform/kelzo_exception.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_panel_entry_tile.h"
 #include "ui/tools/provisioning/port_isolation_controls_card.h"
@@ -28,6 +29,12 @@ using test::RunStepFixture;
 using Access = AvBulkProvisionControllerTestAccess;
 
 namespace {
+
+QCoro::Task<void> unitDoesNotAnswer(DeviceRole)
+{
+    throw KelzoException(QStringLiteral("No unit answered at 192.168.1.239"));
+    co_return;
+}
 
 void addRegistry(ProvisionJob &job, int count)
 {
@@ -215,6 +222,24 @@ private Q_SLOTS:
                      QStringLiteral("Status unknown — open to Isolate / Open port"));
         QTRY_COMPARE(labelText(m_page.get(), QStringLiteral("heroTitle")), QStringLiteral("Ready for live run"));
         QTRY_COMPARE(labelText(m_page.get(), QStringLiteral("switchLostText")), QStringLiteral("HTTP 500 from switch.cgi"));
+    }
+
+    // An ad-hoc unit whose provisioning fails says so, as a failed run does.
+    void failedAdHocUnitSaysWhy()
+    {
+        ProvisionJob job = test::manualPlanJob();
+        job.usePortPlanTemplate = false;
+        job.dryRun = false;
+        m_page = m_fixture->pageAt(QSize(800, 600), job, 3, [](AvBulkProvisionWizardPage &page) {
+            AvWizardRunActions actions = page.runActions();
+            actions.provisionAdHocDevice = unitDoesNotAnswer;
+            page.setRunActions(actions);
+        });
+        QVERIFY(m_page);
+        QTRY_COMPARE(test::shownIn<QPushButton>(m_page.get(), QStringLiteral("addEncoder"))->text(), QStringLiteral("Add encoder"));
+        QVERIFY(!test::shownNow(m_page.get(), QStringLiteral("startRun")));
+        QVERIFY(press(m_page.get(), QStringLiteral("addEncoder")));
+        QTRY_VERIFY(test::shownMessages(m_page.get()).contains(QStringLiteral("Run stopped: No unit answered at 192.168.1.239")));
     }
 
     void stopReadsStoppingWhileTheAbortIsAsked()
