@@ -7,7 +7,9 @@
 
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_panel_entry_tile.h"
+#include "ui/tools/provisioning/av_wizard_panel_header.h"
 #include "ui/tools/provisioning/av_wizard_panel_overlay.h"
+#include "ui/tools/provisioning/av_wizard_panels.h"
 #include "ui/tools/provisioning/port_isolation_controls_card.h"
 #include "ui/tools/provisioning/port_record_strip.h"
 #include "ui/tools/provisioning/run_side_panel.h"
@@ -256,6 +258,26 @@ private Q_SLOTS:
         test::saveScreenshot(m_page.get(), shotName(QStringLiteral("run_isolation"), window));
         if (m_page->endDrawer())
             m_page->endDrawer()->dismiss();
+    }
+
+    // From the page's menu the isolation card opens as the sheet, with its own title.
+    void menuOpensTheIsolationCard()
+    {
+        m_page = m_fixture->pageAt(QSize(800, 600), test::runStepJob(false));
+        QVERIFY(m_page);
+        QAction *isolation = nullptr;
+        for (QAction *a : m_page->menuItems())
+            if (a->data().toString() == QLatin1String("isolation"))
+                isolation = a;
+        QVERIFY(isolation);
+        isolation->trigger();
+        AvWizardPanelOverlay *sheet = nullptr;
+        QTRY_VERIFY((sheet = qobject_cast<AvWizardPanelOverlay *>(AvWizardPanels::openSheet(m_page.get()))));
+        auto *card = test::shownIn<PortIsolationControlsCard>(sheet, QStringLiteral("portIsolationControlsCard"));
+        QVERIFY(card);
+        QVERIFY(buttonEnabled(card, QStringLiteral("isolateAll")));
+        sheet->header()->closeButton()->click();
+        QTRY_VERIFY(!AvWizardPanels::openSheet(m_page.get()));
     }
 
     void previewDisablesTheSwitchButtons()
