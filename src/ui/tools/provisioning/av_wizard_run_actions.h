@@ -5,9 +5,9 @@
 // the results and finishing without a commit, and which bench the job uses.
 // over() gives what the controller offers today; the rest answers "nothing
 // to do" until the run screens hand in their own.
-#include <QCoro/QCoroTask>
 #include "core/tools/provisioning/provisioning_models.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
 

@@ -5,6 +5,7 @@
 // own, so it scrolls with the sheet, drawer or panel that holds it. It reads
 // the controller's journey cache and is drawn again by refresh().
 #include "core/tools/provisioning/device_registry_entry.h"
+#include "core/tools/provisioning/wizard/device_journey_view.h"
 
 #include <QWidget>
 #include <functional>

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace kelzo;
