@@ -123,6 +123,7 @@ void DeviceStatusBottomDrawer::refresh()
             setTransparent(content);
             m_scroll->setWidget(content);
             setTransparent(m_scroll);
+            m_scroll->viewport()->setAutoFillBackground(false);
         } else {
             m_body->refresh();
         }

@@ -41,6 +41,9 @@ PipelineStageRail::PipelineStageRail(const QMap<DeviceJourneyStage, int> &counts
     layout->addStretch(1);
     setWidget(row);
     setTransparent(this);
+    setTransparent(row);
+    // The drawer's own colour shows through.
+    viewport()->setAutoFillBackground(false);
     setFixedHeight(row->sizeHint().height() + 4);
 }
 
