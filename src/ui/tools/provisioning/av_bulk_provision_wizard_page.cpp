@@ -15,6 +15,7 @@
 #include "ui/tools/provisioning/av_wizard_panel_scroll_body.h"
 #include "ui/tools/provisioning/device_pipeline_summary.h"
 #include "ui/tools/provisioning/device_status_bottom_drawer.h"
+#include "ui/tools/provisioning/bench/ip_pool_config_from_controller.h"
 #include "ui/tools/provisioning/job_setup_step.h"
 #include "ui/tools/provisioning/job_summary_strip.h"
 #include "ui/tools/provisioning/port_isolation_controls_card.h"
@@ -106,6 +107,9 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
 {
     setObjectName(QStringLiteral("avBulkProvisionWizardPage"));
     m_run = AvWizardRunActions::over(*m_controller);
+    setPanelBody(AvWizardPanelKind::ipPools, [this](QWidget *parent) -> QWidget * {
+        return new AvWizardPanelScrollBody(new IpPoolConfigFromController(*m_controller), {16, 12, 16, 16}, parent);
+    });
     build();
     AvBulkProvisionController *c = m_controller.get();
     setStepBuilder(4, [this](AvBulkProvisionController &controller, QWidget *parent) -> StepView {

@@ -1,6 +1,8 @@
 #include "ui/tools/provisioning/av_wizard_run_actions.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "ui/tools/provisioning/bench/ip694_queue_channel_dialog.h"
+#include "ui/widgets/detach_shown.h"
 
 namespace kelzo::provisioning {
 
@@ -16,6 +18,9 @@ AvWizardRunActions AvWizardRunActions::over(AvBulkProvisionController &controlle
     a.usesBenchSubnet = [&controller] { return controller.usesBenchAuto(); };
     a.usesIp694MacBench = [&controller] { return controller.usesIp694MacBench(); };
     a.ip694ManualChannelQueueLength = [&controller] { return controller.ip694ManualChannelQueueLength(); };
+    a.showIp694QueueChannelDialog = [&controller](QWidget *context) {
+        detachShown(context, provisioning::showIp694QueueChannelDialog(context, controller), QStringLiteral("Queueing a channel id"));
+    };
     return a;
 }
 

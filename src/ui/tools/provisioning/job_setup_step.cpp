@@ -3,6 +3,7 @@
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
+#include "ui/tools/provisioning/bench/ip_pool_config_card.h"
 #include "ui/tools/provisioning/job_summary_card.h"
 #include "ui/tools/provisioning/manual_isolation_mode_hint.h"
 #include "ui/tools/provisioning/results/manual_provisioning_guide_card.h"
@@ -103,6 +104,10 @@ JobSetupStep::JobSetupStep(AvBulkProvisionController &controller, OpenIp openIp,
 
     m_pools = new AvWizardExpandableSection(QStringLiteral("IP pools"), QStringLiteral("Encoder / decoder assignment ranges"), this);
     m_pools->setObjectName(QStringLiteral("ipPoolsSection"));
+    m_poolCard = new IpPoolConfigCard(
+        m_controller.job(), [this](const IpPoolConfig &config) { m_controller.setIpPools(config); },
+        [this] { m_controller.resetIpPoolsToDefaults(); }, false, true, m_pools->body());
+    m_pools->bodyLayout()->addWidget(m_poolCard);
     column->addWidget(m_pools);
 
     column->addWidget(heading(QStringLiteral("Port isolation"), this));
@@ -222,6 +227,7 @@ void JobSetupStep::refresh()
     const ProvisionJob &job = m_controller.job();
     setCombo(m_family, int(job.endpointProductLine));
     m_familyNote->setText(EndpointProductLineExt::description(job.endpointProductLine));
+    m_poolCard->update(job, true);
     const bool switchControl = job.portIsolationMode == PortIsolationMode::switchAutomated;
     m_manual->setChecked(!switchControl);
     m_switchControl->setChecked(switchControl);

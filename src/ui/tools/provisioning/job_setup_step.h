@@ -22,6 +22,7 @@ namespace kelzo::provisioning {
 
 class AvBulkProvisionController;
 class AvWizardExpandableSection;
+class IpPoolConfigCard;
 class ManualIsolationModeHint;
 class SwitchIpField;
 
@@ -39,6 +40,7 @@ public:
 
     // Where the IP-pool card and the cabling guide go.
     AvWizardExpandableSection *ipPoolsSection() const { return m_pools; }
+    IpPoolConfigCard *ipPoolCard() const { return m_poolCard; }
     AvWizardExpandableSection *cablingGuideSection() const { return m_guide; }
     QWidget *switchBlock() const { return m_switchBlock; }
     SwitchIpField *switchIpField() const { return m_ipField; }
@@ -64,6 +66,7 @@ private:
     QComboBox *m_family = nullptr;
     QLabel *m_familyNote = nullptr;
     AvWizardExpandableSection *m_pools = nullptr;
+    IpPoolConfigCard *m_poolCard = nullptr;
     SelectableChip *m_manual = nullptr;
     SelectableChip *m_switchControl = nullptr;
     ManualIsolationModeHint *m_modeHint = nullptr;

@@ -1,0 +1,54 @@
+#include "ui/tools/provisioning/bench/bench_cockpit_cards.h"
+
+#include "core/tools/provisioning/bench/bench_recovery_guide.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "ui/tools/provisioning/bench/bench_troubleshooting_card.h"
+#include "ui/tools/provisioning/bench/ip687_bench_auto_card.h"
+
+#include <QVBoxLayout>
+
+namespace kelzo::provisioning {
+
+BenchCockpitCards::BenchCockpitCards(AvBulkProvisionController &controller, BenchIpLinks::OpenIp open, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("benchCockpitCards"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(12);
+    m_bench = new Ip687BenchAutoCard(controller, std::move(open), this);
+    m_column->addWidget(m_bench);
+    connect(&m_controller, &AvBulkProvisionController::changed, this, &BenchCockpitCards::refresh);
+    refresh();
+}
+
+void BenchCockpitCards::refresh()
+{
+    if (m_controller.isDisposed())
+        return;
+    const ProvisionJob &job = m_controller.job();
+    m_bench->setVisible(m_controller.usesBenchAuto());
+    const bool show =
+        BenchRecoveryGuide::showTroubleshooting(job, m_controller.benchAutoPhase() == BenchAutoPhase::error);
+    const std::optional<QString> error = m_controller.benchAutoError();
+    if (show && m_troubleshooting && m_shownError == error)
+        return;
+    if (m_troubleshooting) {
+        m_troubleshooting->hide();
+        m_troubleshooting->deleteLater();
+        m_troubleshooting = nullptr;
+    }
+    m_shownError.reset();
+    if (!show)
+        return;
+    m_troubleshooting = new BenchTroubleshootingCard(job, error, this);
+    m_column->addWidget(m_troubleshooting);
+    m_shownError = error;
+}
+
+QWidget *makeBenchCockpitCard(AvBulkProvisionController &controller, BenchIpLinks::OpenIp open, QWidget *parent)
+{
+    return new BenchCockpitCards(controller, std::move(open), parent);
+}
+
+} // namespace kelzo::provisioning

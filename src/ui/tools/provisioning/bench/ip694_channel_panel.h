@@ -1,0 +1,18 @@
+#pragma once
+
+// The channels of the IP694 bench: the ones the latest scan saw, as chips
+// (a decoder channel with a TV icon), and the operator's manual queue.
+#include <QWidget>
+
+namespace kelzo::provisioning {
+
+class AvBulkProvisionController;
+
+class Ip694ChannelPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Ip694ChannelPanel(const AvBulkProvisionController &controller, QWidget *parent = nullptr);
+};
+
+} // namespace kelzo::provisioning

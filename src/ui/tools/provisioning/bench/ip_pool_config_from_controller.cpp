@@ -1,0 +1,31 @@
+#include "ui/tools/provisioning/bench/ip_pool_config_from_controller.h"
+
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "ui/tools/provisioning/bench/ip_pool_config_card.h"
+
+#include <QVBoxLayout>
+
+namespace kelzo::provisioning {
+
+bool IpPoolConfigFromController::rangesEditable(const AvBulkProvisionController &c)
+{
+    return !(c.isRunning() || c.isBenchProvisioning() || c.benchAutoActive() || c.isPoolSweepRunning());
+}
+
+IpPoolConfigFromController::IpPoolConfigFromController(AvBulkProvisionController &controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("ipPoolConfigFromController"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_card = new IpPoolConfigCard(
+        controller.job(), [this](const IpPoolConfig &config) { m_controller.setIpPools(config); },
+        [this] { m_controller.resetIpPoolsToDefaults(); }, true, rangesEditable(controller), this);
+    column->addWidget(m_card);
+    connect(&m_controller, &AvBulkProvisionController::changed, this, [this] {
+        if (!m_controller.isDisposed())
+            m_card->update(m_controller.job(), rangesEditable(m_controller));
+    });
+}
+
+} // namespace kelzo::provisioning

@@ -1,0 +1,27 @@
+#pragma once
+
+// The pool card of the "IP pools" panel: over the wizard controller, with
+// the next addresses, and locked while a run, a bench provision, bench auto
+// or a subnet sweep is at work. It follows every change of the controller.
+#include <QWidget>
+
+namespace kelzo::provisioning {
+
+class AvBulkProvisionController;
+class IpPoolConfigCard;
+
+class IpPoolConfigFromController : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit IpPoolConfigFromController(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+
+    IpPoolConfigCard *card() const { return m_card; }
+    static bool rangesEditable(const AvBulkProvisionController &controller);
+
+private:
+    AvBulkProvisionController &m_controller;
+    IpPoolConfigCard *m_card = nullptr;
+};
+
+} // namespace kelzo::provisioning
