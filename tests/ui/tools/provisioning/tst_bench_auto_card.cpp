@@ -4,6 +4,7 @@
 // the IP694 channel list and the queue dialog with its refusals.
 #include "bench_auto_fixture.h"
 
+#include "ui/base/theme.h"
 #include "core/tools/provisioning/bench/bench_recovery_guide.h"
 #include "support/ui/widget_steps.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<BenchAutoFixture> m_f;
 
 private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
     void init() { m_f = std::make_unique<BenchAutoFixture>(); }
     void cleanup() { m_f.reset(); }
 

@@ -4,6 +4,7 @@
 // runs only while a square pulses.
 #include "bench_auto_fixture.h"
 
+#include "ui/base/theme.h"
 #include "core/tools/provisioning/bench/bench_live_map_builder.h"
 #include "ui/tools/provisioning/bench/bench_stage_style.h"
 #include "ui/tools/provisioning/bench/ip_pool_bench_band.h"
@@ -83,6 +84,7 @@ class TestBenchAutoMap : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
     void everyStageIsPaintedInItsFill()
     {
         BenchWindow w(QSize(800, 600));

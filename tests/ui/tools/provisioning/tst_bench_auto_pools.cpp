@@ -4,6 +4,7 @@
 // stored one), and the range row that stacks its fields when narrow.
 #include "bench_auto_fixture.h"
 
+#include "ui/base/theme.h"
 #include "ui/tools/provisioning/bench/ip_pool_config_card.h"
 #include "ui/tools/provisioning/bench/ip_pool_config_from_controller.h"
 #include "ui/tools/provisioning/bench/ip_pool_range_row.h"
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<BenchAutoFixture> m_f;
 
 private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
     void init() { m_f = std::make_unique<BenchAutoFixture>(); }
     void cleanup() { m_f.reset(); }
 

@@ -17,11 +17,18 @@
 
 namespace kelzo::provisioning {
 
+namespace {
+
+constexpr int kQueueDialogWidth = 460;
+
+} // namespace
+
 Ip694QueueChannelDialog::Ip694QueueChannelDialog(AvBulkProvisionController &controller, QWidget *parent)
     : QDialog(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("ip694QueueChannelDialog"));
     setWindowTitle(QStringLiteral("Queue channel id"));
+    setMinimumWidth(kQueueDialogWidth);
     auto *column = new QVBoxLayout(this);
     column->setSpacing(10);
     column->addWidget(BenchText::line(QStringLiteral("Queue channel id"), TextRole::titleMedium, this));
@@ -70,6 +77,8 @@ Ip694QueueChannelDialog::Ip694QueueChannelDialog(AvBulkProvisionController &cont
     });
     connect(&m_controller, &AvBulkProvisionController::changed, this, &Ip694QueueChannelDialog::refresh);
     refresh();
+    // The wrapped texts take the height they need at the dialog's width.
+    adjustSize();
     m_field->setFocus(Qt::OtherFocusReason);
 }
 
@@ -88,6 +97,11 @@ void Ip694QueueChannelDialog::refresh()
     const QStringList queue = m_controller.ip694ManualChannelQueue();
     m_queueRow->setVisible(!queue.isEmpty());
     m_queued->setText(QStringLiteral("Queued: ") + queue.join(QStringLiteral(", ")));
+    // A message or the queue that appears makes the dialog taller, never the field smaller.
+    QLayout *column = layout();
+    const int needed = column->hasHeightForWidth() ? column->totalHeightForWidth(width()) : column->sizeHint().height();
+    if (needed > height())
+        resize(width(), needed);
 }
 
 QCoro::Task<void> showIp694QueueChannelDialog(QWidget *context, AvBulkProvisionController &controller)
