@@ -16,6 +16,7 @@
 #include "ui/tools/provisioning/device_pipeline_summary.h"
 #include "ui/tools/provisioning/device_status_bottom_drawer.h"
 #include "ui/tools/provisioning/bench/ip_pool_config_from_controller.h"
+#include "ui/tools/provisioning/bench/ip_pool_subnet_sweep_card.h"
 #include "ui/tools/provisioning/job_setup_step.h"
 #include "ui/tools/provisioning/job_summary_strip.h"
 #include "ui/tools/provisioning/port_isolation_controls_card.h"
@@ -109,6 +110,17 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
     m_run = AvWizardRunActions::over(*m_controller);
     setPanelBody(AvWizardPanelKind::ipPools, [this](QWidget *parent) -> QWidget * {
         return new AvWizardPanelScrollBody(new IpPoolConfigFromController(*m_controller), {16, 12, 16, 16}, parent);
+    });
+    setPanelBody(AvWizardPanelKind::subnet, [this](QWidget *parent) -> QWidget * {
+        QPointer<AvBulkProvisionWizardPage> self(this);
+        auto *card = new IpPoolSubnetSweepCard(
+            *m_controller,
+            [self](const QString &ip) {
+                if (self)
+                    scanner::ScannedHostBrowser::open(self, self->m_context, QStringLiteral("http://") + ip);
+            },
+            &m_context.settings(), m_context.platform().get<NetworkInfo>());
+        return new AvWizardPanelScrollBody(card, {16, 12, 16, 16}, parent);
     });
     build();
     AvBulkProvisionController *c = m_controller.get();
