@@ -9,6 +9,7 @@
 #include "platform/kelzo_exception.h"
 #include "support/test_env.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
@@ -152,6 +153,15 @@ inline void addBenchWindowRows()
     QTest::addColumn<QSize>("window");
     QTest::newRow("800x600") << QSize(800, 600);
     QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+// The texts of the labels of that name, in the order of the widget tree.
+inline QStringList labelTexts(QWidget *within, const QString &name)
+{
+    QStringList out;
+    for (QLabel *label : within->findChildren<QLabel *>(name))
+        out << label->text();
+    return out;
 }
 
 inline QString sizeName(QSize size)

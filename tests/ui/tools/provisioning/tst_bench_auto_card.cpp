@@ -12,6 +12,7 @@
 #include "ui/tools/provisioning/bench/bench_troubleshooting_card.h"
 #include "ui/tools/provisioning/bench/ip687_bench_auto_card.h"
 #include "ui/tools/provisioning/bench/ip694_queue_channel_dialog.h"
+#include "peers/provisioning/memory_pool_sweep.h"
 #include "ui/widgets/busy_spinner.h"
 
 #include <QLabel>
@@ -66,10 +67,7 @@ bool hasLabel(QWidget *within, const QString &text)
 
 QStringList bulletsShown(QWidget *within)
 {
-    QStringList out;
-    for (QLabel *label : within->findChildren<QLabel *>(QStringLiteral("troubleshootingBullet")))
-        out << label->text();
-    return out;
+    return test::labelTexts(within, QStringLiteral("troubleshootingBullet"));
 }
 
 } // namespace
@@ -192,6 +190,25 @@ private Q_SLOTS:
         QTRY_VERIFY(!cards->troubleshooting());
         QTest::mouseClick(button(card, QStringLiteral("benchStopButton")), Qt::LeftButton);
         QTRY_VERIFY(!c->benchAutoActive());
+        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+    }
+
+    void startingOverASweepSaysSo()
+    {
+        auto c = m_f->controller(test::pairBenchJob());
+        BenchWindow w(QSize(800, 600));
+        auto *card = w.hold(new Ip687BenchAutoCard(*c));
+        w.show();
+        m_f->wizard().poolSweeps().hold = true;
+        QCoro::Task<void> sweep = c->startPoolSubnetSweep();
+        QTRY_VERIFY(c->isPoolSweepRunning());
+        QTRY_VERIFY(button(card, QStringLiteral("benchStartButton"))->isEnabled());
+        QTest::mouseClick(button(card, QStringLiteral("benchStartButton")), Qt::LeftButton);
+        QVERIFY(c->benchAutoActive());
+        QVERIFY(!c->isPoolSweepRunning());
+        QTRY_VERIFY(test::shownMessages(w.window()).contains(QStringLiteral("Scan cancelled — auto bench starting.")));
+        c->stopBenchAuto();
+        test::waitTask(std::move(sweep));
         QTRY_VERIFY(c->benchBusyRoles().isEmpty());
     }
 

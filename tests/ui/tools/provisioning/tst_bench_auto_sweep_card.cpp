@@ -71,14 +71,6 @@ QStringList actionsOf(SweepFindingTile *tile)
     return out;
 }
 
-QStringList texts(QWidget *within, const QString &name)
-{
-    QStringList out;
-    for (QLabel *label : within->findChildren<QLabel *>(name))
-        out << label->text();
-    return out;
-}
-
 } // namespace
 
 class TestBenchAutoSweepCard : public QObject
@@ -128,10 +120,10 @@ private Q_SLOTS:
         QTest::mouseClick(card->actionButton(), Qt::LeftButton);
         QTRY_VERIFY(c->poolSweepResult() && !c->isPoolSweepRunning());
         QTRY_VERIFY(card->resultView());
-        QVERIFY(texts(card, QStringLiteral("sweepSummary")).first().endsWith(QStringLiteral(" · 4 online · 4 need attention")));
-        QCOMPARE(texts(card, QStringLiteral("sweepFactoryLine")),
+        QVERIFY(test::labelTexts(card, QStringLiteral("sweepSummary")).first().endsWith(QStringLiteral(" · 4 online · 4 need attention")));
+        QCOMPARE(test::labelTexts(card, QStringLiteral("sweepFactoryLine")),
                  QStringList{QStringLiteral("Factory: 192.168.168.55 down · 192.168.168.56 down")});
-        QCOMPARE(texts(card, QStringLiteral("findingsTitle")), QStringList{QStringLiteral("Hosts needing action (4)")});
+        QCOMPARE(test::labelTexts(card, QStringLiteral("findingsTitle")), QStringList{QStringLiteral("Hosts needing action (4)")});
         QCOMPARE(actionsOf(tileFor(card, kAdopt)), (QStringList{"Adopt Encoder", "Acknowledge"}));
         QCOMPARE(actionsOf(tileFor(card, kMoved)), (QStringList{"Update registry IP", "Acknowledge"}));
         QCOMPARE(actionsOf(tileFor(card, kMismatch)), (QStringList{"Remove registry row", "Acknowledge"}));
@@ -141,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(card->findChild<QLabel *>(QStringLiteral("registryConflictWarning")));
         AvWizardExpandableSection *alive = card->resultView()->aliveSection();
         QVERIFY(alive && !alive->isExpanded());
-        QCOMPARE(texts(alive, QStringLiteral("aliveZone")), (QStringList{"Encoder pool", "Decoder pool"}));
+        QCOMPARE(test::labelTexts(alive, QStringLiteral("aliveZone")), (QStringList{"Encoder pool", "Decoder pool"}));
         // The map shows the sweep's time.
         QVERIFY(card->benchMap()->sweptAtLabel()->isVisible());
         alive->setExpanded(true);
@@ -194,7 +186,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!card->progress()->isVisible());
         QTRY_VERIFY(card->resultView());
         QCOMPARE(card->actionButton()->text(), QStringLiteral("Scan subnet"));
-        QVERIFY(texts(card, QStringLiteral("sweepSummary")).first().endsWith(QStringLiteral("stopped early")));
+        QVERIFY(test::labelTexts(card, QStringLiteral("sweepSummary")).first().endsWith(QStringLiteral("stopped early")));
     }
 
     void noScanWhileBenchAutoRuns()
@@ -236,9 +228,9 @@ private Q_SLOTS:
         QTRY_VERIFY(card->resultView());
         AvWizardExpandableSection *units = card->resultView()->unitsSection();
         QVERIFY(units && units->isExpanded());
-        QCOMPARE(texts(units, QStringLiteral("discoveredUnit")), QStringList{QStringLiteral("00-11-22-33-44-55-00-00 · RX")});
+        QCOMPARE(test::labelTexts(units, QStringLiteral("discoveredUnit")), QStringList{QStringLiteral("00-11-22-33-44-55-00-00 · RX")});
         QVERIFY(!card->resultView()->aliveSection());
-        QVERIFY(texts(card, QStringLiteral("sweepSummary")).first().endsWith(QStringLiteral(" · 1 unit · 1 IP on map")));
+        QVERIFY(test::labelTexts(card, QStringLiteral("sweepSummary")).first().endsWith(QStringLiteral(" · 1 unit · 1 IP on map")));
     }
 };
 

@@ -1,9 +1,9 @@
 #include "ui/tools/provisioning/bench/bench_rebuild_host.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "ui/tools/provisioning/bench/bench_change_follower.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kelzo::provisioning {
@@ -13,18 +13,7 @@ BenchRebuildHost::BenchRebuildHost(AvBulkProvisionController &controller, QWidge
 {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    connect(&m_controller, &AvBulkProvisionController::changed, this, &BenchRebuildHost::scheduleRebuild);
-}
-
-void BenchRebuildHost::scheduleRebuild()
-{
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_scheduled = false;
-        rebuild();
-    });
+    new BenchChangeFollower(m_controller, this, [this] { rebuild(); });
 }
 
 void BenchRebuildHost::rebuild()

@@ -29,12 +29,9 @@ protected:
     virtual QWidget *buildBody(QWidget *parent) = 0;
 
 private:
-    void scheduleRebuild();
-
     AvBulkProvisionController &m_controller;
     QVBoxLayout *m_column = nullptr;
     QPointer<QWidget> m_body;
-    bool m_scheduled = false;
     int m_builds = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
+#include "ui/tools/provisioning/bench/bench_change_follower.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/bench/bench_palette.h"
 #include "ui/tools/provisioning/bench/bench_text.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kelzo::provisioning {
@@ -66,19 +66,8 @@ IpPoolSubnetSweepCard::IpPoolSubnetSweepCard(AvBulkProvisionController &controll
     m_resultSlot->setContentsMargins(0, 0, 0, 0);
     m_column->addLayout(m_resultSlot);
 
-    connect(&m_controller, &AvBulkProvisionController::changed, this, &IpPoolSubnetSweepCard::scheduleRefresh);
+    new BenchChangeFollower(m_controller, this, [this] { refresh(); });
     refresh();
-}
-
-void IpPoolSubnetSweepCard::scheduleRefresh()
-{
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_scheduled = false;
-        refresh();
-    });
 }
 
 void IpPoolSubnetSweepCard::press()

@@ -53,13 +53,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void scheduleRefresh();
     void press();
     void placeAction(bool narrow);
 
     AvBulkProvisionController &m_controller;
     BenchIpLinks::OpenIp m_open;
-    bool m_scheduled = false;
     std::optional<bool> m_narrow;
     std::optional<int> m_shownVersion;
     bool m_shownBlocked = false;
