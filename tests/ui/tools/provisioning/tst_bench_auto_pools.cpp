@@ -4,7 +4,9 @@
 // stored one), and the range row that stacks its fields when narrow.
 #include "bench_auto_fixture.h"
 
+#include "support/ui/widget_steps.h"
 #include "ui/base/theme.h"
+#include "ui/tools/provisioning/av_wizard_expandable_section.h"
 #include "ui/tools/provisioning/bench/ip_pool_config_card.h"
 #include "ui/tools/provisioning/bench/ip_pool_config_from_controller.h"
 #include "ui/tools/provisioning/bench/ip_pool_range_row.h"

@@ -1,7 +1,7 @@
 #include "ui/tools/provisioning/bench/ip_pool_range_row.h"
 
 #include "ui/tools/provisioning/bench/bench_text.h"
-#include "ui/widgets/ip_addr_helper.h"
+#include "ui/tools/network_scanner/scanner_form_fields.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -32,8 +32,8 @@ IpPoolRangeRow::IpPoolRangeRow(const QString &label, const QString &start, const
     column->addWidget(BenchText::line(label, TextRole::strong, this, QStringLiteral("rangeLabel")));
     m_start = poolBoundField(start, QStringLiteral("rangeStart"), this);
     m_end = poolBoundField(end, QStringLiteral("rangeEnd"), this);
-    m_startBox = labelledField(QStringLiteral("Start"), m_start, this);
-    m_endBox = labelledField(QStringLiteral("End"), m_end, this);
+    m_startBox = scanner::ScannerFormFields::decoration(QStringLiteral("Start"), m_start);
+    m_endBox = scanner::ScannerFormFields::decoration(QStringLiteral("End"), m_end);
     m_dash = new QLabel(QStringLiteral("–"), this);
     m_grid = new QGridLayout;
     m_grid->setContentsMargins(0, 0, 0, 0);
