@@ -8,22 +8,26 @@
 #include "platform/platform_services.h"
 #include "platform/services.h"
 #include "ui/base/theme.h"
-#include "ui/tools/network_scanner/scanned_host_browser.h"
 #include "ui/tools/provisioning/av_wizard_chrome.h"
 #include "ui/tools/provisioning/av_wizard_panel_host.h"
 #include "ui/tools/provisioning/av_wizard_panel_overlay.h"
 #include "ui/tools/provisioning/av_wizard_panel_scroll_body.h"
+#include "ui/tools/provisioning/device_pipeline_panel_body.h"
 #include "ui/tools/provisioning/device_pipeline_summary.h"
 #include "ui/tools/provisioning/device_status_bottom_drawer.h"
 #include "ui/tools/provisioning/bench/ip_pool_config_from_controller.h"
+#include "ui/tools/provisioning/bench/bench_cockpit_cards.h"
 #include "ui/tools/provisioning/bench/ip_pool_subnet_sweep_card.h"
 #include "ui/tools/provisioning/job_setup_step.h"
 #include "ui/tools/provisioning/job_summary_strip.h"
 #include "ui/tools/provisioning/port_isolation_controls_card.h"
 #include "ui/tools/provisioning/port_plan_step.h"
 #include "ui/tools/provisioning/provision_ports_step.h"
+#include "ui/tools/provisioning/results/av_ip_web_link.h"
 #include "ui/tools/provisioning/results/commit_step.h"
 #include "ui/tools/provisioning/results/failed_registry_panel.h"
+#include "ui/tools/provisioning/results/manual_provisioning_guide_card.h"
+#include "ui/tools/provisioning/results/registry_entry_detail.h"
 #include "ui/tools/provisioning/results/technical_log_panel_body.h"
 #include "ui/tools/provisioning/results/verify_step.h"
 #include "ui/tools/provisioning/run_step.h"
@@ -117,7 +121,7 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
             *m_controller,
             [self](const QString &ip) {
                 if (self)
-                    scanner::ScannedHostBrowser::open(self, self->m_context, QStringLiteral("http://") + ip);
+                    AvIpWebLink::open(self, ip);
             },
             &m_context.settings(), m_context.platform().get<NetworkInfo>());
         return new AvWizardPanelScrollBody(card, {16, 12, 16, 16}, parent);
@@ -128,6 +132,15 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
         VerifyStep::Inputs in;
         in.isBench = [this] { return m_run.usesBenchSubnet && m_run.usesBenchSubnet(); };
         in.subnetBody = panelBody(AvWizardPanelKind::subnet);
+        in.pipelineBody = [this, &controller](QWidget *parent) -> QWidget * {
+            auto *body = new DevicePipelinePanelBody(controller, false, parent);
+            QPointer<AvBulkProvisionWizardPage> self(this);
+            body->setEntryOpener([self](const DeviceRegistryEntry &entry, bool sequenceNumbering) {
+                if (self)
+                    showRegistryEntryDetail(self, entry, sequenceNumbering);
+            });
+            return body;
+        };
         auto *w = new VerifyStep(controller, std::move(in), parent);
         return {w, [w] { w->refresh(); }};
     });
@@ -144,6 +157,25 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
     connect(m_controller.get(), &AvBulkProvisionController::changed, this, &AvBulkProvisionWizardPage::scheduleRebuild);
     connect(&m_panels, &AvWizardPanelController::changed, this, &AvBulkProvisionWizardPage::scheduleRebuild);
     connect(&m_panels, &AvWizardPanelController::drawerOpenRequested, this, &AvBulkProvisionWizardPage::openEndDrawer);
+    {
+        QPointer<AvBulkProvisionWizardPage> self(this);
+        const BenchIpLinks::OpenIp openIp = [self](const QString &ip) {
+            if (self)
+                AvIpWebLink::open(self, ip);
+        };
+        RunStepCards cards;
+        cards.benchAuto = [openIp](AvBulkProvisionController &controller, QWidget *parent) {
+            return makeBenchCockpitCard(controller, openIp, parent);
+        };
+        cards.manualGuide = [](AvBulkProvisionController &controller, ManualGuideVariant variant, QWidget *parent) {
+            return static_cast<QWidget *>(ManualProvisioningGuideCard::over(controller, variant, parent));
+        };
+        setRunStepCards(std::move(cards));
+        m_statusDrawer->setEntryOpener([self](const DeviceRegistryEntry &entry, bool sequenceNumbering) {
+            if (self)
+                showRegistryEntryDetail(self, entry, sequenceNumbering);
+        });
+    }
     setStatusDrawer([this] { m_drawerState.expand(); },
                     [this] { return DevicePipelineSummary::pipelineSummaryFor(*m_controller); });
     setPanelBody(AvWizardPanelKind::isolation, [c](QWidget *parent) -> QWidget * {

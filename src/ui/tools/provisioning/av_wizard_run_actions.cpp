@@ -16,6 +16,8 @@ AvWizardRunActions AvWizardRunActions::over(AvBulkProvisionController &controlle
     a.acknowledgeProvisionResults = [&controller] { return controller.acknowledgeProvisionResults(); };
     a.finishVerifiedJobWithoutCommit = [&controller] { return controller.finishVerifiedJobWithoutCommit(); };
     a.usesBenchSubnet = [&controller] { return controller.usesBenchAuto(); };
+    a.provisionAdHocDevice = [&controller](DeviceRole role) { return controller.provisionAdHocDevice(role); };
+    a.maybeAutoStartPoolSubnetSweep = [&controller] { controller.maybeAutoStartPoolSubnetSweep(); };
     a.usesIp694MacBench = [&controller] { return controller.usesIp694MacBench(); };
     a.ip694ManualChannelQueueLength = [&controller] { return controller.ip694ManualChannelQueueLength(); };
     a.showIp694QueueChannelDialog = [&controller](QWidget *context) {

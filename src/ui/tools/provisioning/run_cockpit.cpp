@@ -230,9 +230,9 @@ void RunCockpit::fillList()
         addTile(m_listColumn, QStringLiteral("isolationTile"), QStringLiteral("link_off"), QStringLiteral("Port isolation"),
                 RunStep::isolationSubtitle(c), int(AvWizardPanelKind::isolation));
     if (bench || manual) {
-        // Whether a finished sweep left results is not told by the controller yet.
-        const QString sweep = c.isPoolSweepRunning() ? QStringLiteral("Scan in progress…")
-                                                     : QStringLiteral("Open to scan / view map");
+        const QString sweep = c.isPoolSweepRunning()        ? QStringLiteral("Scan in progress…")
+                              : !c.poolSweepResult().has_value() ? QStringLiteral("Open to scan / view map")
+                                                                 : QStringLiteral("Results ready — open for details");
         addTile(m_listColumn, QStringLiteral("subnetTile"), QStringLiteral("radar"),
                 bench ? QStringLiteral("Bench subnet") : QStringLiteral("Subnet sweep"), sweep,
                 int(AvWizardPanelKind::subnet));

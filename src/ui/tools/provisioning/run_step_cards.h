@@ -5,14 +5,14 @@
 // run, and for the port or pair a manual run waits on) and the bench
 // troubleshooting card. A builder left empty, or one that gives nullptr,
 // leaves its place empty.
+#include "ui/tools/provisioning/results/manual_provisioning_guide.h"
+
 #include <QWidget>
 #include <functional>
 
 namespace kelzo::provisioning {
 
 class AvBulkProvisionController;
-
-enum class ManualGuideVariant { beforeRun, activePort };
 
 struct RunStepCards {
     using Card = std::function<QWidget *(AvBulkProvisionController &, QWidget *parent)>;

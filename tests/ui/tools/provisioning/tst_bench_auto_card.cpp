@@ -32,7 +32,7 @@ QPushButton *button(QWidget *card, const QString &name)
     return card->findChild<QPushButton *>(name);
 }
 
-QString labelText(QWidget *within, const QString &name)
+QString shownLabelText(QWidget *within, const QString &name)
 {
     auto *label = within ? within->findChild<QLabel *>(name) : nullptr;
     return label && label->isVisibleTo(within->window()) ? label->text() : QString();
@@ -94,7 +94,7 @@ private Q_SLOTS:
         Ip687BenchAutoCard *card = cards->benchCard();
         QVERIFY(card->isVisible());
         QCOMPARE(emphasis(card), QStringLiteral("idle"));
-        QCOMPARE(plain(labelText(card, QStringLiteral("benchSubtitle"))),
+        QCOMPARE(plain(shownLabelText(card, QStringLiteral("benchSubtitle"))),
                  QStringLiteral("Units at factory IP ") + m_f->factoryIp(DeviceRole::encoder) + QStringLiteral(" · ") +
                      m_f->factoryIp(DeviceRole::decoder));
         QCOMPARE(button(card, QStringLiteral("benchStartButton"))->text(), QStringLiteral("Start auto bench"));
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QTRY_COMPARE(trackStatus(card, QStringLiteral("benchTrackEncoder")), assigned + QStringLiteral(" · waiting at new IP"));
         QTRY_COMPARE(trackStatus(card, QStringLiteral("benchTrackDecoder")),
                      QStringLiteral("Watching ") + m_f->factoryIp(DeviceRole::decoder));
-        QTRY_COMPARE(labelText(card, QStringLiteral("benchStatusHeadline")), QStringLiteral("Waiting for new IP"));
+        QTRY_COMPARE(shownLabelText(card, QStringLiteral("benchStatusHeadline")), QStringLiteral("Waiting for new IP"));
         w.screenshot(QStringLiteral("bench_auto_card_running_") + test::sizeName(window));
 
         // The unit answers at its new address: the lane settles before it takes the next one.
@@ -158,8 +158,8 @@ private Q_SLOTS:
         QTest::mouseClick(button(card, QStringLiteral("benchStartButton")), Qt::LeftButton);
         QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::error);
         QTRY_COMPARE(emphasis(card), QStringLiteral("paused"));
-        QCOMPARE(labelText(card, QStringLiteral("benchStatusHeadline")), QStringLiteral("Paused — needs action"));
-        QCOMPARE(labelText(card, QStringLiteral("benchPausedNote")), QStringLiteral("Paused. Fix if needed, then Resume."));
+        QCOMPARE(shownLabelText(card, QStringLiteral("benchStatusHeadline")), QStringLiteral("Paused — needs action"));
+        QCOMPARE(shownLabelText(card, QStringLiteral("benchPausedNote")), QStringLiteral("Paused. Fix if needed, then Resume."));
         auto *details = card->body()->findChild<AvWizardExpandableSection *>(QStringLiteral("benchErrorDetails"));
         QVERIFY(details && !details->isExpanded());
         QCOMPARE(details->findChild<QLabel *>(QStringLiteral("benchErrorText"))->text(),
@@ -310,8 +310,8 @@ private Q_SLOTS:
         BenchWindow w(window);
         auto *card = w.hold(new Ip687BenchAutoCard(*c));
         w.show();
-        QVERIFY(labelText(card, QStringLiteral("channelHint")).startsWith(QStringLiteral("Start auto bench to discover channels")));
-        QCOMPARE(plain(labelText(card, QStringLiteral("benchSubtitle"))),
+        QVERIFY(shownLabelText(card, QStringLiteral("channelHint")).startsWith(QStringLiteral("Start auto bench to discover channels")));
+        QCOMPARE(plain(shownLabelText(card, QStringLiteral("benchSubtitle"))),
                  QStringLiteral("Looking for units at factory IP ") + c->job().factoryIpFor(DeviceRole::decoder));
 
         // A scan finds a decoder channel and an encoder channel.
@@ -323,7 +323,7 @@ private Q_SLOTS:
         m_f->units().scan = {decoder, encoder};
         QVERIFY(!c->startBenchAuto());
         QTRY_COMPARE(c->ip694LastScan().size(), 2);
-        QTRY_COMPARE(labelText(card, QStringLiteral("channelCount")), QStringLiteral("Channels (2)"));
+        QTRY_COMPARE(shownLabelText(card, QStringLiteral("channelCount")), QStringLiteral("Channels (2)"));
         QList<bool> decoders;
         for (QLabel *chip : card->body()->findChildren<QLabel *>())
             if (chip->property("decoderChannel").isValid())
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(c->ip694ManualChannelQueue(), QStringList{QStringLiteral("2e-a4-7b-01-d5-99-00-00")});
         QTRY_VERIFY(dialog->queuedLine()->isVisible());
         QCOMPARE(dialog->queuedLine()->text(), QStringLiteral("Queued: 2e-a4-7b-01-d5-99-00-00"));
-        QTRY_COMPARE(plain(labelText(card, QStringLiteral("manualQueueLine"))),
+        QTRY_COMPARE(plain(shownLabelText(card, QStringLiteral("manualQueueLine"))),
                      QStringLiteral("Manual queue: 2e-a4-7b-01-d5-99-00-00"));
 
         // The same id again is refused.

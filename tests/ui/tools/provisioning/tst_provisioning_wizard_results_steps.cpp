@@ -5,6 +5,7 @@
 // cancelled), deferring, and adding the installation to the device list.
 #include "core/data/device_data.h"
 #include "ui/base/theme.h"
+#include "ui/tools/provisioning/device_pipeline_panel_body.h"
 #include "ui/tools/provisioning/results/commit_step.h"
 #include "ui/tools/provisioning/results/device_list_tag_dialog.h"
 #include "ui/tools/provisioning/results/registry_entry_card.h"
@@ -148,8 +149,12 @@ private Q_SLOTS:
         QCOMPARE(step->countLine()->text(), QString::fromUtf8("0 verified · 1 failed · 3 total"));
         QVERIFY(step->verifyButton()->isEnabled());
         QCOMPARE(step->registryPanel()->isVisible(), window.width() >= 900);
-        if (window.width() >= 900)
-            QCOMPARE(step->registryPanel()->findChildren<RegistryEntryCard *>().size(), 3);
+        // The page hands the step the device pipeline, shown while the job has journeys.
+        if (window.width() >= 900) {
+            const auto bodies = step->registryPanel()->findChildren<DevicePipelinePanelBody *>();
+            QCOMPARE(bodies.size(), 1);
+            QVERIFY(!bodies.first()->tiles().isEmpty());
+        }
         if (mode == int(PortIsolationMode::switchAutomated))
             test::saveScreenshot(page.get(), QStringLiteral("provisioning_wizard_results_verify_%1").arg(size));
         // The unit without a MAC keeps the pass from passing: remove it first.

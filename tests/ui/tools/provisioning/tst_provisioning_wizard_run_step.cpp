@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
 
@@ -230,6 +231,8 @@ private Q_SLOTS:
         ProvisionJob job = test::manualPlanJob();
         job.usePortPlanTemplate = false;
         job.dryRun = false;
+        // One factory address for both roles: not a pair bench, so the hero card's Add buttons.
+        job.endpointProductLine = EndpointProductLine::kv691;
         m_page = m_fixture->pageAt(QSize(800, 600), job, 3, [](AvBulkProvisionWizardPage &page) {
             AvWizardRunActions actions = page.runActions();
             actions.provisionAdHocDevice = unitDoesNotAnswer;
@@ -294,7 +297,8 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(labelText(step->sidePanel(), QStringLiteral("runSideTitle")), title);
-        const QList<QToolButton *> buttons = step->sidePanel()->findChildren<QToolButton *>();
+        const QList<QToolButton *> buttons = step->sidePanel()->findChildren<QToolButton *>(
+            QRegularExpression(QStringLiteral("^runSideKind_")));
         QCOMPARE(int(buttons.size()), kindButtons);
         if (kind == QLatin1String("switch")) {
             auto *card = test::shownIn<PortIsolationControlsCard>(step->sidePanel(), QStringLiteral("portIsolationControlsCard"));
