@@ -6,18 +6,23 @@
 // painting the infinite canvas's grid over a 1920 × 1080 view at zoom 0.1 and
 // at 1.0, and a pan step painted with the page's backdrop (grid, rulers, two
 // device frames) from its picture, beside the same step with the backdrop
-// hidden.
+// hidden: each as the event loop paints it (the pan scrolls what is drawn and
+// paints what it uncovers) and with the whole canvas painted again.
 #include "support/sandbox.h"
+#include "support/test_env.h"
 #include "support/ui/layout_canvas_fixture.h"
 #include "support/ui/layout_canvas_host.h"
 #include "core/layout/design/canvas_guides_settings.h"
 #include "ui/base/theme.h"
 #include "ui/layout/editor/canvas_backdrop_layer.h"
 #include "ui/layout/editor/canvas_guides_painter.h"
+#include "ui/layout/editor/layout_canvas.h"
+#include "ui/layout/editor/layout_selection_overlay.h"
 #include "ui/layout/editor/placed_component_host.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -67,22 +72,64 @@ void BM_PaintInfiniteGrid(benchmark::State &state)
     state.counters["spacing"] = CanvasGuidesPainter::viewportGridSpacing(zoom);
 }
 
-// state.range(0): 1 with the backdrop shown, 0 with it hidden.
+// Counts the paint events a widget receives and the pixels they cover.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override { m_widget->removeEventFilter(this); }
+    int paints = 0;
+    double pixels = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect &part : static_cast<QPaintEvent *>(event)->region())
+                pixels += double(part.width()) * part.height();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+};
+
+// state.range(0): 1 with the backdrop shown, 0 with it hidden. state.range(1):
+// 1 for the step as the event loop paints it, 0 for the step with the whole
+// canvas painted again.
 void BM_PanStepPainted(benchmark::State &state, Bench *bench)
 {
     test::LayoutCanvasHost &host = *bench->guides;
-    CanvasBackdropLayer *backdrop = host.canvas().backdrop();
+    LayoutCanvas &canvas = host.canvas();
+    CanvasBackdropLayer *backdrop = canvas.backdrop();
     backdrop->setVisible(state.range(0) != 0);
+    // Each step moves: from here to the first pan and back.
+    host.panZoom().setPan(QPointF(4, 0));
+    test::deliverPending();
+    const bool byEventLoop = state.range(1) != 0;
     const int renders = backdrop->pictureRenders();
+    // The outlines' layer lies over the whole view: it is asked for every pixel painted.
+    PaintCounter painted(canvas.overlay());
     bool away = false;
     for (auto _ : state) {
         away = !away;
-        host.panZoom().setPan(away ? QPointF(-20, -16) : QPointF(-4, -4));
-        host.canvas().repaint();
+        host.panZoom().setPan(away ? QPointF(-12, -12) : QPointF(4, 0));
+        if (byEventLoop) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        } else {
+            canvas.repaint();
+        }
     }
+    if (painted.paints < state.iterations())
+        state.SkipWithError("a pan step painted nothing");
     if (state.range(0) && backdrop->pictureRenders() != renders)
         state.SkipWithError("a pan drew the backdrop's picture again");
+    state.counters["paintedPixels"] = painted.pixels / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     backdrop->show();
+    test::deliverPending();
 }
 
 void BM_GroupDragStep(benchmark::State &state, Bench *bench)
@@ -178,8 +225,11 @@ int main(int argc, char **argv)
         ->Arg(10)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_PanStepPainted", BM_PanStepPainted, &bench)
-        ->Arg(1)
-        ->Arg(0)
+        ->ArgNames({"backdrop", "eventLoop"})
+        ->Args({1, 1})
+        ->Args({0, 1})
+        ->Args({1, 0})
+        ->Args({0, 0})
         ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,7 @@
 
 #include "ui/layout/editor/canvas_guides_painter.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -52,9 +53,10 @@ void CanvasBackdropLayer::render()
     }
     const double scale = std::min({std::max(m_state.zoom, 0.01), kMaxPictureSide / size.width(),
                                    kMaxPictureSide / size.height()});
-    // In the window surface's own format, so showing it is a plain copy.
+    // Without an alpha channel: on a window surface with or without one,
+    // showing it is then a plain copy of each line.
     m_picture = QImage(std::max(1, int(std::ceil(size.width() * scale))),
-                       std::max(1, int(std::ceil(size.height() * scale))), QImage::Format_ARGB32_Premultiplied);
+                       std::max(1, int(std::ceil(size.height() * scale))), QImage::Format_RGB32);
     m_picture.fill(m_background);
     QPainter painter(&m_picture);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -68,7 +70,7 @@ void CanvasBackdropLayer::render()
         CanvasGuidesPainter::paintGrid(painter, m_state.canvasWidth, m_state.canvasHeight, m_background);
 }
 
-void CanvasBackdropLayer::paintEvent(QPaintEvent *)
+void CanvasBackdropLayer::paintEvent(QPaintEvent *event)
 {
     if (m_dirty)
         render();
@@ -82,7 +84,12 @@ void CanvasBackdropLayer::paintEvent(QPaintEvent *)
     // It is opaque: copied, not blended.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (m_picture.size() == size()) {
-        painter.drawImage(QPoint(0, 0), m_picture);
+        // Part by part, each clipped to itself: under a clip of several
+        // parts the picture would be blended, not copied.
+        for (const QRect &part : event->region()) {
+            painter.setClipRect(part);
+            painter.drawImage(part.topLeft(), m_picture, part);
+        }
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

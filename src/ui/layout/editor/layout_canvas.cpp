@@ -257,10 +257,13 @@ void LayoutCanvas::onTransformChanged()
             placeHost(host);
         placeBackdrop();
     }
-    placeContents();
-    m_overlay->update();
+    if (zoomed || !scrollToPan()) {
+        placeContents();
+        placeOverlay();
+        m_overlay->update();
+        update();
+    }
     m_paletteDrop->placeGhost();
-    update();
     scheduleVisibleSetUpdate(!zoomed);
     if (isEditMode()) {
         if (!m_inputs.infiniteCanvasMode) {
@@ -415,7 +418,7 @@ void LayoutCanvas::rebuild()
     }
     placeBackdrop();
     placeContents();
-    m_overlay->setGeometry(rect());
+    placeOverlay();
     m_overlay->raise();
     m_overlay->update();
     m_paletteDrop->placeGhost();
@@ -484,14 +487,56 @@ void LayoutCanvas::updateContentsRect()
     placeContents();
 }
 
-void LayoutCanvas::placeContents()
+QRect LayoutCanvas::contentsPlacement() const
 {
     const QPointF topLeft = m_contentsRect.topLeft() * m_placedZoom + pan();
-    const QRect placed(int(std::lround(topLeft.x())), int(std::lround(topLeft.y())),
-                       int(std::ceil(m_contentsRect.width() * m_placedZoom)) + 1,
-                       int(std::ceil(m_contentsRect.height() * m_placedZoom)) + 1);
+    return QRect(int(std::lround(topLeft.x())), int(std::lround(topLeft.y())),
+                 int(std::ceil(m_contentsRect.width() * m_placedZoom)) + 1,
+                 int(std::ceil(m_contentsRect.height() * m_placedZoom)) + 1);
+}
+
+void LayoutCanvas::placeContents()
+{
+    const QRect placed = contentsPlacement();
+    m_placedPan = pan();
     if (m_contents->geometry() != placed)
         m_contents->setGeometry(placed);
+}
+
+bool LayoutCanvas::scrollToPan()
+{
+    const QPointF step = pan() - m_placedPan;
+    const QPoint pixels(int(std::lround(step.x())), int(std::lround(step.y())));
+    // Only a step by whole pixels of the screen moves every drawn pixel
+    // exactly where a new paint would put it; the infinite canvas's grid is
+    // drawn with the view.
+    const double ratio = devicePixelRatioF();
+    if (pixels.isNull() || double(pixels.x()) != step.x() || double(pixels.y()) != step.y() ||
+        std::floor(ratio) != ratio || !isVisible() ||
+        !updatesEnabled() || drawsViewportGrid() ||
+        std::abs(pixels.x()) >= width() || std::abs(pixels.y()) >= height() ||
+        contentsPlacement() != m_contents->geometry().translated(pixels) ||
+        !m_overlay->geometry().translated(pixels).contains(rect()))
+        return false;
+    scroll(pixels.x(), pixels.y());
+    m_placedPan = pan();
+    // The scroll took every child along: only the contents and the outlines
+    // belong to the view.
+    for (QObject *child : children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && widget != m_contents && widget != m_overlay && !widget->isWindow())
+            widget->move(widget->pos() - pixels);
+    }
+    return true;
+}
+
+void LayoutCanvas::placeOverlay()
+{
+    // Wider than the view, so that the pans that scroll it leave it covering the view.
+    const int margin = kOverlayScrollMargin;
+    const QRect placed = rect().adjusted(-margin, -margin, margin, margin);
+    if (m_overlay->geometry() != placed)
+        m_overlay->setGeometry(placed);
 }
 
 QPointF LayoutCanvas::pan() const
@@ -536,9 +581,14 @@ void LayoutCanvas::paintEvent(QPaintEvent *event)
     for (const QRect &part : bare)
         painter.fillRect(part, kCanvasBackground);
     // An infinite canvas's grid follows the view in screen space.
-    if (isEditMode() && m_inputs.infiniteCanvasMode && m_inputs.showGrid && m_inputs.panZoomController)
+    if (drawsViewportGrid())
         CanvasGuidesPainter::paintViewportGrid(painter, QSizeF(size()), m_inputs.panZoomController->transform(),
                                                kCanvasBackground);
+}
+
+bool LayoutCanvas::drawsViewportGrid() const
+{
+    return isEditMode() && m_inputs.infiniteCanvasMode && m_inputs.showGrid && m_inputs.panZoomController;
 }
 
 bool LayoutCanvas::needsCanvasBackdrop() const
@@ -582,7 +632,7 @@ void LayoutCanvas::placeBackdrop()
 void LayoutCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_overlay->setGeometry(rect());
+    placeOverlay();
     placeToolbar();
     if (isEditMode())
         recordEditLayout();

@@ -109,6 +109,8 @@ public:
     static constexpr double kLockChipHeight = 28;
     static constexpr double kLockChipMaxWidth = 88;
     static constexpr double kLockChipTop = 6;
+    // Pixels the selection overlay reaches past each side of the view.
+    static constexpr int kOverlayScrollMargin = 512;
 
     explicit LayoutCanvas(LayoutCanvasInputs inputs, QWidget *parent = nullptr);
     ~LayoutCanvas() override;
@@ -206,7 +208,12 @@ private:
     void placeHost(PlacedComponentHost *host);
     // With the component it shows, known to the caller.
     void placeHost(PlacedComponentHost *host, const UIComponent &component);
+    QRect contentsPlacement() const;
     void placeContents();
+    // A pan by whole pixels scrolls what is drawn and asks only for the
+    // strip it uncovers; false when the view must be drawn anew.
+    bool scrollToPan();
+    void placeOverlay();
     bool coverWithContents(const QRectF &box);
     void updateContentsRect();
     QRect hostRect(const UIComponent &component) const;
@@ -261,6 +268,7 @@ private:
     void placeZoomBar();
     void updateCanvasBounds();
     bool needsCanvasBackdrop() const;
+    bool drawsViewportGrid() const;
     void placeBackdrop();
 
     // --- visible set (layout_canvas_visible_set.cpp) ---
@@ -286,6 +294,8 @@ private:
     // contentsRect.topLeft() × zoom + pan.
     QRectF m_contentsRect;
     double m_placedZoom = 1;
+    // The pan the contents layer was placed at.
+    QPointF m_placedPan;
 
     QHash<QString, quint64> m_geometryTicks;
     QHash<QString, quint64> m_contentTicks;

@@ -46,6 +46,8 @@ void LayoutSelectionOverlay::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // It reaches past the view; the outlines are in the canvas's coordinates.
+    painter.translate(-QPointF(pos()));
     const double zoom = m_canvas->zoom();
     for (const SelectionOutline &outline : outlines) {
         const QRectF box = m_canvas->canvasToScreenRect(outline.box);

@@ -4,6 +4,8 @@
 // component, its outline in the colour of its role, the visible quarter of
 // its four corner handles and, on images, stream previews and texts, the lock
 // chip. It takes no pointer input: the canvas hit-tests handles and chips.
+// It reaches past the canvas on every side, so that a pan that scrolls it
+// along with the components still leaves the view covered.
 #include <QWidget>
 
 namespace kelzo::layout {

@@ -1,6 +1,7 @@
 // What the editing canvas paints behind its components: ruler ticks and
 // labels by zoom, ruler lengths, device frames, the page grid, the infinite
-// canvas's grid, when the backdrop is drawn again, and pictures.
+// canvas's grid, when the backdrop is drawn again, what a pan paints, and
+// pictures.
 #include "core/layout/design/canvas_guides_settings.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
@@ -9,8 +10,13 @@
 #include "ui/base/theme.h"
 #include "ui/layout/editor/canvas_backdrop_layer.h"
 #include "ui/layout/editor/canvas_guides_painter.h"
+#include "ui/layout/editor/layout_canvas.h"
+#include "ui/layout/editor/layout_canvas_zoom_bar.h"
+#include "ui/layout/editor/layout_selection_overlay.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 using namespace kelzo;
@@ -40,6 +46,31 @@ Json guidesMetadata(bool ruler, const QStringList &ids)
     CanvasGuidesSettings{ruler, QSet<QString>(ids.begin(), ids.end())}.writeToMetadata(metadata);
     return metadata;
 }
+
+// What the window shows: its surface as last painted.
+QImage shownPixels(QWidget *window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+// What a widget was asked to paint, in its parent's coordinates.
+class PaintedRegion : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region().translated(m_widget->pos());
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+};
 
 } // namespace
 
@@ -179,6 +210,66 @@ private Q_SLOTS:
         QTRY_COMPARE(backdrop.pictureRenders(), renders + 1);
         host().panZoom().setZoom(0.5);
         QTRY_COMPARE(backdrop.pictureRenders(), renders + 2);
+    }
+
+    void aPanShowsWhatAWholePaintShows_data()
+    {
+        QTest::addColumn<bool>("editMode");
+        QTest::addColumn<bool>("backdrop");
+        QTest::addColumn<QList<QPointF>>("pans");
+        QTest::addColumn<QList<bool>>("scrolled");
+        // Whole-pixel steps scroll; the steps to or from a fraction of a pixel
+        // and the one that takes the outlines' layer past its reach are painted whole.
+        const QList<QPointF> pans{{-100.5, -50}, {-117.5, -62}, {-317.5, -162}, {-517.5, -262},
+                                  {-617.5, -300}, {-600.5, -280}, {-600, -280},  {-580, -270}};
+        const QList<bool> scrolled{false, true, true, true, false, true, false, true};
+        QTest::newRow("rulers, frames and a selection") << true << true << pans << scrolled;
+        QTest::newRow("no backdrop") << true << false << pans << scrolled;
+        QTest::newRow("operation page") << false << false
+                                        << QList<QPointF>{{-20.5, -10}, {-37.5, -22}, {-137.5, -32},
+                                                          {-120.5, -20}, {-120, -20}, {-100, -10}}
+                                        << QList<bool>{false, true, true, true, false, true};
+    }
+    void aPanShowsWhatAWholePaintShows()
+    {
+        QFETCH(bool, editMode);
+        QFETCH(bool, backdrop);
+        QFETCH(QList<QPointF>, pans);
+        QFETCH(QList<bool>, scrolled);
+        open(test::canvasLayoutText({test::canvasButton("a", 700, 350), test::canvasButton("b", 900, 500),
+                                     test::canvasButton("c", 1200, 650)},
+                                    {}, 1920, 1080, guidesMetadata(true, {"phone_landscape", "ipad_9_7"})),
+             {.editMode = editMode, .size = QSize(1000, 700)});
+        LayoutCanvas &canvas = host().canvas();
+        if (!backdrop) {
+            LayoutCanvasInputs inputs = canvas.inputs();
+            inputs.showGrid = false;
+            inputs.guidesSettings = CanvasGuidesSettings{false, {}};
+            canvas.setInputs(inputs);
+        }
+        QCOMPARE(canvas.backdrop()->isVisible(), backdrop);
+        if (editMode)
+            host().controller().selectOnlyComponent(QStringLiteral("a"));
+        test::deliverPending();
+        // The outlines' layer is the top one everywhere: it is asked for every pixel painted.
+        PaintedRegion painted(canvas.overlay());
+        const QPoint middle = canvas.rect().center();
+        const QRect bar = canvas.zoomBar()->geometry();
+        for (qsizetype i = 0; i < pans.size(); ++i) {
+            host().panZoom().setPan(pans[i]);
+            QCOMPARE(host().panZoom().panOffset(), pans[i]);
+            painted.region = QRegion();
+            test::deliverPending();
+            QVERIFY(!painted.region.isEmpty());
+            QCOMPARE(!painted.region.contains(middle), scrolled[i]);
+            // The bottom bar stays; the outlines' layer covers the view.
+            QCOMPARE(canvas.zoomBar()->geometry(), bar);
+            QVERIFY(canvas.overlay()->geometry().contains(canvas.rect()));
+            const QImage shown = shownPixels(&host());
+            QCOMPARE(shown.size(), host().size());
+            host().repaint();
+            QCOMPARE(shown, shownPixels(&host()));
+        }
     }
 
     void pictures_data()
