@@ -21,7 +21,8 @@
 // Behind the components it draws the page's grid and guides (a picture drawn
 // again only when they change) or, on an infinite canvas, a grid that follows
 // the view; in edit mode a bottom bar holds the selection toolbar, the zoom
-// controls and the pan readout. A defined canvas is kept inside the editor's
+// controls and the pan readout. A pan by whole pixels moves what is already
+// drawn and paints only what it uncovers (and the bar's band). A defined canvas is kept inside the editor's
 // chrome and an operation page on screen.
 #include "core/layout/design/canvas_guides_settings.h"
 #include "core/layout/design/canvas_zoom_settings.h"
