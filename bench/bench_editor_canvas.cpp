@@ -7,7 +7,8 @@
 // at 1.0, and a pan step painted with the page's backdrop (grid, rulers, two
 // device frames) from its picture, beside the same step with the backdrop
 // hidden: each as the event loop paints it (the pan scrolls what is drawn and
-// paints what it uncovers) and with the whole canvas painted again.
+// paints what it uncovers) and with the whole canvas painted again; the same
+// two for the page of 1,000 components.
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/ui/layout_canvas_fixture.h"
@@ -96,12 +97,12 @@ private:
     QWidget *m_widget;
 };
 
-// state.range(0): 1 with the backdrop shown, 0 with it hidden. state.range(1):
-// 1 for the step as the event loop paints it, 0 for the step with the whole
-// canvas painted again.
+// state.range(0): the guides page with its backdrop shown (1) or hidden (0),
+// or the page of 1,000 components (2). state.range(1): 1 for the step as the
+// event loop paints it, 0 for the step with the whole canvas painted again.
 void BM_PanStepPainted(benchmark::State &state, Bench *bench)
 {
-    test::LayoutCanvasHost &host = *bench->guides;
+    test::LayoutCanvasHost &host = state.range(0) == 2 ? *bench->full : *bench->guides;
     LayoutCanvas &canvas = host.canvas();
     CanvasBackdropLayer *backdrop = canvas.backdrop();
     backdrop->setVisible(state.range(0) != 0);
@@ -225,11 +226,13 @@ int main(int argc, char **argv)
         ->Arg(10)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_PanStepPainted", BM_PanStepPainted, &bench)
-        ->ArgNames({"backdrop", "eventLoop"})
+        ->ArgNames({"page", "eventLoop"})
         ->Args({1, 1})
         ->Args({0, 1})
         ->Args({1, 0})
         ->Args({0, 0})
+        ->Args({2, 1})
+        ->Args({2, 0})
         ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
