@@ -512,8 +512,7 @@ bool LayoutCanvas::scrollToPan()
     // drawn with the view.
     const double ratio = devicePixelRatioF();
     if (pixels.isNull() || double(pixels.x()) != step.x() || double(pixels.y()) != step.y() ||
-        std::floor(ratio) != ratio || !isVisible() ||
-        !updatesEnabled() || drawsViewportGrid() ||
+        std::floor(ratio) != ratio || !isVisible() || !updatesEnabled() || drawsViewportGrid() ||
         std::abs(pixels.x()) >= width() || std::abs(pixels.y()) >= height() ||
         contentsPlacement() != m_contents->geometry().translated(pixels) ||
         !m_overlay->geometry().translated(pixels).contains(rect()))

@@ -22,8 +22,8 @@
 // again only when they change) or, on an infinite canvas, a grid that follows
 // the view; in edit mode a bottom bar holds the selection toolbar, the zoom
 // controls and the pan readout. A pan by whole pixels moves what is already
-// drawn and paints only what it uncovers (and the bar's band). A defined canvas is kept inside the editor's
-// chrome and an operation page on screen.
+// drawn and paints only what it uncovers (and the bar's band). A defined
+// canvas is kept inside the editor's chrome and an operation page on screen.
 #include "core/layout/design/canvas_guides_settings.h"
 #include "core/layout/design/canvas_zoom_settings.h"
 #include "core/layout/document/layout_change.h"
