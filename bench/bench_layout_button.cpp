@@ -1,9 +1,13 @@
 // Click to bytes: the time from a mouse click on a layout button until the
-// bytes of its command reach a loopback peer (a pooled TCP connection, a
-// pooled telnet session, UDP), beside the queue's own press-to-bytes time
+// bytes of its command reach a loopback peer on a thread of its own (a
+// pooled TCP connection, a pooled telnet session, UDP), beside the queue's own press-to-bytes time
 // (the command handed to the queue directly) and the loopback round trip of
 // a plain socket, all measured in one run; and the press-to-bytes time of a
 // layout's command carrying its own transport profile and layout.
+//
+// Each press is timed twice: after the loop slept through the queue's pause,
+// set beside the round trip after the same idle time, and with the thread
+// kept awake, set beside the round trip back to back.
 #include "core/common/log.h"
 #include "loopback_peer.h"
 #include "core/layout/exec/command_executor.h"
@@ -11,7 +15,6 @@
 #include "ui/layout/runtime/layout_button.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
@@ -30,8 +33,9 @@ const char *const kWireNames[kWires] = {"pooled TCP", "pooled telnet", "UDP"};
 
 double g_roundTripUs = 0;
 double g_idleRoundTripUs = 0;
-double g_queueUs[kWires] = {};
-double g_clickUs[kWires] = {};
+// [wire][awake]
+double g_queueUs[kWires][2] = {};
+double g_clickUs[kWires][2] = {};
 double g_layoutCommandUs = 0;
 
 LayoutCommand powerOn(Wire wire, quint16 port)
@@ -46,20 +50,20 @@ LayoutCommand powerOn(Wire wire, quint16 port)
                                  options);
 }
 
-// A peer of the wire's kind; `received` counts the bytes it took.
+// A peer of the wire's kind on its own thread.
 struct Peer
 {
     explicit Peer(Wire wire)
     {
         if (wire == Udp)
-            udp = std::make_unique<UdpPeer>();
+            udp = std::make_unique<bench::PeerOnOwnThread<UdpPeer>>();
         else
-            tcp = std::make_unique<LoopbackPeer>();
+            tcp = std::make_unique<bench::PeerOnOwnThread<LoopbackPeer>>();
     }
     quint16 port() const { return udp ? udp->port() : tcp->port(); }
-    const qint64 &received() const { return udp ? udp->received : tcp->received; }
-    std::unique_ptr<LoopbackPeer> tcp;
-    std::unique_ptr<UdpPeer> udp;
+    const bench::PeerCounters &counters() const { return udp ? udp->counters() : tcp->counters(); }
+    std::unique_ptr<bench::PeerOnOwnThread<LoopbackPeer>> tcp;
+    std::unique_ptr<bench::PeerOnOwnThread<UdpPeer>> udp;
 };
 
 void closeAll(CommandExecutor &executor)
@@ -81,31 +85,23 @@ void BM_LoopbackRoundTripAfterIdle(benchmark::State &state)
 void BM_QueueToBytes(benchmark::State &state)
 {
     const Wire wire = Wire(state.range(0));
+    const bool awake = state.range(1) != 0;
     Peer peer(wire);
     CommandExecutor executor;
     const auto command = powerOn(wire, peer.port());
     QCoro::waitFor(executor.queue(command));
     spinUntil([&] { return !executor.isBusy(); });
-    QElapsedTimer pressed;
-    qint64 nanos = 0;
-    for (auto _ : state) {
-        const qint64 want = peer.received() + 10;
-        pressed.start();
-        auto task = executor.queue(command);
-        spinUntil([&] { return peer.received() >= want; });
-        nanos += pressed.nsecsElapsed();
-        state.PauseTiming();
-        QCoro::waitFor(std::move(task));
-        spinUntil([&] { return !executor.isBusy(); });
-        state.ResumeTiming();
-    }
-    g_queueUs[wire] = double(nanos) / 1000.0 / double(state.iterations());
+    std::optional<QCoro::Task<QString>> task;
+    g_queueUs[wire][awake] = bench::timePresses(
+        state, awake, peer.counters(), 10, [&] { task.emplace(executor.queue(command)); },
+        [&] { return !executor.isBusy(); });
     closeAll(executor);
 }
 
 void BM_ClickToBytes(benchmark::State &state)
 {
     const Wire wire = Wire(state.range(0));
+    const bool awake = state.range(1) != 0;
     Peer peer(wire);
     CommandExecutor executor;
     QWidget window;
@@ -121,22 +117,12 @@ void BM_ClickToBytes(benchmark::State &state)
     window.show();
     const QPoint centre = button->rect().center();
     // The first click opens the pooled connection.
-    qint64 want = peer.received() + 10;
+    const qint64 want = peer.counters().received + 10;
     QTest::mouseClick(button, Qt::LeftButton, {}, centre);
-    spinUntil([&] { return peer.received() >= want && !executor.isBusy(); });
-    QElapsedTimer clicked;
-    qint64 nanos = 0;
-    for (auto _ : state) {
-        want = peer.received() + 10;
-        clicked.start();
-        QTest::mouseClick(button, Qt::LeftButton, {}, centre);
-        spinUntil([&] { return peer.received() >= want; });
-        nanos += clicked.nsecsElapsed();
-        state.PauseTiming();
-        spinUntil([&] { return !executor.isBusy(); });
-        state.ResumeTiming();
-    }
-    g_clickUs[wire] = double(nanos) / 1000.0 / double(state.iterations());
+    spinUntil([&] { return peer.counters().received >= want && !executor.isBusy(); });
+    g_clickUs[wire][awake] = bench::timePresses(
+        state, awake, peer.counters(), 10, [&] { QTest::mouseClick(button, Qt::LeftButton, {}, centre); },
+        [&] { return !executor.isBusy(); });
     closeAll(executor);
 }
 
@@ -144,7 +130,7 @@ void BM_ClickToBytes(benchmark::State &state)
 // the layout device and variables it runs for.
 void BM_LayoutCommandToBytesPooled(benchmark::State &state)
 {
-    LoopbackPeer peer;
+    bench::PeerOnOwnThread<LoopbackPeer> peer;
     CommandExecutor executor;
     VariableManager variables;
     variables.addVariable(std::make_shared<LayoutVariable>(QStringLiteral("reply"), QStringLiteral("reply"),
@@ -161,20 +147,11 @@ void BM_LayoutCommandToBytesPooled(benchmark::State &state)
                                                QStringLiteral("127.0.0.1"), peer.port(), options);
     QCoro::waitFor(executor.queue(command, std::nullopt, std::nullopt, context));
     spinUntil([&] { return !executor.isBusy(); });
-    QElapsedTimer pressed;
-    qint64 nanos = 0;
-    for (auto _ : state) {
-        const qint64 want = peer.received + 10;
-        pressed.start();
-        auto task = executor.queue(command, std::nullopt, std::nullopt, context);
-        spinUntil([&] { return peer.received >= want; });
-        nanos += pressed.nsecsElapsed();
-        state.PauseTiming();
-        QCoro::waitFor(std::move(task));
-        spinUntil([&] { return !executor.isBusy(); });
-        state.ResumeTiming();
-    }
-    g_layoutCommandUs = double(nanos) / 1000.0 / double(state.iterations());
+    std::optional<QCoro::Task<QString>> task;
+    g_layoutCommandUs = bench::timePresses(
+        state, false, peer.counters(), 10,
+        [&] { task.emplace(executor.queue(command, std::nullopt, std::nullopt, context)); },
+        [&] { return !executor.isBusy(); });
     executor.tcpConnections().closeAll();
 }
 
@@ -182,8 +159,8 @@ void BM_LayoutCommandToBytesPooled(benchmark::State &state)
 
 BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
 BENCHMARK(BM_LoopbackRoundTripAfterIdle)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
-BENCHMARK(BM_QueueToBytes)->ArgName("wire")->DenseRange(0, kWires - 1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
-BENCHMARK(BM_ClickToBytes)->ArgName("wire")->DenseRange(0, kWires - 1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_QueueToBytes)->ArgNames({"wire", "awake"})->ArgsProduct({{Tcp, Telnet, Udp}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_ClickToBytes)->ArgNames({"wire", "awake"})->ArgsProduct({{Tcp, Telnet, Udp}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
 BENCHMARK(BM_LayoutCommandToBytesPooled)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(40);
 
 int main(int argc, char **argv)
@@ -201,13 +178,17 @@ int main(int argc, char **argv)
         std::printf("loopback round trip %.1f us back to back, %.1f us after an idle loop of 150 ms\n", g_roundTripUs,
                     g_idleRoundTripUs);
         for (int wire = 0; wire < kWires; ++wire) {
-            if (g_clickUs[wire] <= 0 || g_queueUs[wire] <= 0)
-                continue;
-            std::printf("%s: click to bytes %.1f us (%.2f round trips, %.2f idle ones; goal: at most 5), queue to "
-                        "bytes %.1f us (%.2f round trips, %.2f idle ones; goal: at most 3); the button adds %.1f us\n",
-                        kWireNames[wire], g_clickUs[wire], g_clickUs[wire] / g_roundTripUs,
-                        g_clickUs[wire] / g_idleRoundTripUs, g_queueUs[wire], g_queueUs[wire] / g_roundTripUs,
-                        g_queueUs[wire] / g_idleRoundTripUs, g_clickUs[wire] - g_queueUs[wire]);
+            for (const bool awake : {true, false}) {
+                const double click = g_clickUs[wire][awake];
+                const double queue = g_queueUs[wire][awake];
+                if (click <= 0 || queue <= 0)
+                    continue;
+                const double roundTrip = awake ? g_roundTripUs : g_idleRoundTripUs;
+                std::printf("%s, %s: click to bytes %.1f us = %.2f round trips (goal: at most 5), queue to bytes "
+                            "%.1f us = %.2f round trips (goal: at most 3); the button adds %.1f us\n",
+                            kWireNames[wire], awake ? "thread awake, round trip back to back" : "after an idle loop, round trip after one",
+                            click, click / roundTrip, queue, queue / roundTrip, click - queue);
+            }
         }
     }
     if (g_layoutCommandUs > 0)

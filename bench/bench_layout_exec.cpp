@@ -1,6 +1,6 @@
 // Press to bytes: the time from handing a layout command to the queue until
-// its bytes reach a loopback peer, for a pooled TCP connection, a pooled
-// telnet session and UDP, beside the loopback round trip of a plain socket
+// its bytes reach a loopback peer on a thread of its own, for a pooled TCP
+// connection, a pooled telnet session and UDP, beside the loopback round trip of a plain socket
 // measured in the same run; and a thousand commands queued at once to one
 // echo peer beside a plain socket that writes each and reads its echo.
 //
@@ -21,8 +21,8 @@
 
 using namespace kelzo;
 using namespace kelzo::layout;
-using kelzo::bench::busyUntil;
 using kelzo::bench::LoopbackPeer;
+using kelzo::bench::PeerOnOwnThread;
 using kelzo::bench::spinUntil;
 using kelzo::bench::UdpPeer;
 
@@ -53,31 +53,16 @@ LayoutCommand powerOn(Protocol protocol, quint16 port, std::optional<ConnectionS
                                  PayloadFormat::string, QStringLiteral("127.0.0.1"), port, options);
 }
 
-// `received` counts the bytes the peer has taken.
-void pressToBytes(benchmark::State &state, const LayoutCommand &command, const qint64 &received, bool hot, double &result)
+void pressToBytes(benchmark::State &state, const LayoutCommand &command, const bench::PeerCounters &peer, bool hot,
+                  double &result)
 {
     CommandExecutor executor;
     // The first command opens the pooled connection.
     QCoro::waitFor(executor.queue(command));
     spinUntil([&] { return !executor.isBusy(); });
-    QElapsedTimer pressed;
-    qint64 nanos = 0;
-    for (auto _ : state) {
-        const qint64 want = received + 10;
-        pressed.start();
-        auto task = executor.queue(command);
-        spinUntil([&] { return received >= want; });
-        nanos += pressed.nsecsElapsed();
-        state.PauseTiming();
-        QCoro::waitFor(std::move(task));
-        // The pause after a send is not part of a press.
-        if (hot)
-            busyUntil([&] { return !executor.isBusy(); });
-        else
-            spinUntil([&] { return !executor.isBusy(); });
-        state.ResumeTiming();
-    }
-    result = double(nanos) / 1000.0 / double(state.iterations());
+    std::optional<QCoro::Task<QString>> task;
+    result = bench::timePresses(
+        state, hot, peer, 10, [&] { task.emplace(executor.queue(command)); }, [&] { return !executor.isBusy(); });
     executor.tcpConnections().closeAll();
     executor.telnetConnections().closeAll();
 }
@@ -94,25 +79,25 @@ void BM_LoopbackRoundTripAfterIdle(benchmark::State &state)
 
 void BM_PressToBytesTcp(benchmark::State &state)
 {
-    LoopbackPeer peer;
+    PeerOnOwnThread<LoopbackPeer> peer;
     const bool hot = state.range(0) != 0;
-    pressToBytes(state, powerOn(Protocol::tcp, peer.port(), ConnectionStrategy::tcpPersistent), peer.received, hot,
+    pressToBytes(state, powerOn(Protocol::tcp, peer.port(), ConnectionStrategy::tcpPersistent), peer.counters(), hot,
                  hot ? g_results.tcpHotUs : g_results.tcpUs);
 }
 
 void BM_PressToBytesTelnet(benchmark::State &state)
 {
-    LoopbackPeer peer;
+    PeerOnOwnThread<LoopbackPeer> peer;
     const bool hot = state.range(0) != 0;
-    pressToBytes(state, powerOn(Protocol::tcp, peer.port(), ConnectionStrategy::telnetPersistent), peer.received, hot,
+    pressToBytes(state, powerOn(Protocol::tcp, peer.port(), ConnectionStrategy::telnetPersistent), peer.counters(), hot,
                  hot ? g_results.telnetHotUs : g_results.telnetUs);
 }
 
 void BM_PressToBytesUdp(benchmark::State &state)
 {
-    UdpPeer peer;
+    PeerOnOwnThread<UdpPeer> peer;
     const bool hot = state.range(0) != 0;
-    pressToBytes(state, powerOn(Protocol::udp, peer.port(), std::nullopt), peer.received, hot,
+    pressToBytes(state, powerOn(Protocol::udp, peer.port(), std::nullopt), peer.counters(), hot,
                  hot ? g_results.udpHotUs : g_results.udpUs);
 }
 
@@ -120,11 +105,9 @@ void BM_PressToBytesUdp(benchmark::State &state)
 // reads its echo before the next.
 void BM_PlainWriteEcho1000(benchmark::State &state)
 {
-    LoopbackPeer peer;
+    PeerOnOwnThread<LoopbackPeer> peer;
     QTcpSocket client;
-    client.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
-    spinUntil([&] { return client.state() == QAbstractSocket::ConnectedState; });
-    client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    bench::connectClient(client, peer.port());
     qint64 echoed = 0;
     QObject::connect(&client, &QTcpSocket::readyRead, &client, [&] { echoed += client.readAll().size(); });
     const QByteArray line("POWER ON\r\n");
@@ -147,7 +130,7 @@ void BM_PlainWriteEcho1000(benchmark::State &state)
 // connection, the profile's pause between commands at 0.
 void BM_Queued1000(benchmark::State &state)
 {
-    LoopbackPeer peer;
+    PeerOnOwnThread<LoopbackPeer> peer;
     CommandExecutor executor;
     const auto command = powerOn(Protocol::tcp, peer.port(), ConnectionStrategy::tcpPersistent,
                                  QStringLiteral(R"j({"send":{"interCommandDelayMs":0}})j"));
@@ -156,13 +139,13 @@ void BM_Queued1000(benchmark::State &state)
     QElapsedTimer total;
     qint64 nanos = 0;
     for (auto _ : state) {
-        const qint64 want = peer.received + 10 * kBurst;
+        const qint64 want = peer.counters().received + 10 * kBurst;
         total.start();
         std::vector<QCoro::Task<QString>> tasks;
         tasks.reserve(kBurst);
         for (int i = 0; i < kBurst; ++i)
             tasks.push_back(executor.queue(command));
-        spinUntil([&] { return peer.received >= want && !executor.isBusy(); });
+        spinUntil([&] { return peer.counters().received >= want && !executor.isBusy(); });
         nanos += total.nsecsElapsed();
         state.PauseTiming();
         for (auto &task : tasks)
