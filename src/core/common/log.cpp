@@ -63,6 +63,28 @@ void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
         std::abort();
 }
 
+// Whether the line holds one of the words, in any letter case. An ASCII line
+// (nearly every one) is lowered once into bytes and searched for each word,
+// far quicker than as many case-blind searches of the text.
+template <size_t N>
+bool holdsAnyWord(const QString &line, const std::array<QLatin1StringView, N> &words)
+{
+    QByteArray lowered(line.size(), Qt::Uninitialized);
+    char *out = lowered.data();
+    for (const QChar c : line) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80) {
+            return std::any_of(words.begin(), words.end(), [&line](QLatin1StringView word) {
+                return line.contains(word, Qt::CaseInsensitive);
+            });
+        }
+        *out++ = char(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit);
+    }
+    const QByteArrayView text(lowered);
+    return std::any_of(words.begin(), words.end(),
+                       [&text](QLatin1StringView word) { return text.contains(QByteArrayView(word.data(), word.size())); });
+}
+
 } // namespace
 
 void installLogHandler()
@@ -84,9 +106,7 @@ QString redactSecrets(const QString &line)
         QLatin1StringView("authorization"), QLatin1StringView("cookie"), QLatin1StringView("token"),
         QLatin1StringView("pass"), QLatin1StringView("psd"), QLatin1StringView("pwd"), QLatin1StringView("secret"),
         QLatin1StringView("client")};
-    const bool hinted = std::any_of(kHints.begin(), kHints.end(), [&line](QLatin1StringView hint) {
-        return line.contains(hint, Qt::CaseInsensitive);
-    });
+    const bool hinted = holdsAnyWord(line, kHints);
     const bool withUserInfo = line.contains(u'@') && line.contains(QLatin1StringView("://"));
     if (!hinted && !withUserInfo)
         return line;

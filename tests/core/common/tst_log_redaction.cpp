@@ -33,6 +33,9 @@ private Q_SLOTS:
         QTest::newRow("an address with @ but no scheme") << "mail admin@10.0.0.9" << "mail admin@10.0.0.9";
         QTest::newRow("a scheme without user info") << "GET http://10.0.0.9/status" << "GET http://10.0.0.9/status";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("password after text beyond ASCII") << "Café – Password=s3cret" << "Café – Password=***";
+        QTest::newRow("text beyond ASCII, nothing to mask") << "Grüße: Tür auf" << "Grüße: Tür auf";
+        QTest::newRow("mixed letter case") << "tOkEn=abc" << "tOkEn=***";
     }
     void masks()
     {

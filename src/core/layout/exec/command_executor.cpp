@@ -13,6 +13,7 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
+#include <QLoggingCategory>
 
 namespace kelzo::layout {
 
@@ -24,6 +25,11 @@ struct CommandExecutor::Completion
 };
 
 namespace {
+
+// The line each command logs with its port is built only when asked for
+// (QT_LOGGING_RULES="kelzo.layout.execute.info=true"): a macro or an agent
+// sends hundreds of commands through here.
+Q_LOGGING_CATEGORY(lcExecute, "kelzo.layout.execute", QtWarningMsg)
 
 QString optionalNumberText(std::optional<qint64> value)
 {
@@ -133,7 +139,7 @@ QCoro::Task<CommandResponse> CommandExecutor::queueForResponse(LayoutCommand com
     const auto completion = std::make_shared<Completion>();
     std::shared_ptr<const ResolvedTcpProfile> tcp;
     if (command.protocol != Protocol::remote && command.protocol != Protocol::wol)
-        tcp = ResolvedTcpProfile::resolve(command, devicePort);
+        tcp = ResolvedTcpProfile::resolve(command, devicePort, &m_profileTexts);
     m_queue.append(QueueItem{std::move(command), std::move(deviceIp), devicePort, std::move(context), completion, nullptr,
                              std::move(tcp)});
     detach(processQueue(), QStringLiteral("Running the layout's command queue"));
@@ -216,9 +222,11 @@ QCoro::Task<> CommandExecutor::processQueue()
             }
             if (!self)
                 co_return;
-            const LayoutCommand finished = item.command;
+            // A parked item moves on, and may be settled and gone before the pause.
+            std::optional<LayoutCommand> parkedCommand;
             const std::shared_ptr<const ResolvedTcpProfile> finishedTcp = item.tcp;
             if (park) {
+                parkedCommand = item.command;
                 item.parkedBecause = failure;
                 m_blocked = std::make_unique<QueueItem>(std::move(item));
                 co_await reauthAttempt();
@@ -227,6 +235,7 @@ QCoro::Task<> CommandExecutor::processQueue()
             } else if (failure) {
                 fail(item, failure);
             }
+            const LayoutCommand &finished = parkedCommand ? *parkedCommand : item.command;
             const int pauseMs = pauseAfterMs(finished, finishedTcp.get());
             if (m_settings.onPause)
                 m_settings.onPause(finished, pauseMs);
@@ -294,7 +303,7 @@ QCoro::Task<CommandResponse> CommandExecutor::executeForResponse(LayoutCommand c
                                               "target or deviceIp must be provided.")
                                    .arg(sent.name));
         const qint64 port = sent.port ? *sent.port : devicePort.value_or(transport->defaultPort());
-        qInfo().noquote() << QStringLiteral("CommandExecutor.execute: command=\"%1\", command.port=%2, devicePort=%3, final port=%4")
+        qCInfo(lcExecute).noquote() << QStringLiteral("CommandExecutor.execute: command=\"%1\", command.port=%2, devicePort=%3, final port=%4")
                                  .arg(sent.name, optionalNumberText(sent.port), optionalNumberText(devicePort))
                                  .arg(port);
         // A port outside the range would be cut to another port by the socket.

@@ -9,6 +9,7 @@
 // application context.
 #include "core/layout/exec/transports/connection_pool.h"
 #include "core/layout/exec/transports/command_transport.h"
+#include "core/layout/exec/transports/tcp_profile_texts.h"
 #include "core/layout/model/layout_command.h"
 #include "core/layout/model/variable_manager.h"
 
@@ -137,6 +138,7 @@ private:
     std::vector<std::unique_ptr<CommandTransport>> m_ownTransports;
     TcpCommandTransport *m_tcpTransport = nullptr;
     RemoteKeyTransport *m_remoteTransport = nullptr;
+    TcpProfileTexts m_profileTexts;
 };
 
 } // namespace kelzo::layout

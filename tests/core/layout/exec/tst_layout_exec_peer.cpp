@@ -17,6 +17,8 @@
 #include "support/wait_task.h"
 
 #include <QCoro/QCoroTask>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
@@ -270,6 +272,35 @@ private Q_SLOTS:
         QCOMPARE(outcome(executor.queue(badFrame)), QStringLiteral("UDP command failed: Unknown UDP frame \"xyz\""));
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(kSecret), qPrintable(line));
+    }
+
+    // The line naming a command's ports is built and logged only when its
+    // category asks for it, as it stands then.
+    void executeLineOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("asked") << true;
+        QTest::newRow("not asked") << false;
+    }
+    void executeLineOnlyWhenAsked()
+    {
+        QFETCH(bool, asked);
+        test::UdpReceiverPeer receiver;
+        QVERIFY(receiver.isBound());
+        CommandExecutor executor(nullptr, quickSettings());
+        QLoggingCategory::setFilterRules(asked ? QStringLiteral("kelzo.layout.execute.info=true") : QString());
+        const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        test::LogCapture log;
+        const auto command = LayoutCommand::custom(QStringLiteral("u"), QStringLiteral("Power on"), Protocol::udp,
+                                                   QStringLiteral("x"), PayloadFormat::string, std::nullopt,
+                                                   std::nullopt);
+        QCOMPARE(outcome(executor.queue(command, kLoopbackIp, receiver.port())),
+                 QStringLiteral("ok: UDP command sent: 1 bytes to 127.0.0.1:%1").arg(receiver.port()));
+        const QString line = QStringLiteral(
+                                 "CommandExecutor.execute: command=\"Power on\", command.port=null, devicePort=%1, final port=%1")
+                                 .arg(receiver.port());
+        QCOMPARE(log.lines().contains(line), asked);
+        QCOMPARE(log.contains(QStringLiteral("CommandExecutor.execute")), asked);
     }
 
     // The pause after a command runs on a precise timer: a coarse one may end

@@ -2,6 +2,7 @@
 // byte and text rules that every TCP path shares.
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/exec/transports/tcp_payload.h"
+#include "core/layout/exec/transports/tcp_profile_texts.h"
 #include "core/layout/exec/transports/tcp_send_result.h"
 #include "core/layout/exec/transports/tcp_transport_profile.h"
 #include "core/common/telnet_filter.h"
@@ -92,6 +93,10 @@ private Q_SLOTS:
         const TcpTransportProfile profile = TcpTransportProfile::fromCommand(command, devicePort);
         QCOMPARE(summaryChipText(profile), summary);
         QCOMPARE(profile.waitMs(command), waitMs);
+        // Through the texts a queue keeps, the first reading and a kept one alike.
+        TcpProfileTexts texts;
+        for (int turn = 0; turn < 2; ++turn)
+            QVERIFY(TcpTransportProfile::fromCommand(command, devicePort, &texts) == profile);
     }
 
     void unreadableJsonIsLoggedButAnArrayIsNot()
@@ -101,6 +106,26 @@ private Q_SLOTS:
         QVERIFY(!log.contains(QStringLiteral("invalid tcpTransportProfile JSON")));
         TcpTransportProfile::fromCommand(withProfile(tcpCommand(5000), R"({"ready":{"require":"yes"}})"), std::nullopt);
         QVERIFY(log.contains(QStringLiteral("TcpTransportProfile: invalid tcpTransportProfile JSON")));
+    }
+
+    // A kept reading of an unreadable text is still logged at every command;
+    // past the limit the texts are read afresh.
+    void keptTexts()
+    {
+        TcpProfileTexts texts;
+        const auto unreadable = withProfile(tcpCommand(5000), R"({"ready":{"require":"yes"}})");
+        test::LogCapture log;
+        for (int turn = 0; turn < 2; ++turn)
+            TcpTransportProfile::fromCommand(unreadable, std::nullopt, &texts);
+        const QStringList lines = log.lines().filter(QStringLiteral("invalid tcpTransportProfile JSON"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1), lines.at(0));
+        for (int i = 0; i <= TcpProfileTexts::kLimit; ++i) {
+            const QString text = QStringLiteral(R"({"send":{"interCommandDelayMs":%1}})").arg(i);
+            QCOMPARE(texts.read(text).profile->send.interCommandDelayMs, std::optional<qint64>(i));
+        }
+        QVERIFY(texts.size() <= TcpProfileTexts::kLimit);
+        QVERIFY(texts.read(unreadable.tcpTransportProfile.value()).error.has_value());
     }
 
     void jsonRoundTrip()

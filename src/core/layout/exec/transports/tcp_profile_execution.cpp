@@ -131,9 +131,10 @@ QCoro::Task<TcpSendResult> runTcpPath(const TcpTransportProfile &profile, Connec
 } // namespace
 
 QCoro::Task<TcpSendResult> executeTcpProfile(std::shared_ptr<const ResolvedTcpProfile> tcp, QString host, int port,
-                                             LayoutCommand command, TcpPools pools)
+                                             const LayoutCommand &command, TcpPools pools)
 {
     // No reference into `tcp` is kept across a wait: the frame holds `tcp`.
+    // `command` is not read after the first one.
     const ConnectionStrategy strategy = tcp->strategy;
     const QByteArray bytes = preparePayload(tcp->profile, command, port);
     const int waitMs = tcp->profile.waitMs(command);

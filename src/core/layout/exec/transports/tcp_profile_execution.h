@@ -20,8 +20,9 @@ struct TcpPools
 
 // Throws TcpReauthException when the device wants a new login, and
 // CommandError "TCP command failed: ..." for other failures unless the
-// profile turns them into an unsuccessful result.
+// profile turns them into an unsuccessful result. `command` is read before
+// the first wait only, so a caller's temporary will do.
 QCoro::Task<TcpSendResult> executeTcpProfile(std::shared_ptr<const ResolvedTcpProfile> tcp, QString host, int port,
-                                             LayoutCommand command, TcpPools pools);
+                                             const LayoutCommand &command, TcpPools pools);
 
 } // namespace kelzo::layout

@@ -4,6 +4,7 @@
 #include "core/common/json_read.h"
 #include "core/common/telnet_filter.h"
 #include "core/common/value_helpers.h"
+#include "core/layout/exec/transports/tcp_profile_texts.h"
 #include "platform/kelzo_exception.h"
 
 #include <QDebug>
@@ -364,7 +365,21 @@ TcpTransportProfile TcpTransportProfile::base(TcpPreset preset)
     return profile;
 }
 
-TcpTransportProfile TcpTransportProfile::fromCommand(const LayoutCommand &command, std::optional<qint64> devicePort)
+TcpProfileReading readTcpProfileText(const QString &text)
+{
+    TcpProfileReading reading;
+    try {
+        const Json decoded = jsonDecode(text);
+        if (decoded.is_object())
+            reading.profile = TcpTransportProfile::fromJson(decoded);
+    } catch (const std::exception &e) {
+        reading.error = errorText(e);
+    }
+    return reading;
+}
+
+TcpTransportProfile TcpTransportProfile::fromCommand(const LayoutCommand &command, std::optional<qint64> devicePort,
+                                                     TcpProfileTexts *texts)
 {
     const TcpPreset preset = layoutCommandTcpPreset(command).value_or(inferTcpPreset(command, devicePort));
     const auto encoding = layoutCommandTcpEncoding(command);
@@ -383,13 +398,12 @@ TcpTransportProfile TcpTransportProfile::fromCommand(const LayoutCommand &comman
     TcpTransportProfile profile = base(preset).merge(flat);
     const auto text = layoutCommandTcpTransportProfileJson(command);
     if (text && !text->trimmed().isEmpty()) {
-        try {
-            const Json decoded = jsonDecode(*text);
-            if (decoded.is_object())
-                profile = profile.merge(fromJson(decoded));
-        } catch (const std::exception &e) {
-            qInfo().noquote() << QStringLiteral("TcpTransportProfile: invalid tcpTransportProfile JSON: ") + errorText(e);
-        }
+        const TcpProfileReading fresh = texts ? TcpProfileReading() : readTcpProfileText(*text);
+        const TcpProfileReading &reading = texts ? texts->read(*text) : fresh;
+        if (reading.profile)
+            profile = profile.merge(*reading.profile);
+        if (reading.error)
+            qInfo().noquote() << QStringLiteral("TcpTransportProfile: invalid tcpTransportProfile JSON: ") + *reading.error;
     }
     if (encoding && *encoding != profile.send.encoding)
         profile.send.encoding = *encoding;
@@ -411,10 +425,11 @@ int TcpTransportProfile::waitMs(const LayoutCommand &command) const
 }
 
 std::shared_ptr<const ResolvedTcpProfile> ResolvedTcpProfile::resolve(const LayoutCommand &command,
-                                                                       std::optional<qint64> devicePort)
+                                                                       std::optional<qint64> devicePort,
+                                                                       TcpProfileTexts *texts)
 {
     auto resolved = std::make_shared<ResolvedTcpProfile>();
-    resolved->profile = TcpTransportProfile::fromCommand(command, devicePort);
+    resolved->profile = TcpTransportProfile::fromCommand(command, devicePort, texts);
     resolved->strategy = resolved->profile.effectiveStrategy(devicePort);
     return resolved;
 }

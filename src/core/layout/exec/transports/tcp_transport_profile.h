@@ -13,6 +13,8 @@
 
 namespace kelzo::layout {
 
+class TcpProfileTexts;
+
 enum class TcpPreset { telnetCli, rawTcpText, rawTcpLine, binaryHex, custom };
 enum class TcpPayloadEncoding { utf8, latin1, ascii };
 enum class TelnetHandshakePolicy { refuseAll, optionMap };
@@ -96,14 +98,26 @@ struct TcpTransportProfile
     TcpTransportProfile merge(const TcpTransportProfile &overlay) const;
 
     static TcpTransportProfile base(TcpPreset preset);
-    // The effective profile of a command; devicePort applies when the command has none.
-    static TcpTransportProfile fromCommand(const LayoutCommand &command, std::optional<qint64> devicePort);
+    // The effective profile of a command; devicePort applies when the command
+    // has none. `texts` keeps what profile texts read as, for a caller that
+    // works out many commands.
+    static TcpTransportProfile fromCommand(const LayoutCommand &command, std::optional<qint64> devicePort,
+                                           TcpProfileTexts *texts = nullptr);
 
     ConnectionStrategy effectiveStrategy(std::optional<qint64> devicePort) const;
     // The prompt wait and the wait after a send: the ready time-out, else the
     // command's request time-out, within 500..10,000 ms.
     int waitMs(const LayoutCommand &command) const;
 };
+
+// What a command's "tcpTransportProfile" text reads as: the profile of a JSON
+// object, none for other JSON, or why it cannot be read.
+struct TcpProfileReading
+{
+    std::optional<TcpTransportProfile> profile;
+    std::optional<QString> error;
+};
+TcpProfileReading readTcpProfileText(const QString &text);
 
 // A command's profile for the port its caller gave and the strategy in
 // effect, worked out once when the command is queued; the pause after it,
@@ -114,7 +128,8 @@ struct ResolvedTcpProfile
     ConnectionStrategy strategy = ConnectionStrategy::tcpPersistent;
 
     static std::shared_ptr<const ResolvedTcpProfile> resolve(const LayoutCommand &command,
-                                                             std::optional<qint64> devicePort);
+                                                             std::optional<qint64> devicePort,
+                                                             TcpProfileTexts *texts = nullptr);
 };
 
 bool isTelnetStrategy(ConnectionStrategy strategy);
