@@ -86,6 +86,8 @@ ButtonSurface::ButtonSurface(ButtonSurfaceLook look, QWidget *parent) : Pressabl
 
 void ButtonSurface::setLook(ButtonSurfaceLook look)
 {
+    if (look.shape != m_look.shape || look.borderRadius != m_look.borderRadius)
+        m_shapeSize = QSize();
     m_look = std::move(look);
     updateGlow();
     update();
@@ -109,8 +111,10 @@ void ButtonSurface::updateGlow()
     setGraphicsEffect(glow);
 }
 
-QPainterPath ButtonSurface::shapePath() const
+const QPainterPath &ButtonSurface::shapePath() const
 {
+    if (m_shapeSize.isValid() && m_shapeSize == size())
+        return m_shape;
     QPainterPath path;
     const QRectF box(rect());
     switch (m_look.shape) {
@@ -129,7 +133,9 @@ QPainterPath ButtonSurface::shapePath() const
         path.addRect(box);
         break;
     }
-    return path;
+    m_shape = std::move(path);
+    m_shapeSize = size();
+    return m_shape;
 }
 
 bool ButtonSurface::hitArea(const QPoint &position) const
@@ -143,7 +149,7 @@ void ButtonSurface::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(kDisabledOpacity);
-    const QPainterPath shape = shapePath();
+    const QPainterPath &shape = shapePath();
     painter.fillPath(shape, m_look.fill());
     const LabelTextStyle style = m_look.labelStyle();
     if (isDown()) {

@@ -51,7 +51,7 @@ public:
     const ButtonSurfaceLook &look() const { return m_look; }
     void setLook(ButtonSurfaceLook look);
     // The shape's outline within the control.
-    QPainterPath shapePath() const;
+    const QPainterPath &shapePath() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,6 +60,10 @@ protected:
 private:
     void updateGlow();
     ButtonSurfaceLook m_look;
+    // The outline for the size it was made for: every mouse event over the
+    // control and every paint asks for it.
+    mutable QPainterPath m_shape;
+    mutable QSize m_shapeSize;
 };
 
 // The edit-mode look of a button component: its surface, neither selected

@@ -36,7 +36,7 @@ QCoro::Task<bool> queueControlCommand(ControlRuntime runtime, LayoutCommand comm
         if (!runtime.executor)
             throw CommandError(QStringLiteral("The command queue is not available"));
         const std::optional<QString> deviceIp = runtime.deviceIp;
-        co_await runtime.executor->queue(std::move(command), deviceIp, port, runtime.commandContext);
+        co_await runtime.executor->queue(std::move(command), deviceIp, port, std::move(runtime.commandContext));
         co_return true;
     } catch (const std::exception &e) {
         qInfo().noquote() << logPrefix + errorText(e);

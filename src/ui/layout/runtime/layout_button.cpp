@@ -229,7 +229,7 @@ void LayoutButton::handlePress()
         detach(runMacro(*macroId), QStringLiteral("Layout button macro"));
         return;
     }
-    const ButtonPressPlan plan =
+    ButtonPressPlan plan =
         planCommand(m_inputs, m_runtime.deviceIp, m_runtime.variables, QDateTime::currentMSecsSinceEpoch());
     if (!plan.command) {
         if (!plan.refusal.isEmpty())
@@ -238,7 +238,7 @@ void LayoutButton::handlePress()
         return;
     }
     qCInfo(lcButtonPress).noquote() << diagnosticBlock(m_inputs, *plan.command);
-    detach(sendCommand(*plan.command), QStringLiteral("Layout button command"));
+    detach(sendCommand(std::move(*plan.command)), QStringLiteral("Layout button command"));
 }
 
 QCoro::Task<> LayoutButton::runMacro(QString macroId)

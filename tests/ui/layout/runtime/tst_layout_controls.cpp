@@ -63,6 +63,8 @@ std::shared_ptr<LayoutModel> jumpLayout()
 
 } // namespace
 
+Q_DECLARE_METATYPE(kelzo::layout::ButtonShape)
+
 class TestLayoutControls : public QObject
 {
     Q_OBJECT
@@ -442,6 +444,53 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), host.control<LayoutPageJumpDropdown>(QStringLiteral("pages"))->selector());
         QCOMPARE(host.control(QStringLiteral("caption"))->focusPolicy(), Qt::NoFocus);
+    }
+
+    // A press is taken inside the shape only, for the size and shape the
+    // surface has at the moment of the press.
+    void pressesFollowTheShape_data()
+    {
+        QTest::addColumn<ButtonShape>("shape");
+        QTest::addColumn<QSize>("resizedTo");
+        QTest::addColumn<ButtonShape>("reshapedTo");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("taken");
+        const QSize same(100, 100);
+        QTest::newRow("circle: centre") << ButtonShape::circle << same << ButtonShape::circle << QPoint(50, 50) << true;
+        QTest::newRow("circle: corner") << ButtonShape::circle << same << ButtonShape::circle << QPoint(4, 4) << false;
+        QTest::newRow("circle made wider: where its left edge was")
+            << ButtonShape::circle << QSize(200, 100) << ButtonShape::circle << QPoint(20, 50) << false;
+        QTest::newRow("circle made wider: its new centre")
+            << ButtonShape::circle << QSize(200, 100) << ButtonShape::circle << QPoint(100, 50) << true;
+        QTest::newRow("rectangle: corner") << ButtonShape::rectangle << same << ButtonShape::rectangle << QPoint(4, 4)
+                                           << true;
+        QTest::newRow("rectangle turned circle: corner")
+            << ButtonShape::rectangle << same << ButtonShape::circle << QPoint(4, 4) << false;
+    }
+    void pressesFollowTheShape()
+    {
+        QFETCH(ButtonShape, shape);
+        QFETCH(QSize, resizedTo);
+        QFETCH(ButtonShape, reshapedTo);
+        QFETCH(QPoint, at);
+        QFETCH(bool, taken);
+        QWidget window;
+        window.resize(240, 140);
+        ButtonSurfaceLook look;
+        look.shape = shape;
+        auto *surface = new ButtonSurface(look, &window);
+        surface->setGeometry(10, 10, 100, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy tapped(surface, &PressableControl::tapped);
+        // A first press in the middle makes the outline for the first size.
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 50));
+        QCOMPARE(tapped.size(), 1);
+        surface->resize(resizedTo);
+        look.shape = reshapedTo;
+        surface->setLook(look);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+        QCOMPARE(tapped.size(), taken ? 2 : 1);
     }
 
     // Pictures of each control: normal, pressed, selected or active,
