@@ -26,10 +26,10 @@ struct CommandExecutor::Completion
 
 namespace {
 
-// The line each command logs with its port is built only when asked for
-// (QT_LOGGING_RULES="kelzo.layout.execute.info=true"): a macro or an agent
-// sends hundreds of commands through here.
-Q_LOGGING_CATEGORY(lcExecute, "kelzo.layout.execute", QtWarningMsg)
+// The line each command logs with its port is on by default and built only
+// while its category is on (QT_LOGGING_RULES="kelzo.layout.execute.info=false"
+// turns it off): a macro or an agent sends hundreds of commands through here.
+Q_LOGGING_CATEGORY(lcExecute, "kelzo.layout.execute", QtInfoMsg)
 
 QString optionalNumberText(std::optional<qint64> value)
 {

@@ -278,17 +278,19 @@ private Q_SLOTS:
     // category asks for it, as it stands then.
     void executeLineOnlyWhenAsked_data()
     {
+        QTest::addColumn<QString>("rules");
         QTest::addColumn<bool>("asked");
-        QTest::newRow("asked") << true;
-        QTest::newRow("not asked") << false;
+        QTest::newRow("by default") << QString() << true;
+        QTest::newRow("turned off") << QStringLiteral("kelzo.layout.execute.info=false") << false;
     }
     void executeLineOnlyWhenAsked()
     {
+        QFETCH(QString, rules);
         QFETCH(bool, asked);
         test::UdpReceiverPeer receiver;
         QVERIFY(receiver.isBound());
         CommandExecutor executor(nullptr, quickSettings());
-        QLoggingCategory::setFilterRules(asked ? QStringLiteral("kelzo.layout.execute.info=true") : QString());
+        QLoggingCategory::setFilterRules(rules);
         const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
         test::LogCapture log;
         const auto command = LayoutCommand::custom(QStringLiteral("u"), QStringLiteral("Power on"), Protocol::udp,
