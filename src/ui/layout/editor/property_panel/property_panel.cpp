@@ -3,6 +3,7 @@
 #include "core/data/device_data.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/editor/panel_picker_lists.h"
+#include "core/layout/editor/stream_url_map.h"
 #include "core/layout/model/button_component.h"
 #include "core/layout/model/action_button_components.h"
 #include "core/layout/model/image_component.h"
@@ -102,14 +103,6 @@ QString imageUrlText(const ImageComponent &image)
     return image.imageSource == ImageSource::local ? QString() : image.imagePath;
 }
 
-QString streamUrlMapText(const StreamUrlMap &map)
-{
-    QStringList lines;
-    for (const auto &[value, url] : map)
-        lines << (value.isEmpty() ? url : value + u'|' + url);
-    return joined(lines);
-}
-
 QString ratioText(const std::optional<double> &ratio)
 {
     return ratio ? decimals(*ratio, 4) : QString();
@@ -120,7 +113,7 @@ QList<std::pair<QString, QString>> streamRefreshTexts(const RTSPComponent &strea
 {
     return {{QStringLiteral("rtsp_mpvOptions"), stream.mpvOptions},
             {QStringLiteral("rtsp_aspectRatio"), ratioText(stream.aspectRatio)},
-            {QStringLiteral("rtsp_streamUrlByValue"), streamUrlMapText(stream.streamUrlByValue)}};
+            {QStringLiteral("rtsp_streamUrlByValue"), formatStreamUrlMap(stream.streamUrlByValue)}};
 }
 
 bool changedNumber(double a, double b)
@@ -137,25 +130,12 @@ bool sliderConfigChanged(const SliderComponent &a, const SliderComponent &b)
            a.levels != b.levels;
 }
 
-// The same entries, whatever their order.
-bool sameStreamMaps(const StreamUrlMap &a, const StreamUrlMap &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (const auto &[value, url] : a) {
-        const auto found = std::find_if(b.begin(), b.end(), [&](const auto &entry) { return entry.first == value; });
-        if (found == b.end() || found->second != url)
-            return false;
-    }
-    return true;
-}
-
 bool rtspConfigChanged(const RTSPComponent &a, const RTSPComponent &b)
 {
     return a.mpvOptions != b.mpvOptions || a.variableId != b.variableId || a.tapTrigger != b.tapTrigger ||
            a.fit != b.fit || a.lockAspectRatio != b.lockAspectRatio || a.aspectRatio != b.aspectRatio ||
            a.locked != b.locked || a.sourceWidth != b.sourceWidth || a.sourceHeight != b.sourceHeight ||
-           !sameStreamMaps(a.streamUrlByValue, b.streamUrlByValue);
+           !streamUrlMapsEqual(a.streamUrlByValue, b.streamUrlByValue);
 }
 
 bool imageConfigChanged(const ImageComponent &a, const ImageComponent &b)
@@ -559,7 +539,7 @@ void PropertyPanel::updateControllers()
             if (const auto variable = firstVariableById(*stream.variableId); variable && !variable->value().is_null())
                 current = mappingText(variable->value());
         ensureLineField(QStringLiteral("rtsp_currentValue"), current);
-        ensureTextField(QStringLiteral("rtsp_streamUrlByValue"), streamUrlMapText(stream.streamUrlByValue));
+        ensureTextField(QStringLiteral("rtsp_streamUrlByValue"), formatStreamUrlMap(stream.streamUrlByValue));
         ensureTextField(QStringLiteral("rtsp_mpvOptions"), stream.mpvOptions);
         ensureLineField(QStringLiteral("rtsp_aspectRatio"), ratioText(stream.aspectRatio));
         geometry();

@@ -14,6 +14,8 @@
 // (here), the common sections and the shared controls.
 #include "core/data/device_item.h"
 #include "core/layout/editor/component_edits.h"
+#include "core/layout/model/image_component.h"
+#include "core/layout/model/rtsp_component.h"
 #include "ui/layout/editor/property_panel/property_panel_config.h"
 
 #include <QColor>
@@ -133,6 +135,26 @@ public:
     // A section's own state changed (not the layout): the panel builds again.
     void requestRebuild() { scheduleRebuild(); }
 
+    // Image and stream sizing: the one edit entry of each kind, the Size
+    // card's aspect actions and the crop fields. The probes read the picture
+    // and apply only while the panel shows the same image and no newer probe
+    // or path edit came meanwhile.
+    void updateImage(const ImageComponent::Changes &changes);
+    void updateRtsp(const RTSPComponent::Changes &changes);
+    void setImageAspectLock(bool locked);
+    void setRtspAspectLock(bool locked);
+    QCoro::Task<> probeAndApplyImageAspect(QString path, ImageSource source);
+    QCoro::Task<> probeAndResetToOriginalSize();
+    void applyImageCropFromFields();
+    void syncImageCropControllers(const std::optional<ImageCrop> &crop);
+    void applyRtspAspectReset();
+    void applyRtspOriginalSize();
+    quint64 imageProbeGeneration() const { return m_imageProbeGeneration; }
+    // The last probed pixel size, with its key "id|path".
+    const std::optional<ImageIntrinsicSize> &probedImageSize() const { return m_probedImageSize; }
+    const QString &probedImageKey() const { return m_probedImageKey; }
+    void forgetProbedImageSize();
+
     void showDeleteComponentDialog(const ComponentPtr &component);
     void showDeleteGroupDialog(const ButtonGroup &group);
     QWidget *buildAlignmentActionsCard(const QList<ComponentPtr> &components, int perRow = 3);
@@ -183,6 +205,9 @@ private:
     QWidget *buildGroupIdDisplay();
     QWidget *buildPositionProperties();
     QWidget *buildSizeProperties();
+    QWidget *buildAspectControls();
+    void showImageProbeFailed();
+    void showRtspSourceSizeUnknown();
     QWidget *buildZOrderButtons();
     QWidget *buildMultiselectActions();
     QWidget *buildPlaceholderRecoveryCard();
@@ -222,6 +247,9 @@ private:
     std::optional<std::pair<QString, bool>> m_pendingSliderSync;
     GroupIndexMappingEditor *m_groupIndexMappings = nullptr;
     bool m_disposing = false;
+    quint64 m_imageProbeGeneration = 0;
+    std::optional<ImageIntrinsicSize> m_probedImageSize;
+    QString m_probedImageKey;
 };
 
 } // namespace kelzo::layout

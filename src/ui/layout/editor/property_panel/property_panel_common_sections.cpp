@@ -8,11 +8,13 @@
 #include "ui/layout/editor/property_panel/slider_properties_section.h"
 #include "ui/layout/editor/property_panel/commit_on_blur_field.h"
 #include "ui/layout/editor/property_panel/group_properties_section.h"
+#include "ui/layout/editor/property_panel/image_properties_section.h"
 #include "ui/layout/editor/property_panel/cyclic_toggle_section.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/radio_group_section.h"
 #include "ui/layout/editor/property_panel/radio_option_section.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
+#include "ui/layout/editor/property_panel/stream_preview_section.h"
 #include "ui/layout/editor/property_panel/text_properties_section.h"
 #include "ui/layout/editor/property_panel/toggle_group_section.h"
 
@@ -217,6 +219,8 @@ QWidget *PropertyPanel::buildSizeProperties()
     place(width);
     place(height);
     column->addLayout(row);
+    if (QWidget *aspect = buildAspectControls())
+        column->addWidget(aspect);
     return frame;
 }
 
@@ -397,6 +401,10 @@ QWidget *PropertyPanel::buildComponentSpecificProperties()
         return CyclicToggleSection::build(*this);
     if (type == QLatin1String("toggleGroup"))
         return ToggleGroupSection::build(*this);
+    if (type == QLatin1String("rtsp"))
+        return StreamPreviewSection::build(*this);
+    if (type == QLatin1String("image"))
+        return ImagePropertiesSection::build(*this);
     if (type == QLatin1String("radioGroup"))
         return isSingleOptionInRadio() ? RadioOptionSection::build(*this) : RadioGroupSection::build(*this);
     // "button", "text", "dropdown", "dropdownWithLabel", "slider", the radio

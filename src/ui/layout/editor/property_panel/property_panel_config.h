@@ -5,6 +5,7 @@
 #include "core/layout/document/layout_document.h"
 #include "core/layout/editor/edit_mode_controller.h"
 #include "core/layout/editor/edit_sink.h"
+#include "core/layout/images/layout_image_provider.h"
 #include "core/layout/model/layout_command.h"
 #include "core/layout/model/layout_macro.h"
 #include "core/layout/model/layout_variable.h"
@@ -40,6 +41,9 @@ struct PropertyPanelConfig
     EditSink *edits = nullptr;
     // Grows by one at each canvas geometry commit touching a shown component.
     quint64 geometryRevision = 0;
+    // Where the image probes read pictures, and how long they wait.
+    LayoutImageSources imageSources{};
+    std::chrono::milliseconds imageProbeTimeout = kImageProbeTimeout;
 };
 
 } // namespace kelzo::layout
