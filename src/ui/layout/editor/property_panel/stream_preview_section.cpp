@@ -150,9 +150,8 @@ void addStreamModeControls(PropertyPanel &panel, QVBoxLayout *column, const RTSP
 {
     QPointer<PropertyPanel> self(&panel);
     const streams::StreamMpvModeId mode = streams::detectStreamMpvMode(stream.mpvOptions);
+    // Refilled by the panel's safe refresh only, so that typed lines stay.
     QPlainTextEdit *options = panel.ensureTextField(QStringLiteral("rtsp_mpvOptions"), stream.mpvOptions);
-    if (options->toPlainText() != stream.mpvOptions)
-        rewriteFieldText(options, stream.mpvOptions);
 
     auto *selector = new QComboBox;
     selector->setObjectName(QStringLiteral("rtsp_mpv_mode_") + stream.id + u'_' + streams::streamMpvModeIdText(mode));
