@@ -136,8 +136,12 @@ inline void normaliser_dataRows()
         R"([["textAlign","not honored for type \"button\" — alignment alias is text-only"]])");
     add("image url", R"({"type":"image","url":"https://x/y.png"})",
         R"({"type":"image","imagePath":"https://x/y.png","imageSource":"online"})", R"J([["url","aliased to imagePath (image)"]])J");
-    add("image local path", R"({"type":"image","path":"kv2local:abc"})",
-        R"({"type":"image","imagePath":"kv2local:abc","imageSource":"local"})", R"J([["path","aliased to imagePath (image)"]])J");
+    add("image local path", R"({"type":"image","path":"kv2local:ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"})",
+        R"({"type":"image","imagePath":"kv2local:ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad","imageSource":"local"})",
+        R"J([["path","aliased to imagePath (image)"]])J");
+    add("image path that only looks local", R"({"type":"image","path":"kv2local:../x.png"})",
+        R"({"type":"image","imagePath":"kv2local:../x.png","imageSource":"asset"})",
+        R"J([["path","aliased to imagePath (image)"]])J");
     add("image words", R"({"type":"image","alignment":"left","fit":"aspectFit","imageSource":"network"})",
         R"({"type":"image","alignment":"centerLeft","fit":"contain","imageSource":"online"})",
         R"J([["alignment","normalized \"left\" → \"centerLeft\" (image alignment; not text left|center|right)"],["fit","normalized \"aspectFit\" → \"contain\" (image fit)"],["imageSource","normalized \"network\" → \"online\""]])J");

@@ -1,5 +1,7 @@
 #include "support/ui/property_panel_host.h"
 
+#include "core/layout/images/layout_image_store.h"
+#include "platform/app_paths.h"
 #include "ui/base/theme.h"
 
 #include <QApplication>
@@ -40,6 +42,7 @@ PropertyPanelHost::PropertyPanelHost(const QString &layoutText, QSize size)
     row->setSpacing(0);
     LayoutCanvasHost::Options options;
     options.size = QSize(size.width() - PropertyPanel::kWidth, size.height());
+    m_imageSources = LayoutImageSources{&m_sandbox.context().layoutImages(), m_sandbox.context().paths().dataRoot()};
     m_canvasHost = new LayoutCanvasHost(m_sandbox.context(), layoutText, options);
     m_canvasHost->setParent(this);
     row->addWidget(m_canvasHost, 1);
@@ -118,6 +121,8 @@ PropertyPanelConfig PropertyPanelHost::currentConfig() const
     config.editController = &m_canvasHost->controller();
     config.edits = m_sink.get();
     config.geometryRevision = geometryRevision;
+    config.imageSources = m_imageSources;
+    config.imageProbeTimeout = imageProbeTimeout;
     return config;
 }
 

@@ -33,6 +33,8 @@ public:
     layout::LayoutDocument &document() { return m_canvasHost->document(); }
     layout::EditModeController &controller() { return m_canvasHost->controller(); }
     layout::PropertyPanel &panel() { return *m_panel; }
+    // The instance whose image store and media catalog the panel's pictures use.
+    AppContext &context() { return m_sandbox.context(); }
     DocumentEditSink &sink() { return *m_sink; }
     QWidget *sidebar() { return m_sidebar; }
 
@@ -45,6 +47,7 @@ public:
     void activate();
 
     quint64 geometryRevision = 0;
+    std::chrono::milliseconds imageProbeTimeout = layout::kImageProbeTimeout;
     QStringList deleteComponentRequests;
     QStringList deleteGroupRequests;
     int createCommandRequests = 0;
@@ -54,6 +57,7 @@ private:
 
     // First made, last gone: the document needs its instance.
     Sandbox m_sandbox;
+    layout::LayoutImageSources m_imageSources;
     LayoutCanvasHost *m_canvasHost;
     std::unique_ptr<DocumentEditSink> m_sink;
     std::shared_ptr<layout::LayoutDocument> m_document;

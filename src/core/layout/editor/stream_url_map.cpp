@@ -1,5 +1,7 @@
 #include "core/layout/editor/stream_url_map.h"
 
+#include "core/layout/editor/panel_picker_lists.h"
+#include "core/layout/model/layout_json.h"
 #include "core/streams/stream_url.h"
 
 #include <algorithm>
@@ -112,6 +114,37 @@ QStringList nonStreamUrls(const StreamUrlMap &map)
             refused.append(streams::redactStreamUrl(entry.second));
     }
     return refused;
+}
+
+QStringList streamSourceKeys(const StreamUrlMap &map)
+{
+    QStringList keys;
+    for (const auto &[key, url] : map)
+        if (!key.isEmpty())
+            keys << key;
+    return keys;
+}
+
+QList<LayoutActionItem> withStreamSourceItems(const QList<LayoutActionItem> &items, const StreamUrlMap &map,
+                                              const QString &variableId)
+{
+    if (variableId.isEmpty())
+        return items;
+    QList<LayoutActionItem> result = items;
+    for (const auto &[key, url] : map) {
+        if (key.isEmpty())
+            continue;
+        const bool covered = std::any_of(result.cbegin(), result.cend(), [&](const LayoutActionItem &item) {
+            return item.setVariableId == variableId && valueText(item.setVariableValue) == key;
+        });
+        if (covered)
+            continue;
+        LayoutActionItem item(streamSourceMenuLabel(key, url));
+        item.setVariableId = variableId;
+        item.setVariableValue = Json(key.toStdString());
+        result << item;
+    }
+    return result;
 }
 
 } // namespace kelzo::layout

@@ -3,6 +3,7 @@
 // The text form of a stream preview's value → URL map as the editor shows
 // it: one "key|url" line per entry (a bare URL for the empty key), and the
 // reading of such text back into the ordered map. Pure.
+#include "core/layout/model/layout_action_item.h"
 #include "core/layout/model/rtsp_component.h"
 
 #include <QString>
@@ -24,5 +25,14 @@ bool streamUrlMapsEqual(const StreamUrlMap &a, const StreamUrlMap &b);
 // The URLs of `map` that are no network stream address (a local path, a
 // "file://" address), redacted for display, in map order.
 QStringList nonStreamUrls(const StreamUrlMap &map);
+
+// The keys a source menu can switch to: the non-empty ones, in map order.
+QStringList streamSourceKeys(const StreamUrlMap &map);
+
+// `items` followed by one "switch to this source" item per keyed entry that
+// no item setting `variableId` to that key already covers; unchanged without
+// a variable id.
+QList<LayoutActionItem> withStreamSourceItems(const QList<LayoutActionItem> &items, const StreamUrlMap &map,
+                                              const QString &variableId);
 
 } // namespace kelzo::layout

@@ -1,4 +1,5 @@
 #include "core/layout/images/layout_image_refs.h"
+#include "core/layout/model/image_component.h"
 
 #include <QCryptographicHash>
 #include <QUrl>
@@ -42,11 +43,9 @@ bool isCacheableOnlineLayoutImageUrl(const QString &text)
 
 std::optional<QString> localLayoutImageSha256(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    const QLatin1String prefix(kLocalImageRefPrefix);
-    if (!trimmed.startsWith(prefix) || trimmed.size() <= prefix.size())
+    if (!isLocalLayoutImageRef(text))
         return std::nullopt;
-    return trimmed.mid(prefix.size());
+    return text.trimmed().mid(qsizetype(sizeof(kLocalImageRefPrefix) - 1));
 }
 
 bool isLayoutImageStoreKey(const QString &text)

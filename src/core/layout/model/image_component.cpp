@@ -69,8 +69,13 @@ ImageAlignment parseImageAlignment(const Json &value)
 
 bool isLocalLayoutImageRef(const QString &text)
 {
+    // Only the form the image store writes: a typed "kv2local:../x" is no picture of the library.
     const QString trimmed = text.trimmed();
-    return trimmed.startsWith(QLatin1String("kv2local:")) && trimmed.size() > 9;
+    const QLatin1String prefix("kv2local:");
+    if (!trimmed.startsWith(prefix) || trimmed.size() != prefix.size() + 64)
+        return false;
+    return std::all_of(trimmed.begin() + prefix.size(), trimmed.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
 }
 
 bool isNetworkImagePath(const QString &text)

@@ -77,8 +77,12 @@ private Q_SLOTS:
         QTest::newRow("online without scheme") << "example.com/a.png" << int(ImageSource::online) << "invalid network path";
         QTest::newRow("local without reference") << "photo.png" << int(ImageSource::local) << "invalid local image ref";
         QTest::newRow("bare local prefix") << "kv2local:" << int(ImageSource::local) << "invalid local image ref";
-        QTest::newRow("local not stored") << "kv2local:00ff" << int(ImageSource::local)
-                                          << "Layout image not cached: kv2local:00ff";
+        const QString unstored = QStringLiteral("kv2local:") + QString(64, u'0');
+        QTest::newRow("local not stored") << unstored << int(ImageSource::local)
+                                          << QStringLiteral("Layout image not cached: ") + unstored;
+        QTest::newRow("short local hash") << "kv2local:00ff" << int(ImageSource::local) << "invalid local image ref";
+        QTest::newRow("typed path after the prefix") << "kv2local:../x.png" << int(ImageSource::local)
+                                                     << "invalid local image ref";
     }
     void providerRefusals()
     {

@@ -67,7 +67,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("storeKey");
         QTest::addColumn<bool>("cacheable");
         QTest::addColumn<QString>("localHash");
-        QTest::newRow("padded local") << "  kv2local:abc  " << true << false << "abc";
+        const QString hash = sha256Hex("abc");
+        QTest::newRow("padded local") << "  kv2local:" + hash + "  " << true << false << hash;
+        QTest::newRow("short hash") << "kv2local:abc" << false << false << "";
+        QTest::newRow("upper-case hash") << "kv2local:" + hash.toUpper() << false << false << "";
+        QTest::newRow("path after the prefix") << "kv2local:../" + hash.left(61) << false << false << "";
         QTest::newRow("bare prefix") << "kv2local:" << false << false << "";
         QTest::newRow("upper-case prefix") << "KV2LOCAL:abc" << false << false << "";
         QTest::newRow("https png") << "https://h/a.png" << true << true << "";

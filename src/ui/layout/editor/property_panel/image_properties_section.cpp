@@ -2,12 +2,16 @@
 
 #include "core/layout/model/image_component.h"
 #include "ui/base/theme.h"
+#include "ui/layout/editor/property_panel/framing_controls.h"
 #include "ui/layout/editor/property_panel/image_sizing.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/property_panel_help_label.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
 #include "ui/layout/editor/property_panel/section_pickers.h"
+#include "core/common/detach.h"
+#include "ui/layout/runtime/layout_image_content.h"
 #include "ui/widgets/ip_addr_helper.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>
@@ -15,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -35,28 +38,11 @@ std::shared_ptr<ImageComponent> selectedImageIn(const PropertyPanel &panel)
     return std::dynamic_pointer_cast<ImageComponent>(panel.config().selectedComponent);
 }
 
-std::optional<double> imageFieldNumber(const QString &text)
-{
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
-
 QLabel *imageHeading(const QString &text)
 {
     auto *heading = new QLabel(text);
     setTextRole(heading, TextRole::strong);
     return heading;
-}
-
-const QList<QPair<QString, ImageFit>> &imageFitChoices()
-{
-    static const QList<QPair<QString, ImageFit>> items{
-        {QStringLiteral("Cover"), ImageFit::cover},          {QStringLiteral("Contain"), ImageFit::contain},
-        {QStringLiteral("Fill (stretch)"), ImageFit::fill},  {QStringLiteral("Fit width"), ImageFit::fitWidth},
-        {QStringLiteral("Fit height"), ImageFit::fitHeight}, {QStringLiteral("Scale down"), ImageFit::scaleDown},
-        {QStringLiteral("None"), ImageFit::none}};
-    return items;
 }
 
 const QList<QPair<QString, ImageAlignment>> &imageAlignmentChoices()
@@ -91,6 +77,19 @@ QSlider *unitSlider(const QString &name, double value)
     return slider;
 }
 
+// Each step taken by the keyboard applies at once; a drag by the mouse applies
+// where it ends, because the edit builds the panel again and a new slider
+// would end the drag.
+void onUnitSliderMoves(QSlider *slider, std::function<void(double)> apply)
+{
+    QObject::connect(slider, &QSlider::valueChanged, slider, [slider, apply](int step) {
+        if (!slider->isSliderDown())
+            apply(double(step) / kImageSliderSteps);
+    });
+    QObject::connect(slider, &QSlider::sliderReleased, slider,
+                     [slider, apply] { apply(double(slider->value()) / kImageSliderSteps); });
+}
+
 // A field that applies each keystroke whose text `read` accepts.
 QLineEdit *imageNumberField(PropertyPanel &panel, const QString &key, const QString &text, const char *marker,
                             std::function<void(PropertyPanel &, double)> apply)
@@ -98,7 +97,7 @@ QLineEdit *imageNumberField(PropertyPanel &panel, const QString &key, const QStr
     QPointer<PropertyPanel> self(&panel);
     QLineEdit *field = panel.ensureLineField(key, text);
     onEachEdit(field, marker, &panel, [self, apply](const QString &typed) {
-        const std::optional<double> value = imageFieldNumber(typed);
+        const std::optional<double> value = finiteFieldNumber(typed);
         if (self && selectedImageIn(*self) && value)
             apply(*self, *value);
     });
@@ -124,6 +123,24 @@ void addImageSource(PropertyPanel &panel, QVBoxLayout *column, const ImageCompon
     QPointer<PropertyPanel> self(&panel);
     const bool local = image.imageSource == ImageSource::local;
     const bool hasPicture = !image.imagePath.trimmed().isEmpty();
+    auto *fromDevice = new QPushButton(materialIcon(QStringLiteral("folder_open"), colorScheme().primary, 18),
+                                       QStringLiteral("Choose from device…"));
+    fromDevice->setObjectName(QStringLiteral("chooseImageFromDevice"));
+    column->addWidget(fromDevice);
+    panel.place(fromDevice);
+    QObject::connect(fromDevice, &QPushButton::clicked, fromDevice, [self] {
+        if (self)
+            self->pickImageFromDevice();
+    });
+    auto *fromLibrary = new QPushButton(materialIcon(QStringLiteral("photo_library"), colorScheme().primary, 18),
+                                        QStringLiteral("Choose from library…"));
+    fromLibrary->setObjectName(QStringLiteral("chooseImageFromLibrary"));
+    column->addWidget(fromLibrary);
+    panel.place(fromLibrary);
+    QObject::connect(fromLibrary, &QPushButton::clicked, fromLibrary, [self] {
+        if (self)
+            detach(self->pickImageFromLibrary(), QStringLiteral("Choosing a library image"));
+    });
     if (local)
         column->addWidget(sectionNote(QStringLiteral("Media library")
                                           + (hasPicture ? QStringLiteral(" · local image") : QString()),
@@ -162,9 +179,9 @@ void addImageSource(PropertyPanel &panel, QVBoxLayout *column, const ImageCompon
         changes.imageSource = parseImageSource(Json(), text);
         self->updateImage(changes);
     });
-    column->addWidget(labelledField(local ? QStringLiteral("Or paste Image URL (replaces local)")
-                                          : QStringLiteral("Image URL"),
-                                    url));
+    column->addWidget(scrollingLabelledField(local ? QStringLiteral("Or paste Image URL (replaces local)")
+                                                   : QStringLiteral("Image URL"),
+                                             url));
     panel.place(url);
     if (!hasPicture)
         return;
@@ -177,6 +194,12 @@ void addImageSource(PropertyPanel &panel, QVBoxLayout *column, const ImageCompon
                                           .arg(QString::number(ratio, 'f', 3)),
                                       QStringLiteral("imageSourceSize")));
     }
+    column->addWidget(imageHeading(QStringLiteral("Preview")));
+    // Drawn as the canvas draws it in edit mode, every setting included.
+    auto *preview = new LayoutImageContent(image, panel.config().imageSources, true);
+    preview->setObjectName(QStringLiteral("imagePreview"));
+    preview->setFixedHeight(80);
+    column->addWidget(preview);
 }
 
 void addImageFrame(PropertyPanel &panel, QVBoxLayout *column, const ImageComponent &image)
@@ -184,47 +207,10 @@ void addImageFrame(PropertyPanel &panel, QVBoxLayout *column, const ImageCompone
     QPointer<PropertyPanel> self(&panel);
     column->addWidget(imageHeading(QStringLiteral("Frame")));
     column->addWidget(sectionNote(QStringLiteral("Aspect lock is the link icon between Width and Height")));
-    QLineEdit *ratio = panel.ensureLineField(QStringLiteral("img_aspectRatio"),
-                                             image.aspectRatio ? ImageSizing::ratioText(*image.aspectRatio) : QString());
-    onEachEdit(ratio, "imageAspectEdits", &panel, [self](const QString &typed) {
-        const auto shown = self ? selectedImageIn(*self) : nullptr;
-        if (!shown)
-            return;
-        ImageComponent::Changes changes;
-        if (typed.trimmed().isEmpty()) {
-            changes.clearAspectRatio = true;
-            self->updateImage(changes);
-            return;
-        }
-        const std::optional<double> value = imageFieldNumber(typed);
-        if (!value || !(*value > 0))
-            return;
-        const double height = shown->width / *value;
-        changes.aspectRatio = *value;
-        changes.lockAspectRatio = true;
-        changes.height = height;
-        self->updateImage(changes);
-        if (QLineEdit *heightField = self->lineField(QStringLiteral("height")))
-            heightField->setText(ImageSizing::sizeText(height));
-    });
-    column->addWidget(labelledField(QStringLiteral("Aspect ratio (width ÷ height)"), ratio));
-    panel.place(ratio);
-
+    addAspectRatioField(panel, column, QStringLiteral("img_aspectRatio"), "imageAspectEdits", image,
+                        &PropertyPanel::updateImage);
     column->addWidget(imageHeading(QStringLiteral("Fit")));
-    auto *fit = new QComboBox;
-    fit->setObjectName(QStringLiteral("imageFitPicker"));
-    for (const auto &[label, value] : imageFitChoices())
-        fit->addItem(label, int(value));
-    fit->setCurrentIndex(std::max(fit->findData(int(image.fit)), 0));
-    column->addWidget(labelledField(QStringLiteral("Object fit"), fit));
-    panel.place(fit);
-    QObject::connect(fit, &QComboBox::activated, fit, [self, fit](int index) {
-        if (!self)
-            return;
-        ImageComponent::Changes changes;
-        changes.fit = ImageFit(fit->itemData(index).toInt());
-        self->updateImage(changes);
-    });
+    addFitPicker(panel, column, QStringLiteral("imageFitPicker"), image, &PropertyPanel::updateImage);
     if (alignmentApplies(image.fit)) {
         auto *alignment = new QComboBox;
         alignment->setObjectName(QStringLiteral("imageAlignmentPicker"));
@@ -327,9 +313,12 @@ void addImageZoomAndStyle(PropertyPanel &panel, QVBoxLayout *column, const Image
     opacityRow->addWidget(opacityValue);
     column->addLayout(opacityRow);
     panel.place(opacity);
-    QObject::connect(opacity, &QSlider::valueChanged, opacity, [self, opacityValue](int step) {
-        const double value = double(step) / kImageSliderSteps;
-        opacityValue->setText(QString::number(value, 'f', 2));
+    opacityValue->hide();
+    QObject::connect(opacity, &QSlider::sliderPressed, opacityValue, [opacityValue] { opacityValue->show(); });
+    QObject::connect(opacity, &QSlider::valueChanged, opacityValue, [opacityValue](int step) {
+        opacityValue->setText(QString::number(double(step) / kImageSliderSteps, 'f', 2));
+    });
+    onUnitSliderMoves(opacity, [self](double value) {
         if (!self)
             return;
         ImageComponent::Changes changes;
@@ -379,11 +368,11 @@ void addImageZoomAndStyle(PropertyPanel &panel, QVBoxLayout *column, const Image
     strengthRow->addWidget(strength, 1);
     column->addLayout(strengthRow);
     panel.place(strength);
-    QObject::connect(strength, &QSlider::valueChanged, strength, [self](int step) {
+    onUnitSliderMoves(strength, [self](double value) {
         if (!self)
             return;
         ImageComponent::Changes changes;
-        changes.tintStrength = double(step) / kImageSliderSteps;
+        changes.tintStrength = value;
         self->updateImage(changes);
     });
 }
@@ -402,23 +391,9 @@ QWidget *ImagePropertiesSection::build(PropertyPanel &panel)
         new PropertyPanelHelpLabel(QStringLiteral("Image"), QStringLiteral("Image source"), imageHelpText()));
     addImageSource(panel, column, *image);
 
-    auto *lock = new ToggleSwitch(QStringLiteral("Lock on canvas"));
-    lock->setObjectName(QStringLiteral("imageLockOnCanvas"));
-    lock->setChecked(image->locked);
-    column->addWidget(lock);
-    column->addWidget(sectionNote(image->locked ? QStringLiteral("Drag pans the canvas. Tap to select, tap again to "
-                                                                 "deselect. Unlock (or the canvas chip) to move.")
-                                                : QStringLiteral("When on, drag pans through this image instead of "
-                                                                 "moving it."),
-                                  QStringLiteral("imageLockNote")));
-    panel.place(lock);
-    QObject::connect(lock, &QCheckBox::clicked, lock, [self](bool on) {
-        if (!self)
-            return;
-        ImageComponent::Changes changes;
-        changes.locked = on;
-        self->updateImage(changes);
-    });
+    addLockOnCanvas(panel, column, QStringLiteral("imageLockOnCanvas"),
+                    QStringLiteral("When on, drag pans through this image instead of moving it."), *image,
+                    &PropertyPanel::updateImage);
 
     addImageFrame(panel, column, *image);
     addImageCrop(panel, column, *image);

@@ -15,6 +15,7 @@
 #include "core/layout/model/toggle_button_component.h"
 #include "ui/base/theme.h"
 #include "ui/layout/editor/property_panel/group_index_mapping_editor.h"
+#include "ui/layout/runtime/layout_rtsp.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -143,6 +144,15 @@ bool imageConfigChanged(const ImageComponent &a, const ImageComponent &b)
     return a.imagePath != b.imagePath || a.imageSource != b.imageSource;
 }
 
+// "0" while the bound variable is missing or has no value.
+QString streamCurrentValueText(const PropertyPanel &panel, const RTSPComponent &stream)
+{
+    if (stream.variableId)
+        if (const auto variable = panel.firstVariableById(*stream.variableId); variable && !variable->value().is_null())
+            return mappingText(variable->value());
+    return QStringLiteral("0");
+}
+
 std::optional<QString> idOf(const ComponentPtr &component)
 {
     return component ? std::optional<QString>(component->id) : std::nullopt;
@@ -164,21 +174,6 @@ QStringList idsOf(const QList<ComponentPtr> &components)
 
 bool sameNumber(double a, double b) { return std::isfinite(a) && std::isfinite(b) && a == b; }
 
-double rtspBorderWidth(const UIComponent &component)
-{
-    if (!component.style || !component.style->is_object() || !component.style->contains("rtspBoundaryWidth"))
-        return 1;
-    const Json &value = (*component.style)["rtspBoundaryWidth"];
-    if (value.is_number())
-        return std::clamp(value.get<double>(), 0.0, 12.0);
-    if (value.is_string()) {
-        bool ok = false;
-        const double parsed = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(parsed))
-            return std::clamp(parsed, 0.0, 12.0);
-    }
-    return 1;
-}
 
 } // namespace
 
@@ -326,6 +321,9 @@ void PropertyPanel::refreshKindFields(const UIComponent &previous, const UICompo
         const QList<std::pair<QString, QString>> after = streamRefreshTexts(now);
         for (qsizetype i = 0; i < after.size(); ++i)
             setIfSafe(after.at(i).first, before.at(i).second, after.at(i).second);
+        // The variable's value is no typing of the user's: it follows always.
+        if (now.variableId)
+            writeField(QStringLiteral("rtsp_currentValue"), streamCurrentValueText(*this, now));
     } else if (next.type == QLatin1String("image")) {
         const auto &was = static_cast<const ImageComponent &>(previous);
         const auto &now = static_cast<const ImageComponent &>(next);
@@ -534,16 +532,12 @@ void PropertyPanel::updateControllers()
         geometry();
     } else if (type == QLatin1String("rtsp")) {
         const auto &stream = static_cast<const RTSPComponent &>(*component);
-        QString current = QStringLiteral("0");
-        if (stream.variableId)
-            if (const auto variable = firstVariableById(*stream.variableId); variable && !variable->value().is_null())
-                current = mappingText(variable->value());
-        ensureLineField(QStringLiteral("rtsp_currentValue"), current);
+        ensureLineField(QStringLiteral("rtsp_currentValue"), streamCurrentValueText(*this, stream));
         ensureTextField(QStringLiteral("rtsp_streamUrlByValue"), formatStreamUrlMap(stream.streamUrlByValue));
         ensureTextField(QStringLiteral("rtsp_mpvOptions"), stream.mpvOptions);
         ensureLineField(QStringLiteral("rtsp_aspectRatio"), ratioText(stream.aspectRatio));
         geometry();
-        ensureLineField(QStringLiteral("rtsp_borderWidth"), decimals(rtspBorderWidth(stream), 1));
+        ensureLineField(QStringLiteral("rtsp_borderWidth"), decimals(rtspBoundaryFromStyle(stream.style).width, 1));
     } else if (type == QLatin1String("popupMenu")) {
         ensureLineField(QStringLiteral("popupMenu_label"),
                         static_cast<const PopupMenuComponent &>(*component).label.value_or(QString()));

@@ -149,6 +149,12 @@ public:
     void syncImageCropControllers(const std::optional<ImageCrop> &crop);
     void applyRtspAspectReset();
     void applyRtspOriginalSize();
+    // The picks of the image section: a file of this computer (at most 2 MB,
+    // stored and catalogued) or an entry of the media library page, which
+    // opens over the editor. Each then reads the picture's size.
+    void pickImageFromDevice();
+    QCoro::Task<> pickImageFromLibrary();
+    void applyLibraryImage(const QString &reference);
     quint64 imageProbeGeneration() const { return m_imageProbeGeneration; }
     // The last probed pixel size, with its key "id|path".
     const std::optional<ImageIntrinsicSize> &probedImageSize() const { return m_probedImageSize; }

@@ -275,7 +275,9 @@ QWidget *PropertyPanel::buildAspectControls()
     top->addWidget(lock);
     top->addWidget(state, 1);
     column->addLayout(top);
-    auto *actions = new QHBoxLayout;
+    // One above the other: side by side they are wider than the sidebar.
+    auto *actions = new QVBoxLayout;
+    actions->setSpacing(4);
     auto *reset = new QPushButton(QStringLiteral("Reset aspect"));
     reset->setObjectName(QStringLiteral("resetAspect"));
     reset->setFlat(true);
@@ -284,7 +286,6 @@ QWidget *PropertyPanel::buildAspectControls()
     original->setFlat(true);
     actions->addWidget(reset);
     actions->addWidget(original);
-    actions->addStretch(1);
     column->addLayout(actions);
     place(lock);
     place(reset);

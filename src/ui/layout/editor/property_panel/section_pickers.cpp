@@ -9,11 +9,16 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QLocale>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace kelzo::layout {
@@ -196,6 +201,39 @@ QLabel *sectionNote(const QString &text, const QString &name, const std::optiona
         setTextRole(note, TextRole::hint);
     }
     return note;
+}
+
+QWidget *scrollingLabelledField(const QString &label, QLineEdit *field)
+{
+    constexpr int kNarrowest = 96;
+    QWidget *box = labelledField(label, field);
+    if (auto *caption = box->findChild<QLabel *>(QStringLiteral("fieldLabel")))
+        caption->setWordWrap(true);
+    field->setMinimumWidth(std::min(field->minimumWidth(), kNarrowest));
+    return box;
+}
+
+QPushButton *wrappingButton(const QIcon &icon, const QString &text, const QString &name)
+{
+    auto *button = new QPushButton;
+    button->setObjectName(name);
+    button->setAccessibleName(text);
+    // As tall as its lines: a push button is otherwise one line high.
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(8);
+    auto *mark = new QLabel;
+    mark->setPixmap(icon.pixmap(18, 18));
+    auto *words = new QLabel(text);
+    words->setObjectName(QStringLiteral("buttonText"));
+    words->setWordWrap(true);
+    words->setForegroundRole(QPalette::ButtonText);
+    for (QLabel *part : {mark, words})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(mark, 0, Qt::AlignVCenter);
+    row->addWidget(words, 1);
+    return button;
 }
 
 QString radiusFieldText(double value)

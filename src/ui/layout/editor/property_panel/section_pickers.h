@@ -18,6 +18,9 @@
 #include <optional>
 
 class QComboBox;
+class QIcon;
+class QLineEdit;
+class QPushButton;
 class QLabel;
 class QWidget;
 
@@ -121,6 +124,13 @@ VariablePickerField *sectionVariablePicker(PropertyPanel &panel, const std::opti
 // "Circle", "Rounded Rectangle", "Square", "Rectangle".
 QWidget *sectionShapePicker(PropertyPanel &panel, ButtonShape shape, const QString &name,
                             std::function<void(ButtonShape)> onChosen);
+
+// A labelled text field whose long text scrolls inside it rather than
+// widening the card past the sidebar.
+QWidget *scrollingLabelledField(const QString &label, QLineEdit *field);
+// A push button whose text wraps onto more lines in a narrow card; its
+// accessible name is the text.
+QPushButton *wrappingButton(const QIcon &icon, const QString &text, const QString &name);
 
 // A wrapping line of small text; in `color` when one is given.
 QLabel *sectionNote(const QString &text, const QString &name = {}, const std::optional<QColor> &color = std::nullopt);

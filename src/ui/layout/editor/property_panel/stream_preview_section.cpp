@@ -4,25 +4,32 @@
 #include "core/layout/model/rtsp_component.h"
 #include "core/streams/stream_mpv_options.h"
 #include "ui/base/theme.h"
+#include "core/layout/model/layout_json.h"
+#include "ui/layout/editor/property_panel/action_items_editor.h"
 #include "ui/layout/editor/property_panel/choice_section_controls.h"
+#include "ui/layout/editor/property_panel/framing_controls.h"
 #include "ui/layout/editor/property_panel/image_sizing.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/property_panel_help_label.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
 #include "ui/layout/editor/property_panel/section_pickers.h"
 #include "ui/layout/editor/property_panel/variable_picker_field.h"
+#include "ui/layout/runtime/layout_rtsp.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/toggle_switch.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace kelzo::layout {
@@ -100,9 +107,12 @@ QString streamUrlWarningText(const StreamUrlMap &map)
     return QStringLiteral("Not played (no network stream URL): ") + refused.join(QStringLiteral(", "));
 }
 
-// The option names the player ignores, shown under the option lines.
+// The option names the player ignores, shown under custom option lines (a
+// preset's own lines hide nothing).
 QString streamOptionsWarningText(const QString &options)
 {
+    if (streams::detectStreamMpvMode(options) != streams::StreamMpvModeId::custom)
+        return QString();
     const streams::StreamEngineOptionsMapping mapped =
         streams::streamVideoOptionsFromMpvText(options, streams::StreamPreviewProtocol::other);
     QStringList names;
@@ -129,21 +139,133 @@ void showStreamWarning(QLabel *line, const QString &text)
     line->setVisible(!text.isEmpty());
 }
 
-std::optional<double> streamNumber(const QString &text)
+QString sourceMenuHelpText()
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    return QStringLiteral("Tap the preview to open a menu of stream sources (or run a single item immediately if there "
+                          "is only one).\n\n"
+                          "Each menu item sets this preview’s variable to a Value → URL map key, which switches the "
+                          "stream. This is a picker, not a cycle-through-sources control.\n\n"
+                          "Fastest path: bind a variable, fill the URL map, then “Build source menu from URL map”.");
 }
 
-const QList<QPair<QString, ImageFit>> &streamFitItems()
+// The boundary keys go into a copy of the style the card was built from;
+// the other keys stay as they were.
+std::function<void(const Json &)> streamStyleUpdate(PropertyPanel &panel, const RTSPComponent &stream)
 {
-    static const QList<QPair<QString, ImageFit>> items{
-        {QStringLiteral("Cover"), ImageFit::cover},          {QStringLiteral("Contain"), ImageFit::contain},
-        {QStringLiteral("Fill (stretch)"), ImageFit::fill},  {QStringLiteral("Fit width"), ImageFit::fitWidth},
-        {QStringLiteral("Fit height"), ImageFit::fitHeight}, {QStringLiteral("Scale down"), ImageFit::scaleDown},
-        {QStringLiteral("None"), ImageFit::none}};
-    return items;
+    QPointer<PropertyPanel> self(&panel);
+    const Json built = stream.style && stream.style->is_object() ? *stream.style : Json::object();
+    return [self, built](const Json &changedKeys) {
+        if (!self)
+            return;
+        Json style = built;
+        for (auto it = changedKeys.begin(); it != changedKeys.end(); ++it)
+            style[it.key()] = it.value();
+        RTSPComponent::Changes changes;
+        changes.style = std::optional<Json>(style);
+        self->updateRtsp(changes);
+    };
+}
+
+bool boundaryShown(const RTSPComponent &stream)
+{
+    if (!stream.style || !stream.style->is_object())
+        return true;
+    const Json &shown = stream.style->value("rtspShowBoundary", Json());
+    return !(shown.is_boolean() && !shown.get<bool>());
+}
+
+void addStreamSourceMenu(PropertyPanel &panel, QVBoxLayout *column, const RTSPComponent &stream)
+{
+    QPointer<PropertyPanel> self(&panel);
+    column->addWidget(new PropertyPanelHelpLabel(QStringLiteral("Source menu (tap)"), QStringLiteral("Source menu"),
+                                                 sourceMenuHelpText()));
+    auto *where = new QComboBox;
+    where->setObjectName(QStringLiteral("streamTapTrigger"));
+    where->addItem(QStringLiteral("Full video area"), QStringLiteral("fullArea"));
+    where->addItem(QStringLiteral("Corner button only"), QStringLiteral("corner"));
+    // Another stored text shows as itself until an entry replaces it.
+    where->setPlaceholderText(stream.tapTrigger);
+    where->setCurrentIndex(where->findData(stream.tapTrigger));
+    column->addWidget(labelledField(QStringLiteral("Where to tap"), where));
+    panel.place(where);
+    QObject::connect(where, &QComboBox::activated, where, [self, where](int index) {
+        if (!self)
+            return;
+        RTSPComponent::Changes changes;
+        changes.tapTrigger = where->itemData(index).toString();
+        self->updateRtsp(changes);
+    });
+
+    const QStringList keys = streamSourceKeys(stream.streamUrlByValue);
+    const QString variableId = stream.variableId.value_or(QString());
+    QPushButton *build = wrappingButton(materialIcon(QStringLiteral("playlist_add"), colorScheme().primary, 18),
+                                        QStringLiteral("Build source menu from URL map"),
+                                        QStringLiteral("buildSourceMenu"));
+    build->setEnabled(!variableId.isEmpty() && !keys.isEmpty());
+    column->addWidget(build);
+    panel.place(build);
+    if (!build->isEnabled())
+        column->addWidget(sectionNote(QStringLiteral("Needs a bound variable and at least one keyed URL (e.g. "
+                                                     "hdmi1|rtsp://…)."),
+                                      QStringLiteral("buildSourceMenuHint")));
+    QObject::connect(build, &QPushButton::clicked, build, [self] {
+        const auto shown = self ? selectedStreamIn(*self) : nullptr;
+        if (!shown || !shown->variableId || shown->variableId->isEmpty())
+            return;
+        RTSPComponent::Changes changes;
+        changes.tapActions = withStreamSourceItems(shown->tapActions, shown->streamUrlByValue, *shown->variableId);
+        self->updateRtsp(changes);
+    });
+
+    ActionItemsEditor::Options options;
+    options.addButtonLabel = QStringLiteral("Add menu item");
+    options.preferredVariableId = stream.variableId;
+    options.variableOnlyTypeLabel = QStringLiteral("Switch source");
+    options.variableValueChoices = keys;
+    options.variableValueFieldLabel = QStringLiteral("Source key");
+    column->addWidget(ActionItemsEditor::build(
+        panel, stream.tapActions,
+        [self](const QList<LayoutActionItem> &items) {
+            if (!self)
+                return;
+            RTSPComponent::Changes changes;
+            changes.tapActions = items;
+            self->updateRtsp(changes);
+        },
+        options));
+}
+
+void addStreamBoundary(PropertyPanel &panel, QVBoxLayout *column, const RTSPComponent &stream)
+{
+    const std::function<void(const Json &)> updateStyle = streamStyleUpdate(panel, stream);
+    auto *heading = new QLabel(QStringLiteral("Boundary"));
+    setTextRole(heading, TextRole::strong);
+    column->addWidget(heading);
+    auto *show = new QCheckBox(QStringLiteral("Show boundary"));
+    show->setObjectName(QStringLiteral("streamShowBoundary"));
+    show->setChecked(boundaryShown(stream));
+    column->addWidget(show);
+    panel.place(show);
+    QObject::connect(show, &QCheckBox::clicked, show, [updateStyle](bool on) {
+        updateStyle(Json{{"rtspShowBoundary", on}});
+    });
+
+    QWidget *color = panel.buildColorRow(
+        QStringLiteral("Border color"), rtspBoundaryFromStyle(stream.style).color,
+        [updateStyle](const QColor &picked) { updateStyle(Json{{"rtspBoundaryColor", quint64(picked.rgba())}}); },
+        nullptr);
+    color->setObjectName(QStringLiteral("streamBoundaryColorRow"));
+    column->addWidget(color);
+    QLineEdit *width = panel.ensureLineField(QStringLiteral("rtsp_borderWidth"),
+                                             QString::number(rtspBoundaryFromStyle(stream.style).width, 'f', 1));
+    width->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    onEachEdit(width, "streamBorderWidthEdits", &panel, [updateStyle](const QString &typed) {
+        const std::optional<double> value = finiteFieldNumber(typed);
+        if (value && *value >= 0)
+            updateStyle(Json{{"rtspBoundaryWidth", std::clamp(*value, 0.0, 12.0)}});
+    });
+    column->addWidget(labelledField(QStringLiteral("Border width"), width));
+    panel.place(width);
 }
 
 void addStreamModeControls(PropertyPanel &panel, QVBoxLayout *column, const RTSPComponent &stream)
@@ -234,7 +356,7 @@ QWidget *StreamPreviewSection::build(PropertyPanel &panel)
             if (const std::shared_ptr<LayoutVariable> variable = self->firstVariableById(*shown->variableId))
                 variable->setValue(Json(typed.toStdString()));
         });
-        column->addWidget(labelledField(QStringLiteral("Current value"), current));
+        column->addWidget(scrollingLabelledField(QStringLiteral("Current value"), current));
         panel.place(current);
     }
 
@@ -289,67 +411,19 @@ QWidget *StreamPreviewSection::build(PropertyPanel &panel)
         column->addWidget(sectionNote(QStringLiteral("Source: ") + ImageSizing::sizeText(*stream->sourceWidth)
                                           + QStringLiteral("×") + ImageSizing::sizeText(*stream->sourceHeight),
                                       QStringLiteral("streamSourceSize")));
-    QLineEdit *ratio = panel.ensureLineField(QStringLiteral("rtsp_aspectRatio"),
-                                             stream->aspectRatio ? ImageSizing::ratioText(*stream->aspectRatio) : QString());
-    onEachEdit(ratio, "streamAspectEdits", &panel, [self](const QString &typed) {
-        const auto shown = self ? selectedStreamIn(*self) : nullptr;
-        if (!shown)
-            return;
-        RTSPComponent::Changes changes;
-        if (typed.trimmed().isEmpty()) {
-            changes.clearAspectRatio = true;
-            self->updateRtsp(changes);
-            return;
-        }
-        const std::optional<double> value = streamNumber(typed);
-        if (!value || !(*value > 0))
-            return;
-        const double height = shown->width / *value;
-        changes.aspectRatio = *value;
-        changes.lockAspectRatio = true;
-        changes.height = height;
-        self->updateRtsp(changes);
-        if (QLineEdit *heightField = self->lineField(QStringLiteral("height")))
-            heightField->setText(ImageSizing::sizeText(height));
-    });
-    column->addWidget(labelledField(QStringLiteral("Aspect ratio (width ÷ height)"), ratio));
-    panel.place(ratio);
+    addAspectRatioField(panel, column, QStringLiteral("rtsp_aspectRatio"), "streamAspectEdits", *stream,
+                        &PropertyPanel::updateRtsp);
 
     auto *fitHeading = new QLabel(QStringLiteral("Fit"));
     setTextRole(fitHeading, TextRole::strong);
     column->addWidget(fitHeading);
-    auto *fit = new QComboBox;
-    fit->setObjectName(QStringLiteral("streamFitPicker"));
-    for (const auto &[label, value] : streamFitItems())
-        fit->addItem(label, int(value));
-    fit->setCurrentIndex(std::max(fit->findData(int(stream->fit)), 0));
-    column->addWidget(labelledField(QStringLiteral("Object fit"), fit));
-    panel.place(fit);
-    QObject::connect(fit, &QComboBox::activated, fit, [self, fit](int index) {
-        if (!self)
-            return;
-        RTSPComponent::Changes changes;
-        changes.fit = ImageFit(fit->itemData(index).toInt());
-        self->updateRtsp(changes);
-    });
+    addFitPicker(panel, column, QStringLiteral("streamFitPicker"), *stream, &PropertyPanel::updateRtsp);
+    addLockOnCanvas(panel, column, QStringLiteral("streamLockOnCanvas"),
+                    QStringLiteral("When on, drag pans through this stream instead of moving it."), *stream,
+                    &PropertyPanel::updateRtsp);
 
-    auto *lock = new ToggleSwitch(QStringLiteral("Lock on canvas"));
-    lock->setObjectName(QStringLiteral("streamLockOnCanvas"));
-    lock->setChecked(stream->locked);
-    column->addWidget(lock);
-    column->addWidget(sectionNote(stream->locked ? QStringLiteral("Drag pans the canvas. Tap to select, tap again to "
-                                                                  "deselect. Unlock (or the canvas chip) to move.")
-                                                 : QStringLiteral("When on, drag pans through this stream instead of "
-                                                                  "moving it."),
-                                  QStringLiteral("streamLockNote")));
-    panel.place(lock);
-    QObject::connect(lock, &QCheckBox::clicked, lock, [self](bool on) {
-        if (!self)
-            return;
-        RTSPComponent::Changes changes;
-        changes.locked = on;
-        self->updateRtsp(changes);
-    });
+    addStreamSourceMenu(panel, column, *stream);
+    addStreamBoundary(panel, column, *stream);
     return card;
 }
 

@@ -1,12 +1,14 @@
 // The image card beside a real editing canvas: the URL field's rules for a
 // local picture, an online URL and an asset path, "Clear image", the
 // alignment shown only for the fits that use it, the crop's "Reset", and the
-// zoom and radius fields' accepted values.
+// zoom and radius fields' accepted values, and the style sliders.
 #include "support/ui/property_panel_host.h"
 #include "ui/base/theme.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QtTest>
 
 using namespace kelzo;
@@ -148,6 +150,38 @@ private Q_SLOTS:
                                                         : now->borderRadius;
         };
         QTRY_COMPARE(value(), stored);
+    }
+
+    void slidersStepByKeyAndApplyADragWhereItEnds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("opacity");
+        QTest::newRow("opacity") << "imageOpacity" << true;
+        QTest::newRow("tint strength") << "imageTintStrength" << false;
+    }
+    void slidersStepByKeyAndApplyADragWhereItEnds()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, opacity);
+        const auto stored = [&] { return opacity ? image()->opacity : image()->tintStrength; };
+        const double start = stored();
+        const int step = opacity ? -1 : 1;
+        auto *slider = shown<QSlider>(name);
+        QVERIFY(slider);
+        m_host->activate();
+        slider->setFocus();
+        QTest::keyClick(slider, opacity ? Qt::Key_Left : Qt::Key_Right);
+        QTRY_COMPARE(stored(), start + step * 0.05);
+
+        // A drag by the mouse: the value shows while it lasts and applies at its end.
+        QTRY_VERIFY((slider = shown<QSlider>(name)) != nullptr);
+        slider->setSliderDown(true);
+        slider->setValue(10);
+        QCOMPARE(stored(), start + step * 0.05);
+        if (opacity)
+            QCOMPARE(shown<QLabel>(QStringLiteral("imageOpacityValue"))->text(), QStringLiteral("0.50"));
+        slider->setSliderDown(false);
+        QTRY_COMPARE(stored(), 0.5);
     }
 };
 

@@ -1,6 +1,7 @@
 // The stream preview's value → URL map read from the lines typed in the
 // panel and written back as text, the content comparison its refresh uses,
-// and the entries it warns about because the player would refuse them.
+// the entries it warns about because the player would refuse them, and the
+// source menu items built from it.
 #include "core/layout/editor/stream_url_map.h"
 
 #include <QTest>
@@ -95,6 +96,45 @@ private slots:
             "cam|rtsp://user:secret@10.0.0.5/live\nclip|file:///etc/passwd\nlocal|/home/user/a.mp4\nudp://239.1.1.1:5004");
         QCOMPARE(nonStreamUrls(map), QStringList({"file:///etc/passwd", "/home/user/a.mp4"}));
         QCOMPARE(nonStreamUrls(parseStreamUrlLines("x|file://user:pw@host/a")).join(QString()).contains("pw"), false);
+    }
+
+    void sourceMenuItems_data()
+    {
+        QTest::addColumn<QString>("variableId");
+        QTest::addColumn<QStringList>("before"); // label=variable:value
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("no variable adds nothing") << "" << QStringList{} << QStringList{};
+        QTest::newRow("each keyed entry once, in map order")
+            << "v" << QStringList{} << QStringList{"hdmi1=v:hdmi1", "av0=v:0", "239.255.42.42=v:1"};
+        QTest::newRow("hand items stay first, covered keys are skipped")
+            << "v" << QStringList{"Mine=v:0", "Other=w:hdmi1"}
+            << QStringList{"Mine=v:0", "Other=w:hdmi1", "hdmi1=v:hdmi1", "239.255.42.42=v:1"};
+        QTest::newRow("built twice is built once")
+            << "v" << QStringList{"hdmi1=v:hdmi1", "av0=v:0", "239.255.42.42=v:1"}
+            << QStringList{"hdmi1=v:hdmi1", "av0=v:0", "239.255.42.42=v:1"};
+    }
+    void sourceMenuItems()
+    {
+        QFETCH(QString, variableId);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        const StreamUrlMap map = urlMap({{"", "rtsp://fixed"},
+                                         {"hdmi1", "rtsp://10.0.0.9/main"},
+                                         {"0", "rtsp://192.168.1.50/live/av0"},
+                                         {"1", "udp://239.255.42.42:5004"}});
+        QList<LayoutActionItem> items;
+        for (const QString &entry : before) {
+            LayoutActionItem item(entry.section(u'=', 0, 0));
+            item.setVariableId = entry.section(u'=', 1).section(u':', 0, 0);
+            item.setVariableValue = Json(entry.section(u':', 1).toStdString());
+            items << item;
+        }
+        QStringList texts;
+        for (const LayoutActionItem &item : withStreamSourceItems(items, map, variableId))
+            texts << item.label + u'=' + item.setVariableId.value_or(QString()) + u':'
+                         + QString::fromStdString(item.setVariableValue.get<std::string>());
+        QCOMPARE(texts, after);
+        QCOMPARE(streamSourceKeys(map), QStringList({"hdmi1", "0", "1"}));
     }
 };
 
