@@ -2,7 +2,7 @@
 // editing canvas: the lock button and its state text, the ratio a lock
 // stores, the stream's aspect reset and source size, and the crop fields'
 // commits.
-#include "support/ui/property_panel_host.h"
+#include "tst_property_panel_sections.h"
 #include "support/ui/widget_steps.h"
 #include "ui/base/theme.h"
 
@@ -18,24 +18,19 @@ class PropertyPanelAspectRowTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<test::PropertyPanelHost> m_host;
+    test::SectionPanel m_ui;
 
-    PropertyPanel &panel() { return m_host->panel(); }
+    PropertyPanel &panel() { return m_ui.panel(); }
     template <typename T = QWidget>
-    T *shown(const QString &name)
-    {
-        QWidget *body = panel().body();
-        T *found = body ? body->findChild<T *>(name) : nullptr;
-        return found && found->isVisible() ? found : nullptr;
-    }
-    std::shared_ptr<RTSPComponent> stream() { return std::dynamic_pointer_cast<RTSPComponent>(m_host->stored("st")); }
+    T *shown(const QString &name) { return m_ui.shown<T>(name); }
+    std::shared_ptr<RTSPComponent> stream() { return std::dynamic_pointer_cast<RTSPComponent>(m_ui.host->stored("st")); }
     std::shared_ptr<ImageComponent> image(const QString &id)
     {
-        return std::dynamic_pointer_cast<ImageComponent>(m_host->stored(id));
+        return std::dynamic_pointer_cast<ImageComponent>(m_ui.host->stored(id));
     }
     void select(const QString &id)
     {
-        m_host->controller().selectOnlyComponent(id);
+        m_ui.host->controller().selectOnlyComponent(id);
         QTRY_VERIFY(shown<QToolButton>(QStringLiteral("aspectLockButton")));
         QTRY_COMPARE(panel().config().selectedComponent->id, id);
     }
@@ -49,14 +44,13 @@ private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }
     void init()
     {
-        m_host = std::make_unique<test::PropertyPanelHost>(test::propertyPanelLayoutText(), QSize(1280, 900));
-        m_host->showAndSettle();
+        m_ui.open(test::propertyPanelLayoutText());
     }
-    void cleanup() { m_host.reset(); }
+    void cleanup() { m_ui.host.reset(); }
 
     void onlyImagesAndStreamsHaveTheRow()
     {
-        m_host->controller().selectOnlyComponent(QStringLiteral("b1"));
+        m_ui.host->controller().selectOnlyComponent(QStringLiteral("b1"));
         QTRY_VERIFY(shown(QStringLiteral("sizeCard")));
         QVERIFY(!shown(QStringLiteral("aspectControls")));
         select(QStringLiteral("st"));

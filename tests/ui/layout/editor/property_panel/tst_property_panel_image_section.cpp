@@ -2,7 +2,7 @@
 // local picture, an online URL and an asset path, "Clear image", the
 // alignment shown only for the fits that use it, the crop's "Reset", and the
 // zoom and radius fields' accepted values, and the style sliders.
-#include "support/ui/property_panel_host.h"
+#include "tst_property_panel_sections.h"
 #include "ui/base/theme.h"
 
 #include <QComboBox>
@@ -18,17 +18,12 @@ class PropertyPanelImageSectionTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<test::PropertyPanelHost> m_host;
+    test::SectionPanel m_ui;
 
-    PropertyPanel &panel() { return m_host->panel(); }
+    PropertyPanel &panel() { return m_ui.panel(); }
     template <typename T = QWidget>
-    T *shown(const QString &name)
-    {
-        QWidget *body = panel().body();
-        T *found = body ? body->findChild<T *>(name) : nullptr;
-        return found && found->isVisible() ? found : nullptr;
-    }
-    std::shared_ptr<ImageComponent> image() { return std::dynamic_pointer_cast<ImageComponent>(m_host->stored("img")); }
+    T *shown(const QString &name) { return m_ui.shown<T>(name); }
+    std::shared_ptr<ImageComponent> image() { return std::dynamic_pointer_cast<ImageComponent>(m_ui.host->stored("img")); }
     void typeLine(const QString &key, const QString &text)
     {
         QLineEdit *field = panel().lineField(key);
@@ -50,12 +45,11 @@ private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }
     void init()
     {
-        m_host = std::make_unique<test::PropertyPanelHost>(test::propertyPanelLayoutText(), QSize(1280, 900));
-        m_host->showAndSettle();
-        m_host->controller().selectOnlyComponent(QStringLiteral("img"));
+        m_ui.open(test::propertyPanelLayoutText());
+        m_ui.host->controller().selectOnlyComponent(QStringLiteral("img"));
         QTRY_VERIFY(shown(QStringLiteral("imageCard")));
     }
-    void cleanup() { m_host.reset(); }
+    void cleanup() { m_ui.host.reset(); }
 
     void urlFieldKeepsALocalPictureUntilAUrlCame()
     {
@@ -168,7 +162,7 @@ private Q_SLOTS:
         const int step = opacity ? -1 : 1;
         auto *slider = shown<QSlider>(name);
         QVERIFY(slider);
-        m_host->activate();
+        m_ui.host->activate();
         slider->setFocus();
         QTest::keyClick(slider, opacity ? Qt::Key_Left : Qt::Key_Right);
         QTRY_COMPARE(stored(), start + step * 0.05);

@@ -3,7 +3,7 @@
 // player refuses, the Mode selector's presets and custom text with the names
 // the player ignores, the aspect field and the lock on the canvas.
 #include "core/streams/stream_mpv_options.h"
-#include "support/ui/property_panel_host.h"
+#include "tst_property_panel_sections.h"
 #include "ui/base/theme.h"
 
 #include <QComboBox>
@@ -18,17 +18,12 @@ class PropertyPanelStreamSectionTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<test::PropertyPanelHost> m_host;
+    test::SectionPanel m_ui;
 
-    PropertyPanel &panel() { return m_host->panel(); }
+    PropertyPanel &panel() { return m_ui.panel(); }
     template <typename T = QWidget>
-    T *shown(const QString &name)
-    {
-        QWidget *body = panel().body();
-        T *found = body ? body->findChild<T *>(name) : nullptr;
-        return found && found->isVisible() ? found : nullptr;
-    }
-    std::shared_ptr<RTSPComponent> stream() { return std::dynamic_pointer_cast<RTSPComponent>(m_host->stored("st")); }
+    T *shown(const QString &name) { return m_ui.shown<T>(name); }
+    std::shared_ptr<RTSPComponent> stream() { return std::dynamic_pointer_cast<RTSPComponent>(m_ui.host->stored("st")); }
     QComboBox *modeSelector()
     {
         QWidget *body = panel().body();
@@ -72,12 +67,11 @@ private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }
     void init()
     {
-        m_host = std::make_unique<test::PropertyPanelHost>(test::propertyPanelLayoutText(), QSize(1280, 900));
-        m_host->showAndSettle();
-        m_host->controller().selectOnlyComponent(QStringLiteral("st"));
+        m_ui.open(test::propertyPanelLayoutText());
+        m_ui.host->controller().selectOnlyComponent(QStringLiteral("st"));
         QTRY_VERIFY(shown(QStringLiteral("streamPreviewCard")));
     }
-    void cleanup() { m_host.reset(); }
+    void cleanup() { m_ui.host.reset(); }
 
     void urlLinesAreStoredAndRefusedOnesNamed()
     {
