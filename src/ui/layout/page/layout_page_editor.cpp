@@ -9,7 +9,9 @@
 #include "core/layout/editor/layout_clipboard.h"
 #include "core/layout/editor/layout_editor_chrome.h"
 #include "core/layout/editor/layout_editor_services.h"
+#include "core/layout/images/layout_image_store.h"
 #include "core/layout/model/layout_model.h"
+#include "platform/app_paths.h"
 #include "ui/layout/editor/component_palette.h"
 #include "ui/layout/editor/group_topology_apply.h"
 #include "ui/layout/editor/layout_canvas.h"
@@ -387,6 +389,8 @@ PropertyPanelConfig LayoutPageEditor::panelConfig() const
     config.editController = m_inputs.controller;
     config.edits = m_updates.get();
     config.geometryRevision = m_geometryRevision;
+    if (m_inputs.context)
+        config.imageSources = LayoutImageSources{&m_inputs.context->layoutImages(), m_inputs.context->paths().dataRoot()};
     return config;
 }
 
