@@ -1,6 +1,7 @@
 // The IP694 channel bench: the manual channel queue and its refusals, the
-// preview's simulated channels, a queued channel the scan misses, and a
-// queued channel that the bench provisioned meanwhile, which is skipped.
+// preview's simulated channels, Stop while the lane settles, a queued channel
+// the scan misses, and a queued channel that the bench provisioned meanwhile,
+// which is skipped.
 #include "wizard_test_access.h"
 
 #include <QtTest>
@@ -123,6 +124,26 @@ private Q_SLOTS:
         QCOMPARE(m_scans.scans, 0);
         c->stopBenchAuto();
         QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+    }
+
+    void stopWhileTheLaneSettlesEndsTheLoop()
+    {
+        auto c = benchWith(ip694Job(true));
+        QVERIFY(!c->startBenchAuto());
+        QCOMPARE(Access::benchLoopsRunning(*c), 1);
+        QTRY_VERIFY(c->benchSettling(DeviceRole::decoder));
+        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        c->stopBenchAuto();
+        const QList<DeviceRegistryEntry> registry = c->job().registry;
+        const QStringList log = c->job().logLines;
+        QTRY_COMPARE(Access::benchLoopsRunning(*c), 0);
+        // A loop still running would take the next simulated channel once the settle is over.
+        m_fixture->clock().advance(4000);
+        QCoreApplication::processEvents();
+        QCOMPARE(c->job().registry, registry);
+        QCOMPARE(c->job().logLines, log);
+        QCOMPARE(m_scans.scans, 0);
+        QCOMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
     }
 
     void noRepliesSaysWhatToCheck()

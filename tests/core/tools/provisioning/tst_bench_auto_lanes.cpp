@@ -1,9 +1,10 @@
 // Bench auto of the pair bench over units in memory and factory addresses
 // the test fills: both lanes at once, the wait at the new address with its
 // MAC check, the settle before the next pair, a silent unit, errors that
-// pause and "IP pool" errors that stop, Stop during a lane, the stall hint,
-// the clearing of failed entries, and the operator's single provisions with
-// the device numbers they share with the lanes.
+// pause and "IP pool" errors that stop, Stop during a lane and while both
+// lanes sleep, the stall hint, the clearing of failed entries, and the
+// operator's single provisions with the device numbers they share with the
+// lanes.
 #include "wizard_test_access.h"
 
 #include "core/tools/provisioning/wizard/bench_role_track_ui.h"
@@ -311,6 +312,53 @@ private Q_SLOTS:
         // The lane's outcome still counts: a failure pauses, a success settles.
         QTRY_VERIFY(c->benchAutoPhase() == BenchAutoPhase::error || c->benchSettling(DeviceRole::encoder));
         QTRY_VERIFY(!c->isBenchProvisioning() || c->benchAutoPhase() == BenchAutoPhase::error);
+    }
+
+    void stopWhileBothLanesSleep_data()
+    {
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("preview, in the poll pause") << true;
+        QTest::newRow("live, probing between settles") << false;
+    }
+    void stopWhileBothLanesSleep()
+    {
+        QFETCH(bool, preview);
+        auto c = benchWith(benchJob(preview, true));
+        putUnits(QStringLiteral("00:11:22:33:44:01"), QStringLiteral("00:11:22:33:44:02"));
+        QVERIFY(!c->startBenchAuto());
+        QCOMPARE(Access::benchLoopsRunning(*c), 1);
+        QTRY_VERIFY(c->benchSettling(DeviceRole::encoder) && c->benchSettling(DeviceRole::decoder));
+        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        QCOMPARE(c->job().registry.size(), 2);
+        // The loop goes on passing while both lanes sleep.
+        if (preview) {
+            QTRY_COMPARE(c->benchAutoStatusLine(), std::optional<QString>(QStringLiteral("Preview: watching…")));
+            QCOMPARE(m_fixture->bench().probes, 0);
+        } else {
+            const int probes = m_fixture->bench().probes;
+            QTRY_VERIFY(m_fixture->bench().probes > probes);
+        }
+
+        c->stopBenchAuto();
+        const QList<DeviceRegistryEntry> registry = c->job().registry;
+        const QStringList log = c->job().logLines;
+        const int reserved = Access::benchDeviceNumberReserved(*c);
+        const int probes = m_fixture->bench().probes;
+        const int made = m_fixture->units().made;
+        QTRY_COMPARE(Access::benchLoopsRunning(*c), 0);
+        // With the settle over, a loop still running would take the waiting pair.
+        m_fixture->clock().advance(4000);
+        QVERIFY(!c->benchSettling(DeviceRole::encoder) && !c->benchSettling(DeviceRole::decoder));
+        QCoreApplication::processEvents();
+        QCOMPARE(Access::benchLoopsRunning(*c), 0);
+        QCOMPARE(c->job().registry, registry);
+        QCOMPARE(c->job().logLines, log);
+        QCOMPARE(Access::benchDeviceNumberReserved(*c), reserved);
+        QCOMPARE(m_fixture->bench().probes, probes);
+        QCOMPARE(m_fixture->units().made, made);
+        QVERIFY(!c->benchAutoActive());
+        QCOMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
+        QVERIFY(c->benchBusyRoles().isEmpty());
     }
 
     void failedEntriesOfTheRoleAreClearedBeforeTheNextUnit()

@@ -36,6 +36,8 @@ public:
     static void setBenchBusy(AvBulkProvisionController &c, DeviceRole role) { c.m_benchBusyRoles.insert(role); }
     static void setSweepRunning(AvBulkProvisionController &c, bool on) { c.m_isPoolSweepRunning = on; }
     static void notifyThrottled(AvBulkProvisionController &c) { c._notifyThrottled(); }
+    static int benchLoopsRunning(const AvBulkProvisionController &c) { return c.m_benchLoopsRunning; }
+    static int benchDeviceNumberReserved(const AvBulkProvisionController &c) { return c.m_benchDeviceIndexSeq; }
     static void batchEdit(AvBulkProvisionController &c, const std::function<void(ProvisionJob &)> &action)
     {
         c._batchEdit(action);

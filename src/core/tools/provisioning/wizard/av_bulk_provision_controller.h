@@ -441,6 +441,19 @@ private:
     bool _benchLaneReady(DeviceRole role) const { return !_lane(role).cooling && !benchSettling(role); }
     bool _anyLaneCooling() const { return m_encoderLane.cooling || m_decoderLane.cooling; }
     bool _benchLoopCurrent(int generation) const;
+    // Held by a bench loop for as long as its frame lives, so that a Stop can be
+    // seen to have ended it.
+    class BenchLoopScope
+    {
+    public:
+        explicit BenchLoopScope(AvBulkProvisionController *controller);
+        ~BenchLoopScope();
+        BenchLoopScope(const BenchLoopScope &) = delete;
+        BenchLoopScope &operator=(const BenchLoopScope &) = delete;
+
+    private:
+        QPointer<AvBulkProvisionController> m_controller;
+    };
     // Without its own hold of the run guard when the caller holds it.
     std::shared_ptr<ProvisioningOrchestrator> _newOrchestrator(bool ownGuardHold = true);
     QCoro::Task<void> _benchAutoLoop(int generation);
@@ -617,6 +630,7 @@ private:
     QStringList m_ip694ChannelQueue;
     QSet<DeviceRole> m_benchBusyRoles;
     int m_benchGeneration = 0;
+    int m_benchLoopsRunning = 0;
     int m_benchDeviceIndexSeq = 0;
     // isRunning belongs to an operator's single provision, not a run.
     bool m_adHocProvisionRunning = false;

@@ -295,6 +295,19 @@ bool AvBulkProvisionController::_benchLoopCurrent(int generation) const
     return m_benchAutoActive && !m_isDisposed && m_benchGeneration == generation;
 }
 
+AvBulkProvisionController::BenchLoopScope::BenchLoopScope(AvBulkProvisionController *controller)
+    : m_controller(controller)
+{
+    ++controller->m_benchLoopsRunning;
+}
+
+AvBulkProvisionController::BenchLoopScope::~BenchLoopScope()
+{
+    // The frame may outlive the controller.
+    if (m_controller)
+        --m_controller->m_benchLoopsRunning;
+}
+
 std::optional<DeviceRegistryEntry> AvBulkProvisionController::_latestRegistryEntryForRole(DeviceRole role) const
 {
     for (auto it = m_job->registry.crbegin(); it != m_job->registry.crend(); ++it)
@@ -307,6 +320,7 @@ std::optional<DeviceRegistryEntry> AvBulkProvisionController::_latestRegistryEnt
 
 QCoro::Task<void> AvBulkProvisionController::_benchAutoLoop(int generation)
 {
+    const BenchLoopScope running(this);
     QPointer<AvBulkProvisionController> self(this);
     const auto current = [&self, generation] { return self && self->_benchLoopCurrent(generation); };
     const QString encoderIp = m_job->factoryIpFor(DeviceRole::encoder);

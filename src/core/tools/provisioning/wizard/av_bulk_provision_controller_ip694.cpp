@@ -88,6 +88,7 @@ QCoro::Task<QList<ip694::Ip694ScanCandidate>> AvBulkProvisionController::_scanIp
 
 QCoro::Task<void> AvBulkProvisionController::_benchAutoLoopIp694(int generation)
 {
+    const BenchLoopScope running(this);
     QPointer<AvBulkProvisionController> self(this);
     const auto current = [&self, generation] { return self && self->_benchLoopCurrent(generation); };
     int previewCounter = 0;
