@@ -389,6 +389,11 @@ private:
     bool _answerPortContinue(PortContinueAction action);
     void _answerManualConnect();
     QCoro::Task<void> _pause(std::chrono::milliseconds delay);
+    // Probes the factory addresses every factoryPoll while `alive()` holds and
+    // hands each probe that answered to `take`; a probe or a take that throws
+    // is one pass that saw nothing.
+    QCoro::Task<void> _pollFactoriesWhile(std::function<bool()> alive,
+                                          std::function<void(const BenchFactoryProbe &)> take);
 
     // Port review.
     QList<PortPlanEntry> _reviewPortPlan() const;

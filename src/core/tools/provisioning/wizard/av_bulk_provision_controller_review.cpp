@@ -316,57 +316,47 @@ QCoro::Task<void> AvBulkProvisionController::openReviewPortWatch()
 QCoro::Task<void> AvBulkProvisionController::_reviewWatchPollLoop(int port, int generation)
 {
     QPointer<AvBulkProvisionController> self(this);
-    const auto alive = [&self, port, generation] {
+    const std::function<bool()> alive = [self, port, generation] {
         return self && !self->m_isDisposed && self->m_portReviewMode && self->m_reviewWatchPort == port &&
                self->m_reviewWatchGeneration == generation;
     };
-    const std::chrono::milliseconds interval = m_services.timings.factoryPoll;
-    while (alive()) {
-        std::optional<BenchFactoryProbe> probe;
-        try {
-            probe = co_await self->_probeFactories();
-        } catch (const std::exception &) {
-        }
-        if (!alive())
-            co_return;
-        if (probe) {
-            AvBulkProvisionController &c = *self;
-            std::optional<DeviceRole> role = c._roleForPort(port);
-            c._recordFactorySightingsFromProbe(port, *probe, !role, role);
-            const QString prefix = c.m_job->dryRun ? QStringLiteral("Preview: ") : QString();
-            const QString watching = prefix + QStringLiteral("Watching ") + probe->encoderIp + QStringLiteral(" / ") +
-                                     probe->decoderIp + QStringLiteral(" on port ") + QString::number(port) + u'…';
-            const auto saw = [&prefix, port](DeviceRole seen, const BenchFactorySettings &unit) {
-                return prefix + QStringLiteral("Saw ") + AvUiLabels::deviceRoleOr(seen, QString()) + QStringLiteral(" at ") +
-                       unit.ip + QStringLiteral(" on port ") + QString::number(port) + QStringLiteral(" — still watching");
-            };
-            const auto settingsOf = [&probe](DeviceRole r) {
-                return r == DeviceRole::encoder ? probe->encoderSettings : probe->decoderSettings;
-            };
-            if (!role) {
-                c.m_reviewWatchNote.reset();
-                if (probe->encoderSettings)
-                    c.m_reviewWatchMessage = saw(DeviceRole::encoder, *probe->encoderSettings);
-                else if (probe->decoderSettings)
-                    c.m_reviewWatchMessage = saw(DeviceRole::decoder, *probe->decoderSettings);
-                else
-                    c.m_reviewWatchMessage = watching;
-            } else if (const std::optional<BenchFactorySettings> unit = settingsOf(*role)) {
-                c.m_reviewWatchNote.reset();
-                c.m_reviewWatchMessage = saw(*role, *unit);
-            } else {
-                const DeviceRole other = *role == DeviceRole::encoder ? DeviceRole::decoder : DeviceRole::encoder;
-                c.m_reviewWatchNote.reset();
-                if (settingsOf(other))
-                    c.m_reviewWatchNote = QStringLiteral("Saw ") + AvUiLabels::deviceRoleOr(other, QString()) +
-                                          QStringLiteral(" at ") + c.m_job->factoryIpFor(other) +
-                                          QStringLiteral(" — waiting for ") + AvUiLabels::deviceRoleOr(*role, QString());
+    const std::function<void(const BenchFactoryProbe &)> take = [self, port](const BenchFactoryProbe &probe) {
+        AvBulkProvisionController &c = *self;
+        std::optional<DeviceRole> role = c._roleForPort(port);
+        c._recordFactorySightingsFromProbe(port, probe, !role, role);
+        const QString prefix = c.m_job->dryRun ? QStringLiteral("Preview: ") : QString();
+        const QString watching = prefix + QStringLiteral("Watching ") + probe.encoderIp + QStringLiteral(" / ") +
+                                 probe.decoderIp + QStringLiteral(" on port ") + QString::number(port) + u'…';
+        const auto saw = [&prefix, port](DeviceRole seen, const BenchFactorySettings &unit) {
+            return prefix + QStringLiteral("Saw ") + AvUiLabels::deviceRoleOr(seen, QString()) + QStringLiteral(" at ") +
+                   unit.ip + QStringLiteral(" on port ") + QString::number(port) + QStringLiteral(" — still watching");
+        };
+        const auto settingsOf = [&probe](DeviceRole r) {
+            return r == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings;
+        };
+        if (!role) {
+            c.m_reviewWatchNote.reset();
+            if (probe.encoderSettings)
+                c.m_reviewWatchMessage = saw(DeviceRole::encoder, *probe.encoderSettings);
+            else if (probe.decoderSettings)
+                c.m_reviewWatchMessage = saw(DeviceRole::decoder, *probe.decoderSettings);
+            else
                 c.m_reviewWatchMessage = watching;
-            }
-            c._notifyThrottled();
+        } else if (const std::optional<BenchFactorySettings> unit = settingsOf(*role)) {
+            c.m_reviewWatchNote.reset();
+            c.m_reviewWatchMessage = saw(*role, *unit);
+        } else {
+            const DeviceRole other = *role == DeviceRole::encoder ? DeviceRole::decoder : DeviceRole::encoder;
+            c.m_reviewWatchNote.reset();
+            if (settingsOf(other))
+                c.m_reviewWatchNote = QStringLiteral("Saw ") + AvUiLabels::deviceRoleOr(other, QString()) +
+                                      QStringLiteral(" at ") + c.m_job->factoryIpFor(other) +
+                                      QStringLiteral(" — waiting for ") + AvUiLabels::deviceRoleOr(*role, QString());
+            c.m_reviewWatchMessage = watching;
         }
-        co_await self->_pause(interval);
-    }
+        c._notifyThrottled();
+    };
+    co_await _pollFactoriesWhile(alive, take);
 }
 
 QCoro::Task<void> AvBulkProvisionController::closeReviewPortWatch()

@@ -454,10 +454,20 @@ QCoro::Task<void> AvBulkProvisionController::_factoryDetectPollLoop(
     int generation, std::shared_ptr<GateAnswer<FactoryDetectGateResult>> answer)
 {
     QPointer<AvBulkProvisionController> self(this);
-    const auto alive = [&self, generation, &answer] {
+    const std::function<bool()> alive = [self, generation, answer] {
         return self && !self->m_isDisposed && self->m_awaitingFactoryDetect &&
                self->m_factoryDetectGeneration == generation && answer->isOpen();
     };
+    const std::function<void(const BenchFactoryProbe &)> take = [self, answer](const BenchFactoryProbe &probe) {
+        self->_takeFactoryProbeAtGate(probe, *answer);
+    };
+    co_await _pollFactoriesWhile(alive, take);
+}
+
+QCoro::Task<void> AvBulkProvisionController::_pollFactoriesWhile(std::function<bool()> alive,
+                                                                 std::function<void(const BenchFactoryProbe &)> take)
+{
+    QPointer<AvBulkProvisionController> self(this);
     const std::chrono::milliseconds interval = m_services.timings.factoryPoll;
     while (alive()) {
         std::optional<BenchFactoryProbe> probe;
@@ -470,7 +480,7 @@ QCoro::Task<void> AvBulkProvisionController::_factoryDetectPollLoop(
             co_return;
         if (probe) {
             try {
-                self->_takeFactoryProbeAtGate(*probe, *answer);
+                take(*probe);
             } catch (const std::exception &) {
             }
         }
