@@ -7,7 +7,7 @@
 //
 // Each press is timed twice: after the loop slept through the queue's pause,
 // set beside the round trip after the same idle time, and with the thread
-// kept awake, set beside the round trip back to back.
+// and the peer's thread kept awake, set beside the round trip back to back.
 #include "core/common/log.h"
 #include "loopback_peer.h"
 #include "core/layout/exec/command_executor.h"
@@ -62,6 +62,7 @@ struct Peer
     }
     quint16 port() const { return udp ? udp->port() : tcp->port(); }
     const bench::PeerCounters &counters() const { return udp ? udp->counters() : tcp->counters(); }
+    void keepAwake(bool on) { udp ? udp->keepAwake(on) : tcp->keepAwake(on); }
     std::unique_ptr<bench::PeerOnOwnThread<LoopbackPeer>> tcp;
     std::unique_ptr<bench::PeerOnOwnThread<UdpPeer>> udp;
 };
@@ -87,6 +88,7 @@ void BM_QueueToBytes(benchmark::State &state)
     const Wire wire = Wire(state.range(0));
     const bool awake = state.range(1) != 0;
     Peer peer(wire);
+    peer.keepAwake(awake);
     CommandExecutor executor;
     const auto command = powerOn(wire, peer.port());
     QCoro::waitFor(executor.queue(command));
@@ -103,6 +105,7 @@ void BM_ClickToBytes(benchmark::State &state)
     const Wire wire = Wire(state.range(0));
     const bool awake = state.range(1) != 0;
     Peer peer(wire);
+    peer.keepAwake(awake);
     CommandExecutor executor;
     QWidget window;
     window.resize(300, 200);

@@ -6,7 +6,7 @@
 //
 // Each press is measured twice: after the loop slept through the queue's
 // pause (as a user's press comes, to a thread woken from a wait), and with
-// the thread kept awake (the queue's own cost). Each is set beside the round
+// the thread and the peer's kept awake (the queue's own cost). Each is set beside the round
 // trip measured the same way.
 #include "core/common/log.h"
 #include "loopback_peer.h"
@@ -81,6 +81,7 @@ void BM_PressToBytesTcp(benchmark::State &state)
 {
     PeerOnOwnThread<LoopbackPeer> peer;
     const bool hot = state.range(0) != 0;
+    peer.keepAwake(hot);
     pressToBytes(state, powerOn(Protocol::tcp, peer.port(), ConnectionStrategy::tcpPersistent), peer.counters(), hot,
                  hot ? g_results.tcpHotUs : g_results.tcpUs);
 }
@@ -89,6 +90,7 @@ void BM_PressToBytesTelnet(benchmark::State &state)
 {
     PeerOnOwnThread<LoopbackPeer> peer;
     const bool hot = state.range(0) != 0;
+    peer.keepAwake(hot);
     pressToBytes(state, powerOn(Protocol::tcp, peer.port(), ConnectionStrategy::telnetPersistent), peer.counters(), hot,
                  hot ? g_results.telnetHotUs : g_results.telnetUs);
 }
@@ -97,6 +99,7 @@ void BM_PressToBytesUdp(benchmark::State &state)
 {
     PeerOnOwnThread<UdpPeer> peer;
     const bool hot = state.range(0) != 0;
+    peer.keepAwake(hot);
     pressToBytes(state, powerOn(Protocol::udp, peer.port(), std::nullopt), peer.counters(), hot,
                  hot ? g_results.udpHotUs : g_results.udpUs);
 }

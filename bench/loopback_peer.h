@@ -103,17 +103,43 @@ public:
     }
     ~PeerOnOwnThread()
     {
-        QMetaObject::invokeMethod(&m_context, [this] { m_peer.reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                m_spin.reset();
+                m_peer.reset();
+            },
+            Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
     quint16 port() const { return m_peer->port(); }
     const PeerCounters &counters() const { return m_peer->counters; }
 
+    // While on, the peer's thread never sleeps in its loop (a zero-time timer
+    // turns it over and over), as a device busy with other work stays awake:
+    // set beside a round trip back to back, where neither side has slept.
+    void keepAwake(bool on)
+    {
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, on] {
+                if (!on) {
+                    m_spin.reset();
+                } else if (!m_spin) {
+                    m_spin = std::make_unique<QTimer>();
+                    m_spin->setInterval(0);
+                    m_spin->start();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
 private:
     QThread m_thread;
     QObject m_context;
     std::unique_ptr<Peer> m_peer;
+    std::unique_ptr<QTimer> m_spin;
 };
 
 template <typename Done>
