@@ -499,7 +499,7 @@ AvBulkProvisionWizardPage::StepView AvBulkProvisionWizardPage::defaultStepView(i
             c,
             [self](const QString &ip) {
                 if (self)
-                    scanner::ScannedHostBrowser::open(self, self->m_context, QStringLiteral("http://") + ip);
+                    AvIpWebLink::open(self, ip);
             },
             parent);
         return {w, [w] { w->refresh(); }};
