@@ -155,40 +155,32 @@ QCoro::Task<> LayoutPageGroupActions::confirmAndDeleteComponent(QString componen
         editor->groupActions().deleteComponents({componentId});
 }
 
-QCoro::Task<> LayoutPageGroupActions::confirmDeleteGroup(QString groupId)
+QCoro::Task<> LayoutPageGroupActions::confirmGroupAction(QString groupId, Question (*question)(const ButtonGroup &),
+                                                         void (LayoutPageGroupActions::*action)(const QString &))
 {
     const QPointer<LayoutPageEditor> editor(&m_editor);
     const std::optional<ButtonGroup> group = liveGroup(groupId);
     if (!group || !m_editor.isVisible())
         co_return;
-    Question question = groupDeleteQuestion(*group);
-    const bool confirmed = co_await ask(std::move(question));
+    Question asked = question(*group);
+    const bool confirmed = co_await ask(std::move(asked));
     if (confirmed && editor)
-        editor->groupActions().deleteGroup(groupId);
+        (editor->groupActions().*action)(groupId);
+}
+
+QCoro::Task<> LayoutPageGroupActions::confirmDeleteGroup(QString groupId)
+{
+    return confirmGroupAction(std::move(groupId), &groupDeleteQuestion, &LayoutPageGroupActions::deleteGroup);
 }
 
 QCoro::Task<> LayoutPageGroupActions::confirmUngroupGroup(QString groupId)
 {
-    const QPointer<LayoutPageEditor> editor(&m_editor);
-    const std::optional<ButtonGroup> group = liveGroup(groupId);
-    if (!group || !m_editor.isVisible())
-        co_return;
-    Question question = ungroupQuestion(*group);
-    const bool confirmed = co_await ask(std::move(question));
-    if (confirmed && editor)
-        editor->groupActions().ungroupGroup(groupId);
+    return confirmGroupAction(std::move(groupId), &ungroupQuestion, &LayoutPageGroupActions::ungroupGroup);
 }
 
 QCoro::Task<> LayoutPageGroupActions::confirmResetGroup(QString groupId)
 {
-    const QPointer<LayoutPageEditor> editor(&m_editor);
-    const std::optional<ButtonGroup> group = liveGroup(groupId);
-    if (!group || !m_editor.isVisible())
-        co_return;
-    Question question = resetQuestion(*group);
-    const bool confirmed = co_await ask(std::move(question));
-    if (confirmed && editor)
-        editor->groupActions().resetGroupLayout(groupId);
+    return confirmGroupAction(std::move(groupId), &resetQuestion, &LayoutPageGroupActions::resetGroupLayout);
 }
 
 void LayoutPageGroupActions::deleteComponents(const QStringList &componentIds)

@@ -59,6 +59,9 @@ public:
 private:
     // The group of that id while a page is shown and the editor on screen.
     std::optional<ButtonGroup> liveGroup(const QString &groupId) const;
+    // Asks the group's question, then takes the action while the editor is still there.
+    QCoro::Task<> confirmGroupAction(QString groupId, Question (*question)(const ButtonGroup &),
+                                     void (LayoutPageGroupActions::*action)(const QString &));
 
     LayoutPageEditor &m_editor;
 };

@@ -1,9 +1,9 @@
 #include "ui/tools/provisioning/run_step.h"
 
+#include "core/common/error_text.h"
 #include "core/tools/provisioning/ip_pool_allocator.h"
 #include "core/tools/provisioning/provisioning_rules.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
-#include "platform/kelzo_exception.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/av_wizard_panel_host.h"
@@ -30,13 +30,6 @@ namespace kelzo::provisioning {
 namespace {
 
 constexpr int kMessageSeconds = 4;
-
-QString failureText(const std::exception &e)
-{
-    if (const auto *own = dynamic_cast<const KelzoException *>(&e))
-        return own->message();
-    return QString::fromUtf8(e.what());
-}
 
 } // namespace
 
@@ -245,7 +238,7 @@ QCoro::Task<void> RunStep::startRun()
     try {
         co_await c->startProvisioning();
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = errorText(e);
     }
     // The controller keeps the run's lines in the job log; the operator sees why it ended.
     if (failure && self)
@@ -262,7 +255,7 @@ QCoro::Task<void> RunStep::addAdHocDevice(DeviceRole role)
     try {
         co_await provision(role);
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = errorText(e);
     }
     if (failure && self)
         showNSnackbar(self, runStoppedText(*failure), kMessageSeconds);

@@ -389,6 +389,8 @@ private:
     bool _answerPortContinue(PortContinueAction action);
     void _answerManualConnect();
     QCoro::Task<void> _pause(std::chrono::milliseconds delay);
+    // Clears the saved job; a failure is kept for the screen in jobSaveError.
+    QCoro::Task<void> _clearSavedJob();
     // Probes the factory addresses every factoryPoll while `alive()` holds and
     // hands each probe that answered to `take`; a probe or a take that throws
     // is one pass that saw nothing.

@@ -239,12 +239,7 @@ QCoro::Task<void> AvBulkProvisionController::finishVerifiedJobWithoutCommit()
     m_job->invalidatePortProgressForPlanChange();
     m_job->touch();
     exitPortReviewMode();
-    try {
-        co_await m_services.jobs.clear();
-    } catch (const std::exception &e) {
-        if (self)
-            m_jobSaveError = QStringLiteral("The saved job could not be cleared: ") + errorText(e);
-    }
+    co_await _clearSavedJob();
     if (!self || m_isDisposed)
         co_return;
     _notifyNow();

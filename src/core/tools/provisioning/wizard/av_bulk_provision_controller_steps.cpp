@@ -370,18 +370,24 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     m_isolationRestoreNotice.reset();
     exitPortReviewMode();
 
-    try {
-        co_await m_services.jobs.clear();
-    } catch (const std::exception &e) {
-        if (self)
-            m_jobSaveError = QStringLiteral("The saved job could not be cleared: ") + errorText(e);
-    }
+    co_await _clearSavedJob();
     if (!self || m_isDisposed)
         co_return;
     co_await _refreshScannerSuggestions();
     if (!self || m_isDisposed)
         co_return;
     _notifyNow();
+}
+
+QCoro::Task<void> AvBulkProvisionController::_clearSavedJob()
+{
+    QPointer<AvBulkProvisionController> self(this);
+    try {
+        co_await m_services.jobs.clear();
+    } catch (const std::exception &e) {
+        if (self)
+            m_jobSaveError = QStringLiteral("The saved job could not be cleared: ") + errorText(e);
+    }
 }
 
 } // namespace kelzo::provisioning
