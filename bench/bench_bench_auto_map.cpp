@@ -42,7 +42,7 @@ void BM_PaintBenchMap(benchmark::State &state)
     // Wide enough that no band scrolls: every square is painted.
     QWidget window;
     window.resize(2400, 600);
-    auto *map = new IpPoolBenchMap({}, &window);
+    auto *map = new IpPoolBenchMap(&window);
     map->setModel(mapOf(squares));
     map->resize(2380, 560);
     window.show();

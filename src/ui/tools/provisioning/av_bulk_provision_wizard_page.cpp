@@ -23,7 +23,6 @@
 #include "ui/tools/provisioning/port_isolation_controls_card.h"
 #include "ui/tools/provisioning/port_plan_step.h"
 #include "ui/tools/provisioning/provision_ports_step.h"
-#include "ui/tools/provisioning/results/av_ip_web_link.h"
 #include "ui/tools/provisioning/results/commit_step.h"
 #include "ui/tools/provisioning/results/failed_registry_panel.h"
 #include "ui/tools/provisioning/results/manual_provisioning_guide_card.h"
@@ -116,14 +115,7 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
         return new AvWizardPanelScrollBody(new IpPoolConfigFromController(*m_controller), {16, 12, 16, 16}, parent);
     });
     setPanelBody(AvWizardPanelKind::subnet, [this](QWidget *parent) -> QWidget * {
-        QPointer<AvBulkProvisionWizardPage> self(this);
-        auto *card = new IpPoolSubnetSweepCard(
-            *m_controller,
-            [self](const QString &ip) {
-                if (self)
-                    AvIpWebLink::open(self, ip);
-            },
-            &m_context.settings(), m_context.platform().get<NetworkInfo>());
+        auto *card = new IpPoolSubnetSweepCard(*m_controller, &m_context.settings(), m_context.platform().get<NetworkInfo>());
         return new AvWizardPanelScrollBody(card, {16, 12, 16, 16}, parent);
     });
     build();
@@ -159,13 +151,9 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
     connect(&m_panels, &AvWizardPanelController::drawerOpenRequested, this, &AvBulkProvisionWizardPage::openEndDrawer);
     {
         QPointer<AvBulkProvisionWizardPage> self(this);
-        const BenchIpLinks::OpenIp openIp = [self](const QString &ip) {
-            if (self)
-                AvIpWebLink::open(self, ip);
-        };
         RunStepCards cards;
-        cards.benchAuto = [openIp](AvBulkProvisionController &controller, QWidget *parent) {
-            return makeBenchCockpitCard(controller, openIp, parent);
+        cards.benchAuto = [](AvBulkProvisionController &controller, QWidget *parent) {
+            return makeBenchCockpitCard(controller, parent);
         };
         cards.manualGuide = [](AvBulkProvisionController &controller, ManualGuideVariant variant, QWidget *parent) {
             return static_cast<QWidget *>(ManualProvisioningGuideCard::over(controller, variant, parent));
@@ -494,14 +482,7 @@ AvBulkProvisionWizardPage::StepView AvBulkProvisionWizardPage::defaultStepView(i
     AvBulkProvisionController &c = *m_controller;
     switch (step) {
     case 0: {
-        QPointer<AvBulkProvisionWizardPage> self(this);
-        auto *w = new JobSetupStep(
-            c,
-            [self](const QString &ip) {
-                if (self)
-                    AvIpWebLink::open(self, ip);
-            },
-            parent);
+        auto *w = new JobSetupStep(c, parent);
         return {w, [w] { w->refresh(); }};
     }
     case 1: {

@@ -67,8 +67,8 @@ void setCombo(QComboBox *box, const QVariant &value)
 
 } // namespace
 
-JobSetupStep::JobSetupStep(AvBulkProvisionController &controller, OpenIp openIp, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_openIp(std::move(openIp))
+JobSetupStep::JobSetupStep(AvBulkProvisionController &controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("jobSetupStep"));
     // A form of one column stays readable in a wide window: it keeps its
@@ -248,7 +248,7 @@ void JobSetupStep::refresh()
     delete m_summary;
     m_summary = nullptr;
     if (showSummary) {
-        m_summary = new JobSummaryCard(job, m_openIp, this);
+        m_summary = new JobSummaryCard(job, this);
         m_summarySlot->addWidget(m_summary);
     }
     m_refreshing = false;

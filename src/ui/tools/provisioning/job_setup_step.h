@@ -5,7 +5,6 @@
 // discovery), preview and strict mode, and the job summary. It edits the
 // job only through the controller and redraws when the page asks it to.
 #include <QWidget>
-#include <functional>
 
 class QComboBox;
 class QHBoxLayout;
@@ -30,11 +29,10 @@ class JobSetupStep : public QWidget
 {
     Q_OBJECT
 public:
-    using OpenIp = std::function<void(const QString &ip)>;
     // The widest the form gets.
     static constexpr int kReadableWidth = 880;
 
-    JobSetupStep(AvBulkProvisionController &controller, OpenIp openIp, QWidget *parent = nullptr);
+    explicit JobSetupStep(AvBulkProvisionController &controller, QWidget *parent = nullptr);
 
     void refresh();
 
@@ -59,7 +57,6 @@ private:
     void refreshSwitchBlock();
 
     AvBulkProvisionController &m_controller;
-    OpenIp m_openIp;
     QHBoxLayout *m_outer = nullptr;
     bool m_refreshing = false;
     bool m_focusedIp = false;

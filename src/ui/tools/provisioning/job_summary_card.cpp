@@ -3,6 +3,7 @@
 #include "core/tools/provisioning/av_endpoint_web_urls.h"
 #include "core/tools/provisioning/provision_job.h"
 #include "ui/base/theme.h"
+#include "ui/tools/provisioning/results/av_ip_web_link.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/flow_layout.h"
 
@@ -34,7 +35,7 @@ QLabel *chip(const QString &text, const QString &name, QWidget *parent)
 
 } // namespace
 
-JobSummaryCard::JobSummaryCard(const ProvisionJob &job, OpenIp openIp, QWidget *parent) : QFrame(parent)
+JobSummaryCard::JobSummaryCard(const ProvisionJob &job, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("jobSummaryCard"));
     setCard(this);
@@ -62,11 +63,11 @@ JobSummaryCard::JobSummaryCard(const ProvisionJob &job, OpenIp openIp, QWidget *
     flow->addWidget(chip(job.endpointFamilyLabel(), QStringLiteral("familyChip"), chips));
     const QString ip = job.switchIp;
     if (!ip.isEmpty()) {
-        if (AvEndpointWebUrls::isLaunchable(ip) && openIp) {
+        if (AvEndpointWebUrls::isLaunchable(ip)) {
             auto *button = new QPushButton(materialIcon(QStringLiteral("open_in_new"), colorScheme().primary, 16), ip, chips);
             button->setObjectName(QStringLiteral("ipChip"));
             setButtonKind(button, ButtonKind::compact);
-            connect(button, &QPushButton::clicked, this, [openIp, ip] { openIp(ip); });
+            connect(button, &QPushButton::clicked, this, [button, ip] { AvIpWebLink::open(button, ip); });
             flow->addWidget(button);
         } else {
             flow->addWidget(chip(ip, QStringLiteral("ipChip"), chips));

@@ -4,7 +4,6 @@
 // live) and chips for the switch, the endpoint family and the switch address,
 // which opens the switch's web page when it is a plain address.
 #include <QFrame>
-#include <functional>
 
 namespace kelzo::provisioning {
 
@@ -14,9 +13,7 @@ class JobSummaryCard : public QFrame
 {
     Q_OBJECT
 public:
-    using OpenIp = std::function<void(const QString &ip)>;
-
-    JobSummaryCard(const ProvisionJob &job, OpenIp openIp, QWidget *parent = nullptr);
+    explicit JobSummaryCard(const ProvisionJob &job, QWidget *parent = nullptr);
 };
 
 } // namespace kelzo::provisioning

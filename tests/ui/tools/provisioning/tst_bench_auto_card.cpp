@@ -12,9 +12,12 @@
 #include "ui/tools/provisioning/bench/bench_troubleshooting_card.h"
 #include "ui/tools/provisioning/bench/ip687_bench_auto_card.h"
 #include "ui/tools/provisioning/bench/ip694_queue_channel_dialog.h"
+#include "ui/tools/provisioning/results/av_ip_link.h"
+#include "ui/tools/provisioning/results/av_ip_link_text.h"
 #include "peers/provisioning/memory_pool_sweep.h"
 #include "ui/widgets/busy_spinner.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,11 +49,34 @@ QString plain(const QString &text)
     return out.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
 }
 
+// The shown text with addresses, and the addresses that are links in it.
+QString shownLinkText(QWidget *within, const QString &name)
+{
+    auto *text = within ? within->findChild<AvIpLinkText *>(name) : nullptr;
+    if (!text || !text->isVisibleTo(within->window()))
+        return QString();
+    QStringList links;
+    for (AvIpLink *link : text->findChildren<AvIpLink *>())
+        links << link->address();
+    QStringList expected;
+    for (const AvIpLinkText::Piece &piece : AvIpLinkText::pieces(text->text()))
+        if (piece.address)
+            expected << piece.text;
+    return links == expected ? text->text() : QStringLiteral("links %1 in: %2").arg(links.join(u','), text->text());
+}
+
 QString trackStatus(QWidget *card, const QString &track)
 {
-    auto *row = card->findChild<QWidget *>(track);
-    auto *status = row ? row->findChild<QLabel *>(QStringLiteral("trackStatus")) : nullptr;
-    return status ? plain(status->text()) : QString();
+    return shownLinkText(card->findChild<QWidget *>(track), QStringLiteral("trackStatus"));
+}
+
+// Whether the status line is shown with every word in a fixed-pitch font.
+bool statusDetailInMonospace(QWidget *card)
+{
+    auto *detail = card->findChild<AvIpLinkText *>(QStringLiteral("benchStatusDetail"));
+    const QList<QLabel *> words = detail ? detail->findChildren<QLabel *>() : QList<QLabel *>();
+    return !words.isEmpty() &&
+           std::all_of(words.cbegin(), words.cend(), [](QLabel *w) { return QFontInfo(w->font()).fixedPitch(); });
 }
 
 QString emphasis(Ip687BenchAutoCard *card)
@@ -89,12 +115,12 @@ private Q_SLOTS:
         QFETCH(QSize, window);
         auto c = m_f->controller(test::pairBenchJob());
         BenchWindow w(window);
-        auto *cards = w.hold(new BenchCockpitCards(*c, [](const QString &) {}));
+        auto *cards = w.hold(new BenchCockpitCards(*c));
         w.show();
         Ip687BenchAutoCard *card = cards->benchCard();
         QVERIFY(card->isVisible());
         QCOMPARE(emphasis(card), QStringLiteral("idle"));
-        QCOMPARE(plain(shownLabelText(card, QStringLiteral("benchSubtitle"))),
+        QCOMPARE(shownLinkText(card, QStringLiteral("benchSubtitle")),
                  QStringLiteral("Units at factory IP ") + m_f->factoryIp(DeviceRole::encoder) + QStringLiteral(" · ") +
                      m_f->factoryIp(DeviceRole::decoder));
         QCOMPARE(button(card, QStringLiteral("benchStartButton"))->text(), QStringLiteral("Start auto bench"));
@@ -115,6 +141,7 @@ private Q_SLOTS:
         QTRY_COMPARE(trackStatus(card, QStringLiteral("benchTrackDecoder")),
                      QStringLiteral("Watching ") + m_f->factoryIp(DeviceRole::decoder));
         QTRY_COMPARE(shownLabelText(card, QStringLiteral("benchStatusHeadline")), QStringLiteral("Waiting for new IP"));
+        QTRY_VERIFY(statusDetailInMonospace(card));
         w.screenshot(QStringLiteral("bench_auto_card_running_") + test::sizeName(window));
 
         // The unit answers at its new address: the lane settles before it takes the next one.
@@ -147,7 +174,7 @@ private Q_SLOTS:
         QFETCH(QSize, window);
         auto c = m_f->controller(test::pairBenchJob());
         BenchWindow w(window);
-        auto *cards = w.hold(new BenchCockpitCards(*c, [](const QString &) {}));
+        auto *cards = w.hold(new BenchCockpitCards(*c));
         w.show();
         Ip687BenchAutoCard *card = cards->benchCard();
         QVERIFY(!cards->troubleshooting());
@@ -239,7 +266,7 @@ private Q_SLOTS:
         job.registry = {test::registryEntry(7, DeviceRole::decoder, ProvisioningStatus::failed, QStringLiteral("10.8.1.10"))};
         auto c = m_f->controller(job);
         BenchWindow w(QSize(800, 600));
-        auto *cards = w.hold(new BenchCockpitCards(*c, {}));
+        auto *cards = w.hold(new BenchCockpitCards(*c));
         w.show();
         // A failed entry alone already shows the troubleshooting card.
         QVERIFY(cards->troubleshooting());
@@ -311,7 +338,7 @@ private Q_SLOTS:
         auto *card = w.hold(new Ip687BenchAutoCard(*c));
         w.show();
         QVERIFY(shownLabelText(card, QStringLiteral("channelHint")).startsWith(QStringLiteral("Start auto bench to discover channels")));
-        QCOMPARE(plain(shownLabelText(card, QStringLiteral("benchSubtitle"))),
+        QCOMPARE(shownLinkText(card, QStringLiteral("benchSubtitle")),
                  QStringLiteral("Looking for units at factory IP ") + c->job().factoryIpFor(DeviceRole::decoder));
 
         // A scan finds a decoder channel and an encoder channel.

@@ -11,6 +11,7 @@
 #include "ui/tools/provisioning/bench/ip_pool_bench_legend.h"
 #include "ui/tools/provisioning/bench/ip_pool_bench_map.h"
 #include "ui/tools/provisioning/bench/ip_pool_bench_strip.h"
+#include "ui/tools/provisioning/results/av_ip_link.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -217,16 +218,15 @@ private Q_SLOTS:
         model.encoderPoolCells[5].stage = BenchStage::verified;
         model.encoderPoolCells[5].registryRole = DeviceRole::encoder;
         BenchWindow w(QSize(800, 600));
-        auto *map = w.hold(new IpPoolBenchMap([](const QString &) {}));
+        auto *map = w.hold(new IpPoolBenchMap);
         map->setModel(model);
         w.show();
         IpPoolBenchBand *encoders = map->encoderBand();
         IpPoolBenchStrip *strip = encoders->strip();
         QTest::mouseClick(strip, Qt::LeftButton, {}, strip->squareRect(5).center().toPoint());
         QCOMPARE(strip->selected(), std::optional<int>(5));
-        auto *ip = encoders->findChild<QLabel *>(QStringLiteral("selectedIp"));
-        QTRY_VERIFY(ip->isVisible());
-        QVERIFY(ip->text().contains(QStringLiteral("10.8.0.15")));
+        QTRY_VERIFY(encoders->selectedAddress() && encoders->selectedAddress()->isVisible());
+        QCOMPARE(encoders->selectedAddress()->address(), QStringLiteral("10.8.0.15"));
         QCOMPARE(encoders->findChild<QLabel *>(QStringLiteral("selectedLabel"))->text(),
                  QStringLiteral("10.8.0.15 · Verified · Encoder"));
         QCOMPARE(encoders->headlineText(), QStringLiteral("Encoders .10–.30 · 1"));
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(strip->selected(), std::optional<int>(20));
         map->setModel(poolModel(10, 12, IpPoolSweepZone::encoderPool));
         QVERIFY(!strip->selected());
-        QVERIFY(!encoders->findChild<QLabel *>(QStringLiteral("selectedIp"))->isVisible());
+        QVERIFY(!encoders->selectedAddress());
     }
 
     void onePulseRunsOnlyWhileASquarePulses()
@@ -300,6 +300,11 @@ private Q_SLOTS:
         auto *map = w.hold(new IpPoolBenchMap);
         map->setModel(model);
         w.show();
+        // The verified square selected: its address shows under the band as a link.
+        IpPoolBenchStrip *encoders = map->encoderBand()->strip();
+        QTest::mouseClick(encoders, Qt::LeftButton, {}, encoders->squareRect(0).center().toPoint());
+        QTRY_VERIFY(map->encoderBand()->selectedAddress() && map->encoderBand()->selectedAddress()->isVisible());
+        QVERIFY(map->encoderBand()->selectedAddress()->isLaunchable());
         w.screenshot(QStringLiteral("bench_auto_map_") + test::sizeName(window));
         QCOMPARE(map->banner()->text(), QStringLiteral("Provisioning"));
     }

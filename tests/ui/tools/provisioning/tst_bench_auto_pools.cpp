@@ -207,7 +207,7 @@ private Q_SLOTS:
     {
         auto c = m_f->controller(poolJob({"10.8.0.10", "10.8.0.20", "10.8.1.10", "10.8.1.20"}));
         BenchWindow w(QSize(800, 600));
-        auto *step = w.hold(new JobSetupStep(*c, {}));
+        auto *step = w.hold(new JobSetupStep(*c));
         w.show();
         IpPoolConfigCard *card = step->ipPoolCard();
         QVERIFY(card);

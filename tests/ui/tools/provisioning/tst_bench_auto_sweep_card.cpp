@@ -109,7 +109,7 @@ private Q_SLOTS:
         QFETCH(QSize, window);
         auto c = withFindings();
         BenchWindow w(window);
-        auto *card = w.hold(new IpPoolSubnetSweepCard(*c, [](const QString &) {}));
+        auto *card = w.hold(new IpPoolSubnetSweepCard(*c));
         w.show();
         QCOMPARE(card->headline()->text(), QStringLiteral("Bench subnet"));
         QCOMPARE(card->actionButton()->text(), QStringLiteral("Scan subnet"));
@@ -219,7 +219,7 @@ private Q_SLOTS:
         sweeps().units = {unit};
         sweeps().alive = {QStringLiteral("192.168.0.200")};
         BenchWindow w(QSize(800, 600));
-        auto *card = w.hold(new IpPoolSubnetSweepCard(*c, {}, &m_f->wizard().settings(), nullptr));
+        auto *card = w.hold(new IpPoolSubnetSweepCard(*c, &m_f->wizard().settings(), nullptr));
         w.show();
         QCOMPARE(card->headline()->text(), QStringLiteral("Bench discover"));
         QCOMPARE(card->actionButton()->text(), QStringLiteral("Discover units"));

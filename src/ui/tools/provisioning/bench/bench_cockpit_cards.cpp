@@ -9,14 +9,14 @@
 
 namespace kelzo::provisioning {
 
-BenchCockpitCards::BenchCockpitCards(AvBulkProvisionController &controller, BenchIpLinks::OpenIp open, QWidget *parent)
+BenchCockpitCards::BenchCockpitCards(AvBulkProvisionController &controller, QWidget *parent)
     : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("benchCockpitCards"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(12);
-    m_bench = new Ip687BenchAutoCard(controller, std::move(open), this);
+    m_bench = new Ip687BenchAutoCard(controller, this);
     m_column->addWidget(m_bench);
     connect(&m_controller, &AvBulkProvisionController::changed, this, &BenchCockpitCards::refresh);
     refresh();
@@ -46,9 +46,9 @@ void BenchCockpitCards::refresh()
     m_shownError = error;
 }
 
-QWidget *makeBenchCockpitCard(AvBulkProvisionController &controller, BenchIpLinks::OpenIp open, QWidget *parent)
+QWidget *makeBenchCockpitCard(AvBulkProvisionController &controller, QWidget *parent)
 {
-    return new BenchCockpitCards(controller, std::move(open), parent);
+    return new BenchCockpitCards(controller, parent);
 }
 
 } // namespace kelzo::provisioning

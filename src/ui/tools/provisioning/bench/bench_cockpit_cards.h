@@ -5,8 +5,6 @@
 // failure while the bench is paused or a registry entry has failed. The
 // troubleshooting card is made anew only when its error changes, so an
 // operator's collapse survives unrelated changes.
-#include "ui/tools/provisioning/bench/bench_ip_links.h"
-
 #include <QWidget>
 #include <optional>
 
@@ -22,7 +20,7 @@ class BenchCockpitCards : public QWidget
 {
     Q_OBJECT
 public:
-    BenchCockpitCards(AvBulkProvisionController &controller, BenchIpLinks::OpenIp open, QWidget *parent = nullptr);
+    explicit BenchCockpitCards(AvBulkProvisionController &controller, QWidget *parent = nullptr);
 
     Ip687BenchAutoCard *benchCard() const { return m_bench; }
     BenchTroubleshootingCard *troubleshooting() const { return m_troubleshooting; }
@@ -38,6 +36,6 @@ private:
 };
 
 // The bench card for the Run step's cockpit.
-QWidget *makeBenchCockpitCard(AvBulkProvisionController &controller, BenchIpLinks::OpenIp open, QWidget *parent);
+QWidget *makeBenchCockpitCard(AvBulkProvisionController &controller, QWidget *parent);
 
 } // namespace kelzo::provisioning

@@ -3,6 +3,7 @@
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
 #include "ui/tools/provisioning/bench/bench_palette.h"
 #include "ui/tools/provisioning/bench/bench_text.h"
+#include "ui/tools/provisioning/results/av_ip_link_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,8 +28,7 @@ QString BenchRoleTrackRow::statusText(const BenchRoleTrackView &view, BenchAutoP
     return view.statusLabel(benchPhase);
 }
 
-BenchRoleTrackRow::BenchRoleTrackRow(const BenchRoleTrackView &view, BenchAutoPhase benchPhase,
-                                     const BenchIpLinks::OpenIp &open, QWidget *parent)
+BenchRoleTrackRow::BenchRoleTrackRow(const BenchRoleTrackView &view, BenchAutoPhase benchPhase, QWidget *parent)
     : BenchTintedBox(parent, 8)
 {
     const bool encoder = view.role == DeviceRole::encoder;
@@ -70,9 +70,8 @@ BenchRoleTrackRow::BenchRoleTrackRow(const BenchRoleTrackView &view, BenchAutoPh
     role->setWordWrap(false);
     setTextColor(role, ink);
     row->addWidget(role);
-    QLabel *status = BenchIpLinks::label(statusText(view, benchPhase), open, this);
+    auto *status = new AvIpLinkText(statusText(view, benchPhase), TextRole::small, this);
     status->setObjectName(QStringLiteral("trackStatus"));
-    setTextRole(status, TextRole::small);
     setTextColor(status, ink);
     row->addWidget(status, 1);
 }

@@ -3,7 +3,6 @@
 // One lane of bench auto on a box tinted by what the lane is doing: its
 // icon, the role and the lane's status, addresses as links.
 #include "core/tools/provisioning/wizard/bench_role_track_view.h"
-#include "ui/tools/provisioning/bench/bench_ip_links.h"
 #include "ui/tools/provisioning/bench/bench_tinted_box.h"
 
 namespace kelzo::provisioning {
@@ -12,8 +11,7 @@ class BenchRoleTrackRow : public BenchTintedBox
 {
     Q_OBJECT
 public:
-    BenchRoleTrackRow(const BenchRoleTrackView &view, BenchAutoPhase benchPhase, const BenchIpLinks::OpenIp &open,
-                      QWidget *parent = nullptr);
+    BenchRoleTrackRow(const BenchRoleTrackView &view, BenchAutoPhase benchPhase, QWidget *parent = nullptr);
 
     // The status the row shows for the lane.
     static QString statusText(const BenchRoleTrackView &view, BenchAutoPhase benchPhase);

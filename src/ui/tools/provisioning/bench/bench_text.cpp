@@ -3,6 +3,7 @@
 #include "ui/widgets/material_icon.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 
 namespace kelzo::provisioning {
@@ -19,8 +20,10 @@ QLabel *BenchText::line(const QString &text, TextRole role, QWidget *parent, con
 
 void BenchText::setMonospace(QWidget *widget)
 {
+    // Polished first: the style sheet's polish would put its own family back.
+    widget->ensurePolished();
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(widget->font().pointSizeF());
+    mono.setPixelSize(QFontInfo(widget->font()).pixelSize());
     widget->setFont(mono);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/tools/provisioning/bench/bench_text.h"
 #include "ui/tools/provisioning/bench/bench_tinted_box.h"
 #include "ui/tools/provisioning/bench/ip694_channel_panel.h"
+#include "ui/tools/provisioning/results/av_ip_link_text.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -28,8 +29,8 @@ constexpr int kSweepCancelledSeconds = 4;
 
 } // namespace
 
-Ip687BenchAutoCard::Ip687BenchAutoCard(AvBulkProvisionController &controller, BenchIpLinks::OpenIp open, QWidget *parent)
-    : BenchRebuildHost(controller, parent), m_open(std::move(open))
+Ip687BenchAutoCard::Ip687BenchAutoCard(AvBulkProvisionController &controller, QWidget *parent)
+    : BenchRebuildHost(controller, parent)
 {
     setObjectName(QStringLiteral("ip687BenchAutoCard"));
     rebuild();
@@ -97,9 +98,8 @@ QWidget *Ip687BenchAutoCard::buildBody(QWidget *parent)
     else
         subtitle = QStringLiteral("Units at factory IP ") + job.factoryIpFor(DeviceRole::encoder) + QStringLiteral(" · ") +
                    job.factoryIpFor(DeviceRole::decoder);
-    QLabel *sub = BenchIpLinks::label(subtitle, job.dryRun ? BenchIpLinks::OpenIp() : m_open, card);
+    auto *sub = new AvIpLinkText(subtitle, TextRole::secondary, card);
     sub->setObjectName(QStringLiteral("benchSubtitle"));
-    setTextRole(sub, TextRole::secondary);
     titles->addWidget(sub);
     header->addLayout(titles, 1);
     column->addLayout(header);
@@ -109,7 +109,7 @@ QWidget *Ip687BenchAutoCard::buildBody(QWidget *parent)
     } else if (BenchRoleTrackUi::showTracks(c)) {
         for (DeviceRole role : {DeviceRole::encoder, DeviceRole::decoder}) {
             const BenchRoleTrackView view = BenchRoleTrackUi::forRole(c, job.factoryIpFor(role), role);
-            column->addWidget(new BenchRoleTrackRow(view, c.benchAutoPhase(), m_open, card));
+            column->addWidget(new BenchRoleTrackRow(view, c.benchAutoPhase(), card));
         }
     }
 
@@ -175,11 +175,12 @@ QWidget *Ip687BenchAutoCard::buildStatus(QWidget *parent, bool paused, bool stuc
     setTextColor(headline, paused ? p.scheme.error : stuck ? p.scheme.tertiary : p.scheme.onSurface);
     column->addWidget(headline);
     if (const std::optional<QString> &line = c.benchAutoStatusLine(); line && !line->isEmpty()) {
-        QLabel *detail = BenchIpLinks::label(*line, m_open, status);
+        auto *detail = new AvIpLinkText(*line, TextRole::small, status);
         detail->setObjectName(QStringLiteral("benchStatusDetail"));
-        setTextRole(detail, TextRole::small);
+        // The words too, not only the addresses: the line reads as the loop's log.
         if (!paused && !stuck)
-            BenchText::setMonospace(detail);
+            for (QLabel *words : detail->findChildren<QLabel *>())
+                BenchText::setMonospace(words);
         column->addWidget(detail);
     }
     return status;

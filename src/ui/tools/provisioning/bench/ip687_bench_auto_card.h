@@ -4,7 +4,6 @@
 // role tracks (or the IP694 channels), the status line and stall hint, the
 // paused error with its details, and Start/Resume and Stop/Dismiss. It keeps
 // no state: it is built again from the controller on every change.
-#include "ui/tools/provisioning/bench/bench_ip_links.h"
 #include "ui/tools/provisioning/bench/bench_rebuild_host.h"
 
 namespace kelzo::provisioning {
@@ -13,9 +12,7 @@ class Ip687BenchAutoCard : public BenchRebuildHost
 {
     Q_OBJECT
 public:
-    explicit Ip687BenchAutoCard(AvBulkProvisionController &controller, BenchIpLinks::OpenIp open = {},
-                                QWidget *parent = nullptr);
-
+    explicit Ip687BenchAutoCard(AvBulkProvisionController &controller, QWidget *parent = nullptr);
 
 protected:
     QWidget *buildBody(QWidget *parent) override;
@@ -24,8 +21,6 @@ private:
     void pressPrimary(bool paused);
     QWidget *buildStatus(QWidget *parent, bool paused, bool stuck);
     QWidget *buildPausedError(QWidget *parent);
-
-    BenchIpLinks::OpenIp m_open;
 };
 
 } // namespace kelzo::provisioning

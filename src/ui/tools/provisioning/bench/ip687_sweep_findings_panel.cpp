@@ -8,7 +8,7 @@
 namespace kelzo::provisioning {
 
 Ip687SweepFindingsPanel::Ip687SweepFindingsPanel(AvBulkProvisionController &controller, const IpPoolSweepResult &result,
-                                                 bool narrow, const BenchIpLinks::OpenIp &open, QWidget *parent)
+                                                 bool narrow, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("sweepFindingsPanel"));
@@ -23,7 +23,7 @@ Ip687SweepFindingsPanel::Ip687SweepFindingsPanel(AvBulkProvisionController &cont
     column->addWidget(BenchText::line(QStringLiteral("Hosts needing action (%1)").arg(actionable.size()),
                                       TextRole::section, this, QStringLiteral("findingsTitle")));
     for (const IpPoolSweepEntry &entry : actionable) {
-        auto *tile = new SweepFindingTile(controller, entry, narrow, open, this);
+        auto *tile = new SweepFindingTile(controller, entry, narrow, this);
         column->addWidget(tile);
         m_tiles << tile;
     }

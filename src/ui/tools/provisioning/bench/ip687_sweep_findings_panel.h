@@ -3,7 +3,6 @@
 // The hosts of a sweep result that need the operator's decision, one tile
 // each in the result's order; nothing at all when there are none.
 #include "core/tools/provisioning/bench/ip_pool_sweep_result.h"
-#include "ui/tools/provisioning/bench/bench_ip_links.h"
 
 #include <QWidget>
 
@@ -17,7 +16,7 @@ class Ip687SweepFindingsPanel : public QWidget
     Q_OBJECT
 public:
     Ip687SweepFindingsPanel(AvBulkProvisionController &controller, const IpPoolSweepResult &result, bool narrow,
-                            const BenchIpLinks::OpenIp &open, QWidget *parent = nullptr);
+                            QWidget *parent = nullptr);
 
     QList<SweepFindingTile *> tiles() const { return m_tiles; }
 

@@ -3,6 +3,7 @@
 #include "ui/tools/provisioning/bench/bench_stage_style.h"
 #include "ui/tools/provisioning/bench/bench_text.h"
 #include "ui/tools/provisioning/bench/ip_pool_bench_strip.h"
+#include "ui/tools/provisioning/results/av_ip_link.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,8 +21,8 @@ bool benchCellDone(const BenchMapCell &cell)
 
 } // namespace
 
-IpPoolBenchBand::IpPoolBenchBand(const QString &title, Kind kind, BenchIpLinks::OpenIp open, QWidget *parent)
-    : QWidget(parent), m_title(title), m_kind(kind), m_open(std::move(open))
+IpPoolBenchBand::IpPoolBenchBand(const QString &title, Kind kind, QWidget *parent)
+    : QWidget(parent), m_title(title), m_kind(kind)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -35,14 +36,11 @@ IpPoolBenchBand::IpPoolBenchBand(const QString &title, Kind kind, BenchIpLinks::
     m_strip->setAccessibleName(title);
     column->addWidget(m_strip);
     m_selection = new QWidget(this);
-    auto *selection = new QVBoxLayout(m_selection);
-    selection->setContentsMargins(0, 0, 0, 0);
-    selection->setSpacing(1);
-    m_selectedIp = BenchIpLinks::label(QString(), m_open, m_selection);
-    m_selectedIp->setObjectName(QStringLiteral("selectedIp"));
-    selection->addWidget(m_selectedIp);
+    m_selectionColumn = new QVBoxLayout(m_selection);
+    m_selectionColumn->setContentsMargins(0, 0, 0, 0);
+    m_selectionColumn->setSpacing(1);
     m_selectedLabel = BenchText::line(QString(), TextRole::small, m_selection, QStringLiteral("selectedLabel"));
-    selection->addWidget(m_selectedLabel);
+    m_selectionColumn->addWidget(m_selectedLabel);
     m_selection->hide();
     column->addWidget(m_selection);
     connect(m_strip, &IpPoolBenchStrip::selectionChanged, this, &IpPoolBenchBand::refreshSelection);
@@ -89,6 +87,11 @@ void IpPoolBenchBand::refreshHeadline()
         m_headline->setText(text);
 }
 
+AvIpLink *IpPoolBenchBand::selectedAddress() const
+{
+    return m_selection->isVisibleTo(this) ? m_selectedIp : nullptr;
+}
+
 void IpPoolBenchBand::refreshSelection()
 {
     const std::optional<int> at = m_strip->selected();
@@ -96,7 +99,12 @@ void IpPoolBenchBand::refreshSelection()
     if (!at)
         return;
     const BenchMapCell &cell = m_strip->cells().at(*at);
-    m_selectedIp->setText(m_open ? BenchIpLinks::html(cell.ip) : cell.ip);
+    if (!m_selectedIp || m_selectedIp->address() != cell.ip) {
+        delete m_selectedIp;
+        m_selectedIp = new AvIpLink(cell.ip, TextSizes::bodySmall, false, 12, m_selection);
+        m_selectedIp->setObjectName(QStringLiteral("selectedIp"));
+        m_selectionColumn->insertWidget(0, m_selectedIp, 0, Qt::AlignLeft);
+    }
     // At most two lines; the whole label stays in the tool tip.
     const QString label = BenchStageStyle::label(cell);
     const QFontMetrics metrics(m_selectedLabel->font());

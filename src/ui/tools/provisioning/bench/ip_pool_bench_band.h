@@ -4,14 +4,15 @@
 // scrolls), the strip of squares, and under it the selected square's address
 // and label. The band keeps its scroll offset and selection while it is shown.
 #include "core/tools/provisioning/bench/bench_subnet_map_model.h"
-#include "ui/tools/provisioning/bench/bench_ip_links.h"
 
 #include <QWidget>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace kelzo::provisioning {
 
+class AvIpLink;
 class IpPoolBenchStrip;
 
 class IpPoolBenchBand : public QWidget
@@ -20,12 +21,14 @@ class IpPoolBenchBand : public QWidget
 public:
     enum class Kind { factory, pool };
 
-    IpPoolBenchBand(const QString &title, Kind kind, BenchIpLinks::OpenIp open, QWidget *parent = nullptr);
+    IpPoolBenchBand(const QString &title, Kind kind, QWidget *parent = nullptr);
 
     void setCells(const QList<BenchMapCell> &cells, bool narrow);
     IpPoolBenchStrip *strip() const { return m_strip; }
     QLabel *headline() const { return m_headline; }
     QString headlineText() const { return m_headlineText; }
+    // The selected square's address, while a square is selected.
+    AvIpLink *selectedAddress() const;
 
     // "Encoders .57–.126 · 3"; the factory band is headed by its title alone.
     static QString headlineFor(const QString &title, Kind kind, const QList<BenchMapCell> &cells, bool narrow);
@@ -39,13 +42,13 @@ private:
 
     QString m_title;
     Kind m_kind;
-    BenchIpLinks::OpenIp m_open;
     bool m_narrow = false;
     QString m_headlineText;
     QLabel *m_headline = nullptr;
     IpPoolBenchStrip *m_strip = nullptr;
     QWidget *m_selection = nullptr;
-    QLabel *m_selectedIp = nullptr;
+    QVBoxLayout *m_selectionColumn = nullptr;
+    AvIpLink *m_selectedIp = nullptr;
     QLabel *m_selectedLabel = nullptr;
 };
 

@@ -23,7 +23,7 @@ constexpr int kPulseHalf_ms = 900;
 
 } // namespace
 
-IpPoolBenchMap::IpPoolBenchMap(BenchIpLinks::OpenIp open, QWidget *parent) : QWidget(parent), m_open(std::move(open))
+IpPoolBenchMap::IpPoolBenchMap(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ipPoolBenchMap"));
     auto *column = new QVBoxLayout(this);
@@ -49,9 +49,9 @@ IpPoolBenchMap::IpPoolBenchMap(BenchIpLinks::OpenIp open, QWidget *parent) : QWi
     auto *bands = new QVBoxLayout(m_bands);
     bands->setContentsMargins(0, 0, 0, 0);
     bands->setSpacing(8);
-    m_factory = new IpPoolBenchBand(QStringLiteral("Factory"), IpPoolBenchBand::Kind::factory, m_open, m_bands);
-    m_encoders = new IpPoolBenchBand(QStringLiteral("Encoders"), IpPoolBenchBand::Kind::pool, m_open, m_bands);
-    m_decoders = new IpPoolBenchBand(QStringLiteral("Decoders"), IpPoolBenchBand::Kind::pool, m_open, m_bands);
+    m_factory = new IpPoolBenchBand(QStringLiteral("Factory"), IpPoolBenchBand::Kind::factory, m_bands);
+    m_encoders = new IpPoolBenchBand(QStringLiteral("Encoders"), IpPoolBenchBand::Kind::pool, m_bands);
+    m_decoders = new IpPoolBenchBand(QStringLiteral("Decoders"), IpPoolBenchBand::Kind::pool, m_bands);
     for (IpPoolBenchBand *band : {m_factory, m_encoders, m_decoders}) {
         bands->addWidget(band);
         connect(band->strip(), &IpPoolBenchStrip::leaveRequested, this,

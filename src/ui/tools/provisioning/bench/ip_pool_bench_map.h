@@ -7,7 +7,6 @@
 // all driven by one animation that runs only while some square pulses. Once
 // the map has the focus the arrow keys move between squares and bands.
 #include "core/tools/provisioning/bench/bench_subnet_map_model.h"
-#include "ui/tools/provisioning/bench/bench_ip_links.h"
 
 #include <QWidget>
 
@@ -25,7 +24,7 @@ class IpPoolBenchMap : public QWidget
 {
     Q_OBJECT
 public:
-    explicit IpPoolBenchMap(BenchIpLinks::OpenIp open = {}, QWidget *parent = nullptr);
+    explicit IpPoolBenchMap(QWidget *parent = nullptr);
 
     void setModel(const BenchSubnetMapModel &model);
     const BenchSubnetMapModel &model() const { return m_model; }
@@ -57,7 +56,6 @@ private:
     void moveFocus(IpPoolBenchBand *from, int direction);
     QList<IpPoolBenchBand *> shownBands() const;
 
-    BenchIpLinks::OpenIp m_open;
     BenchSubnetMapModel m_model;
     bool m_narrow = false;
     bool m_dense = false;

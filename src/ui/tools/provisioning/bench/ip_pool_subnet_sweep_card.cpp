@@ -19,9 +19,9 @@
 
 namespace kelzo::provisioning {
 
-IpPoolSubnetSweepCard::IpPoolSubnetSweepCard(AvBulkProvisionController &controller, BenchIpLinks::OpenIp open,
-                                             AppData *settings, const NetworkInfo *network, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_open(std::move(open))
+IpPoolSubnetSweepCard::IpPoolSubnetSweepCard(AvBulkProvisionController &controller, AppData *settings,
+                                             const NetworkInfo *network, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("ipPoolSubnetSweepCard"));
     const BenchPalette p = BenchPalette::current();
@@ -46,7 +46,7 @@ IpPoolSubnetSweepCard::IpPoolSubnetSweepCard(AvBulkProvisionController &controll
         m_nic->setObjectName(QStringLiteral("sweepNicSelector"));
         m_column->addWidget(m_nic);
     }
-    m_map = new IpPoolBenchMap(m_open, this);
+    m_map = new IpPoolBenchMap(this);
     m_map->setAccessibleName(QStringLiteral("Bench subnet map by IP address"));
     m_column->addWidget(m_map);
     m_message = BenchText::line(QString(), TextRole::error, this, QStringLiteral("sweepMessage"));
@@ -167,7 +167,7 @@ void IpPoolSubnetSweepCard::refresh()
     m_shownBlocked = registryBlocked;
     if (!version)
         return;
-    m_result = new IpPoolSweepResultView(c, *result, m_narrow.value_or(false), m_open, this);
+    m_result = new IpPoolSweepResultView(c, *result, m_narrow.value_or(false), this);
     if (unitsOpen && m_result->unitsSection())
         m_result->unitsSection()->setExpanded(*unitsOpen);
     if (aliveOpen && m_result->aliveSection())

@@ -6,8 +6,6 @@
 // progress, and the last result with its findings. It follows the
 // controller one turn of the loop after each change; the map and the card
 // choice stay, and the result's sections are made anew only for a new result.
-#include "ui/tools/provisioning/bench/bench_ip_links.h"
-
 #include <QWidget>
 #include <optional>
 
@@ -34,8 +32,8 @@ class IpPoolSubnetSweepCard : public QWidget
     Q_OBJECT
 public:
     // The network card choice needs the settings; without them it is left out.
-    IpPoolSubnetSweepCard(AvBulkProvisionController &controller, BenchIpLinks::OpenIp open = {},
-                          AppData *settings = nullptr, const NetworkInfo *network = nullptr, QWidget *parent = nullptr);
+    explicit IpPoolSubnetSweepCard(AvBulkProvisionController &controller, AppData *settings = nullptr,
+                                   const NetworkInfo *network = nullptr, QWidget *parent = nullptr);
 
     QLabel *headline() const { return m_headline; }
     QPushButton *actionButton() const { return m_action; }
@@ -57,7 +55,6 @@ private:
     void placeAction(bool narrow);
 
     AvBulkProvisionController &m_controller;
-    BenchIpLinks::OpenIp m_open;
     std::optional<bool> m_narrow;
     std::optional<int> m_shownVersion;
     bool m_shownBlocked = false;

@@ -7,6 +7,7 @@
 #include "ui/tools/provisioning/bench/bench_palette.h"
 #include "ui/tools/provisioning/bench/bench_text.h"
 #include "ui/tools/provisioning/bench/ip687_sweep_findings_panel.h"
+#include "ui/tools/provisioning/results/av_ip_link.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,7 +86,7 @@ QString IpPoolSweepResultView::aliveHostDetails(const IpPoolSweepEntry &entry)
 }
 
 IpPoolSweepResultView::IpPoolSweepResultView(AvBulkProvisionController &controller, const IpPoolSweepResult &result,
-                                             bool narrow, const BenchIpLinks::OpenIp &open, QWidget *parent)
+                                             bool narrow, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("sweepResultView"));
@@ -113,14 +114,15 @@ IpPoolSweepResultView::IpPoolSweepResultView(AvBulkProvisionController &controll
                                        m_units->body(), QStringLiteral("discoveredUnit"));
             BenchText::setMonospace(id);
             row->addWidget(id, 1);
-            row->addWidget(BenchIpLinks::label(unit.address.value_or(QStringLiteral("192.168.0.200")), open, m_units->body()));
+            row->addWidget(new AvIpLink(unit.address.value_or(QStringLiteral("192.168.0.200")), TextSizes::bodySmall, false,
+                                        12, m_units->body()));
             m_units->bodyLayout()->addLayout(row);
         }
         m_units->setExpanded(true);
         column->addWidget(m_units);
     }
 
-    m_findings = new Ip687SweepFindingsPanel(controller, result, narrow, open, this);
+    m_findings = new Ip687SweepFindingsPanel(controller, result, narrow, this);
     if (!result.actionableEntries().isEmpty())
         column->addWidget(m_findings);
 
@@ -148,10 +150,7 @@ IpPoolSweepResultView::IpPoolSweepResultView(AvBulkProvisionController &controll
             for (const IpPoolSweepEntry &entry : inZone) {
                 auto *line = new QHBoxLayout;
                 line->setSpacing(6);
-                QLabel *ip = BenchIpLinks::label(entry.ip, open, m_alive->body());
-                ip->setWordWrap(false);
-                setTextRole(ip, TextRole::strong);
-                line->addWidget(ip);
+                line->addWidget(new AvIpLink(entry.ip, TextSizes::bodyMedium, false, 12, m_alive->body()));
                 QLabel *details = BenchText::line(aliveHostDetails(entry), TextRole::small, m_alive->body(),
                                                   QStringLiteral("aliveHost"));
                 setTextColor(details, p.scheme.onSurfaceVariant);

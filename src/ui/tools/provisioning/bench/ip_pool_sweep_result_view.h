@@ -5,7 +5,6 @@
 // the alive hosts by zone. Made anew for each new or rebuilt result, so its
 // sections start open or closed as they first do.
 #include "core/tools/provisioning/bench/ip_pool_sweep_result.h"
-#include "ui/tools/provisioning/bench/bench_ip_links.h"
 
 #include <QWidget>
 
@@ -20,7 +19,7 @@ class IpPoolSweepResultView : public QWidget
     Q_OBJECT
 public:
     IpPoolSweepResultView(AvBulkProvisionController &controller, const IpPoolSweepResult &result, bool narrow,
-                          const BenchIpLinks::OpenIp &open, QWidget *parent = nullptr);
+                          QWidget *parent = nullptr);
 
     Ip687SweepFindingsPanel *findings() const { return m_findings; }
     AvWizardExpandableSection *unitsSection() const { return m_units; }

@@ -5,14 +5,14 @@
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
 #include "ui/tools/provisioning/bench/bench_palette.h"
 #include "ui/tools/provisioning/bench/bench_text.h"
+#include "ui/tools/provisioning/results/av_ip_link.h"
+#include "ui/tools/provisioning/results/av_ip_link_button.h"
 #include "ui/widgets/detach_shown.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelzo::provisioning {
@@ -61,7 +61,7 @@ QString SweepFindingTile::subtitleFor(const AvBulkProvisionController &controlle
 }
 
 SweepFindingTile::SweepFindingTile(AvBulkProvisionController &controller, const IpPoolSweepEntry &entry, bool narrow,
-                                   const BenchIpLinks::OpenIp &open, QWidget *parent)
+                                   QWidget *parent)
     : BenchTintedBox(parent, 10)
 {
     setObjectName(QStringLiteral("sweepFindingTile"));
@@ -76,21 +76,12 @@ SweepFindingTile::SweepFindingTile(AvBulkProvisionController &controller, const 
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(BenchText::icon(findingIcon(entry.disposition), p.scheme.primary, 20, this));
-    QLabel *address = BenchIpLinks::label(entry.ip, open, this);
+    auto *address = new AvIpLink(entry.ip, TextSizes::titleMedium, false, 12, this);
     address->setObjectName(QStringLiteral("findingIp"));
-    address->setWordWrap(false);
-    setTextRole(address, TextRole::titleMedium);
     header->addWidget(address);
-    if (open) {
-        auto *openButton = new QToolButton(this);
-        openButton->setObjectName(QStringLiteral("findingOpen"));
-        openButton->setIcon(materialIcon(QStringLiteral("open_in_new"), p.scheme.primary, 16));
-        openButton->setToolTip(QStringLiteral("Open ") + entry.ip);
-        openButton->setAutoRaise(true);
-        const QString ip = entry.ip;
-        connect(openButton, &QToolButton::clicked, this, [open, ip] { open(ip); });
-        header->addWidget(openButton);
-    }
+    auto *openButton = new AvIpLinkButton(entry.ip, this);
+    openButton->setObjectName(QStringLiteral("findingOpen"));
+    header->addWidget(openButton);
     QLabel *disposition = BenchText::line(SweepUiLabels::dispositionShortLabel(entry.disposition), TextRole::small, this,
                                           QStringLiteral("findingDisposition"));
     disposition->setWordWrap(false);

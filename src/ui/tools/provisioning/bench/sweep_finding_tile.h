@@ -5,7 +5,6 @@
 // remove the registry row, acknowledge), all refused while registry edits
 // are blocked.
 #include "core/tools/provisioning/bench/ip_pool_sweep_entry.h"
-#include "ui/tools/provisioning/bench/bench_ip_links.h"
 #include "ui/tools/provisioning/bench/bench_tinted_box.h"
 
 namespace kelzo::provisioning {
@@ -17,7 +16,7 @@ class SweepFindingTile : public BenchTintedBox
     Q_OBJECT
 public:
     SweepFindingTile(AvBulkProvisionController &controller, const IpPoolSweepEntry &entry, bool narrow,
-                     const BenchIpLinks::OpenIp &open, QWidget *parent = nullptr);
+                     QWidget *parent = nullptr);
 
     static QString subtitleFor(const AvBulkProvisionController &controller, const IpPoolSweepEntry &entry);
     // The first action the tile offers: what Enter runs.

@@ -1,7 +1,9 @@
 #pragma once
 
-// A line of text whose IPv4 addresses are endpoint links (without icon) and
-// the stretches between them plain text.
+// A text whose IPv4 addresses are endpoint links (without icon) and the
+// stretches between them plain text. It wraps like a word-wrapped label:
+// lines break between words, never inside an address, so a long status
+// line stays inside a narrow card.
 #include "ui/base/theme.h"
 
 #include <QWidget>
@@ -20,8 +22,35 @@ public:
 
     explicit AvIpLinkText(const QString &text, TextRole role = TextRole::body, QWidget *parent = nullptr);
 
+    // The text as given, addresses and all.
+    const QString &text() const { return m_text; }
+
     // The text cut into plain stretches and the addresses found in it, in order.
     static QList<Piece> pieces(const QString &text);
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // One unbreakable run: a word with the blanks after it, or an address.
+    struct Word {
+        QWidget *widget = nullptr;
+        QString text;
+    };
+
+    QSize wordSize(const Word &word) const;
+    int inkWidth(const Word &word) const;
+    // The height the words take at that width; places them when asked.
+    int arrange(int width, bool apply) const;
+
+    QString m_text;
+    QList<Word> m_words;
 };
 
 } // namespace kelzo::provisioning
