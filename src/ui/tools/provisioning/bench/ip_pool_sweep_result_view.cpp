@@ -150,7 +150,9 @@ IpPoolSweepResultView::IpPoolSweepResultView(AvBulkProvisionController &controll
             for (const IpPoolSweepEntry &entry : inZone) {
                 auto *line = new QHBoxLayout;
                 line->setSpacing(6);
-                line->addWidget(new AvIpLink(entry.ip, TextSizes::bodyMedium, false, 12, m_alive->body()));
+                auto *ip = new AvIpLink(entry.ip, TextSizes::bodyMedium, false, 12, m_alive->body());
+                ip->setBold(true);
+                line->addWidget(ip);
                 QLabel *details = BenchText::line(aliveHostDetails(entry), TextRole::small, m_alive->body(),
                                                   QStringLiteral("aliveHost"));
                 setTextColor(details, p.scheme.onSurfaceVariant);

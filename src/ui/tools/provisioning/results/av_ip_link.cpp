@@ -41,10 +41,18 @@ AvIpLink::AvIpLink(const QString &address, int pixelSize, bool showIcon, int ico
     });
 }
 
+void AvIpLink::setBold(bool bold)
+{
+    m_bold = bold;
+    updateGeometry();
+    update();
+}
+
 QFont AvIpLink::textFont() const
 {
     QFont f = m_launchable ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font();
     f.setPixelSize(m_pixelSize);
+    f.setBold(m_bold);
     return f;
 }
 

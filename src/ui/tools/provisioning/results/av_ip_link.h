@@ -22,6 +22,8 @@ public:
     const QString &address() const { return m_address; }
     bool isLaunchable() const { return m_launchable; }
     bool showsIcon() const { return m_showIcon && m_launchable; }
+    // Bold, for an address that heads its line.
+    void setBold(bool bold);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -41,6 +43,7 @@ private:
     bool m_showIcon;
     int m_iconSize;
     bool m_launchable;
+    bool m_bold = false;
     QTimer m_hold;
     bool m_held = false;
 };
