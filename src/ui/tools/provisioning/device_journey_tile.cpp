@@ -1,8 +1,11 @@
 #include "ui/tools/provisioning/device_journey_tile.h"
 
+#include "core/tools/provisioning/av_endpoint_web_urls.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_elided_label.h"
 #include "ui/tools/provisioning/provisioning_stage_theme.h"
+#include "ui/tools/provisioning/results/av_ip_link.h"
+#include "ui/tools/provisioning/results/av_ip_link_text.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QFontDatabase>
@@ -21,6 +24,7 @@ constexpr int kDotSize = 7;
 constexpr int kActiveDotSize = 10;
 constexpr int kDotGap = 4;
 constexpr int kTrackStages = 5;
+constexpr int kNetworkPixels = TextSizes::labelSmall;
 
 struct Emphasis {
     QColor background;
@@ -80,13 +84,7 @@ DeviceJourneyTile::DeviceJourneyTile(Inputs in, QWidget *parent) : QWidget(paren
     texts->setSpacing(1);
     m_title = runTitle();
     texts->addWidget(m_title);
-    auto *network = new AvWizardElidedLabel(m_in.networkLine, this);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSize(11);
-    network->setFont(mono);
-    network->setObjectName(QStringLiteral("journeyNetwork"));
-    m_network = network;
-    setTextRole(m_network, TextRole::secondary);
+    m_network = runNetworkLine();
     texts->addWidget(m_network);
     if (m_in.journey.lastError) {
         auto *error = new AvWizardElidedLabel(*m_in.journey.lastError, this);
@@ -104,6 +102,36 @@ QLabel *DeviceJourneyTile::runTitle()
     title->setObjectName(QStringLiteral("journeyTitle"));
     setTextRole(title, TextRole::strong);
     return title;
+}
+
+QWidget *DeviceJourneyTile::runNetworkLine()
+{
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(kNetworkPixels);
+    const DeviceJourneyView &j = m_in.journey;
+    const QString address = j.assignedIp ? *j.assignedIp : j.plannedIp.value_or(QString());
+    const QString &subtitle = m_in.networkLine;
+    if (!AvEndpointWebUrls::isLaunchable(address) || !subtitle.startsWith(address)) {
+        auto *text = new AvIpLinkText(subtitle, TextRole::secondary, this, mono);
+        text->setObjectName(QStringLiteral("journeyNetwork"));
+        return text;
+    }
+    auto *line = new QWidget(this);
+    line->setObjectName(QStringLiteral("journeyNetwork"));
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(new AvIpLink(address, kNetworkPixels, true, kNetworkPixels, line), 0, Qt::AlignVCenter);
+    if (subtitle.size() > address.size()) {
+        // The MAC or VLAN gives way first when the tile is narrow.
+        auto *rest = new AvWizardElidedLabel(subtitle.mid(address.size()), line);
+        rest->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        rest->setFont(mono);
+        setTextRole(rest, TextRole::secondary);
+        row->addWidget(rest, 0, Qt::AlignVCenter);
+    }
+    row->addStretch(1);
+    return line;
 }
 
 int DeviceJourneyTile::trackWidth() const

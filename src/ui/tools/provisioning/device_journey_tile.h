@@ -1,8 +1,9 @@
 #pragma once
 
 // One unit's row in the pipeline list: a role badge with its number, the
-// role title, the network line, the last error, and a dot per stage up to
-// the unit's own; its fill and frame say active, failed or how far it got.
+// role title, the network line (its address a link to the unit), the last
+// error, and a dot per stage up to the unit's own; its fill and frame say
+// active, failed or how far it got.
 #include "core/tools/provisioning/wizard/device_journey_view.h"
 
 #include <QWidget>
@@ -29,7 +30,8 @@ public:
     const DeviceJourneyView &journey() const { return m_in.journey; }
     bool isActive() const { return m_in.active; }
     QLabel *titleLabel() const { return m_title; }
-    QLabel *networkLabel() const { return m_network; }
+    // The network line: the address as a link with the rest plain, or a text with its addresses linked.
+    QWidget *networkLine() const { return m_network; }
     QLabel *errorLabel() const { return m_error; }
 
     static QColor roleColor(DeviceRole role);
@@ -43,10 +45,11 @@ private:
     int badgeSize() const { return m_in.compact ? 26 : 30; }
     int trackWidth() const;
     QLabel *runTitle();
+    QWidget *runNetworkLine();
 
     Inputs m_in;
     QLabel *m_title = nullptr;
-    QLabel *m_network = nullptr;
+    QWidget *m_network = nullptr;
     QLabel *m_error = nullptr;
 };
 

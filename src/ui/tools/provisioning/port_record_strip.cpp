@@ -3,6 +3,7 @@
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_elided_label.h"
+#include "ui/tools/provisioning/results/av_ip_link.h"
 #include "ui/tools/provisioning/run_card_parts.h"
 #include "ui/widgets/material_icon.h"
 
@@ -13,15 +14,31 @@
 
 namespace kelzo::provisioning {
 
-QString PortRecordStrip::subtitle(const std::optional<PortLedgerEntry> &entry, std::optional<bool> reachable)
+namespace {
+
+QString dot()
+{
+    return QStringLiteral(" · ");
+}
+
+// `lead`, then the address as a link in the lead's size, on one line.
+void addAddress(QBoxLayout *row, const QString &lead, const QString &ip, TextRole role, QWidget *parent)
+{
+    QLabel *before = runLabel(lead, role, parent, false);
+    before->ensurePolished();
+    row->addWidget(before, 0, Qt::AlignVCenter);
+    const int size = before->font().pixelSize();
+    row->addWidget(new AvIpLink(ip, size > 0 ? size : TextSizes::bodyMedium, false, 12, parent), 0, Qt::AlignVCenter);
+}
+
+} // namespace
+
+QString PortRecordStrip::subtitleWords(const std::optional<PortLedgerEntry> &entry, std::optional<bool> reachable)
 {
     if (!entry)
         return QStringLiteral("No record for this port yet");
-    QString text = reachable == true ? QStringLiteral("Reachable") : QStringLiteral("Last seen");
-    text += QStringLiteral(" · ") + ledgerStatusWord(entry->status);
-    if (const std::optional<QString> ip = entry->expectedIp(); ip && !ip->isEmpty())
-        text += QStringLiteral(" · ") + *ip;
-    return text;
+    return (reachable == true ? QStringLiteral("Reachable") : QStringLiteral("Last seen")) + dot() +
+           ledgerStatusWord(entry->status);
 }
 
 QStringList PortRecordStrip::snapshotLines(const PortLedgerEntry &entry, std::optional<bool> reachable)
@@ -61,10 +78,22 @@ PortRecordStrip::PortRecordStrip(Inputs in, QWidget *parent) : QFrame(parent), m
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(runLabel(QStringLiteral("Port record"), TextRole::strong, this, false));
-    auto *sub = new AvWizardElidedLabel(subtitle(m_in.entry, m_in.reachable), this);
-    sub->setObjectName(QStringLiteral("portRecordSubtitle"));
-    setTextRole(sub, TextRole::muted);
-    m_subtitle = sub;
+    // The words give way to the address when the strip is narrow.
+    m_subtitle = new QWidget(this);
+    m_subtitle->setObjectName(QStringLiteral("portRecordSubtitle"));
+    auto *subRow = new QHBoxLayout(m_subtitle);
+    subRow->setContentsMargins(0, 0, 0, 0);
+    subRow->setSpacing(0);
+    auto *words = new AvWizardElidedLabel(subtitleWords(m_in.entry, m_in.reachable), m_subtitle);
+    words->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    setTextRole(words, TextRole::muted);
+    // No more than the words, so the address follows them closely.
+    words->ensurePolished();
+    words->setMaximumWidth(words->fontMetrics().horizontalAdvance(words->fullText()) + 1);
+    subRow->addWidget(words, 0, Qt::AlignVCenter);
+    if (const std::optional<QString> ip = m_in.entry ? m_in.entry->expectedIp() : std::nullopt)
+        addAddress(subRow, dot(), *ip, TextRole::muted, m_subtitle);
+    subRow->addStretch(1);
     texts->addWidget(m_subtitle);
     header->addLayout(texts, 1);
     m_toggle = new QToolButton(this);
@@ -87,7 +116,19 @@ PortRecordStrip::PortRecordStrip(Inputs in, QWidget *parent) : QFrame(parent), m
                                   TextRole::muted, m_body));
     } else {
         const QStringList snapshot = snapshotLines(*m_in.entry, m_in.reachable);
+        const std::optional<QString> ip = m_in.entry->expectedIp();
         for (qsizetype i = 0; i < snapshot.size(); ++i) {
+            if (i == 2 && ip) {
+                auto *line = new QWidget(m_body);
+                line->setObjectName(QStringLiteral("portRecordAddress"));
+                auto *row = new QHBoxLayout(line);
+                row->setContentsMargins(0, 0, 0, 0);
+                row->setSpacing(0);
+                addAddress(row, snapshot[i].chopped(ip->size()), *ip, TextRole::body, line);
+                row->addStretch(1);
+                lines->addWidget(line);
+                continue;
+            }
             // The status reads bold once the unit answered.
             const TextRole role = i == 1 ? (live ? TextRole::strong : TextRole::muted) : TextRole::body;
             lines->addWidget(runLabel(snapshot[i], role, m_body));

@@ -4,6 +4,7 @@
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
 #include "ui/tools/provisioning/port_record_strip.h"
+#include "ui/tools/provisioning/results/av_ip_link_text.h"
 #include "ui/tools/provisioning/run_card_parts.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
@@ -98,7 +99,7 @@ SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionController &cont
     if (!atContinue && c.gateExpectedIp()) {
         const QString rest = c.manualTargeting() ? QStringLiteral(" · auto-provisions; Next moves on")
                                                  : QStringLiteral(" · Next skips vacant ports");
-        QLabel *expect = runLabel(QStringLiteral("Expect ") + *c.gateExpectedIp() + rest, TextRole::secondary, this);
+        auto *expect = new AvIpLinkText(QStringLiteral("Expect ") + *c.gateExpectedIp() + rest, TextRole::secondary, this);
         expect->setObjectName(QStringLiteral("gateExpect"));
         column->addWidget(expect);
     }

@@ -9,11 +9,14 @@
 #include "support/ui/widget_steps.h"
 #include "ui/tools/provisioning/av_bulk_provision_wizard_page.h"
 #include "ui/tools/provisioning/av_wizard_elided_label.h"
+#include "ui/tools/provisioning/results/av_ip_link.h"
 #include "ui/tools/provisioning/run_step.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace kelzo::test {
@@ -151,7 +154,43 @@ inline QString labelText(QWidget *root, const QString &name)
     return label ? label->text() : QString();
 }
 
+// A line as it reads: a label's (whole) text, an address link's address, or
+// the pieces of a row of them joined in their order.
+inline QString lineTextOf(const QWidget *line)
+{
+    if (auto *elided = qobject_cast<const provisioning::AvWizardElidedLabel *>(line))
+        return elided->fullText();
+    if (auto *label = qobject_cast<const QLabel *>(line))
+        return label->text();
+    if (auto *link = qobject_cast<const provisioning::AvIpLink *>(line))
+        return link->address();
+    QString out;
+    std::function<void(const QLayout *)> walk = [&](const QLayout *layout) {
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            if (item->widget())
+                out += lineTextOf(item->widget());
+            else
+                walk(item->layout());
+        }
+    };
+    walk(line ? line->layout() : nullptr);
+    return out;
+}
 
+// The shown line of that name as it reads now; empty when none.
+inline QString lineText(QWidget *root, const QString &name)
+{
+    const QWidget *line = shownNow(root, name);
+    return line ? lineTextOf(line) : QString();
+}
+
+// The address link inside the shown line of that name now; nullptr when none.
+inline provisioning::AvIpLink *linkIn(QWidget *root, const QString &name)
+{
+    QWidget *line = shownNow(root, name);
+    return line ? line->findChild<provisioning::AvIpLink *>() : nullptr;
+}
 
 // The second line of a cockpit's entry tile.
 inline QString tileSubtitle(QWidget *root, const QString &name)

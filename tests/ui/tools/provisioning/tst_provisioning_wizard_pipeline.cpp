@@ -1,7 +1,7 @@
 // The wizard's device journeys on screen: the one-line pipeline summary,
 // the status drawer's height rule, the drawer following units through
-// their stages (handle, Space, stage chips and tiles), and the run phase
-// card, also for a plan whose encoder pool is full.
+// their stages (handle, Space, stage chips and tiles, a tile's address
+// link), and the run phase card, also for a plan whose encoder pool is full.
 #include "ui/tools/provisioning/run_step_fixture.h"
 
 #include "ui/base/theme.h"
@@ -165,6 +165,11 @@ private Q_SLOTS:
         QVERIFY(drawer->body());
         QTRY_COMPARE(int(drawer->body()->tiles().size()), 8);
         QCOMPARE(chipTexts(drawer->body()), (QStringList{"Planned (1)", "Working", "Provisioned (7)", "Verified", "Saved"}));
+        // A tile's planned address opens the unit's page.
+        QWidget *network = drawer->body()->tileFor(1)->networkLine();
+        QCOMPARE(test::lineTextOf(network), QStringLiteral("10.8.0.10"));
+        auto *link = network->findChild<AvIpLink *>();
+        QVERIFY(link && link->isLaunchable() && link->showsIcon());
 
         // Port 1 is verified, port 2 fails: the chips and tiles follow.
         Access::batchEdit(m_page->controller(), [](ProvisionJob &j) {

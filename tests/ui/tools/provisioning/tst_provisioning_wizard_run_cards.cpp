@@ -2,7 +2,10 @@
 // switch, units and factory addresses in memory: the factory-detect card's
 // port, role and record, Next, Prev and Resume auto at the gates, the
 // review card's paging and watch after a run, the focus port isolated and
-// opened from the isolation card, and a preview's switch buttons disabled.
+// opened from the isolation card, a preview's switch buttons disabled, and
+// the addresses of the gate card, the port record and the journey tiles as
+// links to the units.
+#include "ui/tools/provisioning/results_fixture.h"
 #include "ui/tools/provisioning/run_step_fixture.h"
 
 #include "ui/base/theme.h"
@@ -10,6 +13,7 @@
 #include "ui/tools/provisioning/av_wizard_panel_header.h"
 #include "ui/tools/provisioning/av_wizard_panel_overlay.h"
 #include "ui/tools/provisioning/av_wizard_panels.h"
+#include "ui/tools/provisioning/device_journey_tile.h"
 #include "ui/tools/provisioning/port_isolation_controls_card.h"
 #include "ui/tools/provisioning/port_record_strip.h"
 #include "ui/tools/provisioning/run_side_panel.h"
@@ -24,6 +28,7 @@
 using namespace kelzo;
 using namespace kelzo::provisioning;
 using test::labelText;
+using test::lineText;
 using test::press;
 using test::RunStepFixture;
 
@@ -102,7 +107,7 @@ private Q_SLOTS:
         QTRY_COMPARE(labelText(page, QStringLiteral("gateHeadline")), QStringLiteral("Port 1 open · Encoder"));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateStep")), QStringLiteral("Step 1 of 2"));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateProgress")), QStringLiteral("0/2 ports done · 2 remaining"));
-        QTRY_COMPARE(labelText(page, QStringLiteral("portRecordSubtitle")), QStringLiteral("No record for this port yet"));
+        QTRY_COMPARE(lineText(page, QStringLiteral("portRecordSubtitle")), QStringLiteral("No record for this port yet"));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateIsolationChip")), QStringLiteral("Open"));
         QVERIFY(!buttonEnabled(page, QStringLiteral("gatePrevPort")));
         QVERIFY(buttonEnabled(page, QStringLiteral("gateNextPort")));
@@ -119,7 +124,9 @@ private Q_SLOTS:
         QTRY_VERIFY(buttonEnabled(page, QStringLiteral("gatePrevPort")));
         QVERIFY(press(page, QStringLiteral("gatePrevPort")));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateHeadline")), QStringLiteral("Port 1 open · Encoder"));
-        QTRY_COMPARE(labelText(page, QStringLiteral("portRecordSubtitle")), QStringLiteral("Last seen · Provisioned · 10.8.0.10"));
+        QTRY_COMPARE(lineText(page, QStringLiteral("portRecordSubtitle")), QStringLiteral("Last seen · Provisioned · 10.8.0.10"));
+        AvIpLink *recordLink = test::linkIn(page, QStringLiteral("portRecordSubtitle"));
+        QVERIFY(recordLink && recordLink->address() == QStringLiteral("10.8.0.10"));
         // The record opens and stays open through the redraws.
         QTest::mouseClick(test::shownIn<QToolButton>(page, QStringLiteral("portRecordToggle")), Qt::LeftButton);
         QTRY_VERIFY(test::shownIn(page, QStringLiteral("portRecordBody")));
@@ -142,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(press(page, QStringLiteral("gateNextPort")));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateHeadline")), QStringLiteral("Port 2 open · Decoder"));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateChip")), QStringLiteral("Manual targeting"));
-        QTRY_VERIFY(labelText(page, QStringLiteral("gateExpect")).endsWith(QStringLiteral(" · auto-provisions; Next moves on")));
+        QTRY_COMPARE(lineText(page, QStringLiteral("gateExpect")), QStringLiteral("Expect ") + decoderIp() + QStringLiteral(" · auto-provisions; Next moves on"));
         QVERIFY(buttonEnabled(page, QStringLiteral("gateResumeAuto")));
         QVERIFY(press(page, QStringLiteral("gatePrevPort")));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateHeadline")), QStringLiteral("Port 1 open · Encoder"));
@@ -150,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(press(page, QStringLiteral("gateResumeAuto")));
         QTRY_VERIFY(!controller().manualTargeting());
         QTRY_VERIFY(!test::shownNow<QPushButton>(page, QStringLiteral("gateResumeAuto")));
-        QTRY_VERIFY(labelText(page, QStringLiteral("gateExpect")).endsWith(QStringLiteral(" · Next skips vacant ports")));
+        QTRY_VERIFY(lineText(page, QStringLiteral("gateExpect")).endsWith(QStringLiteral(" · Next skips vacant ports")));
     }
 
     // A unit that fails pauses the run after its port: the port-continue gate.
@@ -174,7 +181,7 @@ private Q_SLOTS:
         QTRY_COMPARE(labelText(page, QStringLiteral("gateChip")), QStringLiteral("Waiting"));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateMessage")),
                  QStringLiteral("Provisioning failed — Next to continue, Previous to revisit, or Resume auto"));
-        QVERIFY(!test::shownNow<QLabel>(page, QStringLiteral("gateExpect")));
+        QVERIFY(!test::shownNow(page, QStringLiteral("gateExpect")));
         test::saveScreenshot(page, shotName(QStringLiteral("run_port_continue"), window));
         m_fixture->wizard().units().failWith = nullptr;
     }
@@ -279,6 +286,68 @@ private Q_SLOTS:
         QVERIFY(buttonEnabled(card, QStringLiteral("isolateAll")));
         sheet->header()->closeButton()->click();
         QTRY_VERIFY(!AvWizardPanels::openSheet(m_page.get()));
+    }
+
+    // The line reads as its text; its address is a link that opens the unit's page.
+    void addressesAreLinks_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("reads");
+        QTest::addColumn<bool>("opens");
+        const QString factory = test::runStepJob(false).factoryIpFor(DeviceRole::encoder);
+        const QString mac = QStringLiteral(" · 00:0b:78:00:60:01");
+        QTest::newRow("gate, expected unit") << "gateExpect" << factory << "Expect " + factory + " · Next skips vacant ports" << true;
+        QTest::newRow("record") << "portRecordSubtitle" << "10.8.0.10" << "Reachable · Provisioned · 10.8.0.10" << true;
+        QTest::newRow("record, opened") << "portRecordAddress" << "10.8.0.10" << "At 10.8.0.10" << true;
+        QTest::newRow("journey") << "journeyNetwork" << "10.8.0.10" << "10.8.0.10" + mac << true;
+        QTest::newRow("journey, octal address") << "journeyNetwork" << "010.8.0.10" << "010.8.0.10" + mac << false;
+        QTest::newRow("journey, no address") << "journeyNetwork" << "" << QString::fromUtf8("—") + mac << false;
+    }
+    void addressesAreLinks()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, address);
+        QFETCH(QString, reads);
+        QFETCH(bool, opens);
+        AppContext &context = m_fixture->wizard().context();
+        auto opener = std::make_shared<test::RecordingUrlOpener>();
+        context.platform().registerService<UrlOpener>(QStringLiteral("url_launcher"), opener);
+        test::NavigatorHost host(context, QSize(800, 600));
+        const std::optional<QString> unitIp = address.isEmpty() ? std::nullopt : std::optional<QString>(address);
+        if (line == QLatin1String("gateExpect")) {
+            m_page = m_fixture->pageAt(QSize(800, 600), test::runStepJob(false));
+            QVERIFY(m_page);
+            startRun();
+            QTRY_VERIFY(controller().gateExpectedIp());
+            host.add(new SwitchFactoryDetectCard(controller(), false, {}));
+        } else if (line.startsWith(QLatin1String("portRecord"))) {
+            PortLedgerEntry entry;
+            entry.port = 1;
+            entry.assignedIp = unitIp;
+            entry.status = PortLedgerStatus::provisioned;
+            host.add(new PortRecordStrip({entry, true, true, {}}));
+        } else {
+            DeviceJourneyTile::Inputs in;
+            in.journey.port = 1;
+            in.journey.assignedIp = unitIp;
+            in.journey.assignedMac = QStringLiteral("00:0b:78:00:60:01");
+            in.networkLine = in.journey.networkSubtitle(test::runStepJob(false));
+            host.add(new DeviceJourneyTile(std::move(in)));
+        }
+        host.finish();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window()));
+        QTRY_COMPARE(lineText(host.page(), line), reads);
+        test::saveScreenshot(&host.window(), QStringLiteral("provisioning_wizard_run_links_") +
+                                                 QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_")));
+        AvIpLink *link = test::linkIn(host.page(), line);
+        QCOMPARE(link ? link->address() : QString(), address);
+        if (!link)
+            return;
+        // The tile's own link carries the open icon; links inside a text do not.
+        QCOMPARE(link->showsIcon(), line == QLatin1String("journeyNetwork") && opens);
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(opener->asked, opens ? QStringList{QStringLiteral("http://") + address} : QStringList());
     }
 
     void previewDisablesTheSwitchButtons()

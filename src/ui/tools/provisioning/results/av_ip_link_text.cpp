@@ -25,6 +25,15 @@ int rolePixelSize(TextRole role, QWidget *parent)
     return QFontInfo(probe.font()).pixelSize();
 }
 
+// Polished first: the style sheet's polish would put the role's own font back.
+void applyFont(QLabel *label, const std::optional<QFont> &font)
+{
+    if (!font)
+        return;
+    label->ensurePolished();
+    label->setFont(*font);
+}
+
 bool endsWithBlank(const QString &text)
 {
     return !text.isEmpty() && text.back().isSpace();
@@ -49,7 +58,8 @@ QList<AvIpLinkText::Piece> AvIpLinkText::pieces(const QString &text)
     return out;
 }
 
-AvIpLinkText::AvIpLinkText(const QString &text, TextRole role, QWidget *parent) : QWidget(parent), m_text(text)
+AvIpLinkText::AvIpLinkText(const QString &text, TextRole role, QWidget *parent, const std::optional<QFont> &font)
+    : QWidget(parent), m_text(text)
 {
     setObjectName(QStringLiteral("avIpLinkText"));
     const QList<Piece> parts = pieces(text);
@@ -60,10 +70,11 @@ AvIpLinkText::AvIpLinkText(const QString &text, TextRole role, QWidget *parent) 
         auto *plain = new QLabel(text, this);
         plain->setWordWrap(true);
         setTextRole(plain, role);
+        applyFont(plain, font);
         row->addWidget(plain, 1);
         return;
     }
-    const int linkSize = rolePixelSize(role, this);
+    const int linkSize = font && font->pixelSize() > 0 ? font->pixelSize() : rolePixelSize(role, this);
     static const QRegularExpression word(QStringLiteral(R"(\s+|\S+\s*)"));
     for (const Piece &piece : parts) {
         if (piece.address) {
@@ -74,6 +85,7 @@ AvIpLinkText::AvIpLinkText(const QString &text, TextRole role, QWidget *parent) 
             const QString stretch = it.next().captured();
             auto *label = new QLabel(stretch, this);
             setTextRole(label, role);
+            applyFont(label, font);
             m_words.append({label, stretch});
         }
     }

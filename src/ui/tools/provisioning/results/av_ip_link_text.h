@@ -6,7 +6,9 @@
 // line stays inside a narrow card.
 #include "ui/base/theme.h"
 
+#include <QFont>
 #include <QWidget>
+#include <optional>
 
 namespace kelzo::provisioning {
 
@@ -20,7 +22,9 @@ public:
         bool operator==(const Piece &) const = default;
     };
 
-    explicit AvIpLinkText(const QString &text, TextRole role = TextRole::body, QWidget *parent = nullptr);
+    // With a font, the plain stretches are drawn in it and the addresses in its size.
+    explicit AvIpLinkText(const QString &text, TextRole role = TextRole::body, QWidget *parent = nullptr,
+                          const std::optional<QFont> &font = std::nullopt);
 
     // The text as given, addresses and all.
     const QString &text() const { return m_text; }
