@@ -7,6 +7,7 @@
 #include "ui/tools/provisioning/run_card_parts.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
+#include "ui/widgets/matrix/flow_layout.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -133,8 +134,9 @@ PortLedgerReviewCard::PortLedgerReviewCard(AvBulkProvisionController &controller
     helpLine->setObjectName(QStringLiteral("reviewHelp"));
     column->addWidget(helpLine);
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    // The buttons wrap: at the narrowest window a single row is wider than the card.
+    auto *actions = new FlowLayout;
+    actions->setSpacings(8, 6);
     QPushButton *prev = runButton(watching ? QStringLiteral("Prev port") : QStringLiteral("Previous"),
                                   QStringLiteral("arrow_back"), RunButtonKind::outlined, QStringLiteral("reviewPrevious"), this);
     prev->setEnabled(c.portReviewMode() && !c.reviewWatchBusy() && c.reviewCursor() >= 1);
@@ -163,7 +165,6 @@ PortLedgerReviewCard::PortLedgerReviewCard(AvBulkProvisionController &controller
     }
     if (!job.dryRun)
         addPortIsolationButtons(actions, c, port, QStringLiteral("review"), this);
-    actions->addStretch(1);
     QPushButton *closeReview = runButton(QStringLiteral("Close review"), QString(), RunButtonKind::text,
                                          QStringLiteral("reviewClose"), this);
     closeReview->setEnabled(!c.reviewWatchBusy());

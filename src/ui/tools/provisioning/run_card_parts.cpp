@@ -85,7 +85,7 @@ QString ledgerStatusWord(PortLedgerStatus status)
     return QString();
 }
 
-void addPortIsolationButtons(QBoxLayout *row, AvBulkProvisionController &controller, int port, const QString &prefix,
+void addPortIsolationButtons(QLayout *row, AvBulkProvisionController &controller, int port, const QString &prefix,
                              QWidget *parent)
 {
     AvBulkProvisionController *c = &controller;

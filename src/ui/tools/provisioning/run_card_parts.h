@@ -9,7 +9,6 @@
 
 #include <QString>
 
-class QBoxLayout;
 class QLabel;
 class QLayout;
 class QPushButton;
@@ -29,7 +28,7 @@ QString isolationWord(PortIsolationUiStatus status);
 QString ledgerStatusWord(PortLedgerStatus status);
 // "Isolate" and "Open port" aimed at one port (each makes it the focus port
 // first), named prefix + "Isolate" and prefix + "OpenPort".
-void addPortIsolationButtons(QBoxLayout *row, AvBulkProvisionController &controller, int port, const QString &prefix,
+void addPortIsolationButtons(QLayout *row, AvBulkProvisionController &controller, int port, const QString &prefix,
                              QWidget *parent);
 // Deletes every item of the layout, nested layouts and widgets included.
 void clearLayoutItems(QLayout *layout);

@@ -8,6 +8,7 @@
 #include "ui/tools/provisioning/run_card_parts.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
+#include "ui/widgets/matrix/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,8 +110,9 @@ SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionController &cont
         column->addWidget(noteLine);
     }
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    // The buttons wrap: at the narrowest window a single row is wider than the card.
+    auto *actions = new FlowLayout;
+    actions->setSpacings(8, 6);
     QLabel *isolation = runChip(isolationWord(c.isolationStatusFor(port)), ChipTone::neutral, this);
     isolation->setObjectName(QStringLiteral("gateIsolationChip"));
     actions->addWidget(isolation);
@@ -135,7 +137,6 @@ SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionController &cont
                 [this, cp] { detachShown(this, cp->resumeFactoryDetectAuto(), QStringLiteral("Resuming auto targeting")); });
         actions->addWidget(resume);
     }
-    actions->addStretch(1);
     column->addLayout(actions);
 }
 

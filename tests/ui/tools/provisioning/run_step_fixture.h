@@ -10,6 +10,7 @@
 #include "ui/tools/provisioning/av_bulk_provision_wizard_page.h"
 #include "ui/tools/provisioning/av_wizard_elided_label.h"
 #include "ui/tools/provisioning/results/av_ip_link.h"
+#include "ui/tools/provisioning/results/av_ip_link_text.h"
 #include "ui/tools/provisioning/run_step.h"
 
 #include <QAbstractButton>
@@ -164,6 +165,8 @@ inline QString lineTextOf(const QWidget *line)
         return label->text();
     if (auto *link = qobject_cast<const provisioning::AvIpLink *>(line))
         return link->address();
+    if (auto *text = qobject_cast<const provisioning::AvIpLinkText *>(line))
+        return text->text();
     QString out;
     std::function<void(const QLayout *)> walk = [&](const QLayout *layout) {
         for (int i = 0; layout && i < layout->count(); ++i) {

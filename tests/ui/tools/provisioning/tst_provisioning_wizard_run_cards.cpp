@@ -215,6 +215,16 @@ private Q_SLOTS:
                  QStringLiteral("Watching this port — Previous/Next/Jump retarget isolation in one step."));
         m_fixture->wizard().bench().decoder = unitAt(decoderIp(), QStringLiteral("00:0b:78:00:60:02"));
         QTRY_VERIFY(labelText(page, QStringLiteral("reviewWatchMessage")).startsWith(QStringLiteral("Saw Decoder at ")));
+        // Every control of the card lies inside the window, also in the narrowest one.
+        // Looked up afresh each time: the card rebuilds as the watch goes on, and
+        // a control not laid out yet has no height.
+        const auto insideTheWindow = [page](const char *name) {
+            QWidget *control = test::shownNow(page, QString::fromLatin1(name));
+            return control && control->height() > 0
+                   && control->mapTo(control->window(), QPoint(control->width(), 0)).x() <= control->window()->width();
+        };
+        for (const char *name : {"reviewClose", "reviewIsolationChip", "reviewCloseWatch"})
+            QTRY_VERIFY2(insideTheWindow(name), name);
         test::saveScreenshot(page, shotName(QStringLiteral("run_review_watch"), window));
 
         QVERIFY(press(page, QStringLiteral("reviewCloseWatch")));
