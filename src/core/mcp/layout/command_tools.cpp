@@ -207,9 +207,7 @@ void registerAddCommand(McpServer &server, LayoutMcpBridge *bridge)
             throw McpToolException(QStringLiteral("add_command: \"command\" must be an object"));
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const Json added = cmdToolsAddOne(tree, given, *bridge);
-        LayoutCommitOptions options;
-        options.args = args;
-        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return cmdToolsAddReply(tree, deviceId, added);
     };
     server.registerTool(std::move(tool));
@@ -323,21 +321,12 @@ void registerBatchAddCommands(McpServer &server, LayoutMcpBridge *bridge)
         // Read before anything is saved, so a bad value never fails a batch
         // that was stored (a retry would add it twice).
         layoutResponseFormatDetailed(args);
-        const Json entries = layoutValueAt(args, "commands");
-        if (!entries.is_array() || entries.empty())
-            throw McpToolException(QStringLiteral("batch_add_commands: \"commands\" must be a non-empty array"));
-        if (entries.size() > size_t(kBatchLimit))
-            throw McpToolException(QStringLiteral("batch_add_commands: refusing %1 commands (max %2)").arg(entries.size()).arg(kBatchLimit));
+        const Json entries = layoutBatchEntries(args, "commands", "batch_add_commands", kBatchLimit);
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const Json added = cmdToolsBatchAdd(tree, entries, *bridge);
-        QString saveWarning;
-        if (!dryRun) {
+        if (!dryRun)
             refuseBlockingBlunders(tree, deviceId, false);
-            LayoutCommitOptions options;
-            options.args = args;
-            const LayoutCommitResult committed = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
-            saveWarning = committed.saveWarning;
-        }
+        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
         co_return cmdToolsBatchReply(tree, args, deviceId, added, dryRun, saveWarning);
     };
     server.registerTool(std::move(tool));
@@ -433,9 +422,7 @@ void registerUpdateCommand(McpServer &server, LayoutMcpBridge *bridge)
             throw McpToolException(QStringLiteral("update_command: \"patch\" must be a non-empty object"));
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const CommandUpdate update = cmdToolsUpdate(tree, deviceId, commandId, patch);
-        LayoutCommitOptions options;
-        options.args = args;
-        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return layoutMutationJson(tree, cmdToolsUpdateBody(tree, deviceId, commandId, update), Json(), std::nullopt);
     };
     server.registerTool(std::move(tool));
@@ -505,9 +492,7 @@ void registerDeleteCommand(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"force"}, "kv2_delete_command");
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const Json dangling = cmdToolsDelete(tree, deviceId, commandId);
-        LayoutCommitOptions options;
-        options.args = args;
-        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return layoutMutationJson(tree, cmdToolsDeleteBody(deviceId, commandId, dangling), Json(), std::nullopt);
     };
     server.registerTool(std::move(tool));

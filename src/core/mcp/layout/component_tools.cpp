@@ -162,6 +162,46 @@ PatchedComponent patchComponent(LayoutMcpBridge &bridge, const Json &current, co
     return patched;
 }
 
+Json &requirePage(Json &tree, const QString &deviceId, const QString &pageId)
+{
+    Json *page = layoutFindPage(tree, pageId);
+    if (!page)
+        throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
+    return *page;
+}
+
+Json &requireComponent(Json &page, const QString &componentId, const QString &pageId)
+{
+    Json *component = layoutFindComponent(page, componentId);
+    if (!component)
+        throw McpToolException(QStringLiteral("Unknown component \"%1\" on page %2").arg(componentId, pageId));
+    return *component;
+}
+
+// The start of a single tool's reply: the device, the save's warning, the page.
+Json singleComponentBody(const QString &deviceId, const QString &saveWarning, const QString &pageId)
+{
+    Json body{{"device_id", deviceId}};
+    if (!saveWarning.isEmpty())
+        body["saveWarning"] = saveWarning;
+    body["page_id"] = pageId;
+    return body;
+}
+
+Json batchBody(const QString &deviceId, bool dryRun)
+{
+    return Json{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}};
+}
+
+// A batch entry's text under the key, refused when it is missing or empty.
+QString batchEntryText(const Json &entry, const char *key, const QString &at)
+{
+    const Json value = layoutValueAt(entry, key);
+    if (!value.is_string() || value.get<QString>().isEmpty())
+        throw McpToolException(at + QStringLiteral(" needs ") + QLatin1String(key));
+    return value.get<QString>();
+}
+
 McpToolResult mutationReply(const Json &tree, const Json &body)
 {
     return layoutMutationJson(tree, body, Json(), std::nullopt);
@@ -225,17 +265,11 @@ void registerAddComponent(McpServer &server, LayoutMcpBridge *bridge)
         if (!given.is_object())
             throw McpToolException(QStringLiteral("add_component: \"component\" must be an object"));
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        if (!layoutFindPage(tree, pageId))
-            throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
+        requirePage(tree, deviceId, pageId);
         const AddMessages messages{QString(), QStringLiteral("Component rejected: "), QStringLiteral("add_component: ")};
         const AddedComponent added = addComponentToTree(*bridge, tree, pageId, given, messages);
-        LayoutCommitOptions options;
-        options.args = args;
-        const LayoutCommitResult commit = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
-        Json body{{"device_id", deviceId}};
-        if (!commit.saveWarning.isEmpty())
-            body["saveWarning"] = commit.saveWarning;
-        body["page_id"] = pageId;
+        const LayoutCommitResult commit = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
+        Json body = singleComponentBody(deviceId, commit.saveWarning, pageId);
         body["addedComponent"] = added.component;
         if (!added.notes.empty())
             body["ignoredKeys"] = added.notes;
@@ -268,11 +302,7 @@ void registerBatchAddComponents(McpServer &server, LayoutMcpBridge *bridge)
         const QString deviceId = layoutRequireString(args, "device_id");
         layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_add_components");
         const bool dryRun = layoutFlag(args, "dry_run");
-        const Json entries = layoutValueAt(args, "components");
-        if (!entries.is_array() || entries.empty())
-            throw McpToolException(QStringLiteral("batch_add_components: \"components\" must be a non-empty array"));
-        if (entries.size() > kComponentBatchCap)
-            throw McpToolException(QStringLiteral("batch_add_components: refusing %1 components (max 512)").arg(entries.size()));
+        const Json entries = layoutBatchEntries(args, "components", "batch_add_components", kComponentBatchCap);
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         Json added = Json::array();
         Json variableIds = Json::array();
@@ -281,10 +311,7 @@ void registerBatchAddComponents(McpServer &server, LayoutMcpBridge *bridge)
             const Json &entry = entries[i];
             if (!entry.is_object())
                 throw McpToolException(at + QStringLiteral(" must be an object"));
-            const Json pageValue = layoutValueAt(entry, "page_id");
-            if (!pageValue.is_string() || pageValue.get<QString>().isEmpty())
-                throw McpToolException(at + QStringLiteral(" needs page_id"));
-            const QString pageId = pageValue.get<QString>();
+            const QString pageId = batchEntryText(entry, "page_id", at);
             if (!layoutValueAt(entry, "component").is_object())
                 throw McpToolException(at + QStringLiteral(" needs component object"));
             if (!layoutFindPage(tree, pageId))
@@ -300,14 +327,8 @@ void registerBatchAddComponents(McpServer &server, LayoutMcpBridge *bridge)
             }
             added.push_back(report);
         }
-        QString saveWarning;
-        if (!dryRun) {
-            LayoutCommitOptions options;
-            options.args = args;
-            const LayoutCommitResult commit = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
-            saveWarning = commit.saveWarning;
-        }
-        Json body{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}};
+        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
+        Json body = batchBody(deviceId, dryRun);
         if (!saveWarning.isEmpty())
             body["saveWarning"] = saveWarning;
         body["addedCount"] = added.size();
@@ -355,21 +376,12 @@ void registerUpdateComponent(McpServer &server, LayoutMcpBridge *bridge)
         if (!patch.is_object() || patch.empty())
             throw McpToolException(QStringLiteral("update_component: \"patch\" must be a non-empty object"));
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        Json *page = layoutFindPage(tree, pageId);
-        if (!page)
-            throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
-        const Json *current = layoutFindComponent(*page, componentId);
-        if (!current)
-            throw McpToolException(QStringLiteral("Unknown component \"%1\" on page %2").arg(componentId, pageId));
-        const PatchedComponent patched = patchComponent(*bridge, *current, componentId, patch, std::nullopt);
-        replaceComponent(*page, componentId, patched.component);
-        LayoutCommitOptions options;
-        options.args = args;
-        const LayoutCommitResult commit = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
-        Json body{{"device_id", deviceId}};
-        if (!commit.saveWarning.isEmpty())
-            body["saveWarning"] = commit.saveWarning;
-        body["page_id"] = pageId;
+        Json &page = requirePage(tree, deviceId, pageId);
+        const Json &current = requireComponent(page, componentId, pageId);
+        const PatchedComponent patched = patchComponent(*bridge, current, componentId, patch, std::nullopt);
+        replaceComponent(page, componentId, patched.component);
+        const LayoutCommitResult commit = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
+        Json body = singleComponentBody(deviceId, commit.saveWarning, pageId);
         body["updatedComponent"] = patched.component;
         if (!patched.notes.empty())
             body["ignoredKeys"] = patched.notes;
@@ -395,11 +407,7 @@ void registerBatchUpdateComponents(McpServer &server, LayoutMcpBridge *bridge)
         const QString deviceId = layoutRequireString(args, "device_id");
         layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_update_components");
         const bool dryRun = layoutFlag(args, "dry_run");
-        const Json updates = layoutValueAt(args, "updates");
-        if (!updates.is_array() || updates.empty())
-            throw McpToolException(QStringLiteral("batch_update_components: \"updates\" must be a non-empty array"));
-        if (updates.size() > kComponentBatchCap)
-            throw McpToolException(QStringLiteral("batch_update_components: refusing %1 updates (max 512)").arg(updates.size()));
+        const Json updates = layoutBatchEntries(args, "updates", "batch_update_components", kComponentBatchCap);
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         Json reports = Json::array();
         for (size_t i = 0; i < updates.size(); ++i) {
@@ -407,10 +415,7 @@ void registerBatchUpdateComponents(McpServer &server, LayoutMcpBridge *bridge)
             const Json &entry = updates[i];
             if (!entry.is_object())
                 throw McpToolException(at + QStringLiteral(" must be an object"));
-            const Json idValue = layoutValueAt(entry, "component_id");
-            if (!idValue.is_string() || idValue.get<QString>().isEmpty())
-                throw McpToolException(at + QStringLiteral(" needs component_id"));
-            const QString componentId = idValue.get<QString>();
+            const QString componentId = batchEntryText(entry, "component_id", at);
             const Json patch = layoutValueAt(entry, "patch");
             if (!patch.is_object() || patch.empty())
                 throw McpToolException(at + QStringLiteral(" needs a non-empty patch"));
@@ -446,14 +451,8 @@ void registerBatchUpdateComponents(McpServer &server, LayoutMcpBridge *bridge)
             report[dryRun ? "wouldUpdateComponent" : "updatedComponent"] = patched.component;
             reports.push_back(report);
         }
-        QString saveWarning;
-        if (!dryRun) {
-            LayoutCommitOptions options;
-            options.args = args;
-            const LayoutCommitResult commit = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
-            saveWarning = commit.saveWarning;
-        }
-        Json body{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}};
+        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
+        Json body = batchBody(deviceId, dryRun);
         if (!saveWarning.isEmpty())
             body["saveWarning"] = saveWarning;
         body["count"] = reports.size();
@@ -486,15 +485,9 @@ void registerRemoveComponent(McpServer &server, LayoutMcpBridge *bridge)
         const QString componentId = layoutRequireString(args, "component_id");
         layoutRequireFlags(args, {"force"}, "kv2_remove_component");
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        Json *page = layoutFindPage(tree, pageId);
-        if (!page)
-            throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
-        if (!layoutFindComponent(*page, componentId))
-            throw McpToolException(QStringLiteral("Unknown component \"%1\" on page %2").arg(componentId, pageId));
+        requireComponent(requirePage(tree, deviceId, pageId), componentId, pageId);
         const Json report = purgeResolvedComponents(tree, {RemovalPair{componentId, pageId}});
-        LayoutCommitOptions options;
-        options.args = args;
-        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         Json body{{"device_id", deviceId},
                   {"page_id", pageId},
                   {"removed", componentId},
@@ -574,14 +567,8 @@ void registerBatchRemoveComponents(McpServer &server, LayoutMcpBridge *bridge)
         if (pairs.isEmpty())
             throw McpToolException(notStrings);
         const Json report = purgeResolvedComponents(tree, pairs);
-        QString saveWarning;
-        if (!dryRun) {
-            LayoutCommitOptions options;
-            options.args = args;
-            const LayoutCommitResult commit = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
-            saveWarning = commit.saveWarning;
-        }
-        Json body{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}};
+        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
+        Json body = batchBody(deviceId, dryRun);
         if (!pageId.isEmpty())
             body["page_id"] = pageId;
         body["removedCount"] = report["removed"].size();
@@ -706,13 +693,7 @@ void registerBatchNudgeComponents(McpServer &server, LayoutMcpBridge *bridge)
         std::optional<Json> overview;
         if (withOverview)
             overview = layoutOverviewBundle(tree, *bridge, deviceId, pageId ? std::optional<Json>(Json(*pageId)) : std::nullopt);
-        QString saveWarning;
-        if (!dryRun) {
-            LayoutCommitOptions options;
-            options.args = args;
-            const LayoutCommitResult commit = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
-            saveWarning = commit.saveWarning;
-        }
+        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
         auto finish = [&](Json body, const char *next) {
             if (!missing.isEmpty())
                 body["missingIds"] = missing;

@@ -409,13 +409,7 @@ QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json
         seed ? qsizetype(layoutSeedDropdownSelection(tree, groupId, 0, QLatin1String(kLabel), std::nullopt, std::nullopt, std::nullopt).size())
              : 0;
     refuseBlockingBlunders(tree, deviceId, dryRun, {}, pageId);
-    QString saveWarning;
-    if (!dryRun) {
-        LayoutCommitOptions options;
-        options.args = args;
-        const LayoutCommitResult committed = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
-        saveWarning = committed.saveWarning;
-    }
+    const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
     const BlunderPack blunders = collectBlunders(tree, pageId);
     const Json verify = verification(tree, pageId, blunders);
 

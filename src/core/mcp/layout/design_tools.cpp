@@ -402,10 +402,7 @@ void registerScaleLayout(McpServer &server, LayoutMcpBridge *bridge)
         if (metadataUpdated)
             layoutSetDesignTargetMetadata(tree, target->id);
 
-        QString saveWarning;
-        if (!dryRun) {
-            saveWarning = (co_await layoutCommitWithArgs(*bridge, deviceId, tree, args)).saveWarning;
-        }
+        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
 
         Json body = Json::object();
         body["device_id"] = deviceId;

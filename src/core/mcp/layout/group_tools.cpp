@@ -210,9 +210,7 @@ void registerCreateComponentGrid(McpServer &server, LayoutMcpBridge *bridge)
             throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
         const Json grid = layoutCreateComponentGrid(args, tree, *page, pageId, *bridge);
         refuseBlockingBlunders(tree, deviceId, dryRun, {}, pageId);
-        QString saveWarning;
-        if (!dryRun)
-            saveWarning = (co_await layoutCommitWithArgs(*bridge, deviceId, tree, args)).saveWarning;
+        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
         co_return gridReply(tree, args, deviceId, pageId, grid, dryRun, detailed, saveWarning);
     };
     server.registerTool(std::move(tool));

@@ -162,6 +162,19 @@ Json layoutArrayAt(const Json &object, const char *key)
     return value.is_array() ? value : Json::array();
 }
 
+Json layoutBatchEntries(const Json &args, const char *key, const char *toolName, size_t cap)
+{
+    const Json entries = layoutValueAt(args, key);
+    const QString tool = QString::fromLatin1(toolName);
+    const QString noun = QString::fromLatin1(key);
+    if (!entries.is_array() || entries.empty())
+        throw McpToolException(QStringLiteral("%1: \"%2\" must be a non-empty array").arg(tool, noun));
+    if (entries.size() > cap)
+        throw McpToolException(QStringLiteral("%1: refusing %2 %3 (max %4)")
+                                   .arg(tool, QString::number(entries.size()), noun, QString::number(cap)));
+    return entries;
+}
+
 void layoutRequireFlags(const Json &args, std::initializer_list<const char *> keys, const char *toolName)
 {
     QString tool = QString::fromLatin1(toolName);
@@ -557,6 +570,14 @@ QCoro::Task<LayoutCommitResult> layoutCommitWithArgs(LayoutMcpBridge &bridge, QS
     LayoutCommitOptions options;
     options.args = std::move(args);
     co_return co_await layoutCommitMutation(bridge, deviceId, tree, std::move(options));
+}
+
+QCoro::Task<QString> layoutCommitUnlessDryRun(LayoutMcpBridge &bridge, QString deviceId, Json &tree, Json args, bool dryRun)
+{
+    if (dryRun)
+        co_return QString();
+    const LayoutCommitResult commit = co_await layoutCommitWithArgs(bridge, deviceId, tree, std::move(args));
+    co_return QString(commit.saveWarning);
 }
 
 McpToolResult layoutMutationJson(const Json &tree, const Json &detailedBody, const Json &args,

@@ -29,6 +29,9 @@ std::optional<QStringList> layoutTextListArg(const Json &args, const char *key, 
 Json layoutValueAt(const Json &object, const char *key);
 // The member when it is a list, else an empty list.
 Json layoutArrayAt(const Json &object, const char *key);
+// The entries of a batch tool under the key: a non-empty list of at most
+// `cap`, else refused with a message that starts with the tool's short name.
+Json layoutBatchEntries(const Json &args, const char *key, const char *toolName, size_t cap);
 // A flag given as anything but true, false or null is refused before
 // anything is read or written: a stringified "true" must not pass for false
 // and save or send for real. The message starts with the tool's short name.
@@ -86,6 +89,9 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
 
 // The commit with the call's arguments (force, expected_version).
 QCoro::Task<LayoutCommitResult> layoutCommitWithArgs(LayoutMcpBridge &bridge, QString deviceId, Json &tree, Json args);
+// The same commit, skipped on a dry run; the save's warning, empty when
+// nothing was saved or the save had none.
+QCoro::Task<QString> layoutCommitUnlessDryRun(LayoutMcpBridge &bridge, QString deviceId, Json &tree, Json args, bool dryRun);
 
 // The reply of a mutation: the detailed body, or the concise one when asked,
 // with the tree's lastModifiedEpochMs.

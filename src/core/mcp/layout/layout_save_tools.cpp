@@ -400,9 +400,7 @@ void saveRegisterUpdateLayout(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"force"}, "kv2_update_layout");
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const LayoutTopPatch applied = saveApplyLayoutPatch(tree, patch);
-        LayoutCommitOptions options;
-        options.args = args;
-        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return saveUpdateLayoutReply(tree, deviceId, applied);
     };
     server.registerTool(std::move(tool));

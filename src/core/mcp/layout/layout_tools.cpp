@@ -406,9 +406,7 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
 
         if (!dryRun) {
             refuseBlockingBlundersOnPage(tree, deviceId, page);
-            LayoutCommitOptions options;
-            options.args = args;
-            co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+            co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         }
         co_return addPageReply(tree, args, deviceId, name, page, AddedPageFacts{dryRun, replacedDefault, synced, targetSet});
     };

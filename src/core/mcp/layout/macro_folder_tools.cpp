@@ -189,9 +189,7 @@ void mfRegisterAddMacro(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"force"}, "kv2_add_macro");
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const Json added = mfAddMacro(tree, deviceId, given, *bridge);
-        LayoutCommitOptions options;
-        options.args = args;
-        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return mfAddMacroReply(tree, deviceId, added);
     };
     server.registerTool(std::move(tool));
@@ -279,20 +277,10 @@ void mfRegisterBatchUpsertMacros(McpServer &server, LayoutMcpBridge *bridge)
         const QString deviceId = layoutRequireString(args, "device_id");
         layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_upsert_macros");
         const bool dryRun = layoutFlag(args, "dry_run");
-        const Json entries = layoutValueAt(args, "macros");
-        if (!entries.is_array() || entries.empty())
-            throw McpToolException(QStringLiteral("batch_upsert_macros: \"macros\" must be a non-empty array"));
-        if (entries.size() > size_t(kMfMacroBatchLimit))
-            throw McpToolException(
-                QStringLiteral("batch_upsert_macros: refusing %1 macros (max %2)").arg(entries.size()).arg(kMfMacroBatchLimit));
+        const Json entries = layoutBatchEntries(args, "macros", "batch_upsert_macros", kMfMacroBatchLimit);
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const MacroBatchResult batch = mfUpsertMacros(tree, entries, *bridge);
-        QString saveWarning;
-        if (!dryRun) {
-            LayoutCommitOptions options;
-            options.args = args;
-            saveWarning = (co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options))).saveWarning;
-        }
+        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
         co_return mfBatchMacrosReply(tree, deviceId, dryRun, saveWarning, batch);
     };
     server.registerTool(std::move(tool));
@@ -358,9 +346,7 @@ void mfRegisterUpdateMacro(McpServer &server, LayoutMcpBridge *bridge)
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         Json patched;
         const Json oldName = mfPatchMacro(tree, deviceId, macroId, patch, patched);
-        LayoutCommitOptions options;
-        options.args = args;
-        const LayoutCommitResult committed = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        const LayoutCommitResult committed = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return mfUpdateMacroReply(tree, deviceId, committed.saveWarning, macroId, oldName, patched);
     };
     server.registerTool(std::move(tool));
@@ -408,9 +394,7 @@ void mfRegisterDeleteMacro(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"force"}, "kv2_delete_macro");
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         mfRemoveMacro(tree, deviceId, macroId);
-        LayoutCommitOptions options;
-        options.args = args;
-        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return mfDeleteMacroReply(tree, deviceId, macroId);
     };
     server.registerTool(std::move(tool));
@@ -464,9 +448,7 @@ void mfRegisterAddCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
         const QString id = mfNonEmptyText(given) ? given.get<QString>() : bridge->newId(QStringLiteral("folder"));
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const Json folder = mfAddFolder(tree, deviceId, id, name);
-        LayoutCommitOptions options;
-        options.args = args;
-        const LayoutCommitResult committed = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        const LayoutCommitResult committed = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return mfAddFolderReply(tree, deviceId, committed.saveWarning, folder);
     };
     server.registerTool(std::move(tool));
@@ -522,9 +504,7 @@ void mfRegisterDeleteCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"force"}, "kv2_delete_command_folder");
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const QStringList unfiled = mfRemoveFolder(tree, deviceId, folderId);
-        LayoutCommitOptions options;
-        options.args = args;
-        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return mfDeleteFolderReply(tree, deviceId, folderId, unfiled);
     };
     server.registerTool(std::move(tool));

@@ -211,13 +211,7 @@ QCoro::Task<McpToolResult> ptApplyBlank(LayoutMcpBridge &bridge, Json args)
     layoutResponseFormatDetailed(args);
     Json tree = co_await layoutDecode(bridge, deviceId, args);
     const PageShell shell = ptEnsureBlankPageShell(bridge, tree, args, target);
-    QString saveWarning;
-    if (!dryRun) {
-        LayoutCommitOptions commit;
-        commit.args = args;
-        const LayoutCommitResult committed = co_await layoutCommitMutation(bridge, deviceId, tree, std::move(commit));
-        saveWarning = committed.saveWarning;
-    }
+    const QString saveWarning = co_await layoutCommitUnlessDryRun(bridge, deviceId, tree, args, dryRun);
     Json body = Json::object();
     body["device_id"] = deviceId;
     body["kind"] = "blank";

@@ -132,9 +132,7 @@ void pvRegisterUpdatePage(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"sync_layout_canvas", "force"}, "kv2_update_page");
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const PagePatchApplied applied = pvApplyPagePatch(tree, deviceId, pageId, patch, layoutValueAt(args, "sync_layout_canvas"));
-        LayoutCommitOptions options;
-        options.args = args;
-        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return pvUpdatePageReply(tree, deviceId, applied);
     };
     server.registerTool(std::move(tool));
@@ -178,9 +176,7 @@ void pvRegisterDeletePage(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"force"}, "kv2_delete_page");
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const Json name = pvRemovePage(tree, deviceId, pageId);
-        LayoutCommitOptions options;
-        options.args = args;
-        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return pvDeletePageReply(tree, deviceId, pageId, name);
     };
     server.registerTool(std::move(tool));
@@ -367,9 +363,7 @@ void pvRegisterSetVariable(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"force"}, "kv2_set_variable");
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const VariableUpsert upsert = pvUpsertVariable(tree, given, *bridge);
-        LayoutCommitOptions options;
-        options.args = args;
-        const LayoutCommitResult committed = co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        const LayoutCommitResult committed = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         // Only the named device's open layout hears of it, after the save.
         const bool liveUpdated = upsert.stored.contains("value")
                                  && bridge->setLiveVariableValue(deviceId, upsert.stored["id"].get<QString>(), upsert.stored["value"]);
@@ -422,9 +416,7 @@ void pvRegisterDeleteVariable(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"force"}, "kv2_delete_variable");
         Json tree = co_await layoutDecode(*bridge, deviceId, args);
         pvRemoveVariable(tree, deviceId, variableId);
-        LayoutCommitOptions options;
-        options.args = args;
-        co_await layoutCommitMutation(*bridge, deviceId, tree, std::move(options));
+        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
         co_return pvDeleteVariableReply(tree, deviceId, variableId);
     };
     server.registerTool(std::move(tool));

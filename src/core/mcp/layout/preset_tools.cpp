@@ -262,13 +262,7 @@ QCoro::Task<McpToolResult> presetInsert(LayoutMcpBridge &bridge, Kv2PresetGroupR
 
     presetBindVariables(tree, pageId, *page, firstPresetIndex);
 
-    QString saveWarning;
-    if (!dryRun) {
-        LayoutCommitOptions commit;
-        commit.args = args;
-        const LayoutCommitResult committed = co_await layoutCommitMutation(bridge, deviceId, tree, std::move(commit));
-        saveWarning = committed.saveWarning;
-    }
+    const QString saveWarning = co_await layoutCommitUnlessDryRun(bridge, deviceId, tree, args, dryRun);
 
     const bool requiresBind = layoutValueAt(built, "requiresCommandBind") == Json(true);
     QString sharedCommand;
