@@ -41,6 +41,33 @@ std::optional<StepEdit> tcpEdit(const MacroStep &step)
     return std::nullopt;
 }
 
+// A step that is both a set-variable and a page jump opens the dialog its
+// place has always opened: the two body lists test them in other orders.
+enum class BodyCheckOrder { setVariableFirst, pageJumpFirst };
+
+StepEdit bodyStepEdit(const MacroStep &step, const QList<LayoutCommand> &commands, BodyCheckOrder order)
+{
+    if (isEmptyMacroStep(step))
+        return StepEdit::chooser;
+    if (isWait(step))
+        return StepEdit::wait;
+    if (step.macroId)
+        return StepEdit::nestedMacro;
+    if (order == BodyCheckOrder::setVariableFirst && isSetVariable(step))
+        return StepEdit::setVariable;
+    if (isPageJump(step))
+        return StepEdit::pageJump;
+    if (isSetVariable(step))
+        return StepEdit::setVariable;
+    if (isLoop(step))
+        return StepEdit::loopDialog;
+    if (const std::optional<StepEdit> tcp = tcpEdit(step))
+        return *tcp;
+    if (MacroStepEditRules::layoutCommand(commands, step.commandId))
+        return StepEdit::commandEditor;
+    return StepEdit::command;
+}
+
 } // namespace
 
 StepEdit MacroStepEditRules::forPageStep(const MacroStep &step)
@@ -63,44 +90,12 @@ StepEdit MacroStepEditRules::forPageStep(const MacroStep &step)
 
 StepEdit MacroStepEditRules::forBlockBodyStep(const MacroStep &step, const QList<LayoutCommand> &commands)
 {
-    if (isEmptyMacroStep(step))
-        return StepEdit::chooser;
-    if (isWait(step))
-        return StepEdit::wait;
-    if (step.macroId)
-        return StepEdit::nestedMacro;
-    if (isSetVariable(step))
-        return StepEdit::setVariable;
-    if (isPageJump(step))
-        return StepEdit::pageJump;
-    if (isLoop(step))
-        return StepEdit::loopDialog;
-    if (const std::optional<StepEdit> tcp = tcpEdit(step))
-        return *tcp;
-    if (layoutCommand(commands, step.commandId))
-        return StepEdit::commandEditor;
-    return StepEdit::command;
+    return bodyStepEdit(step, commands, BodyCheckOrder::setVariableFirst);
 }
 
 StepEdit MacroStepEditRules::forDialogBodyStep(const MacroStep &step, const QList<LayoutCommand> &commands)
 {
-    if (isEmptyMacroStep(step))
-        return StepEdit::chooser;
-    if (isWait(step))
-        return StepEdit::wait;
-    if (step.macroId)
-        return StepEdit::nestedMacro;
-    if (isPageJump(step))
-        return StepEdit::pageJump;
-    if (isSetVariable(step))
-        return StepEdit::setVariable;
-    if (isLoop(step))
-        return StepEdit::loopDialog;
-    if (const std::optional<StepEdit> tcp = tcpEdit(step))
-        return *tcp;
-    if (layoutCommand(commands, step.commandId))
-        return StepEdit::commandEditor;
-    return StepEdit::command;
+    return bodyStepEdit(step, commands, BodyCheckOrder::pageJumpFirst);
 }
 
 QList<ChooserEntry> MacroStepEditRules::chooserEntries(bool withTcp)

@@ -4,6 +4,7 @@
 #include "core/mcp/layout/group_command_tools.h"
 
 #include "core/layout/design/layout_design_analyzer.h"
+#include "core/layout/exec/templates/variable_references.h"
 #include "core/layout/model/layout_command.h"
 #include "core/layout/model/variable_values.h"
 #include "core/mcp/layout/command_rules.h"
@@ -492,13 +493,8 @@ void registerKv2ExecuteGroupCommand(McpServer &server, LayoutMcpBridge *bridge)
         }
 
         VariableResolution resolution;
-        static const QRegularExpression reference(QStringLiteral("\\{\\{var:([^}]+)\\}\\}"));
         const Json variables = layoutValueAt(tree, "variables");
-        QString resolvedText;
-        qsizetype last = 0;
-        for (QRegularExpressionMatchIterator it = reference.globalMatch(payload); it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
-            const QString name = match.captured(1);
+        const auto resolveReference = [&](const QString &name, const QString &) {
             QString text;
             if (const std::optional<Json> live = bridge->liveVariableValue(deviceId, name)) {
                 text = groupValueText(*live);
@@ -514,10 +510,9 @@ void registerKv2ExecuteGroupCommand(McpServer &server, LayoutMcpBridge *bridge)
                     resolution.missing << name;
                 }
             }
-            resolvedText += payload.mid(last, match.capturedStart() - last) + text;
-            last = match.capturedEnd();
-        }
-        payload = resolvedText + payload.mid(last);
+            return text;
+        };
+        payload = layout::replaceVariableReferences(payload, resolveReference);
 
         Json variableResolution{{"source", resolution.live.isEmpty() ? "layout persisted value" : "live VariableManager (open page)"},
                                 {"liveVariableIds", resolution.live},

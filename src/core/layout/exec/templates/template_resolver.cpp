@@ -1,5 +1,6 @@
 #include "core/layout/exec/templates/template_resolver.h"
 
+#include "core/layout/exec/templates/variable_references.h"
 #include "core/layout/model/layout_errors.h"
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/variable_manager.h"
@@ -249,25 +250,13 @@ QString CommandTemplateResolver::resolveLayoutVariables(const QString &text) con
 {
     if (!m_variables || !text.contains(QLatin1String("{{var:")))
         return text;
-    static const QRegularExpression pattern(QStringLiteral("\\{\\{var:([^}]+)\\}\\}"));
-    QString out;
-    qsizetype last = 0;
-    auto it = pattern.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        out += QStringView(text).mid(last, match.capturedStart() - last);
-        const QString id = match.captured(1).trimmed();
-        if (id.isEmpty()) {
-            out += match.captured(0);
-        } else {
-            const auto variable = m_variables->getVariable(id);
-            if (variable && !variable->value().is_null())
-                out += templateValueText(variable->value());
-        }
-        last = match.capturedEnd();
-    }
-    out += QStringView(text).mid(last);
-    return out;
+    return replaceVariableReferences(text, [this](const QString &name, const QString &reference) {
+        const QString id = name.trimmed();
+        if (id.isEmpty())
+            return reference;
+        const auto variable = m_variables->getVariable(id);
+        return variable && !variable->value().is_null() ? templateValueText(variable->value()) : QString();
+    });
 }
 
 QString CommandTemplateResolver::resolveTemplate(const QList<IndexMapping> &mappings, const QString &templateText,
