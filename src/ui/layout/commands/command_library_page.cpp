@@ -11,6 +11,7 @@
 #include "ui/layout/commands/command_library_header.h"
 #include "ui/layout/commands/command_row.h"
 #include "ui/layout/commands/command_section.h"
+#include "ui/layout/model/layout_edit_advice.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
@@ -127,16 +128,8 @@ void CommandLibraryPage::loadLayout()
 
 bool CommandLibraryPage::editLayout(const LayoutChange &change, const std::function<void(LayoutModel &)> &apply)
 {
-    if (!m_document)
-        return false;
-    try {
-        m_document->edit(change, apply);
-    } catch (const LayoutUnreadableError &e) {
-        showAdvice(this, e.message());
-        return false;
-    }
     // The document's notice redraws the list.
-    return true;
+    return editLayoutOrAdvise(m_document.get(), this, change, apply);
 }
 
 bool CommandLibraryPage::eventFilter(QObject *watched, QEvent *event)

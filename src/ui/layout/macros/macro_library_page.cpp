@@ -8,6 +8,7 @@
 #include "ui/base/navigator.h"
 #include "ui/base/popup_menu.h"
 #include "ui/base/theme.h"
+#include "ui/layout/model/layout_edit_advice.h"
 #include "ui/widgets/question_dialog.h"
 #include "ui/layout/macros/layout_tap_card.h"
 #include "ui/layout/macros/macro_editor_page.h"
@@ -157,15 +158,7 @@ LayoutTapCard *MacroLibraryPage::card(const QString &macroId) const
 
 bool MacroLibraryPage::editLayout(const LayoutChange &change, const std::function<void(LayoutModel &)> &apply)
 {
-    if (!m_document)
-        return false;
-    try {
-        m_document->edit(change, apply);
-    } catch (const LayoutUnreadableError &e) {
-        showAdvice(this, e.message());
-        return false;
-    }
-    return true;
+    return editLayoutOrAdvise(m_document.get(), this, change, apply);
 }
 
 void MacroLibraryPage::showCreateMacroPage()

@@ -4,6 +4,7 @@
 
 #include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/exec_for_answer.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
@@ -90,15 +91,7 @@ QPushButton *UnsavedLayoutDialog::button(UnsavedLayoutChoice choice) const
 QCoro::Task<std::optional<UnsavedLayoutChoice>> showUnsavedLayoutDialog(QWidget *context, QString message,
                                                                         QString title)
 {
-    QPointer<UnsavedLayoutDialog> dialog = new UnsavedLayoutDialog(message, title, windowOf(context));
-    // Read the answer before execAsync deletes the dialog.
-    std::optional<UnsavedLayoutChoice> choice;
-    QObject::connect(dialog, &QDialog::finished, dialog, [&choice, dialog] {
-        if (dialog)
-            choice = dialog->choice();
-    });
-    co_await execAsync(dialog);
-    co_return choice;
+    return execForAnswer(new UnsavedLayoutDialog(message, title, windowOf(context)), &UnsavedLayoutDialog::choice);
 }
 
 PageTemplateChooser::PageTemplateChooser(const QString &message, const QString &title,
@@ -187,15 +180,7 @@ QPushButton *PageTemplateChooser::choiceButton(PageTemplateChoice choice) const
 QCoro::Task<std::optional<PageTemplateChoice>> showPageTemplateChooser(QWidget *context, QString message,
                                                                        QString title, QList<PageTemplateChoice> offered)
 {
-    QPointer<PageTemplateChooser> dialog = new PageTemplateChooser(message, title, offered, windowOf(context));
-    // Read the answer before execAsync deletes the dialog.
-    std::optional<PageTemplateChoice> choice;
-    QObject::connect(dialog, &QDialog::finished, dialog, [&choice, dialog] {
-        if (dialog)
-            choice = dialog->choice();
-    });
-    co_await execAsync(dialog);
-    co_return choice;
+    return execForAnswer(new PageTemplateChooser(message, title, offered, windowOf(context)), &PageTemplateChooser::choice);
 }
 
 QCoro::Task<PagePtr> insertPageWithTemplateChooser(QWidget *context, std::function<PagePtr()> insertBlank,

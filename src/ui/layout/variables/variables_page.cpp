@@ -1,6 +1,7 @@
 #include "ui/layout/variables/variables_page.h"
 
 #include "ui/base/theme.h"
+#include "ui/layout/model/layout_edit_advice.h"
 #include "ui/widgets/question_dialog.h"
 #include "ui/layout/macros/layout_tap_card.h"
 #include "ui/layout/variables/variable_detail_dialog.h"
@@ -151,15 +152,7 @@ std::shared_ptr<LayoutVariable> VariablesPage::variable(const QString &id) const
 
 bool VariablesPage::editLayout(const LayoutChange &change, const std::function<void(LayoutModel &)> &apply)
 {
-    if (!m_document)
-        return false;
-    try {
-        m_document->edit(change, apply);
-    } catch (const LayoutUnreadableError &e) {
-        showAdvice(this, e.message());
-        return false;
-    }
-    return true;
+    return editLayoutOrAdvise(m_document.get(), this, change, apply);
 }
 
 void VariablesPage::addUngroupedVariable()

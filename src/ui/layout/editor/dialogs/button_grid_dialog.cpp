@@ -2,13 +2,12 @@
 
 #include "core/layout/model/dropdown_components.h"
 #include "ui/layout/editor/dialogs/group_dialog_numbers.h"
-#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/exec_for_answer.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -260,15 +259,8 @@ QCoro::Task<std::optional<ButtonGridDialogResult>> ButtonGridDialog::show(QWidge
                                                                          QList<LayoutCommand> commands,
                                                                          RowGridCellControlType cellControlType)
 {
-    QPointer<ButtonGridDialog> dialog =
-        new ButtonGridDialog(std::move(commands), cellControlType, parent ? parent->window() : nullptr);
-    std::optional<ButtonGridDialogResult> result;
-    connect(dialog, &QDialog::finished, dialog, [&result, dialog] {
-        if (dialog)
-            result = dialog->result();
-    });
-    co_await execAsync(dialog);
-    co_return result;
+    return execForAnswer(new ButtonGridDialog(std::move(commands), cellControlType, parent ? parent->window() : nullptr),
+                         &ButtonGridDialog::result);
 }
 
 } // namespace kelzo::layout

@@ -1,10 +1,9 @@
 #include "ui/layout/editor/dialogs/button_row_dialog.h"
 
 #include "ui/layout/editor/dialogs/group_dialog_numbers.h"
-#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/exec_for_answer.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace kelzo::layout {
@@ -76,15 +75,8 @@ void ButtonRowDialog::submit()
 QCoro::Task<std::optional<ButtonRowDialogResult>> ButtonRowDialog::show(QWidget *parent, QList<LayoutCommand> commands,
                                                                        RowGridCellControlType cellControlType)
 {
-    QPointer<ButtonRowDialog> dialog =
-        new ButtonRowDialog(std::move(commands), cellControlType, parent ? parent->window() : nullptr);
-    std::optional<ButtonRowDialogResult> result;
-    connect(dialog, &QDialog::finished, dialog, [&result, dialog] {
-        if (dialog)
-            result = dialog->result();
-    });
-    co_await execAsync(dialog);
-    co_return result;
+    return execForAnswer(new ButtonRowDialog(std::move(commands), cellControlType, parent ? parent->window() : nullptr),
+                         &ButtonRowDialog::result);
 }
 
 } // namespace kelzo::layout

@@ -57,6 +57,24 @@ protected:
         bool labelIndexStartAtOne = true;
     };
     std::optional<Values> validated();
+    // A result with the fields both dialogs return, from the validated values.
+    template <typename Result>
+    static Result sharedResult(const Values &values)
+    {
+        Result result;
+        result.count = values.count;
+        result.rows = values.rows;
+        result.columns = values.columns;
+        result.options = values.options;
+        result.optionsDisplayLabels = values.displayLabels;
+        result.command = values.command;
+        result.variable = values.variable;
+        result.cellWidth = values.width;
+        result.cellHeight = values.height;
+        result.horizontalSpacing = values.horizontalSpacing;
+        result.verticalSpacing = values.verticalSpacing;
+        return result;
+    }
 
 private:
     bool m_withLabel;

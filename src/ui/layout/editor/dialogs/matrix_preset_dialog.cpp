@@ -1,13 +1,12 @@
 #include "ui/layout/editor/dialogs/matrix_preset_dialog.h"
 
-#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/exec_for_answer.h"
 #include "ui/widgets/selectable_chip.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace kelzo::layout {
@@ -157,15 +156,7 @@ void MatrixPresetDialog::submit()
 
 QCoro::Task<std::optional<MatrixPresetDialogResult>> MatrixPresetDialog::show(QWidget *parent)
 {
-    QPointer<MatrixPresetDialog> dialog = new MatrixPresetDialog(parent ? parent->window() : nullptr);
-    std::optional<MatrixPresetDialogResult> result;
-    // Read the result before execAsync deletes the dialog.
-    connect(dialog, &QDialog::finished, dialog, [&result, dialog] {
-        if (dialog)
-            result = dialog->result();
-    });
-    co_await execAsync(dialog);
-    co_return result;
+    return execForAnswer(new MatrixPresetDialog(parent ? parent->window() : nullptr), &MatrixPresetDialog::result);
 }
 
 } // namespace kelzo::layout

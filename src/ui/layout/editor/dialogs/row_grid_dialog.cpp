@@ -5,7 +5,7 @@
 #include "ui/layout/editor/dialogs/button_row_dialog.h"
 #include "ui/layout/editor/dialogs/dropdown_group_dialog.h"
 #include "ui/layout/editor/dialogs/dropdown_with_label_group_dialog.h"
-#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/exec_for_answer.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -117,15 +117,8 @@ QCoro::Task<> RowGridDialog::next()
 QCoro::Task<std::optional<RowGridDialogResult>> RowGridDialog::show(QWidget *parent, QList<LayoutCommand> commands,
                                                                    bool isGrid, LayoutVariables variables)
 {
-    QPointer<RowGridDialog> dialog =
-        new RowGridDialog(std::move(commands), isGrid, std::move(variables), parent ? parent->window() : nullptr);
-    std::optional<RowGridDialogResult> result;
-    connect(dialog, &QDialog::finished, dialog, [&result, dialog] {
-        if (dialog)
-            result = dialog->result();
-    });
-    co_await execAsync(dialog);
-    co_return result;
+    return execForAnswer(new RowGridDialog(std::move(commands), isGrid, std::move(variables), parent ? parent->window() : nullptr),
+                         &RowGridDialog::result);
 }
 
 QCoro::Task<std::optional<RowGridDialogResult>> runRowOrGridFlow(QWidget *parent, QList<LayoutCommand> commands,
