@@ -1,6 +1,7 @@
 #include "ui/layout/design/page_template_detail_pane.h"
 
 #include "core/layout/design/templates/page_template_catalog_filter.h"
+#include "ui/base/empty_layout.h"
 #include "ui/base/theme.h"
 #include "ui/layout/design/page_template_preview.h"
 #include "ui/widgets/busy_spinner.h"
@@ -127,10 +128,7 @@ void PageTemplateDetailPane::showState(bool loading, std::shared_ptr<const PageT
     m_title->setText(entry.title);
     m_description->setText(entry.description);
     m_description->setVisible(!entry.description.isEmpty());
-    while (QLayoutItem *item = m_chips->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(m_chips, TakenWidgets::deleted);
     const std::optional<DesignTarget> target = entry.designTarget();
     m_chips->addWidget(detailChip(pageTemplateCategoryLabel(entry.category), QString(), m_chipHolder));
     m_chips->addWidget(detailChip(target ? target->label : entry.designTargetId, QStringLiteral("tablet"), m_chipHolder));

@@ -1,6 +1,7 @@
 #include "ui/layout/kits/layout_kit_catalog_page.h"
 
 #include "core/layout/document/layout_document.h"
+#include "ui/base/empty_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
 #include "ui/layout/kits/layout_kit_dialogs.h"
@@ -291,11 +292,7 @@ void LayoutKitCatalogPage::fillCategories()
     for (SelectableChip *chip : m_categories->findChildren<SelectableChip *>())
         shown << chip->text();
     if (shown != present) {
-        while (QLayoutItem *item = chips->takeAt(0)) {
-            if (QWidget *chip = item->widget())
-                chip->deleteLater();
-            delete item;
-        }
+        emptyLayout(chips, TakenWidgets::deletedLater);
         for (const QString &category : present) {
             auto *chip = new SelectableChip(category, m_categories);
             chip->setObjectName(QStringLiteral("category_") + category);

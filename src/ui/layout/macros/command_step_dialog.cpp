@@ -5,6 +5,7 @@
 #include "core/layout/model/layout_errors.h"
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/layout_model.h"
+#include "ui/base/empty_layout.h"
 #include "ui/base/theme.h"
 #include "ui/layout/macros/placeholder_binding_row.h"
 #include "ui/widgets/ip_addr_helper.h"
@@ -129,11 +130,7 @@ void CommandStepDialog::chooseCommand(const QString &id)
 
 void CommandStepDialog::rebuildRows()
 {
-    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    emptyLayout(m_rowsLayout, TakenWidgets::deletedLater);
     const QStringList names = placeholdersForCommand(m_selectedCommandId);
     m_rows->setVisible(!names.isEmpty());
     if (names.isEmpty())

@@ -3,6 +3,7 @@
 #include "core/layout/macros/macro_step_edit_rules.h"
 #include "core/layout/macros/macro_step_list.h"
 #include "core/layout/macros/macro_step_titles.h"
+#include "ui/base/empty_layout.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 
@@ -97,11 +98,7 @@ void ForLoopStepDialog::setBodyStep(int position, const MacroStep &step)
 
 void ForLoopStepDialog::drawRows()
 {
-    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    emptyLayout(m_rowsLayout, TakenWidgets::deletedLater);
     const MacroStepTitles titles(m_layout, m_macroVariables);
     for (int position = 0; position < m_body.size(); ++position) {
         auto *row = new QWidget(m_rows);

@@ -2,6 +2,7 @@
 
 #include "core/layout/macros/macro_step_titles.h"
 #include "core/layout/model/layout_model.h"
+#include "ui/base/empty_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
 #include "ui/layout/macros/macro_editor_step_tiles.h"
@@ -313,11 +314,7 @@ void MacroEditorPage::redraw()
     m_tiles->setVisible(!list.steps.isEmpty());
     m_tiles->showSteps(list, MacroStepTitles(*m_layout, m_form.macroVariables));
 
-    while (QLayoutItem *item = m_variableRowsLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    emptyLayout(m_variableRowsLayout, TakenWidgets::deletedLater);
     for (int index = 0; index < m_form.macroVariables.size(); ++index) {
         const MacroVariable &variable = m_form.macroVariables.at(index);
         auto *row = new QWidget(m_variableRows);

@@ -1,5 +1,6 @@
 #include "ui/widgets/matrix/chip_matrix.h"
 
+#include "ui/base/empty_layout.h"
 #include "ui/widgets/matrix/flow_layout.h"
 #include "ui/widgets/matrix/routing_chip.h"
 
@@ -64,8 +65,7 @@ void ChipMatrix::showPorts(const PortList &ports)
     m_shown = next;
     if (!reordered)
         return;
-    while (QLayoutItem *item = m_flow->takeAt(0))
-        delete item;
+    emptyLayout(m_flow, TakenWidgets::kept);
     for (const Shown &shown : std::as_const(m_shown)) {
         m_flow->addWidget(shown.chip);
         shown.chip->show();

@@ -3,6 +3,7 @@
 #include "core/app/app_context.h"
 #include "core/common/error_text.h"
 #include "core/devices/framework/page_lifecycle.h"
+#include "ui/base/empty_layout.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -104,13 +105,7 @@ void PortNameChangeModalSwitch::rebuild()
     for (qsizetype j = 0; j < m_fields.size(); ++j)
         if (m_fields.at(j)->isModified())
             m_typed.insert(int(j), m_fields.at(j)->text());
-    while (QLayoutItem *item = m_rowLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(m_rowLayout, TakenWidgets::hiddenDeletedLater);
     m_fields.clear();
     m_modeButtons.clear();
     for (int j = 0; j < int(ports.size()); ++j) {

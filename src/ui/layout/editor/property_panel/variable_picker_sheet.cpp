@@ -1,5 +1,6 @@
 #include "ui/layout/editor/property_panel/variable_picker_sheet.h"
 
+#include "ui/base/empty_layout.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/selectable_chip.h"
@@ -226,13 +227,7 @@ void VariablePickerSheet::choose(const std::optional<QString> &id)
 
 void VariablePickerSheet::refill()
 {
-    while (QLayoutItem *item = m_rowsColumn->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(m_rowsColumn, TakenWidgets::hiddenDeletedLater);
     m_rowIds.clear();
 
     const VariablePickerPoolResult pool = variablePickerPoolForScope(m_params.pageId, m_params.scope, m_params.group,
