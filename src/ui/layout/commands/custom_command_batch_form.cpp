@@ -72,19 +72,6 @@ bool holdsProtocol(const QList<LayoutCommand> &commands, Protocol protocol)
                        [protocol](const LayoutCommand &command) { return command.protocol == protocol; });
 }
 
-std::optional<bool> nextTriState(std::optional<bool> state)
-{
-    // off -> on -> unset -> off, as the single-command box
-    if (!state)
-        return false;
-    return *state ? std::nullopt : std::optional<bool>(true);
-}
-
-Qt::CheckState triStateOf(std::optional<bool> state)
-{
-    return !state ? Qt::PartiallyChecked : (*state ? Qt::Checked : Qt::Unchecked);
-}
-
 } // namespace
 
 void CustomCommandPage::initBatchEditor()
@@ -315,19 +302,7 @@ void CustomCommandPage::buildBatchTcpSection(QVBoxLayout *layout)
             [this, presets](int index) { m_batch.tcpPreset = presets->itemData(index).toString(); });
     layout->addWidget(presets);
 
-    auto *more = new QToolButton(m_formContent);
-    more->setObjectName(QStringLiteral("moreOptionsToggle"));
-    more->setText(tr("More options"));
-    more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    more->setArrowType(m_moreOptionsOpen ? Qt::DownArrow : Qt::RightArrow);
-    more->setCheckable(true);
-    more->setChecked(m_moreOptionsOpen);
-    more->setAutoRaise(true);
-    connect(more, &QToolButton::clicked, this, [this](bool open) {
-        m_moreOptionsOpen = open;
-        scheduleRebuild();
-    });
-    layout->addWidget(more);
+    addMoreOptionsToggle(layout, tr("More options"));
     if (!m_moreOptionsOpen)
         return;
 
@@ -362,15 +337,7 @@ void CustomCommandPage::buildBatchTcpSection(QVBoxLayout *layout)
 
 void CustomCommandPage::addBatchCrlfCheck(QVBoxLayout *layout, const QString &objectName)
 {
-    auto *crlf = new QCheckBox(tr("Append CRLF before send"), m_formContent);
-    crlf->setObjectName(objectName);
-    crlf->setTristate(true);
-    crlf->setCheckState(triStateOf(m_form.appendCrlf));
-    connect(crlf, &QCheckBox::clicked, this, [this] {
-        m_form.appendCrlf = nextTriState(m_form.appendCrlf);
-        scheduleRebuild();
-    });
-    layout->addWidget(crlf);
+    addCrlfCheck(layout, tr("Append CRLF before send"), objectName);
     layout->addWidget(batchHelp(tr("Unset = no change (batch)"), m_formContent));
 }
 

@@ -90,6 +90,19 @@ void CustomCommandPage::addError(QVBoxLayout *layout, const std::optional<QStrin
     layout->addWidget(label);
 }
 
+void CustomCommandPage::addCrlfCheck(QVBoxLayout *layout, const QString &text, const QString &objectName)
+{
+    auto *crlf = new QCheckBox(text, m_formContent);
+    crlf->setObjectName(objectName);
+    crlf->setTristate(true);
+    crlf->setCheckState(checkStateOf(m_form.appendCrlf));
+    connect(crlf, &QCheckBox::clicked, this, [this] {
+        m_form.appendCrlf = nextCrlfState(m_form.appendCrlf);
+        scheduleRebuild();
+    });
+    layout->addWidget(crlf);
+}
+
 QLineEdit *CustomCommandPage::addTextField(QVBoxLayout *layout, const QString &objectName, const QString &label,
                                            QString CommandForm::*field, const QString &help,
                                            const std::optional<QString> &error)
@@ -243,15 +256,7 @@ void CustomCommandPage::buildCommonForm(QVBoxLayout *layout)
         });
         layout->addWidget(frame);
         layout->addWidget(helpLabel(tr("Applied after placeholders; zuZe matches VTQ frame=zuze"), m_formContent));
-        auto *crlf = new QCheckBox(tr("Append CRLF before send"), m_formContent);
-        crlf->setObjectName(QStringLiteral("udpAppendCrlf"));
-        crlf->setTristate(true);
-        crlf->setCheckState(checkStateOf(m_form.appendCrlf));
-        connect(crlf, &QCheckBox::clicked, this, [this] {
-            m_form.appendCrlf = nextCrlfState(m_form.appendCrlf);
-            scheduleRebuild();
-        });
-        layout->addWidget(crlf);
+        addCrlfCheck(layout, tr("Append CRLF before send"), QStringLiteral("udpAppendCrlf"));
         layout->addWidget(helpLabel(tr("Usually off for zuZe (body already ends with LF)"), m_formContent));
     }
 

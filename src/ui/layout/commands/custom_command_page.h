@@ -93,6 +93,8 @@ private:
     QLineEdit *addTextField(QVBoxLayout *layout, const QString &objectName, const QString &label, QString CommandForm::*field,
                             const QString &help = QString(), const std::optional<QString> &error = std::nullopt);
     void addError(QVBoxLayout *layout, const std::optional<QString> &error);
+    // The "append CRLF" box: off, on, then unset, as the form holds it.
+    void addCrlfCheck(QVBoxLayout *layout, const QString &text, const QString &objectName);
     void onProtocolChosen(Protocol protocol);
     void onPayloadFormatChosen(PayloadFormat format);
     void insertTargetSnippet(const QString &snippet);
@@ -105,6 +107,9 @@ private:
     void buildTcpSection(QVBoxLayout *layout);
     QWidget *buildStrategyDropdown();
     QWidget *buildReauthDropdown();
+    QWidget *buildEncodingDropdown();
+    // The toggle that opens and closes the TCP section's more options.
+    void addMoreOptionsToggle(QVBoxLayout *layout, const QString &text);
     void buildMoreOptionsFields(QVBoxLayout *layout);
     void correctStrategyLater();
     // custom_command_http_section.cpp

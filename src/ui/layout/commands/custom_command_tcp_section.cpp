@@ -42,18 +42,6 @@ QLabel *italicNote(const QString &text, QWidget *parent)
     return label;
 }
 
-std::optional<bool> nextCrlf(std::optional<bool> state)
-{
-    if (!state)
-        return false;
-    return *state ? std::nullopt : std::optional<bool>(true);
-}
-
-Qt::CheckState crlfCheckState(std::optional<bool> state)
-{
-    return !state ? Qt::PartiallyChecked : (*state ? Qt::Checked : Qt::Unchecked);
-}
-
 } // namespace
 
 QWidget *CustomCommandPage::buildThirdField()
@@ -128,6 +116,38 @@ void CustomCommandPage::correctStrategyLater()
     });
 }
 
+QWidget *CustomCommandPage::buildEncodingDropdown()
+{
+    auto *encoding = new QComboBox(m_formContent);
+    encoding->setObjectName(QStringLiteral("tcpEncodingDropdown"));
+    for (const TcpPayloadEncoding value :
+         {TcpPayloadEncoding::utf8, TcpPayloadEncoding::latin1, TcpPayloadEncoding::ascii})
+        encoding->addItem(tcpPayloadEncodingName(value).toUpper(), int(value));
+    encoding->setCurrentIndex(int(m_form.tcpEncoding));
+    connect(encoding, &QComboBox::activated, this, [this, encoding](int index) {
+        m_form.tcpEncoding = TcpPayloadEncoding(encoding->itemData(index).toInt());
+        scheduleRebuild();
+    });
+    return encoding;
+}
+
+void CustomCommandPage::addMoreOptionsToggle(QVBoxLayout *layout, const QString &text)
+{
+    auto *more = new QToolButton(m_formContent);
+    more->setObjectName(QStringLiteral("moreOptionsToggle"));
+    more->setText(text);
+    more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    more->setArrowType(m_moreOptionsOpen ? Qt::DownArrow : Qt::RightArrow);
+    more->setCheckable(true);
+    more->setChecked(m_moreOptionsOpen);
+    more->setAutoRaise(true);
+    connect(more, &QToolButton::clicked, this, [this](bool open) {
+        m_moreOptionsOpen = open;
+        scheduleRebuild();
+    });
+    layout->addWidget(more);
+}
+
 QWidget *CustomCommandPage::buildReauthDropdown()
 {
     auto *box = new QWidget(m_formContent);
@@ -170,29 +190,11 @@ QWidget *CustomCommandPage::buildReauthDropdown()
 
 void CustomCommandPage::buildMoreOptionsFields(QVBoxLayout *layout)
 {
-    auto *crlf = new QCheckBox(tr("Append CRLF before send"), m_formContent);
-    crlf->setObjectName(QStringLiteral("tcpAppendCrlf"));
-    crlf->setTristate(true);
-    crlf->setCheckState(crlfCheckState(m_form.appendCrlf));
-    connect(crlf, &QCheckBox::clicked, this, [this] {
-        m_form.appendCrlf = nextCrlf(m_form.appendCrlf);
-        scheduleRebuild();
-    });
-    layout->addWidget(crlf);
+    addCrlfCheck(layout, tr("Append CRLF before send"), QStringLiteral("tcpAppendCrlf"));
     layout->addWidget(smallLabel(tr("Unset = auto for telnet strategies"), m_formContent));
 
     layout->addWidget(new QLabel(tr("Payload encoding"), m_formContent));
-    auto *encoding = new QComboBox(m_formContent);
-    encoding->setObjectName(QStringLiteral("tcpEncodingDropdown"));
-    for (const TcpPayloadEncoding value :
-         {TcpPayloadEncoding::utf8, TcpPayloadEncoding::latin1, TcpPayloadEncoding::ascii})
-        encoding->addItem(tcpPayloadEncodingName(value).toUpper(), int(value));
-    encoding->setCurrentIndex(int(m_form.tcpEncoding));
-    connect(encoding, &QComboBox::activated, this, [this, encoding](int index) {
-        m_form.tcpEncoding = TcpPayloadEncoding(encoding->itemData(index).toInt());
-        scheduleRebuild();
-    });
-    layout->addWidget(encoding);
+    layout->addWidget(buildEncodingDropdown());
 
     QLineEdit *ready = addTextField(layout, QStringLiteral("readyPatternField"), tr("Expected indicator (optional)"),
                                     &CommandForm::readyPattern,
@@ -256,19 +258,7 @@ void CustomCommandPage::buildTcpSection(QVBoxLayout *layout)
     layout->addWidget(chip, 0, Qt::AlignLeft);
 
     if (!m_form.useAdvancedTcpProfile) {
-        auto *more = new QToolButton(m_formContent);
-        more->setObjectName(QStringLiteral("moreOptionsToggle"));
-        more->setText(tr("More options") + QStringLiteral("\n") + tr("CRLF, encoding, prompts, reauth, timeout"));
-        more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        more->setArrowType(m_moreOptionsOpen ? Qt::DownArrow : Qt::RightArrow);
-        more->setCheckable(true);
-        more->setChecked(m_moreOptionsOpen);
-        more->setAutoRaise(true);
-        connect(more, &QToolButton::clicked, this, [this](bool open) {
-            m_moreOptionsOpen = open;
-            scheduleRebuild();
-        });
-        layout->addWidget(more);
+        addMoreOptionsToggle(layout, tr("More options") + QStringLiteral("\n") + tr("CRLF, encoding, prompts, reauth, timeout"));
         if (m_moreOptionsOpen) {
             buildMoreOptionsFields(layout);
             layout->addWidget(buildReauthDropdown());
@@ -311,27 +301,9 @@ void CustomCommandPage::buildTcpSection(QVBoxLayout *layout)
     connect(require, &QCheckBox::toggled, this, [this](bool on) { m_form.telnetRequireReady = on; });
     ready->addWidget(require);
     QVBoxLayout *send = group(tr("Send"));
-    auto *crlf = new QCheckBox(tr("Append CRLF"), m_formContent);
-    crlf->setObjectName(QStringLiteral("tcpAppendCrlf"));
-    crlf->setTristate(true);
-    crlf->setCheckState(crlfCheckState(m_form.appendCrlf));
-    connect(crlf, &QCheckBox::clicked, this, [this] {
-        m_form.appendCrlf = nextCrlf(m_form.appendCrlf);
-        scheduleRebuild();
-    });
-    send->addWidget(crlf);
+    addCrlfCheck(send, tr("Append CRLF"), QStringLiteral("tcpAppendCrlf"));
     send->addWidget(new QLabel(tr("Encoding"), m_formContent));
-    auto *encoding = new QComboBox(m_formContent);
-    encoding->setObjectName(QStringLiteral("tcpEncodingDropdown"));
-    for (const TcpPayloadEncoding value :
-         {TcpPayloadEncoding::utf8, TcpPayloadEncoding::latin1, TcpPayloadEncoding::ascii})
-        encoding->addItem(tcpPayloadEncodingName(value).toUpper(), int(value));
-    encoding->setCurrentIndex(int(m_form.tcpEncoding));
-    connect(encoding, &QComboBox::activated, this, [this, encoding](int index) {
-        m_form.tcpEncoding = TcpPayloadEncoding(encoding->itemData(index).toInt());
-        scheduleRebuild();
-    });
-    send->addWidget(encoding);
+    send->addWidget(buildEncodingDropdown());
     QVBoxLayout *reauth = group(tr("Reauth"));
     addTextField(reauth, QStringLiteral("reauthTriggerField"), tr("Reauth trigger pattern"),
                  &CommandForm::reauthTrigger);

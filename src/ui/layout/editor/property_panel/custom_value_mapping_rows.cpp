@@ -83,45 +83,33 @@ Json mappingTableOf(const UIComponent &component, CustomValueMappingKind kind)
     return Json::object();
 }
 
+template <typename Changes, typename Result>
+Result updateWithMappingTable(Result (*update)(const EditTarget &, EditSink &, const Changes &), const EditTarget &target,
+                              EditSink &sink, const Json &table)
+{
+    Changes changes;
+    changes.customValueMappings = table;
+    return update(target, sink, changes);
+}
+
 // The kind's own edit with only the table given.
 bool storeMappingTable(CustomValueMappingKind kind, const EditTarget &target, EditSink &sink, const Json &table)
 {
     switch (kind) {
-    case CustomValueMappingKind::button: {
-        ButtonChanges changes;
-        changes.customValueMappings = table;
-        return updateButton(target, sink, changes);
-    }
-    case CustomValueMappingKind::toggleGroup: {
-        ToggleGroupChanges changes;
-        changes.customValueMappings = table;
-        return updateToggleGroup(target, sink, changes);
-    }
-    case CustomValueMappingKind::cyclicToggle: {
-        CyclicToggleChanges changes;
-        changes.customValueMappings = table;
-        return updateCyclicToggleButton(target, sink, changes);
-    }
-    case CustomValueMappingKind::radioGroup: {
-        RadioGroupChanges changes;
-        changes.customValueMappings = table;
-        return updateRadioGroup(target, sink, changes);
-    }
-    case CustomValueMappingKind::slider: {
-        SliderChanges changes;
-        changes.customValueMappings = table;
-        return !updateSlider(target, sink, changes).isEmpty();
-    }
-    case CustomValueMappingKind::dropdownWithLabel: {
-        DropdownWithLabelChanges changes;
-        changes.customValueMappings = table;
-        return updateDropdownWithLabel(target, sink, changes);
-    }
-    case CustomValueMappingKind::dropdown: {
-        DropdownChanges changes;
-        changes.customValueMappings = table;
-        return updateDropdown(target, sink, changes);
-    }
+    case CustomValueMappingKind::button:
+        return updateWithMappingTable(updateButton, target, sink, table);
+    case CustomValueMappingKind::toggleGroup:
+        return updateWithMappingTable(updateToggleGroup, target, sink, table);
+    case CustomValueMappingKind::cyclicToggle:
+        return updateWithMappingTable(updateCyclicToggleButton, target, sink, table);
+    case CustomValueMappingKind::radioGroup:
+        return updateWithMappingTable(updateRadioGroup, target, sink, table);
+    case CustomValueMappingKind::slider:
+        return !updateWithMappingTable(updateSlider, target, sink, table).isEmpty();
+    case CustomValueMappingKind::dropdownWithLabel:
+        return updateWithMappingTable(updateDropdownWithLabel, target, sink, table);
+    case CustomValueMappingKind::dropdown:
+        return updateWithMappingTable(updateDropdown, target, sink, table);
     }
     return false;
 }
