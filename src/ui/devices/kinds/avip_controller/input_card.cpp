@@ -1,6 +1,7 @@
 #include "ui/devices/kinds/avip_controller/input_card.h"
 
 #include "ui/base/theme.h"
+#include "ui/devices/kinds/avip_controller/card_layers.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QFocusEvent>
@@ -80,37 +81,21 @@ private:
     InputCard *m_card;
 };
 
-InputCard::InputCard(QWidget *parent) : QWidget(parent), m_overlay(new Overlay(this))
+InputCard::InputCard(QWidget *parent)
+    : QWidget(parent), m_overlay(new Overlay(this)), m_press(this, kLongPress_ms, [this] { Q_EMIT nameLongPressed(); })
 {
     setObjectName(QStringLiteral("inputCard"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette dark = palette();
-    dark.setColor(QPalette::Window, QColor(0x21, 0x21, 0x21));
-    setPalette(dark);
-    m_longPress.setSingleShot(true);
-    m_longPress.setInterval(kLongPress_ms);
-    connect(&m_longPress, &QTimer::timeout, this, [this] {
-        m_longPressed = true;
-        Q_EMIT nameLongPressed();
-    });
+    setCardGround(this);
 }
 
 void InputCard::setTile(const InputTile &tile, const std::function<QWidget *(QWidget *)> &makePicture)
 {
-    const bool newPicture = tile.pictureKey != m_tile.pictureKey || (!tile.pictureKey.isEmpty() && !m_picture);
+    const bool newPicture = cardPictureDue(m_tile.pictureKey, tile.pictureKey, m_picture);
     m_tile = tile;
-    if (newPicture) {
-        delete m_picture;
-        if (!m_tile.pictureKey.isEmpty() && makePicture) {
-            m_picture = makePicture(this);
-            if (m_picture) {
-                m_picture->setGeometry(rect());
-                m_picture->show();
-            }
-        }
-    }
+    if (newPicture)
+        remakeCardPicture(this, m_picture, m_tile.pictureKey, makePicture);
     setToolTip(m_tile.name);
     m_overlay->raise();
     m_overlay->update();
@@ -127,22 +112,14 @@ QRect InputCard::nameRect() const
 void InputCard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_picture)
-        m_picture->setGeometry(rect());
-    m_overlay->setGeometry(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 4, 4);
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    fitCardLayers(this, m_picture, m_overlay);
 }
 
 void InputCard::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
-    m_pressed = true;
-    m_longPressed = false;
-    if (nameRect().contains(event->position().toPoint()))
-        m_longPress.start();
+    m_press.press(nameRect().contains(event->position().toPoint()));
     event->accept();
 }
 
@@ -150,10 +127,7 @@ void InputCard::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
-    m_longPress.stop();
-    const bool tap = m_pressed && !m_longPressed && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    m_longPressed = false;
+    const bool tap = m_press.release(rect().contains(event->position().toPoint()));
     event->accept();
     if (tap)
         Q_EMIT tapped();

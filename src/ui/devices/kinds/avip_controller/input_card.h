@@ -5,10 +5,10 @@
 // its name on a bar at the bottom. A tap chooses it, and so do Space and
 // Enter while it has the keyboard focus; a long press on the name asks for
 // a rename.
+#include "ui/devices/kinds/avip_controller/card_press.h"
 #include "ui/devices/kinds/avip_controller/output_dialog_model.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -48,9 +48,7 @@ private:
     InputTile m_tile;
     QPointer<QWidget> m_picture;
     Overlay *m_overlay;
-    QTimer m_longPress;
-    bool m_pressed = false;
-    bool m_longPressed = false;
+    CardPress m_press;
     bool m_spaceDown = false;
 };
 

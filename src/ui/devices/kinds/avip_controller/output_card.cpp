@@ -1,6 +1,7 @@
 #include "ui/devices/kinds/avip_controller/output_card.h"
 
 #include "ui/base/theme.h"
+#include "ui/devices/kinds/avip_controller/card_layers.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -84,36 +85,20 @@ private:
     OutputCard *m_card;
 };
 
-OutputCard::OutputCard(QWidget *parent) : QWidget(parent), m_overlay(new Overlay(this))
+OutputCard::OutputCard(QWidget *parent)
+    : QWidget(parent), m_overlay(new Overlay(this)), m_press(this, kLongPress_ms, [this] { Q_EMIT titleLongPressed(); })
 {
     setObjectName(QStringLiteral("outputCard"));
     setCursor(Qt::PointingHandCursor);
-    setAutoFillBackground(true);
-    QPalette dark = palette();
-    dark.setColor(QPalette::Window, QColor(0x21, 0x21, 0x21));
-    setPalette(dark);
-    m_longPress.setSingleShot(true);
-    m_longPress.setInterval(kLongPress_ms);
-    connect(&m_longPress, &QTimer::timeout, this, [this] {
-        m_longPressed = true;
-        Q_EMIT titleLongPressed();
-    });
+    setCardGround(this);
 }
 
 void OutputCard::setTile(const OutputTile &tile, const std::function<QWidget *(QWidget *)> &makePicture)
 {
-    const bool newPicture = tile.pictureKey != m_tile.pictureKey || (!tile.pictureKey.isEmpty() && !m_picture);
+    const bool newPicture = cardPictureDue(m_tile.pictureKey, tile.pictureKey, m_picture);
     m_tile = tile;
-    if (newPicture) {
-        delete m_picture;
-        if (!m_tile.pictureKey.isEmpty() && makePicture) {
-            m_picture = makePicture(this);
-            if (m_picture) {
-                m_picture->setGeometry(rect());
-                m_picture->show();
-            }
-        }
-    }
+    if (newPicture)
+        remakeCardPicture(this, m_picture, m_tile.pictureKey, makePicture);
     setToolTip(m_tile.title);
     m_overlay->raise();
     m_overlay->update();
@@ -130,23 +115,14 @@ QRect OutputCard::titleRect() const
 void OutputCard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_picture)
-        m_picture->setGeometry(rect());
-    m_overlay->setGeometry(rect());
-    // The picture never reaches past the rounded border.
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 4, 4);
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    fitCardLayers(this, m_picture, m_overlay);
 }
 
 void OutputCard::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
-    m_pressed = true;
-    m_longPressed = false;
-    if (m_tile.titleRenames && titleRect().contains(event->position().toPoint()))
-        m_longPress.start();
+    m_press.press(m_tile.titleRenames && titleRect().contains(event->position().toPoint()));
     event->accept();
 }
 
@@ -154,10 +130,7 @@ void OutputCard::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
-    m_longPress.stop();
-    const bool tap = m_pressed && !m_longPressed && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    m_longPressed = false;
+    const bool tap = m_press.release(rect().contains(event->position().toPoint()));
     event->accept();
     if (tap)
         Q_EMIT tapped();

@@ -4,11 +4,11 @@
 // name on a bar at the top, its source at the bottom and, for a video wall,
 // the layout of its screens. A tap activates it; a long press on the name
 // asks for a rename where the tile allows one.
+#include "ui/devices/kinds/avip_controller/card_press.h"
 #include "ui/devices/kinds/avip_controller/output_tile_model.h"
 
 #include <QPointer>
 #include <functional>
-#include <QTimer>
 #include <QWidget>
 
 namespace kelzo::avip {
@@ -43,9 +43,7 @@ private:
     OutputTile m_tile;
     QPointer<QWidget> m_picture;
     Overlay *m_overlay;
-    QTimer m_longPress;
-    bool m_pressed = false;
-    bool m_longPressed = false;
+    CardPress m_press;
 };
 
 } // namespace kelzo::avip
