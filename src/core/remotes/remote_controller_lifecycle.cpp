@@ -2,6 +2,8 @@
 
 #include "core/common/detach.h"
 #include "core/common/signal_latch.h"
+#include "core/remotes/remote_error.h"
+#include "core/remotes/remote_error_text.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -64,6 +66,83 @@ QCoro::Task<> RemoteControllerLifecycle::markDisposed(ConnectRoutine release)
             co_await release();
     } catch (...) {
         // Whatever the release throws, the controller is gone for its owner.
+    }
+}
+
+QCoro::Task<> RemoteControllerLifecycle::connectAfresh(ConnectRoutine closeConnection)
+{
+    QPointer<RemoteControllerLifecycle> self(this);
+    co_await closeConnection();
+    if (!self)
+        co_return;
+    co_await waitForConnectIdle();
+    if (!self)
+        co_return;
+    co_await ensureReady();
+}
+
+QCoro::Task<> RemoteControllerLifecycle::connectClient(ConnectRoutine connect, QString brand, ForgetRoutine forgetPairing)
+{
+    QPointer<RemoteControllerLifecycle> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await connect();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_lastConnectError = failure;
+    if (!failure || isDisposed())
+        co_return;
+    co_await showConnectFailure(failure, brand, forgetPairing);
+}
+
+QCoro::Task<> RemoteControllerLifecycle::showConnectFailure(std::exception_ptr failure, QString brand,
+                                                            ForgetRoutine forgetPairing)
+{
+    QPointer<RemoteControllerLifecycle> self(this);
+    const RemoteConnectFailure described = describeConnectFailure(failure, brand);
+    if (described.pairingRefused && forgetPairing) {
+        const bool stillShown = co_await forgetPairing();
+        if (!self || !stillShown)
+            co_return;
+    }
+    setTvUnreached(isUnreachedRemoteError(failure));
+    setConnectionState(RemoteConnectionState::failed);
+    setStatusText(described.friendly);
+}
+
+void RemoteControllerLifecycle::throwNotReady(const QString &notReadyText) const
+{
+    if (m_lastConnectError)
+        std::rethrow_exception(m_lastConnectError);
+    throw RemoteError(RemoteErrorKind::state, notReadyText);
+}
+
+void RemoteControllerLifecycle::followClientPhase(RemoteConnectionState state, const QString &text)
+{
+    switch (state) {
+    case RemoteConnectionState::idle:
+        if (connectionState() != RemoteConnectionState::failed) {
+            setConnectionState(RemoteConnectionState::idle);
+            setStatusText(QString());
+        }
+        break;
+    case RemoteConnectionState::connecting:
+    case RemoteConnectionState::awaitingTvApproval:
+        setConnectionState(state);
+        setStatusText(text);
+        break;
+    case RemoteConnectionState::ready:
+        setConnectionState(RemoteConnectionState::ready);
+        setStatusText(QString());
+        break;
+    case RemoteConnectionState::failed:
+        setConnectionState(RemoteConnectionState::failed);
+        if (statusText().isEmpty())
+            setStatusText(text);
+        break;
     }
 }
 

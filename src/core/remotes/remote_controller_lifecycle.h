@@ -1,7 +1,8 @@
 #pragma once
 
 // What every brand controller shares: one connection attempt at a time, the
-// disposed flag, and state and status text that stop notifying on disposal.
+// disposed flag, state and status text that stop notifying on disposal, and
+// how a brand client's phases and failed connections show.
 #include "core/remotes/remote_controller.h"
 
 #include <QPointer>
@@ -28,6 +29,8 @@ public:
 
 protected:
     using ConnectRoutine = std::function<QCoro::Task<>()>;
+    // Forgets a pairing the set refused; whether the failure is still to be shown.
+    using ForgetRoutine = std::function<QCoro::Task<bool>()>;
 
     // Runs `connect` unless an attempt is already running, in which case the
     // caller waits for that one and sees its outcome; nothing once disposed.
@@ -37,6 +40,27 @@ protected:
     // Sets the disposed flag, then runs `release`, ignoring what it throws.
     QCoro::Task<> markDisposed(ConnectRoutine release);
     bool connectInFlight() const { return bool(m_inFlight); }
+    // runExclusiveConnect over one attempt of the brand, never called once the brand object is gone.
+    template <typename Brand>
+    QCoro::Task<> connectExclusively(QCoro::Task<> (Brand::*attempt)());
+    // After a pairing was forgotten: `closeConnection`, then the end of a
+    // running attempt, then a new attempt.
+    QCoro::Task<> connectAfresh(ConnectRoutine closeConnection);
+
+    // Runs a client's `connect` and keeps its outcome for throwNotReady(); a
+    // failure is shown unless the controller was disposed meanwhile.
+    QCoro::Task<> connectClient(ConnectRoutine connect, QString brand, ForgetRoutine forgetPairing);
+    // Shows a failed connection: `failed`, the brand's friendly text, and
+    // whether nothing answered. A refused pairing is forgotten first.
+    QCoro::Task<> showConnectFailure(std::exception_ptr failure, QString brand, ForgetRoutine forgetPairing);
+    void setLastConnectError(std::exception_ptr error) { m_lastConnectError = std::move(error); }
+    // Rethrows the failure of the last attempt, else a state error with `notReadyText`.
+    [[noreturn]] void throwNotReady(const QString &notReadyText) const;
+
+    // Follows a client's phase: `idle` leaves a failure on show, `connecting`
+    // and `awaitingTvApproval` show `text`, `ready` clears the text, and
+    // `failed` shows `text` only where no other text is.
+    void followClientPhase(RemoteConnectionState state, const QString &text = QString());
 
     // Both skip once disposed and notify only on a change.
     void setConnectionState(RemoteConnectionState state);
@@ -52,10 +76,22 @@ private:
 
     bool m_disposed = false;
     std::shared_ptr<Attempt> m_inFlight;
+    std::exception_ptr m_lastConnectError;
     bool m_lastSendSkipped = false;
     bool m_unreached = false;
     RemoteConnectionState m_state = RemoteConnectionState::idle;
     QString m_statusText;
 };
+
+template <typename Brand>
+QCoro::Task<> RemoteControllerLifecycle::connectExclusively(QCoro::Task<> (Brand::*attempt)())
+{
+    QPointer<Brand> self(static_cast<Brand *>(this));
+    const ConnectRoutine routine = [self, attempt]() -> QCoro::Task<> {
+        if (self)
+            co_await (self.data()->*attempt)();
+    };
+    co_await runExclusiveConnect(routine);
+}
 
 } // namespace kelzo

@@ -5,7 +5,6 @@
 #include "core/data/device_data.h"
 #include "core/remotes/appletv/apple_tv_discovery.h"
 #include "core/remotes/remote_error.h"
-#include "core/remotes/remote_error_text.h"
 #include "core/data/remote_pair_store.h"
 
 #include <QCoro/QCoroSignal>
@@ -137,12 +136,7 @@ QCoro::Task<> AppleTvRemoteController::connectOnce()
 
 QCoro::Task<> AppleTvRemoteController::ensureReady()
 {
-    QPointer<AppleTvRemoteController> self(this);
-    const ConnectRoutine routine = [self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->attempt();
-    };
-    co_await runExclusiveConnect(routine);
+    co_await connectExclusively(&AppleTvRemoteController::attempt);
 }
 
 QCoro::Task<> AppleTvRemoteController::attempt()
@@ -160,7 +154,7 @@ QCoro::Task<> AppleTvRemoteController::attempt()
     if (!self || gone())
         co_return;
     if (!error) {
-        m_lastError = nullptr;
+        setLastConnectError(nullptr);
         co_return;
     }
 
@@ -185,27 +179,23 @@ QCoro::Task<> AppleTvRemoteController::attempt()
             if (!self || gone())
                 co_return;
             if (!again) {
-                m_lastError = nullptr;
+                setLastConnectError(nullptr);
                 co_return;
             }
             error = again;
         }
     }
 
-    m_lastError = error;
-    const RemoteConnectFailure described = describeConnectFailure(error, kAppleTvBrand);
-    const QString status = described.friendly;
-    const bool refused = described.pairingRefused;
-    if (refused) {
+    setLastConnectError(error);
+    const ForgetRoutine forget = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
         // The TV no longer knows this pairing: the next attempt pairs anew.
-        RemotePairStore::clearPairing(m_record);
-        co_await saveRecord();
-        if (!self || gone())
-            co_return;
-    }
-    setTvUnreached(isUnreachedRemoteError(error));
-    setConnectionState(RemoteConnectionState::failed);
-    setStatusText(status);
+        RemotePairStore::clearPairing(self->m_record);
+        co_await self->saveRecord();
+        co_return self && !self->gone();
+    };
+    co_await showConnectFailure(error, kAppleTvBrand, forget);
 }
 
 bool AppleTvRemoteController::looksLikeWrongOrUnreachablePort(const std::exception &error)
@@ -330,27 +320,19 @@ void AppleTvRemoteController::onPhase(CompanionClientPhase phase)
     case CompanionClientPhase::idle:
         break;
     case CompanionClientPhase::connecting:
-        setConnectionState(RemoteConnectionState::connecting);
-        setStatusText(connectingText());
+        followClientPhase(RemoteConnectionState::connecting, connectingText());
         break;
     case CompanionClientPhase::awaitingPin:
-        setConnectionState(RemoteConnectionState::awaitingTvApproval);
-        setStatusText(enterPinText());
+        followClientPhase(RemoteConnectionState::awaitingTvApproval, enterPinText());
         break;
     case CompanionClientPhase::ready:
-        setConnectionState(RemoteConnectionState::ready);
-        setStatusText(QString());
+        followClientPhase(RemoteConnectionState::ready);
         break;
     case CompanionClientPhase::failed:
-        setConnectionState(RemoteConnectionState::failed);
-        if (statusText().isEmpty())
-            setStatusText(QStringLiteral("Apple TV connection failed"));
+        followClientPhase(RemoteConnectionState::failed, QStringLiteral("Apple TV connection failed"));
         break;
     case CompanionClientPhase::disconnected:
-        if (connectionState() != RemoteConnectionState::failed) {
-            setConnectionState(RemoteConnectionState::idle);
-            setStatusText(QString());
-        }
+        followClientPhase(RemoteConnectionState::idle);
         break;
     }
 }
@@ -370,9 +352,7 @@ QCoro::Task<> AppleTvRemoteController::send(RemoteKey key)
         co_await client->sendKey(key);
         co_return;
     }
-    if (m_lastError)
-        std::rethrow_exception(m_lastError);
-    throw RemoteError(RemoteErrorKind::state, notReadyText());
+    throwNotReady(notReadyText());
 }
 
 QCoro::Task<> AppleTvRemoteController::rePair()

@@ -91,7 +91,6 @@ private:
     DeviceItem m_record;
     AppleTvRemoteServices m_services;
     std::shared_ptr<CompanionClient> m_client;
-    std::exception_ptr m_lastError;
     std::shared_ptr<PinWait> m_pinWait;
     bool m_pinRequested = false;
     bool m_closing = false;

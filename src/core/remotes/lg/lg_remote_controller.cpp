@@ -1,12 +1,10 @@
 #include "core/remotes/lg/lg_remote_controller.h"
 
 #include "core/common/detach.h"
-#include "core/data/device_data.h"
 #include "core/net/wake_on_lan.h"
-#include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/lg/lg_app_table.h"
 #include "core/remotes/remote_error.h"
-#include "core/remotes/remote_error_text.h"
+#include "core/remotes/remote_record.h"
 #include "core/data/remote_pair_store.h"
 
 #include <QDebug>
@@ -18,11 +16,6 @@ namespace {
 
 const QString kBrand = QStringLiteral("LG TV");
 
-bool isStored(const DeviceItem &record)
-{
-    return record.id.isSet() && record.id.get() >= 0;
-}
-
 QString addressOf(const DeviceItem &record)
 {
     return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
@@ -30,11 +23,9 @@ QString addressOf(const DeviceItem &record)
 
 QCoro::Task<> saveRecord(DeviceData *store, DeviceItem record)
 {
-    if (!store || !isStored(record))
-        co_return;
-    const qint64 id = record.id.get();
-    if (!co_await store->updateDevice(id, record))
-        qWarning().noquote() << QStringLiteral("LG: the pairing of device %1 was not saved").arg(id);
+    const bool saved = co_await saveRemoteRecord(store, record);
+    if (!saved)
+        qWarning().noquote() << QStringLiteral("LG: the pairing of device %1 was not saved").arg(record.id.get());
 }
 
 QCoro::Task<bool> wakeByDefault(QString macAddress, QString address)
@@ -53,12 +44,8 @@ LgRemoteController::LgRemoteController(DeviceItem record, std::shared_ptr<LgWebO
     // A client made by the device object pins into this controller's record
     // too, so that the record saved later with the client key keeps the pin.
     m_client->setOnCertFingerprintSeen([self](const QString &fingerprint) {
-        if (!self)
-            return;
-        if (self->m_store)
-            hub::RemoteHubStore::persistTlsCertFpBestEffort(*self->m_store, self->m_record, fingerprint);
-        else
-            RemotePairStore::writeTlsCertFp(self->m_record, fingerprint);
+        if (self)
+            pinRemoteCertificate(self->m_store, self->m_record, fingerprint);
     });
     m_client->onClientKey = [self](const QString &key) {
         if (self)
@@ -121,23 +108,17 @@ void LgRemoteController::onPhase(LgClientPhase phase)
         return;
     switch (phase) {
     case LgClientPhase::disconnected:
-        if (connectionState() != RemoteConnectionState::failed) {
-            setConnectionState(RemoteConnectionState::idle);
-            setStatusText(QString());
-        }
+        followClientPhase(RemoteConnectionState::idle);
         break;
     case LgClientPhase::connecting:
-        setConnectionState(RemoteConnectionState::connecting);
-        setStatusText(connectingText());
+        followClientPhase(RemoteConnectionState::connecting, connectingText());
         m_heldPointerStatus.reset();
         break;
     case LgClientPhase::awaitingTvApproval:
-        setConnectionState(RemoteConnectionState::awaitingTvApproval);
-        setStatusText(approvalText());
+        followClientPhase(RemoteConnectionState::awaitingTvApproval, approvalText());
         break;
     case LgClientPhase::ready:
-        setConnectionState(RemoteConnectionState::ready);
-        setStatusText(QString());
+        followClientPhase(RemoteConnectionState::ready);
         if (m_heldPointerStatus) {
             const bool available = *m_heldPointerStatus;
             m_heldPointerStatus.reset();
@@ -145,9 +126,7 @@ void LgRemoteController::onPhase(LgClientPhase phase)
         }
         break;
     case LgClientPhase::failed:
-        setConnectionState(RemoteConnectionState::failed);
-        if (statusText().isEmpty())
-            setStatusText(failedText());
+        followClientPhase(RemoteConnectionState::failed, failedText());
         break;
     }
 }
@@ -181,19 +160,14 @@ void LgRemoteController::persistClientKey(const QString &key)
 
 void LgRemoteController::saveRecordInBackground()
 {
-    if (!m_store || !isStored(m_record))
+    if (!m_store || !isStoredRemoteRecord(m_record))
         return;
     detach(saveRecord(m_store, m_record), QStringLiteral("LG: saving the pairing"));
 }
 
 QCoro::Task<> LgRemoteController::ensureReady()
 {
-    QPointer<LgRemoteController> self(this);
-    const ConnectRoutine routine = [self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->connectOnce();
-    };
-    co_await runExclusiveConnect(routine);
+    co_await connectExclusively(&LgRemoteController::connectOnce);
 }
 
 QCoro::Task<> LgRemoteController::connectOnce()
@@ -203,35 +177,17 @@ QCoro::Task<> LgRemoteController::connectOnce()
     QPointer<LgRemoteController> self(this);
     const std::shared_ptr<LgWebOsClient> client = m_client;
     client->setClientKey(RemotePairStore::readClientKey(m_record).value_or(QString()));
-    std::exception_ptr failure;
-    try {
-        co_await client->connect();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (!failure) {
-        m_lastConnectError = nullptr;
-        co_return;
-    }
-    m_lastConnectError = failure;
-    if (isDisposed())
-        co_return;
-    const RemoteConnectFailure described = describeConnectFailure(failure, kBrand);
-    const QString friendly = described.friendly;
-    const bool refused = described.pairingRefused;
-    if (refused) {
+    const ConnectRoutine connecting = [client]() -> QCoro::Task<> { co_await client->connect(); };
+    const ForgetRoutine forget = [self, client]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
         // The TV refused or revoked the key: the next attempt registers afresh and the TV prompts again.
-        RemotePairStore::clearPairing(m_record);
+        RemotePairStore::clearPairing(self->m_record);
         client->setClientKey(QString());
-        co_await saveRecord(m_store, m_record);
-        if (!self || isDisposed())
-            co_return;
-    }
-    setTvUnreached(isUnreachedRemoteError(failure));
-    setConnectionState(RemoteConnectionState::failed);
-    setStatusText(friendly);
+        co_await saveRecord(self->m_store, self->m_record);
+        co_return self && !self->isDisposed();
+    };
+    co_await connectClient(connecting, kBrand, forget);
 }
 
 QCoro::Task<> LgRemoteController::send(RemoteKey key)
@@ -263,9 +219,7 @@ QCoro::Task<> LgRemoteController::send(RemoteKey key)
                 co_return;
             throw RemoteError(RemoteErrorKind::plain, wakeNeedsMacText());
         }
-        if (m_lastConnectError)
-            std::rethrow_exception(m_lastConnectError);
-        throw RemoteError(RemoteErrorKind::state, QStringLiteral("LG remote is not ready"));
+        throwNotReady(QStringLiteral("LG remote is not ready"));
     }
     if (power) {
         const LgPower state = co_await client->readPowerOn();
@@ -296,13 +250,8 @@ QCoro::Task<> LgRemoteController::rePair()
     client->setClientKey(QString());
     // The record no longer pins the TV, so neither does the live client: the next certificate is pinned anew.
     client->setPinnedCertFingerprint(std::nullopt);
-    co_await client->disconnect();
-    if (!self)
-        co_return;
-    co_await waitForConnectIdle();
-    if (!self)
-        co_return;
-    co_await ensureReady();
+    const ConnectRoutine closing = [client]() -> QCoro::Task<> { co_await client->disconnect(); };
+    co_await connectAfresh(closing);
 }
 
 QCoro::Task<> LgRemoteController::dispose()

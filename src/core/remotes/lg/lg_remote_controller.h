@@ -10,7 +10,6 @@
 #include "core/remotes/remote_controller_lifecycle.h"
 
 #include <QString>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,7 +71,6 @@ private:
     DeviceData *m_store;
     std::shared_ptr<LgWebOsClient> m_client;
     Waker m_waker;
-    std::exception_ptr m_lastConnectError;
     std::optional<bool> m_heldPointerStatus;
 };
 

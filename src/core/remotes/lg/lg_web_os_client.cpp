@@ -116,9 +116,8 @@ struct LgWebOsClient::Outcome
 
 LgWebOsClient::LgWebOsClient(QString clientKey, QString address, LgClientOptions options, QObject *parent)
     : QObject(parent), m_address(std::move(address)), m_clientKey(std::move(clientKey)),
-      m_options(std::move(options)), m_queueTail(std::make_shared<SignalLatch>())
+      m_options(std::move(options))
 {
-    m_queueTail->release();
 }
 
 LgWebOsClient::~LgWebOsClient()
@@ -403,26 +402,6 @@ QCoro::Task<> LgWebOsClient::dispose()
     m_disposed = true;
 }
 
-QCoro::Task<> LgWebOsClient::enqueue(std::function<QCoro::Task<>()> action)
-{
-    const std::shared_ptr<SignalLatch> previous = m_queueTail;
-    const auto mine = std::make_shared<SignalLatch>();
-    // Installed before waiting, so an action queued meanwhile runs after this one.
-    m_queueTail = mine;
-    if (!previous->isReleased())
-        co_await qCoro(previous.get(), &SignalLatch::released);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> running = action();
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    mine->release();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 QCoro::Task<> LgWebOsClient::sendSsapQueued(QPointer<LgWebOsClient> self, RemoteKey key)
 {
     if (!self || self->m_phase != LgClientPhase::ready)
@@ -442,7 +421,7 @@ QCoro::Task<> LgWebOsClient::sendKey(RemoteKey key)
 {
     requireReady();
     QPointer<LgWebOsClient> self(this);
-    std::function<QCoro::Task<>()> action;
+    RemoteSendQueue::Action action;
     if (LgKeyMap::usesSsap(key)) {
         action = [self, key] { return sendSsapQueued(self, key); };
     } else {
@@ -460,7 +439,7 @@ QCoro::Task<> LgWebOsClient::sendKey(RemoteKey key)
         }
         action = [self, key] { return sendPointerQueued(self, key); };
     }
-    co_await enqueue(action);
+    co_await m_queue.run(action);
 }
 
 QCoro::Task<> LgWebOsClient::sendSsap(RemoteKey key)

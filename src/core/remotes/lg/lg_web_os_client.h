@@ -9,6 +9,7 @@
 #include "core/common/json.h"
 #include "core/remotes/lg/lg_web_os_dump_parsers.h"
 #include "core/remotes/remote_key.h"
+#include "core/remotes/remote_send_queue.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -22,10 +23,6 @@
 
 class QUrl;
 class QWebSocket;
-
-namespace kelzo {
-class SignalLatch;
-}
 
 namespace kelzo::lg {
 
@@ -121,7 +118,6 @@ private:
     // Ends every request, the approval and the pointer socket's opening with `why`.
     void endWaits(const QString &why);
     void setPhase(LgClientPhase phase);
-    QCoro::Task<> enqueue(std::function<QCoro::Task<>()> action);
     QCoro::Task<> sendSsap(RemoteKey key);
     QCoro::Task<bool> nextMuteTarget();
     void sendPointerButton(RemoteKey key);
@@ -147,7 +143,7 @@ private:
     std::shared_ptr<Outcome> m_approval;
     std::map<QString, std::shared_ptr<Outcome>> m_pending;
     quint64 m_counter = 0;
-    std::shared_ptr<SignalLatch> m_queueTail;
+    RemoteSendQueue m_queue;
     std::optional<bool> m_lastMute;
     LgClientPhase m_phase = LgClientPhase::disconnected;
     std::shared_ptr<Outcome> m_pointerOpening;

@@ -1,10 +1,8 @@
 #include "core/remotes/samsung/samsung_remote_controller.h"
 
 #include "core/common/detach.h"
-#include "core/data/device_data.h"
-#include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/remote_error.h"
-#include "core/remotes/remote_error_text.h"
+#include "core/remotes/remote_record.h"
 #include "core/data/remote_pair_store.h"
 
 #include <QPointer>
@@ -13,17 +11,9 @@ namespace kelzo::samsung {
 
 namespace {
 
-bool savable(const DeviceItem &record)
+QString samsungNotReadyText()
 {
-    return record.id.isSet() && record.id.get() >= 0;
-}
-
-QCoro::Task<> saveCopy(DeviceData *devices, DeviceItem copy)
-{
-    if (!devices || !savable(copy))
-        co_return;
-    // A failed save leaves the values in memory; the next save writes them.
-    co_await devices->updateDevice(copy.id.get(), copy);
+    return QStringLiteral("Samsung remote is not ready");
 }
 
 } // namespace
@@ -49,16 +39,7 @@ SamsungRemoteController::~SamsungRemoteController()
 std::shared_ptr<SamsungTizenClient> SamsungRemoteController::makeClient(const std::shared_ptr<DeviceItem> &record,
                                                                         DeviceData *devices)
 {
-    const std::weak_ptr<DeviceItem> weak = record;
-    auto onSeen = [weak, devices](const QString &fingerprint) {
-        const std::shared_ptr<DeviceItem> live = weak.lock();
-        if (!live)
-            return;
-        if (devices)
-            hub::RemoteHubStore::persistTlsCertFpBestEffort(*devices, *live, fingerprint);
-        else
-            RemotePairStore::writeTlsCertFp(*live, fingerprint);
-    };
+    auto onSeen = remoteCertificatePinner(record, devices);
     return std::make_shared<SamsungTizenClient>(record->ipaddr.isSet() ? record->ipaddr.get() : QString(),
                                                 RemotePairStore::readPairToken(*record),
                                                 RemotePairStore::readTlsCertFp(*record), std::move(onSeen));
@@ -70,41 +51,33 @@ void SamsungRemoteController::onPhase(SamsungClientPhase phase)
         return;
     switch (phase) {
     case SamsungClientPhase::disconnected:
-        if (connectionState() != RemoteConnectionState::failed) {
-            setConnectionState(RemoteConnectionState::idle);
-            setStatusText(QString());
-        }
+        followClientPhase(RemoteConnectionState::idle);
         break;
     case SamsungClientPhase::connecting:
-        setConnectionState(RemoteConnectionState::connecting);
-        setStatusText(QStringLiteral("Connecting to Samsung TV\u2026"));
+        followClientPhase(RemoteConnectionState::connecting, QStringLiteral("Connecting to Samsung TV\u2026"));
         break;
     case SamsungClientPhase::awaitingTvApproval:
-        setConnectionState(RemoteConnectionState::awaitingTvApproval);
-        setStatusText(QStringLiteral("Allow this app on the TV"));
+        followClientPhase(RemoteConnectionState::awaitingTvApproval, QStringLiteral("Allow this app on the TV"));
         break;
     case SamsungClientPhase::ready:
-        setConnectionState(RemoteConnectionState::ready);
-        setStatusText(QString());
+        followClientPhase(RemoteConnectionState::ready);
         break;
     case SamsungClientPhase::failed:
-        setConnectionState(RemoteConnectionState::failed);
-        if (statusText().isEmpty())
-            setStatusText(QStringLiteral("Samsung connection failed"));
+        followClientPhase(RemoteConnectionState::failed, QStringLiteral("Samsung connection failed"));
         break;
     }
 }
 
 QCoro::Task<> SamsungRemoteController::saveRecord()
 {
-    co_await saveCopy(m_devices, *m_record);
+    co_await saveRemoteRecord(m_devices, *m_record);
 }
 
 void SamsungRemoteController::persistToken(const QString &token)
 {
     RemotePairStore::writePairToken(*m_record, token);
-    if (m_devices && savable(*m_record))
-        detach(saveCopy(m_devices, *m_record), QStringLiteral("Saving the Samsung TV's token"));
+    if (m_devices && isStoredRemoteRecord(*m_record))
+        detach(saveRemoteRecord(m_devices, *m_record), QStringLiteral("Saving the Samsung TV's token"));
 }
 
 QCoro::Task<> SamsungRemoteController::persistPower(bool on)
@@ -115,57 +88,18 @@ QCoro::Task<> SamsungRemoteController::persistPower(bool on)
 
 QCoro::Task<> SamsungRemoteController::ensureReady()
 {
-    QPointer<SamsungRemoteController> self(this);
-    const ConnectRoutine routine = [self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->attempt();
-    };
-    co_await runExclusiveConnect(routine);
+    co_await connectExclusively(&SamsungRemoteController::attempt);
 }
 
 QCoro::Task<> SamsungRemoteController::attempt()
 {
     if (m_client->phase() == SamsungClientPhase::ready)
         co_return;
-    QPointer<SamsungRemoteController> self(this);
     const std::shared_ptr<SamsungTizenClient> client = m_client;
-    const std::shared_ptr<DeviceItem> record = m_record;
-    client->setToken(RemotePairStore::readPairToken(*record));
-    std::exception_ptr failure;
-    try {
-        co_await client->connect();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (!failure) {
-        m_lastError = nullptr;
-        co_return;
-    }
-    m_lastError = failure;
-    if (isDisposed())
-        co_return;
-    const RemoteConnectFailure described = describeConnectFailure(failure, kBrand);
-    const QString friendly = described.friendly;
-    const bool refused = described.pairingRefused;
-    if (refused) {
-        RemotePairStore::clearPairing(*record);
-        client->setToken(std::nullopt);
-        co_await saveCopy(m_devices, *record);
-        if (!self)
-            co_return;
-    }
-    setTvUnreached(isUnreachedRemoteError(failure));
-    setConnectionState(RemoteConnectionState::failed);
-    setStatusText(friendly);
-}
-
-void SamsungRemoteController::throwNotReady() const
-{
-    if (m_lastError)
-        std::rethrow_exception(m_lastError);
-    throw RemoteError(RemoteErrorKind::state, QStringLiteral("Samsung remote is not ready"));
+    client->setToken(RemotePairStore::readPairToken(*m_record));
+    const ConnectRoutine connecting = [client]() -> QCoro::Task<> { co_await client->connect(); };
+    const ForgetRoutine forget = forgetRefusedToken(client, m_record, m_devices);
+    co_await connectClient(connecting, kBrand, forget);
 }
 
 QCoro::Task<> SamsungRemoteController::send(RemoteKey key)
@@ -177,9 +111,9 @@ QCoro::Task<> SamsungRemoteController::send(RemoteKey key)
     if (m_client->phase() != SamsungClientPhase::ready)
         co_await ensureReady();
     if (!self)
-        throw RemoteError(RemoteErrorKind::state, QStringLiteral("Samsung remote is not ready"));
+        throw RemoteError(RemoteErrorKind::state, samsungNotReadyText());
     if (isDisposed() || m_client->phase() != SamsungClientPhase::ready)
-        throwNotReady();
+        throwNotReady(samsungNotReadyText());
 
     const bool power = key == RemoteKey::powerOn || key == RemoteKey::powerOff;
     if (power) {
@@ -213,13 +147,8 @@ QCoro::Task<> SamsungRemoteController::rePair()
     client->setToken(std::nullopt);
     // A TV that was reset shows a new certificate: pairing again trusts it.
     client->dropPinnedCertificate();
-    co_await client->disconnect();
-    if (!self)
-        co_return;
-    co_await waitForConnectIdle();
-    if (!self)
-        co_return;
-    co_await ensureReady();
+    const ConnectRoutine closing = [client]() -> QCoro::Task<> { co_await client->disconnect(); };
+    co_await connectAfresh(closing);
 }
 
 QCoro::Task<> SamsungRemoteController::dispose()

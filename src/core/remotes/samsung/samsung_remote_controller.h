@@ -8,7 +8,6 @@
 #include "core/remotes/remote_controller_lifecycle.h"
 #include "core/remotes/samsung/samsung_tizen_client.h"
 
-#include <exception>
 #include <memory>
 
 namespace kelzo {
@@ -47,13 +46,11 @@ private:
     QCoro::Task<> persistPower(bool on);
     QCoro::Task<> attempt();
     QCoro::Task<> saveRecord();
-    [[noreturn]] void throwNotReady() const;
 
     std::shared_ptr<DeviceItem> m_record;
     DeviceData *m_devices;
     std::shared_ptr<SamsungTizenClient> m_client;
     QMetaObject::Connection m_phases;
-    std::exception_ptr m_lastError;
 };
 
 } // namespace kelzo::samsung

@@ -6,10 +6,10 @@
 #include "core/remotes/androidtv/atv_remote_cert.h"
 #include "core/remotes/androidtv/atv_remote_client.h"
 #include "core/remotes/hub/remote_controller_pool.h"
-#include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/tcl/family.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_error_text.h"
+#include "core/remotes/remote_record.h"
 #include "core/data/remote_pair_store.h"
 #include "core/remotes/tcl/tcl_adb_client.h"
 #include "core/remotes/tcl/tcl_key_maps.h"
@@ -31,13 +31,6 @@ const QString &adbApprovalText()
 {
     static const QString text = QStringLiteral("If prompted, allow USB debugging on the TV");
     return text;
-}
-
-std::shared_ptr<SignalLatch> releasedLatch()
-{
-    auto latch = std::make_shared<SignalLatch>();
-    latch->release();
-    return latch;
 }
 
 RemoteError notReadyError()
@@ -110,8 +103,7 @@ QString TclRemoteController::brandOf(const DeviceItem &record)
 
 TclRemoteController::TclRemoteController(std::shared_ptr<DeviceItem> record, TclRemoteServices services,
                                          std::shared_ptr<TclLanClient> lanClient, QObject *parent)
-    : RemoteControllerLifecycle(parent), m_record(std::move(record)), m_services(std::move(services)),
-      m_adbTail(releasedLatch())
+    : RemoteControllerLifecycle(parent), m_record(std::move(record)), m_services(std::move(services))
 {
     if (!m_record)
         m_record = std::make_shared<DeviceItem>();
@@ -190,12 +182,8 @@ void TclRemoteController::buildAtvClient()
     DeviceData *devices = m_services.devices;
     const std::shared_ptr<DeviceItem> record = m_record;
     options.onCertFingerprintSeen = [self, devices, record](const QString &fingerprint) {
-        if (!self)
-            return;
-        if (devices)
-            hub::RemoteHubStore::persistTlsCertFpBestEffort(*devices, *record, fingerprint);
-        else
-            RemotePairStore::writeTlsCertFp(*record, fingerprint);
+        if (self)
+            pinRemoteCertificate(devices, *record, fingerprint);
     };
     options.onPaired = [self, devices, record]() { return markPaired(self, devices, record); };
     options.requestPin = [self]() { return pinFrom(self); };
@@ -234,12 +222,7 @@ QCoro::Task<> TclRemoteController::save()
 
 QCoro::Task<> TclRemoteController::ensureReady()
 {
-    QPointer<TclRemoteController> self(this);
-    const ConnectRoutine routine = [self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->connectAll();
-    };
-    co_await runExclusiveConnect(routine);
+    co_await connectExclusively(&TclRemoteController::connectAll);
 }
 
 QCoro::Task<> TclRemoteController::connectAll()
@@ -596,29 +579,12 @@ QCoro::Task<> TclRemoteController::sendPower(RemoteKey key)
 
 QCoro::Task<> TclRemoteController::runOnAdbQueue(Step step)
 {
-    const std::shared_ptr<SignalLatch> previous = m_adbTail;
-    const auto mine = std::make_shared<SignalLatch>();
-    // Installed before waiting, so a send asked for meanwhile queues behind this one.
-    m_adbTail = mine;
-    if (!previous->isReleased())
-        co_await qCoro(previous.get(), &SignalLatch::released);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> running = step();
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    mine->release();
-    if (failure)
-        std::rethrow_exception(failure);
+    co_await m_adbQueue.run(step);
 }
 
 QCoro::Task<> TclRemoteController::drainAdbQueue()
 {
-    const std::shared_ptr<SignalLatch> tail = m_adbTail;
-    if (!tail->isReleased())
-        co_await qCoro(tail.get(), &SignalLatch::released);
+    co_await m_adbQueue.drain();
 }
 
 QCoro::Task<> TclRemoteController::sendViaAdbOnce(RemoteKey key)
@@ -725,7 +691,26 @@ QCoro::Task<> TclRemoteController::sendExtraCode(int adbCode, std::optional<int>
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<> TclRemoteController::launchApp(QString target)
+QCoro::Task<bool> TclRemoteController::runShowingFailure(Step step)
+{
+    QPointer<TclRemoteController> self(this);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> running = step();
+        co_await std::move(running);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    if (failure) {
+        setStatusText(friendly(failure, brand()));
+        std::rethrow_exception(failure);
+    }
+    co_return true;
+}
+
+QCoro::Task<> TclRemoteController::runOnTransport(TransportStep step)
 {
     if (isDisposed())
         co_return;
@@ -734,64 +719,45 @@ QCoro::Task<> TclRemoteController::launchApp(QString target)
     if (!self)
         co_return;
     const TclTransport transport = *m_current;
-    std::exception_ptr failure;
-    QString failureText;
-    try {
+    const Step onTransport = [step, transport]() { return step(transport); };
+    const bool shown = co_await runShowingFailure(onTransport);
+    if (shown)
+        setStatusText(connectedText(transport));
+}
+
+QCoro::Task<> TclRemoteController::launchApp(QString target)
+{
+    QPointer<TclRemoteController> self(this);
+    const TransportStep step = [self, target](TclTransport transport) -> QCoro::Task<> {
         if (transport == TclTransport::atv) {
-            const std::shared_ptr<androidtv::AtvRemoteClient> atv = m_atv;
+            const std::shared_ptr<androidtv::AtvRemoteClient> atv = self->m_atv;
             co_await atv->launchApp(target);
         } else {
-            const std::shared_ptr<TclAdbClient> adb = m_adb;
-            co_await connectAdbIfNeeded();
+            const std::shared_ptr<TclAdbClient> adb = self->m_adb;
+            co_await self->connectAdbIfNeeded();
             if (!target.contains(QStringLiteral("://")) && !target.contains(QLatin1Char('/')))
                 co_await adb->launchResolvedPackage(target);
             else
                 co_await adb->launchApp(target);
         }
-    } catch (const std::exception &e) {
-        failure = std::current_exception();
-        failureText = friendly(e, brand());
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        setStatusText(failureText);
-        std::rethrow_exception(failure);
-    }
-    setStatusText(connectedText(transport));
+    };
+    co_await runOnTransport(step);
 }
 
 QCoro::Task<> TclRemoteController::sendText(QString text)
 {
-    if (isDisposed())
-        co_return;
     QPointer<TclRemoteController> self(this);
-    co_await readyOrThrow();
-    if (!self)
-        co_return;
-    const TclTransport transport = *m_current;
-    std::exception_ptr failure;
-    QString failureText;
-    try {
+    const TransportStep step = [self, text](TclTransport transport) -> QCoro::Task<> {
         if (transport == TclTransport::atv) {
-            const std::shared_ptr<androidtv::AtvRemoteClient> atv = m_atv;
+            const std::shared_ptr<androidtv::AtvRemoteClient> atv = self->m_atv;
             co_await atv->sendText(text);
         } else {
-            const std::shared_ptr<TclAdbClient> adb = m_adb;
-            co_await connectAdbIfNeeded();
+            const std::shared_ptr<TclAdbClient> adb = self->m_adb;
+            co_await self->connectAdbIfNeeded();
             co_await adb->sendText(text);
         }
-    } catch (const std::exception &e) {
-        failure = std::current_exception();
-        failureText = friendly(e, brand());
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        setStatusText(failureText);
-        std::rethrow_exception(failure);
-    }
-    setStatusText(connectedText(transport));
+    };
+    co_await runOnTransport(step);
 }
 
 QCoro::Task<> TclRemoteController::openGuide()
@@ -799,26 +765,16 @@ QCoro::Task<> TclRemoteController::openGuide()
     if (isDisposed())
         co_return;
     QPointer<TclRemoteController> self(this);
-    std::exception_ptr failure;
-    QString failureText;
-    try {
+    const Step step = [self]() -> QCoro::Task<> {
         // A set on the Android TV protocol takes the guide key there; others over ADB.
-        if (m_current == TclTransport::atv && isConnected(TclTransport::atv)) {
-            const std::shared_ptr<androidtv::AtvRemoteClient> atv = m_atv;
+        if (self->m_current == TclTransport::atv && self->isConnected(TclTransport::atv)) {
+            const std::shared_ptr<androidtv::AtvRemoteClient> atv = self->m_atv;
             co_await atv->sendKeyCode(kGuideCode);
         } else {
-            co_await sendCodeViaAdbQueue(kGuideCode);
+            co_await self->sendCodeViaAdbQueue(kGuideCode);
         }
-    } catch (const std::exception &e) {
-        failure = std::current_exception();
-        failureText = friendly(e, brand());
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        setStatusText(failureText);
-        std::rethrow_exception(failure);
-    }
+    };
+    co_await runShowingFailure(step);
 }
 
 // --- re-pairing and disposal ---

@@ -7,6 +7,7 @@
 // Keys the LAN channel lacks go to ADB through one side queue.
 #include "core/data/device_item.h"
 #include "core/remotes/remote_controller_lifecycle.h"
+#include "core/remotes/remote_send_queue.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -20,7 +21,6 @@
 namespace kelzo {
 class AdbService;
 class DeviceData;
-class SignalLatch;
 } // namespace kelzo
 
 namespace kelzo::androidtv {
@@ -100,6 +100,7 @@ Q_SIGNALS:
 private:
     struct PinRequest;
     using Step = std::function<QCoro::Task<>()>;
+    using TransportStep = std::function<QCoro::Task<>(TclTransport)>;
 
     void buildAtvClient();
     std::shared_ptr<TclLanClient> makeLanClient(const QString &phoneId) const;
@@ -125,6 +126,11 @@ private:
     QCoro::Task<> runOnAdbQueue(Step step);
     QCoro::Task<> drainAdbQueue();
     QCoro::Task<> sendViaAdbOnce(RemoteKey key);
+    // Runs `step`; a failure shows as the status text and is rethrown. False
+    // when the controller went meanwhile, a failure then being dropped.
+    QCoro::Task<bool> runShowingFailure(Step step);
+    // Connects, runs `step` on the transport in use and shows the outcome.
+    QCoro::Task<> runOnTransport(TransportStep step);
     QCoro::Task<> sendViaAdbOnceCode(int code);
     QCoro::Task<> readyOrThrow();
     QCoro::Task<> connectAdbIfNeeded();
@@ -142,8 +148,7 @@ private:
     std::exception_ptr m_lastError;
     std::shared_ptr<PinRequest> m_pin;
     bool m_awaitingPin = false;
-    // Released when the last ADB send queued so far has finished.
-    std::shared_ptr<SignalLatch> m_adbTail;
+    RemoteSendQueue m_adbQueue;
 };
 
 } // namespace kelzo::tcl

@@ -1,11 +1,9 @@
 #include "core/remotes/vizio/vizio_remote_controller.h"
 
 #include "core/common/detach.h"
-#include "core/data/device_data.h"
 #include "core/net/wake_on_lan.h"
-#include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/remote_error.h"
-#include "core/remotes/remote_error_text.h"
+#include "core/remotes/remote_record.h"
 #include "core/data/remote_pair_store.h"
 
 #include <QPointer>
@@ -14,17 +12,9 @@ namespace kelzo::vizio {
 
 namespace {
 
-bool savable(const DeviceItem &record)
+QString vizioNotReadyText()
 {
-    return record.id.isSet() && record.id.get() >= 0;
-}
-
-QCoro::Task<> saveCopy(DeviceData *devices, DeviceItem copy)
-{
-    if (!devices || !savable(copy))
-        co_return;
-    // A failed save leaves the values in memory; the next save writes them.
-    co_await devices->updateDevice(copy.id.get(), copy);
+    return QStringLiteral("Vizio remote is not ready");
 }
 
 } // namespace
@@ -50,16 +40,7 @@ VizioRemoteController::~VizioRemoteController()
 std::shared_ptr<VizioSmartCastClient> VizioRemoteController::makeClient(const std::shared_ptr<DeviceItem> &record,
                                                                         DeviceData *devices)
 {
-    const std::weak_ptr<DeviceItem> weak = record;
-    auto onSeen = [weak, devices](const QString &fingerprint) {
-        const std::shared_ptr<DeviceItem> live = weak.lock();
-        if (!live)
-            return;
-        if (devices)
-            hub::RemoteHubStore::persistTlsCertFpBestEffort(*devices, *live, fingerprint);
-        else
-            RemotePairStore::writeTlsCertFp(*live, fingerprint);
-    };
+    auto onSeen = remoteCertificatePinner(record, devices);
     return std::make_shared<VizioSmartCastClient>(RemotePairStore::readPairToken(*record),
                                                   record->ipaddr.isSet() ? record->ipaddr.get() : QString(),
                                                   std::move(onSeen), RemotePairStore::readTlsCertFp(*record));
@@ -86,41 +67,34 @@ void VizioRemoteController::onPhase(VizioClientPhase phase)
     switch (phase) {
     case VizioClientPhase::disconnected:
         setPinRequest(false);
-        if (connectionState() != RemoteConnectionState::failed) {
-            setConnectionState(RemoteConnectionState::idle);
-            setStatusText(QString());
-        }
+        followClientPhase(RemoteConnectionState::idle);
         break;
     case VizioClientPhase::connecting:
         setPinRequest(false);
-        setConnectionState(RemoteConnectionState::connecting);
-        setStatusText(QStringLiteral("Connecting to Vizio TV\u2026"));
+        followClientPhase(RemoteConnectionState::connecting, QStringLiteral("Connecting to Vizio TV\u2026"));
         break;
     case VizioClientPhase::awaitingPin:
         setPinRequest(true);
         Q_EMIT pinWaitStarted();
         if (isDisposed())
             return;
-        setConnectionState(RemoteConnectionState::awaitingTvApproval);
-        setStatusText(QStringLiteral("Enter the PIN shown on the Vizio TV"));
+        followClientPhase(RemoteConnectionState::awaitingTvApproval,
+                          QStringLiteral("Enter the PIN shown on the Vizio TV"));
         break;
     case VizioClientPhase::ready:
         setPinRequest(false);
-        setConnectionState(RemoteConnectionState::ready);
-        setStatusText(QString());
+        followClientPhase(RemoteConnectionState::ready);
         break;
     case VizioClientPhase::failed:
         setPinRequest(false);
-        setConnectionState(RemoteConnectionState::failed);
-        if (statusText().isEmpty())
-            setStatusText(QStringLiteral("Vizio connection failed"));
+        followClientPhase(RemoteConnectionState::failed, QStringLiteral("Vizio connection failed"));
         break;
     }
 }
 
 QCoro::Task<> VizioRemoteController::saveRecord()
 {
-    co_await saveCopy(m_devices, *m_record);
+    co_await saveRemoteRecord(m_devices, *m_record);
 }
 
 QCoro::Task<> VizioRemoteController::persistAuth(QString token)
@@ -136,57 +110,18 @@ void VizioRemoteController::submitPin(const QString &pin)
 
 QCoro::Task<> VizioRemoteController::ensureReady()
 {
-    QPointer<VizioRemoteController> self(this);
-    const ConnectRoutine routine = [self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->attempt();
-    };
-    co_await runExclusiveConnect(routine);
+    co_await connectExclusively(&VizioRemoteController::attempt);
 }
 
 QCoro::Task<> VizioRemoteController::attempt()
 {
     if (m_client->phase() == VizioClientPhase::ready)
         co_return;
-    QPointer<VizioRemoteController> self(this);
     const std::shared_ptr<VizioSmartCastClient> client = m_client;
-    const std::shared_ptr<DeviceItem> record = m_record;
-    client->setToken(RemotePairStore::readPairToken(*record));
-    std::exception_ptr failure;
-    try {
-        co_await client->connect();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (!failure) {
-        m_lastError = nullptr;
-        co_return;
-    }
-    m_lastError = failure;
-    if (isDisposed())
-        co_return;
-    const RemoteConnectFailure described = describeConnectFailure(failure, kBrand);
-    const QString friendly = described.friendly;
-    const bool refused = described.pairingRefused;
-    if (refused) {
-        RemotePairStore::clearPairing(*record);
-        client->setToken(std::nullopt);
-        co_await saveCopy(m_devices, *record);
-        if (!self)
-            co_return;
-    }
-    setTvUnreached(isUnreachedRemoteError(failure));
-    setConnectionState(RemoteConnectionState::failed);
-    setStatusText(friendly);
-}
-
-void VizioRemoteController::throwNotReady() const
-{
-    if (m_lastError)
-        std::rethrow_exception(m_lastError);
-    throw RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio remote is not ready"));
+    client->setToken(RemotePairStore::readPairToken(*m_record));
+    const ConnectRoutine connecting = [client]() -> QCoro::Task<> { co_await client->connect(); };
+    const ForgetRoutine forget = forgetRefusedToken(client, m_record, m_devices);
+    co_await connectClient(connecting, kBrand, forget);
 }
 
 bool VizioRemoteController::wake()
@@ -214,14 +149,14 @@ QCoro::Task<> VizioRemoteController::send(RemoteKey key)
     if (m_client->phase() != VizioClientPhase::ready)
         co_await ensureReady();
     if (!self)
-        throw RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio remote is not ready"));
+        throw RemoteError(RemoteErrorKind::state, vizioNotReadyText());
     if (isDisposed() || m_client->phase() != VizioClientPhase::ready) {
         if (key == RemoteKey::powerOn && RemotePairStore::readPairToken(*m_record)) {
             if (!woke)
                 throw RemoteError(RemoteErrorKind::plain, wakeNeedsMacText());
             co_return;
         }
-        throwNotReady();
+        throwNotReady(vizioNotReadyText());
     }
     if (key == RemoteKey::powerOn || key == RemoteKey::powerOff) {
         co_await sendPower(key == RemoteKey::powerOn);
@@ -277,9 +212,9 @@ QCoro::Task<> VizioRemoteController::connectForExtra()
     if (m_client->phase() != VizioClientPhase::ready)
         co_await ensureReady();
     if (!self)
-        throw RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio remote is not ready"));
+        throw RemoteError(RemoteErrorKind::state, vizioNotReadyText());
     if (m_client->phase() != VizioClientPhase::ready)
-        throwNotReady();
+        throwNotReady(vizioNotReadyText());
 }
 
 QCoro::Task<> VizioRemoteController::launchApp(VizioAppTarget target)
@@ -310,13 +245,8 @@ QCoro::Task<> VizioRemoteController::rePair()
     client->setToken(std::nullopt);
     // A TV that was reset shows a new certificate: pairing again trusts it.
     client->dropPinnedCertificate();
-    co_await client->disconnect();
-    if (!self)
-        co_return;
-    co_await waitForConnectIdle();
-    if (!self)
-        co_return;
-    co_await ensureReady();
+    const ConnectRoutine closing = [client]() -> QCoro::Task<> { co_await client->disconnect(); };
+    co_await connectAfresh(closing);
 }
 
 QCoro::Task<> VizioRemoteController::dispose()

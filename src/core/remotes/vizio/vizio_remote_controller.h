@@ -7,7 +7,6 @@
 #include "core/remotes/remote_controller_lifecycle.h"
 #include "core/remotes/vizio/vizio_smartcast_client.h"
 
-#include <exception>
 #include <functional>
 #include <memory>
 
@@ -70,13 +69,11 @@ private:
     QCoro::Task<> sendPower(bool wantOn);
     // Whether a packet went out.
     bool wake();
-    [[noreturn]] void throwNotReady() const;
 
     std::shared_ptr<DeviceItem> m_record;
     DeviceData *m_devices;
     std::shared_ptr<VizioSmartCastClient> m_client;
     QMetaObject::Connection m_phases;
-    std::exception_ptr m_lastError;
     bool m_pinRequest = false;
     Waker m_waker;
 };
