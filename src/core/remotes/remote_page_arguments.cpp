@@ -1,5 +1,6 @@
 #include "core/remotes/remote_page_arguments.h"
 
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/remotes/remote_brand.h"
 
 #include "core/common/json.h"
@@ -26,6 +27,28 @@ std::optional<DeviceItem> resolveRemoteDeviceItem(const std::optional<QVariantMa
         qInfo().noquote() << QStringLiteral("Remote page: no record from the device object: ") + QString::fromUtf8(e.what());
         return std::nullopt;
     }
+}
+
+RemotePageRoute resolveRemotePageRoute(const DevicePageArguments &arguments, const std::shared_ptr<DeviceObject> &device)
+{
+    RemotePageRoute route;
+    QVariantMap &routeArgs = route.routeArgs;
+    if (arguments.deviceItem)
+        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*arguments.deviceItem));
+    route.record = resolveRemoteDeviceItem(routeArgs);
+    if (!route.record && device)
+        route.record = resolveRemoteDeviceItem(routeArgs, [device]() -> std::optional<DeviceItem> {
+            if (!device->item.ipaddr.isSet())
+                return std::nullopt;
+            return device->item;
+        });
+    if (route.record && !arguments.deviceItem)
+        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*route.record));
+    if (device)
+        routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
+    if (arguments.embedded)
+        routeArgs.insert(QStringLiteral("embedded"), true);
+    return route;
 }
 
 DeviceItem placeholderRemoteItem(const QString &name, const QString &kind)

@@ -117,6 +117,17 @@ QCoro::Task<> disposeAndDelete(QPointer<RemoteController> controller)
 
 } // namespace
 
+RemoteMainScaffold *RemoteMainScaffold::fill(QWidget *page, ServiceProvider &services, RemoteController *controller,
+                                             RemoteScaffoldOptions options)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scaffold = new RemoteMainScaffold(services, controller, std::move(options), page);
+    layout->addWidget(scaffold);
+    page->setFocusProxy(scaffold);
+    return scaffold;
+}
+
 RemoteMainScaffold::RemoteMainScaffold(ServiceProvider &services, RemoteController *controller, RemoteScaffoldOptions options,
                                        QWidget *parent)
     : QWidget(parent), m_services(services), m_controller(controller), m_options(std::move(options))

@@ -87,6 +87,9 @@ public:
     {
     }
     ~RemoteMainScaffold() override;
+    // A new screen over `controller` filling `page` edge to edge; it takes the page's focus.
+    static RemoteMainScaffold *fill(QWidget *page, ServiceProvider &services, RemoteController *controller,
+                                    RemoteScaffoldOptions options);
 
     RemoteController *controller() const { return m_controller; }
     const std::optional<DeviceItem> &record() const { return m_record; }

@@ -10,7 +10,9 @@
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
 class QScrollArea;
@@ -24,6 +26,23 @@ struct RemotePadAction {
     QString icon;
     std::function<QCoro::Task<>()> run;
 };
+
+// Runs one of a page's shortcuts on its brand controller: nothing once the
+// controller is gone; a failure goes to `failed` (which checks that its page
+// is still there), never to the caller.
+template <typename Controller>
+QCoro::Task<> runRemoteShortcut(QPointer<Controller> controller, std::function<QCoro::Task<>(Controller &)> operation,
+                                std::function<void(const std::exception &)> failed)
+{
+    if (!controller)
+        co_return;
+    try {
+        QCoro::Task<> running = operation(*controller);
+        co_await std::move(running);
+    } catch (const std::exception &error) {
+        failed(error);
+    }
+}
 
 struct RemotePadOptions {
     std::function<void(RemoteKey)> onSend;

@@ -10,7 +10,6 @@
 #include "ui/remotes/appletv/apple_tv_pin_dialog.h"
 #include "ui/remotes/remote_main_scaffold.h"
 
-#include <QVBoxLayout>
 
 namespace kelzo::appletv {
 
@@ -27,27 +26,11 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
     setObjectName(QStringLiteral("appleTvRemotePage"));
     const auto device = std::dynamic_pointer_cast<Device>(arguments.device);
 
-    QVariantMap routeArgs;
-    if (arguments.deviceItem)
-        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*arguments.deviceItem));
-    std::optional<DeviceItem> record = resolveRemoteDeviceItem(routeArgs);
-    if (!record && device)
-        record = resolveRemoteDeviceItem(routeArgs, [device]() -> std::optional<DeviceItem> {
-            if (!device->item.ipaddr.isSet())
-                return std::nullopt;
-            return device->item;
-        });
-    if (record && !arguments.deviceItem)
-        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*record));
-    if (!record)
-        record = placeholderRemoteItem(title(), QString(kKind));
-    if (device)
-        routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
-    if (arguments.embedded)
-        routeArgs.insert(QStringLiteral("embedded"), true);
+    const RemotePageRoute route = resolveRemotePageRoute(arguments, device);
+    const DeviceItem record = route.record ? *route.record : placeholderRemoteItem(title(), QString(kKind));
 
     auto *controller = new AppleTvRemoteController(
-        *record, AppleTvRemoteServices{&services.devices(), services.platform().get<DnsSdBrowser>()},
+        record, AppleTvRemoteServices{&services.devices(), services.platform().get<DnsSdBrowser>()},
         device ? device->client() : nullptr);
     m_controller = controller;
     connect(controller, &AppleTvRemoteController::pinRequestedChanged, this, &MainPage::onPinRequest);
@@ -56,7 +39,7 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
     options.title = title();
     options.accentColor = kAccent;
     options.supportsPairing = true;
-    options.routeArgs = routeArgs;
+    options.routeArgs = route.routeArgs;
     options.powerOnHint = QStringLiteral("Wake requires the Apple TV to be reachable on the network.");
     options.powerOffHint = QStringLiteral("Sleep");
     options.approvalTimeout = std::chrono::seconds(AppleTvRemoteController::kPinTimeout_ms / 1000);
@@ -70,11 +53,7 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
     };
     options.onLayoutMenu = [](const QString &) {};
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new RemoteMainScaffold(m_services, controller, std::move(options), this);
-    layout->addWidget(m_scaffold);
-    setFocusProxy(m_scaffold);
+    m_scaffold = RemoteMainScaffold::fill(this, m_services, controller, std::move(options));
 }
 
 MainPage::~MainPage()

@@ -17,7 +17,6 @@
 #include "ui/remotes/roku/roku_keyboard_pad.h"
 #include "ui/widgets/message_bars.h"
 
-#include <QVBoxLayout>
 
 namespace kelzo::roku {
 
@@ -25,28 +24,16 @@ namespace {
 
 const QColor kAccent(0xFF6C2BD9u);
 
-QCoro::Task<> pressByName(QPointer<MainPage> page, QPointer<RokuRemoteController> controller, QString name)
-{
-    if (!controller)
-        co_return;
-    try {
-        co_await controller->sendKeypressName(name);
-    } catch (const std::exception &error) {
-        if (page)
-            page->showRokuError(error);
-    }
-}
+using Operation = std::function<QCoro::Task<>(RokuRemoteController &)>;
 
-QCoro::Task<> launch(QPointer<MainPage> page, QPointer<RokuRemoteController> controller, QString appId)
+// The failure of a key or a launch goes to the page's message bar.
+QCoro::Task<> runShown(QPointer<MainPage> page, QPointer<RokuRemoteController> controller, Operation operation)
 {
-    if (!controller)
-        co_return;
-    try {
-        co_await controller->launchApp(appId);
-    } catch (const std::exception &error) {
+    const std::function<void(const std::exception &)> failed = [page](const std::exception &error) {
         if (page)
             page->showRokuError(error);
-    }
+    };
+    co_await runRemoteShortcut(controller, operation, failed);
 }
 
 } // namespace
@@ -57,28 +44,13 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     setObjectName(QStringLiteral("rokuRemotePage"));
     const auto device = std::dynamic_pointer_cast<Device>(arguments.device);
 
-    QVariantMap routeArgs;
-    if (arguments.deviceItem)
-        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*arguments.deviceItem));
-    std::optional<DeviceItem> record = resolveRemoteDeviceItem(routeArgs);
-    if (!record && device)
-        record = resolveRemoteDeviceItem(routeArgs, [device]() -> std::optional<DeviceItem> {
-            if (!device->item.ipaddr.isSet())
-                return std::nullopt;
-            return device->item;
-        });
-    if (record && !arguments.deviceItem)
-        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*record));
-    if (!record)
-        record = placeholderRemoteItem(QStringLiteral("Roku Remote"), QString(kKind));
-    if (device)
-        routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
-    if (arguments.embedded)
-        routeArgs.insert(QStringLiteral("embedded"), true);
+    const RemotePageRoute route = resolveRemotePageRoute(arguments, device);
+    const DeviceItem record =
+        route.record ? *route.record : placeholderRemoteItem(QStringLiteral("Roku Remote"), QString(kKind));
 
-    m_client = device && device->client() ? device->client()
-                                          : std::make_shared<RokuEcpClient>(record->ipaddr.isSet() ? record->ipaddr.get()
-                                                                                                    : QString());
+    m_client = device && device->client()
+                   ? device->client()
+                   : std::make_shared<RokuEcpClient>(record.ipaddr.isSet() ? record.ipaddr.get() : QString());
     auto *controller = new RokuRemoteController(m_client);
     m_controller = controller;
     m_icons = new RokuIconCache(m_client->http(), this);
@@ -90,7 +62,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     options.title = QStringLiteral("Roku Remote");
     options.accentColor = kAccent;
     options.supportsPairing = false;
-    options.routeArgs = routeArgs;
+    options.routeArgs = route.routeArgs;
     options.powerOnHint = QStringLiteral("Power on requires the Roku to be reachable on the network (standby networking).");
     options.powerOffHint = QStringLiteral("Power off");
     options.approvalTimeout = std::chrono::seconds(60);
@@ -111,11 +83,7 @@ MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QW
     };
     options.extraListenable = m_revision;
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new RemoteMainScaffold(m_context, controller, std::move(options), this);
-    layout->addWidget(m_scaffold);
-    setFocusProxy(m_scaffold);
+    m_scaffold = RemoteMainScaffold::fill(this, servicesOf(m_context), controller, std::move(options));
 }
 
 MainPage::~MainPage() = default;
@@ -184,12 +152,15 @@ void MainPage::onRokuLayoutMenu(const QString &value)
 
 void MainPage::onKeypress(const QString &name)
 {
-    detach(pressByName(this, m_controller, name), QStringLiteral("Sending a Roku key"));
+    const Operation press = [name](RokuRemoteController &controller) { return controller.sendKeypressName(name); };
+    detach(runShown(this, m_controller, press), QStringLiteral("Sending a Roku key"));
 }
 
 void MainPage::onLaunchApp(const RokuApp &channel)
 {
-    detach(launch(this, m_controller, channel.id), QStringLiteral("Launching a Roku channel"));
+    const QString appId = channel.id;
+    const Operation launch = [appId](RokuRemoteController &controller) { return controller.launchApp(appId); };
+    detach(runShown(this, m_controller, launch), QStringLiteral("Launching a Roku channel"));
 }
 
 void MainPage::showRokuError(const std::exception &error)

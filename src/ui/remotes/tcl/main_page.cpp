@@ -15,7 +15,6 @@
 #include "ui/remotes/tcl/tcl_pin_dialog.h"
 #include "ui/widgets/message_bars.h"
 
-#include <QVBoxLayout>
 
 namespace kelzo::tcl {
 
@@ -44,15 +43,11 @@ using Action = std::function<QCoro::Task<>(TclRemoteController &)>;
 // Awaits one extra key; its failure goes to the page's message bar.
 QCoro::Task<> runExtra(QPointer<MainPage> page, QPointer<TclRemoteController> controller, Action action)
 {
-    if (!controller)
-        co_return;
-    try {
-        QCoro::Task<> running = action(*controller);
-        co_await std::move(running);
-    } catch (const std::exception &error) {
+    const std::function<void(const std::exception &)> failed = [page](const std::exception &error) {
         if (page)
             page->showTclError(error);
-    }
+    };
+    co_await runRemoteShortcut(controller, action, failed);
 }
 
 TclRemoteServices tclServicesOf(ServiceProvider &provider)
@@ -77,29 +72,14 @@ MainPage::MainPage(ServiceProvider &provider, const DevicePageArguments &argumen
     setObjectName(QStringLiteral("tclRemotePage"));
     const auto device = std::dynamic_pointer_cast<Device>(arguments.device);
 
-    QVariantMap routeArgs;
-    if (arguments.deviceItem)
-        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*arguments.deviceItem));
-    std::optional<DeviceItem> record = resolveRemoteDeviceItem(routeArgs);
-    if (!record && device)
-        record = resolveRemoteDeviceItem(routeArgs, [device]() -> std::optional<DeviceItem> {
-            if (!device->item.ipaddr.isSet())
-                return std::nullopt;
-            return device->item;
-        });
-    if (record && !arguments.deviceItem)
-        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*record));
-    const QString kind = record && record->kvId.isSet() ? record->kvId.get() : QString();
+    const RemotePageRoute route = resolveRemotePageRoute(arguments, device);
+    const std::optional<DeviceItem> &found = route.record;
+    const QString kind = found && found->kvId.isSet() ? found->kvId.get() : QString();
     m_isGoogleTv = kind == kGoogleTvKind || routeName.contains(QLatin1String("GoogleTv"));
     const Variant look = variant(m_isGoogleTv);
-    if (!record)
-        record = placeholderRemoteItem(look.placeholderName, look.kind);
-    if (device)
-        routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
-    if (arguments.embedded)
-        routeArgs.insert(QStringLiteral("embedded"), true);
+    const DeviceItem record = found ? *found : placeholderRemoteItem(look.placeholderName, look.kind);
 
-    auto *controller = new TclRemoteController(std::make_shared<DeviceItem>(*record), std::move(services),
+    auto *controller = new TclRemoteController(std::make_shared<DeviceItem>(record), std::move(services),
                                                device ? device->lanClient() : nullptr);
     m_controller = controller;
     controller->setBrand(look.brand);
@@ -109,7 +89,7 @@ MainPage::MainPage(ServiceProvider &provider, const DevicePageArguments &argumen
     options.title = look.title;
     options.accentColor = look.accent;
     options.supportsPairing = true;
-    options.routeArgs = routeArgs;
+    options.routeArgs = route.routeArgs;
     options.powerOnHint = QStringLiteral("Power on skips if already on (ADB poll or last command). Enable Networked "
                                          "standby / Quick Start on the TV for wake.");
     options.powerOffHint = QStringLiteral("Power off skips if already off");
@@ -117,11 +97,7 @@ MainPage::MainPage(ServiceProvider &provider, const DevicePageArguments &argumen
     options.brandLabel = look.brand;
     options.extras = extras();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new RemoteMainScaffold(m_provider, controller, std::move(options), this);
-    layout->addWidget(m_scaffold);
-    setFocusProxy(m_scaffold);
+    m_scaffold = RemoteMainScaffold::fill(this, m_provider, controller, std::move(options));
 }
 
 MainPage::~MainPage() = default;

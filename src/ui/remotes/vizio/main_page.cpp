@@ -9,7 +9,6 @@
 #include "ui/remotes/vizio/vizio_pin_dialog.h"
 #include "ui/widgets/message_bars.h"
 
-#include <QVBoxLayout>
 
 namespace kelzo::vizio {
 
@@ -20,26 +19,21 @@ namespace {
 const QColor kAccent(0xFFB0B0B0u);
 const QString kTitle = QStringLiteral("Vizio SmartCast Remote");
 
-using Run = std::function<QCoro::Task<>(QPointer<VizioRemoteController>)>;
+using Run = std::function<QCoro::Task<>(VizioRemoteController &)>;
 
 // A shortcut whose failure the page words itself ("Guide failed: ...").
 RemotePadAction shortcut(QPointer<MainPage> page, QPointer<VizioRemoteController> controller, QString id,
                          QString label, QString icon, QString failurePrefix, Run run)
 {
+    const std::function<void(const std::exception &)> failed = [page, failurePrefix](const std::exception &error) {
+        if (page)
+            page->showFailure(failurePrefix, error);
+    };
     RemotePadAction action;
     action.id = std::move(id);
     action.label = std::move(label);
     action.icon = std::move(icon);
-    action.run = [page, controller, failurePrefix, run]() -> QCoro::Task<> {
-        if (!controller)
-            co_return;
-        try {
-            co_await run(controller);
-        } catch (const std::exception &error) {
-            if (page)
-                page->showFailure(failurePrefix, error);
-        }
-    };
+    action.run = [controller, run, failed]() { return runRemoteShortcut(controller, run, failed); };
     return action;
 }
 
@@ -50,39 +44,11 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
     setObjectName(QStringLiteral("vizioRemotePage"));
     const auto device = std::dynamic_pointer_cast<Device>(arguments.device);
 
-    QVariantMap routeArgs;
-    if (arguments.deviceItem)
-        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*arguments.deviceItem));
-    std::optional<DeviceItem> record = resolveRemoteDeviceItem(routeArgs);
-    if (!record && device)
-        record = resolveRemoteDeviceItem(routeArgs, [device]() -> std::optional<DeviceItem> {
-            if (!device->item.ipaddr.isSet())
-                return std::nullopt;
-            return device->item;
-        });
-    if (record && !arguments.deviceItem)
-        routeArgs.insert(QStringLiteral("deviceItem"), QVariant::fromValue(*record));
-    if (!record)
-        record = placeholderRemoteItem(kTitle, QString(kKind));
-    if (device)
-        routeArgs.insert(QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device)));
-    if (arguments.embedded)
-        routeArgs.insert(QStringLiteral("embedded"), true);
+    const RemotePageRoute route = resolveRemotePageRoute(arguments, device);
+    const DeviceItem record = route.record ? *route.record : placeholderRemoteItem(kTitle, QString(kKind));
 
-    // With the device object's client the controller works on the device's
-    // record, so what the client pins and what the controller stores land in one record.
-    std::shared_ptr<DeviceItem> shared;
-    std::shared_ptr<VizioSmartCastClient> client;
-    if (device && device->client() && device->record()) {
-        shared = device->record();
-        *shared = *record;
-        // A client an earlier page disposed of is not used again.
-        if (!device->client()->isDisposed())
-            client = device->client();
-    } else {
-        shared = std::make_shared<DeviceItem>(*record);
-    }
-    auto *controller = new VizioRemoteController(shared, &services.devices(), client);
+    const auto shared = remoteRecordAndClient(device, record);
+    auto *controller = new VizioRemoteController(shared.record, &services.devices(), shared.client);
     m_controller = controller;
     connect(controller, &VizioRemoteController::pinWaitStarted, this, &MainPage::onPinWait);
 
@@ -90,18 +56,14 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
     options.title = kTitle;
     options.accentColor = kAccent;
     options.supportsPairing = true;
-    options.routeArgs = routeArgs;
+    options.routeArgs = route.routeArgs;
     options.powerOnHint = QStringLiteral("Reads TV power when reachable; optional Wake-on-LAN if MAC is set.");
     options.powerOffHint = QStringLiteral("Sends SmartCast power-off when the TV reports on");
     options.approvalTimeout = std::chrono::seconds(90);
     options.brandLabel = VizioRemoteController::kBrand;
     options.extras = extras();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new RemoteMainScaffold(services, controller, std::move(options), this);
-    layout->addWidget(m_scaffold);
-    setFocusProxy(m_scaffold);
+    m_scaffold = RemoteMainScaffold::fill(this, services, controller, std::move(options));
 }
 
 MainPage::~MainPage()
@@ -116,15 +78,13 @@ QList<RemotePadAction> MainPage::extras()
     QList<RemotePadAction> list;
     list << shortcut(self, m_controller, QStringLiteral("guide"), QStringLiteral("Guide"), QStringLiteral("live_tv"),
                      QStringLiteral("Guide failed: "),
-                     [](QPointer<VizioRemoteController> controller) -> QCoro::Task<> { co_await controller->openGuide(); });
+                     [](VizioRemoteController &controller) { return controller.openGuide(); });
     for (const VizioAppTarget &app : vizioApps()) {
         if (app.name == QLatin1String("watchfree"))
             continue;
         list << shortcut(self, m_controller, QStringLiteral("app-") + app.name, app.name, QStringLiteral("apps"),
                          QStringLiteral("Launch failed: "),
-                         [app](QPointer<VizioRemoteController> controller) -> QCoro::Task<> {
-                             co_await controller->launchApp(app);
-                         });
+                         [app](VizioRemoteController &controller) { return controller.launchApp(app); });
     }
     return list;
 }
