@@ -15,13 +15,6 @@ namespace kelzo::samsung {
 
 namespace {
 
-std::shared_ptr<SignalLatch> releasedLatch()
-{
-    auto latch = std::make_shared<SignalLatch>();
-    latch->release();
-    return latch;
-}
-
 // A JSON value as the text the user may read: a text as it is, an object as
 // "{key: value, ...}", anything else as JSON.
 QString describe(const Json &value)
@@ -70,8 +63,7 @@ SamsungTizenClient::SamsungTizenClient(QString address, std::optional<QString> t
                                        std::optional<QString> pinnedCertFingerprint,
                                        std::function<void(const QString &)> onCertFingerprintSeen, QObject *parent)
     : QObject(parent), m_address(std::move(address)), m_token(std::move(token)),
-      m_pinned(std::move(pinnedCertFingerprint)), m_onCertSeen(std::move(onCertFingerprintSeen)),
-      m_tail(releasedLatch())
+      m_pinned(std::move(pinnedCertFingerprint)), m_onCertSeen(std::move(onCertFingerprintSeen))
 {
 }
 
@@ -266,17 +258,13 @@ QCoro::Task<> SamsungTizenClient::sendKey(RemoteKey key)
 {
     const QByteArray message = keyMessage(key);
     QPointer<SamsungTizenClient> self(this);
-    const std::shared_ptr<SignalLatch> previous = m_tail;
-    const auto mine = std::make_shared<SignalLatch>();
-    m_tail = mine;
-    if (!previous->isReleased())
-        co_await qCoro(previous.get(), &SignalLatch::released);
-    const bool ready = self && self->m_socket && self->m_phase == SamsungClientPhase::ready;
-    if (ready)
+    const RemoteSendQueue::Action sending = [self, message]() -> QCoro::Task<> {
+        if (!self || !self->m_socket || self->m_phase != SamsungClientPhase::ready)
+            throw RemoteError(RemoteErrorKind::state, QStringLiteral("Samsung remote is not ready"));
         self->m_socket->sendTextMessage(QString::fromUtf8(message));
-    mine->release();
-    if (!ready)
-        throw RemoteError(RemoteErrorKind::state, QStringLiteral("Samsung remote is not ready"));
+        co_return;
+    };
+    co_await m_queue.run(sending);
 }
 
 } // namespace kelzo::samsung

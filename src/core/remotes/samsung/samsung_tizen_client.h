@@ -5,6 +5,7 @@
 // the user to allow the application; the TV then issues a token that later
 // connections present. Keys go out as JSON messages, one after another.
 #include "core/remotes/remote_key.h"
+#include "core/remotes/remote_send_queue.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -16,10 +17,6 @@
 #include <optional>
 
 class QWebSocket;
-
-namespace kelzo {
-class SignalLatch;
-}
 
 namespace kelzo::samsung {
 
@@ -83,7 +80,7 @@ private:
     std::function<void(const QString &)> m_onCertSeen;
     QPointer<QWebSocket> m_socket;
     std::shared_ptr<Approval> m_approval;
-    std::shared_ptr<SignalLatch> m_tail;
+    RemoteSendQueue m_queue;
     SamsungClientPhase m_phase = SamsungClientPhase::disconnected;
     bool m_closed = false;
 };

@@ -13,13 +13,6 @@ namespace kelzo::vizio {
 
 namespace {
 
-std::shared_ptr<SignalLatch> releasedLatch()
-{
-    auto latch = std::make_shared<SignalLatch>();
-    latch->release();
-    return latch;
-}
-
 RemoteError disposedError()
 {
     return RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio remote disposed"));
@@ -119,8 +112,7 @@ VizioSmartCastClient::VizioSmartCastClient(std::optional<QString> token, QString
                                            std::function<void(const QString &)> onCertFingerprintSeen,
                                            std::optional<QString> pinnedCertFingerprint, QObject *parent)
     : QObject(parent), m_address(std::move(address)), m_token(std::move(token)),
-      m_pinned(std::move(pinnedCertFingerprint)), m_onCertSeen(std::move(onCertFingerprintSeen)),
-      m_tail(releasedLatch())
+      m_pinned(std::move(pinnedCertFingerprint)), m_onCertSeen(std::move(onCertFingerprintSeen))
 {
 }
 
@@ -457,22 +449,14 @@ QCoro::Task<> VizioSmartCastClient::sendKey(RemoteKey key)
     if (!pair)
         throw RemoteError(RemoteErrorKind::unsupported, QStringLiteral("No Vizio mapping for RemoteKey.") + remoteKeyName(key));
     QPointer<VizioSmartCastClient> self(this);
-    const std::shared_ptr<SignalLatch> previous = m_tail;
-    const auto mine = std::make_shared<SignalLatch>();
-    m_tail = mine;
-    if (!previous->isReleased())
-        co_await qCoro(previous.get(), &SignalLatch::released);
-    std::exception_ptr failure;
-    try {
+    const int codeset = pair->first;
+    const int code = pair->second;
+    const RemoteSendQueue::Action sending = [self, codeset, code]() -> QCoro::Task<> {
         if (!self)
             throw disposedError();
-        co_await self->sendCodeset(pair->first, pair->second);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    mine->release();
-    if (failure)
-        std::rethrow_exception(failure);
+        co_await self->sendCodeset(codeset, code);
+    };
+    co_await m_queue.run(sending);
 }
 
 QCoro::Task<> VizioSmartCastClient::sendCodeset(int codeset, int code)

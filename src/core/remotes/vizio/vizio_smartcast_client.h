@@ -6,6 +6,7 @@
 // Keys go out one after another; launches and power reads do not queue.
 #include "core/common/json.h"
 #include "core/remotes/remote_key.h"
+#include "core/remotes/remote_send_queue.h"
 #include "core/remotes/vizio/vizio_key_map.h"
 
 #include <QCoro/QCoroTask>
@@ -16,10 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace kelzo {
-class SignalLatch;
-}
 
 namespace kelzo::vizio {
 
@@ -114,7 +111,7 @@ private:
     // Raised by every disconnect: an attempt that sees it change stops.
     int m_generation = 0;
     std::shared_ptr<PinWait> m_pin;
-    std::shared_ptr<SignalLatch> m_tail;
+    RemoteSendQueue m_queue;
 };
 
 } // namespace kelzo::vizio
