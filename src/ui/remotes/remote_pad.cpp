@@ -24,22 +24,28 @@ RemotePadMetrics RemotePadMetrics::forZoom(RemotePadZoom zoom)
     return {200, 56, 48, true, 16, 14, 6};
 }
 
+QScrollArea *fillWithPadScrollArea(QWidget *pad, const QString &objectName)
+{
+    auto *layout = new QVBoxLayout(pad);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(pad);
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // The keyboard drives the pad through the page; the scroll area keeps no arrow keys for itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTransparent(scroll);
+    layout->addWidget(scroll);
+    return scroll;
+}
+
 RemotePad::RemotePad(RemotePadOptions options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("remotePad"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("remotePadScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    // The keyboard drives the pad through the page; the scroll area keeps no arrow keys for itself.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTransparent(m_scroll);
+    m_scroll = fillWithPadScrollArea(this, QStringLiteral("remotePadScroll"));
     m_surface = new remote_pad::PadSurface(m_options, m_scroll);
     m_scroll->setWidget(m_surface);
-    layout->addWidget(m_scroll);
     setEnabled(m_options.enabled);
 }
 

@@ -56,6 +56,10 @@ struct RemotePadOptions {
     std::function<void(const RemotePadAction &)> onExtra;
 };
 
+// The scroll area a pad fills itself with, edge to edge: no frame, no
+// horizontal scrolling, the pad's background showing through.
+QScrollArea *fillWithPadScrollArea(QWidget *pad, const QString &objectName);
+
 // The sizes of one zoom.
 struct RemotePadMetrics {
     int dpadSize, buttonSize, smallButtonSize;

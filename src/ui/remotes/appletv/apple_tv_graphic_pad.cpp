@@ -1,6 +1,7 @@
 #include "ui/remotes/appletv/apple_tv_graphic_pad.h"
 
 #include "ui/base/theme.h"
+#include "ui/remotes/remote_pad.h"
 #include "ui/remotes/appletv/apple_tv_pad_keys.h"
 
 #include <QGraphicsOpacityEffect>
@@ -75,16 +76,7 @@ AppleTvGraphicPad::AppleTvGraphicPad(AppleTvGraphicPadOptions options, QWidget *
     : QWidget(parent), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("appleTvGraphicPad"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("appleTvPadScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTransparent(m_scroll);
-    outer->addWidget(m_scroll);
+    m_scroll = fillWithPadScrollArea(this, QStringLiteral("appleTvPadScroll"));
 
     auto *host = new QWidget(m_scroll);
     auto *centring = new QHBoxLayout(host);

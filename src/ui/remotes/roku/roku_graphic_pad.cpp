@@ -1,6 +1,7 @@
 #include "ui/remotes/roku/roku_graphic_pad.h"
 
 #include "ui/base/theme.h"
+#include "ui/remotes/remote_pad.h"
 #include "ui/remotes/roku/roku_icon_button.h"
 #include "ui/remotes/roku/roku_pad_parts.h"
 #include "ui/remotes/roku/roku_services_strip.h"
@@ -59,16 +60,7 @@ RokuGraphicPad::RokuGraphicPad(RokuGraphicPadOptions options, QWidget *parent)
 {
     setObjectName(QStringLiteral("rokuGraphicPad"));
     const QColor accent = m_options.accentColor;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("rokuPadScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTransparent(m_scroll);
-    outer->addWidget(m_scroll);
+    m_scroll = fillWithPadScrollArea(this, QStringLiteral("rokuPadScroll"));
 
     auto *host = new QWidget(m_scroll);
     auto *centring = new QHBoxLayout(host);

@@ -1,6 +1,7 @@
 #include "ui/remotes/roku/roku_grid_pad.h"
 
 #include "ui/base/theme.h"
+#include "ui/remotes/remote_pad.h"
 #include "ui/remotes/roku/roku_pad_parts.h"
 #include "ui/remotes/roku/roku_services_strip.h"
 #include "ui/widgets/material_icon.h"
@@ -126,16 +127,7 @@ void RokuChipKey::paintEvent(QPaintEvent *)
 RokuGridPad::RokuGridPad(RokuGridPadOptions options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("rokuGridPad"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("rokuPadScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTransparent(m_scroll);
-    outer->addWidget(m_scroll);
+    m_scroll = fillWithPadScrollArea(this, QStringLiteral("rokuPadScroll"));
 
     // Centred and at most a comfortable reading width on wide screens.
     auto *host = new QWidget(m_scroll);
