@@ -1,5 +1,6 @@
 #include "core/remotes/tcl/tcl_key_maps.h"
 
+#include "core/remotes/androidtv/atv_remote_client.h"
 #include "core/remotes/remote_error.h"
 
 namespace kelzo::tcl {
@@ -38,27 +39,10 @@ int TclLanKeyMap::requireCode(RemoteKey key)
 
 std::optional<int> TclAdbKeyMap::code(RemoteKey key)
 {
-    switch (key) {
-    case RemoteKey::up: return 19;
-    case RemoteKey::down: return 20;
-    case RemoteKey::left: return 21;
-    case RemoteKey::right: return 22;
-    case RemoteKey::select: return 23;
-    case RemoteKey::back: return 4;
-    case RemoteKey::home: return 3;
-    case RemoteKey::playPause: return 85;
-    case RemoteKey::rev: return 89;
-    case RemoteKey::fwd: return 90;
-    case RemoteKey::volUp: return 24;
-    case RemoteKey::volDown: return 25;
-    case RemoteKey::mute: return 164;
-    case RemoteKey::powerOn: return 224;
-    case RemoteKey::powerOff: return 223;
-    case RemoteKey::info: return 165;
     // The sets have no replay key; rewinding is the nearest.
-    case RemoteKey::instantReplay: return 89;
-    }
-    return std::nullopt;
+    if (key == RemoteKey::instantReplay)
+        return 89;
+    return androidtv::AtvRemoteClient::keyCode(key);
 }
 
 int TclAdbKeyMap::requireCode(RemoteKey key)
