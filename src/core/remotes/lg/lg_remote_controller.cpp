@@ -266,18 +266,19 @@ QCoro::Task<> LgRemoteController::dispose()
     co_await markDisposed(release);
 }
 
-QCoro::Task<> LgRemoteController::readyForExtra()
+QCoro::Task<bool> LgRemoteController::readyForExtra()
 {
+    QPointer<LgRemoteController> self(this);
     if (m_client->phase() != LgClientPhase::ready)
         co_await ensureReady();
+    co_return bool(self);
 }
 
 QCoro::Task<> LgRemoteController::launchApp(QString name)
 {
-    QPointer<LgRemoteController> self(this);
     const std::shared_ptr<LgWebOsClient> client = m_client;
-    co_await readyForExtra();
-    if (!self)
+    const bool here = co_await readyForExtra();
+    if (!here)
         co_return;
     const QString appId = LgAppTable::appIdFor(name).value_or(name);
     co_await client->launchApp(appId);
@@ -285,22 +286,18 @@ QCoro::Task<> LgRemoteController::launchApp(QString name)
 
 QCoro::Task<> LgRemoteController::openGuide()
 {
-    QPointer<LgRemoteController> self(this);
     const std::shared_ptr<LgWebOsClient> client = m_client;
-    co_await readyForExtra();
-    if (!self)
-        co_return;
-    co_await client->openGuide();
+    const bool here = co_await readyForExtra();
+    if (here)
+        co_await client->openGuide();
 }
 
 QCoro::Task<> LgRemoteController::showInputPicker()
 {
-    QPointer<LgRemoteController> self(this);
     const std::shared_ptr<LgWebOsClient> client = m_client;
-    co_await readyForExtra();
-    if (!self)
-        co_return;
-    co_await client->showInputPicker();
+    const bool here = co_await readyForExtra();
+    if (here)
+        co_await client->showInputPicker();
 }
 
 } // namespace kelzo::lg

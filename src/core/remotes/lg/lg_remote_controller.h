@@ -65,7 +65,8 @@ private:
     void persistClientKey(const QString &key);
     void saveRecordInBackground();
     QCoro::Task<> connectOnce();
-    QCoro::Task<> readyForExtra();
+    // Connects when the client is not ready; whether the controller is still there.
+    QCoro::Task<bool> readyForExtra();
 
     DeviceItem m_record;
     DeviceData *m_store;
