@@ -20,7 +20,7 @@ bool isStoredRemoteRecord(const DeviceItem &record);
 // that is not stored, writes nothing. False only when the write failed: the
 // values stay in memory and the next save writes them.
 QCoro::Task<bool> saveRemoteRecord(DeviceData *devices, DeviceItem record);
-// Pins the fingerprint in the record and, with `devices`, saves it in the background.
+// Pins the fingerprint in the record and, with `devices`, saves a stored record in the background.
 void pinRemoteCertificate(DeviceData *devices, DeviceItem &record, const QString &fingerprint);
 // What a client calls with the certificate it meets: pinned while the record lives.
 std::function<void(const QString &fingerprint)> remoteCertificatePinner(const std::shared_ptr<DeviceItem> &record,
