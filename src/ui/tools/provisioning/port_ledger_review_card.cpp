@@ -4,6 +4,7 @@
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
 #include "ui/tools/provisioning/port_record_strip.h"
+#include "ui/tools/provisioning/results/av_ip_link_text.h"
 #include "ui/tools/provisioning/run_card_parts.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
@@ -114,13 +115,13 @@ PortLedgerReviewCard::PortLedgerReviewCard(AvBulkProvisionController &controller
             spinner->setFixedSize(14, 14);
             row->addWidget(spinner);
         }
-        QLabel *message = runLabel(*c.reviewWatchMessage(), TextRole::body, this);
+        auto *message = new AvIpLinkText(*c.reviewWatchMessage(), TextRole::body, this);
         message->setObjectName(QStringLiteral("reviewWatchMessage"));
         row->addWidget(message, 1);
         column->addLayout(row);
     }
     if (c.reviewWatchNote()) {
-        QLabel *noteLine = runLabel(*c.reviewWatchNote(), TextRole::note, this);
+        auto *noteLine = new AvIpLinkText(*c.reviewWatchNote(), TextRole::note, this);
         noteLine->setObjectName(QStringLiteral("reviewWatchNote"));
         column->addWidget(noteLine);
     }

@@ -92,8 +92,8 @@ SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionController &cont
         spinner->setFixedSize(14, 14);
         messageRow->addWidget(spinner);
     }
-    QLabel *message = runLabel(c.gateMessage().value_or(QStringLiteral("Watching factory IPs on port %1…").arg(port)),
-                               TextRole::body, this);
+    auto *message = new AvIpLinkText(c.gateMessage().value_or(QStringLiteral("Watching factory IPs on port %1…").arg(port)),
+                                     TextRole::body, this);
     message->setObjectName(QStringLiteral("gateMessage"));
     messageRow->addWidget(message, 1);
     column->addLayout(messageRow);
@@ -105,7 +105,7 @@ SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionController &cont
         column->addWidget(expect);
     }
     if (c.gateSightingNote()) {
-        QLabel *noteLine = runLabel(*c.gateSightingNote(), TextRole::note, this);
+        auto *noteLine = new AvIpLinkText(*c.gateSightingNote(), TextRole::note, this);
         noteLine->setObjectName(QStringLiteral("gateSightingNote"));
         column->addWidget(noteLine);
     }
@@ -116,6 +116,7 @@ SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionController &cont
     QLabel *isolation = runChip(isolationWord(c.isolationStatusFor(port)), ChipTone::neutral, this);
     isolation->setObjectName(QStringLiteral("gateIsolationChip"));
     actions->addWidget(isolation);
+    actions->setAlignment(isolation, Qt::AlignVCenter);
     AvBulkProvisionController *cp = &c;
     QPushButton *prev = runButton(QStringLiteral("Prev port"), QStringLiteral("arrow_back"), RunButtonKind::outlined,
                                   QStringLiteral("gatePrevPort"), this);

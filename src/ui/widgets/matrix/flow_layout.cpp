@@ -70,8 +70,10 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
         int x = area.x() + (m_centred ? std::max(0, (area.width() - rowWidth) / 2) : 0);
         for (qsizetype k = i; k < end; ++k) {
             const QSize hint = shown.at(k)->sizeHint();
+            // An item aligned to the vertical centre sits in the middle of a taller row.
+            const int down = shown.at(k)->alignment() & Qt::AlignVCenter ? (rowHeight - hint.height()) / 2 : 0;
             if (apply)
-                shown.at(k)->setGeometry(QRect(QPoint(x, y), hint));
+                shown.at(k)->setGeometry(QRect(QPoint(x, y + down), hint));
             x += hint.width() + m_horizontal;
         }
         y += rowHeight + m_vertical;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Lays its items out left to right, wrapping into further rows; rows can be
-// centred.
+// centred, and an item given Qt::AlignVCenter sits in the middle of its row.
 #include <QLayout>
 #include <QList>
 

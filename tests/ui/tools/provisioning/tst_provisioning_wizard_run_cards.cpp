@@ -117,7 +117,7 @@ private Q_SLOTS:
         // where the encoder, still at its factory address, is noted as seen.
         m_fixture->wizard().bench().encoder = unitAt(encoderIp(), QStringLiteral("00:0b:78:00:60:01"));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateHeadline")), QStringLiteral("Port 2 open · Decoder"));
-        QTRY_VERIFY(labelText(page, QStringLiteral("gateSightingNote")).startsWith(QStringLiteral("Saw Encoder at ")));
+        QTRY_VERIFY(lineText(page, QStringLiteral("gateSightingNote")).startsWith(QStringLiteral("Saw Encoder at ")));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateProgress")), QStringLiteral("1/2 ports done · 1 remaining"));
         m_fixture->wizard().bench().encoder.reset();
         // Back at port 1: its record holds the outcome.
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QTRY_VERIFY(controller().awaitingPortContinue());
         QTRY_COMPARE(labelText(page, QStringLiteral("gateHeadline")), QStringLiteral("Port 2 · Decoder"));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateChip")), QStringLiteral("Waiting"));
-        QTRY_COMPARE(labelText(page, QStringLiteral("gateMessage")),
+        QTRY_COMPARE(lineText(page, QStringLiteral("gateMessage")),
                  QStringLiteral("Provisioning failed — Next to continue, Previous to revisit, or Resume auto"));
         QVERIFY(!test::shownNow(page, QStringLiteral("gateExpect")));
         test::saveScreenshot(page, shotName(QStringLiteral("run_port_continue"), window));
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QTRY_COMPARE(labelText(page, QStringLiteral("reviewHelp")),
                  QStringLiteral("Watching this port — Previous/Next/Jump retarget isolation in one step."));
         m_fixture->wizard().bench().decoder = unitAt(decoderIp(), QStringLiteral("00:0b:78:00:60:02"));
-        QTRY_VERIFY(labelText(page, QStringLiteral("reviewWatchMessage")).startsWith(QStringLiteral("Saw Decoder at ")));
+        QTRY_VERIFY(lineText(page, QStringLiteral("reviewWatchMessage")).startsWith(QStringLiteral("Saw Decoder at ")));
         // Every control of the card lies inside the window, also in the narrowest one.
         // Looked up afresh each time: the card rebuilds as the watch goes on, and
         // a control not laid out yet has no height.
@@ -308,6 +308,9 @@ private Q_SLOTS:
         const QString factory = test::runStepJob(false).factoryIpFor(DeviceRole::encoder);
         const QString mac = QStringLiteral(" · 00:0b:78:00:60:01");
         QTest::newRow("gate, expected unit") << "gateExpect" << factory << "Expect " + factory + " · Next skips vacant ports" << true;
+        const QString decoderFactory = test::runStepJob(false).factoryIpFor(DeviceRole::decoder);
+        QTest::newRow("gate message") << "gateMessage" << factory
+                                      << "Watching " + factory + " / " + decoderFactory + QString::fromUtf8(" on port 1…") << true;
         QTest::newRow("record") << "portRecordSubtitle" << "10.8.0.10" << "Reachable · Provisioned · 10.8.0.10" << true;
         QTest::newRow("record, opened") << "portRecordAddress" << "10.8.0.10" << "At 10.8.0.10" << true;
         QTest::newRow("journey") << "journeyNetwork" << "10.8.0.10" << "10.8.0.10" + mac << true;
@@ -325,7 +328,7 @@ private Q_SLOTS:
         context.platform().registerService<UrlOpener>(QStringLiteral("url_launcher"), opener);
         test::NavigatorHost host(context, QSize(800, 600));
         const std::optional<QString> unitIp = address.isEmpty() ? std::nullopt : std::optional<QString>(address);
-        if (line == QLatin1String("gateExpect")) {
+        if (line.startsWith(QLatin1String("gate"))) {
             m_page = m_fixture->pageAt(QSize(800, 600), test::runStepJob(false));
             QVERIFY(m_page);
             startRun();

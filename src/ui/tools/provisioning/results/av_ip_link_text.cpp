@@ -68,6 +68,7 @@ AvIpLinkText::AvIpLinkText(const QString &text, TextRole role, QWidget *parent, 
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         auto *plain = new QLabel(text, this);
+        plain->setTextFormat(Qt::PlainText);
         plain->setWordWrap(true);
         setTextRole(plain, role);
         applyFont(plain, font);
@@ -84,6 +85,7 @@ AvIpLinkText::AvIpLinkText(const QString &text, TextRole role, QWidget *parent, 
         for (QRegularExpressionMatchIterator it = word.globalMatch(piece.text); it.hasNext();) {
             const QString stretch = it.next().captured();
             auto *label = new QLabel(stretch, this);
+            label->setTextFormat(Qt::PlainText);
             setTextRole(label, role);
             applyFont(label, font);
             m_words.append({label, stretch});
