@@ -107,7 +107,9 @@ inline provisioning::RunStep *runStepOf(provisioning::AvBulkProvisionWizardPage 
     return qobject_cast<provisioning::RunStep *>(page->stepWidget());
 }
 
-// The step's shown widget of that name and class, once the page has drawn it.
+// The step's shown widget of that name and class, once the page has drawn it:
+// a card rebuilt a moment ago is visible before its layout gives it a size,
+// and a click on it then would land on whatever lies beneath.
 template <typename T = QWidget>
 T *shownIn(QWidget *root, const QString &name)
 {
@@ -115,7 +117,7 @@ T *shownIn(QWidget *root, const QString &name)
     (void)QTest::qWaitFor([&] {
         found = nullptr;
         for (T *w : root->findChildren<T *>(name))
-            if (w->isVisibleTo(root))
+            if (w->isVisibleTo(root) && !w->size().isEmpty())
                 found = w;
         return found != nullptr;
     });
