@@ -2,11 +2,11 @@
 
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
+#include "core/devices/kinds/vlan_switch/switch_matrix_state.h"
 #include "core/devices/kv758/switch_pages.h"
 #include "core/devices/switch_cgi/switch_cgi_session.h"
 
 #include <QDebug>
-#include <QMap>
 #include <QSet>
 #include <algorithm>
 
@@ -17,14 +17,6 @@ namespace {
 void modelLog(const QString &line)
 {
     qInfo().noquote() << line;
-}
-
-Json lockableGroup(const char *group, std::initializer_list<std::pair<const char *, const char *>> functions)
-{
-    Json entries = Json::object();
-    for (const auto &[name, title] : functions)
-        entries[name] = Json{{"name", title}, {"enabled", false}, {"parent", group}};
-    return entries;
 }
 
 Json defaultSettings()
@@ -45,17 +37,6 @@ Json defaultSettings()
     return settings;
 }
 
-// A port entry's list index for sorting: its own "portIndex", else its key.
-Json listEntry(const std::string &key, const Json &port)
-{
-    bool ok = false;
-    const int index = QString::fromStdString(key).toInt(&ok);
-    Json entry = Json{{"portIndex", ok ? index : 0}};
-    for (auto it = port.begin(); it != port.end(); ++it)
-        entry[it.key()] = it.value();
-    return entry;
-}
-
 } // namespace
 
 Device::Device(const FamilyServices &context) : MatrixDevice(context), m_queue(new CommandQueue(this))
@@ -64,13 +45,7 @@ Device::Device(const FamilyServices &context) : MatrixDevice(context), m_queue(n
     settings = defaultSettings();
     for (int n = 1; n <= modeCount; ++n)
         modes[key(n)] = {{"val", n}, {"name", "mode" + std::to_string(n)}, {"data", Json::object()}};
-    m_lockable = Json::object();
-    m_lockable["ports"] = lockableGroup("ports", {{"portInfo", "Input/Output Setup"}, {"filterPorts", "Filter Ports"}});
-    m_lockable["deviceProperties"] = lockableGroup("deviceProperties", {{"switchManagement", "Switch Management"},
-                                                                         {"saveConfig", "Save Configuration"},
-                                                                         {"showSwitchIds", "Show Switch IDs"},
-                                                                         {"reboot", "Reboot"},
-                                                                         {"manual", "Product Manual"}});
+    m_lockable = vlanswitch::switchMatrixLockables();
 }
 
 Device::~Device() = default;
@@ -92,10 +67,7 @@ const Json &Device::switches() const
 
 void Device::_ensureOptionsInitialized()
 {
-    if (!settings.contains("options") || !settings["options"].is_object())
-        settings["options"] = Json::object();
-    if (!settings["options"].contains("switches") || !settings["options"]["switches"].is_array())
-        settings["options"]["switches"] = Json::array();
+    vlanswitch::ensureSwitchOptions(settings);
 }
 
 int Device::offsetOf(int switchId) const
@@ -108,28 +80,8 @@ void Device::init()
     initialised = true;
     managementPortCount = 2;
     const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-    try {
-        const QString stored = item.portnamelist.isSet() ? item.portnamelist.get() : QString();
-        if (!stored.isEmpty()) {
-            const Json read = jsonDecode(stored);
-            if (!read.is_object())
-                throw KelzoException(QStringLiteral("the stored switch state is not a map"));
-            const Json &storedSwitches = json::at(read, {"options", "switches"});
-            if (!storedSwitches.is_null() && !storedSwitches.is_array())
-                throw KelzoException(QStringLiteral("the stored switch list is not a list"));
-            for (const Json &entry : json::arrayAt(read, {"options", "switches"})) {
-                if (!entry.is_object() || !json::at(entry, {"switchId"}).is_number_integer())
-                    throw KelzoException(QStringLiteral("a stored switch has no number"));
-                if (read.contains(key(json::at(entry, {"switchId"}).get<int>()))
-                    && !read[key(json::at(entry, {"switchId"}).get<int>())].is_object())
-                    throw KelzoException(QStringLiteral("the stored pages of a switch are not a map"));
-            }
-            settings = read;
-        } else {
-            modelLog(QStringLiteral("No portnamelist"));
-        }
-    } catch (const std::exception &error) {
-        modelLog(QStringLiteral("The stored switch state is unreadable: ") + QString::fromUtf8(error.what()));
+    const QString stored = item.portnamelist.isSet() ? item.portnamelist.get() : QString();
+    if (!vlanswitch::takeStoredSwitchState(settings, stored)) {
         settings = defaultSettings();
         settings["options"] = Json{{"filterMode", "All"},
                                    {"privilege", "user"},
@@ -138,14 +90,7 @@ void Device::init()
     }
     _ensureOptionsInitialized();
     Json &options = settings["options"];
-    if (options["switches"].empty()) {
-        options["switches"].push_back({{"switchId", 1}, {"ipaddr", address}, {"alias", ""}, {"model", "KV-758"},
-                                       {"portCount", portsPerSwitch}});
-        options["switchCount"] = 1;
-        modelLog(QStringLiteral("Initialized default switch from item.ipaddr: ") + address);
-    }
-    if (!options.contains("switchCount"))
-        options["switchCount"] = options["switches"].size();
+    vlanswitch::settleSwitchList(options, address, switchModel(), portsPerSwitch);
     const Json list = options["switches"];
     for (const Json &entry : list) {
         const std::string k = key(entry["switchId"].get<int>());
@@ -167,44 +112,17 @@ void Device::init()
 
 Json &Device::switchSettingsFor(std::optional<int> switchId)
 {
-    if (!switchId)
-        return settings;
-    const std::string k = key(*switchId);
-    Json copy = settings.contains(k) && settings[k].is_object() ? settings[k] : Json::object();
-    settings[k] = std::move(copy);
-    return settings[k];
+    return vlanswitch::switchSettingsOf(settings, switchId);
 }
 
 Json &Device::_ensureEndpointPortsList(Json &switchSettings, const QString &endpoint)
 {
-    const std::string k = key(endpoint);
-    Json page = switchSettings.contains(k) && switchSettings[k].is_object() ? switchSettings[k] : Json::object();
-    Json data = page.contains("data") && page["data"].is_object() ? page["data"] : Json::object();
-    if (!data.contains("ports") || !data["ports"].is_array()) {
-        const Json &was = data.contains("ports") ? data["ports"] : Json();
-        modelLog(QStringLiteral("Coercing ") + endpoint + QStringLiteral(" ports from ")
-                 + QString::fromUtf8(was.type_name()) + QStringLiteral(" to List"));
-        data["ports"] = Json::array();
-    }
-    page["data"] = std::move(data);
-    switchSettings[k] = std::move(page);
-    return switchSettings[k]["data"]["ports"];
+    return vlanswitch::ensurePagePorts(switchSettings, key(endpoint));
 }
 
 void Device::parseSettings()
 {
-    // Ports grouped by switch, switches in the order they first appear.
-    QList<int> order;
-    QMap<int, QList<std::string>> groups;
-    for (auto it = ports.begin(); it != ports.end(); ++it) {
-        const std::optional<int> id = switchIdFrom(json::at(it.value(), {"switchId"}));
-        if (!id)
-            continue;
-        if (!groups.contains(*id))
-            order.append(*id);
-        groups[*id].append(it.key());
-    }
-    for (const int s : order) {
+    for (const auto &[s, group] : vlanswitch::portsBySwitch(ports)) {
         if (!settings.contains(key(s))) {
             modelLog(QStringLiteral("Switch %1 not found in settings").arg(s));
             continue;
@@ -217,29 +135,15 @@ void Device::parseSettings()
         Json &V = m[key(kVlanPortPath)]["data"]["ports"];
         Json &M = m[key(kMembershipPath)]["data"]["ports"];
         const int o = offsetOf(s);
-        struct Entry
-        {
-            std::string key;
-            int global;
-            int local;
-        };
-        QList<Entry> entries;
-        for (const std::string &k : groups.value(s)) {
-            const Json &index = json::at(ports[k], {"portIndex"});
-            if (!index.is_number_integer() || index.get<int>() < o)
-                continue;
-            entries.append({k, index.get<int>(), index.get<int>() - o});
-        }
-        if (!entries.isEmpty()) {
-            const int a = std::max_element(entries.begin(), entries.end(),
-                                           [](const Entry &x, const Entry &y) { return x.local < y.local; })->local;
-            while (int(P.size()) <= a)
-                P.push_back(defaultPortPort());
-            while (int(V.size()) <= a)
-                V.push_back(defaultVlanPort(kSwitchMode, 1));
-            while (int(M.size()) <= a)
-                M.push_back(defaultMembership());
-        }
+        using Entry = vlanswitch::PortOnSwitch;
+        const QList<Entry> entries = vlanswitch::portsOnSwitch(ports, group, o);
+        const int a = vlanswitch::highestLocal(entries);
+        while (int(P.size()) <= a)
+            P.push_back(defaultPortPort());
+        while (int(V.size()) <= a)
+            V.push_back(defaultVlanPort(kSwitchMode, 1));
+        while (int(M.size()) <= a)
+            M.push_back(defaultMembership());
         auto withinM = [&M](int index) { return index >= 0 && index < int(M.size()); };
         auto vlanOfM = [&M](int index) {
             const Json &admin = json::at(M[index], {"adminVlans"});
@@ -330,18 +234,7 @@ void Device::parseSettings()
     }
     if (!settings.contains("options") || settings["options"].is_null())
         settings["options"] = Json::object();
-    if (!settings["options"].contains("portConfig"))
-        settings["options"]["portConfig"] = Json::object();
-    Json &portConfig = settings["options"]["portConfig"];
-    for (auto it = ports.begin(); it != ports.end(); ++it) {
-        for (const char *member : {"show", "streamUrl"}) {
-            if (!json::hasValue(it.value(), member))
-                continue;
-            if (!portConfig.contains(it.key()) || !portConfig[it.key()].is_object())
-                portConfig[it.key()] = Json::object();
-            portConfig[it.key()][member] = it.value()[member];
-        }
-    }
+    vlanswitch::keepPortChoices(settings["options"], ports);
 }
 
 void Device::updateLists()
@@ -350,7 +243,7 @@ void Device::updateLists()
         QList<Json> list;
         for (auto it = ports.begin(); it != ports.end(); ++it)
             if (textOf(json::at(it.value(), {"portType"})) == QLatin1String(type))
-                list.append(listEntry(it.key(), it.value()));
+                list.append(vlanswitch::portListEntry(it.key(), it.value()));
         std::stable_sort(list.begin(), list.end(), [](const Json &a, const Json &b) {
             const qint64 sa = json::memberInt(a, "switchId"), sb = json::memberInt(b, "switchId");
             return sa != sb ? sa < sb : json::memberInt(a, "portIndex") < json::memberInt(b, "portIndex");
@@ -376,13 +269,7 @@ void Device::updateLists()
 
 QString Device::getPortName(const Json &port) const
 {
-    const QString name = textOf(json::at(port, {"descp"}));
-    const std::optional<int> s = switchIdFrom(json::at(port, {"switchId"}));
-    int n = json::has(port, "portIndex") ? int(json::toInt(port["portIndex"], -1)) : -1;
-    n = (!s || n < 0) ? n + 1 : n + 1 - offsetOf(*s);
-    const bool showIds = json::memberBool(json::at(settings, {"options"}), "showSwitchId", false) && s;
-    const QString prefix = showIds ? QStringLiteral("S%1|").arg(*s) : QString();
-    return prefix + (name.isEmpty() ? QStringLiteral("P%1").arg(n) : name);
+    return vlanswitch::portLabel(port, switches(), kDefaultPortCount, showsSwitchIds());
 }
 
 QString Device::parsePortMode(const Json &value) const
@@ -431,32 +318,9 @@ QStringList Device::parseConnectedPorts(int portNumber) const
 
 MatrixState Device::derive() const
 {
-    MatrixState state;
-    state.admin = true;
-    const QSet<int> up(linkedPorts.begin(), linkedPorts.end());
-    auto portOf = [&](const Json &entry, PortRole role) {
-        MatrixPort port;
-        port.role = role;
-        port.port = int(json::memberInt(entry, "portIndex"));
-        port.switchId = int(json::memberInt(entry, "switchId"));
-        port.name = getPortName(entry);
-        port.connected = parseConnectedPorts(port.port);
-        port.feed = json::hasValue(entry, "input") ? int(json::toInt(entry["input"], -1)) : -1;
-        port.shown = json::memberBool(entry, "show", true);
-        port.link = up.contains(port.port) ? LinkState::Up : LinkState::Down;
-        return port;
-    };
-    for (const Json &entry : inputList)
-        state.inputs.append(portOf(entry, PortRole::Input));
-    for (const Json &entry : outputList)
-        state.outputs.append(portOf(entry, PortRole::Output));
-    for (auto it = ports.begin(); it != ports.end(); ++it) {
-        const QString type = normalisedType(textOf(json::at(it.value(), {"portType"})));
-        state.ports.append(portOf(listEntry(it.key(), it.value()), type == QLatin1String("Input")    ? PortRole::Input
-                                                                   : type == QLatin1String("Output") ? PortRole::Output
-                                                                                                     : PortRole::Management));
-    }
-    return state;
+    return vlanswitch::switchMatrixState(
+        inputList, outputList, ports, linkedPorts, [this](const Json &port) { return getPortName(port); },
+        [this](int port) { return parseConnectedPorts(port); });
 }
 
 void Device::viewOptionsChanged()

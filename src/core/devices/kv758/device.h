@@ -10,6 +10,7 @@
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/framework/matrix_device.h"
+#include "core/devices/kinds/vlan_switch/switch_settings.h"
 #include "core/devices/kinds/vlan_switch/switch_vlan_matrix.h"
 #include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
 #include "core/devices/switch_cgi/switch_cgi_session.h"
@@ -25,13 +26,7 @@
 
 namespace kelzo::kv758 {
 
-// Where a global port lives.
-struct SwitchPortInfo
-{
-    int switchId = 1;
-    QString switchIp;
-    int localPort = 0;
-};
+using vlanswitch::SwitchPortInfo;
 
 class Device : public MatrixDevice,
                public MatrixRouting,

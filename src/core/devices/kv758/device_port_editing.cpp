@@ -70,21 +70,7 @@ QList<EditablePort> Device::editablePorts()
             configured.insert(*id);
         total += portCountOrDefault(record);
     }
-    QMap<int, std::string> keys;
-    if (ports.is_object()) {
-        for (auto it = ports.begin(); it != ports.end(); ++it) {
-            const QString text = QString::fromStdString(it.key());
-            const auto number = vlanswitch::decimalOf(text);
-            if (!number || *number < 0 || *number >= total || text.trimmed() != text)
-                continue;
-            if (it.value().is_object()) {
-                const auto id = switchIdFrom(json::at(it.value(), {"switchId"}));
-                if (id && !configured.contains(*id))
-                    continue;
-            }
-            keys.insert(int(*number), it.key());
-        }
-    }
+    const QMap<int, std::string> keys = vlanswitch::editablePortKeys(ports, configured, total);
     QList<EditablePort> editable;
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
         const int global = it.key();
@@ -213,31 +199,19 @@ QCoro::Task<bool> Device::applyInputVlan(int port, int vlan, QList<int> switchVl
 
 void Device::repairInputVlans(QList<QPair<int, int>> inputs)
 {
-    QList<QString> order;
-    QHash<QString, QList<int>> vlansByAddress;
-    QHash<int, QString> addressByPort;
-    for (const auto &[port, vlan] : std::as_const(inputs)) {
+    // Where an input's VLAN lives: its switch, or the device itself.
+    const vlanswitch::InputVlanRepair plan = vlanswitch::planInputVlanRepair(inputs, [this](int port) {
         const std::optional<int> switchId = switchOfPort(port);
-        // Where an input's VLAN lives: its switch, or the device itself.
-        const std::optional<QString> address =
-            switchId ? switchAddressOf(switchId) : std::optional<QString>(item.ipaddr.isSet() ? item.ipaddr.get() : QString());
-        if (!address)
-            continue;
-        addressByPort.insert(port, *address);
-        if (!vlansByAddress.contains(*address))
-            order.append(*address);
-        vlansByAddress[*address].append(vlan);
-    }
-    for (const QString &address : std::as_const(order)) {
-        const QList<int> vlans = vlansByAddress.value(address);
+        return switchId ? switchAddressOf(switchId) : std::optional<QString>(item.ipaddr.isSet() ? item.ipaddr.get() : QString());
+    });
+    for (const auto &[address, vlans] : plan.creations) {
         m_queue->queueCommand(QStringLiteral("createVlans_switch_") + address,
-                              [this, vlans, address]() { return createVlan(vlans, address); });
+                              [this, vlans = vlans, address = address]() { return createVlan(vlans, address); });
     }
     for (const QPair<int, int> &input : std::as_const(inputs)) {
         const int port = input.first;
         const int vlan = input.second;
-        const std::optional<QString> address =
-            addressByPort.contains(port) ? std::optional<QString>(addressByPort.value(port)) : std::nullopt;
+        const std::optional<QString> address = plan.addressOf(port);
         m_queue->queueCommand(QStringLiteral("updatePortVlanMembership_") + QString::number(port),
                               [this, port, vlan, address]() { return updatePortVlanMembership(port, vlan, address); });
     }

@@ -32,27 +32,9 @@ QCoro::Task<Json> Device::setPortMode(QString name, int port, QString role)
     QPointer<Device> self(this);
     const SwitchPortInfo info = _getSwitchPortInfo(port);
     const QString address = info.switchIp;
-    const std::string portKey = key(port);
-    Json entry = ports.contains(portKey) && ports[portKey].is_object() ? ports[portKey] : Json::object();
-    const bool known = role == QLatin1String("Input") || role == QLatin1String("Output")
-                       || role == QLatin1String("Switch") || role == QLatin1String("Mgmt");
-    if (known) {
-        entry["portIndex"] = port;
-        entry["descp"] = name.toStdString();
-        entry["switchId"] = info.switchId;
-        if (role == QLatin1String("Input")) {
-            entry["portType"] = "Input";
-            entry["portMode"] = kInputMode;
-        } else if (role == QLatin1String("Output")) {
-            entry["portType"] = "Output";
-            entry["portMode"] = kOutputMode;
-            entry["input"] = nullptr;
-        } else {
-            entry["portType"] = "Switch";
-            entry["portMode"] = kSwitchMode;
-        }
-        ports[portKey] = entry;
-    }
+    const bool known = vlanswitch::isPortRoleText(role);
+    if (known)
+        vlanswitch::storePortRole(ports, port, name, info.switchId, role, {kInputMode, kOutputMode, kSwitchMode});
     // The VLAN an input keeps is the one its port is a member of now.
     const int inputVlan = storedVlanOf(port, info.switchId);
     if (known && !placeholder(address)) {
@@ -171,13 +153,7 @@ QCoro::Task<bool> Device::createVlan(QList<int> vlans, std::optional<QString> gi
 
 void Device::patchPortEntry(const QString &portKey, const Json &changes)
 {
-    const std::string k = key(portKey);
-    if (ports.contains(k) && ports[k].is_object()) {
-        for (auto it = changes.begin(); it != changes.end(); ++it)
-            ports[k][it.key()] = it.value();
-    } else {
-        ports[k] = changes;
-    }
+    vlanswitch::patchPortEntry(ports, key(portKey), changes);
 }
 
 namespace {

@@ -1,10 +1,10 @@
 #include "core/devices/kv758/device.h"
 
 #include "core/common/json_read.h"
+#include "core/devices/kinds/vlan_switch/switch_routing.h"
 #include "core/devices/kv758/switch_pages.h"
 
 #include <QDebug>
-#include <QMap>
 #include <QPointer>
 
 namespace kelzo::kv758 {
@@ -29,7 +29,7 @@ QCoro::Task<bool> membershipWrite(QPointer<Device> device, int output, int vlan,
 
 QString Device::membershipKey(int switchId, int output)
 {
-    return QStringLiteral("updatePortVlanMembership_%1_%2").arg(switchId).arg(output);
+    return vlanswitch::routeWriteKey(switchId, output);
 }
 
 int Device::storedVlanOf(int port, int switchId) const
@@ -45,24 +45,12 @@ int Device::storedVlanOf(int port, int switchId) const
 SwitchPortInfo Device::_getSwitchPortInfo(int port)
 {
     _ensureOptionsInitialized();
-    SwitchPortInfo info{1, item.ipaddr.isSet() ? item.ipaddr.get() : QString(), port};
-    const Json &entry = json::at(ports, {key(port)});
-    const std::optional<int> switchId = switchIdFrom(json::at(entry, {"switchId"}));
-    if (!switchId)
-        return info;
-    info.switchId = *switchId;
-    int offset = 0;
-    for (const Json &candidate : switches()) {
-        if (switchIdFrom(json::at(candidate, {"switchId"})) == *switchId) {
-            info.localPort = port - offset;
-            const QString address = textOf(json::at(candidate, {"ipaddr"}));
-            if (sendsTo(address))
-                info.switchIp = address;
-            return info;
-        }
-        offset += portCountOf(candidate);
-    }
-    return info;
+    return vlanswitch::locatePort(ports, switches(), port, kDefaultPortCount,
+                                  item.ipaddr.isSet() ? item.ipaddr.get() : QString(),
+                                  [this](const Json &entry) -> std::optional<QString> {
+                                      const QString address = textOf(json::at(entry, {"ipaddr"}));
+                                      return sendsTo(address) ? std::optional<QString>(address) : std::nullopt;
+                                  });
 }
 
 QCoro::Task<bool> Device::updatePortVlanMembership(int port, int vlanId, std::optional<QString> switchIp)
@@ -82,16 +70,7 @@ QCoro::Task<bool> Device::updatePortVlanMembership(int port, int vlanId, std::op
 QCoro::Task<bool> Device::sendRouting(Routes routes)
 {
     try {
-        QList<int> order;
-        QMap<int, Routes> groups;
-        for (const auto &[output, input] : routes) {
-            const std::optional<int> switchId = switchIdFrom(json::at(ports, {key(output), "switchId"}));
-            if (!switchId)
-                continue;
-            if (!groups.contains(*switchId))
-                order.append(*switchId);
-            groups[*switchId].append({output, input});
-        }
+        const QList<QPair<int, Routes>> bySwitch = vlanswitch::routesBySwitch(routes, ports);
         for (const auto &[output, input] : routes) {
             const std::string inputKey = key(input);
             const bool inputExists = ports.contains(inputKey) && ports[inputKey].is_object();
@@ -108,17 +87,14 @@ QCoro::Task<bool> Device::sendRouting(Routes routes)
                 ports[outputKey]["input"] = input;
         }
         parseSettings();
-        for (const int switchId : order) {
-            const Json *entry = nullptr;
-            for (const Json &candidate : switches())
-                if (switchIdFrom(json::at(candidate, {"switchId"})) == switchId && !entry)
-                    entry = &candidate;
+        for (const auto &[switchId, switchRoutes] : bySwitch) {
+            const Json *entry = vlanswitch::switchEntryOf(switches(), switchId);
             if (!entry)
                 continue;
             const QString address = textOf(json::at(*entry, {"ipaddr"}));
             if (!sendsTo(address))
                 continue;
-            for (const auto &[output, input] : groups.value(switchId)) {
+            for (const auto &[output, input] : switchRoutes) {
                 const int vlan = int(json::memberInt(json::at(ports, {key(input)}), "vlanId", 1));
                 QPointer<Device> self(this);
                 m_queue->queueCommand(membershipKey(switchId, output),
@@ -161,26 +137,7 @@ bool Device::disconnectOutputs(const QList<int> &outputs)
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
 {
-    QPointer<Device> self(this);
-    if (!settingsLoaded) {
-        // A route built from the record's older state must not reach a switch.
-        co_await getAllSettings();
-        if (!self)
-            co_return Outcome::failure(QStringLiteral("The device was closed."));
-    }
-    QList<int> numbers;
-    for (const MatrixPort &output : outputs)
-        numbers.append(output.port);
-    if (!input) {
-        disconnectOutputs(numbers);
-        co_return Outcome::success();
-    }
-    Routes routes;
-    for (const int output : numbers)
-        routes.append({output, input->port});
-    if (!co_await sendRouting(routes))
-        co_return Outcome::failure(QStringLiteral("The route could not be applied. Wait for the next update and try again."));
-    co_return Outcome::success();
+    return vlanswitch::routeSwitchOutputs(this, std::move(outputs), std::move(input));
 }
 
 QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)

@@ -4,6 +4,7 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/devices/framework/login_problem.h"
+#include "core/devices/kinds/vlan_switch/remembered_port_choices.h"
 #include "core/devices/kv758/switch_pages.h"
 #include "core/services/http/http_service.h"
 
@@ -255,15 +256,7 @@ QCoro::Task<> Device::getAllSettings()
 Json Device::parsePorts(const Json &from)
 {
     // Only what the user chose survives a rebuild: shown flags, streams, routes.
-    QHash<std::string, Json> rememberedShow, rememberedStream, rememberedInput;
-    for (auto it = ports.begin(); it != ports.end(); ++it) {
-        if (json::hasValue(it.value(), "show"))
-            rememberedShow.insert(it.key(), it.value()["show"]);
-        if (json::hasValue(it.value(), "streamUrl"))
-            rememberedStream.insert(it.key(), it.value()["streamUrl"]);
-        if (json::hasValue(it.value(), "input"))
-            rememberedInput.insert(it.key(), it.value()["input"]);
-    }
+    const vlanswitch::RememberedPortChoices remembered(ports);
     const Json source = from;
     ports = Json::object();
     const Json &portConfig = json::at(source, {"options", "portConfig"});
@@ -301,14 +294,7 @@ Json Device::parsePorts(const Json &from)
                              {"portMode", mode},
                              {"descp", i < int(P.size()) ? textOf(json::at(P[i], {"descp"})).toStdString() : std::string()},
                              {"switchId", switchId}};
-            if (rememberedShow.contains(portKey))
-                port["show"] = rememberedShow.value(portKey);
-            else if (json::hasValue(json::at(portConfig, {portKey}), "show"))
-                port["show"] = portConfig[portKey]["show"];
-            else
-                port["show"] = true;
-            if (rememberedStream.contains(portKey))
-                port["streamUrl"] = rememberedStream.value(portKey);
+            remembered.restoreInto(port, portKey, portConfig);
             if (type == QLatin1String("Input")) {
                 const Json &admin = i < int(M.size()) ? json::at(M[i], {"adminVlans"}) : Json();
                 port["vlanId"] = i < int(M.size()) ? parseVlanString(admin.is_string() ? textOf(admin) : QStringLiteral("1UP")).vlanId : 1;
@@ -340,10 +326,11 @@ Json Device::parsePorts(const Json &from)
                         routed = true;
                     }
                 }
-                if (!routed && rememberedInput.contains(portKey) && rememberedInput.value(portKey).is_number_integer()) {
-                    const std::string inputKey = key(rememberedInput.value(portKey).get<int>());
+                const Json rememberedInput = remembered.input(portKey);
+                if (!routed && rememberedInput.is_number_integer()) {
+                    const std::string inputKey = key(rememberedInput.get<int>());
                     if (ports.contains(inputKey) && textOf(ports[inputKey]["portType"]) == QLatin1String("Input")) {
-                        output["input"] = rememberedInput.value(portKey);
+                        output["input"] = rememberedInput;
                         routed = true;
                     }
                 }

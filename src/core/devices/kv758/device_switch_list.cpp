@@ -15,25 +15,7 @@ QList<vlanswitch::SwitchEntry> Device::switchEntries() const
 
 void Device::applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries)
 {
-    _ensureOptionsInitialized();
-    QSet<qint64> ids;
-    for (const vlanswitch::SwitchEntry &entry : entries)
-        if (entry.switchId)
-            ids.insert(*entry.switchId);
-    settings["options"]["switches"] = vlanswitch::switchEntriesToJson(entries);
-    settings["options"]["switchCount"] = entries.size();
-    // What was read from a switch that is gone, or renumbered, goes with it.
-    QList<std::string> gone;
-    for (auto it = settings.begin(); it != settings.end(); ++it) {
-        if (it.key() == "options" || it.key() == "streams")
-            continue;
-        bool number = false;
-        const qint64 id = QString::fromStdString(it.key()).toLongLong(&number);
-        if (number && !ids.contains(id))
-            gone.append(it.key());
-    }
-    for (const std::string &k : gone)
-        settings.erase(k);
+    vlanswitch::replaceSwitchList(settings, entries);
     ports = parsePorts(settings);
     updateLists();
     writeStateIntoRecord();
@@ -93,15 +75,9 @@ QList<PortEntry> Device::filterablePorts(PortSide side) const
 
 void Device::setPortShown(PortSide side, const QString &key, bool shown)
 {
-    if (side != PortSide::inputs && side != PortSide::outputs)
-        return;
-    const std::string k = key.toStdString();
-    const QLatin1String type = side == PortSide::inputs ? QLatin1String("Input") : QLatin1String("Output");
-    if (!ports.contains(k) || textOf(json::at(ports[k], {"portType"})) != type)
-        return;
-    ports[k]["show"] = shown;
     // The lists hold copies of the port entries: they take the flag anew.
-    updateLists();
+    if (vlanswitch::setPortShownIn(ports, side, key, shown))
+        updateLists();
 }
 
 void Device::keepPortFilter()

@@ -99,15 +99,7 @@ int portCountOf(const Json &switchEntry)
 
 int switchOffset(const Json &switches, int switchId)
 {
-    int offset = 0;
-    if (!switches.is_array())
-        return offset;
-    for (const Json &entry : switches) {
-        if (switchIdFrom(json::at(entry, {"switchId"})) == switchId)
-            break;
-        offset += portCountOf(entry);
-    }
-    return offset;
+    return vlanswitch::switchOffset(switches, switchId, kDefaultPortCount);
 }
 
 QByteArray formInJson(const QByteArray &form)

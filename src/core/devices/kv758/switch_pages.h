@@ -3,6 +3,7 @@
 // The CGI pages of a KV-758 switch and the entries a switch's pages hold for
 // one port.
 #include "core/common/json.h"
+#include "core/devices/kinds/vlan_switch/switch_settings.h"
 #include "core/devices/kinds/vlan_switch/vlan_text.h"
 
 #include <QByteArray>
@@ -32,8 +33,7 @@ inline constexpr int kInputMode = 0;
 inline constexpr int kOutputMode = 1;
 inline constexpr int kSwitchMode = 2;
 
-// Marks a demo device, or a switch without an address (the demo's switches answer at it).
-inline const QString kTestAddress = QStringLiteral("999.999.999.999");
+using vlanswitch::kTestAddress;
 
 inline const QString kFormType = QStringLiteral("application/x-www-form-urlencoded");
 inline const QString kJsonType = QStringLiteral("application/json");

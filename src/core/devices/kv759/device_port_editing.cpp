@@ -53,19 +53,7 @@ QList<EditablePort> Device::editablePorts()
             configured.insert(*entry.switchId);
         total += entry.portCount;
     }
-    QMap<int, std::string> keys;
-    if (ports.is_object()) {
-        for (auto it = ports.begin(); it != ports.end(); ++it) {
-            const QString text = QString::fromStdString(it.key());
-            const auto number = vlanswitch::decimalOf(text);
-            if (!number || *number < 0 || *number >= total || text.trimmed() != text)
-                continue;
-            const std::optional<int> id = switchIdFrom(json::at(it.value(), {"switchId"}));
-            if (id && !configured.contains(*id))
-                continue;
-            keys.insert(int(*number), it.key());
-        }
-    }
+    const QMap<int, std::string> keys = vlanswitch::editablePortKeys(ports, configured, total);
     const bool demo = item.isDemo();
     QList<EditablePort> editable;
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
@@ -181,28 +169,17 @@ QCoro::Task<bool> Device::applyInputVlan(int port, int vlan, QList<int> switchVl
 
 void Device::repairInputVlans(QList<QPair<int, int>> inputs)
 {
-    QList<QString> order;
-    QHash<QString, QList<int>> vlansByAddress;
-    QHash<int, QString> addressByPort;
-    for (const auto &[port, vlan] : std::as_const(inputs)) {
-        // Where an input's VLAN lives: its switch, or the record's own address.
+    // Where an input's VLAN lives: its switch, or the record's own address.
+    const vlanswitch::InputVlanRepair plan = vlanswitch::planInputVlanRepair(inputs, [this](int port) {
         const bool onSwitch = switchIdFrom(json::at(ports, {key(port), "switchId"})).has_value();
-        const std::optional<QString> address = onSwitch ? editedSwitchAddress(port) : std::optional<QString>(recordAddress());
-        if (!address)
-            continue;
-        addressByPort.insert(port, *address);
-        if (!vlansByAddress.contains(*address))
-            order.append(*address);
-        vlansByAddress[*address].append(vlan);
-    }
-    for (const QString &address : std::as_const(order)) {
-        const QList<int> vlans = vlansByAddress.value(address);
+        return onSwitch ? editedSwitchAddress(port) : std::optional<QString>(recordAddress());
+    });
+    for (const auto &[address, vlans] : plan.creations) {
         m_queue->queueCommand(QStringLiteral("createVlans_switch_") + address,
-                              [this, vlans, address]() { return createVlan(vlans, address); });
+                              [this, vlans = vlans, address = address]() { return createVlan(vlans, address); });
     }
     for (const auto &[port, vlan] : std::as_const(inputs)) {
-        const std::optional<QString> address =
-            addressByPort.contains(port) ? std::optional<QString>(addressByPort.value(port)) : std::nullopt;
+        const std::optional<QString> address = plan.addressOf(port);
         m_queue->queueCommand(QStringLiteral("updatePortVlanCfg_") + QString::number(port),
                               [this, port = port, vlan = vlan, address]() {
                                   return updatePortVlanCfg(port, kInputMode, vlan, address, QList<int>(), QList<int>{vlan});

@@ -4,7 +4,6 @@
 #include "core/common/json_read.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/devices/kinds/vlan_switch/vlan_text.h"
-#include "core/devices/kv758/switch_pages.h"
 #include "core/devices/kv759/parser.h"
 
 #include <QCoro/QCoroSignal>
@@ -64,25 +63,7 @@ QCoro::Task<> rebootOne(QPointer<Device> device, int switchId, QCoro::Task<HttpR
 
 void Device::storeRole(int port, const QString &name, const SwitchPortInfo &info, const QString &role)
 {
-    const std::string portKey = key(port);
-    Json entry = Json::object();
-    if (ports.contains(portKey) && ports[portKey].is_object())
-        entry = ports[portKey];
-    entry["portIndex"] = port;
-    entry["descp"] = name.toStdString();
-    entry["switchId"] = info.switchId;
-    if (role == QLatin1String("Input")) {
-        entry["portType"] = "Input";
-        entry["portMode"] = kInputMode;
-    } else if (role == QLatin1String("Output")) {
-        entry["portType"] = "Output";
-        entry["portMode"] = kOutputMode;
-        entry["input"] = nullptr;
-    } else {
-        entry["portType"] = "Switch";
-        entry["portMode"] = kSwitchMode;
-    }
-    ports[portKey] = entry;
+    vlanswitch::storePortRole(ports, port, name, info.switchId, role, {kInputMode, kOutputMode, kSwitchMode});
 }
 
 int Device::inputVlanOf(int port, int switchId) const
@@ -106,10 +87,9 @@ QCoro::Task<Json> Device::setPortMode(QString name, int port, QString role)
     const QString address = info.switchIp;
     const bool input = role == QLatin1String("Input");
     const bool output = role == QLatin1String("Output");
-    const bool switchPort = role == QLatin1String("Switch") || role == QLatin1String("Mgmt");
     // A copy: QCoro's Task<T> moves from an lvalue given to co_return, which
     // would empty the device's own port map.
-    if (!input && !output && !switchPort)
+    if (!vlanswitch::isPortRoleText(role))
         co_return Json(ports);
     storeRole(port, name, info, role);
     if (!placeholder(address)) {
@@ -205,13 +185,7 @@ QCoro::Task<bool> Device::createVlan(QList<int> vlans, std::optional<QString> gi
 
 void Device::patchPortEntry(const QString &portKey, const Json &changes)
 {
-    const std::string k = portKey.toStdString();
-    if (ports.contains(k) && ports[k].is_object()) {
-        for (auto it = changes.begin(); it != changes.end(); ++it)
-            ports[k][it.key()] = it.value();
-    } else {
-        ports[k] = changes;
-    }
+    vlanswitch::patchPortEntry(ports, portKey.toStdString(), changes);
 }
 
 void Device::patchInputVlanInSettings(int port, int vlanId, std::optional<int> switchId)

@@ -2,7 +2,7 @@
 
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
-#include "core/devices/kv758/switch_pages.h"
+#include "core/devices/kinds/vlan_switch/remembered_port_choices.h"
 #include "core/devices/kv759/parser.h"
 
 #include <QDateTime>
@@ -192,15 +192,7 @@ QCoro::Task<bool> Device::fetchPortNames()
 Json Device::parsePorts(const Json &from)
 {
     // Only what the user chose survives a rebuild: shown flags, streams, routes.
-    QHash<std::string, Json> rememberedShow, rememberedStream, rememberedInput;
-    for (auto it = ports.begin(); it != ports.end(); ++it) {
-        if (json::hasValue(it.value(), "show"))
-            rememberedShow.insert(it.key(), it.value()["show"]);
-        if (json::hasValue(it.value(), "streamUrl"))
-            rememberedStream.insert(it.key(), it.value()["streamUrl"]);
-        if (json::hasValue(it.value(), "input"))
-            rememberedInput.insert(it.key(), it.value()["input"]);
-    }
+    const vlanswitch::RememberedPortChoices remembered(ports);
     const Json source = from;
     ports = Json::object();
     const Json &portConfig = json::at(source, {"options", "portConfig"});
@@ -235,14 +227,7 @@ Json Device::parsePorts(const Json &from)
                              {"portMode", mode},
                              {"descp", i < int(C.size()) ? json::memberText(C[i], "descp").toStdString() : std::string()},
                              {"switchId", switchId}};
-            if (rememberedShow.contains(portKey))
-                port["show"] = rememberedShow.value(portKey);
-            else if (json::hasValue(json::at(portConfig, {portKey}), "show"))
-                port["show"] = portConfig[portKey]["show"];
-            else
-                port["show"] = true;
-            if (rememberedStream.contains(portKey))
-                port["streamUrl"] = rememberedStream.value(portKey);
+            remembered.restoreInto(port, portKey, portConfig);
             if (type == QLatin1String("Input"))
                 port["vlanId"] = i < int(V.size()) ? int(json::memberInt(V[i], "pvid", 1)) : 1;
             ports[portKey] = std::move(port);
@@ -262,10 +247,10 @@ Json Device::parsePorts(const Json &from)
                 continue;
             const int t = i < int(V.size()) ? int(json::memberInt(V[i], "pvid", 1)) : 1;
             port["vlanId"] = t;
-            const Json remembered = rememberedInput.value(portKey);
-            if (remembered.is_number_integer()
-                && json::memberText(json::at(ports, {key(remembered.get<int>())}), "portType") == QLatin1String("Input")) {
-                port["input"] = remembered;
+            const Json rememberedInput = remembered.input(portKey);
+            if (rememberedInput.is_number_integer()
+                && json::memberText(json::at(ports, {key(rememberedInput.get<int>())}), "portType") == QLatin1String("Input")) {
+                port["input"] = rememberedInput;
                 continue;
             }
             bool routed = false;

@@ -1,12 +1,10 @@
 #include "core/devices/kv759/device.h"
 
 #include "core/common/json_read.h"
-#include "core/devices/kv758/device.h"
-#include "core/devices/kv758/switch_pages.h"
+#include "core/devices/kinds/vlan_switch/switch_routing.h"
 #include "core/devices/kv759/parser.h"
 
 #include <QDebug>
-#include <QMap>
 #include <QPointer>
 
 namespace kelzo::kv759 {
@@ -52,7 +50,7 @@ QString listText(const QList<int> &numbers)
 
 QString Device::membershipKey(int switchId, int output)
 {
-    return kv758::Device::membershipKey(switchId, output);
+    return vlanswitch::routeWriteKey(switchId, output);
 }
 
 int Device::storedPvidOf(int port, int switchId) const
@@ -67,23 +65,12 @@ int Device::storedPvidOf(int port, int switchId) const
 SwitchPortInfo Device::_getSwitchPortInfo(int port)
 {
     _ensureOptionsInitialized();
-    SwitchPortInfo info{1, recordAddress(), port};
-    const std::optional<int> switchId = switchIdFrom(json::at(ports, {key(port), "switchId"}));
-    if (!switchId)
-        return info;
-    info.switchId = *switchId;
-    int offset = 0;
-    for (const Json &candidate : switches()) {
-        if (switchIdFrom(json::at(candidate, {"switchId"})) == *switchId) {
-            info.localPort = port - offset;
-            const QString address = _normalizeSwitchIp(json::at(candidate, {"ipaddr"}));
-            if (!address.isEmpty() && !placeholder(address))
-                info.switchIp = address;
-            return info;
-        }
-        offset += int(json::memberInt(candidate, "portCount", kDefaultPortCount));
-    }
-    return info;
+    return vlanswitch::locatePort(ports, switches(), port, kDefaultPortCount, recordAddress(),
+                                  [this](const Json &entry) -> std::optional<QString> {
+                                      const QString address = _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
+                                      return !address.isEmpty() && !placeholder(address) ? std::optional<QString>(address)
+                                                                                         : std::nullopt;
+                                  });
 }
 
 QCoro::Task<bool> Device::updatePortVlanCfg(int port, int portMode, int pvid, std::optional<QString> switchIp,
@@ -123,16 +110,7 @@ QCoro::Task<bool> Device::updatePortVlanCfg(int port, int portMode, int pvid, st
 QCoro::Task<bool> Device::sendRouting(Routes routes)
 {
     try {
-        QList<int> order;
-        QMap<int, Routes> groups;
-        for (const auto &[output, input] : routes) {
-            const std::optional<int> switchId = switchIdFrom(json::at(ports, {key(output), "switchId"}));
-            if (!switchId)
-                continue;
-            if (!groups.contains(*switchId))
-                order.append(*switchId);
-            groups[*switchId].append({output, input});
-        }
+        const QList<QPair<int, Routes>> bySwitch = vlanswitch::routesBySwitch(routes, ports);
         for (const auto &[output, input] : routes) {
             const std::string inputKey = key(input);
             const bool inputExists = ports.contains(inputKey) && ports[inputKey].is_object();
@@ -148,17 +126,14 @@ QCoro::Task<bool> Device::sendRouting(Routes routes)
                 ports[outputKey]["input"] = input;
         }
         parseSettings();
-        for (const int switchId : order) {
-            const Json *entry = nullptr;
-            for (const Json &candidate : switches())
-                if (!entry && switchIdFrom(json::at(candidate, {"switchId"})) == switchId)
-                    entry = &candidate;
+        for (const auto &[switchId, switchRoutes] : bySwitch) {
+            const Json *entry = vlanswitch::switchEntryOf(switches(), switchId);
             if (!entry)
                 continue;
             const QString address = _normalizeSwitchIp(json::at(*entry, {"ipaddr"}));
             if (!sendsTo(address))
                 continue;
-            for (const auto &[output, input] : groups.value(switchId)) {
+            for (const auto &[output, input] : switchRoutes) {
                 const int vlan = int(json::memberInt(json::at(ports, {key(input)}), "vlanId", 1));
                 QPointer<Device> self(this);
                 m_queue->queueCommand(membershipKey(switchId, output),
@@ -201,26 +176,7 @@ bool Device::disconnectOutputs(const QList<int> &outputs)
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
 {
-    QPointer<Device> self(this);
-    if (!settingsLoaded) {
-        // A route built from the record's older state must not reach a switch.
-        co_await getAllSettings();
-        if (!self)
-            co_return Outcome::failure(QStringLiteral("The device was closed."));
-    }
-    QList<int> numbers;
-    for (const MatrixPort &output : outputs)
-        numbers.append(output.port);
-    if (!input) {
-        disconnectOutputs(numbers);
-        co_return Outcome::success();
-    }
-    Routes routes;
-    for (const int output : numbers)
-        routes.append({output, input->port});
-    if (!co_await sendRouting(routes))
-        co_return Outcome::failure(QStringLiteral("The route could not be applied. Wait for the next update and try again."));
-    co_return Outcome::success();
+    return vlanswitch::routeSwitchOutputs(this, std::move(outputs), std::move(input));
 }
 
 QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)

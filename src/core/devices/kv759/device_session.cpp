@@ -3,7 +3,6 @@
 #include "core/common/json_read.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/devices/framework/login_problem.h"
-#include "core/devices/kv758/switch_pages.h"
 #include "core/devices/kv759/parser.h"
 
 #include <QDebug>
