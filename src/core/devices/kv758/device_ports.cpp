@@ -156,30 +156,16 @@ void Device::patchPortEntry(const QString &portKey, const Json &changes)
     vlanswitch::patchPortEntry(ports, key(portKey), changes);
 }
 
-namespace {
-
-// The local index of a global port, or the port itself without a switch.
-int localIndexOf(const Json &switches, int port, std::optional<int> switchId)
-{
-    return switchId ? port - switchOffset(switches, *switchId) : port;
-}
-
-} // namespace
-
 void Device::patchInputVlanInSettings(int port, int vlanId, std::optional<int> switchId)
 {
-    const int local = localIndexOf(switches(), port, switchId);
-    Json &perSwitch = switchSettingsFor(switchId);
-    Json &list = _ensureEndpointPortsList(perSwitch, kMembershipPath);
-    if (local >= 0) {
-        while (int(list.size()) <= local)
-            list.push_back(defaultMembership());
+    if (Json *entry = vlanswitch::pagePortEntry(settings, switchId, port, key(kMembershipPath), defaultMembership(),
+                                                kDefaultPortCount)) {
         const std::string vlanText = formatVlanString(vlanId).toStdString();
-        if (list[local].is_object()) {
-            list[local]["adminVlans"] = vlanText;
-            list[local]["operVlans"] = vlanText;
+        if (entry->is_object()) {
+            (*entry)["adminVlans"] = vlanText;
+            (*entry)["operVlans"] = vlanText;
         } else {
-            list[local] = defaultMembership(vlanId);
+            *entry = defaultMembership(vlanId);
         }
     }
     patchPortEntry(QString::number(port), Json{{"vlanId", vlanId}});
@@ -187,15 +173,11 @@ void Device::patchInputVlanInSettings(int port, int vlanId, std::optional<int> s
 
 void Device::patchPortDescpInSettings(int port, const QString &descp, std::optional<int> switchId)
 {
-    const int local = localIndexOf(switches(), port, switchId);
-    Json &perSwitch = switchSettingsFor(switchId);
-    Json &list = _ensureEndpointPortsList(perSwitch, kPortPortPath);
-    if (local >= 0) {
-        while (int(list.size()) <= local)
-            list.push_back(defaultPortPort());
-        if (!list[local].is_object())
-            list[local] = defaultPortPort();
-        list[local]["descp"] = descp.toStdString();
+    if (Json *entry = vlanswitch::pagePortEntry(settings, switchId, port, key(kPortPortPath), defaultPortPort(),
+                                                kDefaultPortCount)) {
+        if (!entry->is_object())
+            *entry = defaultPortPort();
+        (*entry)["descp"] = descp.toStdString();
     }
     patchPortEntry(QString::number(port), Json{{"descp", descp.toStdString()}});
 }

@@ -24,12 +24,6 @@ void portsLog(const QString &line)
     qInfo().noquote() << line;
 }
 
-// The local index of a global port, or the port itself without a switch.
-int localIndexOf(const QList<vlanswitch::SwitchEntry> &switches, int port, std::optional<int> switchId)
-{
-    return switchId ? port - vlanswitch::switchOffset(switches, *switchId) : port;
-}
-
 bool connectFailure(const std::exception &error)
 {
     const auto *http = dynamic_cast<const HttpError *>(&error);
@@ -190,34 +184,28 @@ void Device::patchPortEntry(const QString &portKey, const Json &changes)
 
 void Device::patchInputVlanInSettings(int port, int vlanId, std::optional<int> switchId)
 {
-    const int local = localIndexOf(switchEntries(), port, switchId);
-    Json &list = _ensureEndpointPortsList(switchSettingsFor(switchId), kVlanPortKey);
-    if (local >= 0) {
-        while (int(list.size()) <= local)
-            list.push_back(vlanPortEntry(kInputMode, 1));
+    if (Json *entry = vlanswitch::pagePortEntry(settings, switchId, port, kVlanPortKey, vlanPortEntry(kInputMode, 1),
+                                                kDefaultPortCount)) {
         const std::string text = formatVlanString(vlanId).toStdString();
-        if (list[local].is_object()) {
-            list[local]["pvid"] = vlanId;
-            list[local]["untaggedVlans"] = Json::array({vlanId});
+        if (entry->is_object()) {
+            (*entry)["pvid"] = vlanId;
+            (*entry)["untaggedVlans"] = Json::array({vlanId});
         } else {
-            list[local] = vlanPortEntry(kInputMode, vlanId);
+            *entry = vlanPortEntry(kInputMode, vlanId);
         }
-        list[local]["adminVlans"] = text;
-        list[local]["operVlans"] = text;
+        (*entry)["adminVlans"] = text;
+        (*entry)["operVlans"] = text;
     }
     patchPortEntry(QString::number(port), Json{{"vlanId", vlanId}});
 }
 
 void Device::patchPortDescpInSettings(int port, const QString &descp, std::optional<int> switchId)
 {
-    const int local = localIndexOf(switchEntries(), port, switchId);
-    Json &list = _ensureEndpointPortsList(switchSettingsFor(switchId), kPortConfigKey);
-    if (local >= 0) {
-        while (int(list.size()) <= local)
-            list.push_back(fillerPortConfig());
-        if (!list[local].is_object())
-            list[local] = fillerPortConfig();
-        list[local]["descp"] = descp.toStdString();
+    if (Json *entry = vlanswitch::pagePortEntry(settings, switchId, port, kPortConfigKey, fillerPortConfig(),
+                                                kDefaultPortCount)) {
+        if (!entry->is_object())
+            *entry = fillerPortConfig();
+        (*entry)["descp"] = descp.toStdString();
     }
     patchPortEntry(QString::number(port), Json{{"descp", descp.toStdString()}});
 }

@@ -151,14 +151,7 @@ QCoro::Task<bool> Device::sendRouting(Routes routes)
 
 bool Device::disconnectOutputs(const QList<int> &outputs)
 {
-    QList<int> taken;
-    for (const int output : outputs) {
-        const std::string outputKey = key(output);
-        if (!ports.contains(outputKey) || json::memberText(ports[outputKey], "portType") != QLatin1String("Output"))
-            continue;
-        ports[outputKey].erase("input");
-        taken.append(output);
-    }
+    const QList<int> taken = vlanswitch::takeOutputsOff(ports, outputs);
     parseSettings();
     for (const int output : taken) {
         const SwitchPortInfo info = _getSwitchPortInfo(output);

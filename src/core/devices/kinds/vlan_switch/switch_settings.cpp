@@ -127,6 +127,19 @@ Json &ensurePagePorts(Json &switchSettings, const std::string &page)
     return switchSettings[page]["data"]["ports"];
 }
 
+Json *pagePortEntry(Json &settings, std::optional<int> switchId, int port, const std::string &page, const Json &filler,
+                    int defaultPortCount)
+{
+    const int local = switchId ? port - switchOffset(json::arrayAt(settings, {"options", "switches"}), *switchId, defaultPortCount)
+                               : port;
+    Json &list = ensurePagePorts(switchSettingsOf(settings, switchId), page);
+    if (local < 0)
+        return nullptr;
+    while (int(list.size()) <= local)
+        list.push_back(filler);
+    return &list[local];
+}
+
 int switchOffset(const Json &switches, int switchId, int defaultPortCount)
 {
     int offset = 0;
@@ -226,6 +239,19 @@ QList<QPair<int, QList<QPair<int, int>>>> routesBySwitch(const QList<QPair<int, 
     for (const int id : std::as_const(order))
         grouped.append({id, groups.value(id)});
     return grouped;
+}
+
+QList<int> takeOutputsOff(Json &ports, const QList<int> &outputs)
+{
+    QList<int> taken;
+    for (const int output : outputs) {
+        const std::string outputKey = json::key(output);
+        if (!ports.contains(outputKey) || storedText(json::at(ports[outputKey], {"portType"})) != QLatin1String("Output"))
+            continue;
+        ports[outputKey].erase("input");
+        taken.append(output);
+    }
+    return taken;
 }
 
 QString routeWriteKey(int switchId, int output)

@@ -57,6 +57,12 @@ Json &switchSettingsOf(Json &settings, std::optional<int> switchId);
 // when it is not one.
 Json &ensurePagePorts(Json &switchSettings, const std::string &page);
 
+// A port's entry on one page of its switch (the settings themselves for no
+// switch), the page's list made one and padded with `filler` up to it;
+// nullptr for a port before its switch's first.
+Json *pagePortEntry(Json &settings, std::optional<int> switchId, int port, const std::string &page, const Json &filler,
+                    int defaultPortCount);
+
 // The global number of the first port of `switchId`: the ports of every
 // switch listed before it (all of them when none has the id); an entry
 // without "portCount" counts `defaultPortCount`.
@@ -94,6 +100,10 @@ int highestLocal(const QList<PortOnSwitch> &onSwitch);
 // Routes (output, input) grouped by the switch their output names, switches
 // in the order they first appear; a route whose output names none is left out.
 QList<QPair<int, QList<QPair<int, int>>>> routesBySwitch(const QList<QPair<int, int>> &routes, const Json &ports);
+
+// Takes the outputs off their inputs in the port map; the numbers of those
+// that are outputs, in the order given.
+QList<int> takeOutputsOff(Json &ports, const QList<int> &outputs);
 
 // The key of every membership write of one output: a later write replaces a
 // waiting one, whether it routes or disconnects.
