@@ -3,6 +3,7 @@
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/kinds/vlan_switch/remembered_port_choices.h"
+#include "core/devices/kinds/vlan_switch/vlan_text.h"
 #include "core/devices/kv759/parser.h"
 
 #include <QDateTime>

@@ -2,6 +2,8 @@
 
 #include "core/common/json_read.h"
 #include "core/devices/kinds/vlan_switch/switch_routing.h"
+#include "core/devices/kinds/vlan_switch/switch_settings.h"
+#include "core/devices/kinds/vlan_switch/vlan_text.h"
 #include "core/devices/kv759/parser.h"
 
 #include <QDebug>
