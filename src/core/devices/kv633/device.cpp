@@ -5,7 +5,10 @@
 #include "core/data/device_data.h"
 #include "core/devices/framework/demo_refusal.h"
 #include "core/devices/framework/device_endpoint.h"
+#include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
+#include "core/devices/framework/routed_matrix_state.h"
+#include "core/devices/framework/stored_json.h"
 #include "core/devices/kv633/parser.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
@@ -21,11 +24,6 @@ using sxmatrix::SxCommandLine;
 using sxmatrix::SxFamily;
 
 namespace {
-
-QString kv633Address(const DeviceItem &record)
-{
-    return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
-}
 
 const QString kVideoPath = QStringLiteral("video_set");
 
@@ -48,17 +46,10 @@ Device::Device(const FamilyServices &context) : MatrixDevice(context), m_status(
 void Device::init()
 {
     m_initialised = true;
-    const auto decoded = [](const std::optional<QString> &text) -> Json {
-        if (!text || text->isEmpty() || *text == QLatin1String("null"))
-            return Json();
-        try {
-            return jsonDecode(*text);
-        } catch (const std::exception &error) {
-            qInfo().noquote() << QStringLiteral("The stored KV-633 state is unreadable: ") + QString::fromUtf8(error.what());
-            return Json();
-        }
+    const auto unreadable = [](const QString &why) {
+        qInfo().noquote() << QStringLiteral("The stored KV-633 state is unreadable: ") + why;
     };
-    const Json saved = decoded(item.savemodelist.isSet() ? std::optional(item.savemodelist.get()) : std::nullopt);
+    const Json saved = storedJson(item.savemodelist, unreadable).value_or(Json());
     if (saved.is_object() && saved.contains("binary")) {
         if (const auto status = statusFromJson(saved["binary"])) {
             m_status = *status;
@@ -66,7 +57,7 @@ void Device::init()
                 m_status.names = demoStatus().names;
         }
     }
-    const Json storedModes = decoded(item.modenamelist.isSet() ? std::optional(item.modenamelist.get()) : std::nullopt);
+    const Json storedModes = storedJson(item.modenamelist, unreadable).value_or(Json());
     takeStatus(m_status);
     if (storedModes.is_object())
         modes = presetsOf(m_status, storedModes);
@@ -91,30 +82,12 @@ void Device::takeStatus(const sxmatrix::SxStatusRecord &status)
 
 MatrixState Device::derive() const
 {
-    MatrixState state;
-    const QStringList inputs = statusNames(m_status, QStringLiteral("inputs"), QStringLiteral("Input"));
-    const QStringList outputs = statusNames(m_status, QStringLiteral("outputs"), QStringLiteral("Output"));
-    for (int k = 1; k <= kPorts; ++k) {
-        MatrixPort in{PortRole::Input, k, 0, inputs[k - 1], {}, -1, true, LinkState::Unknown};
-        for (int o = 1; o <= kPorts; ++o)
-            if (m_status.value(QStringLiteral("video_mx"), o - 1, -1) == k - 1)
-                in.connected << outputs[o - 1];
-        state.inputs << in;
-    }
-    for (int o = 1; o <= kPorts; ++o) {
-        const int feed = m_status.value(QStringLiteral("video_mx"), o - 1, -1) + 1;
-        MatrixPort out{PortRole::Output, o, 0, outputs[o - 1], {}, feed >= 1 && feed <= kPorts ? feed : -1, true,
-                       LinkState::Unknown};
-        if (out.feed > 0)
-            out.connected << inputs[out.feed - 1];
-        state.outputs << out;
-    }
-    state.ports = state.inputs + state.outputs;
-    const QStringList presets = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset "));
-    for (int p = 1; p <= kPresets; ++p)
-        state.presets.presets << MatrixPreset{p, presets[p - 1]};
-    state.admin = true;
-    return state;
+    QList<int> feeds;
+    for (int o = 1; o <= kPorts; ++o)
+        feeds << m_status.value(QStringLiteral("video_mx"), o - 1, -1) + 1;
+    return routedMatrixState(statusNames(m_status, QStringLiteral("inputs"), QStringLiteral("Input")),
+                             statusNames(m_status, QStringLiteral("outputs"), QStringLiteral("Output")), feeds,
+                             statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset ")));
 }
 
 std::array<int, kPorts> Device::inputEdids() const
@@ -134,27 +107,15 @@ std::array<int, kPorts> Device::inputEdids() const
     return result;
 }
 
-QString Device::offline() const
-{
-    return matrixAddressProblem(kv633Address(item), transport().reachesIpv4(kv633Address(item)));
-}
-
 QCoro::Task<ConnResult> Device::login(DeviceItem record)
 {
     QPointer<Device> self(this);
     item = record;
     if (!m_initialised)
         init();
-    loginFailure.clear();
-    if (const QString why = offline(); !why.isEmpty()) {
-        loginFailure = why;
-        co_return ConnResult::ipError;
-    }
-    const sxmatrix::SxMatrixLogin login =
-        co_await sxmatrix::loginSxMatrix(this, transport(), kv633Dialect(), record, kv633Address(record));
+    const sxmatrix::SxMatrixLogin login = co_await sxmatrix::loginSxDevice(*this, kv633Dialect(), record);
     if (!self)
         co_return ConnResult::failed;
-    loginFailure = login.failure;
     if (login.result == ConnResult::success) {
         m_cookie = login.cookie;
         forgetAnswer();
@@ -169,11 +130,11 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         co_return;
     }
-    const QString address = kv633Address(item);
+    const QString address = recordAddress(item);
     const QString url = sxmatrix::statusUrl(kv633Dialect(), address, QDateTime::currentMSecsSinceEpoch());
     HttpOptions options;
     options.totalTimeout_ms = 5000;
@@ -216,20 +177,11 @@ Json Device::parsePresets(const Json &)
     return modes;
 }
 
-QCoro::Task<void> Device::storeRecord()
-{
-    writeStateIntoRecord();
-    if (!recordInStore())
-        co_return;
-    DeviceItem record = item;
-    co_await services().store.updateDevice(record.id.get(), record, false);
-}
-
 QCoro::Task<Outcome> Device::post(QString path, QString body, bool anonymous)
 {
-    if (const QString why = offline(); !why.isEmpty())
+    if (const QString why = addressProblem(*this); !why.isEmpty())
         co_return Outcome::failure(why);
-    const QString address = kv633Address(item);
+    const QString address = recordAddress(item);
     const QString url = QStringLiteral("http://") + address + QLatin1Char('/') + path;
     HttpHeaders headers;
     if (!anonymous && !m_cookie.isEmpty())
@@ -408,7 +360,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
     const Outcome sent = co_await post(kVideoPath, body);
     if (!self)
         co_return sent;
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     co_return sent;
 }
 
@@ -446,7 +398,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     const Outcome sent = co_await post(kVideoPath, body);
     if (!self)
         co_return sent;
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     co_return sent;
 }
 

@@ -81,11 +81,9 @@ public:
 private:
     MatrixState derive() const;
     void takeStatus(const sxmatrix::SxStatusRecord &status);
-    QString offline() const;
     // Posts a command body; with the session cookie unless `anonymous`.
     QCoro::Task<Outcome> post(QString path, QString body, bool anonymous = false);
     QCoro::Task<Outcome> sendSwitch(const QString &group, const QString &verb, const QString &key, int output, bool on);
-    QCoro::Task<void> storeRecord();
 
     sxmatrix::SxStatusRecord m_status;
     OutputSwitches m_switches;

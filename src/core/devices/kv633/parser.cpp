@@ -105,12 +105,7 @@ std::optional<SxStatusRecord> statusFromJson(const Json &json)
 
 QStringList statusNames(const SxStatusRecord &status, const QString &key, const QString &fallbackStem)
 {
-    const QStringList given = status.names ? status.names->value(key) : QStringList();
-    const int count = key == QLatin1String("presets") ? kPresets : kPorts;
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << (i < given.size() ? given[i] : fallbackStem + QString::number(i + 1));
-    return names;
+    return sxmatrix::namesOf(status, key, fallbackStem, key == QLatin1String("presets") ? kPresets : kPorts);
 }
 
 Json settingsOf(const SxStatusRecord &status)

@@ -4,7 +4,10 @@
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/device_endpoint.h"
+#include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
+#include "core/devices/framework/routed_matrix_state.h"
+#include "core/devices/framework/stored_json.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
 
@@ -26,16 +29,11 @@ const QStringList &kv634Denied()
     return denied;
 }
 
-Json kv634Decoded(const QString &text)
+Json kv634Decoded(const RequiredField<QString> &field)
 {
-    if (text.isEmpty() || text == QLatin1String("null"))
-        return Json();
-    try {
-        return jsonDecode(text);
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("KV634: the stored state is unreadable: ") + QString::fromUtf8(error.what());
-        return Json();
-    }
+    return storedJson(field, [](const QString &why) {
+               qInfo().noquote() << QStringLiteral("KV634: the stored state is unreadable: ") + why;
+           }).value_or(Json());
 }
 
 QString kv634Text(const Json &value)
@@ -83,7 +81,7 @@ Json &Device::status()
 void Device::init()
 {
     m_initialised = true;
-    const Json storedPorts = kv634Decoded(item.portnamelist.isSet() ? item.portnamelist.get() : QString());
+    const Json storedPorts = kv634Decoded(item.portnamelist);
     if (storedPorts.is_object() && storedPorts.contains("inputs") && storedPorts.contains("outputs")) {
         // Taken through the status form, so a map from elsewhere gets every entry it lacks.
         Json restored = sampleStatus();
@@ -91,7 +89,7 @@ void Device::init()
         ports = storedPorts;
         writeStatusIntoPorts(restored, ports);
     }
-    const Json storedModes = kv634Decoded(item.modenamelist.isSet() ? item.modenamelist.get() : QString());
+    const Json storedModes = kv634Decoded(item.modenamelist);
     if (storedModes.is_object()) {
         Json stored = storedModes;
         // Padded to eight slots; a slot of another form starts empty.
@@ -104,7 +102,7 @@ void Device::init()
         }
         modes = stored;
     }
-    const Json storedSettings = kv634Decoded(item.savemodelist.isSet() ? item.savemodelist.get() : QString());
+    const Json storedSettings = kv634Decoded(item.savemodelist);
     if (storedSettings.is_object() && !storedSettings.contains("inputs") && !storedSettings.contains("outputs")
         && isStatusMap(storedSettings.value(kStatusKey, Json()))) {
         Json merged = sampleStatus();
@@ -118,7 +116,6 @@ void Device::init()
 
 MatrixState Device::derive() const
 {
-    MatrixState state;
     const Json outputs = ports.value("outputs", Json::object());
     const Json inputs = ports.value("inputs", Json::object());
     QStringList inputNames;
@@ -137,39 +134,13 @@ MatrixState Device::derive() const
         const int feed = out.is_object() ? kv634Text(out.value("in", Json())).toInt(&number) : 0;
         feeds << (number && feed >= 1 && feed <= kPorts ? feed : -1);
     }
-    for (int k = 1; k <= kPorts; ++k) {
-        MatrixPort input{PortRole::Input, k, 0, inputNames[k - 1], {}, -1, true, LinkState::Unknown};
-        for (int o = 1; o <= kPorts; ++o)
-            if (feeds[o - 1] == k)
-                input.connected << outputNames[o - 1];
-        state.inputs << input;
-    }
-    for (int o = 1; o <= kPorts; ++o) {
-        const int feed = feeds[o - 1];
-        MatrixPort output{PortRole::Output, o, 0, outputNames[o - 1], {}, feed, true,
-                          LinkState::Unknown};
-        if (feed > 0)
-            output.connected << inputNames[feed - 1];
-        state.outputs << output;
-    }
-    state.ports = state.inputs + state.outputs;
+    QStringList presetNames;
     for (int p = 1; p <= kPresets; ++p) {
         const Json slot = modes.is_object() ? modes.value(std::to_string(p), Json::object()) : Json::object();
         const QString name = slot.is_object() ? kv634Text(slot.value("name", Json())) : QString();
-        state.presets.presets << MatrixPreset{p, name.isEmpty() ? QStringLiteral("Preset%1").arg(p) : name};
+        presetNames << (name.isEmpty() ? QStringLiteral("Preset%1").arg(p) : name);
     }
-    state.admin = true;
-    return state;
-}
-
-QString Device::address() const
-{
-    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-}
-
-QString Device::offline() const
-{
-    return matrixAddressProblem(address(), transport().reachesIpv4(address()));
+    return routedMatrixState(inputNames, outputNames, feeds, presetNames);
 }
 
 QCoro::Task<ConnResult> Device::login(DeviceItem record)
@@ -179,7 +150,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!m_initialised)
         init();
     loginFailure.clear();
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         loginFailure = why;
         co_return ConnResult::ipError;
     }
@@ -188,7 +159,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     // The query carries the credentials, merely shifted: it goes to the
     // client directly, past the service's log of failed URLs, and no line
     // here shows it.
-    const QString url = QStringLiteral("http://") + address() + QStringLiteral("/LGI?") + credentials;
+    const QString url = QStringLiteral("http://") + recordAddress(item) + QStringLiteral("/LGI?") + credentials;
     HttpOptions options;
     options.totalTimeout_ms = kRequest_ms;
     ConnResult result = ConnResult::exception;
@@ -205,22 +176,22 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         if (!self)
             co_return ConnResult::failed;
         qInfo().noquote() << QStringLiteral("KV634: exception: ") + httpErrorKindName(error.kind());
-        loginFailure = loginProblemMessage(loginProblemOf(error), address());
+        loginFailure = loginProblemMessage(loginProblemOf(error), recordAddress(item));
         co_return ConnResult::exception;
     } catch (const std::exception &error) {
         if (!self)
             co_return ConnResult::failed;
         qInfo().noquote() << QStringLiteral("KV634: exception during the login");
-        loginFailure = loginProblemMessage(loginProblemOf(error), address());
+        loginFailure = loginProblemMessage(loginProblemOf(error), recordAddress(item));
         co_return ConnResult::exception;
     }
     if (result == ConnResult::success) {
         forgetAnswer();
         setReach(DeviceReach::Reachable);
     } else if (result == ConnResult::nameOrPassError) {
-        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, address());
+        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, recordAddress(item));
     } else {
-        loginFailure = loginProblemMessage(LoginProblem::refused, address());
+        loginFailure = loginProblemMessage(LoginProblem::refused, recordAddress(item));
     }
     co_return result;
 }
@@ -231,7 +202,7 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         co_return;
     }
@@ -239,13 +210,14 @@ QCoro::Task<> Device::getAllSettings()
     options.totalTimeout_ms = kRequest_ms;
     HttpResponse reply;
     try {
-        reply = co_await transport().get(QStringLiteral("http://") + address() + QLatin1Char('/') + QLatin1String(kStatusKey),
+        reply = co_await transport().get(QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/')
+                                             + QLatin1String(kStatusKey),
                                              options);
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         qInfo().noquote() << QStringLiteral("KV634: the status was not read: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address()));
+        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
         co_return;
     }
     if (!self)
@@ -274,24 +246,15 @@ Json Device::parsePresets(const Json &)
     return modes;
 }
 
-QCoro::Task<void> Device::storeRecord()
-{
-    writeStateIntoRecord();
-    if (!recordInStore())
-        co_return;
-    DeviceItem record = item;
-    co_await services().store.updateDevice(record.id.get(), record, false);
-}
-
 QCoro::Task<bool> Device::get(QString path)
 {
-    if (!offline().isEmpty())
+    if (!addressProblem(*this).isEmpty())
         co_return false;
     qInfo().noquote() << QStringLiteral("KV634: GET ") + path;
     HttpOptions options;
     options.totalTimeout_ms = kRequest_ms;
     try {
-        const HttpResponse reply = co_await transport().get(QStringLiteral("http://") + address() + path, options);
+        const HttpResponse reply = co_await transport().get(QStringLiteral("http://") + recordAddress(item) + path, options);
         co_return reply.statusCode == 200;
     } catch (const std::exception &) {
         co_return false; // the client has logged it
@@ -325,7 +288,7 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     for (const MatrixPort &o : outputs)
         if (o.port >= 1 && o.port <= kPorts)
             distinct.insert(o.port);
-    qInfo().noquote() << QStringLiteral("KV634: apply pressed, ") + address();
+    qInfo().noquote() << QStringLiteral("KV634: apply pressed, ") + recordAddress(item);
     bool sent = false;
     if (distinct.size() == kPorts) {
         sent = co_await get(routeAllPath(in));
@@ -339,11 +302,11 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     if (!self)
         co_return sent ? Outcome::success() : Outcome::failure(QStringLiteral("Command failed"));
     if (!sent)
-        co_return Outcome::failure(offline().isEmpty()
+        co_return Outcome::failure(addressProblem(*this).isEmpty()
                                        ? QStringLiteral("the matrix at %1 took none of the routes. Check that it is "
                                                         "on and reachable, then press Apply again.")
-                                             .arg(address())
-                                       : offline());
+                                             .arg(recordAddress(item))
+                                       : addressProblem(*this));
     for (const int o : std::as_const(distinct))
         ports["outputs"][std::to_string(o)]["in"] = std::to_string(in);
     writePortsIntoStatus(ports, status());
@@ -373,7 +336,7 @@ QCoro::Task<Outcome> Device::recallPreset(int number)
         co_return Outcome::failure(QStringLiteral("No preset saved in position %1").arg(number));
     const Json snapshot = saved[kStatusKey];
     noteLocalChange();
-    qInfo().noquote() << QStringLiteral("KV634: apply from modes, ") + address();
+    qInfo().noquote() << QStringLiteral("KV634: apply from modes, ") + recordAddress(item);
     QList<QPair<int, int>> routes;
     for (int n = 1; n <= kPorts; ++n)
         routes.append({n, kv634Text(snapshot["i" + std::to_string(n)]).toInt()});
@@ -383,7 +346,7 @@ QCoro::Task<Outcome> Device::recallPreset(int number)
     if (!sent)
         co_return Outcome::failure(QStringLiteral("Command failed: the matrix at %1 took none of the preset's routes. "
                                                   "Check that it is on and reachable, then load the preset again.")
-                                       .arg(address()));
+                                       .arg(recordAddress(item)));
     // The preset's routing and names show until the next poll brings the matrix's own names.
     writeStatusIntoPorts(snapshot, ports);
     writePortsIntoStatus(ports, status());
@@ -411,7 +374,7 @@ QCoro::Task<Outcome> Device::savePreset(int number)
         slot["data"] = Json::object();
     slot["data"]["settings"] = copy;
     show(derive());
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     co_return Outcome::success();
 }
 
@@ -444,7 +407,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
     }
     show(derive());
     Q_EMIT changed(DeviceChange::Presets);
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     co_return Outcome::success();
 }
 
@@ -464,7 +427,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     for (const QString &name : inputs + outputs)
         if (const auto why = portNameProblem(name))
             co_return Outcome::failure(*why);
-    qInfo().noquote() << QStringLiteral("KV634: remoteSetPortNames, ") + address();
+    qInfo().noquote() << QStringLiteral("KV634: remoteSetPortNames, ") + recordAddress(item);
     noteLocalChange();
     bool any = false;
     for (int slot = 1; slot <= 2 * kPorts; ++slot) {
@@ -477,14 +440,14 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     if (!any)
         co_return Outcome::failure(QStringLiteral("Command failed: the matrix at %1 took none of the names. Check that it "
                                                   "is on and reachable, then save again.")
-                                       .arg(address()));
+                                       .arg(recordAddress(item)));
     for (int n = 1; n <= kPorts; ++n) {
         ports["inputs"][std::to_string(n)]["name"] = inputs[n - 1];
         ports["outputs"][std::to_string(n)]["name"] = outputs[n - 1];
     }
     writePortsIntoStatus(ports, status());
     publishLocal(derive());
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     co_return Outcome::success();
 }
 

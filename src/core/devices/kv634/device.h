@@ -61,13 +61,10 @@ public:
 private:
     MatrixState derive() const;
     Json &status();
-    QString address() const;
-    QString offline() const;
     // One GET of a path; true for status 200.
     QCoro::Task<bool> get(QString path);
     // Sends the (output, input) routes one after the other; true when any was taken.
     QCoro::Task<bool> sendRoutes(QList<QPair<int, int>> routes);
-    QCoro::Task<void> storeRecord();
 
     bool m_initialised = false;
 };

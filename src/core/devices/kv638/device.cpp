@@ -5,7 +5,10 @@
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/demo_refusal.h"
+#include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
+#include "core/devices/framework/routed_matrix_state.h"
+#include "core/devices/framework/stored_json.h"
 #include "core/devices/kv638/parser.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
@@ -27,22 +30,11 @@ void kv638Log(const QString &line)
     qInfo().noquote() << QStringLiteral("KV-638: ") + line;
 }
 
-Json kv638Decoded(const std::optional<QString> &text)
+Json kv638Decoded(const RequiredField<QString> &field)
 {
-    if (!text || text->isEmpty() || *text == QLatin1String("null"))
-        return Json();
-    try {
-        return jsonDecode(*text);
-    } catch (const std::exception &) {
-        kv638Log(QStringLiteral("the stored state is unreadable and is not used"));
-        return Json();
-    }
-}
-
-template <typename Field>
-std::optional<QString> kv638Field(const Field &field)
-{
-    return field.isSet() ? std::optional(field.get()) : std::nullopt;
+    return storedJson(field, [](const QString &) {
+               kv638Log(QStringLiteral("the stored state is unreadable and is not used"));
+           }).value_or(Json());
 }
 
 QString kv638Name(const Json &ports, const char *side, int n)
@@ -79,14 +71,14 @@ int Device::outputCount() const
 void Device::init()
 {
     m_initialised = true;
-    const Json storedPorts = kv638Decoded(kv638Field(item.portnamelist));
+    const Json storedPorts = kv638Decoded(item.portnamelist);
     if (storedPorts.is_object() && storedPorts.value("inputs", Json()).is_object()
         && storedPorts.value("outputs", Json()).is_object())
         ports = storedPorts;
-    const Json storedModes = kv638Decoded(kv638Field(item.modenamelist));
+    const Json storedModes = kv638Decoded(item.modenamelist);
     if (storedModes.is_object())
         modes = storedModes;
-    const Json storedSettings = kv638Decoded(kv638Field(item.savemodelist));
+    const Json storedSettings = kv638Decoded(item.savemodelist);
     if (storedSettings.is_object() && !storedSettings.contains("inputs") && !storedSettings.contains("outputs")) {
         // Each path falls back to its default when the record lacks it.
         for (const char *path : {kVideoPath, kAudioPath})
@@ -97,16 +89,6 @@ void Device::init()
     show(derive());
 }
 
-QString Device::address() const
-{
-    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-}
-
-QString Device::offline() const
-{
-    return matrixAddressProblem(address(), transport().reachesIpv4(address()));
-}
-
 Json Device::parsePorts(const Json &from)
 {
     writeRoutingIntoPorts(from, ports);
@@ -115,25 +97,20 @@ Json Device::parsePorts(const Json &from)
 
 MatrixState Device::derive() const
 {
-    MatrixState state;
-    for (int k = 1; k <= kPorts; ++k)
-        state.inputs << MatrixPort{PortRole::Input, k, 0, kv638Name(ports, "inputs", k), {}, -1, true, LinkState::Unknown};
-    for (int o = 1; o <= kPorts; ++o) {
-        const int feed = int(json::toIntIn(json::at(ports, {"outputs", std::to_string(o), "in"}), 1, kPorts, -1));
-        MatrixPort out{PortRole::Output, o, 0, kv638Name(ports, "outputs", o), {}, feed, true, LinkState::Unknown};
-        if (feed > 0) {
-            out.connected << state.inputs[feed - 1].name;
-            state.inputs[feed - 1].connected << out.name;
-        }
-        state.outputs << out;
+    QStringList inputs;
+    QStringList outputs;
+    QList<int> feeds;
+    for (int n = 1; n <= kPorts; ++n) {
+        inputs << kv638Name(ports, "inputs", n);
+        outputs << kv638Name(ports, "outputs", n);
+        feeds << int(json::toIntIn(json::at(ports, {"outputs", std::to_string(n), "in"}), 1, kPorts, -1));
     }
-    state.ports = state.inputs + state.outputs;
+    QStringList presets;
     for (int p = 1; p <= kPresets; ++p) {
         const QString name = json::memberText(json::at(modes, {std::to_string(p)}), "name");
-        state.presets.presets << MatrixPreset{p, name.isEmpty() ? QStringLiteral("Preset%1").arg(p) : name};
+        presets << (name.isEmpty() ? QStringLiteral("Preset%1").arg(p) : name);
     }
-    state.admin = true;
-    return state;
+    return routedMatrixState(inputs, outputs, feeds, presets);
 }
 
 QCoro::Task<ConnResult> Device::login(DeviceItem record)
@@ -143,7 +120,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!m_initialised)
         init();
     loginFailure.clear();
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         loginFailure = why;
         co_return ConnResult::ipError;
     }
@@ -157,9 +134,9 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         forgetAnswer();
         setReach(DeviceReach::Reachable);
     } else if (result == ConnResult::nameOrPassError) {
-        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, address());
+        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, recordAddress(item));
     } else {
-        loginFailure = loginProblemMessage(LoginProblem::refused, address());
+        loginFailure = loginProblemMessage(LoginProblem::refused, recordAddress(item));
     }
     co_return result;
 }
@@ -170,7 +147,7 @@ QCoro::Task<std::optional<Json>> Device::readState(QString path, QString *unreac
     options.totalTimeout_ms = kRequest_ms;
     HttpResponse reply;
     try {
-        reply = co_await transport().get(QStringLiteral("http://") + address() + QLatin1Char('/') + path, options);
+        reply = co_await transport().get(QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/') + path, options);
     } catch (const HttpError &error) {
         // A status of 500 or more comes as an error: the unit answered all the same.
         if (error.kind() == HttpErrorKind::badResponse && error.response()) {
@@ -178,15 +155,15 @@ QCoro::Task<std::optional<Json>> Device::readState(QString path, QString *unreac
             co_return std::nullopt;
         }
         kv638Log(QStringLiteral("Error during getSettings: ") + path + QStringLiteral(": ")
-                 + loginProblemMessage(loginProblemOf(error), address()));
+                 + loginProblemMessage(loginProblemOf(error), recordAddress(item)));
         if (unreachable)
-            *unreachable = loginProblemMessage(loginProblemOf(error), address());
+            *unreachable = loginProblemMessage(loginProblemOf(error), recordAddress(item));
         co_return std::nullopt;
     } catch (const std::exception &error) {
         kv638Log(QStringLiteral("Error during getSettings: ") + path + QStringLiteral(": ")
-                 + loginProblemMessage(loginProblemOf(error), address()));
+                 + loginProblemMessage(loginProblemOf(error), recordAddress(item)));
         if (unreachable)
-            *unreachable = loginProblemMessage(loginProblemOf(error), address());
+            *unreachable = loginProblemMessage(loginProblemOf(error), recordAddress(item));
         co_return std::nullopt;
     }
     if (reply.statusCode != 200) {
@@ -206,7 +183,7 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         co_return;
     }
@@ -244,7 +221,7 @@ QCoro::Task<> Device::getAllSettings()
 QCoro::Task<Outcome> Device::post(QString path, QString body, bool withCookie)
 {
     QPointer<Device> self(this);
-    if (const QString why = offline(); !why.isEmpty())
+    if (const QString why = addressProblem(*this); !why.isEmpty())
         co_return Outcome::failure(why);
     HttpHeaders headers{{"Accept", "*/*"},
                         {"Accept-Language", "en-US,en;q=0.9"},
@@ -258,10 +235,10 @@ QCoro::Task<Outcome> Device::post(QString path, QString body, bool withCookie)
     }
     HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
     options.totalTimeout_ms = kRequest_ms;
-    kv638Log(QStringLiteral("post: ") + body + QStringLiteral(", ") + path + QStringLiteral(", ") + address());
+    kv638Log(QStringLiteral("post: ") + body + QStringLiteral(", ") + path + QStringLiteral(", ") + recordAddress(item));
     int status = 0;
     try {
-        const HttpResponse reply = co_await transport().post(QStringLiteral("http://") + address() + QLatin1Char('/') + path,
+        const HttpResponse reply = co_await transport().post(QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/') + path,
                                                              body.toUtf8(), options);
         status = reply.statusCode;
         if (status == 200)
@@ -280,15 +257,6 @@ QCoro::Task<Outcome> Device::post(QString path, QString body, bool withCookie)
     if (self)
         kv638Log(QStringLiteral("Post failed with status: %1").arg(status));
     co_return Outcome::failure(QStringLiteral("Communication error"));
-}
-
-QCoro::Task<void> Device::storeRecord()
-{
-    writeStateIntoRecord();
-    if (!recordInStore())
-        co_return;
-    DeviceItem record = item;
-    co_await services().store.updateDevice(record.id.get(), record, false);
 }
 
 int Device::audioSource() const
@@ -319,7 +287,7 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
             picked << o.port;
     if (picked.isEmpty())
         co_return Outcome::success();
-    kv638Log(QStringLiteral("apply pressed, ") + address());
+    kv638Log(QStringLiteral("apply pressed, ") + recordAddress(item));
     auto hold = std::make_shared<PollHold>(holdPolling());
     const Json portsBefore = ports;
     const Json settingsBefore = settings;
@@ -348,7 +316,7 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
             if (!self)
                 co_return sent;
         }
-    kv638Log(QStringLiteral("apply done, ") + address());
+    kv638Log(QStringLiteral("apply done, ") + recordAddress(item));
     co_return sent;
 }
 
@@ -398,7 +366,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
     }
     show(derive());
     Q_EMIT changed(DeviceChange::Presets);
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     co_return Outcome::success();
 }
 
@@ -412,7 +380,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     }
     noteLocalChange();
     publishLocal(derive());
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     co_return Outcome::success();
 }
 

@@ -60,13 +60,10 @@ public:
 
 private:
     MatrixState derive() const;
-    QString address() const;
-    QString offline() const;
     // One state request; nothing when it failed (logged), `unreachable` set when the unit did not answer.
     QCoro::Task<std::optional<Json>> readState(QString path, QString *unreachable);
     // One form post; `withCookie` sends the login cookie.
     QCoro::Task<Outcome> post(QString path, QString body, bool withCookie);
-    QCoro::Task<void> storeRecord();
 
     QString m_cookie;
     bool m_initialised = false;

@@ -4,7 +4,10 @@
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/demo_refusal.h"
+#include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
+#include "core/devices/framework/routed_matrix_state.h"
+#include "core/devices/framework/stored_json.h"
 #include "core/devices/sxmatrix/layout_catalog.h"
 #include "core/devices/sxmatrix/status_dialect.h"
 #include "core/services/http/http_service.h"
@@ -29,23 +32,12 @@ std::string numbered(const char *stem, int n)
     return stem + std::to_string(n);
 }
 
-Json decodedText(const DeviceItem &record, const std::optional<QString> &text)
+Json decodedText(const DeviceItem &record, const RequiredField<QString> &field)
 {
-    if (!text || text->isEmpty() || *text == QLatin1String("null"))
-        return Json();
-    try {
-        return jsonDecode(*text);
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("KV-641: the stored state of ") + (record.tag.isSet() ? record.tag.get() : QString())
-                                 + QStringLiteral(" is unreadable: ") + QString::fromUtf8(error.what());
-        return Json();
-    }
-}
-
-template <typename Field>
-std::optional<QString> fieldText(const Field &field)
-{
-    return field.isSet() ? std::optional(field.get()) : std::nullopt;
+    return storedJson(field, [&record](const QString &why) {
+               qInfo().noquote() << QStringLiteral("KV-641: the stored state of ") + (record.tag.isSet() ? record.tag.get() : QString())
+                                        + QStringLiteral(" is unreadable: ") + why;
+           }).value_or(Json());
 }
 
 } // namespace
@@ -106,23 +98,18 @@ Device::Device(const FamilyServices &context) : MatrixDevice(context)
 void Device::init()
 {
     m_initialised = true;
-    const Json storedPorts = decodedText(item, fieldText(item.portnamelist));
+    const Json storedPorts = decodedText(item, item.portnamelist);
     if (storedPorts.is_object() && storedPorts.contains("inputs") && storedPorts.contains("outputs"))
         ports = storedPorts;
-    const Json storedModes = decodedText(item, fieldText(item.modenamelist));
+    const Json storedModes = decodedText(item, item.modenamelist);
     if (storedModes.is_object())
         modes = storedModes;
-    const Json storedSettings = decodedText(item, fieldText(item.savemodelist));
+    const Json storedSettings = decodedText(item, item.savemodelist);
     if (storedSettings.is_object() && !storedSettings.contains("inputs") && !storedSettings.contains("outputs")
         && storedSettings.value("video.get", Json()).is_object())
         settings = storedSettings;
     parsePorts(settings);
     show(derive());
-}
-
-QString Device::address() const
-{
-    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
 }
 
 QString Device::videoValue(const std::string &key) const
@@ -159,31 +146,25 @@ Json Device::parsePresets(const Json &from)
 
 MatrixState Device::derive() const
 {
-    MatrixState state;
     const auto portName = [this](const char *side, int n) {
         return QString::fromStdString(ports.value(side, Json::object()).value(std::to_string(n), Json::object()).value("name", std::string()));
     };
-    for (int k = 1; k <= kPorts; ++k)
-        state.inputs << MatrixPort{PortRole::Input, k, 0, portName("inputs", k), {}, -1, true, LinkState::Unknown};
-    for (int o = 1; o <= kPorts; ++o) {
+    QStringList inputs;
+    QStringList outputs;
+    QList<int> feeds;
+    for (int n = 1; n <= kPorts; ++n) {
+        inputs << portName("inputs", n);
+        outputs << portName("outputs", n);
         const QString routed = QString::fromStdString(
-            ports.value("outputs", Json::object()).value(std::to_string(o), Json::object()).value("in", std::string("-1")));
+            ports.value("outputs", Json::object()).value(std::to_string(n), Json::object()).value("in", std::string("-1")));
         bool ok = false;
         const int feed = routed.toInt(&ok) + 1;
-        MatrixPort out{PortRole::Output, o, 0, portName("outputs", o), {}, ok && feed >= 1 && feed <= kPorts ? feed : -1, true,
-                       LinkState::Unknown};
-        if (out.feed > 0) {
-            out.connected << state.inputs[out.feed - 1].name;
-            state.inputs[out.feed - 1].connected << out.name;
-        }
-        state.outputs << out;
+        feeds << (ok ? feed : -1);
     }
-    state.ports = state.inputs + state.outputs;
+    QStringList presets;
     for (int p = 1; p <= kPresets; ++p)
-        state.presets.presets << MatrixPreset{
-            p, QString::fromStdString(modes.value(std::to_string(p), Json::object()).value("name", numbered("Preset", p)))};
-    state.admin = true;
-    return state;
+        presets << QString::fromStdString(modes.value(std::to_string(p), Json::object()).value("name", numbered("Preset", p)));
+    return routedMatrixState(inputs, outputs, feeds, presets);
 }
 
 void Device::changedLocally(DeviceChanges what)
@@ -200,7 +181,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!m_initialised)
         init();
     loginFailure.clear();
-    if (const QString why = matrixAddressProblem(address(), transport().reachesIpv4(address())); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         loginFailure = why;
         co_return ConnResult::ipError;
     }
@@ -223,7 +204,7 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
-    if (const QString why = matrixAddressProblem(address(), transport().reachesIpv4(address())); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         co_return;
     }
@@ -236,7 +217,7 @@ QCoro::Task<> Device::getAllSettings()
     options.totalTimeout_ms = 5000;
     Json read = settings;
     for (const QString &resource : resources) {
-        const QString url = QStringLiteral("http://") + address() + QLatin1Char('/') + resource
+        const QString url = QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/') + resource
                             + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
         HttpResponse reply;
         try {
@@ -245,7 +226,7 @@ QCoro::Task<> Device::getAllSettings()
             if (!self)
                 co_return;
             qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
-            setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address()));
+            setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
             co_return;
         }
         if (!self)
@@ -263,7 +244,8 @@ QCoro::Task<> Device::getAllSettings()
             }
         } else if (reply.statusCode >= 500) {
             qInfo().noquote() << QStringLiteral("getAllSettings: status %1").arg(reply.statusCode);
-            setReach(DeviceReach::Unreachable, QStringLiteral("The matrix at %1 answered with status %2.").arg(address()).arg(reply.statusCode));
+            setReach(DeviceReach::Unreachable,
+                     QStringLiteral("The matrix at %1 answered with status %2.").arg(recordAddress(item)).arg(reply.statusCode));
             co_return;
         }
         if (const auto wait = transport().pause(pace); wait.count() > 0)
@@ -286,21 +268,12 @@ QCoro::Task<> Device::getAllSettings()
         Q_EMIT changed(DeviceChange::Status);
 }
 
-QCoro::Task<void> Device::storeRecord()
-{
-    writeStateIntoRecord();
-    if (!recordInStore())
-        co_return;
-    DeviceItem record = item;
-    co_await services().store.updateDevice(record.id.get(), record, false);
-}
-
 QCoro::Task<Outcome> Device::post(QString body)
 {
     QPointer<Device> self(this);
-    if (const QString why = matrixAddressProblem(address(), transport().reachesIpv4(address())); !why.isEmpty())
+    if (const QString why = addressProblem(*this); !why.isEmpty())
         co_return Outcome::failure(why);
-    const QString url = QStringLiteral("http://") + address() + QStringLiteral("/video.set");
+    const QString url = QStringLiteral("http://") + recordAddress(item) + QStringLiteral("/video.set");
     HttpHeaders headers;
     if (m_cookie.isEmpty())
         qInfo().noquote() << QStringLiteral("postWithCookie: no cookie; unauthenticated POST");
@@ -321,9 +294,9 @@ QCoro::Task<Outcome> Device::post(QString body)
             if (error.kind() == HttpErrorKind::badResponse && error.response())
                 status = error.response()->statusCode;
             else
-                problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address());
+                problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), recordAddress(item));
         } catch (const std::exception &error) {
-            problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address());
+            problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), recordAddress(item));
         }
         if (!self)
             co_return Outcome::failure(problem);
@@ -449,7 +422,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
     if (sent)
         for (int n = 1; n <= kPresets; ++n)
             settings["video.get"][numbered("s", n)] = aliases[n - 1].trimmed().toStdString();
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     co_return sent;
 }
 
@@ -486,7 +459,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
             settings["video.get"][numbered("i", n)] = inputs[n - 1].toStdString();
             settings["video.get"][numbered("on", n)] = outputs[n - 1].toStdString();
         }
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     co_return sent;
 }
 

@@ -64,13 +64,11 @@ public:
 
 private:
     MatrixState derive() const;
-    QString address() const;
     QString videoValue(const std::string &key) const;
     void setRoute(int output, int input);
     void changedLocally(DeviceChanges what);
     // Posts one body to "video.set" with the session, tried twice.
     QCoro::Task<Outcome> post(QString body);
-    QCoro::Task<void> storeRecord();
 
     QString m_cookie;
     bool m_initialised = false;

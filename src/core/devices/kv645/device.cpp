@@ -5,7 +5,10 @@
 #include "core/data/device_data.h"
 #include "core/devices/framework/demo_refusal.h"
 #include "core/devices/framework/device_endpoint.h"
+#include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
+#include "core/devices/framework/routed_matrix_state.h"
+#include "core/devices/framework/stored_json.h"
 #include "core/devices/kv645/parser.h"
 #include "core/devices/sxmatrix/status_record_json.h"
 #include "core/services/http/http_service.h"
@@ -30,11 +33,6 @@ const QString kPresetPath = QStringLiteral("preset.set");
 constexpr int kFirstOutputK = kInputs;
 constexpr int kFirstPresetK = kInputs + kOutputs;
 
-QString kv645Address(const DeviceItem &record)
-{
-    return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
-}
-
 const sxmatrix::SxDialect &kv645Dialect()
 {
     return sxmatrix::dialect(SxFamily::Kv645);
@@ -42,14 +40,9 @@ const sxmatrix::SxDialect &kv645Dialect()
 
 Json kv645Decoded(const RequiredField<QString> &text)
 {
-    if (!text.isSet() || text.get().isEmpty() || text.get() == QLatin1String("null"))
-        return Json();
-    try {
-        return jsonDecode(text.get());
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("KV645: the stored state is unreadable: ") + QString::fromUtf8(error.what());
-        return Json();
-    }
+    return storedJson(text, [](const QString &why) {
+               qInfo().noquote() << QStringLiteral("KV645: the stored state is unreadable: ") + why;
+           }).value_or(Json());
 }
 
 } // namespace
@@ -97,37 +90,13 @@ void Device::takeStatus(const sxmatrix::SxStatusRecord &status)
 
 MatrixState Device::derive() const
 {
-    MatrixState state;
-    const QStringList inputs = statusNames(m_status, QStringLiteral("inputs"), QStringLiteral("Input"), kInputs);
-    const QStringList outputs = statusNames(m_status, QStringLiteral("outputs"), QStringLiteral("Output"), kOutputs);
-    const auto feedOf = [this](int output) {
-        const int feed = output <= kRoutedOutputs ? m_status.value(QStringLiteral("out_souece"), output - 1, -1) + 1 : -1;
-        return feed >= 1 && feed <= kInputs ? feed : -1;
-    };
-    for (int k = 1; k <= kInputs; ++k) {
-        MatrixPort in{PortRole::Input, k, 0, inputs[k - 1], {}, -1, true, LinkState::Unknown};
-        for (int o = 1; o <= kRoutedOutputs; ++o)
-            if (feedOf(o) == k)
-                in.connected << outputs[o - 1];
-        state.inputs << in;
-    }
-    for (int o = 1; o <= kOutputs; ++o) {
-        MatrixPort out{PortRole::Output, o, 0, outputs[o - 1], {}, feedOf(o), true, LinkState::Unknown};
-        if (out.feed > 0)
-            out.connected << inputs[out.feed - 1];
-        state.outputs << out;
-    }
-    state.ports = state.inputs + state.outputs;
-    const QStringList presets = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
-    for (int p = 1; p <= kPresets; ++p)
-        state.presets.presets << MatrixPreset{p, presets[p - 1]};
-    state.admin = true;
-    return state;
-}
-
-QString Device::offline() const
-{
-    return matrixAddressProblem(kv645Address(item), transport().reachesIpv4(kv645Address(item)));
+    // Outputs 5 to 8 follow their twins and show no input of their own.
+    QList<int> feeds;
+    for (int o = 1; o <= kRoutedOutputs; ++o)
+        feeds << m_status.value(QStringLiteral("out_souece"), o - 1, -1) + 1;
+    return routedMatrixState(sxmatrix::namesOf(m_status, QStringLiteral("inputs"), QStringLiteral("Input"), kInputs),
+                             sxmatrix::namesOf(m_status, QStringLiteral("outputs"), QStringLiteral("Output"), kOutputs), feeds,
+                             sxmatrix::namesOf(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets));
 }
 
 QCoro::Task<ConnResult> Device::login(DeviceItem record)
@@ -136,17 +105,11 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     item = record;
     if (!m_initialised)
         init();
-    loginFailure.clear();
-    if (const QString why = offline(); !why.isEmpty()) {
-        loginFailure = why;
-        co_return ConnResult::ipError;
-    }
-    const sxmatrix::SxMatrixLogin login =
-        co_await sxmatrix::loginSxMatrix(this, transport(), kv645Dialect(), record, kv645Address(record));
+    const sxmatrix::SxMatrixLogin login = co_await sxmatrix::loginSxDevice(*this, kv645Dialect(), record);
     if (!self)
         co_return ConnResult::failed;
-    qInfo().noquote() << QStringLiteral("KV645: login: %1").arg(int(login.result));
-    loginFailure = login.failure;
+    if (login.asked)
+        qInfo().noquote() << QStringLiteral("KV645: login: %1").arg(int(login.result));
     if (login.result == ConnResult::success) {
         m_cookie = login.cookie;
         forgetAnswer();
@@ -161,11 +124,11 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         co_return;
     }
-    const QString address = kv645Address(item);
+    const QString address = recordAddress(item);
     HttpOptions options;
     options.totalTimeout_ms = 5000;
     options.responseType = HttpResponseType::Bytes;
@@ -214,20 +177,11 @@ Json Device::parsePresets(const Json &)
     return modes;
 }
 
-QCoro::Task<void> Device::storeRecord()
-{
-    writeStateIntoRecord();
-    if (!recordInStore())
-        co_return;
-    DeviceItem record = item;
-    co_await services().store.updateDevice(record.id.get(), record, false);
-}
-
 QCoro::Task<Outcome> Device::post(QString path, QString body)
 {
-    if (const QString why = offline(); !why.isEmpty())
+    if (const QString why = addressProblem(*this); !why.isEmpty())
         co_return Outcome::failure(QStringLiteral("Change failed: ") + why);
-    const QString address = kv645Address(item);
+    const QString address = recordAddress(item);
     // The matrix takes the time right after the path, with no separator.
     const QString url = QStringLiteral("http://") + address + QLatin1Char('/') + path
                         + QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -398,7 +352,7 @@ QCoro::Task<Outcome> Device::sendNames(QList<NameList> lists)
     QPointer<Device> self(this);
     QString body;
     for (NameList &list : lists) {
-        const QStringList now = statusNames(m_status, list.key, list.stem, int(list.given.size()));
+        const QStringList now = sxmatrix::namesOf(m_status, list.key, list.stem, int(list.given.size()));
         for (int i = 0; i < list.given.size(); ++i) {
             list.given[i] = list.given[i].trimmed();
             // The matrix drops an empty name from its report, which would shift every name after it.
@@ -422,7 +376,7 @@ QCoro::Task<Outcome> Device::sendNames(QList<NameList> lists)
     const Outcome sent = co_await post(kInputPath, body);
     if (!self)
         co_return sent;
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     co_return sent;
 }
 
@@ -439,7 +393,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
 QList<PresetAliases::Alias> Device::presetAliases() const
 {
     QList<Alias> list;
-    const QStringList names = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
+    const QStringList names = sxmatrix::namesOf(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
     for (int p = 1; p <= kPresets; ++p)
         list.append({p, QStringLiteral("Preset %1").arg(p), names[p - 1], true});
     return list;
@@ -447,7 +401,7 @@ QList<PresetAliases::Alias> Device::presetAliases() const
 
 QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
 {
-    QStringList given = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
+    QStringList given = sxmatrix::namesOf(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
     for (int p = 0; p < kPresets && p < aliases.size(); ++p)
         given[p] = aliases[p];
     QList<NameList> lists;

@@ -85,7 +85,6 @@ private:
     void takeStatus(const sxmatrix::SxStatusRecord &status);
     // Sets one value of a status group and shows it at once.
     void changeLocally(const QString &group, int index, int value);
-    QString offline() const;
     // Posts a command body to `path` followed by the time in ms; success only for status 200.
     QCoro::Task<Outcome> post(QString path, QString body);
     QCoro::Task<Outcome> sendSwitch(QString group, int index, bool on, QString line, QString path);
@@ -99,7 +98,6 @@ private:
     };
     // Checks every name, then sends those that differ from the matrix's in one post.
     QCoro::Task<Outcome> sendNames(QList<NameList> lists);
-    QCoro::Task<void> storeRecord();
 
     sxmatrix::SxStatusRecord m_status;
     Switches m_switches;

@@ -43,19 +43,10 @@ SxStatusRecord demoStatus()
     return status;
 }
 
-QStringList statusNames(const SxStatusRecord &status, const QString &key, const QString &stem, int count)
-{
-    const QStringList given = status.names ? status.names->value(key) : QStringList();
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << (i < given.size() ? given[i] : stem + QString::number(i + 1));
-    return names;
-}
-
 Json portsOf(const SxStatusRecord &status)
 {
-    const QStringList inputNames = statusNames(status, QStringLiteral("inputs"), QStringLiteral("Input"), kInputs);
-    const QStringList outputNames = statusNames(status, QStringLiteral("outputs"), QStringLiteral("Output"), kOutputs);
+    const QStringList inputNames = sxmatrix::namesOf(status, QStringLiteral("inputs"), QStringLiteral("Input"), kInputs);
+    const QStringList outputNames = sxmatrix::namesOf(status, QStringLiteral("outputs"), QStringLiteral("Output"), kOutputs);
     Json outputs = Json::object();
     for (int n = 1; n <= kOutputs; ++n) {
         const int i = n - 1;
@@ -80,7 +71,7 @@ Json portsOf(const SxStatusRecord &status)
 
 Json presetsOf(const SxStatusRecord &status, const Json &previous)
 {
-    const QStringList names = statusNames(status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
+    const QStringList names = sxmatrix::namesOf(status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
     Json modes = Json::object();
     for (int p = 1; p <= kPresets; ++p) {
         const std::string key = std::to_string(p);

@@ -12,9 +12,6 @@ namespace kelzo::kv645 {
 // on input n, every switch on, default names and EDID texts.
 sxmatrix::SxStatusRecord demoStatus();
 
-// The names of a list, `count` of them; a missing one is `stem` and its number.
-QStringList statusNames(const sxmatrix::SxStatusRecord &status, const QString &key, const QString &stem, int count);
-
 Json portsOf(const sxmatrix::SxStatusRecord &status);
 // Each preset's "data" is kept from `previous`.
 Json presetsOf(const sxmatrix::SxStatusRecord &status, const Json &previous);

@@ -2,7 +2,10 @@
 
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
+#include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
+#include "core/devices/framework/routed_matrix_state.h"
+#include "core/devices/framework/stored_json.h"
 #include "core/devices/sxmatrix/status_dialect.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
@@ -36,14 +39,9 @@ QString textOf(const Json &map, const std::string &k)
 
 Json decoded(const RequiredField<QString> &field)
 {
-    if (!field.isSet() || field.get().isEmpty() || field.get() == QLatin1String("null"))
-        return Json();
-    try {
-        return jsonDecode(field.get());
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("The stored KV-649 state is unreadable: ") + QString::fromUtf8(error.what());
-        return Json();
-    }
+    return storedJson(field, [](const QString &why) {
+               qInfo().noquote() << QStringLiteral("The stored KV-649 state is unreadable: ") + why;
+           }).value_or(Json());
 }
 
 Json defaultPorts()
@@ -95,16 +93,6 @@ void Device::init()
     show(derive());
 }
 
-QString Device::address() const
-{
-    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-}
-
-QString Device::offline() const
-{
-    return matrixAddressProblem(address(), transport().reachesIpv4(address()));
-}
-
 int Device::value(int n, const char *group, const char *name, int fallback) const
 {
     const Json &received = settings["received"];
@@ -150,32 +138,18 @@ Json Device::parsePresets(const Json &state)
 
 MatrixState Device::derive() const
 {
-    MatrixState state;
     QStringList inputs;
     QStringList outputs;
+    QList<int> feeds;
     for (int n = 1; n <= kPorts; ++n) {
         inputs << textOf(ports["inputs"][key(n)], "name");
         outputs << textOf(ports["outputs"][key(n)], "name");
+        feeds << value(n, "VO:", "IN", 0);
     }
-    for (int k = 1; k <= kPorts; ++k) {
-        MatrixPort in{PortRole::Input, k, 0, inputs[k - 1], {}, -1, true, LinkState::Unknown};
-        for (int o = 1; o <= kPorts; ++o)
-            if (value(o, "VO:", "IN", 0) == k)
-                in.connected << outputs[o - 1];
-        state.inputs << in;
-    }
-    for (int o = 1; o <= kPorts; ++o) {
-        const int feed = value(o, "VO:", "IN", 0);
-        MatrixPort out{PortRole::Output, o, 0, outputs[o - 1], {}, feed >= 1 && feed <= kPorts ? feed : -1, true, LinkState::Unknown};
-        if (out.feed > 0)
-            out.connected << inputs[out.feed - 1];
-        state.outputs << out;
-    }
-    state.ports = state.inputs + state.outputs;
+    QStringList presets;
     for (int p = 1; p <= kPresets; ++p)
-        state.presets.presets << MatrixPreset{p, textOf(modes[key(p)], "name")};
-    state.admin = true;
-    return state;
+        presets << textOf(modes[key(p)], "name");
+    return routedMatrixState(inputs, outputs, feeds, presets);
 }
 
 void Device::changedLocally()
@@ -192,7 +166,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!m_initialised)
         init();
     loginFailure.clear();
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         loginFailure = why;
         co_return ConnResult::ipError;
     }
@@ -202,7 +176,8 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     try {
         // Past the service's log of failed replies: the body is the device's account list.
         const HttpResponse reply =
-            co_await transport().send("GET", QStringLiteral("http://") + address() + QStringLiteral("/all_dat.get"), {}, options);
+            co_await transport().send("GET", QStringLiteral("http://") + recordAddress(item) + QStringLiteral("/all_dat.get"), {},
+                                      options);
         if (!self)
             co_return ConnResult::failed;
         check = checkAccounts(reply.text(), record.username.value_or(QString()), record.password.value_or(QString()));
@@ -210,13 +185,13 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         if (!self)
             co_return ConnResult::failed;
         qInfo().noquote() << QStringLiteral("KV-649 login: the account check failed (%1)").arg(httpErrorKindName(error.kind()));
-        loginFailure = loginProblemMessage(loginProblemOf(error), address());
+        loginFailure = loginProblemMessage(loginProblemOf(error), recordAddress(item));
         co_return ConnResult::failed;
     } catch (const std::exception &error) {
         if (!self)
             co_return ConnResult::failed;
         qInfo().noquote() << QStringLiteral("KV-649 login: ") + QString::fromUtf8(error.what());
-        loginFailure = loginProblemMessage(loginProblemOf(error), address());
+        loginFailure = loginProblemMessage(loginProblemOf(error), recordAddress(item));
         co_return ConnResult::failed;
     }
     switch (check) {
@@ -225,12 +200,12 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         setReach(DeviceReach::Reachable);
         co_return ConnResult::success;
     case AccountCheck::noMatch:
-        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, address());
+        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, recordAddress(item));
         co_return ConnResult::nameOrPassError;
     case AccountCheck::malformed:
         break;
     }
-    loginFailure = loginProblemMessage(LoginProblem::refused, address());
+    loginFailure = loginProblemMessage(LoginProblem::refused, recordAddress(item));
     co_return ConnResult::failed;
 }
 
@@ -240,12 +215,13 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         co_return;
     }
     const QString url =
-        QStringLiteral("http://") + address() + QStringLiteral("/video.get") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        QStringLiteral("http://") + recordAddress(item) + QStringLiteral("/video.get")
+        + QString::number(QDateTime::currentMSecsSinceEpoch());
     HttpOptions options;
     options.totalTimeout_ms = 5000;
     HttpResponse reply;
@@ -255,7 +231,7 @@ QCoro::Task<> Device::getAllSettings()
         if (!self)
             co_return;
         qInfo().noquote() << QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address()));
+        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
         co_return;
     }
     if (!self)
@@ -285,26 +261,18 @@ QCoro::Task<> Device::getAllSettings()
     Q_EMIT changed(DeviceChange::Status);
 }
 
-QCoro::Task<void> Device::storeRecord()
-{
-    writeStateIntoRecord();
-    if (!recordInStore())
-        co_return;
-    DeviceItem record = item;
-    co_await services().store.updateDevice(record.id.get(), record, false);
-}
-
 QCoro::Task<Outcome> Device::post(QString path, QString body)
 {
-    if (const QString why = offline(); !why.isEmpty())
+    if (const QString why = addressProblem(*this); !why.isEmpty())
         co_return Outcome::failure(why);
-    qInfo().noquote() << QStringLiteral("post ") + path + QStringLiteral(" to ") + address();
+    qInfo().noquote() << QStringLiteral("post ") + path + QStringLiteral(" to ") + recordAddress(item);
     HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"));
     options.totalTimeout_ms = 5000;
     int status = 0;
     try {
         const HttpResponse reply =
-            co_await transport().post(QStringLiteral("http://") + address() + QLatin1Char('/') + path, body.toUtf8(), options);
+            co_await transport().post(QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/') + path, body.toUtf8(),
+                                      options);
         status = reply.statusCode;
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("post failed: ") + QString::fromUtf8(error.what());
@@ -424,7 +392,7 @@ QList<PresetAliases::Alias> Device::presetAliases() const
 QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
 {
     QPointer<Device> self(this);
-    qInfo().noquote() << QStringLiteral("remoteSetPresetNames, ") + address();
+    qInfo().noquote() << QStringLiteral("remoteSetPresetNames, ") + recordAddress(item);
     if (!settings.contains("names") || !settings["names"].contains("presets") || !settings["names"]["presets"].is_array()) {
         qInfo().noquote() << QStringLiteral("remoteSetPresetNames: the matrix has not been read yet; no name is sent");
         co_return Outcome::failure(QStringLiteral("The preset names can be sent once the matrix has been read. Wait "
@@ -447,7 +415,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
         lines.append({p, line.text()});
         modes[key(p)]["name"] = name;
     }
-    qInfo().noquote() << QStringLiteral("apply from modes, ") + address();
+    qInfo().noquote() << QStringLiteral("apply from modes, ") + recordAddress(item);
     publishLocal(derive());
     QStringList failed;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -461,7 +429,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
         if (!sent)
             failed << QString::number(lines[i].first);
     }
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     if (!failed.isEmpty())
         co_return Outcome::failure(QStringLiteral("The matrix did not take the names of presets %1. Check that it is "
                                                   "reachable, then try again.")
@@ -477,7 +445,7 @@ std::optional<QString> Device::portNameProblem(const QString &name) const
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
 {
     QPointer<Device> self(this);
-    qInfo().noquote() << QStringLiteral("remoteSetPortNames, ") + address();
+    qInfo().noquote() << QStringLiteral("remoteSetPortNames, ") + recordAddress(item);
     if (inputs.size() != kPorts || outputs.size() != kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-649 needs eight input and eight output names."));
     QString body;
@@ -494,12 +462,12 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
         body += line.text();
         settings["received"][(input ? "port_i" : "port_ohdmi") + key(n)] = name;
     }
-    qInfo().noquote() << QStringLiteral("apply from ports, ") + address();
+    qInfo().noquote() << QStringLiteral("apply from ports, ") + recordAddress(item);
     changedLocally();
     const Outcome sent = co_await post(kVideoPath, body + QLatin1Char('#'));
     if (!self)
         co_return sent;
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     co_return sent;
 }
 

@@ -76,10 +76,7 @@ private:
     int value(int n, const char *group, const char *name, int fallback) const;
     void setValue(int n, const char *group, const char *name, int v);
     void changedLocally();
-    QString address() const;
-    QString offline() const;
     QCoro::Task<Outcome> post(QString path, QString body);
-    QCoro::Task<void> storeRecord();
 
     AudioState m_audio;
     bool m_initialised = false;

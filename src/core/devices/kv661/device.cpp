@@ -5,6 +5,7 @@
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/device_endpoint.h"
+#include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/kv661/command_library.h"
 #include "core/devices/kv661/family.h"
@@ -182,11 +183,6 @@ std::optional<QStringList> Device::deniedInput() const
     return denied;
 }
 
-QString Device::address() const
-{
-    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-}
-
 std::optional<int> Device::lastViewed() const
 {
     const Json &viewed = json::at(settings, {"settings", "lastViewed"});
@@ -202,21 +198,16 @@ void Device::setLastViewed(int view)
     settings["settings"]["lastViewed"] = view;
 }
 
-QString Device::offline()
-{
-    return matrixAddressProblem(address(), transport().reachesIpv4(address()));
-}
-
 QString Device::unreachable(const QString &what)
 {
     // What the demo refuses (names, presets) it refuses for good: no check of the matrix helps.
     if (item.isDemo())
         return QStringLiteral("Demo mode is read only");
-    if (const QString why = offline(); !why.isEmpty())
+    if (const QString why = addressProblem(*this); !why.isEmpty())
         return why;
     return QStringLiteral("%1: the matrix at %2 refused the request or did not answer. Check that it is on and "
                           "reachable, then try again.")
-        .arg(what, address());
+        .arg(what, recordAddress(item));
 }
 
 // ---- Tables and the record
@@ -474,7 +465,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!m_initialised)
         init(record);
     loginFailure.clear();
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         kv661Log(QStringLiteral("login exception: ") + why);
         loginFailure = why;
         co_return ConnResult::failed;
@@ -487,7 +478,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     // The matrix answers a good login with a redirect whose cookie is the
     // session, and its page variables in the body: the redirect is the answer.
     options.followRedirects = false;
-    const QUrl url(DeviceEndpoint::of(address()).url(QStringLiteral("/login.php")));
+    const QUrl url(DeviceEndpoint::of(recordAddress(item)).url(QStringLiteral("/login.php")));
     ConnResult result = ConnResult::failed;
     try {
         // Straight to the client: the service would log a failed reply's body.
@@ -499,7 +490,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         settings[kLoginKey] = variables;
         if (reply.statusCode != 302) {
             result = ConnResult::nameOrPassError;
-            loginFailure = loginProblemMessage(LoginProblem::wrongPassword, address());
+            loginFailure = loginProblemMessage(LoginProblem::wrongPassword, recordAddress(item));
         } else {
             m_cookie = kv661Cookie(reply.headers);
             result = ConnResult::success;
@@ -508,10 +499,10 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         if (!self)
             co_return ConnResult::failed;
         kv661Log(QStringLiteral("login exception: ") + errorText(error));
-        loginFailure = loginProblemMessage(loginProblemOf(error), address());
+        loginFailure = loginProblemMessage(loginProblemOf(error), recordAddress(item));
         co_return ConnResult::failed;
     }
-    kv661Log(QStringLiteral("login %1: %2").arg(address(), connResultName(result)));
+    kv661Log(QStringLiteral("login %1: %2").arg(recordAddress(item), connResultName(result)));
     if (result == ConnResult::success) {
         forgetAnswer();
         setReach(DeviceReach::Reachable);
@@ -525,7 +516,7 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init(item);
     const PollPass pass = beginPollPass();
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         co_return;
     }
@@ -538,7 +529,7 @@ QCoro::Task<> Device::getAllSettings()
     options.totalTimeout_ms = kRequest_ms;
     if (!m_cookie.isEmpty())
         options.headers.append({QByteArrayLiteral("Cookie"), m_cookie.toUtf8()});
-    const DeviceEndpoint endpoint = DeviceEndpoint::of(address());
+    const DeviceEndpoint endpoint = DeviceEndpoint::of(recordAddress(item));
     auto captionRead = kv661Read(transport(), endpoint.url(QStringLiteral("/caption.php")), options);
     auto routingRead = kv661Read(transport(), endpoint.url(QStringLiteral("/get_json_scene.php?id=0")), options);
     const Kv661Read caption = co_await captionRead;
@@ -562,7 +553,7 @@ QCoro::Task<> Device::getAllSettings()
         setReach(DeviceReach::Unreachable,
                  QStringLiteral("The matrix at %1 did not send its names and routing (%2). The last ones read are shown; "
                                 "check that the matrix is on and reachable.")
-                     .arg(address(), why));
+                     .arg(recordAddress(item), why));
         co_return;
     }
     if (!passIsCurrent(pass)) {
@@ -593,7 +584,7 @@ QCoro::Task<> Device::getAllSettings()
 
 QCoro::Task<bool> Device::getRequest(QString path)
 {
-    if (!offline().isEmpty())
+    if (!addressProblem(*this).isEmpty())
         co_return false;
     kv661Log(QStringLiteral("GET ") + path);
     HttpOptions options;
@@ -601,7 +592,7 @@ QCoro::Task<bool> Device::getRequest(QString path)
     options.totalTimeout_ms = kRequest_ms;
     try {
         const HttpResponse reply =
-            co_await transport().get(DeviceEndpoint::of(address()).url(QLatin1Char('/') + path), options);
+            co_await transport().get(DeviceEndpoint::of(recordAddress(item)).url(QLatin1Char('/') + path), options);
         co_return reply.statusCode == 200;
     } catch (const std::exception &error) {
         kv661Log(QStringLiteral("GET %1 failed: %2").arg(path, errorText(error)));
@@ -611,14 +602,14 @@ QCoro::Task<bool> Device::getRequest(QString path)
 
 QCoro::Task<bool> Device::postRequest(QByteArray body)
 {
-    if (!offline().isEmpty())
+    if (!addressProblem(*this).isEmpty())
         co_return false;
     HttpOptions options;
     options.contentType = QStringLiteral("application/x-www-form-urlencoded");
     options.totalTimeout_ms = kRequest_ms;
     try {
         const HttpResponse reply =
-            co_await transport().post(DeviceEndpoint::of(address()).url(QStringLiteral("/caption.php")), body, options);
+            co_await transport().post(DeviceEndpoint::of(recordAddress(item)).url(QStringLiteral("/caption.php")), body, options);
         co_return reply.statusCode == 200;
     } catch (const std::exception &error) {
         kv661Log(QStringLiteral("POST caption.php failed: ") + errorText(error));
@@ -631,7 +622,7 @@ QCoro::Task<QString> Device::executeCommand(QString name, Json parameters)
     if (!parameters.is_object())
         parameters = Json::object();
     const QString command = m_handler->buildCommand(name, parameters, CommandHandler::highestVersion());
-    const QString url = DeviceEndpoint::of(address()).url(QLatin1Char('/') + command);
+    const QString url = DeviceEndpoint::of(recordAddress(item)).url(QLatin1Char('/') + command);
     kv661Log(QStringLiteral("Sending GET to ") + url);
     try {
         const HttpResponse response = co_await transport().get(url);
@@ -650,11 +641,11 @@ QCoro::Task<Outcome> Device::sendCommand(QString name, Json parameters, QString 
     } catch (const std::exception &error) {
         const QString why = errorText(error);
         kv661Log(QStringLiteral("%1 failed: %2").arg(name, why));
-        if (const QString off = offline(); !off.isEmpty())
+        if (const QString off = addressProblem(*this); !off.isEmpty())
             co_return Outcome::failure(off);
         co_return Outcome::failure(QStringLiteral("%1 failed: %2. Check that the matrix at %3 is on and reachable, then "
                                                   "try again.")
-                                       .arg(what, why, address()));
+                                       .arg(what, why, recordAddress(item)));
     }
 }
 
@@ -827,7 +818,7 @@ QString Device::portNamesTakenText(const QString &tag, bool reset) const
 QCoro::Task<bool> Device::remoteSetPortNames()
 {
     QPointer<Device> self(this);
-    kv661Log(QStringLiteral("remoteSetPortNames, ") + address());
+    kv661Log(QStringLiteral("remoteSetPortNames, ") + recordAddress(item));
     parseSettings();
     const QByteArray body = captionFormBody(settings[kCaptionKey]);
     kv661Log(QStringLiteral("caption form: ") + QString::fromUtf8(body));

@@ -126,9 +126,6 @@ public:
 
 private:
     MatrixState derive() const;
-    QString address() const;
-    // Why nothing can be sent to the record's address; empty when it can.
-    QString offline();
     void defaultTables(const DeviceItem &record);
     void restoreFromRecord(const DeviceItem &record);
     Json &routing();

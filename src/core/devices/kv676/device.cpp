@@ -2,7 +2,10 @@
 
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
+#include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
+#include "core/devices/framework/routed_matrix_state.h"
+#include "core/devices/framework/stored_json.h"
 #include "core/devices/kv676/app_preset_sender.h"
 #include "core/devices/sxmatrix/command_post.h"
 #include "core/devices/sxmatrix/matrix_login.h"
@@ -34,16 +37,10 @@ const QString kPortsOnly = QStringLiteral("The matrix has ports 1 to 16 only.");
 
 Json kv676Decoded(const DeviceItem &item, const RequiredField<QString> &field)
 {
-    const QString text = field.isSet() ? field.get() : QString();
-    if (text.isEmpty() || text == QLatin1String("null"))
-        return Json();
-    try {
-        return jsonDecode(text);
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("The stored state of ") + (item.tag.isSet() ? item.tag.get() : QString())
-                                 + QStringLiteral(" is unreadable: ") + QString::fromUtf8(error.what());
-        return Json();
-    }
+    return storedJson(field, [&item](const QString &why) {
+               qInfo().noquote() << QStringLiteral("The stored state of ") + (item.tag.isSet() ? item.tag.get() : QString())
+                                        + QStringLiteral(" is unreadable: ") + why;
+           }).value_or(Json());
 }
 
 Json kv676Entry(const Json &modes, int number)
@@ -64,16 +61,6 @@ Device::Device(const FamilyServices &context) : MatrixDevice(context), m_status(
 const Model &Device::model() const
 {
     return modelOf(item.kvId.isSet() ? item.kvId.get() : QString());
-}
-
-QString Device::address() const
-{
-    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-}
-
-QString Device::offline() const
-{
-    return matrixAddressProblem(address(), transport().reachesIpv4(address()));
 }
 
 void Device::init()
@@ -113,29 +100,15 @@ void Device::writeStateIntoRecord()
 
 MatrixState Device::derive() const
 {
-    MatrixState state;
-    const QStringList inputs = statusNames(m_status, QStringLiteral("inputs"), QStringLiteral("Input"), kPorts);
-    const QStringList outputs = statusNames(m_status, QStringLiteral("outputs"), QStringLiteral("Output"), kPorts);
     const QList<int> routes = m_status.group(QStringLiteral("source_mx"));
-    for (int k = 1; k <= kPorts; ++k) {
-        MatrixPort in{PortRole::Input, k, 0, inputs[k - 1], {}, -1, true, LinkState::Unknown};
-        for (int o = 1; o <= kPorts; ++o)
-            if (routes.value(o - 1, -1) == k - 1)
-                in.connected << outputs[o - 1];
-        state.inputs << in;
-    }
-    for (int o = 1; o <= kPorts; ++o) {
-        const int feed = routes.value(o - 1, -1) + 1;
-        MatrixPort out{PortRole::Output, o, 0, outputs[o - 1], {}, feed >= 1 && feed <= kPorts ? feed : -1, true, LinkState::Unknown};
-        if (out.feed > 0)
-            out.connected << inputs[out.feed - 1];
-        state.outputs << out;
-    }
-    state.ports = state.inputs + state.outputs;
+    QList<int> feeds;
+    for (int o = 1; o <= kPorts; ++o)
+        feeds << routes.value(o - 1, -1) + 1;
+    QStringList presets;
     for (int p = 1; p <= kDevicePresets; ++p)
-        state.presets.presets << MatrixPreset{p, jsonText(kv676Entry(modes, p), "name")};
-    state.admin = true;
-    return state;
+        presets << jsonText(kv676Entry(modes, p), "name");
+    return routedMatrixState(statusNames(m_status, QStringLiteral("inputs"), QStringLiteral("Input"), kPorts),
+                             statusNames(m_status, QStringLiteral("outputs"), QStringLiteral("Output"), kPorts), feeds, presets);
 }
 
 bool Device::inputOn(int input) const
@@ -189,16 +162,9 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     item = record;
     if (!m_initialised)
         init();
-    loginFailure.clear();
-    if (const QString why = offline(); !why.isEmpty()) {
-        loginFailure = why;
-        co_return ConnResult::ipError;
-    }
-    const sxmatrix::SxMatrixLogin login =
-        co_await sxmatrix::loginSxMatrix(this, transport(), sxmatrix::dialect(model().family), record, address());
+    const sxmatrix::SxMatrixLogin login = co_await sxmatrix::loginSxDevice(*this, sxmatrix::dialect(model().family), record);
     if (!self)
         co_return ConnResult::failed;
-    loginFailure = login.failure;
     if (login.result == ConnResult::success) {
         forgetAnswer();
         setReach(DeviceReach::Reachable);
@@ -212,12 +178,13 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         bumpRefresh();
         co_return;
     }
-    const sxmatrix::SxStatusRead read = co_await sxmatrix::readSxStatus(transport(), sxmatrix::dialect(model().family), address());
+    const sxmatrix::SxStatusRead read =
+        co_await sxmatrix::readSxStatus(transport(), sxmatrix::dialect(model().family), recordAddress(item));
     if (!self)
         co_return;
     // Whatever went wrong, the last state stays on screen.
@@ -249,10 +216,10 @@ Json Device::parsePresets(const Json &)
 
 QCoro::Task<Outcome> Device::post(QString path, QString line)
 {
-    if (const QString why = offline(); !why.isEmpty())
+    if (const QString why = addressProblem(*this); !why.isEmpty())
         co_return Outcome::failure(why);
     // Built in its own statement: GCC 12 destroys a braced temporary inside a co_await twice.
-    sxmatrix::SxPost sending{address(), path, line, QString(), true};
+    sxmatrix::SxPost sending{recordAddress(item), path, line, QString(), true};
     co_return co_await sxmatrix::postCommandBody(transport(), std::move(sending));
 }
 
@@ -412,15 +379,6 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     return list;
 }
 
-QCoro::Task<void> Device::storeRecord()
-{
-    writeStateIntoRecord();
-    if (!recordInStore())
-        co_return;
-    DeviceItem record = item;
-    co_await services().store.updateDevice(record.id.get(), record, false);
-}
-
 QCoro::Task<Outcome> Device::sendNames(QList<QPair<QString, QString>> lines)
 {
     QPointer<Device> self(this);
@@ -460,7 +418,7 @@ QCoro::Task<Outcome> Device::renamePreset(int number, QString name)
     }
     modes[key]["name"] = name;
     changedLocally(DeviceChange::Presets);
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     if (!self)
         co_return Outcome::failure(QStringLiteral("The page was closed."));
     co_return co_await sendNames(std::move(lines));
@@ -486,7 +444,7 @@ QCoro::Task<Outcome> Device::saveAppPreset(int number)
         co_return Outcome::failure(QStringLiteral("The program keeps the presets 9 to 16."));
     modes[std::to_string(number)]["data"] = jsonEncode(settings);
     changedLocally(DeviceChange::Presets);
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     co_return Outcome::success();
 }
 
@@ -496,7 +454,7 @@ QCoro::Task<Outcome> Device::clearAppPreset(int number)
         co_return Outcome::failure(QStringLiteral("The program keeps the presets 9 to 16."));
     modes[std::to_string(number)]["data"] = Json::object();
     changedLocally(DeviceChange::Presets);
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     co_return Outcome::success();
 }
 

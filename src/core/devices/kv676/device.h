@@ -113,12 +113,9 @@ private:
     void take(const sxmatrix::SxStatusRecord &status);
     void changedLocally(DeviceChanges what = DeviceChange::Status);
     void putAt(const QString &group, int port, int value);
-    QString offline() const;
-    QString address() const;
     QCoro::Task<Outcome> post(QString path, QString line);
     QCoro::Task<Outcome> sendNames(QList<QPair<QString, QString>> lines);
     QCoro::Task<Outcome> sendPreset(int number, int action);
-    QCoro::Task<void> storeRecord();
 
     sxmatrix::SxStatusRecord m_status;
     bool m_initialised = false;

@@ -3,6 +3,7 @@
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/data/shared_load.h"
+#include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/kv717/parser.h"
 #include "core/devices/kv717/splicer_command.h"
@@ -120,16 +121,6 @@ void Device::init()
     show(derive());
 }
 
-QString Device::address() const
-{
-    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-}
-
-QString Device::offline() const
-{
-    return matrixAddressProblem(address(), transport().reachesIpv4(address()));
-}
-
 QCoro::Task<ConnResult> Device::login(DeviceItem record)
 {
     QPointer<Device> self(this);
@@ -137,14 +128,14 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!m_initialised)
         init();
     loginFailure.clear();
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         loginFailure = why;
         co_return ConnResult::ipError;
     }
     sxmatrix::SxLoginRule rule;
     rule.success = QStringLiteral("0");
     rule.wrongCredentials = QStringLiteral("6");
-    const sxmatrix::SxMatrixLogin login = co_await sxmatrix::loginSxMatrix(this, transport(), rule, record, address());
+    const sxmatrix::SxMatrixLogin login = co_await sxmatrix::loginSxMatrix(this, transport(), rule, record, recordAddress(item));
     if (!self)
         co_return ConnResult::failed;
     loginFailure = login.failure;
@@ -179,7 +170,7 @@ QCoro::Task<> Device::readResources()
         init();
     const PollPass pass = beginPollPass();
     const SplicerState before = m_state;
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         co_return;
     }
@@ -187,7 +178,7 @@ QCoro::Task<> Device::readResources()
     options.totalTimeout_ms = 5000;
     options.responseType = HttpResponseType::Bytes;
     for (const QString &resource : SplicerState::resources()) {
-        const QString url = QStringLiteral("http://") + address() + QLatin1Char('/') + resource;
+        const QString url = QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/') + resource;
         HttpResponse reply;
         try {
             reply = co_await transport().get(url, options);
@@ -199,7 +190,7 @@ QCoro::Task<> Device::readResources()
             if (!http || http->kind() != HttpErrorKind::badResponse || !http->response()) {
                 qInfo().noquote() << QStringLiteral("KV717: reading %1 failed: ").arg(resource) + QString::fromUtf8(error.what());
                 endRead(pass, before);
-                setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address()));
+                setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
                 co_return;
             }
             reply = *http->response();
@@ -298,10 +289,11 @@ QCoro::Task<Outcome> Device::keep(QString resource, QString key, QString value, 
 
 QCoro::Task<Outcome> Device::send(SplicerCommand command)
 {
-    if (const QString why = offline(); !why.isEmpty())
+    if (const QString why = addressProblem(*this); !why.isEmpty())
         co_return Outcome::failure(why);
     // The wall commands go without the session and need a 200; the others carry its cookie.
-    sxmatrix::SxPost post{address(), command.path, command.body, command.withCookie ? m_cookie : QString(), !command.withCookie};
+    sxmatrix::SxPost post{recordAddress(item), command.path, command.body, command.withCookie ? m_cookie : QString(),
+                          !command.withCookie};
     co_return co_await sxmatrix::postCommandBody(transport(), std::move(post));
 }
 

@@ -80,8 +80,6 @@ private:
     MatrixState derive() const;
     void updatePorts();
     void changedLocally();
-    QString address() const;
-    QString offline() const;
     QCoro::Task<Outcome> send(SplicerCommand command);
     // Keeps one value the user set, then sends the command that sets it on the splicer.
     QCoro::Task<Outcome> keep(QString resource, QString key, QString value, SplicerCommand command);

@@ -4,7 +4,10 @@
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/demo_refusal.h"
+#include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
+#include "core/devices/framework/routed_matrix_state.h"
+#include "core/devices/framework/stored_json.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
 #include "core/devices/sxmatrix/matrix_login.h"
@@ -63,23 +66,12 @@ bool choiceAllowed(AvChoice which, int value)
     return false;
 }
 
-Json decodedText(const DeviceItem &record, const std::optional<QString> &text)
+Json decodedText(const DeviceItem &record, const RequiredField<QString> &field)
 {
-    if (!text || text->isEmpty() || *text == QLatin1String("null"))
-        return Json();
-    try {
-        return jsonDecode(*text);
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("KV-722: the stored state of ") + (record.tag.isSet() ? record.tag.get() : QString())
-                                 + QStringLiteral(" is unreadable: ") + QString::fromUtf8(error.what());
-        return Json();
-    }
-}
-
-template <typename Field>
-std::optional<QString> fieldText(const Field &field)
-{
-    return field.isSet() ? std::optional(field.get()) : std::nullopt;
+    return storedJson(field, [&record](const QString &why) {
+               qInfo().noquote() << QStringLiteral("KV-722: the stored state of ") + (record.tag.isSet() ? record.tag.get() : QString())
+                                        + QStringLiteral(" is unreadable: ") + why;
+           }).value_or(Json());
 }
 
 // The name lines of one side for the names that differ from the unit's; why not, when one cannot travel.
@@ -112,24 +104,19 @@ Device::Device(const FamilyServices &context) : MatrixDevice(context)
 void Device::init()
 {
     m_initialised = true;
-    const Json storedPorts = decodedText(item, fieldText(item.portnamelist));
+    const Json storedPorts = decodedText(item, item.portnamelist);
     if (storedPorts.is_object() && storedPorts.contains("inputs") && storedPorts.contains("outputs"))
         ports = storedPorts;
-    const Json storedModes = decodedText(item, fieldText(item.modenamelist));
+    const Json storedModes = decodedText(item, item.modenamelist);
     if (storedModes.is_object())
         modes = storedModes;
-    const Json storedSettings = decodedText(item, fieldText(item.savemodelist));
+    const Json storedSettings = decodedText(item, item.savemodelist);
     if (storedSettings.is_object() && !storedSettings.contains("inputs") && !storedSettings.contains("outputs")
         && storedSettings.contains("source_mx"))
         settings = storedSettings;
     parsePorts(settings);
     parsePresets(settings);
     show(derive());
-}
-
-QString Device::address() const
-{
-    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
 }
 
 int Device::settingAt(const char *key, int index, int fallback) const
@@ -223,28 +210,21 @@ Json Device::parsePresets(const Json &from)
 
 MatrixState Device::derive() const
 {
-    MatrixState state;
     const auto portName = [this](const char *side, int n) {
         return QString::fromStdString(ports.value(side, Json::object()).value(std::to_string(n), Json::object()).value("name", std::string()));
     };
-    for (int k = 1; k <= kPorts; ++k)
-        state.inputs << MatrixPort{PortRole::Input, k, 0, portName("inputs", k), {}, -1, true, LinkState::Unknown};
-    for (int o = 1; o <= kPorts; ++o) {
-        const int feed = settingAt("source_mx", o - 1, -1) + 1;
-        MatrixPort out{PortRole::Output, o, 0, portName("outputs", o), {}, feed >= 1 && feed <= kPorts ? feed : -1, true,
-                       LinkState::Unknown};
-        if (out.feed > 0) {
-            out.connected << state.inputs[out.feed - 1].name;
-            state.inputs[out.feed - 1].connected << out.name;
-        }
-        state.outputs << out;
+    QStringList inputs;
+    QStringList outputs;
+    QList<int> feeds;
+    for (int n = 1; n <= kPorts; ++n) {
+        inputs << portName("inputs", n);
+        outputs << portName("outputs", n);
+        feeds << settingAt("source_mx", n - 1, -1) + 1;
     }
-    state.ports = state.inputs + state.outputs;
+    QStringList presets;
     for (int p = 1; p <= kPresets; ++p)
-        state.presets.presets << MatrixPreset{
-            p, QString::fromStdString(modes.value(std::to_string(p), Json::object()).value("name", "Preset" + std::to_string(p)))};
-    state.admin = true;
-    return state;
+        presets << QString::fromStdString(modes.value(std::to_string(p), Json::object()).value("name", "Preset" + std::to_string(p)));
+    return routedMatrixState(inputs, outputs, feeds, presets);
 }
 
 AvSettings Device::avSettings() const
@@ -276,16 +256,9 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     item = record;
     if (!m_initialised)
         init();
-    loginFailure.clear();
-    if (const QString why = matrixAddressProblem(address(), transport().reachesIpv4(address())); !why.isEmpty()) {
-        loginFailure = why;
-        co_return ConnResult::ipError;
-    }
-    const sxmatrix::SxMatrixLogin login =
-        co_await sxmatrix::loginSxMatrix(this, transport(), unitDialect(), record, address());
+    const sxmatrix::SxMatrixLogin login = co_await sxmatrix::loginSxDevice(*this, unitDialect(), record);
     if (!self)
         co_return ConnResult::failed;
-    loginFailure = login.failure;
     if (login.result == ConnResult::success) {
         m_cookie = login.cookie;
         forgetAnswer();
@@ -300,7 +273,7 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
-    if (const QString why = matrixAddressProblem(address(), transport().reachesIpv4(address())); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         co_return;
     }
@@ -309,13 +282,13 @@ QCoro::Task<> Device::getAllSettings()
     options.responseType = HttpResponseType::Bytes;
     HttpResponse reply;
     try {
-        reply = co_await transport().get(sxmatrix::statusUrl(unitDialect(), address(), QDateTime::currentMSecsSinceEpoch()),
+        reply = co_await transport().get(sxmatrix::statusUrl(unitDialect(), recordAddress(item), QDateTime::currentMSecsSinceEpoch()),
                                          options);
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address()));
+        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
         co_return;
     }
     if (!self)
@@ -331,7 +304,7 @@ QCoro::Task<> Device::getAllSettings()
         setReach(DeviceReach::Unreachable,
                  QStringLiteral("The matrix at %1 sent a status that cannot be read; the last known settings are shown. "
                                 "Check that the address belongs to a KV-722.")
-                     .arg(address()));
+                     .arg(recordAddress(item)));
         co_return;
     }
     if (!passIsCurrent(pass)) {
@@ -349,21 +322,12 @@ QCoro::Task<> Device::getAllSettings()
         Q_EMIT changed(DeviceChange::Status);
 }
 
-QCoro::Task<void> Device::storeRecord()
-{
-    writeStateIntoRecord();
-    if (!recordInStore())
-        co_return;
-    DeviceItem record = item;
-    co_await services().store.updateDevice(record.id.get(), record, false);
-}
-
 QCoro::Task<Outcome> Device::post(QString path, QString line, Session session)
 {
     QPointer<Device> self(this);
-    if (const QString why = matrixAddressProblem(address(), transport().reachesIpv4(address())); !why.isEmpty())
+    if (const QString why = addressProblem(*this); !why.isEmpty())
         co_return Outcome::failure(why);
-    const QString url = QStringLiteral("http://") + address() + QLatin1Char('/') + path;
+    const QString url = QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/') + path;
     HttpHeaders headers;
     if (session == Session::Cookie && !m_cookie.isEmpty())
         headers.push_back({"Cookie", m_cookie.toUtf8()});
@@ -383,9 +347,9 @@ QCoro::Task<Outcome> Device::post(QString path, QString line, Session session)
             if (error.kind() == HttpErrorKind::badResponse && error.response())
                 status = error.response()->statusCode;
             else
-                problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address());
+                problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), recordAddress(item));
         } catch (const std::exception &error) {
-            problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address());
+            problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), recordAddress(item));
         }
         if (!self)
             co_return Outcome::failure(problem);
@@ -519,7 +483,7 @@ QCoro::Task<Outcome> Device::sendNames(QList<std::tuple<QString, QString, QStrin
         if (!self)
             co_return Outcome::failure(QStringLiteral("The page was closed."));
     }
-    co_await storeRecord();
+    co_await storeDeviceRecord(*this);
     if (!refused.isEmpty())
         co_return Outcome::failure(QStringLiteral("Communication error: the matrix did not take the name of %1. Try again.")
                                        .arg(refused.join(QStringLiteral(", "))));

@@ -85,7 +85,6 @@ public:
 private:
     enum class Session { Cookie, None };
     MatrixState derive() const;
-    QString address() const;
     int settingAt(const char *key, int index, int fallback = 0) const;
     void setSettingAt(const char *key, int index, int value);
     QStringList names(const char *key) const;
@@ -94,7 +93,6 @@ private:
     QCoro::Task<Outcome> post(QString path, QString line, Session session);
     // Sends the names that differ from the unit's, `pause` after each.
     QCoro::Task<Outcome> sendNames(QList<std::tuple<QString, QString, QString>> lines, std::chrono::milliseconds pause);
-    QCoro::Task<void> storeRecord();
 
     QString m_cookie;
     bool m_initialised = false;

@@ -7,9 +7,13 @@
 #include "core/data/device_data.h"
 #include "core/devices/framework/demo_refusal.h"
 #include "core/devices/framework/device_endpoint.h"
+#include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
+#include "core/devices/framework/routed_matrix_state.h"
+#include "core/devices/framework/stored_json.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
+#include "core/devices/sxmatrix/command_post.h"
 #include "core/devices/sxmatrix/matrix_login.h"
 
 #include <QCoro/QCoroTimer>
@@ -45,11 +49,6 @@ namespace {
 const sxmatrix::SxDialect &kv742Dialect()
 {
     return sxmatrix::dialect(sxmatrix::SxFamily::Kv742);
-}
-
-QString kv742Address(const DeviceItem &record)
-{
-    return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
 }
 
 // The number a command line gives a port counted from 1; kAllPorts stays 255.
@@ -112,16 +111,12 @@ Json Device::userLockableMap() const
 void Device::init()
 {
     m_initialised = true;
-    const QString text = item.savemodelist.isSet() ? item.savemodelist.get() : QString();
-    if (text.isEmpty() || text == QLatin1String("null"))
+    const std::optional<Json> kept = storedJson(item.savemodelist, [](const QString &why) {
+        qInfo().noquote() << QStringLiteral("The stored KV-742 state is unreadable: ") + why;
+    });
+    if (!kept)
         return;
-    Json saved;
-    try {
-        saved = jsonDecode(text);
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("The stored KV-742 state is unreadable: ") + QString::fromUtf8(error.what());
-        return;
-    }
+    const Json &saved = *kept;
     m_transport = transportOf(saved);
     if (const std::optional<Status> stored = statusFromSettings(saved))
         m_status = *stored;
@@ -165,33 +160,18 @@ QString Device::cliTransportLabel() const
 
 MatrixState Device::derive() const
 {
-    MatrixState state;
-    for (int k = 1; k <= kPorts; ++k) {
-        MatrixPort in{PortRole::Input, k, 0, nameAt(m_status.inputs, k - 1, QStringLiteral("Input")), {}, -1, true,
-                      LinkState::Unknown};
-        for (int o = 1; o <= kPorts; ++o)
-            if (m_status.routes.value(o - 1, -1) == k - 1)
-                in.connected << nameAt(m_status.outputs, o - 1, QStringLiteral("Output"));
-        state.inputs << in;
+    QStringList inputs;
+    QStringList outputs;
+    QList<int> feeds;
+    for (int n = 1; n <= kPorts; ++n) {
+        inputs << nameAt(m_status.inputs, n - 1, QStringLiteral("Input"));
+        outputs << nameAt(m_status.outputs, n - 1, QStringLiteral("Output"));
+        feeds << m_status.routes.value(n - 1, -1) + 1;
     }
-    for (int o = 1; o <= kPorts; ++o) {
-        const int feed = m_status.routes.value(o - 1, -1) + 1;
-        MatrixPort out{PortRole::Output, o, 0, nameAt(m_status.outputs, o - 1, QStringLiteral("Output")), {},
-                       feed >= 1 && feed <= kPorts ? feed : -1, true, LinkState::Unknown};
-        if (out.feed > 0)
-            out.connected << state.inputs[out.feed - 1].name;
-        state.outputs << out;
-    }
-    state.ports = state.inputs + state.outputs;
+    QStringList presets;
     for (int p = 1; p <= kPresets; ++p)
-        state.presets.presets << MatrixPreset{p, nameAt(m_status.presets, p - 1, QStringLiteral("Preset"))};
-    state.admin = true;
-    return state;
-}
-
-QString Device::offline() const
-{
-    return matrixAddressProblem(kv742Address(item), transport().reachesIpv4(kv742Address(item)));
+        presets << nameAt(m_status.presets, p - 1, QStringLiteral("Preset"));
+    return routedMatrixState(inputs, outputs, feeds, presets);
 }
 
 QCoro::Task<ConnResult> Device::login(DeviceItem record)
@@ -200,16 +180,9 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     item = record;
     if (!m_initialised)
         init();
-    loginFailure.clear();
-    if (const QString why = offline(); !why.isEmpty()) {
-        loginFailure = why;
-        co_return ConnResult::ipError;
-    }
-    const sxmatrix::SxMatrixLogin login =
-        co_await sxmatrix::loginSxMatrix(this, transport(), kv742Dialect(), record, kv742Address(record));
+    const sxmatrix::SxMatrixLogin login = co_await sxmatrix::loginSxDevice(*this, kv742Dialect(), record);
     if (!self)
         co_return ConnResult::failed;
-    loginFailure = login.failure;
     if (login.result == ConnResult::success) {
         m_cookie = login.cookie;
         forgetAnswer();
@@ -224,12 +197,12 @@ QCoro::Task<> Device::getAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
-    if (const QString why = offline(); !why.isEmpty()) {
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
         setReach(DeviceReach::Unreachable, why);
         bumpRefresh();
         co_return;
     }
-    const QString address = kv742Address(item);
+    const QString address = recordAddress(item);
     const QString url = sxmatrix::statusUrl(kv742Dialect(), address, QDateTime::currentMSecsSinceEpoch());
     HttpOptions options;
     options.totalTimeout_ms = 5000;
@@ -282,7 +255,7 @@ QCoro::Task<Outcome> Device::postCommand(QString line, QString path)
     for (const QChar c : line)
         if (c.unicode() < 0x20)
             co_return Outcome::failure(QStringLiteral("The command holds a line break or control character and was not sent."));
-    if (const QString why = offline(); !why.isEmpty())
+    if (const QString why = addressProblem(*this); !why.isEmpty())
         co_return Outcome::failure(why);
     if (m_transport == CliTransport::Tcp)
         co_return co_await sendTcpCli(std::move(line));
@@ -291,7 +264,7 @@ QCoro::Task<Outcome> Device::postCommand(QString line, QString path)
 
 QCoro::Task<Outcome> Device::sendTcpCli(QString line)
 {
-    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(kv742Address(item));
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(recordAddress(item));
     const QString host = endpoint ? endpoint->host : QString();
     if (host == kDemoAddress) {
         qInfo().noquote() << QStringLiteral("kv742 tcp cli (demo): ") + line;
@@ -312,34 +285,10 @@ QCoro::Task<Outcome> Device::sendTcpCli(QString line)
 
 QCoro::Task<Outcome> Device::postHttp(QString line, QString path)
 {
-    const QString address = kv742Address(item);
-    const QString url = DeviceEndpoint::of(address).url(QLatin1Char('/') + path);
-    HttpHeaders headers;
-    if (!m_cookie.isEmpty())
-        headers.push_back({"Cookie", m_cookie.toUtf8()});
-    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
-    options.totalTimeout_ms = 5000;
-    qInfo().noquote() << QStringLiteral("post ") + path + QStringLiteral(" to ") + address;
-    int status = 0;
-    try {
-        const HttpResponse reply = co_await transport().post(url, line.toUtf8(), options);
-        status = reply.statusCode;
-    } catch (const HttpError &error) {
-        qInfo().noquote() << QStringLiteral("post failed: ") + QString::fromUtf8(error.what());
-        if (const std::optional<QString> why = refusalOf(error))
-            co_return Outcome::refusal(*why);
-        if (error.kind() != HttpErrorKind::badResponse || !error.response())
-            co_return Outcome::failure(QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address));
-        status = error.response()->statusCode;
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("post failed: ") + QString::fromUtf8(error.what());
-        co_return Outcome::failure(QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address));
-    }
-    if (status / 100 == 2)
-        co_return Outcome::success();
-    co_return Outcome::failure(QStringLiteral("Communication error: the matrix refused the command (status %1). Log in "
-                                              "again from the device list, then try again.")
-                                   .arg(status));
+    sxmatrix::SxPost sending{recordAddress(item), std::move(path), std::move(line), m_cookie, false,
+                             QStringLiteral("Communication error: the matrix refused the command (status %1). Log in "
+                                            "again from the device list, then try again.")};
+    co_return co_await sxmatrix::postCommandBody(transport(), std::move(sending));
 }
 
 QCoro::Task<Outcome> Device::routeOutput(int output, int input)
@@ -565,11 +514,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
     const Outcome sent = co_await sendNames(std::move(lines));
     if (!self)
         co_return sent;
-    writeStateIntoRecord();
-    if (recordInStore()) {
-        DeviceItem record = item;
-        co_await services().store.updateDevice(record.id.get(), record, false);
-    }
+    co_await storeDeviceRecord(*this);
     co_return sent;
 }
 

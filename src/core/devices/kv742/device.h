@@ -96,7 +96,6 @@ private:
     MatrixState derive() const;
     void take(const Status &status);
     void changedLocally();
-    QString offline() const;
     QCoro::Task<Outcome> postHttp(QString line, QString path);
     QCoro::Task<Outcome> sendTcpCli(QString line);
     QCoro::Task<Outcome> sendNames(QList<QPair<QString, QString>> lines);

@@ -37,9 +37,7 @@ QCoro::Task<Outcome> postCommandBody(DeviceTransport &transport, SxPost post)
     }
     if (post.only200 ? status == 200 : status / 100 == 2)
         co_return Outcome::success();
-    co_return Outcome::failure(QStringLiteral("Communication error: the matrix did not take the command (status %1). "
-                                              "Check the matrix, then try again.")
-                                   .arg(status));
+    co_return Outcome::failure(post.refusedText.arg(status));
 }
 
 } // namespace kelzo::sxmatrix

@@ -22,6 +22,9 @@ struct SxPost
     QString cookie;
     // Only a status of 200 counts as taken; else any 2xx.
     bool only200 = false;
+    // What the user reads when the matrix answered with another status (`%1`).
+    QString refusedText = QStringLiteral("Communication error: the matrix did not take the command (status %1). "
+                                         "Check the matrix, then try again.");
 };
 
 // Never throws: a failure comes back as the outcome, with what to do.

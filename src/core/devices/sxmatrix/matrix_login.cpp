@@ -1,6 +1,8 @@
 #include "core/devices/sxmatrix/matrix_login.h"
 
 #include "core/devices/framework/common_logins.h"
+#include "core/devices/framework/device_object.h"
+#include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
 
 #include <algorithm>
@@ -49,6 +51,26 @@ QCoro::Task<SxMatrixLogin> loginSxMatrix(QPointer<QObject> owner, DeviceTranspor
     SxLoginRule rule;
     rule.attempts = dialect.loginAttempts;
     co_return co_await loginWith(std::move(owner), transport, cookie, rule, std::move(record), std::move(address));
+}
+
+QCoro::Task<SxMatrixLogin> loginSxDevice(DeviceObject &device, const SxDialect &dialect, DeviceItem record)
+{
+    QPointer<DeviceObject> self(&device);
+    device.loginFailure.clear();
+    if (const QString why = addressProblem(device); !why.isEmpty()) {
+        device.loginFailure = why;
+        SxMatrixLogin refused;
+        refused.result = ConnResult::ipError;
+        refused.failure = why;
+        co_return refused;
+    }
+    const QString address = recordAddress(record);
+    SxMatrixLogin login = co_await loginSxMatrix(&device, device.transport(), dialect, std::move(record), address);
+    if (!self)
+        co_return SxMatrixLogin{};
+    login.asked = true;
+    device.loginFailure = login.failure;
+    co_return login;
 }
 
 QCoro::Task<SxMatrixLogin> loginSxMatrix(QPointer<QObject> owner, DeviceTransport &transport, SxLoginRule rule,

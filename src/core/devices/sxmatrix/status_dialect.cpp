@@ -164,6 +164,15 @@ int SxStatusRecord::value(const QString &name, int index, int fallback) const
     return index >= 0 && index < values.size() ? values[index] : fallback;
 }
 
+QStringList namesOf(const SxStatusRecord &status, const QString &key, const QString &stem, int count)
+{
+    const QStringList given = status.names ? status.names->value(key) : QStringList();
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << (i < given.size() ? given[i] : stem + QString::number(i + 1));
+    return names;
+}
+
 SxParseResult parseStatus(const SxDialect &d, const QByteArray &reply)
 {
     SxParseResult result;

@@ -68,6 +68,9 @@ struct SxStatusRecord {
     int value(const QString &name, int index, int fallback = 0) const;
 };
 
+// The names under `key`, `count` of them; a missing one is `stem` and its number from 1.
+QStringList namesOf(const SxStatusRecord &status, const QString &key, const QString &stem, int count);
+
 struct SxParseResult {
     std::optional<SxStatusRecord> record;
     bool markerMissing = false;

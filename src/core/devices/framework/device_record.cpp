@@ -1,0 +1,29 @@
+#include "core/devices/framework/device_record.h"
+
+#include "core/data/device_data.h"
+#include "core/devices/framework/device_object.h"
+#include "core/devices/framework/login_problem.h"
+
+namespace kelzo {
+
+QString recordAddress(const DeviceItem &record)
+{
+    return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
+}
+
+QString addressProblem(const DeviceObject &device)
+{
+    const QString address = recordAddress(device.item);
+    return matrixAddressProblem(address, device.transport().reachesIpv4(address));
+}
+
+QCoro::Task<void> storeDeviceRecord(DeviceObject &device)
+{
+    device.writeStateIntoRecord();
+    if (!device.recordInStore())
+        co_return;
+    DeviceItem record = device.item;
+    co_await device.services().store.updateDevice(record.id.get(), record, false);
+}
+
+} // namespace kelzo

@@ -1,0 +1,25 @@
+#pragma once
+
+// The record of a device as the device object keeps it: its address, whether
+// the device can be asked anything at it, and storing the object's state in it.
+#include "core/data/device_item.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace kelzo {
+
+class DeviceObject;
+
+// The record's address as it stands; empty when it has none.
+QString recordAddress(const DeviceItem &record);
+
+// Why the device of `device`'s record cannot be asked anything yet (see
+// matrixAddressProblem), or empty when it can.
+QString addressProblem(const DeviceObject &device);
+
+// Keeps `device`'s state in its record and stores the record, unless the
+// store does not keep it (a demo's).
+QCoro::Task<void> storeDeviceRecord(DeviceObject &device);
+
+} // namespace kelzo
