@@ -5,7 +5,9 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv633/device.h"
 #include "ui/base/theme.h"
+#include "ui/devices/framework/held_change.h"
 #include "ui/devices/framework/port_names_dialog.h"
+#include "ui/devices/sxmatrix/port_grid.h"
 #include "ui/devices/kv633/status_tab.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -35,39 +37,6 @@ const QString kPortSetup = QStringLiteral("Input/Output Setup");
 const QString kPresetNames = QStringLiteral("Preset Name Setup");
 const QString kSavePreset = QStringLiteral("Save Preset");
 const QString kLoadPreset = QStringLiteral("Load Preset");
-
-QLabel *kv633Heading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("sectionHeading"));
-    setTextRole(label, TextRole::section);
-    return label;
-}
-
-QFrame *kv633Rule(QWidget *parent)
-{
-    auto *rule = new QFrame(parent);
-    setDivider(rule);
-    return rule;
-}
-
-// A tab's rows at the top of a vertical scroll, no wider than a row reads
-// well: in a wide window they stay in the middle.
-QScrollArea *kv633Scroll(QWidget *content, QWidget *parent)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTransparent(scroll);
-    auto *holder = new QWidget;
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    content->setMaximumWidth(kv633RowsWidth);
-    row->addWidget(content);
-    scroll->setWidget(holder);
-    return scroll;
-}
 
 void kv633ShowDisplay(QPushButton *button, bool on)
 {
@@ -105,19 +74,9 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
 QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending, QString what)
 {
     QPointer<MainPage> self(this);
-    // A hold of its own: a quick second change keeps the poll back until a
-    // second after its own answer, whatever the first one's timer does.
-    auto hold = std::make_shared<DeviceObject::PollHold>(m_device->holdPolling());
-    Outcome sent;
-    try {
-        sent = co_await std::move(sending);
-    } catch (const std::exception &error) {
-        sent = Outcome::failure(errorText(error));
-    }
-    if (!self)
-        co_return;
-    QTimer::singleShot(kChangeHold_ms, this, [hold] { hold->release(); });
-    if (!sent)
+    const QString thrownPrefix;
+    const Outcome sent = co_await heldChange(this, m_device.get(), std::move(sending), kChangeHold_ms, thrownPrefix);
+    if (self && !sent)
         showNSnackbar(this, what + QStringLiteral(" failed: ") + sent.problem);
 }
 
@@ -143,7 +102,7 @@ QWidget *MainPage::operationTab(QWidget *parent)
     auto *page = new QWidget(parent);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 8, 0, 0);
-    layout->addWidget(kv633Heading(QStringLiteral("Display"), page));
+    layout->addWidget(sxmatrix::sectionHeading(QStringLiteral("Display"), page));
     auto *row = new QHBoxLayout;
     QList<QPushButton *> buttons;
     for (int o = 1; o <= kPorts; ++o) {
@@ -184,18 +143,16 @@ QWidget *MainPage::audioTab(QWidget *parent)
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(16, 12, 16, 12);
     grid->setHorizontalSpacing(24);
-    grid->addWidget(kv633Heading(QStringLiteral("Output"), content), 0, 0);
-    grid->addWidget(kv633Heading(QStringLiteral("HDMI"), content), 0, 1, Qt::AlignCenter);
-    grid->addWidget(kv633Heading(QStringLiteral("De-\nEmbed"), content), 0, 2, Qt::AlignCenter);
-    grid->addWidget(kv633Rule(content), 1, 0, 1, 3);
+    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("Output"), content), 0, 0);
+    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("HDMI"), content), 0, 1, Qt::AlignCenter);
+    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("De-\nEmbed"), content), 0, 2, Qt::AlignCenter);
+    grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, 3);
     QList<QLabel *> names;
     QList<ToggleSwitch *> hdmi;
     QList<ToggleSwitch *> dec;
     for (int o = 1; o <= kPorts; ++o) {
         const int line = 2 * o;
-        auto *name = new QLabel(content);
-        name->setWordWrap(true);
-        name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
+        QLabel *name = sxmatrix::portRowName(content);
         auto *h = new ToggleSwitch(QString(), content);
         h->setObjectName(QStringLiteral("hdmiAudio%1").arg(o));
         h->setToolTip(QStringLiteral("HDMI audio of output %1").arg(o));
@@ -206,7 +163,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
         grid->addWidget(h, line, 1, Qt::AlignCenter);
         grid->addWidget(e, line, 2, Qt::AlignCenter);
         if (o < kPorts)
-            grid->addWidget(kv633Rule(content), line + 1, 0, 1, 3);
+            grid->addWidget(sxmatrix::sectionRule(content), line + 1, 0, 1, 3);
         names << name;
         hdmi << h;
         dec << e;
@@ -232,7 +189,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
     };
     show();
     connect(m_device.get(), &DeviceObject::changed, content, [show](DeviceChanges) { show(); });
-    return kv633Scroll(content, parent);
+    return sxmatrix::centredRowsScroll(content, kv633RowsWidth, parent);
 }
 
 QWidget *MainPage::edidTab(QWidget *parent)
@@ -241,9 +198,9 @@ QWidget *MainPage::edidTab(QWidget *parent)
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(16, 12, 16, 12);
     grid->setHorizontalSpacing(24);
-    grid->addWidget(kv633Heading(QStringLiteral("Input"), content), 0, 0);
-    grid->addWidget(kv633Heading(QStringLiteral("EDID"), content), 0, 1);
-    grid->addWidget(kv633Rule(content), 1, 0, 1, 2);
+    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("Input"), content), 0, 0);
+    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("EDID"), content), 0, 1);
+    grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, 2);
     QList<QLabel *> names;
     QList<QComboBox *> boxes;
     for (int k = 1; k <= kPorts; ++k) {
@@ -258,7 +215,7 @@ QWidget *MainPage::edidTab(QWidget *parent)
         grid->addWidget(name, line, 0);
         grid->addWidget(box, line, 1);
         if (k < kPorts)
-            grid->addWidget(kv633Rule(content), line + 1, 0, 1, 2);
+            grid->addWidget(sxmatrix::sectionRule(content), line + 1, 0, 1, 2);
         names << name;
         boxes << box;
         connect(box, &QComboBox::activated, this, [this, k](int slot) {
@@ -291,7 +248,7 @@ QWidget *MainPage::edidTab(QWidget *parent)
     };
     show();
     connect(m_device.get(), &DeviceObject::changed, content, [show](DeviceChanges) { show(); });
-    return kv633Scroll(content, parent);
+    return sxmatrix::centredRowsScroll(content, kv633RowsWidth, parent);
 }
 
 QList<DevicePage::MenuEntry> MainPage::menuEntries()

@@ -5,6 +5,7 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv645/device.h"
 #include "ui/base/theme.h"
+#include "ui/devices/framework/held_change.h"
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kv645/output_tab.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -56,18 +57,10 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
 QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending)
 {
     QPointer<MainPage> self(this);
-    // A hold of its own: a quick second change keeps the poll back until a
-    // second after its own answer, whatever the first one's timer does.
-    auto hold = std::make_shared<DeviceObject::PollHold>(m_device->holdPolling());
-    Outcome sent;
-    try {
-        sent = co_await std::move(sending);
-    } catch (const std::exception &error) {
-        sent = Outcome::failure(QStringLiteral("Change failed: ") + errorText(error));
-    }
+    const QString thrownPrefix = QStringLiteral("Change failed: ");
+    const Outcome sent = co_await heldChange(this, m_device.get(), std::move(sending), kChangeHold_ms, thrownPrefix);
     if (!self)
         co_return;
-    QTimer::singleShot(kChangeHold_ms, this, [hold] { hold->release(); });
     showNSnackbar(this, sent.ok ? QStringLiteral("Command sent") : sent.problem);
 }
 

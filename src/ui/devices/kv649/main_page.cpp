@@ -4,7 +4,9 @@
 #include "core/common/error_text.h"
 #include "core/devices/kv649/device.h"
 #include "ui/base/theme.h"
+#include "ui/devices/framework/held_change.h"
 #include "ui/devices/framework/port_names_dialog.h"
+#include "ui/devices/sxmatrix/port_grid.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -33,29 +35,6 @@ const QString kSavePreset = QStringLiteral("Save Preset");
 const QString kLoadPreset = QStringLiteral("Load Preset");
 const QStringList kTabTags{QStringLiteral("main"), QStringLiteral("audio"), QStringLiteral("cec")};
 
-QLabel *kv649Heading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("sectionHeading"));
-    setTextRole(label, TextRole::section);
-    return label;
-}
-
-QFrame *kv649Rule(QWidget *parent)
-{
-    auto *rule = new QFrame(parent);
-    setDivider(rule);
-    return rule;
-}
-
-QLabel *kv649Name(QWidget *parent)
-{
-    auto *name = new QLabel(parent);
-    name->setWordWrap(true);
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
-    return name;
-}
-
 QPushButton *kv649Toggle(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -71,23 +50,6 @@ void kv649ShowChecked(QPushButton *button, bool on)
     const QSignalBlocker quiet(button);
     button->setChecked(on);
     setChosen(button, on);
-}
-
-// A tab's rows at the top of a vertical scroll, centred in a wide window.
-QScrollArea *kv649Scroll(QWidget *content, QWidget *parent)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTransparent(scroll);
-    auto *holder = new QWidget;
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    content->setMaximumWidth(kv649RowsWidth);
-    row->addWidget(content);
-    scroll->setWidget(holder);
-    return scroll;
 }
 
 } // namespace
@@ -114,17 +76,9 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
 QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending, QString what)
 {
     QPointer<MainPage> self(this);
-    auto hold = std::make_shared<DeviceObject::PollHold>(m_device->holdPolling());
-    Outcome sent;
-    try {
-        sent = co_await std::move(sending);
-    } catch (const std::exception &error) {
-        sent = Outcome::failure(errorText(error));
-    }
-    if (!self)
-        co_return;
-    QTimer::singleShot(kChangeHold_ms, this, [hold] { hold->release(); });
-    if (!sent)
+    const QString thrownPrefix;
+    const Outcome sent = co_await heldChange(this, m_device.get(), std::move(sending), kChangeHold_ms, thrownPrefix);
+    if (self && !sent)
         showNSnackbar(this, what + QStringLiteral(" failed: ") + sent.problem);
 }
 
@@ -161,8 +115,8 @@ QWidget *MainPage::audioTab(QWidget *parent)
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(16, 12, 16, 12);
     grid->setHorizontalSpacing(0);
-    grid->addWidget(kv649Heading(QStringLiteral("Audio Settings"), content), 0, 0, 1, 3);
-    grid->addWidget(kv649Rule(content), 1, 0, 1, 3);
+    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("Audio Settings"), content), 0, 0, 1, 3);
+    grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, 3);
     const QStringList sources{QStringLiteral("Off"), QStringLiteral(" HDMI "), QStringLiteral("Analog")};
     QList<QLabel *> inputNames;
     QList<QLabel *> outputNames;
@@ -171,7 +125,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
     QList<QPushButton *> spdif;
     for (int n = 1; n <= kPorts; ++n) {
         auto *left = new QVBoxLayout;
-        auto *inName = kv649Name(content);
+        auto *inName = sxmatrix::portRowName(content);
         left->addWidget(inName);
         auto *sourceRow = new QHBoxLayout;
         auto *group = new QButtonGroup(content);
@@ -189,7 +143,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
                         QStringLiteral("Audio source"));
         });
         auto *right = new QVBoxLayout;
-        auto *outName = kv649Name(content);
+        auto *outName = sxmatrix::portRowName(content);
         right->addWidget(outName);
         auto *outRow = new QHBoxLayout;
         auto *a = kv649Toggle(QStringLiteral("Analog"), QStringLiteral("output%1Analog").arg(n), content);
@@ -207,7 +161,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
         grid->addLayout(left, line, 0);
         grid->addLayout(right, line, 2);
         if (n < kPorts)
-            grid->addWidget(kv649Rule(content), line + 1, 0, 1, 3);
+            grid->addWidget(sxmatrix::sectionRule(content), line + 1, 0, 1, 3);
         inputNames << inName;
         outputNames << outName;
         sourceButtons << buttons;
@@ -231,7 +185,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
     };
     show();
     connect(m_device.get(), &DeviceObject::changed, content, [show](DeviceChanges) { show(); });
-    return kv649Scroll(content, parent);
+    return sxmatrix::centredRowsScroll(content, kv649RowsWidth, parent);
 }
 
 QWidget *MainPage::cecTab(QWidget *parent)
@@ -240,9 +194,9 @@ QWidget *MainPage::cecTab(QWidget *parent)
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(16, 12, 16, 12);
     grid->setHorizontalSpacing(24);
-    grid->addWidget(kv649Heading(QStringLiteral("CEC"), content), 0, 0);
-    grid->addWidget(kv649Heading(QStringLiteral("Control"), content), 0, 1, 1, 2);
-    grid->addWidget(kv649Rule(content), 1, 0, 1, 3);
+    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("CEC"), content), 0, 0);
+    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("Control"), content), 0, 1, 1, 2);
+    grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, 3);
     // Fixed labels: they do not follow the port names.
     for (int display = 0; display < 2; ++display) {
         const int line = 2 + display;
@@ -261,7 +215,7 @@ QWidget *MainPage::cecTab(QWidget *parent)
     }
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(4, 1);
-    return kv649Scroll(content, parent);
+    return sxmatrix::centredRowsScroll(content, kv649RowsWidth, parent);
 }
 
 QList<DevicePage::MenuEntry> MainPage::menuEntries()

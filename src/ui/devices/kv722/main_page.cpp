@@ -3,6 +3,7 @@
 #include "core/common/error_text.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv722/device.h"
+#include "ui/devices/framework/held_change.h"
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kv722/settings_list.h"
 #include "ui/devices/sxmatrix/aspect_box.h"
@@ -71,14 +72,9 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
 QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending, QString what)
 {
     QPointer<MainPage> self(this);
-    auto hold = std::make_shared<DeviceObject::PollHold>(m_device->holdPolling());
-    Outcome sent;
-    try {
-        sent = co_await std::move(sending);
-    } catch (const std::exception &error) {
-        sent = Outcome::failure(errorText(error));
-    }
-    hold->release();
+    // The poll goes on as soon as the change is answered.
+    const QString thrownPrefix;
+    const Outcome sent = co_await heldChange(this, m_device.get(), std::move(sending), 0, thrownPrefix);
     if (self && !sent)
         showNSnackbar(this, what + QStringLiteral(" failed: ") + sent.problem);
 }

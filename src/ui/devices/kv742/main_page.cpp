@@ -8,6 +8,7 @@
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
 #include "ui/devices/framework/port_names_dialog.h"
+#include "ui/devices/sxmatrix/port_grid.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -37,32 +38,6 @@ const QString kAudioRoute = QStringLiteral("audioRoute");
 const QString kInputControl = QStringLiteral("inputControl");
 const QString kCecControl = QStringLiteral("cecControl");
 
-QLabel *kv742Heading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("sectionHeading"));
-    setTextRole(label, TextRole::section);
-    return label;
-}
-
-QFrame *kv742Rule(QWidget *parent)
-{
-    auto *rule = new QFrame(parent);
-    setDivider(rule);
-    return rule;
-}
-
-QScrollArea *kv742Scroll(QWidget *content, QWidget *parent)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTransparent(scroll);
-    scroll->setWidget(content);
-    return scroll;
-}
-
 // The grid of a tab: its heading row, a rule, then one row per port and "All".
 QGridLayout *kv742Grid(QWidget *content, const QStringList &headings)
 {
@@ -71,46 +46,21 @@ QGridLayout *kv742Grid(QWidget *content, const QStringList &headings)
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(6);
     for (int c = 0; c < headings.size(); ++c)
-        grid->addWidget(kv742Heading(headings[c], content), 0, c, c == 0 ? Qt::Alignment() : Qt::AlignCenter);
-    grid->addWidget(kv742Rule(content), 1, 0, 1, int(headings.size()));
+        grid->addWidget(sxmatrix::sectionHeading(headings[c], content), 0, c, c == 0 ? Qt::Alignment() : Qt::AlignCenter);
+    grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, int(headings.size()));
     grid->setColumnStretch(0, 1);
     return grid;
 }
 
-QLabel *kv742RowName(QWidget *parent)
-{
-    auto *name = new QLabel(parent);
-    name->setWordWrap(true);
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
-    return name;
-}
-
+// The menus are wider than the shared tables' ones.
 QComboBox *kv742Menu(const QString &objectName, QWidget *parent)
 {
-    auto *box = new QComboBox(parent);
-    box->setObjectName(objectName);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    box->setMinimumContentsLength(10);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return box;
+    return sxmatrix::portMenu(objectName, parent, 10);
 }
 
-// An "All" menu: it never shows a value, only "-".
 QComboBox *kv742AllMenu(const QString &objectName, QWidget *parent)
 {
-    QComboBox *box = kv742Menu(objectName, parent);
-    box->setPlaceholderText(QStringLiteral("-"));
-    box->setCurrentIndex(-1);
-    return box;
-}
-
-void kv742AddOnOff(QComboBox *box)
-{
-    box->addItem(QStringLiteral("On"), true);
-    box->addItem(QStringLiteral("Off"), false);
-    box->setCurrentIndex(-1);
-    box->setMinimumContentsLength(3);
-    box->setMaximumWidth(120);
+    return sxmatrix::allPortsMenu(objectName, parent, 10);
 }
 
 QString kv742InputLabel(const Device &d, int index)
@@ -331,7 +281,7 @@ QWidget *MainPage::videoTab(QWidget *parent)
         const bool all = o > kPorts;
         const int port = all ? kAllPorts : o;
         const int line = o + 1;
-        QLabel *name = kv742RowName(content);
+        QLabel *name = sxmatrix::portRowName(content);
         QComboBox *input = all ? kv742AllMenu(QStringLiteral("videoAllInput"), content) : kv742Menu(QStringLiteral("videoInput%1").arg(o), content);
         grid->addWidget(name, line, 0);
         grid->addWidget(input, line, 1);
@@ -347,7 +297,7 @@ QWidget *MainPage::videoTab(QWidget *parent)
         });
         if (all) {
             QComboBox *onOff = kv742AllMenu(QStringLiteral("videoAllHdmi"), content);
-            kv742AddOnOff(onOff);
+            sxmatrix::addOnOff(onOff);
             grid->addWidget(onOff, line, 2);
             connect(onOff, &QComboBox::activated, this, [this, d, onOff](int index) {
                 const bool on = onOff->itemData(index).toBool();
@@ -384,7 +334,7 @@ QWidget *MainPage::videoTab(QWidget *parent)
             hdmi[o]->setChecked(kv742On(d->status().outputOn, o, true));
         }
     });
-    return kv742Scroll(content, parent);
+    return sxmatrix::portGridScroll(content, parent);
 }
 
 QWidget *MainPage::audioTab(QWidget *parent)
@@ -406,7 +356,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
         const bool all = o > kPorts;
         const int port = all ? kAllPorts : o;
         const int line = o + 1;
-        QLabel *name = kv742RowName(content);
+        QLabel *name = sxmatrix::portRowName(content);
         grid->addWidget(name, line, 0);
         names << name;
         for (int s = 0; s < 2; ++s) {
@@ -432,7 +382,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
             const AudioSwitch kind = kinds[size_t(k)];
             if (all) {
                 QComboBox *onOff = kv742AllMenu(QStringLiteral("audioAll") + kindNames[size_t(k)], content);
-                kv742AddOnOff(onOff);
+                sxmatrix::addOnOff(onOff);
                 grid->addWidget(onOff, line, 3 + k);
                 connect(onOff, &QComboBox::activated, this, [this, d, onOff, kind](int index) {
                     const bool on = onOff->itemData(index).toBool();
@@ -479,7 +429,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
             }
         }
     });
-    return kv742Scroll(content, parent);
+    return sxmatrix::portGridScroll(content, parent);
 }
 
 QWidget *MainPage::inputTab(QWidget *parent)
@@ -496,12 +446,12 @@ QWidget *MainPage::inputTab(QWidget *parent)
         const bool all = i > kPorts;
         const int port = all ? kAllPorts : i;
         const int line = i + 1;
-        QLabel *name = kv742RowName(content);
+        QLabel *name = sxmatrix::portRowName(content);
         grid->addWidget(name, line, 0);
         names << name;
         if (all) {
             QComboBox *onOff = kv742AllMenu(QStringLiteral("inputAllVideo"), content);
-            kv742AddOnOff(onOff);
+            sxmatrix::addOnOff(onOff);
             grid->addWidget(onOff, line, 1);
             connect(onOff, &QComboBox::activated, this, [this, d, onOff](int index) {
                 const bool on = onOff->itemData(index).toBool();
@@ -546,7 +496,7 @@ QWidget *MainPage::inputTab(QWidget *parent)
             videos[i]->setChecked(kv742On(s.inputOn, i, true));
         }
     });
-    return kv742Scroll(content, parent);
+    return sxmatrix::portGridScroll(content, parent);
 }
 
 QWidget *MainPage::cecTab(QWidget *parent)
@@ -560,7 +510,7 @@ QWidget *MainPage::cecTab(QWidget *parent)
         const bool all = o > kPorts;
         const int port = all ? kAllPorts : o;
         const int line = o + 1;
-        QLabel *name = kv742RowName(content);
+        QLabel *name = sxmatrix::portRowName(content);
         name->setAlignment(Qt::AlignCenter);
         grid->addWidget(name, line, 0);
         names << name;
@@ -585,7 +535,7 @@ QWidget *MainPage::cecTab(QWidget *parent)
         for (int o = 0; o <= kPorts; ++o)
             names[o]->setText(o < kPorts ? kv742OutputLabel(*d, o) : QStringLiteral("All"));
     });
-    return kv742Scroll(content, parent);
+    return sxmatrix::portGridScroll(content, parent);
 }
 
 } // namespace kelzo::kv742

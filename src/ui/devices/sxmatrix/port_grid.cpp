@@ -6,10 +6,40 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 
 namespace kelzo::sxmatrix {
+
+namespace {
+
+QScrollArea *bareScroll(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTransparent(scroll);
+    return scroll;
+}
+
+} // namespace
+
+QLabel *sectionHeading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("sectionHeading"));
+    setTextRole(label, TextRole::section);
+    return label;
+}
+
+QFrame *sectionRule(QWidget *parent)
+{
+    auto *rule = new QFrame(parent);
+    setDivider(rule);
+    return rule;
+}
 
 QGridLayout *portGrid(QWidget *content, const QStringList &headings)
 {
@@ -18,15 +48,11 @@ QGridLayout *portGrid(QWidget *content, const QStringList &headings)
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(6);
     for (int c = 0; c < headings.size(); ++c) {
-        auto *label = new QLabel(headings[c], content);
-        label->setObjectName(QStringLiteral("sectionHeading"));
-        setTextRole(label, TextRole::section);
+        QLabel *label = sectionHeading(headings[c], content);
         label->setAlignment(Qt::AlignCenter);
         grid->addWidget(label, 0, c);
     }
-    auto *rule = new QFrame(content);
-    setDivider(rule);
-    grid->addWidget(rule, 1, 0, 1, int(headings.size()));
+    grid->addWidget(sectionRule(content), 1, 0, 1, int(headings.size()));
     grid->setColumnStretch(0, 1);
     return grid;
 }
@@ -39,19 +65,19 @@ QLabel *portRowName(QWidget *parent)
     return name;
 }
 
-QComboBox *portMenu(const QString &objectName, QWidget *parent)
+QComboBox *portMenu(const QString &objectName, QWidget *parent, int minimumLength)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(objectName);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    box->setMinimumContentsLength(8);
+    box->setMinimumContentsLength(minimumLength);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return box;
 }
 
-QComboBox *allPortsMenu(const QString &objectName, QWidget *parent)
+QComboBox *allPortsMenu(const QString &objectName, QWidget *parent, int minimumLength)
 {
-    QComboBox *box = portMenu(objectName, parent);
+    QComboBox *box = portMenu(objectName, parent, minimumLength);
     box->setPlaceholderText(QStringLiteral("-"));
     box->setCurrentIndex(-1);
     return box;
@@ -74,12 +100,20 @@ void clearChoice(QComboBox *box)
 
 QScrollArea *portGridScroll(QWidget *content, QWidget *parent)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTransparent(scroll);
+    QScrollArea *scroll = bareScroll(parent);
     scroll->setWidget(content);
+    return scroll;
+}
+
+QScrollArea *centredRowsScroll(QWidget *content, int maxWidth, QWidget *parent)
+{
+    QScrollArea *scroll = bareScroll(parent);
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    content->setMaximumWidth(maxWidth);
+    row->addWidget(content);
+    scroll->setWidget(holder);
     return scroll;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QComboBox;
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QScrollArea;
@@ -19,17 +20,24 @@ class DeviceObject;
 
 namespace kelzo::sxmatrix {
 
+// A heading of a table's column or section, and the rule under a row.
+QLabel *sectionHeading(const QString &text, QWidget *parent);
+QFrame *sectionRule(QWidget *parent);
 // The grid of `content`: the headings in row 0, a rule in row 1; rows follow from 2.
 QGridLayout *portGrid(QWidget *content, const QStringList &headings);
 // A port's name, at most two lines.
 QLabel *portRowName(QWidget *parent);
-QComboBox *portMenu(const QString &objectName, QWidget *parent);
-QComboBox *allPortsMenu(const QString &objectName, QWidget *parent);
+// Wide enough for `minimumLength` characters of its entries.
+QComboBox *portMenu(const QString &objectName, QWidget *parent, int minimumLength = 8);
+QComboBox *allPortsMenu(const QString &objectName, QWidget *parent, int minimumLength = 8);
 // "On" (true) and "Off" (false).
 void addOnOff(QComboBox *box);
 // Shows "-" again after a choice.
 void clearChoice(QComboBox *box);
 QScrollArea *portGridScroll(QWidget *content, QWidget *parent);
+// The same for rows that read best no wider than `maxWidth`: at the top, in
+// the middle of a wide window.
+QScrollArea *centredRowsScroll(QWidget *content, int maxWidth, QWidget *parent);
 // Calls `show` now and whenever the device changed or its refresh counter moved.
 void redrawWith(DeviceObject *device, QWidget *owner, const std::function<void()> &show);
 
