@@ -2,6 +2,7 @@
 
 #include "core/devices/kv645/device.h"
 #include "ui/base/theme.h"
+#include "ui/devices/sxmatrix/port_grid.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/toggle_switch.h"
 
@@ -34,13 +35,6 @@ QLabel *kv645Title(const QString &text, QWidget *parent)
     return label;
 }
 
-QFrame *kv645Rule(QWidget *parent)
-{
-    auto *rule = new QFrame(parent);
-    setDivider(rule);
-    return rule;
-}
-
 } // namespace
 
 OutputTab::OutputTab(Device *device, std::function<QCoro::Task<void>(QCoro::Task<Outcome>)> runChange, QWidget *parent)
@@ -65,7 +59,7 @@ OutputTab::OutputTab(Device *device, std::function<QCoro::Task<void>(QCoro::Task
         grid->setColumnStretch(c + 1, 1);
     }
     grid->setColumnStretch(0, 2);
-    grid->addWidget(kv645Rule(content), 1, 0, 1, 6);
+    grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, 6);
     for (int i = 0; i < kRoutedOutputs; ++i) {
         const int line = 2 * (i + 1);
         auto *name = new QLabel(content);
@@ -97,7 +91,7 @@ OutputTab::OutputTab(Device *device, std::function<QCoro::Task<void>(QCoro::Task
         }
         m_switches << row;
         if (i + 1 < kRoutedOutputs)
-            grid->addWidget(kv645Rule(content), line + 1, 0, 1, 6);
+            grid->addWidget(sxmatrix::sectionRule(content), line + 1, 0, 1, 6);
     }
     grid->setRowStretch(2 * kRoutedOutputs + 1, 1);
     scroll->setWidget(content);
