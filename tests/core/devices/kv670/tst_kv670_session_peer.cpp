@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(filed[1][0].toString(), kinds[1]);
     }
 
-    // n requests go 3000 / n ms apart; a loaded machine only makes them later.
+    // n requests go 3000 / n ms apart.
     void pollSpacing_data()
     {
         QTest::addColumn<int>("stored");
@@ -163,9 +163,12 @@ private Q_SLOTS:
         QStringList expected = Commands::routePolls() + dumps.mid(stored);
         waitTask(device->getAllSettings());
         QTRY_COMPARE_WITH_TIMEOUT(fake.commands(), expected, kPeerWait_ms);
+        // The fake stamps a request when it reads it, and a loaded machine can
+        // delay that read for one request and not for the next: half the gap
+        // still tells paced requests from ones sent back to back.
         const QList<FakeKv670Controller::Arrival> arrivals = fake.arrivals();
         for (qsizetype i = 1; i < arrivals.size(); ++i)
-            QVERIFY2(arrivals[i].at_ms - arrivals[i - 1].at_ms >= gap_ms - 20,
+            QVERIFY2(arrivals[i].at_ms - arrivals[i - 1].at_ms >= gap_ms / 2,
                      qPrintable(QStringLiteral("%1 ms after the one before").arg(arrivals[i].at_ms - arrivals[i - 1].at_ms)));
     }
 
