@@ -1,6 +1,7 @@
 #include "core/devices/framework/common_logins.h"
 
 #include "core/common/value_helpers.h"
+#include "core/devices/framework/device_endpoint.h"
 #include "core/devices/framework/device_transport.h"
 #include "core/services/http/http_service.h"
 
@@ -18,8 +19,7 @@ QCoro::Task<ConnResult> loginSx(DeviceTransport &transport, DeviceItem record, Q
 {
     const QString ip = record.ipaddr.isSet() ? record.ipaddr.get() : QString();
     qInfo().noquote() << QStringLiteral("loginSx(%1, %2)").arg(record.kvId.isSet() ? record.kvId.get() : QString(), ip);
-    const QString url =
-        QStringLiteral("http://") + ip + QStringLiteral("/login.set") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString url = DeviceEndpoint::of(ip).url(QStringLiteral("/login.set") + QString::number(QDateTime::currentMSecsSinceEpoch()));
     QString user = record.username.value_or(QString());
     QString password = record.password.value_or(QString());
     if (options.base64Encrypt) {

@@ -1,6 +1,7 @@
 #include "core/devices/framework/device_record.h"
 
 #include "core/data/device_data.h"
+#include "core/devices/framework/device_endpoint.h"
 #include "core/devices/framework/device_object.h"
 #include "core/devices/framework/login_problem.h"
 
@@ -9,6 +10,11 @@ namespace kelzo {
 QString recordAddress(const DeviceItem &record)
 {
     return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
+}
+
+QString recordUrl(const DeviceItem &record, const QString &path)
+{
+    return DeviceEndpoint::of(recordAddress(record)).url(path);
 }
 
 QString addressProblem(const DeviceObject &device)

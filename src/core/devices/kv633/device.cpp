@@ -182,7 +182,7 @@ QCoro::Task<Outcome> Device::post(QString path, QString body, bool anonymous)
     if (const QString why = addressProblem(*this); !why.isEmpty())
         co_return Outcome::failure(why);
     const QString address = recordAddress(item);
-    const QString url = QStringLiteral("http://") + address + QLatin1Char('/') + path;
+    const QString url = DeviceEndpoint::of(address).url(QLatin1Char('/') + path);
     HttpHeaders headers;
     if (!anonymous && !m_cookie.isEmpty())
         headers.push_back({"Cookie", m_cookie.toUtf8()});

@@ -159,7 +159,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     // The query carries the credentials, merely shifted: it goes to the
     // client directly, past the service's log of failed URLs, and no line
     // here shows it.
-    const QString url = QStringLiteral("http://") + recordAddress(item) + QStringLiteral("/LGI?") + credentials;
+    const QString url = recordUrl(item, QStringLiteral("/LGI?") + credentials);
     HttpOptions options;
     options.totalTimeout_ms = kRequest_ms;
     ConnResult result = ConnResult::exception;
@@ -210,8 +210,8 @@ QCoro::Task<> Device::getAllSettings()
     options.totalTimeout_ms = kRequest_ms;
     HttpResponse reply;
     try {
-        reply = co_await transport().get(QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/')
-                                             + QLatin1String(kStatusKey),
+        reply = co_await transport().get(recordUrl(item, QLatin1Char('/')
+                                             + QLatin1String(kStatusKey)),
                                              options);
     } catch (const std::exception &error) {
         if (!self)
@@ -254,7 +254,7 @@ QCoro::Task<bool> Device::get(QString path)
     HttpOptions options;
     options.totalTimeout_ms = kRequest_ms;
     try {
-        const HttpResponse reply = co_await transport().get(QStringLiteral("http://") + recordAddress(item) + path, options);
+        const HttpResponse reply = co_await transport().get(recordUrl(item, path), options);
         co_return reply.statusCode == 200;
     } catch (const std::exception &) {
         co_return false; // the client has logged it

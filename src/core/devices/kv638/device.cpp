@@ -147,7 +147,7 @@ QCoro::Task<std::optional<Json>> Device::readState(QString path, QString *unreac
     options.totalTimeout_ms = kRequest_ms;
     HttpResponse reply;
     try {
-        reply = co_await transport().get(QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/') + path, options);
+        reply = co_await transport().get(recordUrl(item, QLatin1Char('/') + path), options);
     } catch (const HttpError &error) {
         // A status of 500 or more comes as an error: the unit answered all the same.
         if (error.kind() == HttpErrorKind::badResponse && error.response()) {
@@ -238,7 +238,7 @@ QCoro::Task<Outcome> Device::post(QString path, QString body, bool withCookie)
     kv638Log(QStringLiteral("post: ") + body + QStringLiteral(", ") + path + QStringLiteral(", ") + recordAddress(item));
     int status = 0;
     try {
-        const HttpResponse reply = co_await transport().post(QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/') + path,
+        const HttpResponse reply = co_await transport().post(recordUrl(item, QLatin1Char('/') + path),
                                                              body.toUtf8(), options);
         status = reply.statusCode;
         if (status == 200)

@@ -217,8 +217,8 @@ QCoro::Task<> Device::getAllSettings()
     options.totalTimeout_ms = 5000;
     Json read = settings;
     for (const QString &resource : resources) {
-        const QString url = QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/') + resource
-                            + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
+        const QString url = recordUrl(item, QLatin1Char('/') + resource
+                            + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000));
         HttpResponse reply;
         try {
             reply = co_await transport().get(url, options);
@@ -273,7 +273,7 @@ QCoro::Task<Outcome> Device::post(QString body)
     QPointer<Device> self(this);
     if (const QString why = addressProblem(*this); !why.isEmpty())
         co_return Outcome::failure(why);
-    const QString url = QStringLiteral("http://") + recordAddress(item) + QStringLiteral("/video.set");
+    const QString url = recordUrl(item, QStringLiteral("/video.set"));
     HttpHeaders headers;
     if (m_cookie.isEmpty())
         qInfo().noquote() << QStringLiteral("postWithCookie: no cookie; unauthenticated POST");

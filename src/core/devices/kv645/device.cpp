@@ -183,8 +183,8 @@ QCoro::Task<Outcome> Device::post(QString path, QString body)
         co_return Outcome::failure(QStringLiteral("Change failed: ") + why);
     const QString address = recordAddress(item);
     // The matrix takes the time right after the path, with no separator.
-    const QString url = QStringLiteral("http://") + address + QLatin1Char('/') + path
-                        + QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString url = DeviceEndpoint::of(address).url(QLatin1Char('/') + path
+                        + QString::number(QDateTime::currentMSecsSinceEpoch()));
     const HttpHeaders headers{{"Content-Type", "application/x-www-form-urlencoded"},
                               {"Cookie", m_cookie.toUtf8()},
                               {"accept", "*/*"},

@@ -176,7 +176,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     try {
         // Past the service's log of failed replies: the body is the device's account list.
         const HttpResponse reply =
-            co_await transport().send("GET", QStringLiteral("http://") + recordAddress(item) + QStringLiteral("/all_dat.get"), {},
+            co_await transport().send("GET", recordUrl(item, QStringLiteral("/all_dat.get")), {},
                                       options);
         if (!self)
             co_return ConnResult::failed;
@@ -220,8 +220,8 @@ QCoro::Task<> Device::getAllSettings()
         co_return;
     }
     const QString url =
-        QStringLiteral("http://") + recordAddress(item) + QStringLiteral("/video.get")
-        + QString::number(QDateTime::currentMSecsSinceEpoch());
+        recordUrl(item, QStringLiteral("/video.get")
+        + QString::number(QDateTime::currentMSecsSinceEpoch()));
     HttpOptions options;
     options.totalTimeout_ms = 5000;
     HttpResponse reply;
@@ -271,7 +271,7 @@ QCoro::Task<Outcome> Device::post(QString path, QString body)
     int status = 0;
     try {
         const HttpResponse reply =
-            co_await transport().post(QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/') + path, body.toUtf8(),
+            co_await transport().post(recordUrl(item, QLatin1Char('/') + path), body.toUtf8(),
                                       options);
         status = reply.statusCode;
     } catch (const std::exception &error) {

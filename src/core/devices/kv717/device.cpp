@@ -178,7 +178,7 @@ QCoro::Task<> Device::readResources()
     options.totalTimeout_ms = 5000;
     options.responseType = HttpResponseType::Bytes;
     for (const QString &resource : SplicerState::resources()) {
-        const QString url = QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/') + resource;
+        const QString url = recordUrl(item, QLatin1Char('/') + resource);
         HttpResponse reply;
         try {
             reply = co_await transport().get(url, options);

@@ -327,7 +327,7 @@ QCoro::Task<Outcome> Device::post(QString path, QString line, Session session)
     QPointer<Device> self(this);
     if (const QString why = addressProblem(*this); !why.isEmpty())
         co_return Outcome::failure(why);
-    const QString url = QStringLiteral("http://") + recordAddress(item) + QLatin1Char('/') + path;
+    const QString url = recordUrl(item, QLatin1Char('/') + path);
     HttpHeaders headers;
     if (session == Session::Cookie && !m_cookie.isEmpty())
         headers.push_back({"Cookie", m_cookie.toUtf8()});

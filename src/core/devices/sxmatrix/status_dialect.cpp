@@ -1,6 +1,7 @@
 #include "core/devices/sxmatrix/status_dialect.h"
 
 #include "core/common/value_helpers.h"
+#include "core/devices/framework/device_endpoint.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -278,7 +279,7 @@ QByteArray statusReply(const SxDialect &d, const SxStatusRecord &record)
 
 QString statusUrl(const SxDialect &d, const QString &address, qint64 nowMs)
 {
-    QString url = QStringLiteral("http://") + address + QStringLiteral("/binary");
+    QString url = DeviceEndpoint::of(address).url(QStringLiteral("/binary"));
     for (int i = 0; i < d.digitGroups; ++i)
         url += QStringLiteral("12345678,");
     url += QStringLiteral(".get");

@@ -69,6 +69,21 @@ private Q_SLOTS:
         QCOMPARE(other.loginBodies.size(), 1);
     }
 
+    // An address typed with its scheme reaches the matrix as one without.
+    void addressWithScheme()
+    {
+        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        fake.names[QStringLiteral("inputs")] = QStringList{"Cam", "PC", "Player", "Stage"};
+        QVERIFY(fake.listen());
+        Device device(m_sandbox.context());
+        device.item = test::sxRecord(QStringLiteral("http://") + fake.address(), QStringLiteral("633"), QStringLiteral("admin"),
+                                     QStringLiteral("admin"));
+        device.init();
+        QCOMPARE(waitTask(device.login(device.item)), ConnResult::success);
+        waitTask(device.getAllSettings());
+        QCOMPARE(device.inputPorts().at(0).name, QStringLiteral("Cam"));
+    }
+
     void poll()
     {
         FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
