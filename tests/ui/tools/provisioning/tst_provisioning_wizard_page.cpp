@@ -242,6 +242,9 @@ private Q_SLOTS:
         WizardPageFixture::setJob(c, job);
         auto *setup = qobject_cast<JobSetupStep *>(page->stepWidget());
         QTRY_VERIFY(setup->switchIpField()->isVisible());
+        // The new job's own redraw comes first: typed before it, the text would
+        // meet the job's value as a value from elsewhere.
+        test::settle(page.get());
         QLineEdit *edit = setup->switchIpField()->edit();
         test::retype(edit, QStringLiteral("10.0.0.7 "));
         QTRY_COMPARE(c.job().switchIp, QStringLiteral("10.0.0.7"));
