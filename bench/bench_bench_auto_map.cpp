@@ -2,12 +2,10 @@
 // 200, every tenth square pulsing, as while both lanes work) beside one of
 // 40, in one run, with the pulse animation running. A frame is the whole
 // map rendered into an image, legend and headlines included.
-#include "core/common/log.h"
 #include "core/tools/provisioning/bench/bench_subnet_map_model.h"
-#include "ui/base/theme.h"
+#include "screen_bench_app.h"
 #include "ui/tools/provisioning/bench/ip_pool_bench_map.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -68,13 +66,7 @@ BENCHMARK(BM_PaintBenchMap)->Arg(40)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
-    installLogHandler();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const kelzo::bench::ScreenBenchApp app(argc, argv, kelzo::bench::ScreenBenchApp::Log::program);
+    kelzo::bench::runBenchmarks(argc, argv);
     return 0;
 }

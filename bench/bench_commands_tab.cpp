@@ -8,13 +8,12 @@
 #include "core/layout/model/layout_device.h"
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/layout_model.h"
+#include "screen_bench_app.h"
 #include "support/sandbox.h"
 #include "support/ui/layout_records.h"
 #include "support/wait_task.h"
-#include "ui/base/theme.h"
 #include "ui/layout/commands/command_library_page.h"
 
-#include <QApplication>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -83,9 +82,7 @@ void BM_BuildCommandsTab(benchmark::State &state, Bench *bench)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
+    const kelzo::bench::ScreenBenchApp app(argc, argv);
     test::Sandbox sandbox;
     AppContext &context = sandbox.context();
     test::waitTask(context.devices().initDatabase());

@@ -9,19 +9,18 @@
 // hidden: each as the event loop paints it (the pan scrolls what is drawn and
 // paints what it uncovers) and with the whole canvas painted again; the same
 // two for the page of 1,000 components.
+#include "screen_bench_app.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/ui/layout_canvas_fixture.h"
 #include "support/ui/layout_canvas_host.h"
 #include "core/layout/design/canvas_guides_settings.h"
-#include "ui/base/theme.h"
 #include "ui/layout/editor/canvas_backdrop_layer.h"
 #include "ui/layout/editor/canvas_guides_painter.h"
 #include "ui/layout/editor/layout_canvas.h"
 #include "ui/layout/editor/layout_selection_overlay.h"
 #include "ui/layout/editor/placed_component_host.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -193,9 +192,7 @@ void BM_PanWithinMargin(benchmark::State &state, Bench *bench)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
+    const kelzo::bench::ScreenBenchApp app(argc, argv);
     test::Sandbox fullSandbox;
     test::Sandbox emptySandbox;
     test::Sandbox guidesSandbox;
@@ -234,8 +231,6 @@ int main(int argc, char **argv)
         ->Args({2, 1})
         ->Args({2, 0})
         ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    kelzo::bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -5,12 +5,11 @@
 #include "core/devices/kv758/device.h"
 #include "peers/fabric/fabric_records.h"
 #include "peers/kv758/kv758_records.h"
+#include "screen_bench_app.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/base/theme.h"
 #include "ui/devices/kinds/vlan_switch/port_edit_page.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -70,10 +69,7 @@ void BM_Kv758Open(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
+    const kelzo::bench::ScreenBenchApp app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("fabric/port_config_open_4x52", BM_FabricOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("kv758/port_editor_open_4x48", BM_Kv758Open)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -6,13 +6,12 @@
 #include "core/data/product_data.h"
 #include "core/home/home_list.h"
 #include "core/home/home_options.h"
+#include "screen_bench_app.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/base/theme.h"
 #include "ui/home/home_device_view.h"
 #include "ui/home/home_page.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QHash>
 #include <QPixmap>
@@ -125,9 +124,7 @@ void BM_ScrollRepaint(benchmark::State &state, AppContext *context)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
+    const kelzo::bench::ScreenBenchApp app(argc, argv);
     // The catalog comes from the data folder of the source tree: run from
     // there (make bench does), or point KELZO_SOURCE_DIR at it.
     test::Sandbox sandbox;
@@ -142,8 +139,6 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_BuildListModel", BM_BuildListModel, &context)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_FirstPaint", BM_FirstPaint, &context)->Arg(0)->Arg(kDevices)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ScrollRepaint", BM_ScrollRepaint, &context)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    kelzo::bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -3,16 +3,14 @@
 // Matrix view takes to take the new state and paint itself once. The read
 // itself is left out (the poll benchmark measures it).
 #include "core/app/app_context.h"
-#include "core/common/log.h"
 #include "core/data/device_data.h"
 #include "core/devices/kv661/device.h"
 #include "peers/kv661/fake_kv661_matrix.h"
+#include "screen_bench_app.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/base/theme.h"
 #include "ui/devices/kv661/matrix_page.h"
 
-#include <QApplication>
 #include <QSignalBlocker>
 #include <benchmark/benchmark.h>
 
@@ -62,11 +60,7 @@ void BM_Kv664MatrixRedraw(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
-    installLogHandler();
+    const kelzo::bench::ScreenBenchApp app(argc, argv, kelzo::bench::ScreenBenchApp::Log::program);
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("kv664/matrix_page_redraw_after_poll", BM_Kv664MatrixRedraw)
         ->Unit(benchmark::kMillisecond)

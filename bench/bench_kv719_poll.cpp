@@ -8,14 +8,13 @@
 #include "core/devices/kv719/device.h"
 #include "peers/kv719/fake_kv719_switch.h"
 #include "peers/kv719/kv719_records.h"
+#include "screen_bench_app.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
 #include "ui/base/navigator.h"
-#include "ui/base/theme.h"
 #include "ui/devices/kv719/main_page.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
@@ -254,9 +253,7 @@ void printFigures(const Figures &figures)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
+    const kelzo::bench::ScreenBenchApp app(argc, argv);
     benchmark::Initialize(&argc, argv);
     SwitchOnThread fake;
     if (!fake.listening()) {

@@ -8,13 +8,12 @@
 #include "core/devices/kv746/device.h"
 #include "core/devices/kv746/status_reply.h"
 #include "peers/audiomatrix/fake_audio_matrix.h"
+#include "screen_bench_app.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/base/theme.h"
 #include "ui/devices/kv746/routing_page.h"
 #include "ui/devices/kv746/table_widget.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
@@ -153,9 +152,7 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
+    const kelzo::bench::ScreenBenchApp app(argc, argv);
     // The device's log lines would be most of what is timed.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     test::Sandbox sandbox;
@@ -169,9 +166,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("kv746/poll_pass_with_routing_page", BM_PollPassWithPage, &sandbox.context(), &fake)
         ->Iterations(20)
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    kelzo::bench::runBenchmarks(argc, argv);
     std::printf("KV-746 status reply parse: median %.3f ms over %zu\n", median(g_parse_ms), g_parse_ms.size());
     std::printf("KV-746 poll pass (read, parse, grid and strips redrawn): median %.2f ms over %zu\n", median(g_pass_ms),
                 g_pass_ms.size());

@@ -9,14 +9,13 @@
 #include "core/devices/kv758/device.h"
 #include "peers/kv758/fake_kv758_switch.h"
 #include "peers/kv758/kv758_records.h"
+#include "screen_bench_app.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
 #include "ui/base/navigator.h"
-#include "ui/base/theme.h"
 #include "ui/devices/kv758/main_page.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
@@ -181,9 +180,7 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
+    const kelzo::bench::ScreenBenchApp app(argc, argv);
     benchmark::Initialize(&argc, argv);
     test::Sandbox sandbox;
     test::waitTask(sandbox.context().devices().initDatabase());

@@ -8,13 +8,11 @@
 // Each press is timed twice: after the loop slept through the queue's pause,
 // set beside the round trip after the same idle time, and with the thread
 // and the peer's thread kept awake, set beside the round trip back to back.
-#include "core/common/log.h"
 #include "loopback_peer.h"
 #include "core/layout/exec/command_executor.h"
-#include "ui/base/theme.h"
+#include "screen_bench_app.h"
 #include "ui/layout/runtime/layout_button.h"
 
-#include <QApplication>
 #include <QTest>
 #include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
@@ -168,15 +166,8 @@ BENCHMARK(BM_LayoutCommandToBytesPooled)->Unit(benchmark::kMicrosecond)->UseReal
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
-    // The program's own log print, throttled as it is when the program runs.
-    installLogHandler();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const kelzo::bench::ScreenBenchApp app(argc, argv, kelzo::bench::ScreenBenchApp::Log::program);
+    kelzo::bench::runBenchmarks(argc, argv);
     if (g_roundTripUs > 0 && g_idleRoundTripUs > 0) {
         std::printf("loopback round trip %.1f us back to back, %.1f us after an idle loop of 150 ms\n", g_roundTripUs,
                     g_idleRoundTripUs);

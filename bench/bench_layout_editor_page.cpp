@@ -10,15 +10,14 @@
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/operation_page.h"
+#include "screen_bench_app.h"
 #include "support/sandbox.h"
 #include "support/ui/layout_records.h"
 #include "support/wait_task.h"
-#include "ui/base/theme.h"
 #include "ui/layout/page/layout_operation_page.h"
 #include "ui/layout/page/layout_page_component_updates.h"
 #include "ui/layout/page/layout_page_editor.h"
 
-#include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
@@ -107,9 +106,7 @@ void BM_Edit(benchmark::State &state, EditorPage *editor, EditorEdit edit)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
+    const kelzo::bench::ScreenBenchApp app(argc, argv);
     test::Sandbox sandbox;
     AppContext &context = sandbox.context();
     test::waitTask(context.devices().initDatabase());
@@ -127,8 +124,6 @@ int main(int argc, char **argv)
             ->Arg(count)
             ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    kelzo::bench::runBenchmarks(argc, argv);
     return 0;
 }

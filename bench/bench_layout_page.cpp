@@ -9,15 +9,14 @@
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/operation_page.h"
+#include "screen_bench_app.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
 #include "ui/base/navigator.h"
-#include "ui/base/theme.h"
 #include "ui/layout/page/layout_device_page.h"
 #include "ui/layout/page/layout_operation_page.h"
 
-#include <QApplication>
 #include <QPixmap>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -104,9 +103,7 @@ void BM_OpenToFirstPaint(benchmark::State &state, Bench *bench)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
+    const kelzo::bench::ScreenBenchApp app(argc, argv);
     test::Sandbox sandbox;
     AppContext &context = sandbox.context();
     test::waitTask(context.devices().initDatabase());
@@ -129,8 +126,6 @@ int main(int argc, char **argv)
         ->Arg(0)
         ->Arg(kComponents)
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    kelzo::bench::runBenchmarks(argc, argv);
     return 0;
 }

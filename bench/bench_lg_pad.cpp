@@ -4,19 +4,17 @@
 // printed beside a request-and-reply round trip over the same TLS WebSocket
 // to the same TV. The TV reports each frame on a pipe, which is part of both
 // press figures.
-#include "core/common/log.h"
 #include "core/remotes/lg/device.h"
 #include "core/remotes/lg/lg_remote_controller.h"
 #include "core/remotes/lg/lg_web_os_client.h"
 #include "peers/lg/fake_lg_tv.h"
+#include "screen_bench_app.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/base/theme.h"
 #include "ui/remotes/lg/main_page.h"
 #include "ui/remotes/remote_main_scaffold.h"
 #include "ui/remotes/remote_pad.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -152,14 +150,8 @@ BENCHMARK(BM_PadPressToPointerFrame)->Unit(benchmark::kMicrosecond)->UseRealTime
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
-    installLogHandler();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const kelzo::bench::ScreenBenchApp app(argc, argv, kelzo::bench::ScreenBenchApp::Log::program);
+    kelzo::bench::runBenchmarks(argc, argv);
     if (g_roundTripUs > 0 && g_requestPressUs > 0 && g_pointerPressUs > 0)
         std::printf("LG pad press to the frame at the scripted TV: request socket %.1f us, pointer socket %.1f us; "
                     "request and reply over the same TLS WebSocket %.1f us\n",

@@ -6,15 +6,14 @@
 #include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/images/media_catalog.h"
+#include "screen_bench_app.h"
 #include "support/media_upserts.h"
 #include "support/sandbox.h"
-#include "ui/base/theme.h"
 #include "ui/media/media_manager_page.h"
 #include "ui/media/media_table_model.h"
 #include "ui/media/media_table_view.h"
 #include "ui/media/media_thumbnails.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -159,9 +158,7 @@ void BM_TablePaint(benchmark::State &state, AppContext *context)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
+    const kelzo::bench::ScreenBenchApp app(argc, argv);
     test::Sandbox sandbox;
     fill(sandbox.context());
     benchmark::RegisterBenchmark("BM_FirstPaint", BM_FirstPaint, &sandbox.context())->Unit(benchmark::kMillisecond);
@@ -169,8 +166,6 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_ThumbnailStall", BM_ThumbnailStall, &sandbox.context())
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    kelzo::bench::runBenchmarks(argc, argv);
     return 0;
 }

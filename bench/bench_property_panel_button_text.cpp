@@ -2,11 +2,10 @@
 // the button edit, the document's notice, the panel's refresh and rebuild and
 // the canvas's update, on a page of 1,000 components beside a page of 10.
 #include "core/common/value_helpers.h"
+#include "screen_bench_app.h"
 #include "support/ui/layout_canvas_fixture.h"
 #include "support/ui/property_panel_host.h"
-#include "ui/base/theme.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -61,9 +60,7 @@ void BM_ButtonTextKeystroke(benchmark::State &state, Bench *bench)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
+    const kelzo::bench::ScreenBenchApp app(argc, argv);
     test::PropertyPanelHost large(pageText(1000), QSize(1920, 1080));
     test::PropertyPanelHost small(pageText(10), QSize(1920, 1080));
     large.showAndSettle();
@@ -73,8 +70,6 @@ int main(int argc, char **argv)
         ->Arg(1)
         ->Arg(0)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    kelzo::bench::runBenchmarks(argc, argv);
     return 0;
 }

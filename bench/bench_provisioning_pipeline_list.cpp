@@ -2,10 +2,9 @@
 // change notification of the controller (one unit moves on a stage), with
 // 96 journeys in the list beside 8, in the same run.
 #include "core/tools/provisioning/wizard_test_access.h"
-#include "ui/base/theme.h"
+#include "screen_bench_app.h"
 #include "ui/tools/provisioning/device_pipeline_panel_body.h"
 
-#include <QApplication>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
@@ -71,11 +70,7 @@ BENCHMARK(BM_PipelineRepaint)->Arg(8)->Arg(96)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const kelzo::bench::ScreenBenchApp app(argc, argv);
+    kelzo::bench::runBenchmarks(argc, argv);
     return 0;
 }

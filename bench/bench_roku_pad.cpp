@@ -2,20 +2,18 @@
 // until its ECP request reaches a fake Roku on loopback, printed beside a
 // plain HTTP round trip to the same fake with the same client, measured in
 // the same run.
-#include "core/common/log.h"
 #include "core/remotes/roku/roku_ecp_client.h"
 #include "core/remotes/roku/roku_remote_controller.h"
 #include "core/services/http/http_client.h"
 #include "peers/roku/fake_roku_ecp.h"
+#include "screen_bench_app.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/base/theme.h"
 #include "ui/remotes/remote_main_scaffold.h"
 #include "ui/remotes/roku/main_page.h"
 #include "ui/remotes/roku/roku_graphic_pad.h"
 #include "ui/remotes/roku/roku_icon_button.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -128,14 +126,8 @@ BENCHMARK(BM_PadPressToRequest)->Unit(benchmark::kMicrosecond)->UseRealTime()->I
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
-    installLogHandler();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const kelzo::bench::ScreenBenchApp app(argc, argv, kelzo::bench::ScreenBenchApp::Log::program);
+    kelzo::bench::runBenchmarks(argc, argv);
     if (g_roundTripUs > 0 && g_pressUs > 0)
         std::printf("Roku pad press to request at the fake ECP server %.1f us, loopback HTTP round trip with the same "
                     "client %.1f us\n",

@@ -1,13 +1,12 @@
 // The scanner page's result list: one render and repaint after a change
 // notification, with 1,025 hosts in the list beside 48, in the same run.
 #include "core/tools/network_scanner/network_scanner_controller.h"
+#include "screen_bench_app.h"
 #include "store_fixture.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
-#include "ui/base/theme.h"
 #include "ui/tools/network_scanner/network_scanner_page.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 using namespace kelzo;
@@ -49,11 +48,7 @@ BENCHMARK(BM_ResultsRepaint)->Arg(48)->Arg(1025)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const kelzo::bench::ScreenBenchApp app(argc, argv);
+    kelzo::bench::runBenchmarks(argc, argv);
     return 0;
 }
