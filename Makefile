@@ -35,9 +35,10 @@ run: build
 	fi
 
 # Skipped tests are listed at the end; with CI=true a skip fails the run.
-# Most tests spend their time waiting on peers and timers, so twice as many
-# run at once as there are cores.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+# Most tests spend their time waiting on peers and timers (a whole run uses
+# about a tenth of the CPU time its tests take one after the other), so four
+# run at once per core: eight on a two-core machine, at most 32.
+TEST_JOBS ?= $(shell j=$$(( $(JOBS) * 4 )); echo $$(( j > 32 ? 32 : j )))
 test: build
 	QT_QPA_PLATFORM=offscreen bash scripts/run_tests.sh $(BUILD) --output-on-failure -j $(TEST_JOBS) --timeout 180
 
