@@ -46,10 +46,12 @@ endfunction()
 # the compiler cache. A file that cannot share a translation unit is listed in
 # KELZO_UNITY_SOLO and compiled alone.
 option(KELZO_UNITY "Compile each feature folder in batches" ON)
-# Sixteen rather than eight: the sources of a feature instantiate the same
-# JSON and coroutine templates, and a batch compiles them once; a batch of the
-# agent tools twice as large takes a fifth less time than its two halves.
-set(KELZO_UNITY_FILES 16 CACHE STRING "Files in one batch")
+# The sources of a feature instantiate the same JSON and coroutine templates,
+# and a batch compiles them once: two batches of the layout model (16 files
+# each) take a fifth less CPU time as one. A machine of two cores spends the
+# whole build's CPU time over two jobs, so fewer, larger units are what
+# shortens it.
+set(KELZO_UNITY_FILES 24 CACHE STRING "Files in one batch")
 # Each of these defines a file-local name that a neighbour in its batch
 # defines too.
 set(KELZO_UNITY_SOLO
@@ -218,7 +220,10 @@ endfunction()
 # (support/test_programs.h). Compiling seven agent-tool tests as one
 # translation unit took a third of the CPU time of compiling them one by one,
 # and a program per test spent a third of its time again on moc and linking.
-set(KELZO_TEST_UNITY_FILES 8 CACHE STRING "Test sources in one batch")
+# Tests are compiled without optimisation, so the templates they share (the
+# test macros, JSON, coroutines) are most of their cost: 32 agent-tool tests
+# as one unit took 46 s of CPU time against 88 s as four units of eight.
+set(KELZO_TEST_UNITY_FILES 32 CACHE STRING "Test sources in one batch")
 
 # Name of the program that holds the test source REL (relative to tests/).
 function(kelzo_test_program out rel)

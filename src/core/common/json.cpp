@@ -1,6 +1,9 @@
 #include "core/common/json.h"
 #include "platform/kelzo_exception.h"
 
+template class nlohmann::basic_json<nlohmann::ordered_map>;
+template class nlohmann::detail::serializer<nlohmann::ordered_json>;
+
 namespace kelzo {
 
 Json parseJson(const QByteArray &text)

@@ -10,6 +10,11 @@
 
 using Json = nlohmann::ordered_json;
 
+// The type's members are compiled once, in the core library (json.cpp),
+// instead of again in every unit that uses them.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+extern template class nlohmann::detail::serializer<nlohmann::ordered_json>;
+
 namespace nlohmann {
 template <>
 struct adl_serializer<QString> {

@@ -39,8 +39,8 @@ namespace {
 const QString kRunSwitch = QStringLiteral("127.0.0.1");
 const QString kRunUser = QStringLiteral("admin");
 const QString kRunSecret = QStringLiteral("Canary-5172:pw");
-const QString kEncoderFactory = QStringLiteral("192.168.168.55");
-const QString kDecoderFactory = QStringLiteral("192.168.168.56");
+const QString kRunEncoderFactory = QStringLiteral("192.168.168.55");
+const QString kRunDecoderFactory = QStringLiteral("192.168.168.56");
 // Serves telnet only: its port 80 answers with a reset.
 const QString kTelnetOnly = QStringLiteral("192.168.168.100");
 
@@ -182,13 +182,13 @@ private Q_SLOTS:
                 QFAIL(qPrintable(QStringLiteral("needs %1 (packages iproute2, python3, tshark, socat)").arg(QLatin1String(tool))));
         if (!test::inOwnNetworkNamespace())
             QSKIP("not inside a network namespace of its own (ctest runs this test in one where user namespaces are allowed)");
-        for (const QString &address : {kEncoderFactory, kDecoderFactory, kTelnetOnly}) {
+        for (const QString &address : {kRunEncoderFactory, kRunDecoderFactory, kTelnetOnly}) {
             const test::ToolRun r = runTool(QStringLiteral("ip"), {"addr", "add", address + "/32", "dev", "lo"});
             QVERIFY2(r.code == 0, qPrintable(r.err));
         }
         QVERIFY(m_switch.start(kRunUser, kRunSecret));
-        QVERIFY(m_encoder.start(kEncoderFactory, 80, {"--ip", kEncoderFactory, "--mac", "00:0b:78:00:60:01"}));
-        QVERIFY(m_decoder.start(kDecoderFactory, 80, {"--ip", kDecoderFactory, "--mac", "00:0b:78:00:60:02"}));
+        QVERIFY(m_encoder.start(kRunEncoderFactory, 80, {"--ip", kRunEncoderFactory, "--mac", "00:0b:78:00:60:01"}));
+        QVERIFY(m_decoder.start(kRunDecoderFactory, 80, {"--ip", kRunDecoderFactory, "--mac", "00:0b:78:00:60:02"}));
         QVERIFY2(m_telnet.start(test::ListenerProcess::find(QStringLiteral("socat")),
                                 {"TCP-LISTEN:23,bind=" + kTelnetOnly + ",fork,reuseaddr", "SYSTEM:echo login"}, kTelnetOnly, 23),
                  qPrintable(m_telnet.error()));

@@ -155,7 +155,7 @@ LayoutDevicePage *waitLoaded(LayoutDevicePage *page)
 }
 
 template <typename Dialog>
-Dialog *shownDialog()
+Dialog *waitForShownDialog()
 {
     Dialog *found = nullptr;
     // No dialog is an answer too: the caller checks for it.
@@ -282,7 +282,7 @@ private slots:
         QCOMPARE(page->tabLabels(), (QStringList{"Edited", "Second", "Third", "Commands", "Macros", "Variables"}));
 
         auto leaving = page->setEditMode(false);
-        auto *dialog = shownDialog<UnsavedLayoutDialog>();
+        auto *dialog = waitForShownDialog<UnsavedLayoutDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Exit edit mode?"));
         click(dialog->button(UnsavedLayoutChoice::discard));
@@ -305,7 +305,7 @@ private slots:
         LayoutDocumentProbe::setSnapshot(*page->document(), QStringLiteral("{not a layout"));
 
         auto leaving = page->setEditMode(false);
-        auto *dialog = shownDialog<UnsavedLayoutDialog>();
+        auto *dialog = waitForShownDialog<UnsavedLayoutDialog>();
         QVERIFY(dialog);
         click(dialog->button(UnsavedLayoutChoice::discard));
         QVERIFY(!waitTask(std::move(leaving)));
@@ -455,7 +455,7 @@ private slots:
         QVERIFY(page->document()->renamePage(QStringLiteral("second"), QStringLiteral("Renamed")));
 
         QVERIFY(!f.navigator()->maybePop());
-        auto *dialog = shownDialog<UnsavedLayoutDialog>();
+        auto *dialog = waitForShownDialog<UnsavedLayoutDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Leave layout?"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("messageText"))->text(),
@@ -490,7 +490,7 @@ private slots:
             QVERIFY(loading && loading->isLoading());
             wide.screenshot(QStringLiteral("layout_page_loading_1920"));
         }
-        auto *chooser = shownDialog<PageTemplateChooser>();
+        auto *chooser = waitForShownDialog<PageTemplateChooser>();
         QVERIFY(chooser);
         QCOMPARE(chooser->windowTitle(), QStringLiteral("Start this layout"));
         QVERIFY(chooser->blankButton()->isEnabled());
@@ -513,7 +513,7 @@ private slots:
         QVERIFY(page);
 
         test::settle(page);
-        QVERIFY(!shownDialog<PageTemplateChooser>());
+        QVERIFY(!waitForShownDialog<PageTemplateChooser>());
     }
 
     // The page opens at the layout's default zoom (clamped to 0.5..1.5);
