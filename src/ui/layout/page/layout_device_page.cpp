@@ -191,6 +191,9 @@ LayoutDevicePage::~LayoutDevicePage()
     }
     if (m_timerMacros)
         m_timerMacros->dispose();
+    for (const QPointer<MacroEngine> &engine : std::as_const(m_followUpEngines))
+        if (engine)
+            engine->invalidate();
     MacroOverlay::remove(m_syncOverlay);
     // Only this layout's pooled connections: another layout's page or an
     // agent run may be using its own.
@@ -297,6 +300,9 @@ void LayoutDevicePage::refreshTabs(bool reapply)
                         inputs.pageId = pageId;
                         const QPointer<LayoutDevicePage> self(this);
                         inputs.goToPage = [self](const QString &id) { return self && self->goToOperationPage(id); };
+                        inputs.runMacroAfterPageChange = [self](QString macroId) {
+                            return runMacroAfterPageChange(self, std::move(macroId));
+                        };
                         inputs.commandContext = [self, document = std::weak_ptr<LayoutDocument>(m_document)] {
                             const std::shared_ptr<LayoutDocument> open = document.lock();
                             if (!open)
@@ -840,19 +846,12 @@ QCoro::Task<> LayoutDevicePage::runSyncMacro()
                                     : QStringLiteral("Running sync...");
     const qint64 overlayTimeoutMs = macro->overlayTimeoutMs.value_or(0);
 
-    QHash<QString, LayoutMacro> macros;
-    for (const LayoutMacro &each : layout.macros)
-        macros.insert(each.id, each);
     // The layout's own variables: what the macro sets shows in the controls
     // bound to them and is saved with the layout.
     VariableManager variables;
     for (const auto &variable : layout.variables)
         variables.addVariable(variable);
-    MacroEngine engine(&context().commandExecutor(), buildScheduledMacroCommandsMap(m_device.get(), layout), QString(),
-                       std::nullopt, macros, [self](const QString &id) { return self && self->goToOperationPage(id); },
-                       &variables);
-    engine.setCommandContext(document->commandContext(
-        [self](const QString &id) { return self && self->goToOperationPage(id); }));
+    const std::unique_ptr<MacroEngine> engine = makeMacroEngine(&variables, QString());
 
     if (showOverlay) {
         MacroOverlay::remove(m_syncOverlay);
@@ -863,7 +862,7 @@ QCoro::Task<> LayoutDevicePage::runSyncMacro()
     QString failure;
     bool ok = false;
     try {
-        ok = co_await engine.executeMacro(syncId);
+        ok = co_await engine->executeMacro(syncId);
         if (self && !document->isDirty() && !document->isEditing() && !document->isUnreadable())
             co_await document->save();
     } catch (const std::exception &error) {
@@ -878,6 +877,34 @@ QCoro::Task<> LayoutDevicePage::runSyncMacro()
         co_return;
     }
     showNSnackbar(this, ok ? QStringLiteral("Sync completed") : QStringLiteral("Sync failed"));
+}
+
+std::unique_ptr<MacroEngine> LayoutDevicePage::makeMacroEngine(VariableManager *variables, const QString &deviceAddress)
+{
+    const LayoutModel &layout = m_document->layout();
+    QHash<QString, LayoutMacro> macros;
+    for (const LayoutMacro &each : layout.macros)
+        macros.insert(each.id, each);
+    const QPointer<LayoutDevicePage> self(this);
+    const PageJumpCallback jump = [self](const QString &id) { return self && self->goToOperationPage(id); };
+    auto engine = std::make_unique<MacroEngine>(&context().commandExecutor(),
+                                                buildScheduledMacroCommandsMap(m_device.get(), layout), deviceAddress,
+                                                std::nullopt, macros, jump, variables);
+    engine->setCommandContext(m_document->commandContext(jump));
+    return engine;
+}
+
+QCoro::Task<bool> LayoutDevicePage::runMacroAfterPageChange(QPointer<LayoutDevicePage> page, QString macroId)
+{
+    if (!page || page->m_loading || !page->m_document)
+        co_return false;
+    // Held here: the run may outlast the page, which then ends it.
+    const std::shared_ptr<LayoutDocument> document = page->m_document;
+    const std::unique_ptr<MacroEngine> engine =
+        page->makeMacroEngine(&document->variables(), recordAddress(page->m_device->item));
+    page->m_followUpEngines.removeIf([](const QPointer<MacroEngine> &each) { return each.isNull(); });
+    page->m_followUpEngines << engine.get();
+    co_return co_await engine->executeMacro(macroId);
 }
 
 void LayoutDevicePage::rebuildTimerMacros(bool force)

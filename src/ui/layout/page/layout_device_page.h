@@ -32,8 +32,10 @@ namespace kelzo::layout {
 class DevicePanelHost;
 class DevicePanelOverlay;
 class LayoutOperationPage;
+class MacroEngine;
 class MacroOverlay;
 class ScheduledMacroHost;
+class VariableManager;
 
 class LayoutDevicePage : public DevicePage, public RoutePopGuard
 {
@@ -147,6 +149,13 @@ private:
     };
     static QCoro::Task<SaveOutcome> saveDocument(std::shared_ptr<LayoutDocument> document);
 
+    // An engine over this layout's macros and commands, its page jumps
+    // this page's, its values set in `variables`.
+    std::unique_ptr<MacroEngine> makeMacroEngine(VariableManager *variables, const QString &deviceAddress);
+    // A macro that follows a page jump runs here, not on the page view the
+    // jump takes away: it ends only when this page closes.
+    static QCoro::Task<bool> runMacroAfterPageChange(QPointer<LayoutDevicePage> page, QString macroId);
+
     void finishLoad();
     // The device record's layout text: the live layout's, or the stored one's.
     void keepRecordLayoutText(bool live);
@@ -182,6 +191,7 @@ private:
     std::shared_ptr<LayoutDocument> m_document;
     QList<QMetaObject::Connection> m_documentLinks;
     std::unique_ptr<ScheduledMacroHost> m_timerMacros;
+    QList<QPointer<MacroEngine>> m_followUpEngines;
     QPointer<BusySpinner> m_spinner;
     QPointer<MacroOverlay> m_syncOverlay;
     DevicePanelHost *m_panelHost;

@@ -290,6 +290,7 @@ void LayoutOperationPage::buildRuntime()
     runtime.macroEngine = m_engine.get();
     runtime.variables = m_variables.get();
     runtime.pageJump = m_inputs.goToPage;
+    runtime.macroAfterPageChange = m_inputs.runMacroAfterPageChange;
     const Json bubbles = m_layout->metadata && m_layout->metadata->is_object()
                              ? m_layout->metadata->value("showFeedbackBubbles", Json())
                              : Json();
