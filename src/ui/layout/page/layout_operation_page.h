@@ -120,6 +120,8 @@ public:
 private:
     void buildRuntime();
     void buildCanvas();
+    // "This layout could not be read." with the way to the recovery.
+    void showUnreadable();
     void showEditor();
     void onDocumentChanged(const LayoutChange &change);
     PagePtr shownPage() const;
