@@ -149,6 +149,26 @@ LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArgument
     auto *column = static_cast<QVBoxLayout *>(body()->layout());
     column->insertWidget(0, m_banner);
 
+    m_outsideNotice = new QFrame(body());
+    m_outsideNotice->setObjectName(QStringLiteral("layoutChangedElsewhere"));
+    setProblemBanner(m_outsideNotice);
+    auto *noticeRow = new QHBoxLayout(m_outsideNotice);
+    noticeRow->setContentsMargins(12, 6, 12, 6);
+    auto *noticeIcon = new QLabel(m_outsideNotice);
+    noticeIcon->setPixmap(materialIcon(QStringLiteral("sync_problem"), QColor(0xFFFFB300u)).pixmap(20, 20));
+    noticeRow->addWidget(noticeIcon);
+    auto *noticeText = new QLabel(
+        QStringLiteral("This layout was saved from elsewhere while you were editing. Your edits are kept; "
+                       "Save asks whether to keep yours or take the stored layout."),
+        m_outsideNotice);
+    noticeText->setObjectName(QStringLiteral("layoutChangedElsewhereText"));
+    noticeText->setWordWrap(true);
+    setTextRole(noticeText, TextRole::banner);
+    noticeRow->addWidget(noticeText, 1);
+    m_outsideNotice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_outsideNotice->hide();
+    column->insertWidget(0, m_outsideNotice);
+
     m_spinner = new BusySpinner(body(), colorScheme().primary);
     m_spinner->setObjectName(QStringLiteral("layoutLoading"));
     column->addWidget(m_spinner, 1, Qt::AlignCenter);
@@ -406,9 +426,15 @@ void LayoutDevicePage::refreshChrome()
     m_editButton->setIcon(m_editing ? materialIcon(QStringLiteral("edit"), QColor(0xFF4CAF50u))
                                     : materialIcon(QStringLiteral("lock")));
     m_editButton->setToolTip(m_editing ? QStringLiteral("Exit Edit Mode") : QStringLiteral("Enter Edit Mode"));
-    m_saveButton->setVisible(!m_loading && m_document && m_document->isDirty());
+    m_saveButton->setVisible(!m_loading && hasUnsavedEdits());
+    m_outsideNotice->setVisible(hasUnsavedEdits() && m_document->hasOutsideWriteWaiting());
     m_configureButton->setVisible(!m_loading && m_editing && editable);
     refreshBanner();
+}
+
+bool LayoutDevicePage::hasUnsavedEdits() const
+{
+    return m_document && m_document->isDirty();
 }
 
 qsizetype LayoutDevicePage::recoveryIssueCount() const
@@ -673,6 +699,22 @@ QCoro::Task<bool> LayoutDevicePage::persistLayout(bool showMessage)
     const std::shared_ptr<LayoutDocument> document = m_document;
     if (!document || m_loading)
         co_return false;
+    if (document->isDirty() && document->hasOutsideWriteWaiting()) {
+        const std::optional<OutsideChangeChoice> choice = co_await showOutsideChangeDialog(this);
+        if (!self || document != m_document)
+            co_return false;
+        if (choice == OutsideChangeChoice::takeTheirs) {
+            const bool taken = discardEdits();
+            if (taken && showMessage)
+                showNSnackbar(this, QStringLiteral("Your edits were discarded; the layout shows the change made elsewhere"));
+            co_return taken;
+        }
+        if (choice != OutsideChangeChoice::keepMine) {
+            if (showMessage)
+                showNSnackbar(this, QStringLiteral("Not saved: the layout keeps your unsaved edits"));
+            co_return false;
+        }
+    }
     const SaveOutcome outcome = co_await saveDocument(document);
     if (!self)
         co_return outcome.saved;

@@ -59,6 +59,10 @@ public:
     // integrity analysis's; 0 without a layout.
     qsizetype recoveryIssueCount() const;
     QPushButton *reviewButton() const { return m_reviewButton; }
+    // Shown while a layout stored from elsewhere waits behind unsaved edits.
+    QFrame *outsideChangeNotice() const { return m_outsideNotice; }
+    // Whether the open layout holds edits not saved yet.
+    bool hasUnsavedEdits() const;
     // The Sync macro's overlay while it shows.
     QWidget *syncOverlay() const;
     // The panel of another device beside the layout, and what draws it.
@@ -205,6 +209,7 @@ private:
     QFrame *m_banner;
     QLabel *m_bannerText;
     QPushButton *m_reviewButton;
+    QFrame *m_outsideNotice;
     QStringList m_navPageIds;
     int m_currentPageIndex = 0;
     bool m_loading = true;
