@@ -218,17 +218,29 @@ private:
     QTimer m_timer;
 };
 
+// The server of one case, the memory before it, and the case's closing
+// figures once what it opened has gone.
 struct ServerFixture {
     ServerThread thread;
+    qint64 residentBefore = 0;
     ServerFixture()
     {
         thread.start();
         runUntil([&] { return thread.port != 0 || thread.isFinished(); });
+        residentBefore = residentKb();
     }
     ~ServerFixture()
     {
         thread.quit();
         thread.wait();
+    }
+    quint16 port() const { return thread.port; }
+    void finish(benchmark::State &state, const Tally &tally, const char *prefix = "")
+    {
+        settle(2s);
+        tally.report(state, prefix);
+        state.counters["rss_kb_before"] = double(residentBefore);
+        state.counters["rss_kb_after"] = double(residentKb());
     }
 };
 
@@ -238,18 +250,17 @@ void BM_ParallelCalls(benchmark::State &state)
     const int parallel = int(state.range(0));
     const int rounds = int(state.range(1));
     ServerFixture server;
-    if (!server.thread.port) {
+    if (!server.port()) {
         state.SkipWithError("listen failed");
         return;
     }
     Tally tally;
-    const qint64 before = residentKb();
     qint64 afterFirst = 0;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             int open = parallel;
             for (int i = 0; i < parallel; ++i)
-                new Call(peer(1), server.thread.port, kPing, &tally, [&open] { --open; });
+                new Call(peer(1), server.port(), kPing, &tally, [&open] { --open; });
             runUntil([&] { return open == 0; });
             if (round == 0) {
                 settle(2s);
@@ -257,11 +268,8 @@ void BM_ParallelCalls(benchmark::State &state)
             }
         }
     }
-    settle(2s);
-    tally.report(state);
-    state.counters["rss_kb_before"] = double(before);
+    server.finish(state, tally);
     state.counters["rss_kb_round1"] = double(afterFirst);
-    state.counters["rss_kb_after"] = double(residentKb());
 }
 
 // One peer opens an idle connection every 5 ms and keeps it; another pings
@@ -269,9 +277,8 @@ void BM_ParallelCalls(benchmark::State &state)
 void BM_IdleChurnAgainstPings(benchmark::State &state)
 {
     ServerFixture server;
-    const quint16 port = server.thread.port;
+    const quint16 port = server.port();
     Tally pings;
-    const qint64 before = residentKb();
     for (auto _ : state) {
         QObject churner;
         QTimer churn;
@@ -300,10 +307,7 @@ void BM_IdleChurnAgainstPings(benchmark::State &state)
         runUntil([&] { return sent == 100 && open == 0; });
         churn.stop();
     }
-    settle(2s);
-    pings.report(state, "ping_");
-    state.counters["rss_kb_before"] = double(before);
-    state.counters["rss_kb_after"] = double(residentKb());
+    server.finish(state, pings, "ping_");
 }
 
 // 40 slow heads and 10 slow bodies from one peer while another makes 2,000
@@ -311,9 +315,8 @@ void BM_IdleChurnAgainstPings(benchmark::State &state)
 void BM_SlowSendersAgainstCalls(benchmark::State &state)
 {
     ServerFixture server;
-    const quint16 port = server.thread.port;
+    const quint16 port = server.port();
     Tally calls;
-    const qint64 before = residentKb();
     for (auto _ : state) {
         std::vector<std::unique_ptr<Trickler>> slow;
         for (int i = 0; i < 40; ++i)
@@ -337,10 +340,7 @@ void BM_SlowSendersAgainstCalls(benchmark::State &state)
         next();
         runUntil([&] { return started == 2000 && open == 0; });
     }
-    settle(2s);
-    calls.report(state);
-    state.counters["rss_kb_before"] = double(before);
-    state.counters["rss_kb_after"] = double(residentKb());
+    server.finish(state, calls);
 }
 
 // Four peers keep 16 connections each on a head that grows by a byte every
@@ -349,9 +349,8 @@ void BM_SlowSendersAgainstCalls(benchmark::State &state)
 void BM_HeadTricklersAgainstCalls(benchmark::State &state)
 {
     ServerFixture server;
-    const quint16 port = server.thread.port;
+    const quint16 port = server.port();
     Tally calls;
-    const qint64 before = residentKb();
     int cutOff = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<Trickler>> tricklers;
@@ -371,11 +370,8 @@ void BM_HeadTricklersAgainstCalls(benchmark::State &state)
         for (const auto &t : tricklers)
             cutOff += t->cutOff;
     }
-    settle(2s);
-    calls.report(state);
+    server.finish(state, calls);
     state.counters["tricklers_cut_off"] = cutOff;
-    state.counters["rss_kb_before"] = double(before);
-    state.counters["rss_kb_after"] = double(residentKb());
 }
 
 } // namespace
