@@ -4,6 +4,7 @@
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
 #include "ui/devices/framework/device_page.h"
+#include "ui/layout/model/layout_icon_glyph.h"
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/pages/layout_color_picker_dialog.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -201,7 +202,7 @@ QFrame *ConfigurePagesPage::buildRow(int index)
 
     auto *second = new QHBoxLayout;
     second->setSpacing(8);
-    auto *icon = new QPushButton(materialIcon(pageNavIconData(page ? page->navIcon : std::nullopt).name),
+    auto *icon = new QPushButton(layoutIconIcon(pageNavIconData(page ? page->navIcon : std::nullopt)),
                                  QStringLiteral("Icon"), frame);
     icon->setObjectName(QStringLiteral("iconButton"));
     icon->setEnabled(bool(page));
@@ -445,7 +446,7 @@ QCoro::Task<std::optional<std::optional<qint64>>> showPageNavIconPicker(QWidget 
         const LayoutIcon icon = icons.at(i);
         auto *tile = new QToolButton(dialog);
         tile->setObjectName(QStringLiteral("icon_") + icon.name);
-        tile->setIcon(materialIcon(icon.name));
+        tile->setIcon(layoutIconIcon(icon));
         tile->setIconSize(QSize(24, 24));
         tile->setFixedSize(44, 44);
         tile->setToolTip(icon.name);
