@@ -298,7 +298,7 @@ QCoro::Task<> LayoutDevicePage::configurePages()
     const int index = currentPageIndex();
     const QString currentId = document->layout().pages.at(index)->id;
     const std::optional<ConfigurePagesDialogResult> result =
-        co_await showConfigurePagesDialog(this, currentId, document->layout());
+        co_await showConfigurePagesDialog(this, currentId, document->layout(), draftPageStarters());
     if (!self || !result)
         co_return;
     m_currentPageIndex = remapCurrentPageIndex(currentId, index, result->orderedPageIds);

@@ -1,5 +1,6 @@
 #include "ui/layout/pages/configure_pages_page.h"
 
+#include "core/layout/document/layout_document.h"
 #include "core/layout/model/variable_provisioning.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
@@ -66,8 +67,10 @@ QToolButton *iconButton(const QString &icon, const QString &tip, const QString &
 
 } // namespace
 
-ConfigurePagesPage::ConfigurePagesPage(std::shared_ptr<LayoutModel> draft, QString currentPageId, QWidget *parent)
-    : QWidget(parent), m_draft(std::move(draft)), m_currentPageId(std::move(currentPageId))
+ConfigurePagesPage::ConfigurePagesPage(std::shared_ptr<LayoutModel> draft, QString currentPageId,
+                                       PageStarters starters, QWidget *parent)
+    : QWidget(parent), m_draft(std::move(draft)), m_draftDocument(std::make_shared<LayoutDocument>(m_draft)),
+      m_starters(std::move(starters)), m_currentPageId(std::move(currentPageId))
 {
     setObjectName(QStringLiteral("configurePagesPage"));
     for (const PagePtr &page : std::as_const(m_draft->pages)) {
@@ -320,7 +323,19 @@ QCoro::Task<> ConfigurePagesPage::addPage()
     // Named, not a temporary inside the co_await expression (GCC 12
     // destroys such temporaries twice).
     std::function<PagePtr()> insertBlank = [draft] { return insertBlankPage(*draft, draft->pages.size()); };
-    const PagePtr page = co_await insertPageWithTemplateChooser(this, std::move(insertBlank));
+    // The catalogs put their template or kit onto the new page of the copy.
+    FillPageFromTemplate fillFromTemplate;
+    if (m_starters.fromTemplate)
+        fillFromTemplate = [self, start = m_starters.fromTemplate, document = m_draftDocument](PagePtr page) {
+            return start(self.data(), document, page->id);
+        };
+    SeedPageFromKit seedFromKit;
+    if (m_starters.fromKit)
+        seedFromKit = [self, start = m_starters.fromKit, document = m_draftDocument](PagePtr page) {
+            return start(self.data(), document, page->id);
+        };
+    const PagePtr page = co_await insertPageWithTemplateChooser(this, std::move(insertBlank),
+                                                                std::move(fillFromTemplate), std::move(seedFromKit));
     if (!page || !self)
         co_return;
     m_orderedIds << page->id;
@@ -416,11 +431,12 @@ void ConfigurePagesPage::close(const std::optional<ConfigurePagesDialogResult> &
 
 QCoro::Task<std::optional<ConfigurePagesDialogResult>> showConfigurePagesDialog(DevicePage *host,
                                                                                 QString currentPageId,
-                                                                                const LayoutModel &layout)
+                                                                                const LayoutModel &layout,
+                                                                                PageStarters starters)
 {
     if (!host || layout.pages.isEmpty())
         co_return std::nullopt;
-    auto *page = new ConfigurePagesPage(cloneLayoutForPageEditing(layout), currentPageId);
+    auto *page = new ConfigurePagesPage(cloneLayoutForPageEditing(layout), currentPageId, std::move(starters));
     const QVariant answer = co_await host->openHeld(page, QStringLiteral("/ConfigurePages"));
     if (!answer.canConvert<ConfigurePagesDialogResult>())
         co_return std::nullopt;
