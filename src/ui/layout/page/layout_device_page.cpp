@@ -384,7 +384,14 @@ void LayoutDevicePage::refreshTabs(bool reapply)
 void LayoutDevicePage::tabChanging(int index)
 {
     ButtonFeedback::dismissAll();
-    if (index < 0 || index >= m_navPageIds.size())
+    if (index >= m_navPageIds.size()) {
+        // A library tab: the panel belongs to the pages, and its device's
+        // pad mark goes with it.
+        if (m_panelHost->isOpen())
+            m_panelHost->requestClose();
+        return;
+    }
+    if (index < 0)
         return;
     const QString pageId = m_navPageIds.at(index);
     const QList<PagePtr> &pages = m_document->layout().pages;

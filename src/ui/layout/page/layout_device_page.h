@@ -30,6 +30,7 @@ class BusySpinner;
 namespace kelzo::layout {
 
 class DevicePanelHost;
+struct PageStarters;
 class DevicePanelOverlay;
 class LayoutOperationPage;
 class MacroEngine;
@@ -173,6 +174,8 @@ private:
     QCoro::Task<> refreshBannerFlag();
     QCoro::Task<> dismissBanner(bool dismissed);
     QCoro::Task<> runFreshLayoutStarter();
+    // The template and kit starters of a page added in the page configuration.
+    PageStarters draftPageStarters() const;
     QCoro::Task<> leaveAfterAsking(QVariant result);
     // True when the caller may go on: nothing unsaved, saved, or discarded.
     QCoro::Task<bool> confirmUnsavedOrProceed(QString message, QString title);
