@@ -298,6 +298,45 @@ private Q_SLOTS:
         QVERIFY(!device->ports["12"].contains("input"));
     }
 
+    // A route the switch refuses or leaves unanswered is reported, and the
+    // output no longer keeps the input it was given: the next reading shows
+    // what the switch has.
+    void routeNotTaken_data()
+    {
+        QTest::addColumn<HttpPeerReply>("reply");
+        QTest::newRow("refused with 400") << HttpPeerReply::text(400, "Bad Request");
+        QTest::newRow("not answered") << HttpPeerReply::stall();
+    }
+
+    void routeNotTaken()
+    {
+        QFETCH(HttpPeerReply, reply);
+        START_SWITCHES(one, two);
+        auto device = open(*one, *two);
+        QVERIFY(device);
+        const std::optional<MatrixPort> output = portNumbered(device->outputPorts(), 12);
+        const std::optional<MatrixPort> input = portNumbered(device->inputPorts(), 0);
+        QVERIFY(output && input);
+        one->enqueue(reply);
+        const Outcome refused = waitTask(device->routeOutputs({*output}, *input));
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.problem.contains(QStringLiteral("did not take")), qPrintable(refused.problem));
+        QCOMPARE(one->ports[12].pvid, 1);
+        QVERIFY(!device->ports["12"].contains("input"));
+        waitTask(device->getAllSettings());
+        QVERIFY(!device->ports["12"].contains("input"));
+
+        QVERIFY(waitTask(device->routeOutputs({*output}, *input)).ok);
+        QCOMPARE(one->ports[12].pvid, 10);
+        QCOMPARE(device->ports["12"]["input"], Json(0));
+        // A disconnect the switch refuses is reported too; the reading then
+        // shows the route the switch kept.
+        one->enqueue(HttpPeerReply::text(400, "Bad Request"));
+        QVERIFY(!waitTask(device->routeOutputs({*output}, std::nullopt)).ok);
+        waitTask(device->getAllSettings());
+        QCOMPARE(device->ports["12"]["input"], Json(0));
+    }
+
     // Requests to save while one runs are covered by one more pass.
     void coalescedSave()
     {
@@ -398,6 +437,14 @@ private Q_SLOTS:
     }
 
 private:
+    static std::optional<MatrixPort> portNumbered(const PortList &list, int number)
+    {
+        for (const MatrixPort &port : list)
+            if (port.port == number)
+                return port;
+        return std::nullopt;
+    }
+
     static int countInputs(const Device &device)
     {
         int n = 0;

@@ -254,6 +254,20 @@ QList<int> takeOutputsOff(Json &ports, const QList<int> &outputs)
     return taken;
 }
 
+bool forgetRoute(Json &ports, int output, std::optional<int> input)
+{
+    const std::string outputKey = json::key(output);
+    if (!input || !ports.contains(outputKey) || !ports[outputKey].is_object())
+        return false;
+    Json &port = ports[outputKey];
+    const Json &drawn = json::at(port, {"input"});
+    // A route drawn since is that route's to settle.
+    if (!drawn.is_number_integer() || drawn.get<int>() != *input)
+        return false;
+    port.erase("input");
+    return true;
+}
+
 QString routeWriteKey(int switchId, int output)
 {
     return QStringLiteral("updatePortVlanMembership_%1_%2").arg(switchId).arg(output);
