@@ -194,6 +194,8 @@ private:
     QCoro::Task<> keepPortEdit();
 
     CommandQueue *m_queue;
+    // The switch last logged in to answered with its login page.
+    bool m_passwordRefused = false;
     Json m_lockable;
     bool m_initialised = false;
     bool m_saveRunning = false;

@@ -142,6 +142,31 @@ private Q_SLOTS:
         QVERIFY(!device->sessionCookies.contains(one->address()));
     }
 
+    // Switches that show their login page again refused the user name or
+    // password, and the user is told so; one that answers otherwise is not
+    // taken for a wrong password.
+    void wrongPassword()
+    {
+        START_SWITCHES(one, two);
+        one->password = QStringLiteral("other");
+        two->password = QStringLiteral("other");
+        auto device = std::make_unique<Device>(m_sandbox.context());
+        device->item = kv759Record({one->address(), two->address()});
+        device->init();
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::nameOrPassError);
+        QVERIFY2(device->loginFailure.contains(QStringLiteral("refused the user name or password")),
+                 qPrintable(device->loginFailure));
+        QVERIFY(device->loginFailure.contains(one->address()));
+
+        two->enqueue(HttpPeerReply::text(404, "Not Found"));
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::failed);
+        QVERIFY(device->loginFailure.contains(QStringLiteral("refused the user name or password")));
+        two->password = QStringLiteral("admin");
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
+        QVERIFY(device->loginFailure.isEmpty());
+        noteSession(*two);
+    }
+
     // What the switches answer becomes ports, VLAN texts and routes.
     void reading()
     {
