@@ -12,7 +12,11 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
+#include <exception>
+#include <memory>
+#include <vector>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 namespace kelzo {
 
@@ -111,7 +115,8 @@ std::optional<QString> SwitchCgiSession::seal(const QString &password) const
     }
 }
 
-QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user, QString password)
+QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user, QString password,
+                                                                    std::chrono::milliseconds settle)
 {
     QPointer<SwitchCgiSession> self(this);
     const QString at = m_address;
@@ -177,6 +182,11 @@ QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user,
         co_return failedLogin(ConnResult::failed, LoginProblem::refused, at,
                               device + QStringLiteral(" answered the login with status %1.").arg(auth.status)
                                   + checkTheAddress());
+    if (const auto pause = m_transport.pause(settle); pause.count() > 0) {
+        co_await QCoro::sleepFor(pause);
+        if (!self)
+            co_return LoginResult{};
+    }
 
     Reply check;
     try {

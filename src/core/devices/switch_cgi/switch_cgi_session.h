@@ -15,8 +15,11 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -78,10 +81,12 @@ public:
     bool postingState() const { return m_stateSending; }
 
     // Logs out, reads the switch's key, posts the sealed password and proves
-    // the session. Refuses, sending no password, without a usable key. The
-    // login page and the proof are read leniently, as the switches write
-    // them; a proof that is no JSON object (a proxy's page) is a failure.
-    QCoro::Task<LoginResult> login(QString user, QString password);
+    // the session, `settle` after the post when given (a switch whose new
+    // session takes a moment). Refuses, sending no password, without a usable
+    // key. The login page and the proof are read leniently, as the switches
+    // write them; a proof that is no JSON object (a proxy's page) is a failure.
+    QCoro::Task<LoginResult> login(QString user, QString password,
+                                   std::chrono::milliseconds settle = std::chrono::milliseconds::zero());
     // 1 logged out, 0 another status, -1 no answer.
     QCoro::Task<int> logout();
 

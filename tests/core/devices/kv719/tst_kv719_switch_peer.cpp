@@ -153,6 +153,19 @@ private Q_SLOTS:
             QVERIFY(fake->postsTo(kLoginPath).isEmpty());
     }
 
+    // The first open of a record added with an address logs in at that
+    // address and gives the new session a moment before proving it.
+    void firstLoginGivesTheSessionAMoment()
+    {
+        START_SWITCH(fake, 24);
+        fake->sessionReady_ms = 300;
+        Device device(m_sandbox.context());
+        device.item = kv719Record(fake->address());
+        QCOMPARE(kelzo::test::waitTask(device.login(device.item)), ConnResult::success);
+        QVERIFY2(device.loginFailure.isEmpty(), qPrintable(device.loginFailure));
+        QVERIFY(fake->loggedIn());
+    }
+
     void routingOneSwitch()
     {
         START_SWITCH(fake, 24);
