@@ -26,6 +26,7 @@
 namespace kelzo {
 
 class DeviceTransport;
+class HttpCancelToken;
 class HttpService;
 
 class SwitchCgiSession : public QObject
@@ -68,8 +69,15 @@ public:
     QString url(const QString &path) const;
 
     // One request, done within `totalMs` however the time is spent (connect,
-    // send, wait). Throw HttpError when no reply comes back.
-    QCoro::Task<Reply> get(QString path, int totalMs = kRequestMs);
+    // send, wait). Throw HttpError when no reply comes back (of kind cancel
+    // once `cancel` is cancelled).
+    QCoro::Task<Reply> get(QString path, int totalMs = kRequestMs, QPointer<HttpCancelToken> cancel = {});
+    // The pages of one reading, as many at once as the host has connections;
+    // the replies in the order of `paths`. The first request that fails ends
+    // the reading: those on the wire are cancelled, the rest never asked, and
+    // its error is thrown. So a switch that does not answer is known after
+    // one request's time, however many pages it has.
+    QCoro::Task<QList<Reply>> getAll(QStringList paths, int totalMs = kRequestMs);
     // `withLength` names the body's byte count in a Content-Length header.
     QCoro::Task<Reply> post(QString path, QByteArray body, int totalMs = kRequestMs, bool withLength = false);
 
