@@ -224,6 +224,15 @@ private Q_SLOTS:
         QTest::newRow("no port statements") << "<html><title>Vlan Port Configuration</title></html>" << 24 << kSwitchMode;
         QTest::newRow("highest port 26") << "portVlan[0] = new portVlanItem(1, 30, 2, 0);\nportVlan[25]=new portVlanItem(26,1,0,0);"
                                          << 26 << kInputMode;
+        // A port no switch of the line has sizes nothing.
+        QTest::newRow("a port far beyond the switch") << "portVlan[0] = new portVlanItem(1, 30, 2, 0);\n"
+                                                         "portVlan[2] = new portVlanItem(3, 1, 1, 0);\n"
+                                                         "portVlan[3] = new portVlanItem(2000000000, 1, 0, 0);"
+                                                      << 3 << kInputMode;
+        QTest::newRow("the last port and one beyond") << "portVlan[0] = new portVlanItem(1, 30, 2, 0);\n"
+                                                         "portVlan[63] = new portVlanItem(64, 1, 1, 0);\n"
+                                                         "portVlan[64] = new portVlanItem(65, 1, 0, 0);"
+                                                      << kMaxSwitchPorts << kInputMode;
     }
 
     void vlanPortPage()
@@ -256,6 +265,12 @@ private Q_SLOTS:
         QCOMPARE(read[4]["descp"], Json("Lobby TV"));
         QCOMPARE(read[4]["adminStatus"], Json("off"));
         QCOMPARE(read[4]["adminFlowCtrl"], Json("enable"));
+        // Calls for ports no switch of the line has are not read.
+        const Json beyond = portConfigList(QStringLiteral("new portConfigItem(2, 0, 0, 1, 2, 1, 0, 0, 'Stage');\n"
+                                                          "new portConfigItem(2000000000, 0, 0, 1, 2, 1, 0, 0, 'x');\n"
+                                                          "new portStatusItem(1000000, 0, 1, 3, 1);"));
+        QCOMPARE(int(beyond.size()), 2);
+        QCOMPARE(beyond[1]["descp"], Json("Stage"));
     }
 
     void replies_data()
