@@ -154,7 +154,8 @@ public:
     void portEditsDone() override;
 
 Q_SIGNALS:
-    void saveRunEnded(bool result);
+    // A save run ended with `result`, covering every request up to `covered`.
+    void saveRunEnded(bool result, quint64 covered);
 
 protected:
     void viewOptionsChanged() override;
@@ -199,6 +200,9 @@ private:
     Json m_lockable;
     bool m_initialised = false;
     bool m_saveRunning = false;
+    // Save requests numbered as they come; the last one a finished run covered.
+    quint64 m_saveRequests = 0;
+    quint64 m_saveCovered = 0;
 };
 
 } // namespace kelzo::kv759

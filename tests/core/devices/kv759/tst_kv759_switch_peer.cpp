@@ -384,6 +384,29 @@ private Q_SLOTS:
                 QCOMPARE(request.header("Origin"), QByteArray("http://") + one->address().toUtf8());
     }
 
+    // Callers that ask while a pass fails are not given that failure: they
+    // wait for the next run, which covers their requests in one pass.
+    void coalescedSaveAfterAFailedPass()
+    {
+        START_SWITCHES(one, two);
+        auto device = open(*one, *two);
+        QVERIFY(device);
+        one->enqueue(HttpPeerReply::text(404, "Busy"));
+        QCoro::Task<bool> first = device->saveConfig();
+        QCoro::Task<bool> second = device->saveConfig();
+        QCoro::Task<bool> third = device->saveConfig();
+        QVERIFY(!waitTask(std::move(first)));
+        QVERIFY(waitTask(std::move(second)));
+        QVERIFY(waitTask(std::move(third)));
+        QCOMPARE(one->postsTo(kSaveConfigPath).size(), 2);
+        QCOMPARE(two->postsTo(kSaveConfigPath).size(), 2);
+        QVERIFY(!device->lastSaveError);
+        QVERIFY(!device->saveRequested);
+        // Once idle, a save runs a pass of its own.
+        QVERIFY(waitTask(device->saveConfig()));
+        QCOMPARE(one->postsTo(kSaveConfigPath).size(), 3);
+    }
+
     // A save answered with the login page recovers once; a switch that
     // cannot be connected to is not asked twice, one that does not answer is.
     void saveFailures()
