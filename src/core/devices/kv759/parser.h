@@ -5,6 +5,7 @@
 // the script calls its HTML pages carry per port. The only code that reads
 // a switch's answer.
 #include "core/common/json.h"
+#include "core/devices/kinds/vlan_switch/switch_entry.h"
 #include "core/services/http/http_types.h"
 
 #include <QByteArray>
@@ -39,9 +40,9 @@ inline const std::string kPanelKey = "goform/getDevicePanel";
 inline constexpr int kDefaultPortCount = 24;
 // A port configuration page without ports stands for this many.
 inline constexpr int kConfigPagePorts = 28;
-// No switch of this line has more ports (24 and its uplinks); a page line
-// naming a higher port is not read, so no list grows past it.
-inline constexpr int kMaxSwitchPorts = 64;
+// A page line naming a port beyond what a switch has is not read, so no
+// list grows past it.
+inline constexpr int kMaxSwitchPorts = vlanswitch::kMostSwitchPorts;
 
 // VLAN mode codes of the switch's port page.
 inline constexpr int kInputMode = 2;

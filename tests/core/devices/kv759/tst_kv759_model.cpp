@@ -103,6 +103,32 @@ private Q_SLOTS:
         QCOMPARE(device->_getSwitchPortInfo(27).switchIp, QStringLiteral("10.0.0.2"));
     }
 
+    // A stored port count no switch of the line has (from an imported or
+    // synced record) sizes nothing: the switch has its 24 ports.
+    void storedPortCountBeyondASwitch_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("two billion") << qint64(2000000000);
+        QTest::newRow("one more than a switch has") << qint64(kMaxSwitchPorts + 1);
+        QTest::newRow("none") << qint64(0);
+        QTest::newRow("below none") << qint64(-5);
+    }
+
+    void storedPortCountBeyondASwitch()
+    {
+        QFETCH(qint64, count);
+        const Json stored = {{"options",
+                              {{"switches", Json::array({{{"switchId", 1}, {"ipaddr", "10.0.0.1"}, {"portCount", count}},
+                                                         {{"switchId", 2}, {"ipaddr", "10.0.0.2"}, {"portCount", 24}}})}}}};
+        DeviceItem record = kv759Record({QStringLiteral("10.0.0.1")});
+        record.portnamelist = QString::fromStdString(stored.dump());
+        auto device = made(record);
+        QCOMPARE(device->ports.size(), size_t(48));
+        QCOMPARE(device->ports["24"]["switchId"], Json(2));
+        QCOMPARE(device->switchEntries().value(0).portCount, 24);
+        QCOMPARE(device->_getSwitchPortInfo(27).localPort, 3);
+    }
+
     // An output without an input is in VLAN 1; one fed by an input of its
     // switch takes the input's VLAN, and so does the input's own entry.
     void routesIntoVlanSettings()

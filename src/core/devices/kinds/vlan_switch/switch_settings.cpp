@@ -148,7 +148,7 @@ int switchOffset(const Json &switches, int switchId, int defaultPortCount)
     for (const Json &entry : switches) {
         if (switchIdFrom(json::at(entry, {"switchId"})) == switchId)
             break;
-        offset += int(json::memberInt(entry, "portCount", defaultPortCount));
+        offset += storedPortCount(entry, defaultPortCount);
     }
     return offset;
 }
@@ -180,7 +180,7 @@ SwitchPortInfo locatePort(const Json &ports, const Json &switches, int port, int
                 info.switchIp = *address;
             return info;
         }
-        offset += int(json::memberInt(candidate, "portCount", defaultPortCount));
+        offset += storedPortCount(candidate, defaultPortCount);
     }
     return info;
 }
