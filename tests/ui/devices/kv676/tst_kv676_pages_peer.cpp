@@ -7,6 +7,7 @@
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/drawn_text.h"
 #include "ui/devices/framework/reach_banner.h"
 #include "ui/devices/kv676/main_page.h"
 #include "ui/devices/kv676/presets_dialog.h"
@@ -142,6 +143,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::newRow("676") << QStringLiteral("676");
         QTest::newRow("684") << QStringLiteral("684");
+    }
+
+    // Names the matrix holds are drawn as they stand, never as rich text,
+    // on every tab.
+    void namesAreDrawnAsTheyStand()
+    {
+        const QString camera = QStringLiteral("Cam {A}&<script>");
+        const QString bold = QStringLiteral("<b>Bold</b>");
+        QVERIFY(startFake(QStringLiteral("676")));
+        test::DevicePageFixture env;
+        MainPage *page = open(env, record(QStringLiteral("676")), QStringLiteral("676"));
+        QVERIFY(page);
+        m_fake->names[QStringLiteral("inputs")][0] = camera;
+        m_fake->names[QStringLiteral("outputs")][0] = bold;
+        test::waitTask(page->device()->getAllSettings());
+        QTRY_COMPARE(test::drawnAsItStands(page, camera), QString());
+        QCOMPARE(test::drawnAsItStands(page, bold), QString());
+        for (int tab = 0; tab < int(page->tabLabels().size()); ++tab) {
+            page->selectTab(tab);
+            QTRY_VERIFY(page->currentTab() && page->currentTab()->isVisible());
+            QCOMPARE(test::drawnAsItStands(page, camera, 0), QString());
+            QCOMPARE(test::drawnAsItStands(page, bold, 0), QString());
+            env.screenshot(QStringLiteral("%1_names_tab%2").arg(QLatin1String("kv676")).arg(tab));
+        }
     }
 
     void screens_data()

@@ -8,6 +8,7 @@
 #include "peers/sxmatrix/sx_status_frame.h"
 #include "ui/devices/framework/reach_banner.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/drawn_text.h"
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/framework/preset_aliases_dialog.h"
@@ -98,6 +99,30 @@ class TestKv722PagesPeer : public QObject
     }
 
 private Q_SLOTS:
+    // Names the matrix holds are drawn as they stand, never as rich text,
+    // on every tab.
+    void namesAreDrawnAsTheyStand()
+    {
+        const QString camera = QStringLiteral("Cam {A}&<script>");
+        const QString bold = QStringLiteral("<b>Bold</b>");
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        m_fake->names[QStringLiteral("inputs")][0] = camera;
+        m_fake->names[QStringLiteral("outputs")][0] = bold;
+        m_fake->names[QStringLiteral("presets")][0] = bold;
+        test::waitTask(page->device()->getAllSettings());
+        QTRY_COMPARE(test::drawnAsItStands(page, camera), QString());
+        QCOMPARE(test::drawnAsItStands(page, bold), QString());
+        for (int tab = 0; tab < int(page->tabLabels().size()); ++tab) {
+            page->selectTab(tab);
+            QTRY_VERIFY(page->currentTab() && page->currentTab()->isVisible());
+            QCOMPARE(test::drawnAsItStands(page, camera, 0), QString());
+            QCOMPARE(test::drawnAsItStands(page, bold, 0), QString());
+            env.screenshot(QStringLiteral("%1_names_tab%2").arg(QLatin1String("kv722")).arg(tab));
+        }
+    }
+
     void cleanup() { m_fake.reset(); }
 
     void tabs_data()

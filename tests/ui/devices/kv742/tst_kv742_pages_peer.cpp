@@ -9,6 +9,7 @@
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/tcp_peer.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/drawn_text.h"
 #include "ui/devices/framework/preset_choice_dialog.h"
 #include "ui/devices/kv742/main_page.h"
 #include "ui/widgets/detach_shown.h"
@@ -114,6 +115,30 @@ private Q_SLOTS:
     {
         m_fake.reset();
         m_cli.reset();
+    }
+
+    // Names the matrix holds are drawn as they stand, never as rich text,
+    // on every tab.
+    void namesAreDrawnAsTheyStand()
+    {
+        const QString camera = QStringLiteral("Cam {A}&<script>");
+        const QString bold = QStringLiteral("<b>Bold</b>");
+        QVERIFY(startPeers());
+        test::DevicePageFixture env;
+        MainPage *page = open(env, record());
+        QVERIFY(page);
+        m_fake->names[QStringLiteral("inputs")][0] = camera;
+        m_fake->names[QStringLiteral("outputs")][0] = bold;
+        test::waitTask(page->device()->getAllSettings());
+        QTRY_COMPARE(test::drawnAsItStands(page, camera), QString());
+        QCOMPARE(test::drawnAsItStands(page, bold), QString());
+        for (int tab = 0; tab < int(page->tabLabels().size()); ++tab) {
+            page->selectTab(tab);
+            QTRY_VERIFY(page->currentTab() && page->currentTab()->isVisible());
+            QCOMPARE(test::drawnAsItStands(page, camera, 0), QString());
+            QCOMPARE(test::drawnAsItStands(page, bold, 0), QString());
+            env.screenshot(QStringLiteral("%1_names_tab%2").arg(QLatin1String("kv742")).arg(tab));
+        }
     }
 
     void tabsAndDialog_data()
