@@ -293,8 +293,8 @@ private Q_SLOTS:
     // never as rich text, on every tab and in the users' dialog.
     void namesAreDrawnAsTheyStand()
     {
-        const QString camera = QStringLiteral("Cam {A}&<script>");
-        const QString bold = QStringLiteral("<b>Bold</b>");
+        const QString camera = test::kNameWithScript;
+        const QString bold = test::kNameInBold;
         m_switch = std::make_unique<FakeKv612Switch>(24);
         QVERIFY(m_switch->listen());
         m_switch->setPortName(0, camera);

@@ -145,8 +145,8 @@ private Q_SLOTS:
     // on the chips, in the inputs' list and on the status list.
     void namesAreDrawnAsTheyStand()
     {
-        const QString camera = QStringLiteral("Cam {A}&<script>");
-        const QString bold = QStringLiteral("<b>Bold</b>");
+        const QString camera = test::kNameWithScript;
+        const QString bold = test::kNameInBold;
         START_KV719_SWITCH(fake, 24);
         fake->setPortName(0, camera);
         fake->setPortName(11, bold);

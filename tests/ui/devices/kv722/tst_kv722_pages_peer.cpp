@@ -103,24 +103,15 @@ private Q_SLOTS:
     // on every tab.
     void namesAreDrawnAsTheyStand()
     {
-        const QString camera = QStringLiteral("Cam {A}&<script>");
-        const QString bold = QStringLiteral("<b>Bold</b>");
         test::DevicePageFixture env;
         MainPage *page = open(env);
         QVERIFY(page);
-        m_fake->names[QStringLiteral("inputs")][0] = camera;
-        m_fake->names[QStringLiteral("outputs")][0] = bold;
-        m_fake->names[QStringLiteral("presets")][0] = bold;
+        m_fake->names[QStringLiteral("inputs")][0] = test::kNameWithScript;
+        m_fake->names[QStringLiteral("outputs")][0] = test::kNameInBold;
+        m_fake->names[QStringLiteral("presets")][0] = test::kNameInBold;
         test::waitTask(page->device()->getAllSettings());
-        QTRY_COMPARE(test::drawnAsItStands(page, camera), QString());
-        QCOMPARE(test::drawnAsItStands(page, bold), QString());
-        for (int tab = 0; tab < int(page->tabLabels().size()); ++tab) {
-            page->selectTab(tab);
-            QTRY_VERIFY(page->currentTab() && page->currentTab()->isVisible());
-            QCOMPARE(test::drawnAsItStands(page, camera, 0), QString());
-            QCOMPARE(test::drawnAsItStands(page, bold, 0), QString());
-            env.screenshot(QStringLiteral("%1_names_tab%2").arg(QLatin1String("kv722")).arg(tab));
-        }
+        QTRY_COMPARE(test::drawnOnEveryTab(page, {test::kNameWithScript, test::kNameInBold}, QStringLiteral("kv722_names_tab")),
+                     QString());
     }
 
     void cleanup() { m_fake.reset(); }

@@ -133,8 +133,8 @@ private Q_SLOTS:
     // on the chips, in the lists, the outputs' dialog and the filter.
     void namesAreDrawnAsTheyStand()
     {
-        const QString camera = QStringLiteral("Cam {A}&<script>");
-        const QString bold = QStringLiteral("<b>Bold</b>");
+        const QString camera = test::kNameWithScript;
+        const QString bold = test::kNameInBold;
         m_a->ports[0].descp = camera;
         m_a->ports[5].descp = bold;
         m_a->ports[5].membership = QStringLiteral("10UP");

@@ -363,8 +363,8 @@ private Q_SLOTS:
     // on the chips, in the lists, their drop-downs and the filter.
     void namesAreDrawnAsTheyStand()
     {
-        const QString camera = QStringLiteral("Cam {A}&<script>");
-        const QString bold = QStringLiteral("<b>Bold</b>");
+        const QString camera = test::kNameWithScript;
+        const QString bold = test::kNameInBold;
         m_a->ports[0].descp = camera;
         m_a->ports[11].descp = bold;
         m_a->ports[11].pvid = 10;
