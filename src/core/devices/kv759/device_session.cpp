@@ -98,7 +98,10 @@ QCoro::Task<ConnResult> Device::_loginToSwitch(QString address, QString user, QS
             sessionLog(QStringLiteral("Login failed for %1. Status: %2").arg(address).arg(reply.statusCode));
             // The switch shows its login page again (or sends the browser
             // back to it) for a user name or password it does not take.
-            const bool loginPageAgain = reply.statusCode == 200 || reply.statusCode == 302;
+            const bool loginPageAgain
+                = reply.statusCode == 200
+                  || (reply.statusCode == 302
+                      && reply.header("location").value_or(QByteArray()).toLower().contains("login"));
             m_passwordRefused = m_passwordRefused || loginPageAgain;
             if (loginFailure.isEmpty())
                 loginFailure = loginPageAgain

@@ -158,9 +158,18 @@ private Q_SLOTS:
                  qPrintable(device->loginFailure));
         QVERIFY(device->loginFailure.contains(one->address()));
 
+        // Sent back to the login page: refused as well.
+        one->enqueue(HttpPeerReply::redirect("/login.asp"));
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::nameOrPassError);
         two->enqueue(HttpPeerReply::text(404, "Not Found"));
         QCOMPARE(waitTask(device->login(device->item)), ConnResult::failed);
         QVERIFY(device->loginFailure.contains(QStringLiteral("refused the user name or password")));
+        // A switch that answers otherwise is not taken for a wrong password.
+        one->enqueue(HttpPeerReply::text(404, "Not Found"));
+        two->enqueue(HttpPeerReply::text(404, "Not Found"));
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::failed);
+        QVERIFY2(device->loginFailure.contains(QStringLiteral("answered the login with status 404")),
+                 qPrintable(device->loginFailure));
         two->password = QStringLiteral("admin");
         QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
         QVERIFY(device->loginFailure.isEmpty());
