@@ -6,11 +6,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelzo {
 
@@ -40,33 +47,147 @@ QString connectionName(const QString &box, const void *holder)
     return QStringLiteral("kvbox-%1-%2").arg(box).arg(quintptr(holder), 0, 16);
 }
 
-// QLockFile keeps the system's error to itself: writing a file of the same
-// kind beside it gives the same error ("No space left on device", ...).
-QString lockFileFailureReason(const QString &lockPath)
-{
-    const QFileInfo info(lockPath);
-    if (info.isDir())
-        return QStringLiteral("a folder of that name is in the way");
-    QFile probe(lockPath + QStringLiteral(".probe"));
-    QString reason;
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        reason = probe.errorString();
-    } else {
-        const QByteArray content = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
-        if (probe.write(content) != content.size() || !probe.flush())
-            reason = probe.errorString();
-        probe.close();
-        probe.remove();
-    }
-    return reason.isEmpty() ? QStringLiteral("the system gave no reason") : reason;
-}
-
 QByteArray aadFor(const QString &box, const KvKey &key)
 {
     return box.toUtf8() + '\0' + (std::holds_alternative<qint64>(key) ? "i:" : "t:") + kvKeyText(key).toUtf8();
 }
 
 } // namespace
+
+// The lock of one box: the system's exclusive lock (flock) on the lock file.
+// It is taken on the file before anything is written into it and ends with the
+// process that holds it, so what the file says never decides who holds it.
+// The owner lines (process id, program, host) are written in the form of
+// QLockFile's files for people and for older readers.
+class KvBoxLock
+{
+public:
+    enum class Outcome { Held, HeldElsewhere, Failed };
+
+    explicit KvBoxLock(QString path) : m_path(std::move(path)) {}
+    ~KvBoxLock() { unlock(); }
+    KvBoxLock(const KvBoxLock &) = delete;
+    KvBoxLock &operator=(const KvBoxLock &) = delete;
+
+    Outcome tryLock(QString *reason)
+    {
+        const QByteArray native = QFile::encodeName(m_path);
+        // A holder removes the file as it lets go; a file that went between our
+        // open and our lock is opened again.
+        for (int round = 0; round < 16; ++round) {
+            const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                *reason = systemError(errno);
+                return Outcome::Failed;
+            }
+            if (!lockExclusive(fd)) {
+                const int error = errno;
+                ::close(fd);
+                if (error == EWOULDBLOCK || error == EAGAIN)
+                    return Outcome::HeldElsewhere;
+                *reason = systemError(error);
+                return Outcome::Failed;
+            }
+            if (!namesSameFile(fd, native)) {
+                ::close(fd);
+                continue;
+            }
+            const QByteArray owner = ownerLines();
+            if (::ftruncate(fd, 0) != 0 || !writeAll(fd, owner)) {
+                *reason = systemError(errno);
+                ::unlink(native.constData());
+                ::close(fd);
+                return Outcome::Failed;
+            }
+            ::fdatasync(fd);
+            m_fd = fd;
+            return Outcome::Held;
+        }
+        *reason = QStringLiteral("the file kept being replaced");
+        return Outcome::Failed;
+    }
+
+    void unlock()
+    {
+        if (m_fd < 0)
+            return;
+        // Removed while still held, so nobody locks a file that is about to go.
+        ::unlink(QFile::encodeName(m_path).constData());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+    // True when a process holds the system's lock on the file at that path.
+    static bool isHeld(const QString &path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        bool held = false;
+        if (lockExclusive(fd))
+            ::flock(fd, LOCK_UN);
+        else
+            held = errno == EWOULDBLOCK || errno == EAGAIN;
+        ::close(fd);
+        return held;
+    }
+
+    // The process id the file names, or 0 when it names none.
+    static qint64 ownerPid(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        return file.readLine(32).trimmed().toLongLong();
+    }
+
+private:
+    static bool lockExclusive(int fd)
+    {
+        int result = 0;
+        do
+            result = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (result != 0 && errno == EINTR);
+        return result == 0;
+    }
+
+    static bool namesSameFile(int fd, const QByteArray &native)
+    {
+        struct stat held {};
+        struct stat named {};
+        return ::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 && held.st_dev == named.st_dev
+               && held.st_ino == named.st_ino;
+    }
+
+    static bool writeAll(int fd, const QByteArray &bytes)
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
+    }
+
+    static QByteArray ownerLines()
+    {
+        return QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+               + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
+               + QSysInfo::machineHostName().toUtf8() + '\n';
+    }
+
+    static QString systemError(int error)
+    {
+        return error == 0 ? QStringLiteral("the system gave no reason") : QString::fromLocal8Bit(std::strerror(error));
+    }
+
+    QString m_path;
+    int m_fd = -1;
+};
 
 QString kvKeyText(const KvKey &key)
 {
@@ -88,16 +209,15 @@ void KvBox::open(const QByteArray &key)
 {
     if (!key.isEmpty() && key.size() != crypto::kAesGcmKeyBytes)
         fail(QStringLiteral("open"), QStringLiteral("the key must be 32 bytes"));
-    m_lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
-    // A live holder is told apart by its process, never by the lock's age.
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
-        const auto error = m_lock->error();
+    const QString lockPath = m_path + QStringLiteral(".lock");
+    m_lock = std::make_unique<KvBoxLock>(lockPath);
+    QString reason;
+    const auto outcome = m_lock->tryLock(&reason);
+    if (outcome != KvBoxLock::Outcome::Held) {
         m_lock.reset();
-        if (error == QLockFile::LockFailedError)
+        if (outcome == KvBoxLock::Outcome::HeldElsewhere)
             throw KvBoxLockedError(QStringLiteral("Box '%1' is in use by another process").arg(m_name));
-        fail(QStringLiteral("lock"), QStringLiteral("the lock file %1 could not be created (%2)")
-                                         .arg(m_path + QStringLiteral(".lock"), lockFileFailureReason(m_path + QStringLiteral(".lock"))));
+        fail(QStringLiteral("lock"), QStringLiteral("the lock file %1 could not be created (%2)").arg(lockPath, reason));
     }
     m_connection = connectionName(m_name, this);
     {
@@ -360,10 +480,7 @@ void KvBox::close()
     }
     m_open = false;
     m_key.clear();
-    if (m_lock) {
-        m_lock->unlock();
-        m_lock.reset();
-    }
+    m_lock.reset();
 }
 
 KvStore::~KvStore() { closeAll(); }
@@ -432,20 +549,10 @@ QString KvStore::lockFilePath(const QString &folder, const QString &name)
 
 bool KvStore::isLockedByOtherProcess(const QString &folder, const QString &name)
 {
-    if (!QFile::exists(lockFilePath(folder, name)))
+    const QString path = lockFilePath(folder, name);
+    if (!QFile::exists(path) || KvBoxLock::ownerPid(path) == QCoreApplication::applicationPid())
         return false;
-    QLockFile probe(lockFilePath(folder, name));
-    probe.setStaleLockTime(0);
-    if (probe.tryLock(0)) {
-        probe.unlock();
-        return false;
-    }
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    if (probe.getLockInfo(&pid, &host, &app) && pid == QCoreApplication::applicationPid())
-        return false;
-    return probe.error() == QLockFile::LockFailedError;
+    return KvBoxLock::isHeld(path);
 }
 
 bool KvStore::fileIsSealed(const QString &folder, const QString &name)

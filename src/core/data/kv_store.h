@@ -2,7 +2,10 @@
 
 // The key-value store of named boxes: one SQLite file per box in one folder,
 // each guarded by a lock file beside it so that a second process never opens
-// (or moves aside) a box a live process holds. A completed write is on disk
+// (or moves aside) a box a live process holds. The holder is the process with
+// the system's lock on that file; the owner written into it is only for people
+// to read, so a holder killed at any moment, even before it wrote its owner,
+// never keeps the box shut. A completed write is on disk
 // (WAL, synchronous=FULL); a crash during a write leaves the previous value.
 // A box opened with a key keeps every value sealed with AES-256-GCM.
 #include "core/common/json.h"
@@ -16,9 +19,9 @@
 #include <optional>
 #include <vector>
 
-class QLockFile;
-
 namespace kelzo {
+
+class KvBoxLock;
 
 // A failure of the store: an unreadable file, a full disk, a wrong key.
 class KvStoreError : public KelzoException
@@ -84,7 +87,7 @@ private:
     QString m_path;
     QString m_connection;
     QByteArray m_key;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<KvBoxLock> m_lock;
     bool m_open = false;
 };
 

@@ -15,14 +15,23 @@ QByteArray errorBody(const QString &message)
     return toJsonBytes(HttpExchange::errorObject(message));
 }
 
-// Strict UTF-8, then strict JSON; throws with the reason.
+// Strict UTF-8, then strict JSON; throws with the reason, told to the
+// sender in plain words rather than in the decoder's.
 Json decodeBody(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     if (decoder.hasError())
         throw KelzoException(QStringLiteral("Request body is not valid UTF-8"));
-    return parseJson(text.toUtf8());
+    if (text.trimmed().isEmpty())
+        throw KelzoException(QStringLiteral("Request body is empty; a JSON body was expected"));
+    try {
+        return Json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const Json::parse_error &e) {
+        if (e.byte > size_t(bytes.size()))
+            throw KelzoException(QStringLiteral("Request body is not valid JSON: it ends before the JSON is complete"));
+        throw KelzoException(QStringLiteral("Request body is not valid JSON: unexpected text near byte %1").arg(e.byte));
+    }
 }
 
 // Reads the capped body; answers the refusal itself and gives nothing when

@@ -3,13 +3,17 @@
 #include "core/app/app_context.h"
 #include "core/app/app_lifecycle.h"
 
+#include "core/common/detach.h"
 #include "ui/app/app_pages.h"
 #include "ui/base/navigator.h"
+#include "ui/layout/page/layout_close_guard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -86,6 +90,39 @@ void MainWindow::hideEvent(QHideEvent *event)
     // A hide that comes with minimising is reported by the state change.
     if (!event->spontaneous())
         reportShown();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_closeAnswered || !layout::hasUnsavedLayouts(this)) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (!std::exchange(m_askingToClose, true))
+        detach(closeAfterAsking(), QStringLiteral("Asking before closing the window"));
+}
+
+QCoro::Task<> MainWindow::closeAfterAsking()
+{
+    const QPointer<MainWindow> self(this);
+    bool close = false;
+    try {
+        close = co_await layout::confirmCloseWithUnsavedLayouts(this);
+    } catch (...) {
+        if (self)
+            m_askingToClose = false;
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_askingToClose = false;
+    if (!close)
+        co_return;
+    // The answer holds for this close only.
+    m_closeAnswered = true;
+    this->close();
+    m_closeAnswered = false;
 }
 
 bool MainWindow::pressFocusedButton(QObject *watched, QKeyEvent *key)

@@ -2,6 +2,7 @@
 
 // The one main window: the application shell over a stack of pages that the
 // route navigator drives, starting at the route "/".
+#include <QCoro/QCoroTask>
 #include <QMainWindow>
 
 class QKeyEvent;
@@ -30,15 +31,20 @@ protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Unsaved layout edits are asked about first (save, discard, cancel).
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void reportShown();
+    QCoro::Task<> closeAfterAsking();
 
     AppContext &m_context;
     bool pressFocusedButton(QObject *watched, QKeyEvent *key);
 
     QStackedWidget *m_pages;
     Navigator *m_navigator;
+    bool m_askingToClose = false;
+    bool m_closeAnswered = false;
 };
 
 // The text scale the shell applies: the platform's factor kept within 0.85 to 1.3.

@@ -3,6 +3,7 @@
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/busy_spinner.h"
+#include "ui/widgets/device_text.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -87,7 +88,8 @@ public:
         setAttribute(Qt::WA_StyledBackground);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 10, 8, 10);
-        m_label = new QLabel(text, this);
+        // A message may quote a name or an answer that a device sent.
+        m_label = plainLabel(new QLabel(text, this));
         m_label->setObjectName(QStringLiteral("messageText"));
         m_label->setWordWrap(true);
         m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -154,7 +156,7 @@ public:
         auto *spinner = new BusySpinner(this);
         spinner->setFixedSize(50, 50);
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
-        m_text = new QLabel(message, this);
+        m_text = plainLabel(new QLabel(message, this));
         m_text->setObjectName(QStringLiteral("loadingMessage"));
         m_text->setAlignment(Qt::AlignCenter);
         m_text->setWordWrap(true);

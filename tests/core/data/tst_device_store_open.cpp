@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTimer>
 #include <QtTest>
@@ -173,6 +174,69 @@ private Q_SLOTS:
 
         // Once it is gone (even killed) the store opens normally.
         fresh();
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(!devices().storageFallbackMode.value());
+    }
+
+    // A holder killed after it made its lock file and before it wrote its
+    // owner leaves an empty file: nobody holds it, so the boxes open with
+    // their records and nothing is moved aside.
+    void emptyLockFileOfAKilledHolder_data()
+    {
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("devices") << QStringList{DeviceData::kDevicesBox};
+        QTest::newRow("settings") << QStringList{DeviceData::kSettingsBox};
+        QTest::newRow("both") << QStringList{DeviceData::kDevicesBox, DeviceData::kSettingsBox};
+    }
+    void emptyLockFileOfAKilledHolder()
+    {
+        QFETCH(QStringList, boxes);
+        kelzo::test::waitTask(devices().initDatabase());
+        DeviceItem d = test::deviceRecord(-1, QStringLiteral("Keep"), 0);
+        QVERIFY(kelzo::test::waitTask(devices().insertDevice(d)));
+        settings().setNow(QStringLiteral("kept_setting"), QStringLiteral("yes"));
+        fresh();
+        devices().openRetryDelaysMs = {0, 20, 20, 20};
+        for (const QString &name : boxes) {
+            QFile lock(KvStore::lockFilePath(docs(), name));
+            QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+
+        test::LogCapture log;
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY2(!devices().storageFallbackMode.value(), qPrintable(log.lines().join(u'\n')));
+        QVERIFY(!log.contains(QStringLiteral("Opening the device store failed")));
+        QVERIFY(corruptFiles().isEmpty());
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QCOMPARE(devices().allDevices.size(), 1);
+        QCOMPARE(devices().allDevices.first().tag.get(), QStringLiteral("Keep"));
+        QCOMPARE(settings().getNow(QStringLiteral("kept_setting")), std::optional<QString>(QStringLiteral("yes")));
+    }
+
+    // A live holder that has its lock but has not yet written its owner is
+    // still a holder: its boxes are refused and its files stay.
+    void liveHolderWithoutOwnerIsRefused()
+    {
+        kelzo::test::waitTask(devices().initDatabase());
+        fresh();
+        devices().openRetryDelaysMs = {0, 20, 20, 20};
+        QProcess holder;
+        QVERIFY(test::startStoreChild(holder, QStringLiteral("unwritten"), rootPath(), QByteArrayLiteral("-")));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
+        QCOMPARE(QFileInfo(KvStore::lockFilePath(docs(), DeviceData::kDevicesBox)).size(), 0);
+        QVERIFY(KvStore::isLockedByOtherProcess(docs(), DeviceData::kDevicesBox));
+
+        test::LogCapture log;
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(devices().storageFallbackMode.value());
+        QVERIFY(log.contains(QStringLiteral("in use by another process")));
+        QVERIFY(corruptFiles().isEmpty());
+        QVERIFY(QFile::exists(KvStore::lockFilePath(docs(), DeviceData::kDevicesBox)));
+        holder.kill();
+        holder.waitForFinished();
+
+        fresh();
+        QVERIFY(!KvStore::isLockedByOtherProcess(docs(), DeviceData::kDevicesBox));
         kelzo::test::waitTask(devices().initDatabase());
         QVERIFY(!devices().storageFallbackMode.value());
     }

@@ -110,6 +110,11 @@ private Q_SLOTS:
                                                  << "create_component_grid: refusing 257 cells (max 256)";
         QTest::newRow("huge rows refused") << parseJson(R"({"rows":4294967296,"columns":2})") << Json()
                                            << "create_component_grid: refusing 8589934592 cells (max 256)";
+        // A size beyond any count is named in a few digits, not written out in full.
+        QTest::newRow("rows 1e300 refused") << parseJson(R"({"rows":1e300,"columns":2})") << Json()
+                                            << "create_component_grid: refusing 2e+300 cells (max 256)";
+        QTest::newRow("count 1e300 refused") << parseJson(R"({"count":1e300,"cell_type":"button"})") << Json()
+                                             << "create_component_grid: refusing 1e+300 cells (max 256)";
         QTest::newRow("rows 2.0 accepted") << parseJson(R"({"rows":2.0,"columns":2,"cell_type":"button"})")
                                            << parseJson(R"({"rows":2,"insertedCount":4})") << QString();
         QTest::newRow("rows as text refused") << parseJson(R"({"rows":"2","columns":2})") << Json() << "rows must be a positive integer (got: 2)";

@@ -139,6 +139,11 @@ private Q_SLOTS:
                                                 << "not_found" << "Unknown preset: show";
         QTest::newRow("blank preset name") << "dante_save_preset" << R"({"device_id":"@hall","preset_name":"  "})" << "bad_args"
                                            << "preset_name required";
+        // Text arguments of another kind are the agent's mistake, answered with a code.
+        QTest::newRow("sheet not text") << "dante_set_routes" << R"({"device_id":"@hall","sheet_json":{"routes":[]}})"
+                                        << "bad_args" << "sheet_json must be a string";
+        QTest::newRow("notes not text") << "dante_save_preset" << R"({"device_id":"@hall","preset_name":"A","notes":7})"
+                                        << "bad_args" << "notes must be a string";
         const QString arrayStored = QStringLiteral(" is not a JSON object or could not be stored; nothing was changed");
         QTest::newRow("array set") << "dante_set_routes"
                                    << R"({"device_id":"@array","execute":true,"routes":[{"rxDevice":"Stage","rxChannelId":1,"txDevice":"Desk","txChannel":"L"}]})"

@@ -161,6 +161,9 @@ private Q_SLOTS:
         const QString tooLarge = "insert_component_preset: matrix rows/columns invalid (need >=1 and rows*columns <= 256)";
         QTest::newRow("rows 0") << Json{{"preset_id", "matrix"}, {"rows", 0}, {"dry_run", false}} << "invalid_matrix_size"
                                 << "insert_component_preset: rows must be >= 1 (got: 0)";
+        // As an agent's JSON text is read: a number without a sign is unsigned.
+        QTest::newRow("rows 0 from text") << parseJson(R"({"preset_id":"matrix","rows":0,"dry_run":false})")
+                                          << "invalid_matrix_size" << "insert_component_preset: rows must be >= 1 (got: 0)";
         QTest::newRow("rows 2.5") << Json{{"preset_id", "matrix"}, {"rows", 2.5}, {"dry_run", false}} << "invalid_matrix_size"
                                   << "insert_component_preset: rows must be an integer >= 1 (got: 2.5)";
         QTest::newRow("rows as text") << Json{{"preset_id", "matrix"}, {"rows", "3"}, {"dry_run", false}} << "invalid_matrix_size"

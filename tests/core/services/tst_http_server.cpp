@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QtTest>
+#include <sys/resource.h>
 
 using namespace kelzo;
 using namespace std::chrono_literals;
@@ -51,6 +52,28 @@ QHostAddress lanAddress()
         return QHostAddress(text);
     }();
     return address;
+}
+
+// Raises this process's limit of open files to what `needed` asks, within
+// the hard limit; false when the hard limit is lower.
+bool allowOpenFiles(rlim_t needed)
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return false;
+    if (files.rlim_cur >= needed)
+        return true;
+    if (files.rlim_max != RLIM_INFINITY && files.rlim_max < needed)
+        return false;
+    files.rlim_cur = needed;
+    return setrlimit(RLIMIT_NOFILE, &files) == 0;
+}
+
+// What a client read is an answer: a status line, and a refusal says when to try again.
+bool answered(const RawClient &c)
+{
+    return c.received.startsWith("HTTP/1.1 200 ")
+           || (c.received.startsWith("HTTP/1.1 503 ") && c.received.contains("\r\nRetry-After: "));
 }
 
 } // namespace
@@ -252,8 +275,8 @@ private Q_SLOTS:
 
     // Connections busy with a request fill the cap; one more is answered 503
     // with a Retry-After and closed; a freed place is taken again. The cap per
-    // peer holds for other machines; this machine's clients share its loopback
-    // address and meet only the cap in all.
+    // peer holds for other machines; a loopback address meets the higher cap
+    // of this machine's peers instead.
     void connectionCaps_data()
     {
         QTest::addColumn<int>("perServer");
@@ -376,12 +399,13 @@ private Q_SLOTS:
     }
 
     // A connection that has not waited the grace, or whose request has begun
-    // to come, is not closed to make room: the newcomer is refused instead,
-    // with a Retry-After.
+    // to come within the head grace, is not closed to make room: the newcomer
+    // is refused instead, with a Retry-After.
     void recentOrBusyConnectionsStay()
     {
         server->setMaxConnections(2);
         server->setIdleGrace(1h);
+        server->setHeadGrace(1h);
         RawClient silent(server->serverPort());
         RawClient started(server->serverPort());
         started.send("GET /hello HTTP/1.1\r\n");
@@ -433,6 +457,113 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("refused 11 more in the last 3 s")), 10000);
         QCOMPARE(log.lines().filter(QStringLiteral("too many connections")).size(), 2);
         Q_EMIT release();
+    }
+
+    // A thousand clients of this machine at once, while the requests being
+    // served are held: each reads a status line, its answer or a refusal with
+    // a Retry-After; none is dropped or reset.
+    void everyConnectionAnswered()
+    {
+        constexpr int clients = 1024;
+        // Each client and its server end are open files of this process.
+        if (!allowOpenFiles(2 * clients + 256))
+            QSKIP("the hard limit of open files is below 2,304: too low for 1,024 clients and their server ends");
+        std::vector<std::unique_ptr<RawClient>> all;
+        all.reserve(clients);
+        for (int i = 0; i < clients; ++i) {
+            all.push_back(std::make_unique<RawClient>(server->serverPort()));
+            all.back()->send("GET /hold HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        }
+        const auto closedCount = [&] {
+            return int(std::count_if(all.begin(), all.end(), [](const auto &c) { return c->closed; }));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(handled > 0 && closedCount() + handled == clients, 120000);
+        Q_EMIT release();
+        QTRY_COMPARE_WITH_TIMEOUT(closedCount(), clients, 60000);
+        int ok = 0;
+        for (const auto &c : all) {
+            QVERIFY2(answered(*c), c->received.isEmpty() ? "closed without a status line" : c->received.constData());
+            ok += c->received.startsWith("HTTP/1.1 200 ") ? 1 : 0;
+        }
+        QCOMPARE(ok, handled);
+    }
+
+    // One program of this machine opens a connection every 5 ms and sends
+    // nothing; it holds at most its own share, so another client's requests
+    // are all answered, and its own excess is refused with a status line.
+    void idleChurnLeavesOthersServed()
+    {
+        // All of the churner's connections stay younger than the grace.
+        server->setIdleGrace(1h);
+        const QHostAddress churner(QStringLiteral("127.0.0.2"));
+        std::vector<std::unique_ptr<RawClient>> idle;
+        QTimer churn;
+        connect(&churn, &QTimer::timeout, this, [&] {
+            idle.push_back(std::make_unique<RawClient>(server->serverPort(), churner));
+        });
+        churn.start(5ms);
+        QTRY_VERIFY(int(idle.size()) > server->maxConnections() + 16
+                    && server->connectionCount() >= server->maxConnectionsPerLocalPeer());
+        for (int ping = 0; ping < 20; ++ping) {
+            RawClient agent(server->serverPort());
+            agent.send("GET /hello HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+            QTRY_VERIFY(agent.closed);
+            QVERIFY2(agent.received.startsWith("HTTP/1.1 200 "), agent.received.isEmpty() ? "no status line" : agent.received.constData());
+        }
+        churn.stop();
+        QVERIFY(server->connectionCount() <= server->maxConnectionsPerLocalPeer() + 1);
+        for (const auto &c : idle) {
+            if (c->closed)
+                QVERIFY2(answered(*c), c->received.isEmpty() ? "closed without a status line" : c->received.constData());
+        }
+    }
+
+    // 40 slow heads and 10 slow bodies from one peer hold no more than that
+    // peer's share: another peer's 16 requests held at once are all served.
+    void slowSendersHoldTheirPeersShare()
+    {
+        server->addRoute("POST", "/upload", echo, {.maxBodyBytes = 1 << 20, .bodyTimeout = 1h});
+        // Slow heads stay put: only the share per peer makes room here.
+        server->setHeadTimeout(1h);
+        server->setFirstRequestTimeout(1h);
+        server->setHeadGrace(1h);
+        const QHostAddress slowPeer(QStringLiteral("127.0.0.2"));
+        std::vector<std::unique_ptr<RawClient>> slow;
+        for (int i = 0; i < 50; ++i) {
+            slow.push_back(std::make_unique<RawClient>(server->serverPort(), slowPeer));
+            slow.back()->send(i < 40 ? QByteArray("GET /hello HTTP/1.1\r\nHost: x\r\nX-Slow: ")
+                                     : QByteArray("POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n"));
+        }
+        QTimer trickle;
+        connect(&trickle, &QTimer::timeout, this, [&] {
+            for (const auto &c : slow)
+                if (!c->closed)
+                    c->send("a");
+        });
+        trickle.start(500ms);
+        const auto closedCount = [&] {
+            return int(std::count_if(slow.begin(), slow.end(), [](const auto &c) { return c->closed; }));
+        };
+        QTRY_COMPARE(server->connectionCount() + closedCount(), 50);
+        QCOMPARE(server->connectionCount(), server->maxConnectionsPerLocalPeer());
+        for (const auto &c : slow) {
+            if (c->closed)
+                QVERIFY2(answered(*c), c->received.isEmpty() ? "closed without a status line" : c->received.constData());
+        }
+
+        const QHostAddress otherPeer(QStringLiteral("127.0.0.3"));
+        std::vector<std::unique_ptr<RawClient>> others;
+        for (int i = 0; i < 16; ++i) {
+            others.push_back(std::make_unique<RawClient>(server->serverPort(), otherPeer));
+            others.back()->send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n");
+        }
+        QTRY_COMPARE(handled, 16);
+        Q_EMIT release();
+        for (const auto &c : others) {
+            QTRY_COMPARE(c->responses(), 1);
+            QVERIFY2(c->received.startsWith("HTTP/1.1 200 "), c->received);
+        }
+        trickle.stop();
     }
 
     void idleConnectionClosedQuietly()

@@ -137,7 +137,13 @@ private Q_SLOTS:
         // Typed off the screen: in its groups, in small letters.
         QTest::newRow("token as shown, in small letters") << "/sync-receive" << "SHOWN_LOWER" << "[]" << 200
                                                           << "{\"status\":\"applied\",\"message\":\"\"}";
-        QTest::newRow("not JSON") << "/sync-receive" << "TOKEN" << "{nope" << 400 << "parse error";
+        // The sender reads what was wrong in plain words, not in the decoder's.
+        QTest::newRow("not JSON") << "/sync-receive" << "TOKEN" << "{nope" << 400
+                                  << "{\"status\":\"error\",\"message\":\"Request body is not valid JSON: unexpected text near byte 3\"}";
+        QTest::newRow("JSON cut short") << "/sync-receive" << "TOKEN" << "{\"devices\":[" << 400
+                                        << "{\"status\":\"error\",\"message\":\"Request body is not valid JSON: it ends before the JSON is complete\"}";
+        QTest::newRow("layout not JSON") << "/kv2/portable-layout" << "TOKEN" << "layout" << 400
+                                         << "{\"status\":\"error\",\"message\":\"Request body is not valid JSON: unexpected text near byte 1\"}";
         QTest::newRow("not a sync request") << "/sync-receive" << "TOKEN" << "5" << 400
                                             << "{\"status\":\"error\",\"message\":\"Invalid sync payload: expected JSON map/list.\"}";
         QTest::newRow("handler throws") << "/sync-receive" << "TOKEN" << "{\"senderName\":\"fail\",\"devices\":[]}" << 400
@@ -162,10 +168,7 @@ private Q_SLOTS:
         }
         const auto r = runCurl(post(path, tokenHeader, body));
         QCOMPARE(r.status(), status);
-        if (reply == "parse error")
-            QVERIFY2(r.body().startsWith("{\"status\":\"error\",\"message\":\"") && r.body().contains("parse error"), r.body());
-        else
-            QCOMPARE(QString::fromUtf8(r.body()), reply);
+        QCOMPARE(QString::fromUtf8(r.body()), reply);
         if (status == 200 && path == "/kv2/portable-layout")
             QVERIFY(!layouts.first().contains("token"));
     }

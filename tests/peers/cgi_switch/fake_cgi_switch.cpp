@@ -165,10 +165,11 @@ FakeCgiSwitch::Reply FakeCgiSwitch::handle(const Request &request)
             if (account.user == lastLoginUser && account.password == lastLoginPassword)
                 m_loggedIn = true;
         }
+        m_loginAt.start();
         // A wrong login is answered like a good one; the next page tells.
         return {200, ok};
     }
-    if (!m_loggedIn)
+    if (!m_loggedIn || (sessionReady_ms > 0 && m_loginAt.isValid() && m_loginAt.elapsed() < sessionReady_ms))
         return {200, json({{"reason", "notAuth"}})};
     if (const auto it = bodyOverride.constFind(request.path); it != bodyOverride.constEnd())
         return {200, it.value()};

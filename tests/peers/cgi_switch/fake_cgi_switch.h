@@ -8,6 +8,7 @@
 #include "core/common/json.h"
 #include "peers/http_peer.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -78,6 +79,8 @@ public:
     QHash<QString, QByteArray> rawOverride;
     // Answers nothing at all, keeping the connections open.
     bool stalled = false;
+    // A new session answers "notAuth" until this long after its login post.
+    int sessionReady_ms = 0;
     // Pages are read when asked but answered this much later.
     int pageDelay_ms = 0;
     // Posts of these commands are answered this much later; the most of
@@ -109,6 +112,7 @@ private:
     HttpPeer *m_http = nullptr;
     QString m_address;
     bool m_loggedIn = false;
+    QElapsedTimer m_loginAt;
     int m_postsInFlight = 0;
     void *m_key = nullptr;
 };

@@ -139,6 +139,17 @@ QString FakeKv719Switch::presetName(int preset) const
     return QString::fromStdString(m_presetNames.at(preset - 1).get<std::string>());
 }
 
+void FakeKv719Switch::setPortName(int port, const QString &name)
+{
+    m_ports[port]["descp"] = name.toStdString();
+    for (Json &e : m_inputs)
+        if (e.at("inPort").get<int>() == port)
+            e["descp"] = name.toStdString();
+    for (Json &e : m_outputs)
+        if (e.at("outPort").get<int>() == port)
+            e["descp"] = name.toStdString();
+}
+
 FakeKv719Switch::Reply FakeKv719Switch::set(const QString &cmd, const QMap<QString, QString> &form)
 {
     if (cmd == QLatin1String("hdmi_hdmiportVlanEdit")) {

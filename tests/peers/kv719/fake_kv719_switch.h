@@ -24,6 +24,8 @@ public:
     // Names and roles as hdmi_hdmiport reports them.
     QString portName(int port) const;
     QString portRole(int port) const;
+    // Names a port as if done on the switch's own page.
+    void setPortName(int port, const QString &name);
     QString presetName(int preset) const;
     // Stores the given routes as preset n (1 to 9).
     void storePreset(int preset, const QMap<int, QList<int>> &routes);

@@ -149,6 +149,8 @@ HttpPeerReply FakeKv759Switch::answer(const HttpPeerRequest &request)
         return HttpPeerReply::text(200, portConfigPage(), "text/html");
     const int index = form.value(QStringLiteral("port")).toInt() - 1;
     const bool onPort = index >= 0 && index < ports.size();
+    if (path == "/goform/setPortVlanCfg" && portVlanStatus)
+        return HttpPeerReply::text(*portVlanStatus, "Refused");
     if (path == "/goform/setPortVlanCfg" && onPort) {
         Port &port = ports[index];
         port.mode = form.value(QStringLiteral("portMode")).toInt();

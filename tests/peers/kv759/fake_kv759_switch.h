@@ -47,6 +47,8 @@ public:
     int saves = 0;
     // The configuration save's answer when it is not the usual redirect.
     std::optional<int> saveStatus;
+    // The VLAN port form's answer when the switch refuses it (nothing changes).
+    std::optional<int> portVlanStatus;
     int reboots = 0;
 
     // On port 80 of a loopback address, address() is that address alone.

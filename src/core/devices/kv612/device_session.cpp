@@ -94,20 +94,14 @@ QCoro::Task<> Device::getAllSettings()
     }
     const QString address = recordAddress(item);
     m_session->setAddress(address);
-    // All eight are on the wire together; each has its own deadline.
-    std::vector<QCoro::Task<SwitchCgiSession::Reply>> pending;
-    for (const QString &path : pollPaths())
-        pending.push_back(m_session->get(path));
+    // All eight are asked together; the first that fails ends the pass.
     QList<SwitchCgiSession::Reply> replies;
     QString failure;
-    for (auto &task : pending) {
-        try {
-            replies.append(co_await std::move(task));
-        } catch (const std::exception &error) {
-            if (failure.isEmpty())
-                failure = loginProblemMessage(loginProblemOf(error), address);
-            sessionLog(QStringLiteral("poll of ") + address + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
-        }
+    try {
+        replies = co_await m_session->getAll(pollPaths());
+    } catch (const std::exception &error) {
+        failure = loginProblemMessage(loginProblemOf(error), address);
+        sessionLog(QStringLiteral("poll of ") + address + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
     }
     if (!self)
         co_return;

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTimer>
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -114,7 +115,8 @@ public:
     QCoro::Task<ConnResult> login(DeviceItem record) override;
     QCoro::Task<int> logout();
     // Through the switch's session: its key, the sealed password, the proof.
-    QCoro::Task<ConnResult> _loginToSwitch(QString ip, QString username, QString password);
+    QCoro::Task<ConnResult> _loginToSwitch(QString ip, QString username, QString password,
+                                           std::chrono::milliseconds settle = std::chrono::milliseconds::zero());
 
     // Polling
     QCoro::Task<void> getAllSettings() override;

@@ -9,16 +9,23 @@
 
 namespace kelzo::kv719 {
 
+namespace {
+
+constexpr std::chrono::milliseconds kFirstLoginSettle{500};
+
+} // namespace
+
 QString Device::failureText(const QString &ip) const
 {
     return m_loginMessage.isEmpty() ? loginProblemMessage(m_loginProblem, ip) : m_loginMessage;
 }
 
-QCoro::Task<ConnResult> Device::_loginToSwitch(QString ip, QString username, QString password)
+QCoro::Task<ConnResult> Device::_loginToSwitch(QString ip, QString username, QString password,
+                                              std::chrono::milliseconds settle)
 {
     QPointer<Device> self(this);
     SwitchCgiSession *session = sessionFor(ip);
-    const SwitchCgiSession::LoginResult result = co_await session->login(username, password);
+    const SwitchCgiSession::LoginResult result = co_await session->login(username, password, settle);
     if (!self)
         co_return ConnResult::failed;
     m_loginProblem = result.problem;
@@ -73,10 +80,11 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         loginFailure = loginProblemMessage(LoginProblem::noAddress);
         co_return ConnResult::ipError;
     }
-    // A record without a list of switches logs in at its own address.
+    // A record without a list of switches logs in at its own address; a
+    // switch opened for the first time needs a moment for its new session.
     m_loginProblem = LoginProblem::none;
     m_loginMessage.clear();
-    const ConnResult result = co_await _loginToSwitch(ip, user, password);
+    const ConnResult result = co_await _loginToSwitch(ip, user, password, kFirstLoginSettle);
     if (self && result != ConnResult::success)
         loginFailure = failureText(ip);
     co_return result;

@@ -16,12 +16,6 @@ namespace kelzo::kv719 {
 
 namespace {
 
-QCoro::Task<Json> fetchOne(SwitchCgiSession *session, QString path)
-{
-    const SwitchCgiSession::Reply reply = co_await session->get(path);
-    co_return jsonDecode(QString::fromUtf8(reply.body));
-}
-
 bool anyNotAuth(const QList<Json> &replies)
 {
     for (const Json &reply : replies) {
@@ -35,22 +29,11 @@ bool anyNotAuth(const QList<Json> &replies)
 
 QCoro::Task<QList<Json>> Device::fetchAll(QString ip)
 {
-    // All 13 start at once; every one is awaited before a failure is passed on.
-    std::vector<QCoro::Task<Json>> pending;
-    for (const QString &path : pollPaths())
-        pending.push_back(fetchOne(sessionFor(ip), path));
+    // All 13 are asked at once; the first that fails ends the switch's reading.
+    const QList<SwitchCgiSession::Reply> pages = co_await sessionFor(ip)->getAll(pollPaths());
     QList<Json> replies;
-    std::exception_ptr firstError;
-    for (auto &task : pending) {
-        try {
-            replies.append(co_await std::move(task));
-        } catch (...) {
-            if (!firstError)
-                firstError = std::current_exception();
-        }
-    }
-    if (firstError)
-        std::rethrow_exception(firstError);
+    for (const SwitchCgiSession::Reply &page : pages)
+        replies.append(jsonDecode(QString::fromUtf8(page.body)));
     co_return replies;
 }
 

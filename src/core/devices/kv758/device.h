@@ -10,6 +10,7 @@
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/framework/matrix_device.h"
+#include "core/devices/kinds/vlan_switch/queued_writes.h"
 #include "core/devices/kinds/vlan_switch/switch_settings.h"
 #include "core/devices/kinds/vlan_switch/switch_vlan_matrix.h"
 #include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
@@ -79,11 +80,15 @@ public:
     QCoro::Task<bool> fetchPortNames();
     void writeStateIntoRecord() override;
 
-    // Routing: output -> input, global numbers, handled in this order.
+    // Routing: output -> input, global numbers, handled in this order. The
+    // writes queued are counted in `writes` when it is given.
     using Routes = QList<QPair<int, int>>;
-    QCoro::Task<bool> sendRouting(Routes routes);
+    QCoro::Task<bool> sendRouting(Routes routes, vlanswitch::QueuedWrites *writes = nullptr);
     // Takes outputs off their inputs (VLAN 1).
-    bool disconnectOutputs(const QList<int> &outputs);
+    bool disconnectOutputs(const QList<int> &outputs, vlanswitch::QueuedWrites *writes = nullptr);
+    // A membership write the switch did not take: the output no longer keeps
+    // the input it was given (`input`, none for a disconnect).
+    void routeNotTaken(int output, std::optional<int> input);
     QCoro::Task<bool> updatePortVlanMembership(int port, int vlanId, std::optional<QString> switchIp = std::nullopt);
     SwitchPortInfo _getSwitchPortInfo(int port);
     // The key of every membership write of one output: a later write replaces

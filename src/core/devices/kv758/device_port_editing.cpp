@@ -19,8 +19,7 @@ namespace {
 
 int portCountOrDefault(const Json &record)
 {
-    const Json &count = json::at(record, {"portCount"});
-    return count.is_number_integer() ? count.get<int>() : kDefaultPortCount;
+    return vlanswitch::storedPortCount(record, kDefaultPortCount);
 }
 
 // The global number of the first port of a switch: the ports of the records

@@ -18,12 +18,17 @@ void routingLog(const QString &line)
 
 
 // A queued membership write; its arguments live in its own frame.
-QCoro::Task<bool> membershipWrite(QPointer<Device> device, int output, int vlan, QString address)
+QCoro::Task<bool> membershipWrite(QPointer<Device> device, int output, std::optional<int> input, int vlan,
+                                  QString address)
 {
     if (!device)
         co_return false;
-    co_return co_await device->updatePortVlanMembership(output, vlan, address);
+    const bool taken = co_await device->updatePortVlanMembership(output, vlan, address);
+    if (!taken && device)
+        device->routeNotTaken(output, input);
+    co_return taken;
 }
+
 
 } // namespace
 
@@ -67,7 +72,7 @@ QCoro::Task<bool> Device::updatePortVlanMembership(int port, int vlanId, std::op
     co_return co_await write(address, kMembershipEditPath, body, kFormType, QStringLiteral("updatePortVlanMembership"));
 }
 
-QCoro::Task<bool> Device::sendRouting(Routes routes)
+QCoro::Task<bool> Device::sendRouting(Routes routes, vlanswitch::QueuedWrites *writes)
 {
     try {
         const QList<QPair<int, Routes>> bySwitch = vlanswitch::routesBySwitch(routes, ports);
@@ -97,8 +102,10 @@ QCoro::Task<bool> Device::sendRouting(Routes routes)
             for (const auto &[output, input] : switchRoutes) {
                 const int vlan = int(json::memberInt(json::at(ports, {key(input)}), "vlanId", 1));
                 QPointer<Device> self(this);
-                m_queue->queueCommand(membershipKey(switchId, output),
-                                      [self, output = output, vlan, address] { return membershipWrite(self, output, vlan, address); });
+                vlanswitch::queueWrite(*m_queue, writes, membershipKey(switchId, output),
+                           [self, output = output, input = input, vlan, address] {
+                               return membershipWrite(self, output, input, vlan, address);
+                           });
             }
         }
         updateLists();
@@ -110,7 +117,7 @@ QCoro::Task<bool> Device::sendRouting(Routes routes)
     }
 }
 
-bool Device::disconnectOutputs(const QList<int> &outputs)
+bool Device::disconnectOutputs(const QList<int> &outputs, vlanswitch::QueuedWrites *writes)
 {
     const QList<int> taken = vlanswitch::takeOutputsOff(ports, outputs);
     parseSettings();
@@ -120,12 +127,22 @@ bool Device::disconnectOutputs(const QList<int> &outputs)
             continue;
         QPointer<Device> self(this);
         const QString address = info.switchIp;
-        m_queue->queueCommand(membershipKey(info.switchId, output),
-                              [self, output, address] { return membershipWrite(self, output, 1, address); });
+        vlanswitch::queueWrite(*m_queue, writes, membershipKey(info.switchId, output),
+                   [self, output, address] { return membershipWrite(self, output, std::nullopt, 1, address); });
     }
     updateLists();
     localChange();
     return true;
+}
+
+void Device::routeNotTaken(int output, std::optional<int> input)
+{
+    routingLog(QStringLiteral("The switch did not take the membership write of output %1").arg(output));
+    if (!vlanswitch::forgetRoute(ports, output, input))
+        return;
+    parseSettings();
+    updateLists();
+    localChange();
 }
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)

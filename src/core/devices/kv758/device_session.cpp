@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QPointer>
+#include <algorithm>
 #include <vector>
 
 namespace kelzo::kv758 {
@@ -280,7 +281,9 @@ Json Device::parsePorts(const Json &from)
         const Json &L = json::arrayAt(perSwitch, {key(kPanelPath), "data", "ports"});
         const Json &V = json::arrayAt(perSwitch, {key(kVlanPortPath), "data", "ports"});
         const Json &P = json::arrayAt(perSwitch, {key(kPortPortPath), "data", "ports"});
-        const int n = !M.empty() ? int(M.size()) : !L.empty() ? int(L.size()) : portCountOf(entry);
+        // A list longer than a switch has ports names no switch of the line.
+        const int n = std::min(!M.empty() ? int(M.size()) : !L.empty() ? int(L.size()) : portCountOf(entry),
+                               vlanswitch::kMostSwitchPorts);
         if (settings["options"]["switches"].is_array() && index < int(settings["options"]["switches"].size())
             && settings["options"]["switches"][index].is_object())
             settings["options"]["switches"][index]["portCount"] = n;

@@ -94,7 +94,7 @@ Json _safeJsonDecode(const QByteArray &body)
 
 int portCountOf(const Json &switchEntry)
 {
-    return int(json::memberInt(switchEntry, "portCount", kDefaultPortCount));
+    return vlanswitch::storedPortCount(switchEntry, kDefaultPortCount);
 }
 
 int switchOffset(const Json &switches, int switchId)

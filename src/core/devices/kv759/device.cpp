@@ -128,7 +128,7 @@ void Device::init()
         Json &perSwitch = settings[k];
         if (!perSwitch.empty() && perSwitch.contains(kVlanTableKey))
             continue;
-        const Json generated = generatedSwitch(int(json::memberInt(entry, "portCount", kDefaultPortCount)));
+        const Json generated = generatedSwitch(vlanswitch::storedPortCount(entry, kDefaultPortCount));
         for (auto it = generated.begin(); it != generated.end(); ++it)
             if (it.key() != kPortConfigKey || !perSwitch.contains(kPortConfigKey))
                 perSwitch[it.key()] = it.value();

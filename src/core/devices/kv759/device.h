@@ -10,6 +10,7 @@
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/framework/matrix_device.h"
+#include "core/devices/kinds/vlan_switch/queued_writes.h"
 #include "core/devices/kinds/vlan_switch/switch_settings.h"
 #include "core/devices/kinds/vlan_switch/switch_vlan_matrix.h"
 #include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
@@ -92,11 +93,16 @@ public:
     QCoro::Task<bool> fetchPortConfig();
     QCoro::Task<bool> fetchPortNames();
 
-    // Routing: output -> input, global numbers, handled in this order.
+    // Routing: output -> input, global numbers, handled in this order. The
+    // writes queued are counted in `writes` when it is given.
     using Routes = QList<QPair<int, int>>;
-    QCoro::Task<bool> sendRouting(Routes routes);
+    QCoro::Task<bool> sendRouting(Routes routes, vlanswitch::QueuedWrites *writes = nullptr);
     // Takes outputs off their inputs: mode 0, PVID 1, under the route's key.
-    bool disconnectOutputs(const QList<int> &outputs);
+    bool disconnectOutputs(const QList<int> &outputs, vlanswitch::QueuedWrites *writes = nullptr);
+    // A route write the switch did not take: the output no longer keeps the
+    // input it was given (`input`, none for a disconnect), so the next
+    // reading shows what the switch has.
+    void routeNotTaken(int output, std::optional<int> input);
     QCoro::Task<bool> updatePortVlanCfg(int port, int portMode, int pvid, std::optional<QString> switchIp = std::nullopt,
                                         QList<int> taggedVlans = {}, QList<int> untaggedVlans = {});
     SwitchPortInfo _getSwitchPortInfo(int port);
@@ -148,7 +154,8 @@ public:
     void portEditsDone() override;
 
 Q_SIGNALS:
-    void saveRunEnded(bool result);
+    // A save run ended with `result`, covering every request up to `covered`.
+    void saveRunEnded(bool result, quint64 covered);
 
 protected:
     void viewOptionsChanged() override;
@@ -188,9 +195,14 @@ private:
     QCoro::Task<> keepPortEdit();
 
     CommandQueue *m_queue;
+    // The switch last logged in to answered with its login page.
+    bool m_passwordRefused = false;
     Json m_lockable;
     bool m_initialised = false;
     bool m_saveRunning = false;
+    // Save requests numbered as they come; the last one a finished run covered.
+    quint64 m_saveRequests = 0;
+    quint64 m_saveCovered = 0;
 };
 
 } // namespace kelzo::kv759

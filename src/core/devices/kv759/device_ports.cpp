@@ -226,19 +226,24 @@ QCoro::Task<bool> Device::saveConfig()
 {
     QPointer<Device> self(this);
     saveRequested = true;
+    const quint64 request = ++m_saveRequests;
     while (m_saveRunning) {
-        const bool result = co_await qCoro(this, &Device::saveRunEnded);
+        const auto [result, covered] = co_await qCoro(this, &Device::saveRunEnded);
         if (!self)
             co_return false;
-        // The run that ended made a pass after this request: its result is ours.
-        if (!saveRequested)
+        // The run that ended made a pass after this request: its result is
+        // ours. Otherwise this request waits for the next run (which another
+        // waiter may have started already) or starts it.
+        if (request <= covered)
             co_return result;
     }
     m_saveRunning = true;
     bool result = false;
+    quint64 covered = m_saveCovered;
     try {
         do {
             saveRequested = false;
+            covered = m_saveRequests;
             result = co_await _saveConfigImpl();
             if (!self)
                 co_return false;
@@ -249,8 +254,9 @@ QCoro::Task<bool> Device::saveConfig()
         portsLog(QStringLiteral("Error during saveConfig process: ") + QString::fromUtf8(error.what()));
         result = false;
     }
+    m_saveCovered = covered;
     m_saveRunning = false;
-    Q_EMIT saveRunEnded(result);
+    Q_EMIT saveRunEnded(result, covered);
     co_return result;
 }
 

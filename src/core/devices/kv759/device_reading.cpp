@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QPointer>
+#include <algorithm>
 
 namespace kelzo::kv759 {
 
@@ -214,7 +215,9 @@ Json Device::parsePorts(const Json &from)
             continue;
         const Json &V = json::arrayAt(source[k], {kVlanPortKey, "data", "ports"});
         const Json &C = json::arrayAt(source[k], {kPortConfigKey, "data", "ports"});
-        const int n = !V.empty() ? int(V.size()) : int(json::memberInt(entry, "portCount", kDefaultPortCount));
+        // A stored list longer than a switch has ports names no switch of the line.
+        const int n = std::min(!V.empty() ? int(V.size()) : vlanswitch::storedPortCount(entry, kDefaultPortCount),
+                               kMaxSwitchPorts);
         if (settings["options"]["switches"].is_array() && index < int(settings["options"]["switches"].size())
             && settings["options"]["switches"][index].is_object())
             settings["options"]["switches"][index]["portCount"] = n;

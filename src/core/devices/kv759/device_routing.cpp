@@ -22,12 +22,16 @@ void routingLog(const QString &line)
 }
 
 // A queued VLAN write of one output; its arguments live in its own frame.
-QCoro::Task<bool> outputWrite(QPointer<Device> device, int output, int vlan, QString address)
+QCoro::Task<bool> outputWrite(QPointer<Device> device, int output, std::optional<int> input, int vlan, QString address)
 {
     if (!device)
         co_return false;
-    co_return co_await device->updatePortVlanCfg(output, kOutputMode, vlan, address);
+    const bool taken = co_await device->updatePortVlanCfg(output, kOutputMode, vlan, address);
+    if (!taken && device)
+        device->routeNotTaken(output, input);
+    co_return taken;
 }
+
 
 // Each number once, in its first place.
 QList<int> once(const QList<int> &numbers, const QList<int> &without = {})
@@ -109,7 +113,7 @@ QCoro::Task<bool> Device::updatePortVlanCfg(int port, int portMode, int pvid, st
     co_return co_await writeForm(address, kSetPortVlanPath, body, QStringLiteral("updatePortVlanCfg"));
 }
 
-QCoro::Task<bool> Device::sendRouting(Routes routes)
+QCoro::Task<bool> Device::sendRouting(Routes routes, vlanswitch::QueuedWrites *writes)
 {
     try {
         const QList<QPair<int, Routes>> bySwitch = vlanswitch::routesBySwitch(routes, ports);
@@ -138,8 +142,10 @@ QCoro::Task<bool> Device::sendRouting(Routes routes)
             for (const auto &[output, input] : switchRoutes) {
                 const int vlan = int(json::memberInt(json::at(ports, {key(input)}), "vlanId", 1));
                 QPointer<Device> self(this);
-                m_queue->queueCommand(membershipKey(switchId, output),
-                                      [self, output = output, vlan, address] { return outputWrite(self, output, vlan, address); });
+                vlanswitch::queueWrite(*m_queue, writes, membershipKey(switchId, output),
+                           [self, output = output, input = input, vlan, address] {
+                               return outputWrite(self, output, input, vlan, address);
+                           });
             }
         }
         updateLists();
@@ -151,7 +157,7 @@ QCoro::Task<bool> Device::sendRouting(Routes routes)
     }
 }
 
-bool Device::disconnectOutputs(const QList<int> &outputs)
+bool Device::disconnectOutputs(const QList<int> &outputs, vlanswitch::QueuedWrites *writes)
 {
     const QList<int> taken = vlanswitch::takeOutputsOff(ports, outputs);
     parseSettings();
@@ -161,12 +167,22 @@ bool Device::disconnectOutputs(const QList<int> &outputs)
             continue;
         QPointer<Device> self(this);
         const QString address = info.switchIp;
-        m_queue->queueCommand(membershipKey(info.switchId, output),
-                              [self, output, address] { return outputWrite(self, output, 1, address); });
+        vlanswitch::queueWrite(*m_queue, writes, membershipKey(info.switchId, output),
+                   [self, output, address] { return outputWrite(self, output, std::nullopt, 1, address); });
     }
     updateLists();
     localChange();
     return true;
+}
+
+void Device::routeNotTaken(int output, std::optional<int> input)
+{
+    routingLog(QStringLiteral("The switch did not take the VLAN write of output %1").arg(output));
+    if (!vlanswitch::forgetRoute(ports, output, input))
+        return;
+    parseSettings();
+    updateLists();
+    localChange();
 }
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)

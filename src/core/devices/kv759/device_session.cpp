@@ -96,6 +96,20 @@ QCoro::Task<ConnResult> Device::_loginToSwitch(QString address, QString user, QS
             id = sessionIdOf(reply.header("location").value_or(QByteArray()));
         if (!id) {
             sessionLog(QStringLiteral("Login failed for %1. Status: %2").arg(address).arg(reply.statusCode));
+            // The switch shows its login page again (or sends the browser
+            // back to it) for a user name or password it does not take.
+            const bool loginPageAgain
+                = reply.statusCode == 200
+                  || (reply.statusCode == 302
+                      && reply.header("location").value_or(QByteArray()).toLower().contains("login"));
+            m_passwordRefused = m_passwordRefused || loginPageAgain;
+            if (loginFailure.isEmpty())
+                loginFailure = loginPageAgain
+                                   ? loginProblemMessage(LoginProblem::wrongPassword, address)
+                                   : QStringLiteral("The switch at %1 answered the login with status %2. Check that the "
+                                                    "address belongs to a KV-759 switch.")
+                                         .arg(address)
+                                         .arg(reply.statusCode);
             co_return ConnResult::failed;
         }
         sessionCookies.insert(address, QStringLiteral("BROSWERLANG=en; SESSIONID=") + *id);
@@ -141,6 +155,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     }
     int tried = 0;
     int succeeded = 0;
+    int refusedPasswords = 0;
     const Json list = switches();
     for (const Json &entry : list) {
         const QString address = _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
@@ -149,9 +164,11 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         const QString id = QString::number(json::memberInt(entry, "switchId"));
         sessionLog(QStringLiteral("Attempting login to switch ") + id + QStringLiteral(" at ") + address);
         ++tried;
+        m_passwordRefused = false;
         const ConnResult result = co_await _loginToSwitch(address, user, password);
         if (!self)
             co_return ConnResult::failed;
+        refusedPasswords += m_passwordRefused ? 1 : 0;
         if (result == ConnResult::success) {
             ++succeeded;
             sessionLog(QStringLiteral("Successfully logged into switch ") + id + QStringLiteral(" at ") + address);
@@ -169,13 +186,16 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
             sessionLog(QStringLiteral("No switch has an address yet; nothing to log in to"));
             co_return ConnResult::success;
         }
+        m_passwordRefused = false;
         const ConnResult result = co_await _loginToSwitch(address, user, password);
-        if (self && result == ConnResult::success)
+        if (!self)
+            co_return ConnResult::failed;
+        if (result == ConnResult::success)
             loginFailure.clear();
-        co_return result;
+        co_return m_passwordRefused ? ConnResult::nameOrPassError : result;
     }
     if (succeeded == 0)
-        co_return ConnResult::failed;
+        co_return refusedPasswords == tried ? ConnResult::nameOrPassError : ConnResult::failed;
     forgetAnswer();
     loginFailure.clear();
     co_return ConnResult::success;

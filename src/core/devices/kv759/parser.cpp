@@ -26,6 +26,12 @@ bool isHtml(const QString &text)
            || text.contains(QLatin1String("<html")) || text.contains(QLatin1String("<HTML"));
 }
 
+// A port number a page may name.
+bool onSwitch(int port)
+{
+    return port >= 1 && port <= kMaxSwitchPorts;
+}
+
 bool namesNotAuth(const QString &body)
 {
     const Json decoded = _safeJsonDecode(body);
@@ -126,7 +132,7 @@ QMap<int, PortVlan> scrapePortVlans(const QString &page, int *matches)
         const QRegularExpressionMatch match = it.next();
         ++count;
         const int port = numberOr(match.captured(1), 0);
-        if (port < 1)
+        if (!onSwitch(port))
             continue;
         ports[port] = PortVlan{numberOr(match.captured(2), 1), numberOr(match.captured(3), 0)};
     }
@@ -137,7 +143,7 @@ QMap<int, PortVlan> scrapePortVlans(const QString &page, int *matches)
 
 Json vlanPortList(const QMap<int, PortVlan> &ports)
 {
-    const int n = ports.isEmpty() ? kDefaultPortCount : ports.lastKey();
+    const int n = ports.isEmpty() ? kDefaultPortCount : std::clamp(ports.lastKey(), 1, kMaxSwitchPorts);
     Json list = Json::array();
     for (int i = 0; i < n; ++i) {
         const PortVlan port = ports.value(i + 1, PortVlan{});
@@ -211,17 +217,17 @@ Json portConfigList(const QString &page)
     for (auto it = configCall.globalMatch(page); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const int port = numberOr(match.captured(1), 0);
-        if (port > 0)
+        if (onSwitch(port))
             configs[port] = Config{match.captured(2) == QLatin1String("1"), numberOr(match.captured(6), 0), match.captured(7)};
     }
     for (auto it = statusCall.globalMatch(page); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const int port = numberOr(match.captured(1), 0);
-        if (port > 0)
+        if (onSwitch(port))
             statuses[port] = Status{match.captured(2) == QLatin1String("1"), numberOr(match.captured(3), 0),
                                     numberOr(match.captured(4), 0)};
     }
-    const int n = configs.isEmpty() ? kConfigPagePorts : configs.lastKey();
+    const int n = configs.isEmpty() ? kConfigPagePorts : std::clamp(configs.lastKey(), 1, kMaxSwitchPorts);
     Json list = Json::array();
     for (int p = 1; p <= n; ++p) {
         const Config config = configs.value(p);

@@ -5,6 +5,7 @@
 // the script calls its HTML pages carry per port. The only code that reads
 // a switch's answer.
 #include "core/common/json.h"
+#include "core/devices/kinds/vlan_switch/switch_entry.h"
 #include "core/services/http/http_types.h"
 
 #include <QByteArray>
@@ -39,6 +40,9 @@ inline const std::string kPanelKey = "goform/getDevicePanel";
 inline constexpr int kDefaultPortCount = 24;
 // A port configuration page without ports stands for this many.
 inline constexpr int kConfigPagePorts = 28;
+// A page line naming a port beyond what a switch has is not read, so no
+// list grows past it.
+inline constexpr int kMaxSwitchPorts = vlanswitch::kMostSwitchPorts;
 
 // VLAN mode codes of the switch's port page.
 inline constexpr int kInputMode = 2;
@@ -75,9 +79,11 @@ struct PortVlan
     int mode = kSwitchMode;
 };
 // Port number (from 1) -> its statement; `matches` counts the statements.
+// A statement for a port outside 1 .. kMaxSwitchPorts is left out.
 QMap<int, PortVlan> scrapePortVlans(const QString &page, int *matches = nullptr);
 // The stored VLAN port list: one entry per port up to the highest listed
-// (24 for none), a port without a statement a switch port in VLAN 1.
+// (24 for none, kMaxSwitchPorts at most), a port without a statement a
+// switch port in VLAN 1.
 Json vlanPortList(const QMap<int, PortVlan> &ports);
 
 // The VLAN table's membership bits as one text per port ("1UP 20T"), PVID
@@ -85,7 +91,9 @@ Json vlanPortList(const QMap<int, PortVlan> &ports);
 QStringList vlanTexts(const Json &table, int portCount);
 Json vlanTableList(const QStringList &texts);
 
-// The stored port settings list read from the port configuration page.
+// The stored port settings list read from the port configuration page: one
+// entry per port up to the highest listed (28 for none); a call for a port
+// outside 1 .. kMaxSwitchPorts is left out.
 Json portConfigList(const QString &page);
 
 // The stored entries a switch has for one port before anything was read.

@@ -6,13 +6,20 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/devices/framework/device_transport.h"
+#include "core/services/http/http_cancel_token.h"
+#include "core/services/http/http_client.h"
 #include "core/services/http/http_service.h"
 
 #include <QDebug>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <vector>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 namespace kelzo {
 
@@ -79,12 +86,68 @@ QString SwitchCgiSession::url(const QString &path) const
     return DeviceEndpoint::of(m_address).url(path);
 }
 
-QCoro::Task<SwitchCgiSession::Reply> SwitchCgiSession::get(QString path, int totalMs)
+QCoro::Task<SwitchCgiSession::Reply> SwitchCgiSession::get(QString path, int totalMs, QPointer<HttpCancelToken> cancel)
 {
     HttpOptions options;
     options.totalTimeout_ms = totalMs;
+    options.cancelToken = cancel;
     const HttpResponse response = co_await m_transport.get(url(path), options);
     co_return Reply{response.statusCode, response.body};
+}
+
+namespace {
+
+// One reading's pages and what its requests share: the next page to ask for,
+// the replies, and the first failure, which ends the others.
+struct Reading
+{
+    QStringList paths;
+    int totalMs = SwitchCgiSession::kRequestMs;
+    qsizetype next = 0;
+    QList<SwitchCgiSession::Reply> replies;
+    HttpCancelToken cancel;
+    std::exception_ptr first;
+};
+
+// Asks for one page after another until none is left or a request failed.
+QCoro::Task<void> readPages(QPointer<SwitchCgiSession> session, std::shared_ptr<Reading> reading)
+{
+    while (session && !reading->first && reading->next < reading->paths.size()) {
+        const qsizetype page = reading->next++;
+        try {
+            reading->replies[page] = co_await session->get(reading->paths.at(page), reading->totalMs, &reading->cancel);
+        } catch (...) {
+            if (!reading->first) {
+                reading->first = std::current_exception();
+                reading->cancel.cancel();
+            }
+            co_return;
+        }
+    }
+}
+
+} // namespace
+
+QCoro::Task<QList<SwitchCgiSession::Reply>> SwitchCgiSession::getAll(QStringList paths, int totalMs)
+{
+    QPointer<SwitchCgiSession> self(this);
+    auto reading = std::make_shared<Reading>();
+    reading->paths = std::move(paths);
+    reading->totalMs = totalMs;
+    reading->replies.resize(reading->paths.size());
+    // As many on the wire as the host has connections, so none waits for one
+    // with its time running and a failure leaves nothing queued behind it.
+    std::vector<QCoro::Task<void>> readers;
+    const qsizetype lanes = std::min<qsizetype>(reading->paths.size(), HttpClient::kConnectionsPerHost);
+    for (qsizetype lane = 0; lane < lanes; ++lane)
+        readers.push_back(readPages(self, reading));
+    for (auto &reader : readers)
+        co_await std::move(reader);
+    if (reading->first)
+        std::rethrow_exception(reading->first);
+    if (!self || reading->next < reading->paths.size())
+        throw HttpError(HttpErrorKind::cancel, QStringLiteral("The switch's session was closed"), "GET", QUrl());
+    co_return reading->replies;
 }
 
 QCoro::Task<SwitchCgiSession::Reply> SwitchCgiSession::post(QString path, QByteArray body, int totalMs,
@@ -111,7 +174,8 @@ std::optional<QString> SwitchCgiSession::seal(const QString &password) const
     }
 }
 
-QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user, QString password)
+QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user, QString password,
+                                                                    std::chrono::milliseconds settle)
 {
     QPointer<SwitchCgiSession> self(this);
     const QString at = m_address;
@@ -177,6 +241,11 @@ QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user,
         co_return failedLogin(ConnResult::failed, LoginProblem::refused, at,
                               device + QStringLiteral(" answered the login with status %1.").arg(auth.status)
                                   + checkTheAddress());
+    if (const auto pause = m_transport.pause(settle); pause.count() > 0) {
+        co_await QCoro::sleepFor(pause);
+        if (!self)
+            co_return LoginResult{};
+    }
 
     Reply check;
     try {

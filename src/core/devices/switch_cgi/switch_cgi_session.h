@@ -15,14 +15,18 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <memory>
 #include <optional>
 
 namespace kelzo {
 
 class DeviceTransport;
+class HttpCancelToken;
 class HttpService;
 
 class SwitchCgiSession : public QObject
@@ -65,8 +69,15 @@ public:
     QString url(const QString &path) const;
 
     // One request, done within `totalMs` however the time is spent (connect,
-    // send, wait). Throw HttpError when no reply comes back.
-    QCoro::Task<Reply> get(QString path, int totalMs = kRequestMs);
+    // send, wait). Throw HttpError when no reply comes back (of kind cancel
+    // once `cancel` is cancelled).
+    QCoro::Task<Reply> get(QString path, int totalMs = kRequestMs, QPointer<HttpCancelToken> cancel = {});
+    // The pages of one reading, as many at once as the host has connections;
+    // the replies in the order of `paths`. The first request that fails ends
+    // the reading: those on the wire are cancelled, the rest never asked, and
+    // its error is thrown. So a switch that does not answer is known after
+    // one request's time, however many pages it has.
+    QCoro::Task<QList<Reply>> getAll(QStringList paths, int totalMs = kRequestMs);
     // `withLength` names the body's byte count in a Content-Length header.
     QCoro::Task<Reply> post(QString path, QByteArray body, int totalMs = kRequestMs, bool withLength = false);
 
@@ -78,10 +89,12 @@ public:
     bool postingState() const { return m_stateSending; }
 
     // Logs out, reads the switch's key, posts the sealed password and proves
-    // the session. Refuses, sending no password, without a usable key. The
-    // login page and the proof are read leniently, as the switches write
-    // them; a proof that is no JSON object (a proxy's page) is a failure.
-    QCoro::Task<LoginResult> login(QString user, QString password);
+    // the session, `settle` after the post when given (a switch whose new
+    // session takes a moment). Refuses, sending no password, without a usable
+    // key. The login page and the proof are read leniently, as the switches
+    // write them; a proof that is no JSON object (a proxy's page) is a failure.
+    QCoro::Task<LoginResult> login(QString user, QString password,
+                                   std::chrono::milliseconds settle = std::chrono::milliseconds::zero());
     // 1 logged out, 0 another status, -1 no answer.
     QCoro::Task<int> logout();
 

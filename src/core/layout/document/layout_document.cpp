@@ -70,6 +70,14 @@ LayoutDocument::LayoutDocument(qint64 deviceId, LayoutDocuments &owner, LayoutLo
     syncVariables();
 }
 
+LayoutDocument::LayoutDocument(std::shared_ptr<LayoutModel> draft, QObject *parent)
+    : QObject(parent), m_deviceId(0),
+      m_layout(draft ? std::move(draft) : std::make_shared<LayoutModel>(LayoutModel::empty()))
+{
+    ensureAPage(*m_layout);
+    syncVariables();
+}
+
 LayoutDocument::~LayoutDocument()
 {
     for (const QMetaObject::Connection &listener : std::as_const(m_valueListeners))

@@ -59,6 +59,9 @@ public:
 
     // Made by LayoutDocuments from what the storage read.
     LayoutDocument(qint64 deviceId, LayoutDocuments &owner, LayoutLoadOutcome outcome, QObject *parent = nullptr);
+    // Over a copy that is never stored, for a screen that edits apart from the
+    // open layout (the page configuration): the edits change the copy only.
+    explicit LayoutDocument(std::shared_ptr<LayoutModel> draft, QObject *parent = nullptr);
     ~LayoutDocument() override;
 
     qint64 deviceId() const { return m_deviceId; }

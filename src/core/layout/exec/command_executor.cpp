@@ -1,10 +1,10 @@
 #include "core/layout/exec/command_executor.h"
-#include <QTimer>
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/common/signal_latch.h"
 #include "core/layout/exec/exec_errors.h"
+#include "core/layout/exec/minimum_wait_timer.h"
 #include "core/layout/exec/transports/remote_command_transport.h"
 #include "core/layout/exec/transports/tcp_command_transport.h"
 #include "core/layout/exec/transports/udp_command_transport.h"
@@ -240,15 +240,13 @@ QCoro::Task<> CommandExecutor::processQueue()
             if (m_settings.onPause)
                 m_settings.onPause(finished, pauseMs);
             if (pauseMs > 0) {
-                // Precise: a coarse timer may end the pause up to 5 % early,
-                // and the device that needs it gets less. The timer goes with
-                // the executor, which ends the wait.
-                auto *timer = new QTimer(this);
+                // Never shorter than set: the device that needs the pause
+                // gets all of it. The timer goes with the executor, which
+                // ends the wait.
+                auto *timer = new MinimumWaitTimer(this);
                 timer->setObjectName(QStringLiteral("pauseTimer"));
-                timer->setTimerType(Qt::PreciseTimer);
-                timer->setSingleShot(true);
                 SignalLatch latch;
-                connect(timer, &QTimer::timeout, &latch, &SignalLatch::release);
+                connect(timer, &MinimumWaitTimer::timeout, &latch, &SignalLatch::release);
                 connect(timer, &QObject::destroyed, &latch, &SignalLatch::release);
                 timer->start(pauseMs);
                 co_await qCoro(&latch, &SignalLatch::released);

@@ -91,6 +91,11 @@ struct PreparedApply {
     LayoutImageUnpackResult unpack;
     std::shared_ptr<LayoutModel> model;
     std::optional<qsizetype> recoveredIssueCount;
+    // The text stored: a layout that reads strictly as it came (its keys in
+    // their order, its numbers as written, fields this build does not know),
+    // only stamped with the new modification time; a layout that needed the
+    // lenient reader as it was read.
+    QString text;
 };
 
 LayoutModel readPortableStrictThenLenient(const Json &map, LayoutIssues *issues)
@@ -124,6 +129,13 @@ PreparedApply prepareApply(const LayoutMediaStores &stores, const Json &layout, 
         throw;
     }
     prepared.model->bumpModificationEpoch();
+    if (prepared.recoveredIssueCount) {
+        prepared.text = toJsonText(prepared.model->toJson());
+    } else {
+        Json received = prepared.unpack.layout;
+        received["lastModifiedEpochMs"] = prepared.model->lastModifiedEpochMs;
+        prepared.text = toJsonText(received);
+    }
     return prepared;
 }
 
@@ -156,8 +168,8 @@ QCoro::Task<Json> applyPortableLayoutToDeviceItem(ServiceProvider &context, Devi
     QPointer<LayoutImageStore> alive(&context.layoutImages());
     // A portable apply replaces the whole layout by design, also one that no
     // reader accepts; an open document takes it over unless it holds edits.
-    const bool saved = co_await context.layoutDocuments().writeFromOutside(id, toJsonText(prepared.model->toJson()),
-                                                                           UnreadableStoredLayout::replace);
+    const bool saved =
+        co_await context.layoutDocuments().writeFromOutside(id, prepared.text, UnreadableStoredLayout::replace);
     if (!saved) {
         // The images this apply added would only be orphans now.
         if (alive)

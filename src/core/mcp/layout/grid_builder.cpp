@@ -57,10 +57,13 @@ std::optional<QString> gridText(const Json &args, const char *key)
     return value.get<QString>();
 }
 
+// A whole number as decimal text; one beyond any count (2^64 and up) in a
+// few significant digits, so a size such as 1e300 is not written out in full.
 QString wholeText(long double value)
 {
+    constexpr long double exactBelow = 18446744073709551616.0L;  // 2^64
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.0Lf", value);
+    std::snprintf(buffer, sizeof buffer, value < exactBelow ? "%.0Lf" : "%.6Lg", value);
     return QString::fromLatin1(buffer);
 }
 

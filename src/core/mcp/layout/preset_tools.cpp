@@ -53,7 +53,10 @@ qint64 presetPositiveInt(const Json &value, const char *name)
     };
     if (value.is_null())
         return kPresetDefaultMatrixSide;
+    // A number without a sign, as JSON text is read, may still be 0.
     if (value.is_number_unsigned()) {
+        if (value.get<quint64>() < 1)
+            throw refuse(">= 1");
         if (value.get<quint64>() > quint64(kPresetMatrixCellLimit))
             throw presetMatrixTooLarge();
         return qint64(value.get<quint64>());

@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <algorithm>
 #ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #endif
 
@@ -18,31 +19,44 @@ constexpr qint64 kSocketBufferBytes = 256 * 1024;
 // A refused upload that keeps coming is given up after this long in all, or
 // after the route's body time-out when that is longer.
 constexpr std::chrono::milliseconds kDrainLimit = std::chrono::seconds(30);
-// A connection refused for capacity reads what its client already sent for
-// this long at most once the client falls silent, so the client sees the 503.
+// A connection refused for capacity, or closed by the server, reads what its
+// client still sends for this long at most once the client falls silent, so
+// the client sees the answer (or the close) rather than a reset; a client that
+// keeps sending is cut off after the limit.
 constexpr std::chrono::milliseconds kRefusalQuiet = std::chrono::seconds(1);
+constexpr std::chrono::milliseconds kRefusalLimit = std::chrono::seconds(5);
 constexpr qint64 kRefusalDrainBytes = 64 * 1024;
+
+QByteArray statusOnlyResponse(int status)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + HttpExchange::reasonPhrase(status)
+           + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
     : QObject(server), m_server(server), m_socket(socket), m_parser(server->maxHeadBytes())
 {
     m_socket->setParent(this);
-    m_peer = m_socket->peerAddress();
+    m_peer = peerOf(*m_socket);
     m_socket->setReadBufferSize(kSocketBufferBytes);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimer);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (m_phase == Phase::Draining && m_socket->bytesToWrite() == 0) {
-#ifdef Q_OS_UNIX
-            // Half-close: the client reads the refusal while it is still sending.
-            ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
-#endif
-        }
+        if (m_phase == Phase::Draining && m_socket->bytesToWrite() == 0)
+            halfClose();
     });
     startHeadWait();
+}
+
+QHostAddress HttpConnection::peerOf(const QTcpSocket &socket)
+{
+    const QHostAddress address = socket.peerAddress();
+    bool v4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ipv4) : address;
 }
 
 HttpConnection::~HttpConnection()
@@ -65,13 +79,42 @@ void HttpConnection::refuseOverCapacity(const QByteArray &jsonBody)
 {
     m_refused = true;
     drain(HttpExchange::closingJsonResponse(503, jsonBody, "Retry-After: 1\r\n"), kRefusalDrainBytes, kRefusalQuiet,
-          kRefusalQuiet);
+          kRefusalLimit);
 }
 
-bool HttpConnection::isIdle() const
+void HttpConnection::closeIdle()
 {
-    // Bytes already here (or still in the socket) are a request on its way.
-    return m_phase == Phase::Head && !m_headStarted && m_in.isEmpty() && m_socket->bytesAvailable() == 0;
+    m_refused = true;
+    drain(QByteArray(), kRefusalDrainBytes, kRefusalQuiet, kRefusalLimit);
+}
+
+void HttpConnection::closeUnfinishedHead()
+{
+    // Counted in the server's log, not one line each.
+    m_refused = true;
+    drain(statusOnlyResponse(408), kRefusalDrainBytes, kRefusalQuiet, kRefusalLimit);
+}
+
+bool HttpConnection::isServed() const
+{
+    return !m_refused && m_phase != Phase::Draining && m_phase != Phase::Closing;
+}
+
+HttpConnection::Waiting HttpConnection::waiting() const
+{
+    if (m_phase != Phase::Head || m_refused)
+        return Waiting::No;
+    if (m_headStarted)
+        return Waiting::Head;
+    // Bytes already here, or still in the system's buffer, are a request on its way.
+    if (!m_in.isEmpty() || m_socket->bytesAvailable() > 0)
+        return Waiting::No;
+#ifdef Q_OS_UNIX
+    int pending = 0;
+    if (::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &pending) == 0 && pending > 0)
+        return Waiting::No;
+#endif
+    return Waiting::Idle;
 }
 
 void HttpConnection::startHeadWait()
@@ -95,6 +138,7 @@ void HttpConnection::headBytesArrived()
     if (m_headStarted)
         return;
     m_headStarted = true;
+    m_headSince = std::chrono::steady_clock::now();
     if (m_firstRequest && m_timer.isActive())
         m_timer.start(std::chrono::milliseconds(
             std::min<qint64>(m_timer.remainingTime(), qint64(m_server->headTimeout().count()))));
@@ -235,12 +279,10 @@ void HttpConnection::onTimer()
 
 void HttpConnection::failRequest(int status, const QString &why)
 {
-    qInfo().noquote() << "[http] refused request from" << m_socket->peerAddress().toString() << "-" << status << why;
-    m_timer.stop();
-    m_phase = Phase::Closing;
-    m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + HttpExchange::reasonPhrase(status)
-                    + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    m_socket->disconnectFromHost();
+    qInfo().noquote() << "[http] refused request from" << m_peer.toString() << "-" << status << why;
+    // The client may still be sending: drained, it reads the answer instead of a reset.
+    m_refused = true;
+    drain(statusOnlyResponse(status), kRefusalDrainBytes, kRefusalQuiet, kRefusalLimit);
 }
 
 bool HttpConnection::canKeepAlive()
@@ -296,6 +338,20 @@ QTcpSocket *HttpConnection::takeOver()
     return m_socket;
 }
 
+void HttpConnection::refuseUpload(const QByteArray &raw, qint64 maxBytes, std::chrono::milliseconds quiet,
+                                  std::chrono::milliseconds bodyTimeout)
+{
+    drain(raw, maxBytes, quiet, std::max(bodyTimeout, kDrainLimit));
+}
+
+void HttpConnection::halfClose()
+{
+#ifdef Q_OS_UNIX
+    // The client reads the answer, and sees the end, while it is still sending.
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+#endif
+}
+
 void HttpConnection::drain(const QByteArray &raw, qint64 maxBytes, std::chrono::milliseconds quiet,
                            std::chrono::milliseconds limit)
 {
@@ -310,8 +366,11 @@ void HttpConnection::drain(const QByteArray &raw, qint64 maxBytes, std::chrono::
     // a broken pipe instead of the answer, so the drain ends on silence, not
     // on a fixed clock; the byte cap and the overall limit still bound it.
     m_drainQuiet = quiet;
-    m_drainDeadline = QDeadlineTimer(std::max({quiet, limit, kDrainLimit}));
-    m_socket->write(raw);
+    m_drainDeadline = QDeadlineTimer(std::max(quiet, limit));
+    if (!raw.isEmpty())
+        m_socket->write(raw);
+    else if (m_socket->bytesToWrite() == 0)
+        halfClose();
     armDrainTimer();
     onReadyRead();
 }

@@ -28,18 +28,29 @@ public:
     ~HttpConnection() override;
 
     QTcpSocket *socket() const { return m_socket; }
+    // The client's address, as IPv4 when it is one written as IPv6.
     QHostAddress peerAddress() const { return m_peer; }
+    static QHostAddress peerOf(const QTcpSocket &socket);
     // Drops the connection at once (server stop).
     void abortConnection();
     // Answers 503 with the JSON body and a Retry-After, and closes, reading
     // nothing as a request.
     void refuseOverCapacity(const QByteArray &jsonBody);
-    // Whether it counts against the server's connection caps.
-    bool isServed() const { return !m_refused; }
-    // Waiting for a request with nothing of one received yet, so it may be
-    // closed to make room; since when it waits.
-    bool isIdle() const;
+    // Closes a connection that waits, to make room: an idle one without a word
+    // (its client opens another when it has a request), one whose head is
+    // still coming with 408.
+    void closeIdle();
+    void closeUnfinishedHead();
+    // Whether it counts against the server's connection caps: not once it is
+    // being refused or closed.
+    bool isServed() const;
+    // What a served connection waits for, if anything: a request with nothing
+    // of one received yet (idle), or the rest of a head that has begun.
+    enum class Waiting { No, Idle, Head };
+    Waiting waiting() const;
+    // Since when it is idle, and since when its unfinished head is coming.
     std::chrono::steady_clock::time_point idleSince() const { return m_idleSince; }
+    std::chrono::steady_clock::time_point headSince() const { return m_headSince; }
 
 private:
     friend class HttpExchange;
@@ -59,8 +70,16 @@ private:
     void sendResponse(int status, const QByteArray &head, const QByteArray &body, bool closeAfter);
     void sendContinue();
     QTcpSocket *takeOver();
+    // Refuses a request whose upload may still be coming, draining it for the
+    // quiet time and at least the body time-out.
+    void refuseUpload(const QByteArray &raw, qint64 maxBytes, std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds bodyTimeout);
+    // Writes `raw` (may be empty), half-closes, then reads and drops what the
+    // client still sends until it closes, until more than maxBytes came, until
+    // it has been silent for `quiet`, or after `limit` in all.
     void drain(const QByteArray &raw, qint64 maxBytes, std::chrono::milliseconds quiet,
                std::chrono::milliseconds limit);
+    void halfClose();
     void armDrainTimer();
     void exchangeEnded(HttpExchange *exchange);
     void finishBody(int status);
@@ -86,6 +105,7 @@ private:
     // No whole request head yet: the first one has a deadline from the connect.
     bool m_firstRequest = true;
     std::chrono::steady_clock::time_point m_idleSince;
+    std::chrono::steady_clock::time_point m_headSince;
     QTimer m_timer;
     HttpExchange *m_exchange = nullptr;
 };

@@ -110,7 +110,7 @@ void HttpExchange::refuseAndDrain(int status, const QByteArray &jsonBody, std::c
     m_connection = nullptr;
     if (!connection)
         return;
-    connection->drain(closingJsonResponse(status, jsonBody), drainBytes, drainTimeout, m_bodyTimeout);
+    connection->refuseUpload(closingJsonResponse(status, jsonBody), drainBytes, drainTimeout, m_bodyTimeout);
 }
 
 QByteArray HttpExchange::closingJsonResponse(int status, const QByteArray &jsonBody, const QByteArray &extraHeaders)

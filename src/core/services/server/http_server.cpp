@@ -6,15 +6,33 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace kelzo {
 
+namespace {
+
+// Connections the system holds for the server until it takes them; a burst
+// beyond it would see its connection attempts dropped and retried.
+constexpr int kListenBacklog = 1024;
+// After the system refused to hand over a connection, taking is tried again
+// this soon (or as soon as a connection is gone).
+constexpr std::chrono::milliseconds kAcceptRetry(250);
+
+} // namespace
+
 HttpServer::HttpServer(QObject *parent)
-    : QObject(parent), m_tcp(new QTcpServer(this)), m_refusalLogTimer(new QTimer(this))
+    : QObject(parent), m_tcp(new QTcpServer(this)), m_refusalLogTimer(new QTimer(this)),
+      m_acceptRetryTimer(new QTimer(this))
 {
     connect(m_tcp, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
+    connect(m_tcp, &QTcpServer::acceptError, this, &HttpServer::onAcceptError);
     m_refusalLogTimer->setSingleShot(true);
     connect(m_refusalLogTimer, &QTimer::timeout, this, &HttpServer::logRefusals);
+    m_acceptRetryTimer->setSingleShot(true);
+    connect(m_acceptRetryTimer, &QTimer::timeout, this, &HttpServer::resumeAcceptingIfRoom);
 }
 
 HttpServer::~HttpServer()
@@ -43,10 +61,20 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port)
 {
     if (m_tcp->isListening())
         return true;
+    m_tcp->setListenBacklogSize(kListenBacklog);
     if (!m_tcp->listen(address, port)) {
         m_error = m_tcp->errorString();
         return false;
     }
+    m_acceptPaused = false;
+    m_openBound = m_maxOpenConnections;
+#ifdef Q_OS_UNIX
+    // The program's three servers share its open files with everything else
+    // it does: each holds at most a quarter of them.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        m_openBound = std::min<qint64>(m_openBound, std::max<qint64>(m_maxConnections + 16, qint64(files.rlim_cur / 4)));
+#endif
     m_error.clear();
     return true;
 }
@@ -64,6 +92,8 @@ quint16 HttpServer::serverPort() const
 void HttpServer::close()
 {
     m_tcp->close();
+    m_acceptPaused = false;
+    m_acceptRetryTimer->stop();
     if (m_refusalLogTimer->isActive()) {
         m_refusalLogTimer->stop();
         logRefusals();
@@ -83,76 +113,123 @@ int HttpServer::connectionCount() const
     return n;
 }
 
-namespace {
-
-// The peer's address as IPv4 when it is one written as IPv6.
-bool isThisMachine(const QHostAddress &peer)
-{
-    bool v4 = false;
-    const quint32 address = peer.toIPv4Address(&v4);
-    return v4 ? QHostAddress(address).isLoopback() : peer.isLoopback();
-}
-
-} // namespace
-
 void HttpServer::onNewConnection()
 {
     m_connections.removeAll(nullptr);
-    while (QTcpSocket *socket = m_tcp->nextPendingConnection()) {
-        const QHostAddress peer = socket->peerAddress();
-        const bool peerCapped = !isThisMachine(peer);
-        auto count = [&](int &served, int &fromPeer) {
-            served = fromPeer = 0;
-            for (const auto &c : std::as_const(m_connections)) {
-                if (!c || !c->isServed())
-                    continue;
-                ++served;
-                if (peerCapped && c->peerAddress() == peer)
-                    ++fromPeer;
-            }
-        };
-        int served = 0;
-        int fromPeer = 0;
-        count(served, fromPeer);
-        const auto peerFull = [&] { return peerCapped && fromPeer >= m_maxConnectionsPerPeer; };
-        // A connection that only waits never keeps a new one out.
-        if (peerFull() && closeLongestIdle([&peer](const HttpConnection &c) { return c.peerAddress() == peer; }))
-            count(served, fromPeer);
-        if (served >= m_maxConnections && !peerFull() && closeLongestIdle([](const HttpConnection &) { return true; }))
-            count(served, fromPeer);
-        if (served < m_maxConnections && !peerFull()) {
-            m_connections.append(new HttpConnection(socket, this));
-            continue;
+    while (!m_acceptPaused && m_tcp->hasPendingConnections()) {
+        if (m_connections.size() >= m_openBound) {
+            // The rest wait in the backlog, unanswered but not dropped, until
+            // a connection is gone. (Taking one would start accepting again.)
+            m_tcp->pauseAccepting();
+            m_acceptPaused = true;
+            return;
         }
-        noteRefusal(peer);
-        // Refusals being sent count too, so a flood of them stays bounded.
-        if (m_connections.size() >= 2 * std::max(m_maxConnections, 1)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
+        QTcpSocket *socket = m_tcp->nextPendingConnection();
+        const QHostAddress peer = HttpConnection::peerOf(*socket);
+        const bool admitted = makeRoomFor(peer);
         auto *connection = new HttpConnection(socket, this);
+        // A connection gone may leave room for those in the backlog.
+        connect(connection, &QObject::destroyed, this, [this] {
+            if (m_acceptPaused && !m_acceptRetryTimer->isActive())
+                m_acceptRetryTimer->start(0);
+        });
         m_connections.append(connection);
+        if (admitted)
+            continue;
+        noteRefusal(peer);
         connection->refuseOverCapacity(
             toJsonBytes(HttpExchange::errorObject(QStringLiteral("too many connections; try again shortly"))));
     }
 }
 
-bool HttpServer::closeLongestIdle(const std::function<bool(const HttpConnection &)> &among)
+void HttpServer::onAcceptError(QAbstractSocket::SocketError)
 {
-    const auto idleBefore = std::chrono::steady_clock::now() - m_idleGrace;
-    QPointer<HttpConnection> oldest;
+    // Qt stops taking connections after this (out of descriptors, most
+    // likely); those still coming wait in the backlog until one of ours is
+    // gone or the retry.
+    m_tcp->pauseAccepting();
+    m_acceptPaused = true;
+    ++m_acceptErrorsUnlogged;
+    if (!m_refusalLogTimer->isActive())
+        m_refusalLogTimer->start(m_refusalLogInterval);
+    m_acceptRetryTimer->start(kAcceptRetry);
+}
+
+void HttpServer::resumeAcceptingIfRoom()
+{
+    if (!m_acceptPaused || !m_tcp->isListening())
+        return;
+    m_connections.removeAll(nullptr);
+    if (m_connections.size() >= m_openBound)
+        return;
+    m_acceptPaused = false;
+    m_tcp->resumeAccepting();
+    // Those Qt took before it paused are there without a new signal.
+    onNewConnection();
+}
+
+bool HttpServer::makeRoomFor(const QHostAddress &peer)
+{
+    QHash<QHostAddress, int> held;
+    int served = 0;
     for (const auto &c : std::as_const(m_connections)) {
-        if (!c || !c->isServed() || !c->isIdle() || c->idleSince() > idleBefore || !among(*c))
-            continue;
-        if (!oldest || c->idleSince() < oldest->idleSince())
-            oldest = c;
+        if (c && c->isServed()) {
+            ++served;
+            ++held[c->peerAddress()];
+        }
     }
-    if (!oldest)
+    const int own = held.value(peer);
+    const bool local = peer.isLoopback();
+    const bool peerFull = own >= (local ? m_maxConnectionsPerLocalPeer : m_maxConnectionsPerPeer);
+    if (!peerFull && served < m_maxConnections)
+        return true;
+
+    // At the peer's own cap only its own waiting connections make room; at
+    // the cap in all, any peer's. The peer holding the most goes first, then
+    // a connection that sent nothing, then the one waiting longest.
+    const auto now = std::chrono::steady_clock::now();
+    HttpConnection *victim = nullptr;
+    std::tuple<int, bool, std::chrono::steady_clock::duration> best;
+    HttpConnection::Waiting victimWaits = HttpConnection::Waiting::No;
+    bool young = false;
+    for (const auto &c : std::as_const(m_connections)) {
+        if (!c || !c->isServed() || (peerFull && c->peerAddress() != peer))
+            continue;
+        const HttpConnection::Waiting waiting = c->waiting();
+        const int holds = held.value(c->peerAddress());
+        if (waiting == HttpConnection::Waiting::No)
+            continue;
+        const bool idle = waiting == HttpConnection::Waiting::Idle;
+        const std::chrono::steady_clock::duration waited = now - (idle ? c->idleSince() : c->headSince());
+        // One just made may have its request on the way, a head just begun
+        // its rest: within its grace it goes only when its peer holds
+        // clearly more than the newcomer's.
+        const bool withinGrace = waited < (idle ? m_idleGrace : m_headGrace);
+        if (withinGrace && holds < own + 2)
+            continue;
+        const auto key = std::make_tuple(holds, idle, waited);
+        if (!victim || key > best) {
+            victim = c;
+            best = key;
+            victimWaits = waiting;
+            young = withinGrace;
+        }
+    }
+    if (!victim)
         return false;
-    m_connections.removeAll(oldest);
-    oldest->abortConnection();
-    noteEviction();
+    if (victimWaits == HttpConnection::Waiting::Head) {
+        victim->closeUnfinishedHead();
+        noteEviction(Closed::Head);
+    } else if (young) {
+        // Its client may be sending its request just now: it reads why it
+        // was closed.
+        victim->refuseOverCapacity(
+            toJsonBytes(HttpExchange::errorObject(QStringLiteral("too many connections; try again shortly"))));
+        noteEviction(Closed::Idle);
+    } else {
+        victim->closeIdle();
+        noteEviction(Closed::Idle);
+    }
     return true;
 }
 
@@ -167,9 +244,9 @@ void HttpServer::noteRefusal(const QHostAddress &peer)
     m_refusalLogTimer->start(m_refusalLogInterval);
 }
 
-void HttpServer::noteEviction()
+void HttpServer::noteEviction(Closed what)
 {
-    ++m_evictionsUnlogged;
+    ++(what == Closed::Idle ? m_idleClosedUnlogged : m_headsClosedUnlogged);
     if (!m_refusalLogTimer->isActive())
         m_refusalLogTimer->start(m_refusalLogInterval);
 }
@@ -177,14 +254,23 @@ void HttpServer::noteEviction()
 void HttpServer::logRefusals()
 {
     const int refused = std::exchange(m_refusalsUnlogged, 0);
-    const int evicted = std::exchange(m_evictionsUnlogged, 0);
-    if (refused == 0 && evicted == 0)
+    const int idle = std::exchange(m_idleClosedUnlogged, 0);
+    const int heads = std::exchange(m_headsClosedUnlogged, 0);
+    const int acceptErrors = std::exchange(m_acceptErrorsUnlogged, 0);
+    if (acceptErrors > 0)
+        qWarning().noquote() << QStringLiteral("[http] the system refused %1 new connections (%2); they wait until "
+                                               "connections close")
+                                    .arg(acceptErrors)
+                                    .arg(m_tcp->errorString());
+    if (refused == 0 && idle == 0 && heads == 0)
         return;
     QStringList what;
     if (refused > 0)
         what << QStringLiteral("refused %1 more").arg(refused);
-    if (evicted > 0)
-        what << QStringLiteral("closed %1 idle to make room").arg(evicted);
+    if (idle > 0)
+        what << QStringLiteral("closed %1 idle to make room").arg(idle);
+    if (heads > 0)
+        what << QStringLiteral("cut off %1 unfinished heads to make room").arg(heads);
     qInfo().noquote() << QStringLiteral("[http] too many connections; %1 in the last %2 s")
                              .arg(what.join(QStringLiteral(" and ")))
                              .arg(double(m_refusalLogInterval.count()) / 1000.0);

@@ -7,6 +7,7 @@
 // receiver, the web configuration server and the agent server share it.
 #include "core/services/server/http_exchange.h"
 
+#include <QAbstractSocket>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -70,20 +71,36 @@ public:
     std::chrono::milliseconds firstRequestTimeout() const { return m_firstRequestTimeout; }
     std::chrono::milliseconds idleTimeout() const { return m_idleTimeout; }
 
-    // Open connections served at once, in all and from one peer address; this
-    // machine's own clients (loopback) all share one address, so only the cap
-    // in all applies to them. At a cap the connection idle the longest is
-    // closed to make room, but only one that has waited for a request longer
-    // than the grace and has received nothing of one: a connection just made
-    // may have its request on the way. When none can be closed, the new one is
+    // Open connections served at once, in all and from one peer address.
+    // Each loopback address (127.x.x.x) is a peer of its own with a cap of its
+    // own, above what one local client such as an agent keeps in flight but
+    // below the cap in all, so no program on this machine can take every place.
+    // At a cap a connection that only waits makes room: first of the peer that
+    // holds the most connections, then one that has sent nothing, then the one
+    // waiting longest. Waiting means idle past the grace (a connection just made
+    // may have its request on the way), or a request head begun and still not
+    // complete after the head grace (a head trickled in to hold the place);
+    // within its grace a waiting connection goes only when its peer holds
+    // clearly more than the newcomer's. A connection whose request is being
+    // served is never closed. When none can make room, the new one is
     // answered 503 with a Retry-After and closed.
     void setMaxConnections(int count) { m_maxConnections = count; }
     void setMaxConnectionsPerPeer(int count) { m_maxConnectionsPerPeer = count; }
+    void setMaxConnectionsPerLocalPeer(int count) { m_maxConnectionsPerLocalPeer = count; }
     void setIdleGrace(std::chrono::milliseconds grace) { m_idleGrace = grace; }
+    void setHeadGrace(std::chrono::milliseconds grace) { m_headGrace = grace; }
     int maxConnections() const { return m_maxConnections; }
     int maxConnectionsPerPeer() const { return m_maxConnectionsPerPeer; }
+    int maxConnectionsPerLocalPeer() const { return m_maxConnectionsPerLocalPeer; }
     std::chrono::milliseconds idleGrace() const { return m_idleGrace; }
-    // Refused connections, and idle ones closed to make room, are logged as
+    std::chrono::milliseconds headGrace() const { return m_headGrace; }
+    // Connections held at once, served and being answered or closed; at this
+    // bound (or at a quarter of the open files the process may have, when that
+    // is lower) new ones wait in the listen backlog until one is gone, so
+    // every connection taken is answered rather than dropped. Read at listen.
+    void setMaxOpenConnections(int count) { m_maxOpenConnections = count; }
+    int maxOpenConnections() const { return m_maxOpenConnections; }
+    // Refused connections, and waiting ones closed to make room, are logged as
     // one count per interval.
     void setRefusalLogInterval(std::chrono::milliseconds interval) { m_refusalLogInterval = interval; }
 
@@ -100,11 +117,14 @@ public:
 private:
     friend class HttpConnection;
     void onNewConnection();
-    // Closes the connection idle the longest, past the grace, among those that
-    // `among` accepts; false when none is.
-    bool closeLongestIdle(const std::function<bool(const HttpConnection &)> &among);
+    void onAcceptError(QAbstractSocket::SocketError error);
+    // Takes the connections waiting to be taken while there is room for them.
+    void resumeAcceptingIfRoom();
+    // Closes a waiting connection so one from `peer` fits; false when none may go.
+    bool makeRoomFor(const QHostAddress &peer);
+    enum class Closed { Idle, Head };
     void noteRefusal(const QHostAddress &peer);
-    void noteEviction();
+    void noteEviction(Closed what);
     void logRefusals();
     void dispatch(const HttpExchangePtr &exchange);
     std::shared_ptr<HttpRoute> findRoute(const QByteArray &method, const QString &path);
@@ -120,11 +140,21 @@ private:
     std::chrono::milliseconds m_idleTimeout = std::chrono::seconds(60);
     int m_maxConnections = 64;
     int m_maxConnectionsPerPeer = 16;
+    int m_maxConnectionsPerLocalPeer = 48;
+    int m_maxOpenConnections = 1024;
+    qint64 m_openBound = 1024;
     std::chrono::milliseconds m_idleGrace = std::chrono::seconds(2);
+    std::chrono::milliseconds m_headGrace = std::chrono::seconds(1);
     std::chrono::milliseconds m_refusalLogInterval = std::chrono::seconds(10);
     QTimer *m_refusalLogTimer = nullptr;
+    // Retries taking connections after the system refused one (out of
+    // descriptors): Qt stops accepting then.
+    QTimer *m_acceptRetryTimer = nullptr;
+    bool m_acceptPaused = false;
     int m_refusalsUnlogged = 0;
-    int m_evictionsUnlogged = 0;
+    int m_idleClosedUnlogged = 0;
+    int m_headsClosedUnlogged = 0;
+    int m_acceptErrorsUnlogged = 0;
     QString m_error;
 };
 

@@ -1,6 +1,7 @@
 #include "core/tools/network_scanner/host_enrichment_probes.h"
 
 #include "core/crypto/certificate_subject.h"
+#include "core/tools/network_scanner/scan_abort.h"
 #include "core/tools/network_scanner/socket_deadline.h"
 
 #include <QCoro/QCoroSignal>
@@ -18,13 +19,21 @@ class NameLookup : public QObject
 {
     Q_OBJECT
 public:
-    explicit NameLookup(const QString &ip)
+    NameLookup(const QString &ip, const ScanAbort *abort)
     {
-        QHostInfo::lookupHost(ip, this, [this](const QHostInfo &info) {
-            m_info = info;
+        if (abort && abort->fired()) {
+            m_info.setError(QHostInfo::UnknownError);
             m_done = true;
-            Q_EMIT found();
-        });
+            return;
+        }
+        m_id = QHostInfo::lookupHost(ip, this, [this](const QHostInfo &info) { settle(info); });
+        if (abort)
+            connect(abort, &ScanAbort::aborted, this, [this] {
+                QHostInfo::abortHostLookup(m_id);
+                QHostInfo failed(m_id);
+                failed.setError(QHostInfo::UnknownError);
+                settle(failed);
+            });
     }
     QCoro::Task<QHostInfo> result()
     {
@@ -37,25 +46,36 @@ Q_SIGNALS:
     void found();
 
 private:
-    QHostInfo m_info;
+    void settle(const QHostInfo &info)
+    {
+        if (m_done)
+            return;
+        m_info = info;
+        m_done = true;
+        Q_EMIT found();
+    }
+
+    QHostInfo m_info{-1};
+    int m_id = -1;
     bool m_done = false;
 };
 
 } // namespace
 
-QCoro::Task<bool> HostEnrichmentProbes::isPortOpen(QString host, quint16 port, int timeout_ms)
+QCoro::Task<bool> HostEnrichmentProbes::isPortOpen(QString host, quint16 port, int timeout_ms, const ScanAbort *abort)
 {
     QTcpSocket socket;
-    const bool open = co_await SocketDeadline::connect(socket, host, port, timeout_ms);
+    const bool open = co_await SocketDeadline::connect(socket, host, port, timeout_ms, abort);
     socket.abort();
     co_return open;
 }
 
-QCoro::Task<std::optional<QString>> HostEnrichmentProbes::certificateSubject(QString host, quint16 port, int timeout_ms)
+QCoro::Task<std::optional<QString>> HostEnrichmentProbes::certificateSubject(QString host, quint16 port, int timeout_ms,
+                                                                              const ScanAbort *abort)
 {
     QSslSocket socket;
     std::optional<QString> subject;
-    if (co_await SocketDeadline::connectEncrypted(socket, host, port, timeout_ms)) {
+    if (co_await SocketDeadline::connectEncrypted(socket, host, port, timeout_ms, abort)) {
         const QSslCertificate cert = socket.peerCertificate();
         if (!cert.isNull())
             subject = shorten(crypto::certificateSubjectLine(cert.toDer()));
@@ -65,21 +85,22 @@ QCoro::Task<std::optional<QString>> HostEnrichmentProbes::certificateSubject(QSt
 }
 
 QCoro::Task<std::optional<QString>> HostEnrichmentProbes::serviceBanner(QString host, quint16 port,
-                                                                         int connectTimeout_ms, int readTimeout_ms)
+                                                                         int connectTimeout_ms, int readTimeout_ms,
+                                                                         const ScanAbort *abort)
 {
     QTcpSocket socket;
     std::optional<QString> banner;
-    if (co_await SocketDeadline::connect(socket, host, port, connectTimeout_ms)) {
-        if (co_await SocketDeadline::readable(socket, readTimeout_ms))
+    if (co_await SocketDeadline::connect(socket, host, port, connectTimeout_ms, abort)) {
+        if (co_await SocketDeadline::readable(socket, readTimeout_ms, abort))
             banner = firstBannerLine(socket.read(64 * 1024));
     }
     socket.abort();
     co_return banner;
 }
 
-QCoro::Task<std::optional<QString>> HostEnrichmentProbes::reverseName(QString ip)
+QCoro::Task<std::optional<QString>> HostEnrichmentProbes::reverseName(QString ip, const ScanAbort *abort)
 {
-    NameLookup lookup(ip);
+    NameLookup lookup(ip, abort);
     const QHostInfo info = co_await lookup.result();
     if (info.error() != QHostInfo::NoError)
         co_return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "core/tools/network_scanner/catalog_ip_matcher.h"
 #include "core/tools/network_scanner/host_enrichment_probes.h"
+#include "core/tools/network_scanner/scan_abort.h"
 #include "core/tools/network_scanner/scanner_page_fetcher.h"
 
 #include <QDebug>
@@ -38,9 +39,9 @@ struct PortCheck {
     bool open;
 };
 
-QCoro::Task<PortCheck> checkPort(QString ip, quint16 port, int timeout_ms)
+QCoro::Task<PortCheck> checkPort(QString ip, quint16 port, int timeout_ms, std::shared_ptr<ScanAbort> abort)
 {
-    const bool open = co_await HostEnrichmentProbes::isPortOpen(ip, port, timeout_ms);
+    const bool open = co_await HostEnrichmentProbes::isPortOpen(ip, port, timeout_ms, abort.get());
     co_return PortCheck{port, open};
 }
 
@@ -50,9 +51,23 @@ HostEnrichmentService::HostEnrichmentService(ArpTable arp) : m_state(std::make_s
 {
     m_state->arp = std::move(arp);
     m_state->fetcher = std::make_shared<ScannerPageFetcher>();
+    m_state->runAbort = std::make_shared<ScanAbort>();
 }
 
 HostEnrichmentService::~HostEnrichmentService() = default;
+
+void HostEnrichmentService::beginRun()
+{
+    m_state->cancelled = false;
+    if (m_state->runAbort->fired())
+        m_state->runAbort = std::make_shared<ScanAbort>();
+}
+
+void HostEnrichmentService::cancel()
+{
+    m_state->cancelled = true;
+    m_state->runAbort->fire();
+}
 
 QCoro::Task<void> HostEnrichmentService::enrichHost(ScannedHostPtr host, HostCallback onUpdate, ScanRunOptions options)
 {
@@ -65,6 +80,12 @@ QCoro::Task<void> HostEnrichmentService::enrichOne(std::shared_ptr<State> state,
     if (!host || state->cancelled || host->state != ScannedHostState::alive)
         co_return;
     const QString ip = host->ip;
+    // Fires on a cancel of this run or when the host's time is up.
+    const auto abort = std::make_shared<ScanAbort>();
+    abort->follow(state->runAbort);
+    if (options.hostDeadline_ms() > 0)
+        abort->fireAfter(options.hostDeadline_ms());
+    const auto stopped = [&] { return state->cancelled || abort->fired(); };
     host->enriching = true;
     host->enrichmentAttempted = true;
     try {
@@ -73,9 +94,9 @@ QCoro::Task<void> HostEnrichmentService::enrichOne(std::shared_ptr<State> state,
 
         std::vector<QCoro::Task<PortCheck>> checks;
         for (quint16 port : std::as_const(options.enrichPorts)) {
-            if (state->cancelled)
+            if (stopped())
                 break;
-            checks.push_back(checkPort(ip, port, options.connectTimeout_ms));
+            checks.push_back(checkPort(ip, port, options.connectTimeout_ms, abort));
         }
         QList<int> open;
         for (auto &check : checks) {
@@ -86,16 +107,18 @@ QCoro::Task<void> HostEnrichmentService::enrichOne(std::shared_ptr<State> state,
         std::sort(open.begin(), open.end());
         host->openPorts = open;
         report(onUpdate, host);
-        if (state->cancelled) {
+        if (stopped()) {
             host->enriching = false;
+            report(onUpdate, host);
             co_return;
         }
 
-        host->reverseHostname = co_await HostEnrichmentProbes::reverseName(ip);
+        host->reverseHostname = co_await HostEnrichmentProbes::reverseName(ip, abort.get());
         host->macAddress = state->arp.lookupMacAddress(ip);
         report(onUpdate, host);
-        if (state->cancelled) {
+        if (stopped()) {
             host->enriching = false;
+            report(onUpdate, host);
             co_return;
         }
 
@@ -111,26 +134,27 @@ QCoro::Task<void> HostEnrichmentService::enrichOne(std::shared_ptr<State> state,
                               {443, "https", false, true},
                               {8443, "https", true, true}};
         for (const Page &page : pages) {
-            if (!open.contains(page.port))
+            if (!open.contains(page.port) || stopped())
                 continue;
-            const HttpMeta meta = co_await fetcher->fetch(
-                pageUrl(QString::fromLatin1(page.scheme), ip, page.port, page.withPort), options.httpTimeout_ms);
+            const HttpMeta meta =
+                co_await fetcher->fetch(pageUrl(QString::fromLatin1(page.scheme), ip, page.port, page.withPort),
+                                        options.httpTimeout_ms, abort.get());
             if (!host->httpTitle && meta.title)
                 host->httpTitle = meta.title;
             if (!host->httpServer && meta.server)
                 host->httpServer = meta.server;
-            if (page.tls && !host->tlsSubject)
-                host->tlsSubject =
-                    co_await HostEnrichmentProbes::certificateSubject(ip, quint16(page.port), options.connectTimeout_ms);
+            if (page.tls && !host->tlsSubject && !stopped())
+                host->tlsSubject = co_await HostEnrichmentProbes::certificateSubject(
+                    ip, quint16(page.port), options.connectTimeout_ms, abort.get());
         }
         report(onUpdate, host);
 
-        if (open.contains(23) && !host->telnetBanner)
-            host->telnetBanner = co_await HostEnrichmentProbes::serviceBanner(ip, 23, options.connectTimeout_ms,
-                                                                              options.bannerReadTimeout_ms);
-        if (open.contains(22) && !host->sshBanner)
-            host->sshBanner = co_await HostEnrichmentProbes::serviceBanner(ip, 22, options.connectTimeout_ms,
-                                                                           options.bannerReadTimeout_ms);
+        if (open.contains(23) && !host->telnetBanner && !stopped())
+            host->telnetBanner = co_await HostEnrichmentProbes::serviceBanner(
+                ip, 23, options.connectTimeout_ms, options.bannerReadTimeout_ms, abort.get());
+        if (open.contains(22) && !host->sshBanner && !stopped())
+            host->sshBanner = co_await HostEnrichmentProbes::serviceBanner(
+                ip, 22, options.connectTimeout_ms, options.bannerReadTimeout_ms, abort.get());
     } catch (...) {
         host->enriching = false;
         throw;
@@ -144,7 +168,7 @@ QCoro::Task<void> HostEnrichmentService::enrichAll(QList<ScannedHostPtr> hosts, 
                                                    ScanRunOptions options)
 {
     const std::shared_ptr<State> state = m_state;
-    state->cancelled = false;
+    beginRun();
     QList<ScannedHostPtr> targets;
     for (const ScannedHostPtr &host : std::as_const(hosts))
         if (host && host->state == ScannedHostState::alive && !host->hasEnrichmentDetails())

@@ -14,6 +14,7 @@
 
 namespace kelzo::scanner {
 
+class ScanAbort;
 class ScannerPageFetcher;
 
 class HostEnrichmentService
@@ -27,13 +28,16 @@ public:
     HostEnrichmentService(const HostEnrichmentService &) = delete;
     HostEnrichmentService &operator=(const HostEnrichmentService &) = delete;
 
-    void beginRun() { m_state->cancelled = false; }
-    void cancel() { m_state->cancelled = true; }
+    void beginRun();
+    // Also ends the fetches, certificate reads and banner reads in flight; a
+    // host of a cancelled run stops even when a later run has begun.
+    void cancel();
     bool cancelled() const { return m_state->cancelled; }
 
     // Nothing for a host that is not alive or after a cancel. A second pass
     // refreshes ports, name and MAC and keeps the title, server, subject and
-    // banners found before. onUpdate follows each group of fields.
+    // banners found before. onUpdate follows each group of fields. The host
+    // ends after options.hostDeadline_ms() with what it found by then.
     QCoro::Task<void> enrichHost(ScannedHostPtr host, HostCallback onUpdate, ScanRunOptions options);
     // The alive hosts without details, options.enrichConcurrency at a time;
     // then, unless cancelled, the catalog matcher over every given host.
@@ -47,6 +51,8 @@ private:
         bool cancelled = false;
         ArpTable arp;
         std::shared_ptr<ScannerPageFetcher> fetcher;
+        // Fires on cancel; a run begun after it gets a fresh one.
+        std::shared_ptr<ScanAbort> runAbort;
     };
     static QCoro::Task<void> enrichOne(std::shared_ptr<State> state, ScannedHostPtr host, HostCallback onUpdate,
                                        ScanRunOptions options);

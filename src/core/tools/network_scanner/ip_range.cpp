@@ -59,6 +59,15 @@ std::optional<QStringList> IpRange::enumerate(const QString &start, const QStrin
     return out;
 }
 
+std::optional<qint64> IpRange::span(const QString &start, const QString &end)
+{
+    const auto s = parseOctets(start);
+    const auto e = parseOctets(end);
+    if (!s || !e)
+        return std::nullopt;
+    return toInt32(*e) - toInt32(*s) + 1;
+}
+
 std::optional<IpRange> IpRange::localSubnetFromHost(const QString &host)
 {
     const auto octets = parseOctets(host);

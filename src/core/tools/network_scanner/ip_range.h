@@ -23,6 +23,9 @@ struct IpRange {
     // Every address of the inclusive range, ascending; none for an invalid end,
     // an end below the start, or more than kMaxAddresses addresses.
     static std::optional<QStringList> enumerate(const QString &start, const QString &end);
+    // How many addresses run from start to end, both counted; none when either
+    // is not an address, 0 or less when the end lies below the start.
+    static std::optional<qint64> span(const QString &start, const QString &end);
     // The .1 to .254 range of the /24 around the address, or none.
     static std::optional<IpRange> localSubnetFromHost(const QString &host);
     // Addresses by their 32-bit value; texts that are not addresses as text.

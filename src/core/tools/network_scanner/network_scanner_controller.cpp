@@ -14,6 +14,7 @@
 #include "platform/services.h"
 
 #include <QCoro/QCoroTimer>
+#include <QLocale>
 #include <QDebug>
 #include <QPointer>
 #include <algorithm>
@@ -37,15 +38,35 @@ qint64 kvIdNumber(const QString &kvId)
     return ok ? n : 0;
 }
 
-// The address to take the /24 from: the Wi-Fi one, else the first wired one.
+bool isLinkLocal(const QHostAddress &address)
+{
+    return address.isInSubnet(QHostAddress(QStringLiteral("169.254.0.0")), 16);
+}
+
+// The address to take the /24 from: the Wi-Fi one, else a wired one, the
+// one on the default route's subnet first.
 std::optional<InterfaceAddress> localAddress(const NetworkInfo &network)
 {
-    if (auto wifi = network.wifiAddress())
+    if (auto wifi = network.wifiAddress(); wifi && !wifi->address.isNull())
         return wifi;
+    QList<InterfaceAddress> wired;
     for (const InterfaceAddress &a : network.ipv4Addresses())
-        if (!a.loopback && !a.virtualInterface && !a.address.isNull())
+        if (!a.loopback && !a.virtualInterface && !a.address.isNull() && !isLinkLocal(a.address))
+            wired.append(a);
+    const quint32 gateway = network.gateway().toIPv4Address();
+    for (const InterfaceAddress &a : std::as_const(wired)) {
+        const quint32 mask = a.netmask.toIPv4Address();
+        if (gateway != 0 && mask != 0 && (gateway & mask) == (a.address.toIPv4Address() & mask))
             return a;
+    }
+    if (!wired.isEmpty())
+        return wired.first();
     return std::nullopt;
+}
+
+QString countText(qint64 n)
+{
+    return QLocale(QLocale::English).toString(n);
 }
 
 } // namespace
@@ -82,25 +103,9 @@ const QList<ScannedHostPtr> &NetworkScannerController::visibleHosts()
     if (m_visibleValid)
         return m_visible;
     QList<ScannedHostPtr> out;
-    for (const ScannedHostPtr &h : std::as_const(m_hosts)) {
-        bool pass = true;
-        switch (m_filter) {
-        case ScanResultsFilter::all:
-            break;
-        case ScanResultsFilter::alive:
-            pass = (h->state == ScannedHostState::alive && !h->stale) || (h->stale && holdsStaleValue(*h)) ||
-                   (m_isScanning && h->state == ScannedHostState::probing);
-            break;
-        case ScanResultsFilter::managed:
-            pass = h->managed;
-            break;
-        case ScanResultsFilter::inList:
-            pass = h->isInDeviceList();
-            break;
-        }
-        if (pass)
+    for (const ScannedHostPtr &h : std::as_const(m_hosts))
+        if (passesFilter(*h))
             out.append(h);
-    }
     const bool scanning = m_isScanning;
     std::stable_sort(out.begin(), out.end(), [scanning](const ScannedHostPtr &a, const ScannedHostPtr &b) {
         if (a->stale != b->stale)
@@ -124,6 +129,22 @@ const QList<ScannedHostPtr> &NetworkScannerController::visibleHosts()
     m_visible = out;
     m_visibleValid = true;
     return m_visible;
+}
+
+bool NetworkScannerController::passesFilter(const ScannedHost &h) const
+{
+    switch (m_filter) {
+    case ScanResultsFilter::all:
+        return true;
+    case ScanResultsFilter::alive:
+        return (h.state == ScannedHostState::alive && !h.stale) || (h.stale && holdsStaleValue(h)) ||
+               (m_isScanning && h.state == ScannedHostState::probing);
+    case ScanResultsFilter::managed:
+        return h.managed;
+    case ScanResultsFilter::inList:
+        return h.isInDeviceList();
+    }
+    return true;
 }
 
 int NetworkScannerController::aliveCount() const
@@ -339,10 +360,11 @@ QCoro::Task<void> NetworkScannerController::startScan()
         co_return;
     m_errorMessage.reset();
     m_statusMessage.reset();
+    m_rangeErrors = {};
     m_cancelRequested = false;
     const std::optional<QStringList> addresses = IpRange::enumerate(m_startIp, m_endIp);
     if (!addresses || addresses->isEmpty()) {
-        m_errorMessage = QStringLiteral("Enter a valid IP range (max 1025 addresses).");
+        refuseRange();
         notifyNow();
         co_return;
     }
@@ -466,6 +488,40 @@ QCoro::Task<void> NetworkScannerController::runSweep(QStringList addresses)
             text += QStringLiteral(" — use Enrich details for ports and web info");
         m_statusMessage = text;
     }
+}
+
+// Says which end is wrong and, for a range too large, how large it is.
+void NetworkScannerController::refuseRange()
+{
+    const auto fieldProblem = [](const QString &text) -> std::optional<QString> {
+        if (text.isEmpty())
+            return QStringLiteral("Enter an address");
+        if (!IpRange::parseOctets(text))
+            return QStringLiteral("Not an IPv4 address");
+        return std::nullopt;
+    };
+    m_rangeErrors.start = fieldProblem(m_startIp);
+    m_rangeErrors.end = fieldProblem(m_endIp);
+    QString detail;
+    if (m_rangeErrors.any()) {
+        QStringList parts;
+        if (m_rangeErrors.start)
+            parts << (m_startIp.isEmpty() ? QStringLiteral("Start IP is empty.")
+                                          : QStringLiteral("Start IP \"%1\" is not an IPv4 address.").arg(m_startIp));
+        if (m_rangeErrors.end)
+            parts << (m_endIp.isEmpty() ? QStringLiteral("End IP is empty.")
+                                        : QStringLiteral("End IP \"%1\" is not an IPv4 address.").arg(m_endIp));
+        detail = parts.join(u' ');
+    } else if (const qint64 span = IpRange::span(m_startIp, m_endIp).value_or(0); span < 1) {
+        m_rangeErrors.end = QStringLiteral("Below the start address");
+        detail = QStringLiteral("End IP %1 comes before Start IP %2.").arg(m_endIp, m_startIp);
+    } else {
+        const QString size = QStringLiteral("%1 addresses (max %2)").arg(countText(span)).arg(IpRange::kMaxAddresses);
+        m_rangeErrors.start = size;
+        m_rangeErrors.end = size;
+        detail = QStringLiteral("%1 – %2 holds %3 addresses.").arg(m_startIp, m_endIp, countText(span));
+    }
+    m_errorMessage = QStringLiteral("Enter a valid IP range (max %1 addresses). ").arg(IpRange::kMaxAddresses) + detail;
 }
 
 void NetworkScannerController::endRun()
@@ -737,6 +793,7 @@ void NetworkScannerController::selectTargetProfile(const QString &id)
     if (profile && id != TargetSweepCatalog::kLocalWifiId) {
         m_startIp = profile->start;
         m_endIp = profile->end;
+        m_rangeErrors = {};
         m_statusMessage = QStringLiteral("Target: ") + profile->label;
     }
     notifyNow();
@@ -747,27 +804,32 @@ void NetworkScannerController::detectLocalSubnet()
     m_targetProfileId = TargetSweepCatalog::kLocalWifiId;
     if (!m_services.network)
         return;
+    const QString none = QStringLiteral("No Wi‑Fi or wired network address found on this computer — enter the range "
+                                        "to scan");
     try {
         const auto address = localAddress(*m_services.network);
-        if (!address)
-            return;
-        const QString text = address->address.toString();
+        const QString text = address ? address->address.toString() : QString();
         const auto subnet = IpRange::localSubnetFromHost(text);
-        if (text.isEmpty() || !subnet)
+        if (!address || text.isEmpty() || !subnet) {
+            m_statusMessage = none;
             return;
+        }
         m_startIp = subnet->start;
         m_endIp = subnet->end;
+        m_rangeErrors = {};
         m_statusMessage = (address->wireless ? QStringLiteral("Using Wi‑Fi subnet from ")
                                              : QStringLiteral("Using subnet from ")) +
                           text;
     } catch (const std::exception &e) {
         qDebug().noquote() << "Scanner: no local address:" << e.what();
+        m_statusMessage = none;
     }
 }
 
 void NetworkScannerController::setStartIp(const QString &text)
 {
     m_startIp = text.trimmed();
+    m_rangeErrors = {};
     m_targetProfileId = TargetSweepCatalog::kCustomRangeId;
     notifyNow();
 }
@@ -775,6 +837,7 @@ void NetworkScannerController::setStartIp(const QString &text)
 void NetworkScannerController::setEndIp(const QString &text)
 {
     m_endIp = text.trimmed();
+    m_rangeErrors = {};
     m_targetProfileId = TargetSweepCatalog::kCustomRangeId;
     notifyNow();
 }
@@ -865,6 +928,7 @@ QCoro::Task<void> NetworkScannerController::clearAllResults()
 void NetworkScannerController::dismissError()
 {
     m_errorMessage.reset();
+    m_rangeErrors = {};
     notifyNow();
 }
 

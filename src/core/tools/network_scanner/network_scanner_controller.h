@@ -36,6 +36,14 @@ namespace kelzo::scanner {
 enum class ScanPhase { idle, subnet, enriching };
 enum class ScanResultsFilter { all, alive, managed, inList };
 
+// What is wrong with each end of the range a scan was refused for.
+struct RangeFieldErrors {
+    std::optional<QString> start;
+    std::optional<QString> end;
+    bool any() const { return start || end; }
+    bool operator==(const RangeFieldErrors &) const = default;
+};
+
 // What the controller works with; the page fills it from its application context.
 struct NetworkScannerServices {
     DeviceData *devices = nullptr;
@@ -83,10 +91,14 @@ public:
     int progressTotal() const { return m_progressTotal; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     const std::optional<QString> &statusMessage() const { return m_statusMessage; }
+    // Set with the range error of startScan, cleared by an edit of the range.
+    const RangeFieldErrors &rangeFieldErrors() const { return m_rangeErrors; }
     bool isDisposed() const { return m_disposed; }
 
     // --- derived ---
     const QList<ScannedHostPtr> &visibleHosts();
+    // Whether the host belongs in visibleHosts under the current filter now.
+    bool passesFilter(const ScannedHost &host) const;
     int aliveCount() const;
     int enrichableCount() const;
     bool canEnrichDetails() const;
@@ -158,6 +170,7 @@ private:
     void endRun();
     void reindex();
     ScanRunOptions optionsFor(ScanTuningProfile profile) const;
+    void refuseRange();
     void refreshDeviceTags();
 
     NetworkScannerServices m_services;
@@ -168,8 +181,9 @@ private:
     std::optional<qint64> m_scanStartedAt_ms;
     std::optional<qint64> m_lastNotifyAt_ms;
 
-    QString m_startIp = QStringLiteral("192.168.1.1");
-    QString m_endIp = QStringLiteral("192.168.1.254");
+    // Filled from the computer's own network, else left for the user.
+    QString m_startIp;
+    QString m_endIp;
     QString m_targetProfileId = QStringLiteral("local-wifi");
     ScanTuningProfile m_tuningProfile = ScanTuningProfile::fast;
     bool m_autoEnrich = true;
@@ -185,6 +199,7 @@ private:
     int m_progressTotal = 0;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_statusMessage;
+    RangeFieldErrors m_rangeErrors;
 
     QList<ScannedHostPtr> m_visible;
     bool m_visibleValid = false;

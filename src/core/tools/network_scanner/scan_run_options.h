@@ -19,6 +19,12 @@ struct ScanRunOptions {
     int httpTimeout_ms = 0;
     bool enrichDuringSweep = false;
 
+    // One host's enrichment ends after this many HTTP time-outs, whatever
+    // its services do; a host that answers slowly on every port keeps what it
+    // gave by then. None when there is no HTTP time-out.
+    static constexpr int kHostTimeouts = 8;
+    int hostDeadline_ms() const { return kHostTimeouts * httpTimeout_ms; }
+
     static ScanRunOptions fast();
     static ScanRunOptions thorough();
     // The fast record for fast, the thorough one for anything else.

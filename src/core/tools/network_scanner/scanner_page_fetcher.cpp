@@ -1,6 +1,7 @@
 #include "core/tools/network_scanner/scanner_page_fetcher.h"
 
 #include "core/tools/network_scanner/http_metadata_parser.h"
+#include "core/tools/network_scanner/scan_abort.h"
 
 #include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
@@ -27,21 +28,28 @@ struct ScannerPageFetcher::Client {
 namespace {
 
 // Collects the start of one reply; settles on the body limit, the end of the
-// reply, an error or a deadline.
+// reply, an error, the gap between two chunks, the whole fetch's deadline or
+// the abort.
 class PageRead : public QObject
 {
     Q_OBJECT
 public:
-    PageRead(QNetworkReply *reply, int timeout_ms) : m_reply(reply), m_timeout_ms(std::max(1, timeout_ms))
+    PageRead(QNetworkReply *reply, int timeout_ms, const ScanAbort *abort)
+        : m_reply(reply), m_timeout_ms(std::max(1, timeout_ms))
     {
         m_deadline.setSingleShot(true);
         connect(&m_deadline, &QTimer::timeout, this, [this] { settle(false); });
+        m_whole.setSingleShot(true);
+        connect(&m_whole, &QTimer::timeout, this, [this] { settle(false); });
+        m_whole.start(ScannerPageFetcher::kWholeFetchTimeouts * m_timeout_ms);
         connect(reply, &QNetworkReply::sslErrors, this, [reply] { reply->ignoreSslErrors(); });
         connect(reply, &QNetworkReply::metaDataChanged, this, [this] { m_deadline.start(m_timeout_ms); });
         connect(reply, &QNetworkReply::readyRead, this, [this] { take(); });
         connect(reply, &QNetworkReply::finished, this, [this] { finish(); });
         connect(reply, &QObject::destroyed, this, [this] { settle(false); });
         m_deadline.start(m_timeout_ms);
+        if (abort)
+            connect(abort, &ScanAbort::aborted, this, [this] { settle(false); });
     }
 
     QCoro::Task<bool> result()
@@ -80,12 +88,14 @@ private:
         m_done = true;
         m_ok = ok;
         m_deadline.stop();
+        m_whole.stop();
         Q_EMIT settled();
     }
 
     QPointer<QNetworkReply> m_reply;
     const int m_timeout_ms;
     QTimer m_deadline;
+    QTimer m_whole;
     QByteArray m_body;
     bool m_done = false;
     bool m_ok = false;
@@ -97,14 +107,16 @@ ScannerPageFetcher::ScannerPageFetcher() : m_client(std::make_shared<Client>()) 
 
 ScannerPageFetcher::~ScannerPageFetcher() = default;
 
-QCoro::Task<HttpMeta> ScannerPageFetcher::fetch(QUrl url, int timeout_ms)
+QCoro::Task<HttpMeta> ScannerPageFetcher::fetch(QUrl url, int timeout_ms, const ScanAbort *abort)
 {
+    if (abort && abort->fired())
+        co_return HttpMeta{};
     const std::shared_ptr<Client> client = m_client;
     QNetworkRequest request(url);
     request.setRawHeader(QByteArrayLiteral("User-Agent"), kUserAgent);
     request.setTransferTimeout(0);
     QPointer<QNetworkReply> reply = client->manager->get(request);
-    auto read = std::make_unique<PageRead>(reply.data(), timeout_ms);
+    auto read = std::make_unique<PageRead>(reply.data(), timeout_ms, abort);
     const bool ok = co_await read->result();
     HttpMeta meta;
     if (ok && reply) {

@@ -1,5 +1,7 @@
 #include "core/tools/network_scanner/socket_deadline.h"
 
+#include "core/tools/network_scanner/scan_abort.h"
+
 #include <QCoro/QCoroSignal>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -16,11 +18,17 @@ class Outcome : public QObject
 {
     Q_OBJECT
 public:
-    explicit Outcome(int timeout_ms)
+    Outcome(int timeout_ms, const ScanAbort *abort)
     {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { settle(false); });
         m_timer.start(std::max(0, timeout_ms));
+        if (abort) {
+            if (abort->fired())
+                settle(false);
+            else
+                QObject::connect(abort, &ScanAbort::aborted, this, [this] { settle(false); });
+        }
     }
 
     void settle(bool ok)
@@ -32,6 +40,8 @@ public:
         m_timer.stop();
         Q_EMIT settled();
     }
+
+    bool done() const { return m_done; }
 
     QCoro::Task<bool> result()
     {
@@ -51,9 +61,12 @@ private:
 
 } // namespace
 
-QCoro::Task<bool> SocketDeadline::connect(QTcpSocket &socket, QString host, quint16 port, int timeout_ms)
+QCoro::Task<bool> SocketDeadline::connect(QTcpSocket &socket, QString host, quint16 port, int timeout_ms,
+                                          const ScanAbort *abort)
 {
-    Outcome outcome(timeout_ms);
+    Outcome outcome(timeout_ms, abort);
+    if (outcome.done())
+        co_return false;
     QObject::connect(&socket, &QTcpSocket::connected, &outcome, [&outcome] { outcome.settle(true); });
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &outcome, [&outcome] { outcome.settle(false); });
     socket.connectToHost(host, port);
@@ -61,9 +74,12 @@ QCoro::Task<bool> SocketDeadline::connect(QTcpSocket &socket, QString host, quin
     co_return ok && socket.state() == QAbstractSocket::ConnectedState;
 }
 
-QCoro::Task<bool> SocketDeadline::connectEncrypted(QSslSocket &socket, QString host, quint16 port, int timeout_ms)
+QCoro::Task<bool> SocketDeadline::connectEncrypted(QSslSocket &socket, QString host, quint16 port, int timeout_ms,
+                                                   const ScanAbort *abort)
 {
-    Outcome outcome(timeout_ms);
+    Outcome outcome(timeout_ms, abort);
+    if (outcome.done())
+        co_return false;
     socket.setPeerVerifyMode(QSslSocket::QueryPeer);
     QObject::connect(&socket, &QSslSocket::encrypted, &outcome, [&outcome] { outcome.settle(true); });
     QObject::connect(&socket, &QSslSocket::errorOccurred, &outcome, [&outcome] { outcome.settle(false); });
@@ -71,11 +87,11 @@ QCoro::Task<bool> SocketDeadline::connectEncrypted(QSslSocket &socket, QString h
     co_return co_await outcome.result();
 }
 
-QCoro::Task<bool> SocketDeadline::readable(QAbstractSocket &socket, int timeout_ms)
+QCoro::Task<bool> SocketDeadline::readable(QAbstractSocket &socket, int timeout_ms, const ScanAbort *abort)
 {
     if (socket.bytesAvailable() > 0)
         co_return true;
-    Outcome outcome(timeout_ms);
+    Outcome outcome(timeout_ms, abort);
     QObject::connect(&socket, &QAbstractSocket::readyRead, &outcome, [&outcome] { outcome.settle(true); });
     QObject::connect(&socket, &QAbstractSocket::disconnected, &outcome, [&outcome] { outcome.settle(false); });
     QObject::connect(&socket, &QAbstractSocket::errorOccurred, &outcome, [&outcome] { outcome.settle(false); });

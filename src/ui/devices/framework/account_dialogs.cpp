@@ -6,6 +6,7 @@
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/device_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -21,7 +22,8 @@ namespace {
 
 QLabel *errorLabel(QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    // An error may quote what the device answered.
+    auto *label = plainLabel(new QLabel(parent));
     setTextRole(label, TextRole::error);
     label->hide();
     return label;
@@ -198,7 +200,7 @@ void ManageUsersDialog::draw()
     for (const DeviceAccount &account : management->accounts()) {
         const bool locked = account.name == QLatin1String("admin") || account.name == loggedIn;
         auto *row = new QHBoxLayout;
-        auto *name = new QLabel(account.name, m_rows);
+        auto *name = plainLabel(new QLabel(account.name, m_rows));
         name->setObjectName(QStringLiteral("userName"));
         row->addWidget(name, 1);
         auto *edit = new QPushButton(materialIcon(QStringLiteral("edit")), QString(), m_rows);

@@ -6,6 +6,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/presets_row.h"
 #include "ui/widgets/switch_link_graphic.h"
+#include "ui/widgets/device_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -253,11 +254,11 @@ MatrixStatusTab::Row MatrixStatusTab::makeRow(const MatrixPort &port)
     made.layout = new QHBoxLayout;
     made.layout->addSpacing(20);
     auto *lines = new QVBoxLayout;
-    made.title = new QLabel(made.widget);
+    made.title = plainLabel(new QLabel(made.widget));
     made.title->setObjectName(QStringLiteral("statusTitle"));
     setTextRole(made.title, TextRole::strong);
     lines->addWidget(made.title);
-    made.connections = new QLabel(made.widget);
+    made.connections = plainLabel(new QLabel(made.widget));
     made.connections->setObjectName(QStringLiteral("statusConnections"));
     setTextRole(made.connections, TextRole::muted);
     lines->addWidget(made.connections);

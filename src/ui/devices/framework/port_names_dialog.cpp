@@ -7,6 +7,7 @@
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/matrix/editor_support.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/device_text.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -78,7 +79,7 @@ PortNamesDialog::PortNamesDialog(MatrixDevice *device, const QString &title, QWi
     scroll->setWidget(form);
     layout->addWidget(scroll, 1);
 
-    m_problem = new QLabel(this);
+    m_problem = plainLabel(new QLabel(this));
     m_problem->setObjectName(QStringLiteral("problemText"));
     m_problem->setWordWrap(true);
     setTextRole(m_problem, TextRole::error);

@@ -3,6 +3,7 @@
 #include "ui/base/theme.h"
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/widgets/detach_shown.h"
+#include "ui/widgets/device_text.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -34,7 +35,8 @@ PresetAliasesDialog::PresetAliasesDialog(MatrixDevice *device, const QString &ti
     const QList<PresetAliases::Alias> list = aliases ? aliases->presetAliases() : QList<PresetAliases::Alias>();
     for (int i = 0; i < list.size(); ++i) {
         const PresetAliases::Alias &alias = list.at(i);
-        auto *name = new QLabel(alias.deviceName.isEmpty() ? QString::number(alias.number) : alias.deviceName, form);
+        auto *name = plainLabel(
+            new QLabel(alias.deviceName.isEmpty() ? QString::number(alias.number) : alias.deviceName, form));
         auto *field = new QLineEdit(alias.alias, form);
         field->setObjectName(QStringLiteral("aliasField%1").arg(alias.number));
         field->setEnabled(alias.editable);

@@ -7,6 +7,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/editor_support.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/device_text.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ PresetChoiceDialog::PresetChoiceDialog(MatrixDevice *device, Action action, cons
     auto *list = new QWidget(scroll);
     auto *rows = new QVBoxLayout(list);
     for (const MatrixPreset &preset : device->presetList().presets) {
-        auto *choice = new QRadioButton(preset.name, list);
+        auto *choice = new QRadioButton(buttonText(preset.name), list);
         choice->setObjectName(QStringLiteral("preset%1").arg(preset.number));
         m_group->addButton(choice, preset.number);
         rows->addWidget(choice);
@@ -63,7 +64,7 @@ PresetChoiceDialog::PresetChoiceDialog(MatrixDevice *device, Action action, cons
     if (!m_choices.isEmpty())
         m_choices.first()->setChecked(true);
 
-    m_problem = new QLabel(this);
+    m_problem = plainLabel(new QLabel(this));
     m_problem->setObjectName(QStringLiteral("problemText"));
     m_problem->setWordWrap(true);
     setTextRole(m_problem, TextRole::error);

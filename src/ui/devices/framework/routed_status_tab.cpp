@@ -2,6 +2,7 @@
 
 #include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/device_text.h"
 
 #include <QFrame>
 #include <QEvent>
@@ -46,9 +47,12 @@ QPixmap statusBadge(int number, bool output, qreal ratio)
     return pixmap;
 }
 
+// The name a label shows elided, in full.
+constexpr char kFullName[] = "fullName";
+
 QLabel *statusName(QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(new QLabel(parent));
     label->setMinimumWidth(60);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
@@ -56,7 +60,8 @@ QLabel *statusName(QWidget *parent)
 
 void showStatusName(QLabel *label, const QString &text)
 {
-    label->setToolTip(text);
+    label->setProperty(kFullName, text);
+    label->setToolTip(plainToolTip(text));
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(label->width(), 60)));
 }
 
@@ -124,14 +129,14 @@ bool RoutedStatusTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize)
         if (auto *label = qobject_cast<QLabel *>(watched))
-            showStatusName(label, label->toolTip());
+            showStatusName(label, label->property(kFullName).toString());
     return QWidget::eventFilter(watched, event);
 }
 
 QString RoutedStatusTab::sourceText(int output) const
 {
     const QLabel *label = m_rows.value(output - 1).inputName;
-    return label ? label->toolTip() : QString();
+    return label ? label->property(kFullName).toString() : QString();
 }
 
 void RoutedStatusTab::sync()

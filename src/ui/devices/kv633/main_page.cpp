@@ -15,6 +15,7 @@
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/device_text.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -180,7 +181,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
         for (int o = 0; o < kPorts; ++o) {
             const QString name = d->outputPorts().value(o).name;
             names[o]->setText(name);
-            names[o]->setToolTip(name);
+            names[o]->setToolTip(plainToolTip(name));
             const QSignalBlocker quietHdmi(hdmi[o]);
             const QSignalBlocker quietDec(dec[o]);
             hdmi[o]->setChecked(d->switches().hdmiAudio[o]);
@@ -205,7 +206,7 @@ QWidget *MainPage::edidTab(QWidget *parent)
     QList<QComboBox *> boxes;
     for (int k = 1; k <= kPorts; ++k) {
         const int line = 2 * k;
-        auto *name = new QLabel(content);
+        auto *name = plainLabel(new QLabel(content));
         name->setWordWrap(true);
         auto *box = new QComboBox(content);
         box->setObjectName(QStringLiteral("edidInput%1").arg(k));

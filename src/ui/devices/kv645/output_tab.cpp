@@ -5,6 +5,7 @@
 #include "ui/devices/sxmatrix/port_grid.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/device_text.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -62,7 +63,7 @@ OutputTab::OutputTab(Device *device, std::function<QCoro::Task<void>(QCoro::Task
     grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, 6);
     for (int i = 0; i < kRoutedOutputs; ++i) {
         const int line = 2 * (i + 1);
-        auto *name = new QLabel(content);
+        auto *name = plainLabel(new QLabel(content));
         name->setAlignment(Qt::AlignCenter);
         name->setWordWrap(true);
         setTextRole(name, TextRole::titleMedium);
@@ -108,7 +109,7 @@ void OutputTab::sync()
         const QString name = m_device->outputPorts().value(i).name;
         if (m_names[i]->text() != name) {
             m_names[i]->setText(name);
-            m_names[i]->setToolTip(name);
+            m_names[i]->setToolTip(plainToolTip(name));
         }
         const std::array<bool, 5> on{s.video[i], s.video[i + kRoutedOutputs], s.deEmbed[i], s.hdmiAudio[i],
                                      s.hdmiAudio[i + kRoutedOutputs]};

@@ -5,6 +5,7 @@
 
 #include "ui/base/theme.h"
 #include "ui/devices/kv719/stream_modal.h"
+#include "ui/widgets/device_text.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -32,7 +33,7 @@ public:
         spinner->setFixedSize(20, 20);
         spinner->setTextVisible(false);
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
-        auto *text = new QLabel(QStringLiteral("Loading ") + label + QStringLiteral("..."), this);
+        auto *text = plainLabel(new QLabel(QStringLiteral("Loading ") + label + QStringLiteral("..."), this));
         QFont font = text->font();
         font.setPixelSize(10);
         text->setFont(font);

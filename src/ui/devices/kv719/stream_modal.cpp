@@ -8,6 +8,7 @@
 #include "ui/devices/kv719/stream_cached_view.h"
 #include "ui/streams/mjpeg_view.h"
 #include "ui/streams/stream_overlay.h"
+#include "ui/widgets/device_text.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -29,7 +30,8 @@ namespace {
 
 QLabel *label(const QString &text, int pixelSize, bool bold, const QString &colour, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    // Titles name ports, and a reason may quote the stream's server.
+    auto *l = plainLabel(new QLabel(text, parent));
     QFont font = l->font();
     font.setPixelSize(pixelSize);
     font.setBold(bold);

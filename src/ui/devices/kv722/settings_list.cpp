@@ -3,6 +3,7 @@
 #include "ui/base/theme.h"
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/device_text.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -66,7 +67,7 @@ SettingsList::SettingsList(Device *device, SettingsListSpec spec, Run run, QWidg
     grid->addWidget(rule(), 1, 0, 1, 3);
     for (int i = 0; i < kPorts; ++i) {
         const int line = 2 + 2 * i;
-        auto *name = new QLabel(this);
+        auto *name = plainLabel(new QLabel(this));
         name->setAlignment(Qt::AlignCenter);
         name->setWordWrap(true);
         name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);

@@ -2,6 +2,7 @@
 
 #include "core/devices/framework/device_object.h"
 #include "ui/base/theme.h"
+#include "ui/widgets/device_text.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -59,7 +60,7 @@ QGridLayout *portGrid(QWidget *content, const QStringList &headings)
 
 QLabel *portRowName(QWidget *parent)
 {
-    auto *name = new QLabel(parent);
+    auto *name = plainLabel(new QLabel(parent));
     name->setWordWrap(true);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
     return name;

@@ -7,6 +7,7 @@
 #include "ui/devices/sxmatrix/layout_picture.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/matrix/flow_layout.h"
+#include "ui/widgets/device_text.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -27,7 +28,7 @@ constexpr LayoutCategory kTabCategories[3] = {LayoutCategory::Matrix, LayoutCate
 
 QLabel *presetsLabel(QWidget *parent, const QString &object, int lines)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(new QLabel(parent));
     label->setObjectName(object);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -140,10 +141,10 @@ void PresetsArea::refreshUserPresets()
 {
     const QStringList names = m_model.userPresets ? m_model.userPresets() : QStringList();
     for (int k = 0; k < m_userButtons.size(); ++k) {
-        const QString name = names.value(k);
+        const QString name = buttonText(names.value(k));
         if (m_userButtons[k]->text() != name)
             m_userButtons[k]->setText(name);
-        m_userButtons[k]->setToolTip(name);
+        m_userButtons[k]->setToolTip(plainToolTip(names.value(k)));
     }
 }
 

@@ -54,4 +54,11 @@ QPixmap layoutIconPixmap(const LayoutIcon &icon, int size, const QColor &color, 
     return pixmap;
 }
 
+QIcon layoutIconIcon(const LayoutIcon &icon, const QColor &color, int size)
+{
+    // The glyph's own code point, not the icon's name: most of the set's names
+    // are no ligature of the installed font.
+    return materialIcon(layoutIconGlyph(icon), color, size);
+}
+
 } // namespace kelzo::layout

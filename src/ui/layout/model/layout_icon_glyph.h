@@ -6,6 +6,7 @@
 #include "core/layout/model/layout_icons.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 
@@ -14,5 +15,7 @@ namespace kelzo::layout {
 // The text of the glyph in the installed font; empty for an icon not in the set.
 QString layoutIconGlyph(const LayoutIcon &icon);
 QPixmap layoutIconPixmap(const LayoutIcon &icon, int size, const QColor &color, qreal devicePixelRatio = 1.0);
+// The icon for a button, drawn paler while the button is disabled.
+QIcon layoutIconIcon(const LayoutIcon &icon, const QColor &color = Qt::white, int size = 24);
 
 } // namespace kelzo::layout

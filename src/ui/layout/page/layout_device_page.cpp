@@ -149,6 +149,26 @@ LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArgument
     auto *column = static_cast<QVBoxLayout *>(body()->layout());
     column->insertWidget(0, m_banner);
 
+    m_outsideNotice = new QFrame(body());
+    m_outsideNotice->setObjectName(QStringLiteral("layoutChangedElsewhere"));
+    setProblemBanner(m_outsideNotice);
+    auto *noticeRow = new QHBoxLayout(m_outsideNotice);
+    noticeRow->setContentsMargins(12, 6, 12, 6);
+    auto *noticeIcon = new QLabel(m_outsideNotice);
+    noticeIcon->setPixmap(materialIcon(QStringLiteral("sync_problem"), QColor(0xFFFFB300u)).pixmap(20, 20));
+    noticeRow->addWidget(noticeIcon);
+    auto *noticeText = new QLabel(
+        QStringLiteral("This layout was saved from elsewhere while you were editing. Your edits are kept; "
+                       "Save asks whether to keep yours or take the stored layout."),
+        m_outsideNotice);
+    noticeText->setObjectName(QStringLiteral("layoutChangedElsewhereText"));
+    noticeText->setWordWrap(true);
+    setTextRole(noticeText, TextRole::banner);
+    noticeRow->addWidget(noticeText, 1);
+    m_outsideNotice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_outsideNotice->hide();
+    column->insertWidget(0, m_outsideNotice);
+
     m_spinner = new BusySpinner(body(), colorScheme().primary);
     m_spinner->setObjectName(QStringLiteral("layoutLoading"));
     column->addWidget(m_spinner, 1, Qt::AlignCenter);
@@ -191,6 +211,9 @@ LayoutDevicePage::~LayoutDevicePage()
     }
     if (m_timerMacros)
         m_timerMacros->dispose();
+    for (const QPointer<MacroEngine> &engine : std::as_const(m_followUpEngines))
+        if (engine)
+            engine->invalidate();
     MacroOverlay::remove(m_syncOverlay);
     // Only this layout's pooled connections: another layout's page or an
     // agent run may be using its own.
@@ -297,6 +320,9 @@ void LayoutDevicePage::refreshTabs(bool reapply)
                         inputs.pageId = pageId;
                         const QPointer<LayoutDevicePage> self(this);
                         inputs.goToPage = [self](const QString &id) { return self && self->goToOperationPage(id); };
+                        inputs.runMacroAfterPageChange = [self](QString macroId) {
+                            return runMacroAfterPageChange(self, std::move(macroId));
+                        };
                         inputs.commandContext = [self, document = std::weak_ptr<LayoutDocument>(m_document)] {
                             const std::shared_ptr<LayoutDocument> open = document.lock();
                             if (!open)
@@ -358,7 +384,14 @@ void LayoutDevicePage::refreshTabs(bool reapply)
 void LayoutDevicePage::tabChanging(int index)
 {
     ButtonFeedback::dismissAll();
-    if (index < 0 || index >= m_navPageIds.size())
+    if (index >= m_navPageIds.size()) {
+        // A library tab: the panel belongs to the pages, and its device's
+        // pad mark goes with it.
+        if (m_panelHost->isOpen())
+            m_panelHost->requestClose();
+        return;
+    }
+    if (index < 0)
         return;
     const QString pageId = m_navPageIds.at(index);
     const QList<PagePtr> &pages = m_document->layout().pages;
@@ -400,9 +433,15 @@ void LayoutDevicePage::refreshChrome()
     m_editButton->setIcon(m_editing ? materialIcon(QStringLiteral("edit"), QColor(0xFF4CAF50u))
                                     : materialIcon(QStringLiteral("lock")));
     m_editButton->setToolTip(m_editing ? QStringLiteral("Exit Edit Mode") : QStringLiteral("Enter Edit Mode"));
-    m_saveButton->setVisible(!m_loading && m_document && m_document->isDirty());
+    m_saveButton->setVisible(!m_loading && hasUnsavedEdits());
+    m_outsideNotice->setVisible(hasUnsavedEdits() && m_document->hasOutsideWriteWaiting());
     m_configureButton->setVisible(!m_loading && m_editing && editable);
     refreshBanner();
+}
+
+bool LayoutDevicePage::hasUnsavedEdits() const
+{
+    return m_document && m_document->isDirty();
 }
 
 qsizetype LayoutDevicePage::recoveryIssueCount() const
@@ -667,6 +706,22 @@ QCoro::Task<bool> LayoutDevicePage::persistLayout(bool showMessage)
     const std::shared_ptr<LayoutDocument> document = m_document;
     if (!document || m_loading)
         co_return false;
+    if (document->isDirty() && document->hasOutsideWriteWaiting()) {
+        const std::optional<OutsideChangeChoice> choice = co_await showOutsideChangeDialog(this);
+        if (!self || document != m_document)
+            co_return false;
+        if (choice == OutsideChangeChoice::takeTheirs) {
+            const bool taken = discardEdits();
+            if (taken && showMessage)
+                showNSnackbar(this, QStringLiteral("Your edits were discarded; the layout shows the change made elsewhere"));
+            co_return taken;
+        }
+        if (choice != OutsideChangeChoice::keepMine) {
+            if (showMessage)
+                showNSnackbar(this, QStringLiteral("Not saved: the layout keeps your unsaved edits"));
+            co_return false;
+        }
+    }
     const SaveOutcome outcome = co_await saveDocument(document);
     if (!self)
         co_return outcome.saved;
@@ -840,19 +895,12 @@ QCoro::Task<> LayoutDevicePage::runSyncMacro()
                                     : QStringLiteral("Running sync...");
     const qint64 overlayTimeoutMs = macro->overlayTimeoutMs.value_or(0);
 
-    QHash<QString, LayoutMacro> macros;
-    for (const LayoutMacro &each : layout.macros)
-        macros.insert(each.id, each);
     // The layout's own variables: what the macro sets shows in the controls
     // bound to them and is saved with the layout.
     VariableManager variables;
     for (const auto &variable : layout.variables)
         variables.addVariable(variable);
-    MacroEngine engine(&context().commandExecutor(), buildScheduledMacroCommandsMap(m_device.get(), layout), QString(),
-                       std::nullopt, macros, [self](const QString &id) { return self && self->goToOperationPage(id); },
-                       &variables);
-    engine.setCommandContext(document->commandContext(
-        [self](const QString &id) { return self && self->goToOperationPage(id); }));
+    const std::unique_ptr<MacroEngine> engine = makeMacroEngine(&variables, QString());
 
     if (showOverlay) {
         MacroOverlay::remove(m_syncOverlay);
@@ -863,7 +911,7 @@ QCoro::Task<> LayoutDevicePage::runSyncMacro()
     QString failure;
     bool ok = false;
     try {
-        ok = co_await engine.executeMacro(syncId);
+        ok = co_await engine->executeMacro(syncId);
         if (self && !document->isDirty() && !document->isEditing() && !document->isUnreadable())
             co_await document->save();
     } catch (const std::exception &error) {
@@ -878,6 +926,34 @@ QCoro::Task<> LayoutDevicePage::runSyncMacro()
         co_return;
     }
     showNSnackbar(this, ok ? QStringLiteral("Sync completed") : QStringLiteral("Sync failed"));
+}
+
+std::unique_ptr<MacroEngine> LayoutDevicePage::makeMacroEngine(VariableManager *variables, const QString &deviceAddress)
+{
+    const LayoutModel &layout = m_document->layout();
+    QHash<QString, LayoutMacro> macros;
+    for (const LayoutMacro &each : layout.macros)
+        macros.insert(each.id, each);
+    const QPointer<LayoutDevicePage> self(this);
+    const PageJumpCallback jump = [self](const QString &id) { return self && self->goToOperationPage(id); };
+    auto engine = std::make_unique<MacroEngine>(&context().commandExecutor(),
+                                                buildScheduledMacroCommandsMap(m_device.get(), layout), deviceAddress,
+                                                std::nullopt, macros, jump, variables);
+    engine->setCommandContext(m_document->commandContext(jump));
+    return engine;
+}
+
+QCoro::Task<bool> LayoutDevicePage::runMacroAfterPageChange(QPointer<LayoutDevicePage> page, QString macroId)
+{
+    if (!page || page->m_loading || !page->m_document)
+        co_return false;
+    // Held here: the run may outlast the page, which then ends it.
+    const std::shared_ptr<LayoutDocument> document = page->m_document;
+    const std::unique_ptr<MacroEngine> engine =
+        page->makeMacroEngine(&document->variables(), recordAddress(page->m_device->item));
+    page->m_followUpEngines.removeIf([](const QPointer<MacroEngine> &each) { return each.isNull(); });
+    page->m_followUpEngines << engine.get();
+    co_return co_await engine->executeMacro(macroId);
 }
 
 void LayoutDevicePage::rebuildTimerMacros(bool force)

@@ -30,10 +30,13 @@ class BusySpinner;
 namespace kelzo::layout {
 
 class DevicePanelHost;
+struct PageStarters;
 class DevicePanelOverlay;
 class LayoutOperationPage;
+class MacroEngine;
 class MacroOverlay;
 class ScheduledMacroHost;
+class VariableManager;
 
 class LayoutDevicePage : public DevicePage, public RoutePopGuard
 {
@@ -57,6 +60,10 @@ public:
     // integrity analysis's; 0 without a layout.
     qsizetype recoveryIssueCount() const;
     QPushButton *reviewButton() const { return m_reviewButton; }
+    // Shown while a layout stored from elsewhere waits behind unsaved edits.
+    QFrame *outsideChangeNotice() const { return m_outsideNotice; }
+    // Whether the open layout holds edits not saved yet.
+    bool hasUnsavedEdits() const;
     // The Sync macro's overlay while it shows.
     QWidget *syncOverlay() const;
     // The panel of another device beside the layout, and what draws it.
@@ -147,6 +154,13 @@ private:
     };
     static QCoro::Task<SaveOutcome> saveDocument(std::shared_ptr<LayoutDocument> document);
 
+    // An engine over this layout's macros and commands, its page jumps
+    // this page's, its values set in `variables`.
+    std::unique_ptr<MacroEngine> makeMacroEngine(VariableManager *variables, const QString &deviceAddress);
+    // A macro that follows a page jump runs here, not on the page view the
+    // jump takes away: it ends only when this page closes.
+    static QCoro::Task<bool> runMacroAfterPageChange(QPointer<LayoutDevicePage> page, QString macroId);
+
     void finishLoad();
     // The device record's layout text: the live layout's, or the stored one's.
     void keepRecordLayoutText(bool live);
@@ -160,6 +174,8 @@ private:
     QCoro::Task<> refreshBannerFlag();
     QCoro::Task<> dismissBanner(bool dismissed);
     QCoro::Task<> runFreshLayoutStarter();
+    // The template and kit starters of a page added in the page configuration.
+    PageStarters draftPageStarters() const;
     QCoro::Task<> leaveAfterAsking(QVariant result);
     // True when the caller may go on: nothing unsaved, saved, or discarded.
     QCoro::Task<bool> confirmUnsavedOrProceed(QString message, QString title);
@@ -182,6 +198,7 @@ private:
     std::shared_ptr<LayoutDocument> m_document;
     QList<QMetaObject::Connection> m_documentLinks;
     std::unique_ptr<ScheduledMacroHost> m_timerMacros;
+    QList<QPointer<MacroEngine>> m_followUpEngines;
     QPointer<BusySpinner> m_spinner;
     QPointer<MacroOverlay> m_syncOverlay;
     DevicePanelHost *m_panelHost;
@@ -195,6 +212,7 @@ private:
     QFrame *m_banner;
     QLabel *m_bannerText;
     QPushButton *m_reviewButton;
+    QFrame *m_outsideNotice;
     QStringList m_navPageIds;
     int m_currentPageIndex = 0;
     bool m_loading = true;

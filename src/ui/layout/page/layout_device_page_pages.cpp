@@ -8,6 +8,7 @@
 #include "core/layout/document/page_configuration.h"
 #include "ui/base/theme.h"
 #include "ui/layout/design/page_template_catalog_page.h"
+#include "ui/layout/model/layout_icon_glyph.h"
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/pages/configure_pages_page.h"
 #include "ui/widgets/detach_shown.h"
@@ -74,7 +75,7 @@ void LayoutDevicePage::hookNavigationItems()
         if (!page)
             continue;
         const QColor tint = page->navColor ? QColor::fromRgba(quint32(*page->navColor)) : QColor(Qt::white);
-        item->setIcon(materialIcon(pageNavIconData(page->navIcon).name, tint));
+        item->setIcon(layoutIconIcon(pageNavIconData(page->navIcon), tint));
     }
 }
 
@@ -297,7 +298,7 @@ QCoro::Task<> LayoutDevicePage::configurePages()
     const int index = currentPageIndex();
     const QString currentId = document->layout().pages.at(index)->id;
     const std::optional<ConfigurePagesDialogResult> result =
-        co_await showConfigurePagesDialog(this, currentId, document->layout());
+        co_await showConfigurePagesDialog(this, currentId, document->layout(), draftPageStarters());
     if (!self || !result)
         co_return;
     m_currentPageIndex = remapCurrentPageIndex(currentId, index, result->orderedPageIds);

@@ -290,6 +290,7 @@ void LayoutOperationPage::buildRuntime()
     runtime.macroEngine = m_engine.get();
     runtime.variables = m_variables.get();
     runtime.pageJump = m_inputs.goToPage;
+    runtime.macroAfterPageChange = m_inputs.runMacroAfterPageChange;
     const Json bubbles = m_layout->metadata && m_layout->metadata->is_object()
                              ? m_layout->metadata->value("showFeedbackBubbles", Json())
                              : Json();
@@ -305,8 +306,25 @@ void LayoutOperationPage::buildRuntime()
     m_factory = std::move(inputs);
 }
 
+void LayoutOperationPage::showUnreadable()
+{
+    QString hint = QStringLiteral("Its stored text is damaged and is kept as it is.");
+    if (m_editing)
+        hint += QStringLiteral(" Nothing can be placed on it until it is repaired or replaced.");
+    if (m_inputs.openRecovery)
+        hint += QStringLiteral(" Open recovery to see what it holds, copy it or start again.");
+    showMessage(QStringLiteral("This layout could not be read."), hint, bool(m_inputs.openRecovery));
+}
+
 void LayoutOperationPage::showEditor()
 {
+    // An editor on a layout that could not be read would refuse every drop
+    // and edit; the page says why instead and leads to the recovery.
+    if (m_document->isUnreadable()) {
+        delete m_editor;
+        showUnreadable();
+        return;
+    }
     const PagePtr page = shownPage();
     if (!m_editor) {
         LayoutPageEditor::Inputs inputs;
@@ -352,12 +370,7 @@ void LayoutOperationPage::buildCanvas()
     }
     // An empty stand-in for a layout that could not be read is no blank layout.
     if (m_inputs.unreadable && page->components.isEmpty()) {
-        showMessage(QStringLiteral("This layout could not be read."),
-                    m_inputs.openRecovery
-                        ? QStringLiteral("Its stored text is damaged and is kept as it is. Open recovery to see what "
-                                         "it holds, copy it or start again.")
-                        : QStringLiteral("Its stored text is damaged and is kept as it is."),
-                    bool(m_inputs.openRecovery));
+        showUnreadable();
         return;
     }
     if (page->components.isEmpty()) {

@@ -50,6 +50,9 @@ public:
         QString pageId;
         // Shows the page with that id; false when the layout has none.
         PageJumpCallback goToPage;
+        // Runs a macro that follows a page change, which takes this page
+        // away; none: the page's own engine runs it.
+        std::function<QCoro::Task<bool>(QString macroId)> runMacroAfterPageChange;
         ControlTimerFactory makeTimer;
         // The page's device panel; none for a page without one.
         OpenDevicePanel openDevicePanel;
@@ -117,6 +120,8 @@ public:
 private:
     void buildRuntime();
     void buildCanvas();
+    // "This layout could not be read." with the way to the recovery.
+    void showUnreadable();
     void showEditor();
     void onDocumentChanged(const LayoutChange &change);
     PagePtr shownPage() const;

@@ -94,6 +94,45 @@ QCoro::Task<std::optional<UnsavedLayoutChoice>> showUnsavedLayoutDialog(QWidget 
     return execForAnswer(new UnsavedLayoutDialog(message, title, windowOf(context)), &UnsavedLayoutDialog::choice);
 }
 
+OutsideChangeDialog::OutsideChangeDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("outsideChangeDialog"));
+    QVBoxLayout *column =
+        dialogColumn(this, QStringLiteral("Layout changed elsewhere"),
+                     QStringLiteral("While you were editing, this layout was saved from elsewhere (an agent, a sync "
+                                    "or an import). Keep mine writes your version over that change; Take theirs "
+                                    "discards your unsaved edits and shows the layout as it is stored now."));
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    const auto add = [&](OutsideChangeChoice choice, const QString &text, const QString &name) {
+        auto *button = new QPushButton(text, this);
+        button->setObjectName(name);
+        row->addWidget(button);
+        m_buttons.insert(int(choice), button);
+        connect(button, &QPushButton::clicked, this, [this, choice] {
+            m_choice = choice;
+            accept();
+        });
+        return button;
+    };
+    markCancelButton(add(OutsideChangeChoice::cancel, QStringLiteral("Cancel"), QStringLiteral("cancelButton")));
+    setButtonKind(add(OutsideChangeChoice::takeTheirs, QStringLiteral("Take theirs"), QStringLiteral("takeTheirsButton")),
+                  ButtonKind::destructive);
+    // No default: Enter is no answer to which of the two goes.
+    setAccent(add(OutsideChangeChoice::keepMine, QStringLiteral("Keep mine"), QStringLiteral("keepMineButton")));
+    column->addLayout(row);
+}
+
+QPushButton *OutsideChangeDialog::button(OutsideChangeChoice choice) const
+{
+    return m_buttons.value(int(choice));
+}
+
+QCoro::Task<std::optional<OutsideChangeChoice>> showOutsideChangeDialog(QWidget *context)
+{
+    return execForAnswer(new OutsideChangeDialog(windowOf(context)), &OutsideChangeDialog::choice);
+}
+
 PageTemplateChooser::PageTemplateChooser(const QString &message, const QString &title,
                                          const QList<PageTemplateChoice> &offered, QWidget *parent)
     : QDialog(parent)

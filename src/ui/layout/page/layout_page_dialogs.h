@@ -38,6 +38,27 @@ private:
 QCoro::Task<std::optional<UnsavedLayoutChoice>> showUnsavedLayoutDialog(QWidget *context, QString message,
                                                                         QString title);
 
+enum class OutsideChangeChoice { keepMine, takeTheirs, cancel };
+
+// Saving over a layout that was stored from elsewhere while it was being
+// edited: "Cancel", "Take theirs" (the edits go, the stored layout shows)
+// and "Keep mine" (the edits are written over it).
+class OutsideChangeDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit OutsideChangeDialog(QWidget *parent = nullptr);
+    std::optional<OutsideChangeChoice> choice() const { return m_choice; }
+    QPushButton *button(OutsideChangeChoice choice) const;
+
+private:
+    std::optional<OutsideChangeChoice> m_choice;
+    QHash<int, QPushButton *> m_buttons;
+};
+
+// None when the dialog was dismissed without a button.
+QCoro::Task<std::optional<OutsideChangeChoice>> showOutsideChangeDialog(QWidget *context);
+
 enum class PageTemplateChoice { blank, pageTemplate, kit };
 
 // How a new page starts: "Blank page", "Start from a template" or "Start

@@ -450,6 +450,19 @@ bool LayoutPageEditor::handleShortcutKey(const QKeyEvent &event)
     return true;
 }
 
+bool LayoutPageEditor::event(QEvent *event)
+{
+    // The editor's keys are its own wherever its focus sits: the window's
+    // Escape (back, which would ask to leave the layout) must not see them.
+    // With a text field focused the key still goes to the field, as typing.
+    if (event->type() == QEvent::ShortcutOverride && m_canvas
+        && LayoutShortcutAction::intentFor(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void LayoutPageEditor::keyPressEvent(QKeyEvent *event)
 {
     if (handleShortcutKey(*event)) {

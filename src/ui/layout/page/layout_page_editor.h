@@ -130,6 +130,7 @@ public:
     bool handleShortcutKey(const QKeyEvent &event);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;

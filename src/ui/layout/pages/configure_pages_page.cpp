@@ -1,9 +1,11 @@
 #include "ui/layout/pages/configure_pages_page.h"
 
+#include "core/layout/document/layout_document.h"
 #include "core/layout/model/variable_provisioning.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
 #include "ui/devices/framework/device_page.h"
+#include "ui/layout/model/layout_icon_glyph.h"
 #include "ui/layout/page/layout_page_dialogs.h"
 #include "ui/layout/pages/layout_color_picker_dialog.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -65,8 +67,10 @@ QToolButton *iconButton(const QString &icon, const QString &tip, const QString &
 
 } // namespace
 
-ConfigurePagesPage::ConfigurePagesPage(std::shared_ptr<LayoutModel> draft, QString currentPageId, QWidget *parent)
-    : QWidget(parent), m_draft(std::move(draft)), m_currentPageId(std::move(currentPageId))
+ConfigurePagesPage::ConfigurePagesPage(std::shared_ptr<LayoutModel> draft, QString currentPageId,
+                                       PageStarters starters, QWidget *parent)
+    : QWidget(parent), m_draft(std::move(draft)), m_draftDocument(std::make_shared<LayoutDocument>(m_draft)),
+      m_starters(std::move(starters)), m_currentPageId(std::move(currentPageId))
 {
     setObjectName(QStringLiteral("configurePagesPage"));
     for (const PagePtr &page : std::as_const(m_draft->pages)) {
@@ -201,7 +205,7 @@ QFrame *ConfigurePagesPage::buildRow(int index)
 
     auto *second = new QHBoxLayout;
     second->setSpacing(8);
-    auto *icon = new QPushButton(materialIcon(pageNavIconData(page ? page->navIcon : std::nullopt).name),
+    auto *icon = new QPushButton(layoutIconIcon(pageNavIconData(page ? page->navIcon : std::nullopt)),
                                  QStringLiteral("Icon"), frame);
     icon->setObjectName(QStringLiteral("iconButton"));
     icon->setEnabled(bool(page));
@@ -319,7 +323,19 @@ QCoro::Task<> ConfigurePagesPage::addPage()
     // Named, not a temporary inside the co_await expression (GCC 12
     // destroys such temporaries twice).
     std::function<PagePtr()> insertBlank = [draft] { return insertBlankPage(*draft, draft->pages.size()); };
-    const PagePtr page = co_await insertPageWithTemplateChooser(this, std::move(insertBlank));
+    // The catalogs put their template or kit onto the new page of the copy.
+    FillPageFromTemplate fillFromTemplate;
+    if (m_starters.fromTemplate)
+        fillFromTemplate = [self, start = m_starters.fromTemplate, document = m_draftDocument](PagePtr page) {
+            return start(self.data(), document, page->id);
+        };
+    SeedPageFromKit seedFromKit;
+    if (m_starters.fromKit)
+        seedFromKit = [self, start = m_starters.fromKit, document = m_draftDocument](PagePtr page) {
+            return start(self.data(), document, page->id);
+        };
+    const PagePtr page = co_await insertPageWithTemplateChooser(this, std::move(insertBlank),
+                                                                std::move(fillFromTemplate), std::move(seedFromKit));
     if (!page || !self)
         co_return;
     m_orderedIds << page->id;
@@ -415,11 +431,12 @@ void ConfigurePagesPage::close(const std::optional<ConfigurePagesDialogResult> &
 
 QCoro::Task<std::optional<ConfigurePagesDialogResult>> showConfigurePagesDialog(DevicePage *host,
                                                                                 QString currentPageId,
-                                                                                const LayoutModel &layout)
+                                                                                const LayoutModel &layout,
+                                                                                PageStarters starters)
 {
     if (!host || layout.pages.isEmpty())
         co_return std::nullopt;
-    auto *page = new ConfigurePagesPage(cloneLayoutForPageEditing(layout), currentPageId);
+    auto *page = new ConfigurePagesPage(cloneLayoutForPageEditing(layout), currentPageId, std::move(starters));
     const QVariant answer = co_await host->openHeld(page, QStringLiteral("/ConfigurePages"));
     if (!answer.canConvert<ConfigurePagesDialogResult>())
         co_return std::nullopt;
@@ -445,7 +462,7 @@ QCoro::Task<std::optional<std::optional<qint64>>> showPageNavIconPicker(QWidget 
         const LayoutIcon icon = icons.at(i);
         auto *tile = new QToolButton(dialog);
         tile->setObjectName(QStringLiteral("icon_") + icon.name);
-        tile->setIcon(materialIcon(icon.name));
+        tile->setIcon(layoutIconIcon(icon));
         tile->setIconSize(QSize(24, 24));
         tile->setFixedSize(44, 44);
         tile->setToolTip(icon.name);

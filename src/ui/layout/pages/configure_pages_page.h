@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QMetaType>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QFrame;
@@ -26,11 +28,25 @@ class PageScaffold;
 
 namespace kelzo::layout {
 
+class LayoutDocument;
+
+// How a page added here can start besides blank: each fills that page of the
+// screen's copy of the layout, shown over `over`. Either may be empty, and is
+// then not offered.
+struct PageStarters
+{
+    std::function<QCoro::Task<std::optional<QString>>(QWidget *over, std::shared_ptr<LayoutDocument> draft,
+                                                      QString pageId)>
+        fromTemplate;
+    std::function<QCoro::Task<>(QWidget *over, std::shared_ptr<LayoutDocument> draft, QString pageId)> fromKit;
+};
+
 class ConfigurePagesPage : public QWidget
 {
     Q_OBJECT
 public:
-    ConfigurePagesPage(std::shared_ptr<LayoutModel> draft, QString currentPageId, QWidget *parent = nullptr);
+    ConfigurePagesPage(std::shared_ptr<LayoutModel> draft, QString currentPageId, PageStarters starters = {},
+                       QWidget *parent = nullptr);
 
     const std::shared_ptr<LayoutModel> &draft() const { return m_draft; }
     QStringList orderedIds() const { return m_orderedIds; }
@@ -70,6 +86,9 @@ private:
     void close(const std::optional<ConfigurePagesDialogResult> &result);
 
     std::shared_ptr<LayoutModel> m_draft;
+    // The catalogs edit the copy through it.
+    std::shared_ptr<LayoutDocument> m_draftDocument;
+    PageStarters m_starters;
     QString m_currentPageId;
     QStringList m_orderedIds;
     QHash<QString, QString> m_names;
@@ -88,7 +107,8 @@ private:
 // without pages, on Cancel or Back.
 QCoro::Task<std::optional<ConfigurePagesDialogResult>> showConfigurePagesDialog(DevicePage *host,
                                                                                 QString currentPageId,
-                                                                                const LayoutModel &layout);
+                                                                                const LayoutModel &layout,
+                                                                                PageStarters starters = {});
 
 // The icon picker of a page row: a pick, an empty pick for the default
 // icon ("Default"), or none for Cancel.

@@ -29,6 +29,19 @@ QCoro::Task<bool> runControlMacro(ControlRuntime runtime, QString macroId, QStri
     co_return false;
 }
 
+QCoro::Task<bool> runMacroAfterPageChange(ControlRuntime runtime, QString macroId, QString logPrefix)
+{
+    if (!runtime.macroAfterPageChange)
+        co_return co_await runControlMacro(std::move(runtime), std::move(macroId), std::move(logPrefix));
+    try {
+        const bool success = co_await runtime.macroAfterPageChange(macroId);
+        co_return success;
+    } catch (const std::exception &e) {
+        qInfo().noquote() << logPrefix + errorText(e);
+    }
+    co_return false;
+}
+
 QCoro::Task<bool> queueControlCommand(ControlRuntime runtime, LayoutCommand command, std::optional<qint64> port,
                                       QString logPrefix)
 {

@@ -34,6 +34,10 @@ struct ControlRuntime
     QPointer<MacroEngine> macroEngine;
     QPointer<VariableManager> variables;
     PageJumpCallback pageJump;
+    // Runs a macro that follows a page change where the change cannot end it
+    // (the page that asked for the change goes with it); none: the page's
+    // own engine runs it.
+    std::function<QCoro::Task<bool>(QString macroId)> macroAfterPageChange;
     // The layout's "showFeedbackBubbles".
     bool showFeedbackBubbles = false;
     // Drawn but inert.
@@ -60,6 +64,9 @@ QCoro::Task<bool> queueControlCommand(ControlRuntime runtime, LayoutCommand comm
 // failed (logged after `logPrefix`) or the page has no engine. Holds nothing
 // of the control, so it may outlive it.
 QCoro::Task<bool> runControlMacro(ControlRuntime runtime, QString macroId, QString logPrefix);
+// The same for a macro that follows a page change, through the runtime's
+// `macroAfterPageChange` when it has one.
+QCoro::Task<bool> runMacroAfterPageChange(ControlRuntime runtime, QString macroId, QString logPrefix);
 
 // The command with the control's custom values and the layout's variables
 // filled in: the command itself when nothing changes, else a resolved copy.

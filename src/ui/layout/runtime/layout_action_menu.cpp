@@ -75,9 +75,11 @@ QCoro::Task<bool> LayoutActionExecutor::run(LayoutActionExecutor self, LayoutAct
             ok = false;
     }
     const QString pageId = item.targetPageId.value_or(QString()).trimmed();
+    bool jumped = false;
     if (!pageId.isEmpty()) {
         ran = true;
-        if (self.m_runtime.pageJump && self.m_runtime.pageJump(pageId))
+        jumped = self.m_runtime.pageJump && self.m_runtime.pageJump(pageId);
+        if (jumped)
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         else
             ok = false;
@@ -99,7 +101,11 @@ QCoro::Task<bool> LayoutActionExecutor::run(LayoutActionExecutor self, LayoutAct
         ran = true;
         const QPointer<MacroEngine> engine = self.m_runtime.macroEngine;
         bool done = false;
-        if (engine) {
+        if (jumped && self.m_runtime.macroAfterPageChange) {
+            // The page that held this menu may be gone with its engine.
+            done = co_await runMacroAfterPageChange(self.m_runtime, *item.macroId,
+                                                    QStringLiteral("LayoutActionExecutor: macro failed: "));
+        } else if (engine) {
             const QString macroId = *item.macroId;
             const MacroCallChain chain;
             done = co_await engine->executeMacro(macroId, chain);

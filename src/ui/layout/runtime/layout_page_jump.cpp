@@ -24,25 +24,16 @@ bool hasPageJumpText(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
-// After the page changed: one turn of the event loop, then the macro when
-// there is one. True when the jump counts as a success; none when the
-// control went away meanwhile.
-QCoro::Task<std::optional<bool>> afterJump(QPointer<QWidget> control, QPointer<MacroEngine> engine,
+// After the page changed and one turn of the event loop: the macro when
+// there is one, run where the page change cannot end it. True when the jump
+// counts as a success; none when the control went away meanwhile, which
+// then shows no bubble.
+QCoro::Task<std::optional<bool>> afterJump(QPointer<QWidget> control, ControlRuntime runtime,
                                            std::optional<QString> macroId)
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!control)
-        co_return std::nullopt;
-    if (!hasPageJumpText(macroId) || !engine)
-        co_return true;
-    bool result = false;
-    try {
-        const QString id = *macroId;
-        const MacroCallChain chain;
-        result = co_await engine->executeMacro(id, chain);
-    } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("Error executing macro: ") + errorText(e);
-    }
+    bool result = true;
+    if (hasPageJumpText(macroId) && (runtime.macroAfterPageChange || runtime.macroEngine))
+        result = co_await runMacroAfterPageChange(std::move(runtime), *macroId, QStringLiteral("Error executing macro: "));
     if (!control)
         co_return std::nullopt;
     co_return result;
@@ -89,9 +80,11 @@ QCoro::Task<> LayoutPageJumpButton::jump(QString)
     QPointer<LayoutPageJumpButton> self(this);
     const bool feedback = m_runtime.showFeedbackBubbles;
     const QPointer<QWidget> control(self.data());
-    const QPointer<MacroEngine> engine = m_runtime.macroEngine;
+    const ControlRuntime runtime = m_runtime;
     const std::optional<QString> macroId = m_component.macroId;
-    const std::optional<bool> outcome = co_await afterJump(control, engine, macroId);
+    // The page shown before is taken away meanwhile, this control with it.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    const std::optional<bool> outcome = co_await afterJump(control, runtime, macroId);
     if (self && outcome)
         ButtonFeedback::showOutcome(self, feedback, *outcome);
 }
@@ -184,15 +177,15 @@ QCoro::Task<> LayoutPageJumpDropdown::jump(QString pageId)
 {
     QPointer<LayoutPageJumpDropdown> self(this);
     const bool feedback = m_runtime.showFeedbackBubbles;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!self)
-        co_return;
-    m_remembered = pageId;
-    rebuild();
-    const QPointer<QWidget> control(self.data());
-    const QPointer<MacroEngine> engine = m_runtime.macroEngine;
+    const ControlRuntime runtime = m_runtime;
     const std::optional<QString> macroId = m_component.macroId;
-    const std::optional<bool> outcome = co_await afterJump(control, engine, macroId);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (self) {
+        m_remembered = pageId;
+        rebuild();
+    }
+    const QPointer<QWidget> control(self.data());
+    const std::optional<bool> outcome = co_await afterJump(control, runtime, macroId);
     if (self && outcome)
         ButtonFeedback::showOutcome(self, feedback, *outcome);
 }

@@ -57,7 +57,13 @@ void HostEnrichmentDetails::showHost(const ScannedHost &host)
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(2);
-    m_column->addWidget(m_content);
+    // Filled before it joins the layout and shown then, with all its lines at
+    // once: a line added to a shown widget appears only on the next turn of
+    // the loop, after the tile has measured its height without it.
+    const auto place = [this] {
+        m_column->addWidget(m_content);
+        m_content->show();
+    };
 
     if (!host.hasEnrichmentDetails()) {
         if (host.enriching) {
@@ -69,7 +75,9 @@ void HostEnrichmentDetails::showHost(const ScannedHost &host)
             setTextRole(text, TextRole::muted);
             row->addWidget(text, 1);
             column->addLayout(row);
+            place();
         } else {
+            m_column->addWidget(m_content);
             m_content->hide();
         }
         return;
@@ -131,6 +139,7 @@ void HostEnrichmentDetails::showHost(const ScannedHost &host)
         hints->addStretch(1);
         column->addLayout(hints);
     }
+    place();
 }
 
 } // namespace kelzo::scanner

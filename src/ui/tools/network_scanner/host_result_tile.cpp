@@ -19,10 +19,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelzo::scanner {
 
 namespace {
+
+QStringList statusTexts()
+{
+    return {QStringLiteral("In list"),   QStringLiteral("Scanning…"), QStringLiteral("Details…"),
+            QStringLiteral("Last seen"), QStringLiteral("Kelzo"),     QStringLiteral("Reachable"),
+            QStringLiteral("No response")};
+}
 
 QString statusText(const ScannedHost &h)
 {
@@ -104,6 +112,16 @@ HostResultTile::HostResultTile(AppContext &context, NetworkScannerController &co
     header->addWidget(m_latency);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("hostStatus"));
+    m_status->setAlignment(Qt::AlignCenter);
+    setChipTone(m_status, ChipTone::neutral);
+    // As wide as its widest text, so a change of state neither clips it nor
+    // moves the chips beside it.
+    int statusWidth = 0;
+    for (const QString &text : statusTexts()) {
+        m_status->setText(text);
+        statusWidth = std::max(statusWidth, m_status->sizeHint().width());
+    }
+    m_status->setMinimumWidth(statusWidth);
     header->addWidget(m_status);
     m_source = new QLabel(this);
     setChipTone(m_source, ChipTone::neutral);
@@ -115,6 +133,7 @@ HostResultTile::HostResultTile(AppContext &context, NetworkScannerController &co
 
     m_inList = new QLabel(this);
     m_inList->setObjectName(QStringLiteral("alreadyManaged"));
+    m_inList->setTextFormat(Qt::PlainText);
     setTextRole(m_inList, TextRole::secondary);
     column->addWidget(m_inList);
     m_lastSeenNote = new QLabel(QStringLiteral("Not seen this scan — details kept from a previous pass."), this);
@@ -217,7 +236,7 @@ void HostResultTile::fillProducts()
         return;
     m_product->clear();
     for (const ProductItem &p : products)
-        m_product->addItem(p.modelName + QStringLiteral(" (") + p.kvId + QStringLiteral(")"));
+        m_product->addItem(ScannerFormFields::productLabel(p));
 }
 
 void HostResultTile::refresh()

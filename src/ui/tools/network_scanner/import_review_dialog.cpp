@@ -1,6 +1,7 @@
 #include "ui/tools/network_scanner/import_review_dialog.h"
 
 #include "ui/base/theme.h"
+#include "ui/tools/network_scanner/scanner_form_fields.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QFontDatabase>
@@ -43,15 +44,15 @@ ImportReviewDialog::ImportReviewDialog(const QList<DeviceImportPreview> &preview
             rowsColumn->addWidget(rule);
         }
         auto *tag = new QLabel(preview.host->tag.trimmed(), rows);
+        tag->setTextFormat(Qt::PlainText);
         setTextRole(tag, TextRole::strong);
         rowsColumn->addWidget(tag);
-        auto *product = new QLabel(preview.product.modelName + QStringLiteral(" (") + preview.product.kvId +
-                                       QStringLiteral(")"),
-                                   rows);
+        auto *product = new QLabel(ScannerFormFields::productLabel(preview.product), rows);
         setTextRole(product, TextRole::secondary);
         rowsColumn->addWidget(product);
         const QString user = preview.host->username.isEmpty() ? QStringLiteral("no username") : preview.host->username;
         auto *address = new QLabel(preview.host->ip + QStringLiteral(" · ") + user, rows);
+        address->setTextFormat(Qt::PlainText);
         address->setFont(mono);
         rowsColumn->addWidget(address);
     }

@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace kelzo::scanner {
 
@@ -131,6 +133,7 @@ void NetworkScannerPage::build()
     errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
     m_errorText = new QLabel(m_error);
     m_errorText->setObjectName(QStringLiteral("errorText"));
+    m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setWordWrap(true);
     errorRow->addWidget(m_errorText, 1);
     auto *dismiss = new QPushButton(QStringLiteral("Dismiss"), m_error);
@@ -142,6 +145,8 @@ void NetworkScannerPage::build()
 
     m_status = new QLabel(content);
     m_status->setObjectName(QStringLiteral("statusLine"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
     setTextRole(m_status, TextRole::hint);
     column->addWidget(m_status);
 
@@ -258,15 +263,29 @@ QWidget *NetworkScannerPage::buildConfigCard()
     column->addWidget(rangeTitle);
     m_reachability = mutedLine(QString(), m_config);
     column->addWidget(m_reachability);
-    auto *range = new QHBoxLayout;
-    m_startIp = new QLineEdit(m_config);
-    m_startIp->setObjectName(QStringLiteral("startIp"));
-    m_endIp = new QLineEdit(m_config);
-    m_endIp->setObjectName(QStringLiteral("endIp"));
-    range->addWidget(ScannerFormFields::decoration(QStringLiteral("Start IP"), m_startIp), 1);
-    auto *arrow = new QLabel(QStringLiteral("→"), m_config);
-    range->addWidget(arrow, 0, Qt::AlignBottom);
-    range->addWidget(ScannerFormFields::decoration(QStringLiteral("End IP"), m_endIp), 1);
+    // Each end with the reason under it when a scan was refused for it.
+    auto *range = new QGridLayout;
+    range->setHorizontalSpacing(8);
+    range->setVerticalSpacing(2);
+    const auto rangeEnd = [this, range](int gridColumn, const QString &label, const QString &name, const QString &hint,
+                                        QLineEdit *&field, QLabel *&error) {
+        field = new QLineEdit(m_config);
+        field->setObjectName(name);
+        range->addWidget(ScannerFormFields::decoration(label, field, hint), 0, gridColumn);
+        error = new QLabel(m_config);
+        error->setObjectName(name + QStringLiteral("Error"));
+        error->setTextFormat(Qt::PlainText);
+        error->setWordWrap(true);
+        setTextRole(error, TextRole::fieldError);
+        error->hide();
+        range->addWidget(error, 1, gridColumn);
+        range->setColumnStretch(gridColumn, 1);
+    };
+    rangeEnd(0, QStringLiteral("Start IP"), QStringLiteral("startIp"), QStringLiteral("e.g. 192.168.1.1"), m_startIp,
+             m_startError);
+    range->addWidget(new QLabel(QStringLiteral("→"), m_config), 0, 1, Qt::AlignBottom);
+    rangeEnd(2, QStringLiteral("End IP"), QStringLiteral("endIp"), QStringLiteral("e.g. 192.168.1.254"), m_endIp,
+             m_endError);
     column->addLayout(range);
     connect(m_startIp, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller->setStartIp(text); });
     connect(m_endIp, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller->setEndIp(text); });
@@ -519,6 +538,14 @@ void NetworkScannerPage::render()
         m_startIp->setText(c.startIp());
     if (!m_endIp->hasFocus() && m_endIp->text().trimmed() != c.endIp())
         m_endIp->setText(c.endIp());
+    const RangeFieldErrors &rangeErrors = c.rangeFieldErrors();
+    for (const auto &[field, error, problem] :
+         {std::tuple{m_startIp, m_startError, rangeErrors.start}, std::tuple{m_endIp, m_endError, rangeErrors.end}}) {
+        error->setVisible(problem.has_value());
+        error->setText(problem.value_or(QString()));
+        field->setToolTip(problem.value_or(QString()));
+        field->setAccessibleDescription(problem.value_or(QString()));
+    }
     m_reachability->setText(QStringLiteral("Reachability: ") + HostProbe::reachabilityDescriptionFor(c.tuningProfile()) +
                             QStringLiteral("."));
 

@@ -97,6 +97,8 @@ private:
     QLabel *m_reachability = nullptr;
     QLineEdit *m_startIp = nullptr;
     QLineEdit *m_endIp = nullptr;
+    QLabel *m_startError = nullptr;
+    QLabel *m_endError = nullptr;
     QPushButton *m_useWifi = nullptr;
     QFrame *m_progress = nullptr;
     QLabel *m_phaseIcon = nullptr;

@@ -3,6 +3,7 @@
 #include "core/tools/network_scanner/network_scanner_controller.h"
 #include "ui/tools/network_scanner/host_result_tile.h"
 
+#include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -17,6 +18,17 @@ ScanResultList::ScanResultList(AppContext &context, NetworkScannerController &co
     setObjectName(QStringLiteral("scanResults"));
     if (area)
         connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
+    m_placeSoon.setSingleShot(true);
+    m_placeSoon.setInterval(0);
+    connect(&m_placeSoon, &QTimer::timeout, this, [this] { relayout(TileRefresh::keep); });
+}
+
+bool ScanResultList::eventFilter(QObject *watched, QEvent *event)
+{
+    // A tile's layout asks for a new size when its content changed.
+    if (event->type() == QEvent::LayoutRequest && !m_layingOut && qobject_cast<HostResultTile *>(watched))
+        m_placeSoon.start();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ScanResultList::setHosts(const QList<ScannedHostPtr> &hosts)
@@ -42,11 +54,19 @@ void ScanResultList::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
-void ScanResultList::relayout()
+void ScanResultList::relayout(TileRefresh refresh)
 {
     if (m_layingOut)
         return;
     m_layingOut = true;
+    m_placeSoon.stop();
+    // The list came with the controller's last notification; a host that has
+    // changed since and no longer passes the filter is not shown meanwhile.
+    QList<ScannedHostPtr> hosts;
+    hosts.reserve(m_hosts.size());
+    for (const ScannedHostPtr &host : std::as_const(m_hosts))
+        if (m_controller.passesFilter(*host))
+            hosts.append(host);
     const int width = std::max(1, this->width());
     m_columns = std::clamp((width + kGap) / (kMinTileWidth + kGap), 1, kMaxColumns);
     const int tileWidth = (width - (m_columns - 1) * kGap) / m_columns;
@@ -57,12 +77,12 @@ void ScanResultList::relayout()
     }
     QSet<QString> placed;
     int y = 0;
-    for (qsizetype row = 0; row * m_columns < m_hosts.size(); ++row) {
+    for (qsizetype row = 0; row * m_columns < hosts.size(); ++row) {
         int rowHeight = 0;
         const qsizetype first = row * m_columns;
-        const qsizetype last = std::min(m_hosts.size(), first + m_columns);
+        const qsizetype last = std::min(hosts.size(), first + m_columns);
         for (qsizetype i = first; i < last; ++i) {
-            HostResultTile *tile = m_tiles.value(m_hosts.at(i)->ip);
+            HostResultTile *tile = m_tiles.value(hosts.at(i)->ip);
             const int h = tile ? (tile->hasHeightForWidth() ? tile->heightForWidth(tileWidth) : tile->sizeHint().height())
                                : kEstimatedHeight;
             rowHeight = std::max(rowHeight, h);
@@ -71,22 +91,24 @@ void ScanResultList::relayout()
         if (inView) {
             rowHeight = 0;
             for (qsizetype i = first; i < last; ++i) {
-                const ScannedHostPtr &host = m_hosts.at(i);
+                const ScannedHostPtr &host = hosts.at(i);
                 HostResultTile *&tile = m_tiles[host->ip];
-                if (!tile)
+                if (!tile) {
                     tile = new HostResultTile(m_context, m_controller, host, this);
-                else
+                    tile->installEventFilter(this);
+                } else if (refresh == TileRefresh::refresh) {
                     tile->refresh();
+                }
                 const int h = tile->hasHeightForWidth() ? tile->heightForWidth(tileWidth) : tile->sizeHint().height();
                 rowHeight = std::max(rowHeight, h);
             }
             for (qsizetype i = first; i < last; ++i) {
-                HostResultTile *tile = m_tiles.value(m_hosts.at(i)->ip);
+                HostResultTile *tile = m_tiles.value(hosts.at(i)->ip);
                 const int column = int(i - first);
                 const int h = tile->hasHeightForWidth() ? tile->heightForWidth(tileWidth) : tile->sizeHint().height();
                 tile->setGeometry(column * (tileWidth + kGap), y, tileWidth, h);
                 tile->show();
-                placed.insert(m_hosts.at(i)->ip);
+                placed.insert(hosts.at(i)->ip);
             }
         }
         y += rowHeight + kGap;

@@ -2,11 +2,15 @@
 
 // The result tiles in a grid that fills the width, built only for the rows in
 // view (and a margin around it). Tiles are kept per address, so one that
-// scrolls away or is filtered out keeps what its fields hold.
+// scrolls away or is filtered out keeps what its fields hold. A tile whose
+// content changes its height moves the rows below it; a host that no longer
+// passes the controller's filter leaves the grid at once, before the
+// controller's next (throttled) list.
 #include "core/tools/network_scanner/scanned_host.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QScrollArea;
@@ -40,9 +44,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void relayout();
+    enum class TileRefresh { refresh, keep };
+    void relayout(TileRefresh refresh = TileRefresh::refresh);
 
     AppContext &m_context;
     NetworkScannerController &m_controller;
@@ -51,6 +57,8 @@ private:
     QHash<QString, HostResultTile *> m_tiles;
     int m_columns = 1;
     bool m_layingOut = false;
+    // Coalesces the height changes of tiles into one placement.
+    QTimer m_placeSoon;
 };
 
 } // namespace kelzo::scanner

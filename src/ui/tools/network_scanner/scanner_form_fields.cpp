@@ -1,5 +1,6 @@
 #include "ui/tools/network_scanner/scanner_form_fields.h"
 
+#include "core/data/product_item.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/ip_addr_helper.h"
 
@@ -18,6 +19,15 @@ QWidget *ScannerFormFields::decoration(const QString &labelText, QLineEdit *fiel
     if (!hintText.isEmpty())
         field->setPlaceholderText(hintText);
     return labelledField(labelText, field);
+}
+
+QString ScannerFormFields::productLabel(const ProductItem &product)
+{
+    bool numbered = false;
+    const qint64 number = product.kvId.toLongLong(&numbered);
+    if (!numbered || number < 0)
+        return product.modelName;
+    return product.modelName + QStringLiteral(" (") + product.kvId + QStringLiteral(")");
 }
 
 } // namespace kelzo::scanner

@@ -2,6 +2,7 @@
 
 #include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/device_text.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -95,8 +96,8 @@ void PresetsRow::styleButton(QPushButton *button, const MatrixPreset &preset, in
     const int room = width - 20 - (current ? 20 : 0);
     QFont font = button->font();
     font.setBold(current);
-    button->setText(QFontMetrics(font).elidedText(preset.name, Qt::ElideRight, room));
-    button->setToolTip(preset.name);
+    button->setText(buttonText(QFontMetrics(font).elidedText(preset.name, Qt::ElideRight, room)));
+    button->setToolTip(plainToolTip(preset.name));
 }
 
 } // namespace kelzo

@@ -1,4 +1,5 @@
 #include "core/devices/kv612/device.h"
+#include "core/services/http/http_client.h"
 #include "peers/kv612/fake_kv612_switch.h"
 #include "peers/kv612/kv612_records.h"
 #include "support/sandbox.h"
@@ -397,6 +398,24 @@ private Q_SLOTS:
         QCOMPARE(fake->requests.size(), pollPaths().size());
         QVERIFY2(device->reach() == DeviceReach::Reachable, qPrintable(device->reachProblem()));
         QCOMPARE(port(device->outputPorts(), 14).feed, 2);
+    }
+
+    // A switch that stops answering ends the poll pass with its first
+    // request: the pages still to ask for are never sent, so it is known to
+    // be unreachable after one request's time.
+    void hangingSwitchEndsThePass()
+    {
+        START_SWITCH(fake, 24);
+        auto device = open(*fake);
+        QVERIFY(device);
+        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        fake->stalled = true;
+        fake->clearRequests();
+        waitTask(device->getAllSettings());
+        QCOMPARE(device->reach(), DeviceReach::Unreachable);
+        QVERIFY2(device->reachProblem().contains("did not answer in time"), qPrintable(device->reachProblem()));
+        QVERIFY(pollPaths().size() > HttpClient::kConnectionsPerHost);
+        QCOMPARE(fake->requests.size(), HttpClient::kConnectionsPerHost);
     }
 
     // A route pressed before the switch answered reads it first, so routes

@@ -1,6 +1,7 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/switch_cgi.h"
+#include "core/services/http/http_client.h"
 #include "peers/kv719/fake_kv719_switch.h"
 #include "peers/kv719/kv719_records.h"
 #include "peers/tcp_peer.h"
@@ -151,6 +152,39 @@ private Q_SLOTS:
         QVERIFY(!fake->loggedIn());
         if (cause.endsWith(QLatin1String("key")))
             QVERIFY(fake->postsTo(kLoginPath).isEmpty());
+    }
+
+    // The first open of a record added with an address logs in at that
+    // address and gives the new session a moment before proving it.
+    void firstLoginGivesTheSessionAMoment()
+    {
+        START_SWITCH(fake, 24);
+        fake->sessionReady_ms = 300;
+        Device device(m_sandbox.context());
+        device.item = kv719Record(fake->address());
+        QCOMPARE(kelzo::test::waitTask(device.login(device.item)), ConnResult::success);
+        QVERIFY2(device.loginFailure.isEmpty(), qPrintable(device.loginFailure));
+        QVERIFY(fake->loggedIn());
+    }
+
+    // A switch that stops answering ends its reading with its first request:
+    // its other pages are never sent, and the next switch is read in the
+    // same pass.
+    void hangingSwitchEndsItsReading()
+    {
+        START_SWITCH(hanging, 24);
+        START_SWITCH(answering, 24);
+        Device device(m_sandbox.context());
+        open(device, *hanging, answering.get());
+        hanging->stalled = true;
+        hanging->clearRequests();
+        answering->clearRequests();
+        answering->setRoutes({{2, {14}}});
+        kelzo::test::waitTask(device.getAllSettings());
+        QVERIFY(pollPaths().size() > HttpClient::kConnectionsPerHost);
+        QCOMPARE(hanging->requests.size(), HttpClient::kConnectionsPerHost);
+        QCOMPARE(answering->requests.size(), pollPaths().size());
+        QCOMPARE(device.ports.at("38").at("input").get<int>(), 2);
     }
 
     void routingOneSwitch()

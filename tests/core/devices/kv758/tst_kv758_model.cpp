@@ -101,6 +101,9 @@ private Q_SLOTS:
         QTest::newRow("unreadable") << "{not json" << 1 << 1;
         QTest::newRow("not a map") << "[1,2]" << 1 << 1;
         QTest::newRow("switch without id") << R"({"options":{"switches":[{"ipaddr":"10.0.0.1"}]}})" << 1 << 1;
+        // A port count no switch of the line has sizes nothing: the switch has its 48.
+        QTest::newRow("port count of two billion")
+            << R"({"options":{"switches":[{"switchId":1,"ipaddr":"10.0.0.1","portCount":2000000000}],"switchCount":1}})" << 1 << 1;
     }
     // What the record stored comes back; what cannot be read leaves a
     // one-switch device at the record's address.
@@ -183,6 +186,19 @@ private Q_SLOTS:
         QCOMPARE(device->parseConnectedPorts(5), QStringList{QStringLiteral("P31")});
         QCOMPARE(device->parseConnectedPorts(46), QStringList{});
         QCOMPARE(device->parseConnectedPorts(400), QStringList{});
+    }
+
+    // A membership list longer than a switch has ports (as a switch that is
+    // none of the line may send) makes no more ports than a switch has.
+    void membershipListBeyondASwitch()
+    {
+        auto device = made(kv758Record({QStringLiteral("10.0.0.1")}));
+        Json &list = device->settings["1"][kMembership]["data"]["ports"];
+        list = Json::array();
+        for (int i = 0; i < 10000; ++i)
+            list.push_back({{"adminVlans", "1UP"}});
+        device->parsePorts(device->settings);
+        QCOMPARE(device->ports.size(), size_t(vlanswitch::kMostSwitchPorts));
     }
 
     // Outputs show the first input of their VLAN; mode codes may come as text.

@@ -137,6 +137,35 @@ private Q_SLOTS:
         QCOMPARE(device->ports["27"]["input"], Json(2));
     }
 
+    // A route the switch refuses is reported and no longer drawn, so the
+    // next reading shows the switch's own membership.
+    void routeNotTaken()
+    {
+        START_SWITCHES(one, two);
+        auto device = open(*one, *two);
+        QVERIFY(device);
+        std::optional<MatrixPort> output;
+        std::optional<MatrixPort> input;
+        for (const MatrixPort &port : device->outputPorts())
+            if (port.port == 24)
+                output = port;
+        for (const MatrixPort &port : device->inputPorts())
+            if (port.port == 2)
+                input = port;
+        QVERIFY(output && input);
+        one->statusOverride.insert(kMembershipEditPath, 400);
+        const Outcome refused = waitTask(device->routeOutputs({*output}, *input));
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.problem.contains(QStringLiteral("did not take")), qPrintable(refused.problem));
+        QVERIFY(!device->ports["24"].contains("input"));
+        waitTask(device->getAllSettings());
+        QVERIFY(!device->ports["24"].contains("input"));
+        one->statusOverride.clear();
+        QVERIFY(waitTask(device->routeOutputs({*output}, *input)).ok);
+        QCOMPARE(one->ports[24].membership, QStringLiteral("30UP"));
+        QCOMPARE(device->ports["24"]["input"], Json(2));
+    }
+
     // A write that finds the login lapsed logs in once and sends once more;
     // when the login fails, the write fails.
     void writeAfterLapsedLogin()

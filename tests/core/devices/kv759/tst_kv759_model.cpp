@@ -103,6 +103,32 @@ private Q_SLOTS:
         QCOMPARE(device->_getSwitchPortInfo(27).switchIp, QStringLiteral("10.0.0.2"));
     }
 
+    // A stored port count no switch of the line has (from an imported or
+    // synced record) sizes nothing: the switch has its 24 ports.
+    void storedPortCountBeyondASwitch_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("two billion") << qint64(2000000000);
+        QTest::newRow("one more than a switch has") << qint64(kMaxSwitchPorts + 1);
+        QTest::newRow("none") << qint64(0);
+        QTest::newRow("below none") << qint64(-5);
+    }
+
+    void storedPortCountBeyondASwitch()
+    {
+        QFETCH(qint64, count);
+        const Json stored = {{"options",
+                              {{"switches", Json::array({{{"switchId", 1}, {"ipaddr", "10.0.0.1"}, {"portCount", count}},
+                                                         {{"switchId", 2}, {"ipaddr", "10.0.0.2"}, {"portCount", 24}}})}}}};
+        DeviceItem record = kv759Record({QStringLiteral("10.0.0.1")});
+        record.portnamelist = QString::fromStdString(stored.dump());
+        auto device = made(record);
+        QCOMPARE(device->ports.size(), size_t(48));
+        QCOMPARE(device->ports["24"]["switchId"], Json(2));
+        QCOMPARE(device->switchEntries().value(0).portCount, 24);
+        QCOMPARE(device->_getSwitchPortInfo(27).localPort, 3);
+    }
+
     // An output without an input is in VLAN 1; one fed by an input of its
     // switch takes the input's VLAN, and so does the input's own entry.
     void routesIntoVlanSettings()
@@ -224,6 +250,15 @@ private Q_SLOTS:
         QTest::newRow("no port statements") << "<html><title>Vlan Port Configuration</title></html>" << 24 << kSwitchMode;
         QTest::newRow("highest port 26") << "portVlan[0] = new portVlanItem(1, 30, 2, 0);\nportVlan[25]=new portVlanItem(26,1,0,0);"
                                          << 26 << kInputMode;
+        // A port no switch of the line has sizes nothing.
+        QTest::newRow("a port far beyond the switch") << "portVlan[0] = new portVlanItem(1, 30, 2, 0);\n"
+                                                         "portVlan[2] = new portVlanItem(3, 1, 1, 0);\n"
+                                                         "portVlan[3] = new portVlanItem(2000000000, 1, 0, 0);"
+                                                      << 3 << kInputMode;
+        QTest::newRow("the last port and one beyond") << "portVlan[0] = new portVlanItem(1, 30, 2, 0);\n"
+                                                         "portVlan[63] = new portVlanItem(64, 1, 1, 0);\n"
+                                                         "portVlan[64] = new portVlanItem(65, 1, 0, 0);"
+                                                      << kMaxSwitchPorts << kInputMode;
     }
 
     void vlanPortPage()
@@ -256,6 +291,12 @@ private Q_SLOTS:
         QCOMPARE(read[4]["descp"], Json("Lobby TV"));
         QCOMPARE(read[4]["adminStatus"], Json("off"));
         QCOMPARE(read[4]["adminFlowCtrl"], Json("enable"));
+        // Calls for ports no switch of the line has are not read.
+        const Json beyond = portConfigList(QStringLiteral("new portConfigItem(2, 0, 0, 1, 2, 1, 0, 0, 'Stage');\n"
+                                                          "new portConfigItem(2000000000, 0, 0, 1, 2, 1, 0, 0, 'x');\n"
+                                                          "new portStatusItem(1000000, 0, 1, 3, 1);"));
+        QCOMPARE(int(beyond.size()), 2);
+        QCOMPARE(beyond[1]["descp"], Json("Stage"));
     }
 
     void replies_data()

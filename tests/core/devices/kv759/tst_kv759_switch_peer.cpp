@@ -142,6 +142,40 @@ private Q_SLOTS:
         QVERIFY(!device->sessionCookies.contains(one->address()));
     }
 
+    // Switches that show their login page again refused the user name or
+    // password, and the user is told so; one that answers otherwise is not
+    // taken for a wrong password.
+    void wrongPassword()
+    {
+        START_SWITCHES(one, two);
+        one->password = QStringLiteral("other");
+        two->password = QStringLiteral("other");
+        auto device = std::make_unique<Device>(m_sandbox.context());
+        device->item = kv759Record({one->address(), two->address()});
+        device->init();
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::nameOrPassError);
+        QVERIFY2(device->loginFailure.contains(QStringLiteral("refused the user name or password")),
+                 qPrintable(device->loginFailure));
+        QVERIFY(device->loginFailure.contains(one->address()));
+
+        // Sent back to the login page: refused as well.
+        one->enqueue(HttpPeerReply::redirect("/login.asp"));
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::nameOrPassError);
+        two->enqueue(HttpPeerReply::text(404, "Not Found"));
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::failed);
+        QVERIFY(device->loginFailure.contains(QStringLiteral("refused the user name or password")));
+        // A switch that answers otherwise is not taken for a wrong password.
+        one->enqueue(HttpPeerReply::text(404, "Not Found"));
+        two->enqueue(HttpPeerReply::text(404, "Not Found"));
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::failed);
+        QVERIFY2(device->loginFailure.contains(QStringLiteral("answered the login with status 404")),
+                 qPrintable(device->loginFailure));
+        two->password = QStringLiteral("admin");
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
+        QVERIFY(device->loginFailure.isEmpty());
+        noteSession(*two);
+    }
+
     // What the switches answer becomes ports, VLAN texts and routes.
     void reading()
     {
@@ -298,6 +332,45 @@ private Q_SLOTS:
         QVERIFY(!device->ports["12"].contains("input"));
     }
 
+    // A route the switch refuses or leaves unanswered is reported, and the
+    // output no longer keeps the input it was given: the next reading shows
+    // what the switch has.
+    void routeNotTaken_data()
+    {
+        QTest::addColumn<HttpPeerReply>("reply");
+        QTest::newRow("refused with 400") << HttpPeerReply::text(400, "Bad Request");
+        QTest::newRow("not answered") << HttpPeerReply::stall();
+    }
+
+    void routeNotTaken()
+    {
+        QFETCH(HttpPeerReply, reply);
+        START_SWITCHES(one, two);
+        auto device = open(*one, *two);
+        QVERIFY(device);
+        const std::optional<MatrixPort> output = portNumbered(device->outputPorts(), 12);
+        const std::optional<MatrixPort> input = portNumbered(device->inputPorts(), 0);
+        QVERIFY(output && input);
+        one->enqueue(reply);
+        const Outcome refused = waitTask(device->routeOutputs({*output}, *input));
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.problem.contains(QStringLiteral("did not take")), qPrintable(refused.problem));
+        QCOMPARE(one->ports[12].pvid, 1);
+        QVERIFY(!device->ports["12"].contains("input"));
+        waitTask(device->getAllSettings());
+        QVERIFY(!device->ports["12"].contains("input"));
+
+        QVERIFY(waitTask(device->routeOutputs({*output}, *input)).ok);
+        QCOMPARE(one->ports[12].pvid, 10);
+        QCOMPARE(device->ports["12"]["input"], Json(0));
+        // A disconnect the switch refuses is reported too; the reading then
+        // shows the route the switch kept.
+        one->enqueue(HttpPeerReply::text(400, "Bad Request"));
+        QVERIFY(!waitTask(device->routeOutputs({*output}, std::nullopt)).ok);
+        waitTask(device->getAllSettings());
+        QCOMPARE(device->ports["12"]["input"], Json(0));
+    }
+
     // Requests to save while one runs are covered by one more pass.
     void coalescedSave()
     {
@@ -318,6 +391,29 @@ private Q_SLOTS:
         for (const auto &request : one->requests())
             if (request.target == kSaveConfigPath.toUtf8())
                 QCOMPARE(request.header("Origin"), QByteArray("http://") + one->address().toUtf8());
+    }
+
+    // Callers that ask while a pass fails are not given that failure: they
+    // wait for the next run, which covers their requests in one pass.
+    void coalescedSaveAfterAFailedPass()
+    {
+        START_SWITCHES(one, two);
+        auto device = open(*one, *two);
+        QVERIFY(device);
+        one->enqueue(HttpPeerReply::text(404, "Busy"));
+        QCoro::Task<bool> first = device->saveConfig();
+        QCoro::Task<bool> second = device->saveConfig();
+        QCoro::Task<bool> third = device->saveConfig();
+        QVERIFY(!waitTask(std::move(first)));
+        QVERIFY(waitTask(std::move(second)));
+        QVERIFY(waitTask(std::move(third)));
+        QCOMPARE(one->postsTo(kSaveConfigPath).size(), 2);
+        QCOMPARE(two->postsTo(kSaveConfigPath).size(), 2);
+        QVERIFY(!device->lastSaveError);
+        QVERIFY(!device->saveRequested);
+        // Once idle, a save runs a pass of its own.
+        QVERIFY(waitTask(device->saveConfig()));
+        QCOMPARE(one->postsTo(kSaveConfigPath).size(), 3);
     }
 
     // A save answered with the login page recovers once; a switch that
@@ -398,6 +494,14 @@ private Q_SLOTS:
     }
 
 private:
+    static std::optional<MatrixPort> portNumbered(const PortList &list, int number)
+    {
+        for (const MatrixPort &port : list)
+            if (port.port == number)
+                return port;
+        return std::nullopt;
+    }
+
     static int countInputs(const Device &device)
     {
         int n = 0;

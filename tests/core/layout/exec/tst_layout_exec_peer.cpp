@@ -4,6 +4,7 @@
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/exec/transports/connection_pool.h"
 #include "core/layout/exec/exec_errors.h"
+#include "core/layout/exec/minimum_wait_timer.h"
 #include "core/layout/exec/transports/tcp_dialog_runner.h"
 #include "core/layout/model/variable_manager.h"
 #include "peers/socat_echo_peer.h"
@@ -17,6 +18,7 @@
 #include "support/wait_task.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QTcpSocket>
@@ -305,6 +307,40 @@ private Q_SLOTS:
         QCOMPARE(log.contains(QStringLiteral("CommandExecutor.execute")), asked);
     }
 
+    void replyWaitsAreNeverShort_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("reply wait") << R"({"response":{"waitAfterSendMs":100}})" << 100;
+        // The reply is read after the wait, and the capture after another.
+        QTest::newRow("reply wait with capture")
+            << R"j({"response":{"waitAfterSendMs":100,"capturePattern":"(\\w+)","captureVariableId":"reply"}})j" << 200;
+    }
+    // A pooled TCP command with a reply wait takes at least that wait, each
+    // time (the lower bound only: a loaded machine may take longer).
+    void replyWaitsAreNeverShort()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, waitMs);
+        test::TcpPeer echo(test::TcpPeer::Echo);
+        CommandExecutor executor(nullptr, quickSettings());
+        VariableManager vars;
+        textVariable(vars, QStringLiteral("reply"));
+        CommandContext context;
+        context.variables = &vars;
+        const QByteArray profileText = profile.toUtf8();
+        const auto command = tcpCommand(QStringLiteral("PING\n"), echo.port(), ConnectionStrategy::tcpPersistent,
+                                        profileText.constData());
+        for (int run = 0; run < 8; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(outcome(executor.queue(command, std::nullopt, std::nullopt, context)).startsWith(QStringLiteral("ok: ")));
+            const qint64 tookNs = clock.nsecsElapsed();
+            QVERIFY2(tookNs >= qint64(waitMs) * 1'000'000,
+                     qPrintable(QStringLiteral("run %1 took %2 ms").arg(run).arg(double(tookNs) / 1e6)));
+        }
+    }
+
     // The pause after a command runs on a precise timer: a coarse one may end
     // it up to 5 % early, and the device that needs the pause gets less. An
     // executor that goes during a pause leaves nothing behind.
@@ -320,8 +356,8 @@ private Q_SLOTS:
                                               R"({"send":{"interCommandDelayMs":60000}})");
         QCOMPARE(CommandExecutor::pauseAfterMs(slow, std::nullopt), 60000);
         auto first = executor->queue(slow);
-        QTimer *pause = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pause = executor->findChild<QTimer *>(QStringLiteral("pauseTimer"))), 10000);
+        MinimumWaitTimer *pause = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pause = executor->findChild<MinimumWaitTimer *>(QStringLiteral("pauseTimer"))), 10000);
         QCOMPARE(pause->timerType(), Qt::PreciseTimer);
         QVERIFY(pause->isActive());
         executor.reset();

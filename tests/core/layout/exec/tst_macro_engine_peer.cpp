@@ -4,6 +4,7 @@
 // devices; timer macros neither overlap nor survive their page.
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/exec/macros/macro_engine.h"
+#include "core/layout/exec/minimum_wait_timer.h"
 #include "core/layout/exec/scheduler/scheduler_host.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/model/variable_manager.h"
@@ -14,6 +15,7 @@
 #include "support/quick_executor.h"
 #include "support/wait_task.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -171,6 +173,35 @@ private Q_SLOTS:
         QVERIFY(!engine.isMacroInProgress(QStringLiteral("main")));
     }
 
+    void waitsAreNeverShort_data()
+    {
+        QTest::addColumn<QString>("stepJson");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("wait 400 ms") << R"({"delayMs":400})" << 400;
+        QTest::newRow("wait 37 ms") << R"({"delayMs":37})" << 37;
+        QTest::newRow("TCP delay 100 ms") << R"({"stepType":"tcpDelay","delayMs":100})" << 100;
+    }
+    // Each run of a macro whose one step is a wait lasts at least that wait
+    // (only the lower bound is checked: a loaded machine may take longer).
+    void waitsAreNeverShort()
+    {
+        QFETCH(QString, stepJson);
+        QFETCH(int, delayMs);
+        CommandExecutor executor(nullptr, quickSettings());
+        VariableManager vars;
+        const LayoutMacro macro = macroFrom(
+            {{"id", "pause"}, {"name", "Pause"}, {"steps", Json::array({Json::parse(stepJson.toStdString())})}});
+        MacroEngine engine(&executor, {}, kLoopbackIp, std::nullopt, macroMap({macro}), {}, &vars);
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(waitTask(engine.executeMacro(QStringLiteral("pause")), std::chrono::milliseconds(10000)));
+            const qint64 tookNs = clock.nsecsElapsed();
+            QVERIFY2(tookNs >= qint64(delayMs) * 1'000'000,
+                     qPrintable(QStringLiteral("run %1 took %2 ms").arg(run).arg(double(tookNs) / 1e6)));
+        }
+    }
+
     // A macro's wait runs on a precise timer (a coarse one may end it up to
     // 5 % early, and the device that needs the wait gets less), and ends at
     // once when the engine is invalidated.
@@ -182,13 +213,13 @@ private Q_SLOTS:
             macroFrom({{"id", "wait"}, {"name", "Wait"}, {"steps", Json::array({step({{"delayMs", 60000}})})}});
         MacroEngine engine(&executor, {}, kLoopbackIp, std::nullopt, macroMap({macro}), {}, &vars);
         auto run = engine.executeMacro(QStringLiteral("wait"));
-        QTimer *wait = nullptr;
-        QTRY_VERIFY((wait = engine.findChild<QTimer *>(QStringLiteral("macroWaitTimer"))));
+        MinimumWaitTimer *wait = nullptr;
+        QTRY_VERIFY((wait = engine.findChild<MinimumWaitTimer *>(QStringLiteral("macroWaitTimer"))));
         QCOMPARE(wait->timerType(), Qt::PreciseTimer);
         QVERIFY(wait->isActive());
         engine.invalidate();
         QVERIFY(!waitTask(std::move(run), std::chrono::milliseconds(5000)));
-        QTRY_VERIFY(!engine.findChild<QTimer *>(QStringLiteral("macroWaitTimer")));
+        QTRY_VERIFY(!engine.findChild<MinimumWaitTimer *>(QStringLiteral("macroWaitTimer")));
     }
 
     void failuresAndGuards()

@@ -156,6 +156,42 @@ private Q_SLOTS:
         QCOMPARE(receiver.context().mediaCatalog().getBySha256(sha256Hex(bytes))->provenance, MediaProvenance::portableImport);
     }
 
+    // A layout that reads as it came is stored as it came, byte for byte: its
+    // keys in the sender's order. Only its image bundle goes (the images are
+    // in the image store) and its modification time is the new one, so an
+    // open page sees a newer version.
+    void pushedLayoutStoredAsSent()
+    {
+        Instance sender;
+        Instance receiver;
+        sender.open();
+        receiver.open();
+        receiver.startReceiving();
+        const QString ref = *sender.context().layoutImages().putLocalBytes(gifBytes(300, 's'), "gif");
+        const Json packed = packLayoutWithImageAssets(sender.media(), layoutShowing(QStringLiteral("as sent"), {ref})).layout;
+        Json reversed = Json::object();
+        for (auto it = packed.end(); it != packed.begin();) {
+            --it;
+            reversed[it.key()] = it.value();
+        }
+        QVERIFY(reversed.contains("imageAssets"));
+        QVERIFY(toJsonText(reversed) != toJsonText(packed));
+
+        const Json reply = test::waitTask(sync::postPortableLayoutToPeer(
+            sender.context().http(), Json{{"peer_device_id", receiver.layoutDevice}, {"layout", reversed}},
+            QStringLiteral("127.0.0.1"), *receiver.context().syncReceiver().port(),
+            *receiver.context().syncReceiver().token()));
+        QCOMPARE(reply["status"], Json("success"));
+        Json expected = reversed;
+        expected.erase("imageAssets");
+        expected["lastModifiedEpochMs"] = reply["lastModifiedEpochMs"];
+        QCOMPARE(receiver.record(receiver.layoutDevice).layoutData.get(), toJsonText(expected));
+        const std::shared_ptr<LayoutModel> stored =
+            receiver.context().layouts().loadLayout(receiver.record(receiver.layoutDevice));
+        QCOMPARE(stored->name, QStringLiteral("as sent"));
+        QCOMPARE(stored->lastModifiedEpochMs, reply["lastModifiedEpochMs"].get<qint64>());
+    }
+
     void targets_data()
     {
         QTest::addColumn<QByteArray>("bodyJson"); // %LAYOUT% and %OTHER% stand for the two ids

@@ -9,6 +9,7 @@
 #include "core/tools/network_scanner/scanner_session_store.h"
 #include "platform/kelzo_exception.h"
 #include "platform/services.h"
+#include "core/tools/network_scanner/fixed_network_info.h"
 #include "support/manual_notify_clock.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
@@ -42,29 +43,8 @@ private:
     bool m_open = false;
 };
 
-class FixedNetwork : public NetworkInfo
-{
-public:
-    QList<InterfaceAddress> addresses;
-    QList<InterfaceAddress> ipv4Addresses() const override { return addresses; }
-    std::optional<InterfaceAddress> wifiAddress() const override
-    {
-        for (const auto &a : addresses)
-            if (a.wireless)
-                return a;
-        return std::nullopt;
-    }
-    QHostAddress gateway() const override { return {}; }
-};
-
-InterfaceAddress address(const char *ip, bool wireless)
-{
-    InterfaceAddress a;
-    a.interfaceName = wireless ? QStringLiteral("wlan0") : QStringLiteral("eth0");
-    a.address = QHostAddress(QString::fromLatin1(ip));
-    a.wireless = wireless;
-    return a;
-}
+const QString kNoAddress = QString::fromUtf8("No Wi\u2011Fi or wired network address found on this computer — enter the "
+                                             "range to scan");
 
 } // namespace
 
@@ -74,7 +54,7 @@ class TestScannerController : public QObject
 private:
     std::unique_ptr<test::Sandbox> m_sandbox;
     std::shared_ptr<ManualClock> m_clock;
-    FixedNetwork m_network;
+    test::FixedNetworkInfo m_network;
     QSet<QString> m_alive;
     Gate *m_gate = nullptr;
     // This host waits for a gate of its own.
@@ -126,6 +106,7 @@ private Q_SLOTS:
         waitTask(m_sandbox->context().devices().initDatabase());
         m_clock = std::make_shared<ManualClock>();
         m_network.addresses.clear();
+        m_network.defaultGateway = QHostAddress();
         m_alive.clear();
         m_gate = nullptr;
         m_lastHost.clear();
@@ -137,8 +118,10 @@ private Q_SLOTS:
     void initialState()
     {
         auto c = controller();
-        QCOMPARE(c->startIp(), QStringLiteral("192.168.1.1"));
-        QCOMPARE(c->endIp(), QStringLiteral("192.168.1.254"));
+        // No address of this computer to take it from: no guessed range.
+        QCOMPARE(c->startIp(), QString());
+        QCOMPARE(c->endIp(), QString());
+        QCOMPARE(c->statusMessage().value_or(QString()), kNoAddress);
         QCOMPARE(c->targetProfileId(), QStringLiteral("local-wifi"));
         QCOMPARE(c->filter(), ScanResultsFilter::alive);
         QVERIFY(!c->products().isEmpty());
@@ -149,21 +132,37 @@ private Q_SLOTS:
 
     void localSubnet_data()
     {
-        QTest::addColumn<bool>("wifi");
+        QTest::addColumn<QList<InterfaceAddress>>("addresses");
+        QTest::addColumn<QString>("gateway");
+        QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("status");
-        QTest::newRow("Wi-Fi") << true << QString::fromUtf8("Using Wi\u2011Fi subnet from 10.20.30.40");
-        QTest::newRow("wired only") << false << QStringLiteral("Using subnet from 10.20.30.40");
+        InterfaceAddress loop = test::interfaceAddress("127.0.0.1", false);
+        loop.loopback = true;
+        InterfaceAddress bridge = test::interfaceAddress("172.17.0.1", false);
+        bridge.interfaceName = QStringLiteral("docker0");
+        bridge.virtualInterface = true;
+        const InterfaceAddress linkLocal = test::interfaceAddress("169.254.7.8", false);
+        QTest::newRow("Wi-Fi") << QList<InterfaceAddress>{loop, test::interfaceAddress("10.20.30.40", true)} << QString()
+                               << "10.20.30.1" << QString::fromUtf8("Using Wi\u2011Fi subnet from 10.20.30.40");
+        QTest::newRow("wired only") << QList<InterfaceAddress>{loop, test::interfaceAddress("10.20.30.40", false)} << QString()
+                                    << "10.20.30.1" << QStringLiteral("Using subnet from 10.20.30.40");
+        QTest::newRow("wired on the default route")
+            << QList<InterfaceAddress>{loop, bridge, test::interfaceAddress("10.1.1.5", false), test::interfaceAddress("192.168.50.9", false)}
+            << "192.168.50.1" << "192.168.50.1" << QStringLiteral("Using subnet from 192.168.50.9");
+        QTest::newRow("loopback, bridge and link-local only")
+            << QList<InterfaceAddress>{loop, bridge, linkLocal} << QString() << "" << kNoAddress;
     }
     void localSubnet()
     {
-        QFETCH(bool, wifi);
+        QFETCH(QList<InterfaceAddress>, addresses);
+        QFETCH(QString, gateway);
+        QFETCH(QString, start);
         QFETCH(QString, status);
-        InterfaceAddress loop = address("127.0.0.1", false);
-        loop.loopback = true;
-        m_network.addresses = {loop, address("10.20.30.40", wifi)};
+        m_network.addresses = addresses;
+        m_network.defaultGateway = QHostAddress(gateway);
         auto c = controller();
-        QCOMPARE(c->startIp(), QStringLiteral("10.20.30.1"));
-        QCOMPARE(c->endIp(), QStringLiteral("10.20.30.254"));
+        QCOMPARE(c->startIp(), start);
+        QCOMPARE(c->endIp(), start.isEmpty() ? QString() : start.chopped(1) + QStringLiteral("254"));
         QCOMPARE(c->statusMessage().value_or(QString()), status);
     }
 
@@ -181,15 +180,49 @@ private Q_SLOTS:
         QVERIFY(!c->activeTargetProfile());
     }
 
+    // A refused range says which end is wrong, and how many addresses a range
+    // too large holds; an edit of the range clears the marks.
+    void invalidRangeScansNothing_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("startError");
+        QTest::addColumn<QString>("endError");
+        QTest::newRow("end before start") << "192.168.1.254" << "192.168.1.1"
+                                          << "End IP 192.168.1.1 comes before Start IP 192.168.1.254." << ""
+                                          << "Below the start address";
+        QTest::newRow("too many") << "10.0.0.0" << "10.0.255.255"
+                                  << QString::fromUtf8("10.0.0.0 – 10.0.255.255 holds 65,536 addresses.")
+                                  << "65,536 addresses (max 1025)" << "65,536 addresses (max 1025)";
+        QTest::newRow("one more than allowed") << "10.0.0.0" << "10.0.4.1"
+                                               << QString::fromUtf8("10.0.0.0 – 10.0.4.1 holds 1,026 addresses.")
+                                               << "1,026 addresses (max 1025)" << "1,026 addresses (max 1025)";
+        QTest::newRow("start not an address") << "192.168.1" << "192.168.1.9"
+                                              << "Start IP \"192.168.1\" is not an IPv4 address."
+                                              << "Not an IPv4 address" << "";
+        QTest::newRow("both empty") << "" << "" << "Start IP is empty. End IP is empty." << "Enter an address"
+                                    << "Enter an address";
+    }
     void invalidRangeScansNothing()
     {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, detail);
+        QFETCH(QString, startError);
+        QFETCH(QString, endError);
         auto c = controller();
-        c->setStartIp(QStringLiteral("192.168.1.254"));
-        c->setEndIp(QStringLiteral("192.168.1.1"));
+        c->setStartIp(start);
+        c->setEndIp(end);
         waitTask(c->startScan());
-        QCOMPARE(c->errorMessage().value_or(QString()), QStringLiteral("Enter a valid IP range (max 1025 addresses)."));
+        QCOMPARE(c->errorMessage().value_or(QString()),
+                 QStringLiteral("Enter a valid IP range (max 1025 addresses). ") + detail);
+        QCOMPARE(c->rangeFieldErrors().start.value_or(QString()), startError);
+        QCOMPARE(c->rangeFieldErrors().end.value_or(QString()), endError);
         QVERIFY(!c->isScanning());
         QCOMPARE(m_probes, 0);
+        c->setEndIp(end);
+        QVERIFY(!c->rangeFieldErrors().any());
     }
 
     // Many host updates inside 75 ms of the clock give no notification of

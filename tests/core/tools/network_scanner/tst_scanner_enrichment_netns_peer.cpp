@@ -4,8 +4,11 @@
 #include "core/tools/network_scanner/arp_table.h"
 #include "core/tools/network_scanner/host_enrichment_service.h"
 #include "core/tools/network_scanner/host_probe.h"
+#include "core/common/detach.h"
 #include "core/tools/network_scanner/network_scan_service.h"
+#include "core/tools/network_scanner/network_scanner_controller.h"
 #include "peers/http_peer.h"
+#include "trickle_peer.h"
 #include "support/packet_capture.h"
 #include "support/wait_task.h"
 
@@ -101,6 +104,64 @@ private Q_SLOTS:
         QCOMPARE(web.requests().first().header("User-Agent"), QByteArray("Kelzo-Control-Scanner/1.0"));
         QVERIFY(ssh.received.isEmpty());
         QVERIFY(telnet.received.isEmpty());
+    }
+
+    // A host whose page trickles in a byte at a time on port 80. With the
+    // profiles' own time-outs the scan ends on its own, the host keeping
+    // its ports; with time-outs far longer than any test, Cancel ends the
+    // scan at once and the next scan can start.
+    void tricklingHostDoesNotHoldTheScan_data()
+    {
+        QTest::addColumn<int>("profile");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("fast, ends by itself") << int(ScanTuningProfile::fast) << false;
+        QTest::newRow("thorough, ends by itself") << int(ScanTuningProfile::thorough) << false;
+        QTest::newRow("fast, cancelled") << int(ScanTuningProfile::fast) << true;
+        QTest::newRow("thorough, cancelled") << int(ScanTuningProfile::thorough) << true;
+    }
+    void tricklingHostDoesNotHoldTheScan()
+    {
+        QFETCH(int, profile);
+        QFETCH(bool, cancel);
+        const QString ip = QStringLiteral("127.0.0.9");
+        kelzo::test::TricklePeer web(50);
+        QVERIFY(web.listen(QHostAddress(ip), 80));
+        NetworkScannerServices services;
+        if (cancel)
+            services.runOptions = [](ScanTuningProfile p) {
+                ScanRunOptions o = ScanRunOptions::forProfile(p);
+                o.httpTimeout_ms = 10 * 60 * 1000;
+                return o;
+            };
+        NetworkScannerController c(services);
+        c.setScanProfile(ScanTuningProfile(profile));
+        c.setStartIp(ip);
+        c.setEndIp(ip);
+        if (cancel) {
+            kelzo::detach(c.startScan(), QStringLiteral("scan"));
+            QVERIFY(c.isScanning());
+            QTRY_VERIFY_WITH_TIMEOUT(web.bodyBytesSent > 0, kelzo::test::kPeerWait_ms);
+            QCOMPARE(c.phase(), ScanPhase::enriching);
+            const qint64 sent = web.bodyBytesSent;
+            QTRY_VERIFY_WITH_TIMEOUT(web.bodyBytesSent > sent, kelzo::test::kPeerWait_ms);
+            c.cancelScan();
+            QTRY_VERIFY_WITH_TIMEOUT(!c.isScanning(), kelzo::test::kPeerWait_ms);
+            QCOMPARE(c.phase(), ScanPhase::idle);
+            QCOMPARE(c.statusMessage().value_or(QString()), QStringLiteral("Scan stopped · 1 reachable"));
+            QVERIFY(!c.hosts().first()->enriching);
+        }
+        // A scan starts and ends; after a cancel the host's ports are already known.
+        waitTask(c.startScan());
+        QCOMPARE(c.progressTotal(), 1);
+        QCOMPARE(c.statusMessage().value_or(QString()), QStringLiteral("Found 1 reachable"));
+        QVERIFY(!c.isScanning());
+        QCOMPARE(c.phase(), ScanPhase::idle);
+        QCOMPARE(c.hosts().size(), 1);
+        const ScannedHostPtr host = c.hosts().first();
+        QCOMPARE(host->state, ScannedHostState::alive);
+        QVERIFY(!host->enriching);
+        QCOMPARE(host->openPorts, QList<int>{80});
+        QVERIFY(!host->httpTitle);
     }
 
     // A sweep's probes open and close connections and carry no payload.

@@ -3,8 +3,10 @@
 // untrusted server, first banner lines, and servers that stall.
 #include "core/tools/network_scanner/host_enrichment_probes.h"
 #include "core/tools/network_scanner/host_enrichment_service.h"
+#include "core/tools/network_scanner/scan_abort.h"
 #include "core/tools/network_scanner/scanner_page_fetcher.h"
 #include "peers/http_peer.h"
+#include "trickle_peer.h"
 #include "support/packet_capture.h"
 #include "support/wait_task.h"
 
@@ -34,6 +36,7 @@ public:
     {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                ++connections;
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { received += s->readAll(); });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
                 if (!m_greeting.isEmpty())
@@ -44,6 +47,7 @@ public:
     }
     quint16 port() const { return m_server.serverPort(); }
     QByteArray received;
+    int connections = 0;
 
 private:
     QByteArray m_greeting;
@@ -144,6 +148,67 @@ private Q_SLOTS:
         QCOMPARE(peer.requests().first().header("User-Agent"), ScannerPageFetcher::kUserAgent);
         QVERIFY(!peer.requests().first().hasHeader("Authorization"));
         QVERIFY(!peer.requests().first().hasHeader("Cookie"));
+    }
+
+    // A host that sends its head and then a byte at a time, each well within
+    // the gap allowed between chunks, still has the fetch end by its whole
+    // deadline, with the empty result of a body that timed out.
+    void tricklingPageEndsByItsDeadline()
+    {
+        kelzo::test::TricklePeer peer(50);
+        QVERIFY(peer.listen());
+        ScannerPageFetcher fetcher;
+        const HttpMeta meta = waitTask(fetcher.fetch(QUrl(peer.url()), 400));
+        QCOMPARE(meta, HttpMeta{});
+        QCOMPARE(peer.requests, 1);
+        QVERIFY(peer.bodyBytesSent > 0);
+        QVERIFY(peer.bodyBytesSent < ScannerPageFetcher::kBodyLimit);
+    }
+
+    // An abort ends a page fetch, a certificate read and a banner read that
+    // would each wait far longer on their own; once fired, a new step gives
+    // up at once.
+    void abortEndsStepsInFlight_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("page") << QStringLiteral("page");
+        QTest::newRow("certificate") << QStringLiteral("certificate");
+        QTest::newRow("banner") << QStringLiteral("banner");
+    }
+    void abortEndsStepsInFlight()
+    {
+        QFETCH(QString, step);
+        constexpr int kLong_ms = 10 * 60 * 1000;
+        kelzo::test::TricklePeer trickle(50);
+        QVERIFY(trickle.listen());
+        BannerServer silent("");
+        const QString ip = QStringLiteral("127.0.0.1");
+        ScanAbort abort;
+        ScannerPageFetcher fetcher;
+        bool finished = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            if (step == QLatin1String("page"))
+                co_await fetcher.fetch(QUrl(trickle.url()), kLong_ms, &abort);
+            else if (step == QLatin1String("certificate"))
+                co_await HostEnrichmentProbes::certificateSubject(ip, silent.port(), kLong_ms, &abort);
+            else
+                co_await HostEnrichmentProbes::serviceBanner(ip, silent.port(), kLong_ms, kLong_ms, &abort);
+            finished = true;
+        };
+        QCoro::Task<void> task = run();
+        if (step == QLatin1String("page"))
+            QTRY_VERIFY_WITH_TIMEOUT(trickle.bodyBytesSent > 0, kelzo::test::kPeerWait_ms);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(silent.connections > 0, kelzo::test::kPeerWait_ms);
+        abort.fire();
+        waitTask(std::move(task));
+        QVERIFY(finished);
+
+        // Fired before it starts: nothing is even connected.
+        const int before = silent.connections;
+        QVERIFY(!waitTask(HostEnrichmentProbes::serviceBanner(ip, silent.port(), kLong_ms, kLong_ms, &abort)));
+        QCOMPARE(waitTask(fetcher.fetch(QUrl(trickle.url()), kLong_ms, &abort)), HttpMeta{});
+        QCOMPARE(silent.connections, before);
     }
 
     void nothingListeningGivesTheEmptyResult()

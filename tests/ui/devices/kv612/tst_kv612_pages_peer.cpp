@@ -8,6 +8,7 @@
 #include "peers/kv612/kv612_records.h"
 #include "peers/matrix/editor_fixture.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/drawn_text.h"
 #include "support/ui/widget_steps.h"
 #include "ui/devices/framework/account_dialogs.h"
 #include "ui/devices/framework/matrix_tab_support.h"
@@ -286,6 +287,47 @@ private Q_SLOTS:
         auto *tab = qobject_cast<MatrixOperationTab *>(page->currentTab());
         QTRY_COMPARE(tab->presetsRow()->buttons().value(1) ? tab->presetsRow()->buttons().at(1)->text() : QString(),
                      QStringLiteral("Lecture"));
+    }
+
+    // Port and account names the switch holds are drawn as they stand,
+    // never as rich text, on every tab and in the users' dialog.
+    void namesAreDrawnAsTheyStand()
+    {
+        const QString camera = test::kNameWithScript;
+        const QString bold = test::kNameInBold;
+        m_switch = std::make_unique<FakeKv612Switch>(24);
+        QVERIFY(m_switch->listen());
+        m_switch->setPortName(0, camera);
+        m_switch->setPortName(11, bold);
+        m_switch->setRoutes({{0, {11}}});
+        // The Operation tab shows the ports whose link is up.
+        m_switch->links[0] = true;
+        m_switch->links[11] = true;
+        m_switch->accounts.append({bold, 1, QStringLiteral("secret")});
+        kv612::MainPage *page = open();
+        QVERIFY(page);
+        auto *operation = qobject_cast<MatrixOperationTab *>(page->currentTab());
+        QVERIFY(operation);
+        QTRY_VERIFY(chipNamed(operation->inputs(), camera));
+        QCOMPARE(test::drawnAsItStands(operation, camera, 2), QString());
+        QCOMPARE(test::drawnAsItStands(operation, bold, 1), QString());
+        m_env->screenshot(QStringLiteral("kv612_names_operation"));
+        for (int tab = 1; tab <= 3; ++tab) {
+            page->selectTab(tab);
+            QTRY_VERIFY(test::drawnCount(page->currentTab(), bold) >= 1);
+            QCOMPARE(test::drawnAsItStands(page->currentTab(), camera, 1), QString());
+            QCOMPARE(test::drawnAsItStands(page->currentTab(), bold, 1), QString());
+            m_env->screenshot(QStringLiteral("kv612_names_tab%1").arg(tab));
+        }
+        auto opening = page->runMenuEntry(QStringLiteral("Manage Users"));
+        auto *users = shown<ManageUsersDialog>();
+        QVERIFY(users);
+        QTRY_VERIFY(users->userNames().contains(bold));
+        QCOMPARE(test::drawnAsItStands(users, camera, 0), QString());
+        QCOMPARE(test::drawnAsItStands(users, bold, 1), QString());
+        test::saveScreenshot(users, QStringLiteral("kv612_names_users"));
+        users->accept();
+        test::waitTask(std::move(opening));
     }
 
     // A new account goes to the switch as a plain user, its password sealed.

@@ -7,6 +7,7 @@
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/drawn_text.h"
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/devices/framework/port_names_dialog.h"
@@ -96,6 +97,22 @@ class TestKv645PagesPeer : public QObject
 
 private Q_SLOTS:
     void cleanup() { m_fake.reset(); }
+
+    // Names the matrix holds are drawn as they stand, never as rich text,
+    // on every tab.
+    void namesAreDrawnAsTheyStand()
+    {
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        m_fake->names[QStringLiteral("inputs")][0] = test::kNameWithScript;
+        m_fake->names[QStringLiteral("outputs")][0] = test::kNameInBold;
+        m_fake->names[QStringLiteral("presets")][0] = test::kNameInBold;
+        test::waitTask(page->device()->getAllSettings());
+        page->device()->bumpRefresh();
+        QTRY_COMPARE(test::drawnOnEveryTab(page, {test::kNameWithScript, test::kNameInBold}, QStringLiteral("kv645_names_tab")),
+                     QString());
+    }
 
     void tabsAndDialogs_data()
     {

@@ -7,6 +7,7 @@
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/drawn_text.h"
 #include "ui/devices/framework/reach_banner.h"
 #include "ui/devices/kv676/main_page.h"
 #include "ui/devices/kv676/presets_dialog.h"
@@ -142,6 +143,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::newRow("676") << QStringLiteral("676");
         QTest::newRow("684") << QStringLiteral("684");
+    }
+
+    // Names the matrix holds are drawn as they stand, never as rich text,
+    // on every tab.
+    void namesAreDrawnAsTheyStand()
+    {
+        QVERIFY(startFake(QStringLiteral("676")));
+        test::DevicePageFixture env;
+        MainPage *page = open(env, record(QStringLiteral("676")), QStringLiteral("676"));
+        QVERIFY(page);
+        m_fake->names[QStringLiteral("inputs")][0] = test::kNameWithScript;
+        m_fake->names[QStringLiteral("outputs")][0] = test::kNameInBold;
+        test::waitTask(page->device()->getAllSettings());
+        QTRY_COMPARE(test::drawnOnEveryTab(page, {test::kNameWithScript, test::kNameInBold}, QStringLiteral("kv676_names_tab")),
+                     QString());
     }
 
     void screens_data()

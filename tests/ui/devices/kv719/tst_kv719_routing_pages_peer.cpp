@@ -16,6 +16,7 @@
 #include "ui/widgets/matrix/routing_chip.h"
 #include "ui/widgets/matrix/presets_row.h"
 #include "ui/widgets/switch_link_graphic.h"
+#include "support/ui/drawn_text.h"
 #include "support/ui/widget_steps.h"
 
 #include <QCheckBox>
@@ -138,6 +139,38 @@ private Q_SLOTS:
         chipFor(page->inputs(), 5)->tap();
         test::settle(page);
         QVERIFY(fake->postsTo(kRouting).isEmpty());
+    }
+
+    // Names the switch holds are drawn as they stand, never as rich text:
+    // on the chips, in the inputs' list and on the status list.
+    void namesAreDrawnAsTheyStand()
+    {
+        const QString camera = test::kNameWithScript;
+        const QString bold = test::kNameInBold;
+        START_KV719_SWITCH(fake, 24);
+        fake->setPortName(0, camera);
+        fake->setPortName(11, bold);
+        fake->setRoutes({{0, {11}}});
+        Device device(context());
+        QVERIFY(test::openKv719(device, *fake));
+        QWidget window;
+        auto *operation = showIn(window, operationTab(device));
+        QTRY_VERIFY(test::drawnCount(operation, bold) >= 1);
+        QCOMPARE(test::drawnAsItStands(operation, camera, 2), QString());
+        QCOMPARE(test::drawnAsItStands(operation, bold, 1), QString());
+        test::saveScreenshot(&window, QStringLiteral("kv719_names_operation"));
+        QWidget listWindow;
+        auto *inputs = showIn(listWindow, inputsTab(device));
+        QTRY_VERIFY(test::drawnCount(inputs, bold) >= 1);
+        QCOMPARE(test::drawnAsItStands(inputs, camera, 1), QString());
+        QCOMPARE(test::drawnAsItStands(inputs, bold, 1), QString());
+        test::saveScreenshot(&listWindow, QStringLiteral("kv719_names_inputs"));
+        QWidget statusWindow;
+        auto *status = showIn(statusWindow, statusTab(device));
+        QTRY_VERIFY(test::drawnCount(status, bold) >= 1);
+        QCOMPARE(test::drawnAsItStands(status, camera, 1), QString());
+        QCOMPARE(test::drawnAsItStands(status, bold, 1), QString());
+        test::saveScreenshot(&statusWindow, QStringLiteral("kv719_names_status"));
     }
 
     void sendModeFollowsThePrivilege_data()

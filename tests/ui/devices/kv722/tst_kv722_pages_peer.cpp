@@ -8,6 +8,7 @@
 #include "peers/sxmatrix/sx_status_frame.h"
 #include "ui/devices/framework/reach_banner.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/drawn_text.h"
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/framework/preset_aliases_dialog.h"
@@ -98,6 +99,21 @@ class TestKv722PagesPeer : public QObject
     }
 
 private Q_SLOTS:
+    // Names the matrix holds are drawn as they stand, never as rich text,
+    // on every tab.
+    void namesAreDrawnAsTheyStand()
+    {
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        m_fake->names[QStringLiteral("inputs")][0] = test::kNameWithScript;
+        m_fake->names[QStringLiteral("outputs")][0] = test::kNameInBold;
+        m_fake->names[QStringLiteral("presets")][0] = test::kNameInBold;
+        test::waitTask(page->device()->getAllSettings());
+        QTRY_COMPARE(test::drawnOnEveryTab(page, {test::kNameWithScript, test::kNameInBold}, QStringLiteral("kv722_names_tab")),
+                     QString());
+    }
+
     void cleanup() { m_fake.reset(); }
 
     void tabs_data()

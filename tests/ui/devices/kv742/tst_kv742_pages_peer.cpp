@@ -9,6 +9,7 @@
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/tcp_peer.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/drawn_text.h"
 #include "ui/devices/framework/preset_choice_dialog.h"
 #include "ui/devices/kv742/main_page.h"
 #include "ui/widgets/detach_shown.h"
@@ -114,6 +115,21 @@ private Q_SLOTS:
     {
         m_fake.reset();
         m_cli.reset();
+    }
+
+    // Names the matrix holds are drawn as they stand, never as rich text,
+    // on every tab.
+    void namesAreDrawnAsTheyStand()
+    {
+        QVERIFY(startPeers());
+        test::DevicePageFixture env;
+        MainPage *page = open(env, record());
+        QVERIFY(page);
+        m_fake->names[QStringLiteral("inputs")][0] = test::kNameWithScript;
+        m_fake->names[QStringLiteral("outputs")][0] = test::kNameInBold;
+        test::waitTask(page->device()->getAllSettings());
+        QTRY_COMPARE(test::drawnOnEveryTab(page, {test::kNameWithScript, test::kNameInBold}, QStringLiteral("kv742_names_tab")),
+                     QString());
     }
 
     void tabsAndDialog_data()

@@ -12,6 +12,7 @@
 #include "peers/kv758/fake_kv758_switch.h"
 #include "peers/kv758/kv758_records.h"
 #include "support/ui/device_page_fixture.h"
+#include "support/ui/drawn_text.h"
 #include "support/ui/widget_steps.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/devices/framework/matrix_port_list_tab.h"
@@ -126,6 +127,52 @@ private Q_SLOTS:
         m_env.reset();
         m_a.reset();
         m_b.reset();
+    }
+
+    // Names the switches hold are drawn as they stand, never as rich text:
+    // on the chips, in the lists, the outputs' dialog and the filter.
+    void namesAreDrawnAsTheyStand()
+    {
+        const QString camera = test::kNameWithScript;
+        const QString bold = test::kNameInBold;
+        m_a->ports[0].descp = camera;
+        m_a->ports[5].descp = bold;
+        m_a->ports[5].membership = QStringLiteral("10UP");
+        MainPage *page = open(record());
+        QVERIFY(page);
+        auto *device = static_cast<kv758::Device *>(page->matrix());
+        QVERIFY(test::waitTask(device->fetchPortNames()));
+        auto *operation = qobject_cast<MatrixOperationTab *>(page->currentTab());
+        QVERIFY(operation);
+        QTRY_VERIFY(chipNamed(operation->inputs(), camera));
+        QTRY_VERIFY(chipNamed(operation->outputs(), bold));
+        QCOMPARE(test::drawnAsItStands(operation, camera, 2), QString());
+        QCOMPARE(test::drawnAsItStands(operation, bold, 1), QString());
+        m_env->screenshot(QStringLiteral("kv758_names_operation"));
+        page->selectTab(1);
+        auto *inputs = qobject_cast<MatrixPortListTab *>(page->currentTab());
+        QVERIFY(inputs);
+        QTRY_VERIFY(test::drawnCount(inputs, bold) >= 1);
+        QCOMPARE(test::drawnAsItStands(inputs, camera, 1), QString());
+        QCOMPARE(test::drawnAsItStands(inputs, bold, 1), QString());
+        SelectOutputsDialog *dialog = inputs->openOutputsOf(inputs->rowPorts().first());
+        QVERIFY(dialog);
+        QCOMPARE(test::drawnAsItStands(dialog, camera, 0), QString());
+        QCOMPARE(test::drawnAsItStands(dialog, bold, 1), QString());
+        test::saveScreenshot(dialog, QStringLiteral("kv758_names_outputs_dialog"));
+        dialog->okButton()->click();
+        page->selectTab(2);
+        QTRY_VERIFY(test::drawnCount(page->currentTab(), bold) >= 1);
+        QCOMPARE(test::drawnAsItStands(page->currentTab(), camera, 1), QString());
+        QCOMPARE(test::drawnAsItStands(page->currentTab(), bold, 1), QString());
+        m_env->screenshot(QStringLiteral("kv758_names_outputs"));
+        (void)page->runMenuEntry(QStringLiteral("Filter Ports"));
+        QPointer<FilterDialog> filter = test::shownWindow<FilterDialog>();
+        QVERIFY(filter);
+        QCOMPARE(test::drawnAsItStands(filter, camera, 1), QString());
+        QCOMPARE(test::drawnAsItStands(filter, bold, 1), QString());
+        filter->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+        QTRY_VERIFY(!filter || !filter->isVisible());
     }
 
     // Chips, the "Outputs" dialog and the drop-downs each write the output's

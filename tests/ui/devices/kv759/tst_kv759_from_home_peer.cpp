@@ -7,13 +7,18 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv759/device.h"
 #include "peers/kv759/fake_kv759_switch.h"
+#include "peers/kv759/kv759_records.h"
+#include "support/ui/home_rows.h"
 #include "support/ui/switch_matrix_from_home.h"
 #include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/devices/kv759/main_page.h"
+#include "ui/home/home_fixture.h"
+#include "ui/widgets/message_bars.h"
 #include "ui/widgets/matrix/routing_chip.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -66,6 +71,27 @@ private Q_SLOTS:
         QVERIFY(!first->postsTo(QStringLiteral("/goform/loginOut")).isEmpty());
         QVERIFY(!second->postsTo(QStringLiteral("/goform/loginOut")).isEmpty());
         QVERIFY(!first->loggedIn() && !second->loggedIn());
+    }
+
+    // Switches that show their login page again refused the user name or
+    // password, and the home list says so and what to do.
+    void aRefusedLoginSaysWhy()
+    {
+        auto first = std::make_unique<FakeKv759Switch>();
+        auto second = std::make_unique<FakeKv759Switch>();
+        QVERIFY(first->listen() && second->listen());
+        test::HomeFixture home;
+        home.store({test::kv759Record({first->address(), second->address()}, QStringLiteral("nope"))});
+        MyHomePage *homePage = home.showHome();
+        QVERIFY(homePage);
+        test::clickHomeRow(homePage, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!homePage->controller()->isOpening, 20000);
+        QTRY_VERIFY(pageMessageBar(homePage));
+        const QString shown = pageMessageBar(homePage)->findChild<QLabel *>(QStringLiteral("messageText"))->text();
+        QVERIFY2(shown.contains(QStringLiteral("refused the user name or password")), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("Network connection error")));
+        QCOMPARE(home.navigator()->depth(), 1);
+        test::saveScreenshot(home.window(), QStringLiteral("kv759_refused_login"));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "peers/kv759/fake_kv759_switch.h"
 #include "peers/kv759/kv759_records.h"
 #include "support/log_capture.h"
+#include "support/ui/drawn_text.h"
 #include "support/ui/device_page_fixture.h"
 #include "support/ui/widget_steps.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
@@ -356,6 +357,78 @@ private Q_SLOTS:
         auto *matrix = device();
         QTRY_VERIFY_WITH_TIMEOUT(matrix->linkedPorts.contains(24), 15000);
         QCOMPARE(log.lines().filter(QStringLiteral("Value changed")), QStringList());
+    }
+
+    // Names the switch holds are drawn as they stand, never as rich text:
+    // on the chips, in the lists, their drop-downs and the filter.
+    void namesAreDrawnAsTheyStand()
+    {
+        const QString camera = test::kNameWithScript;
+        const QString bold = test::kNameInBold;
+        m_a->ports[0].descp = camera;
+        m_a->ports[11].descp = bold;
+        m_a->ports[11].pvid = 10;
+        m_a->ports[11].untagged = {10};
+        MainPage *page = open(record());
+        QVERIFY(page);
+        auto *operation = qobject_cast<MatrixOperationTab *>(page->currentTab());
+        QVERIFY(operation);
+        QTRY_VERIFY_WITH_TIMEOUT(chipNamed(operation->inputs(), camera), 15000);
+        QVERIFY(chipNamed(operation->outputs(), bold));
+        // The input's chip and the output's source; the output's chip.
+        QCOMPARE(test::drawnAsItStands(operation, camera, 2), QString());
+        QCOMPARE(test::drawnAsItStands(operation, bold, 1), QString());
+        m_env->screenshot(QStringLiteral("kv759_names_operation"));
+
+        page->selectTab(1);
+        auto *inputs = qobject_cast<MatrixPortListTab *>(page->currentTab());
+        QVERIFY(inputs);
+        QTRY_VERIFY(test::drawnCount(inputs, bold) >= 1);
+        QCOMPARE(test::drawnAsItStands(inputs, camera, 1), QString());
+        QCOMPARE(test::drawnAsItStands(inputs, bold, 1), QString());
+        m_env->screenshot(QStringLiteral("kv759_names_inputs"));
+        SelectOutputsDialog *dialog = inputs->openOutputsOf(rowNamed(inputs, camera));
+        QVERIFY(dialog);
+        QCOMPARE(test::drawnAsItStands(dialog, camera, 0), QString());
+        QCOMPARE(test::drawnAsItStands(dialog, bold, 1), QString());
+        test::saveScreenshot(dialog, QStringLiteral("kv759_names_outputs_dialog"));
+        dialog->okButton()->click();
+
+        page->selectTab(2);
+        auto *outputs = qobject_cast<MatrixPortListTab *>(page->currentTab());
+        QVERIFY(outputs);
+        QTRY_VERIFY(test::drawnCount(outputs, bold) >= 1);
+        QCOMPARE(test::drawnAsItStands(outputs, camera, 1), QString());
+        QCOMPARE(test::drawnAsItStands(outputs, bold, 1), QString());
+        m_env->screenshot(QStringLiteral("kv759_names_outputs"));
+
+        (void)page->runMenuEntry(QStringLiteral("Filter Ports"));
+        QPointer<FilterDialog> filter = test::shownWindow<FilterDialog>();
+        QVERIFY(filter);
+        QCOMPARE(test::drawnAsItStands(filter, camera, 1), QString());
+        QCOMPARE(test::drawnAsItStands(filter, bold, 1), QString());
+        test::saveScreenshot(filter, QStringLiteral("kv759_names_filter"));
+        filter->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+        QTRY_VERIFY(!filter || !filter->isVisible());
+    }
+
+    // A route the switch refuses is said on the page, and the output is not
+    // left drawn on the input.
+    void refusedRouteIsShown()
+    {
+        MainPage *page = open(record());
+        QVERIFY(page);
+        auto *operation = qobject_cast<MatrixOperationTab *>(page->currentTab());
+        QVERIFY(operation);
+        QTRY_VERIFY(chipNamed(operation->outputs(), "P12"));
+        m_a->portVlanStatus = 400;
+        chipNamed(operation->outputs(), "P12")->tap();
+        chipNamed(operation->inputs(), "P2")->tap();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            test::shownMessages(page).join(u'\n').contains(QStringLiteral("did not take the change")), 15000);
+        QTRY_VERIFY(!device()->ports["11"].contains("input"));
+        QCOMPARE(m_a->ports[11].pvid, 1);
+        m_env->screenshot(QStringLiteral("kv759_route_refused"));
     }
 
     // Every output routed, then the page closed at once: the writes still

@@ -1,17 +1,21 @@
 // The palette's taps: "Row" and "Grid" of every cell kind through the group
 // dialogs, the eight presets (the matrix through its dialog) and the layout
 // kits reach the page's callbacks with their placement labels; without a
-// layout they add nothing; the presets section starts collapsed.
+// layout they add nothing; the presets section starts collapsed; a cell
+// count typed into the row dialog is the row's length.
 #include "palette_editor_host.h"
 #include "palette_layouts.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/ui/group_dialog_host.h"
 #include "ui/base/theme.h"
+#include "ui/layout/editor/dialogs/button_row_dialog.h"
 #include "ui/layout/editor/dialogs/matrix_preset_dialog.h"
 #include "ui/layout/editor/dialogs/row_grid_dialog.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -221,6 +225,50 @@ private Q_SLOTS:
         QTRY_VERIFY(!test::shownDialog<RowGridDialog>());
         // The draggable entries are not Tab stops: they cannot act from the keyboard.
         QCOMPARE(host().palette().entry(QStringLiteral("Button"))->focusPolicy(), Qt::NoFocus);
+    }
+
+    void typedCellCountMakesTheRow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("buttons, Enter throughout") << 0 << true;
+        QTest::newRow("buttons, Create pressed") << 0 << false;
+        QTest::newRow("cycle buttons, Enter throughout") << 1 << true;
+        QTest::newRow("cycle buttons, Create pressed") << 1 << false;
+    }
+    // "4" typed where the row dialog puts the keyboard makes a row of four
+    // cells, whether the user goes on with Enter or presses Create.
+    void typedCellCountMakesTheRow()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, byKeyboard);
+        open();
+        PaletteEntry *row = host().palette().entry(QStringLiteral("Row"));
+        host().palette().scrollArea()->ensureWidgetVisible(row);
+        row->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row, Qt::Key_Return);
+        RowGridDialog *chooser = nullptr;
+        QTRY_VERIFY((chooser = test::shownDialog<RowGridDialog>()));
+        chooser->kindChoice()->setCurrentIndex(kind);
+        if (byKeyboard) {
+            QTRY_COMPARE(QApplication::activeWindow(), chooser);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(chooser->acceptButton(), Qt::LeftButton);
+        }
+        ButtonRowDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = test::shownDialog<ButtonRowDialog>()));
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        QCOMPARE(QApplication::focusWidget(), dialog->countField().edit);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4"));
+        QCOMPARE(dialog->countField().text(), QStringLiteral("4"));
+        if (byKeyboard)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else
+            QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton);
+        QTRY_COMPARE(host().additions.size(), 1);
+        QCOMPARE(host().additions.first().components.size(), 4);
+        QCOMPARE(host().additions.first().group->componentIds.size(), 4);
     }
 
 private:

@@ -1,7 +1,7 @@
 // The Macros tab over a stored layout with a Sync macro, a disabled timer
 // macro and an overlay macro: the cards, the search, the empty state, the
 // card menu's duplicate, Sync set and clear and delete, each handed to the
-// open layout document.
+// open layout document; a new macro's TCP step made from the step chooser.
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/macros/macro_library_rules.h"
 #include "core/layout/model/layout_device.h"
@@ -13,13 +13,22 @@
 #include "support/wait_task.h"
 #include "ui/layout/macros/layout_tap_card.h"
 #include "ui/layout/macros/macro_editor_page.h"
+#include "ui/layout/macros/macro_editor_step_tiles.h"
+#include "ui/layout/macros/macro_loop_block.h"
+#include "ui/layout/macros/macro_step_tile.h"
+#include "ui/layout/macros/step_type_chooser.h"
+#include "macro_editor_dialog_steps.h"
 #include "ui/layout/macros/macro_library_page.h"
 #include "ui/widgets/message_bars.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -247,6 +256,83 @@ private slots:
         QTest::keyClick(m_page->card("m_scene"), Qt::Key_Return);
         QTRY_VERIFY(m_page->editor());
         QCOMPARE(m_page->editor()->form().toMacro().id, QString("m_scene"));
+    }
+
+    void tcpStepsFromTheStepChooser_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("800x600") << QSize(800, 600);
+    }
+    // A new macro's loop gets a body step from the "Step type" chooser, which
+    // offers the four TCP kinds after a divider, each with its icon; "TCP
+    // send" with a typed payload is stored in the layout with the macro.
+    void tcpStepsFromTheStepChooser()
+    {
+        QFETCH(QSize, size);
+        QVERIFY(openTab(macrosLayout(), size));
+        QTest::mouseClick(m_page->findChild<QPushButton *>(QStringLiteral("newMacroButton")), Qt::LeftButton);
+        QTRY_VERIFY(m_page->editor() && m_page->editor()->isVisible());
+        MacroEditorPage *editor = m_page->editor();
+        const auto settled = [editor] { return !editor->redrawPending(); };
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("addStepButton")), Qt::LeftButton);
+        QMenu *menu = test::shownWindow<QMenu>(QStringLiteral("addStepMenu"));
+        QVERIFY(menu);
+        for (QAction *action : menu->actions())
+            if (action->text() == QStringLiteral("Add For Loop"))
+                action->trigger();
+        menu->close();
+        QTRY_VERIFY(settled());
+        auto *loop = qobject_cast<MacroLoopBlock *>(editor->stepTiles()->rowWidget(0));
+        QVERIFY(loop);
+        QTest::mouseClick(loop->chevron(), Qt::LeftButton);
+        QTRY_VERIFY(settled());
+        loop = qobject_cast<MacroLoopBlock *>(editor->stepTiles()->rowWidget(0));
+        QTest::mouseClick(loop->findChild<QPushButton *>(QStringLiteral("addLoopBodyStepButton")), Qt::LeftButton);
+        QTRY_VERIFY(settled());
+        loop = qobject_cast<MacroLoopBlock *>(editor->stepTiles()->rowWidget(0));
+        QVERIFY(loop && loop->bodyTiles() && loop->bodyTiles()->tile(0));
+        QTest::mouseClick(loop->bodyTiles()->tile(0)->findChild<QAbstractButton *>(QStringLiteral("editButton")),
+                          Qt::LeftButton);
+
+        auto *chooser = test::shownWindow<StepTypeChooser>(QStringLiteral("stepTypeChooser"));
+        QVERIFY(chooser);
+        QStringList texts;
+        for (QPushButton *entry : chooser->findChildren<QPushButton *>(QStringLiteral("chooserEntry")))
+            texts << entry->text() + (entry->icon().isNull() ? QString() : QStringLiteral(" [icon]"));
+        QCOMPARE(texts, (QStringList{"Command", "Wait (delay)", "Nested macro", "Set variable", "Go to page", "For loop",
+                                     "TCP wait for pattern [icon]", "TCP send [icon]", "TCP capture response [icon]",
+                                     "TCP delay [icon]"}));
+        QVERIFY(chooser->findChild<QFrame *>(QStringLiteral("chooserDivider")));
+        QVERIFY(chooser->height() <= size.height());
+        test::settle(chooser);
+        QPixmap shot = m_host->grab();
+        {
+            QPainter painter(&shot);
+            const QPixmap over = chooser->grab();
+            painter.drawPixmap((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 2, over);
+        }
+        const QString dir = qEnvironmentVariable("KELZO_TEST_OUTPUT", QDir::tempPath());
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + QStringLiteral("/macro_step_chooser_tcp_%1x%2.png").arg(size.width()).arg(size.height())));
+
+        for (QPushButton *entry : chooser->findChildren<QPushButton *>(QStringLiteral("chooserEntry")))
+            if (entry->text() == QStringLiteral("TCP send"))
+                QTest::mouseClick(entry, Qt::LeftButton);
+        auto *send = test::shownWindow<QDialog>(QStringLiteral("tcpSendStepDialog"));
+        QVERIFY(send);
+        test::typeInto(send, QStringLiteral("payloadField"), QStringLiteral("PWR ON"));
+        test::pressSave(send);
+        QTRY_VERIFY(!send->isVisible());
+        QTRY_VERIFY(settled());
+        const MacroStep made = editor->form().stepList.steps.at(0).bodySteps.value_or(QList<MacroStep>()).value(0);
+        QCOMPARE(made.stepType, std::optional<QString>(QStringLiteral("tcpSend")));
+        QCOMPARE(made.parameters.value_or(Json()).value("payload", QString()), QStringLiteral("PWR ON"));
+
+        editor->save();
+        QTRY_VERIFY(!m_page->editor());
+        const LayoutMacro stored = layout().macros.last();
+        QCOMPARE(stored.steps.value(0).bodySteps.value_or(QList<MacroStep>()).value(0), made);
     }
 
     void deleteAsksAndDropsTheSyncKey_data()

@@ -1,13 +1,16 @@
 // The pages of a layout managed from its device page in edit mode: the
 // navigation item's menu (right click, context-menu key, long press) and
 // each of its operations with Discard afterwards, the last page kept, and
-// the page configuration page saved and cancelled.
+// the page configuration page saved and cancelled, with pages added there
+// from a template and from a kit.
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/model/button_component.h"
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/layout_model.h"
 #include "support/ui/device_page_fixture.h"
 #include "support/wait_task.h"
+#include "ui/layout/design/page_template_catalog_page.h"
+#include "ui/layout/kits/layout_kit_catalog_page.h"
 #include "ui/layout/page/layout_device_page.h"
 #include "ui/layout/page/layout_operation_page.h"
 #include "ui/layout/page/layout_page_dialogs.h"
@@ -418,6 +421,70 @@ private slots:
         QVERIFY(page->document()->isDirty());
         // Bar is hidden from the navigation; the new page shows in it.
         QTRY_COMPARE(page->tabLabels(), (QStringList{"Main stage", "Page 3", "Commands", "Macros", "Variables"}));
+    }
+
+    // "Add page" offers the page templates and the layout kits; each fills
+    // its new page of the copy only, and Save brings both pages, with the
+    // kit's commands, into the layout.
+    void configurePagesAddsFromTemplateAndKit()
+    {
+        DevicePageFixture f(QSize(1280, 800));
+        auto *page = openEditingLayout(f, 64, threePages());
+        QVERIFY(page);
+        const QString before = toJsonText(page->document()->layout().toJson());
+        const qsizetype commandsBefore = page->document()->layout().commands.size();
+        clickCentre(page->configurePagesButton());
+        ConfigurePagesPage *config = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (config = page->window()->findChild<ConfigurePagesPage *>()) && config->isVisible(); }));
+
+        clickCentre(config->addButton());
+        auto *chooser = shownWindow<PageTemplateChooser>(QString());
+        QVERIFY(chooser);
+        QVERIFY(chooser->choiceButton(PageTemplateChoice::pageTemplate)->isEnabled());
+        QVERIFY(chooser->choiceButton(PageTemplateChoice::kit)->isEnabled());
+        test::saveScreenshot(chooser, QStringLiteral("layout_configure_pages_add_chooser"));
+        clickCentre(chooser->choiceButton(PageTemplateChoice::pageTemplate));
+        PageTemplateCatalogPage *templates = nullptr;
+        QTRY_VERIFY((templates = test::topPage<PageTemplateCatalogPage>(f.navigator())));
+        QTRY_VERIFY(templates->canApply());
+        waitTask(templates->select(QStringLiteral("nvr_ipad_air")));
+        QTRY_VERIFY(templates->canApply() && templates->selectedId() == QStringLiteral("nvr_ipad_air"));
+        clickCentre(templates->useButton());
+        QTRY_COMPARE(test::topPage<ConfigurePagesPage>(f.navigator()), config);
+        QTRY_COMPARE(config->orderedIds().size(), 4);
+        const QString fromTemplate = config->orderedIds().at(3);
+        const qsizetype placed = config->draft()->getPageById(fromTemplate)->components.size();
+        QVERIFY(placed > 0);
+        QTRY_VERIFY(config->row(3));
+        QCOMPARE(config->rowPart<QLabel>(3, "controlCount")->text(), QStringLiteral("%1 controls").arg(placed));
+
+        clickCentre(config->addButton());
+        chooser = shownWindow<PageTemplateChooser>(QString());
+        QVERIFY(chooser);
+        clickCentre(chooser->choiceButton(PageTemplateChoice::kit));
+        LayoutKitCatalogPage *kits = nullptr;
+        QTRY_VERIFY((kits = test::topPage<LayoutKitCatalogPage>(f.navigator())) && !kits->controller().loading());
+        QVERIFY(kits->controller().seedMode());
+        QAbstractButton *kit = kits->findChild<QAbstractButton *>(QStringLiteral("kit_demo_panel"));
+        QVERIFY(kit);
+        kit->setFocus();
+        QTest::keyClick(kit, Qt::Key_Return);
+        QTRY_COMPARE(test::topPage<ConfigurePagesPage>(f.navigator()), config);
+        QTRY_COMPARE(config->orderedIds().size(), 5);
+        const QString fromKit = config->orderedIds().at(4);
+        QVERIFY(!config->draft()->getPageById(fromKit)->components.isEmpty());
+        QVERIFY(config->draft()->commands.size() > commandsBefore);
+        f.screenshot(QStringLiteral("layout_configure_pages_from_template_and_kit"));
+        // Nothing reached the layout yet.
+        QCOMPARE(toJsonText(page->document()->layout().toJson()), before);
+
+        clickCentre(config->saveButton());
+        QTRY_COMPARE(pageNames(page).size(), 5);
+        const LayoutModel &live = page->document()->layout();
+        QCOMPARE(live.getPageById(fromTemplate)->components.size(), placed);
+        QVERIFY(!live.getPageById(fromKit)->components.isEmpty());
+        QVERIFY(live.commands.size() > commandsBefore);
+        QVERIFY(page->document()->isDirty());
     }
 };
 

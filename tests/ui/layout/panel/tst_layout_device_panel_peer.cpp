@@ -267,6 +267,41 @@ private Q_SLOTS:
         QTRY_VERIFY(!b.pool().isPadActive(kBarRoku));
     }
 
+    void libraryTabClosesThePanel_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("Commands") << "Commands";
+        QTest::newRow("Macros") << "Macros";
+        QTest::newRow("Variables") << "Variables";
+    }
+    // Going to a library tab closes the panel and gives the Roku back to the
+    // hub; the tab shows without the panel over it.
+    void libraryTabClosesThePanel()
+    {
+        QFETCH(QString, tab);
+        PanelBench b(*den, *bar, *matrix);
+        QVERIFY(b.host);
+        b.press(QStringLiteral("den"));
+        QTRY_VERIFY(phaseIs(b.host, DevicePanelPhase::open, kDenRoku));
+        QTRY_VERIFY(b.pool().isPadActive(kDenRoku));
+
+        auto *item = b.page->findChild<QToolButton *>(QStringLiteral("tab_") + tab);
+        QVERIFY(item && item->isVisible());
+        QTest::mouseClick(item, Qt::LeftButton);
+        QTRY_VERIFY(!b.host->isOpen());
+        QTRY_VERIFY(!b.pool().isPadActive(kDenRoku));
+        QVERIFY(b.overlay()->isHidden());
+        QCOMPARE(b.page->tabLabels().value(b.page->selectedTab()), tab);
+        QVERIFY(!b.page->pageView());
+        b.f.screenshot(QStringLiteral("device_panel_closed_on_%1").arg(tab.toLower()));
+
+        den->clearLog();
+        RemoteSendAggregateResult sent = b.sendHome(kDenRoku);
+        QVERIFY(sent.allOk());
+        QVERIFY(!sent.results.first().skipped);
+        QTRY_COMPARE(den->commands(), QStringList{"/keypress/Home"});
+    }
+
     // A matrix has no panel: the note, and no login at its switch. A button
     // without a target opens nothing. Escape closes the panel first.
     void kindWithoutPanelIsNotLoggedIn()

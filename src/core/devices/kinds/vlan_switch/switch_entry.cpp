@@ -22,6 +22,15 @@ QString textOrNumber(const Json &value)
 
 } // namespace
 
+int storedPortCount(const Json &entry, int defaultPortCount)
+{
+    const Json &count = json::at(entry, {"portCount"});
+    if (!count.is_number_integer())
+        return defaultPortCount;
+    const qint64 n = count.get<qint64>();
+    return n >= 1 && n <= kMostSwitchPorts ? int(n) : defaultPortCount;
+}
+
 int switchOffset(const QList<SwitchEntry> &switches, int switchId)
 {
     int offset = 0;
@@ -41,7 +50,7 @@ SwitchEntry switchEntryFromJson(const Json &stored, int portCount)
     entry.alias = textOrNumber(json::at(entry.stored, {"alias"}));
     entry.address = textOrNumber(json::at(entry.stored, {"ipaddr"}));
     entry.model = json::hasValue(entry.stored, "model") ? textOrNumber(entry.stored["model"]) : QString();
-    entry.portCount = int(json::memberInt(entry.stored, "portCount", portCount));
+    entry.portCount = storedPortCount(entry.stored, portCount);
     return entry;
 }
 

@@ -11,6 +11,14 @@
 
 namespace kelzo::vlanswitch {
 
+// The most ports a switch of these matrices has (24 or 48 and their
+// uplinks); a larger count that a record or a switch names is taken for none.
+inline constexpr int kMostSwitchPorts = 64;
+
+// A stored entry's "portCount" when it is a whole number from 1 to
+// kMostSwitchPorts, else `defaultPortCount`.
+int storedPortCount(const Json &entry, int defaultPortCount);
+
 struct SwitchEntry
 {
     // Nothing for an entry stored without one.

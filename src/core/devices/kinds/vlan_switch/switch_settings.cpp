@@ -148,7 +148,7 @@ int switchOffset(const Json &switches, int switchId, int defaultPortCount)
     for (const Json &entry : switches) {
         if (switchIdFrom(json::at(entry, {"switchId"})) == switchId)
             break;
-        offset += int(json::memberInt(entry, "portCount", defaultPortCount));
+        offset += storedPortCount(entry, defaultPortCount);
     }
     return offset;
 }
@@ -180,7 +180,7 @@ SwitchPortInfo locatePort(const Json &ports, const Json &switches, int port, int
                 info.switchIp = *address;
             return info;
         }
-        offset += int(json::memberInt(candidate, "portCount", defaultPortCount));
+        offset += storedPortCount(candidate, defaultPortCount);
     }
     return info;
 }
@@ -252,6 +252,20 @@ QList<int> takeOutputsOff(Json &ports, const QList<int> &outputs)
         taken.append(output);
     }
     return taken;
+}
+
+bool forgetRoute(Json &ports, int output, std::optional<int> input)
+{
+    const std::string outputKey = json::key(output);
+    if (!input || !ports.contains(outputKey) || !ports[outputKey].is_object())
+        return false;
+    Json &port = ports[outputKey];
+    const Json &drawn = json::at(port, {"input"});
+    // A route drawn since is that route's to settle.
+    if (!drawn.is_number_integer() || drawn.get<int>() != *input)
+        return false;
+    port.erase("input");
+    return true;
 }
 
 QString routeWriteKey(int switchId, int output)

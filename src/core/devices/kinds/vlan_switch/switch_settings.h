@@ -105,6 +105,12 @@ QList<QPair<int, QList<QPair<int, int>>>> routesBySwitch(const QList<QPair<int, 
 // that are outputs, in the order given.
 QList<int> takeOutputsOff(Json &ports, const QList<int> &outputs);
 
+// After a route write of `output` that its switch did not take: when the port
+// map still draws the output on `input` (none: a disconnect, which leaves
+// nothing to forget) it no longer does, so the next reading of the switch
+// draws what the switch has. True when the port map changed.
+bool forgetRoute(Json &ports, int output, std::optional<int> input);
+
 // The key of every membership write of one output: a later write replaces a
 // waiting one, whether it routes or disconnects.
 QString routeWriteKey(int switchId, int output);

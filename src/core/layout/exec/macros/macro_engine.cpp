@@ -3,12 +3,12 @@
 #include "core/common/error_text.h"
 #include "core/common/signal_latch.h"
 #include "core/layout/exec/command_executor.h"
+#include "core/layout/exec/minimum_wait_timer.h"
 #include "core/layout/exec/macros/response_parser.h"
 #include "core/layout/exec/transports/tcp_dialog_runner.h"
 #include "core/layout/model/variable_manager.h"
 
 #include <QDebug>
-#include <QTimer>
 #include <QCoro/QCoroSignal>
 #include <cmath>
 
@@ -62,16 +62,14 @@ QCoro::Task<bool> MacroEngine::sleep(qint64 ms)
     if (!m_valid)
         co_return false;
     SignalLatch latch;
-    // Precise: a coarse timer may end the wait up to 5 % early. The timer
-    // goes with the engine, which ends the wait.
-    auto *timer = new QTimer(this);
+    // Never shorter than the step says. The timer goes with the engine,
+    // which ends the wait.
+    auto *timer = new MinimumWaitTimer(this);
     timer->setObjectName(QStringLiteral("macroWaitTimer"));
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, &latch, &SignalLatch::release);
+    connect(timer, &MinimumWaitTimer::timeout, &latch, &SignalLatch::release);
     connect(timer, &QObject::destroyed, &latch, &SignalLatch::release);
     connect(this, &MacroEngine::invalidated, &latch, &SignalLatch::release);
-    timer->start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    timer->start(ms);
     co_await qCoro(&latch, &SignalLatch::released);
     if (!self)
         co_return false;

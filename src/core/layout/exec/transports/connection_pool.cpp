@@ -4,6 +4,7 @@
 #include "core/common/signal_latch.h"
 #include "core/common/telnet_filter.h"
 #include "core/layout/exec/exec_errors.h"
+#include "core/layout/exec/minimum_wait_timer.h"
 #include "core/layout/exec/transports/tcp_payload.h"
 
 #include <QCoro/QCoroAbstractSocket>
@@ -278,7 +279,7 @@ QCoro::Task<bool> ConnectionPool::send(QString host, int port, QByteArray bytes,
                                          .arg(m_name, key)
                                          .arg(waitMs)
                                          .arg(poolQuoted(*reauthTrigger));
-            co_await QCoro::sleepFor(std::chrono::milliseconds(waitMs));
+            co_await waitAtLeast(waitMs);
             if (!self)
                 co_return false;
             if (triggerSeen()) {

@@ -3,11 +3,11 @@
 #include "core/common/error_text.h"
 #include "core/common/telnet_filter.h"
 #include "core/layout/exec/exec_errors.h"
+#include "core/layout/exec/minimum_wait_timer.h"
 #include "core/layout/exec/transports/tcp_payload.h"
 #include "core/layout/exec/transports/tcp_profile_execution.h"
 #include "core/layout/exec/transports/tcp_transport_profile.h"
 
-#include <QCoro/QCoroTimer>
 
 namespace kelzo::layout {
 
@@ -60,7 +60,7 @@ QCoro::Task<> TcpCommandTransport::applyResponseCapture(std::shared_ptr<const Re
         co_return;
     QPointer<TcpCommandTransport> self(this);
     if (tcp->profile.response.waitAfterSendMs > 0) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(tcp->profile.response.waitAfterSendMs));
+        co_await waitAtLeast(tcp->profile.response.waitAfterSendMs);
         if (!self || !variables)
             co_return;
     }

@@ -2,13 +2,13 @@
 
 #include "core/common/json_read.h"
 #include "core/common/telnet_filter.h"
+#include "core/layout/exec/minimum_wait_timer.h"
 #include "core/layout/exec/transports/connection_pool.h"
 #include "core/layout/exec/transports/tcp_payload.h"
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/variable_manager.h"
 #include "platform/kelzo_exception.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <cmath>
 
@@ -102,7 +102,7 @@ QCoro::Task<> TcpDialogRunner::executeStep(MacroStep step)
     if (step.isTcpDelay()) {
         const qint64 delayMs = step.delayMs ? *step.delayMs : dialogInt(params, "delayMs").value_or(1000);
         if (delayMs > 0)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+            co_await waitAtLeast(delayMs);
         co_return;
     }
 
@@ -189,7 +189,7 @@ QCoro::Task<> TcpDialogRunner::storeCapture(QPointer<ConnectionPool> pool, QStri
                                             bool clearBuffer)
 {
     if (waitMs > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(waitMs));
+        co_await waitAtLeast(waitMs);
     if (!pool)
         co_return;
     QString text = pool->peekResponseBuffer(host, port);

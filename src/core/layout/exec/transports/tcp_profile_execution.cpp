@@ -3,11 +3,11 @@
 #include "core/common/error_text.h"
 #include "core/common/tcp_sender.h"
 #include "core/common/telnet_sender.h"
+#include "core/layout/exec/minimum_wait_timer.h"
 #include "core/layout/exec/transports/connection_pool.h"
 #include "core/layout/exec/exec_errors.h"
 #include "core/layout/exec/transports/tcp_payload.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDebug>
 
 namespace kelzo::layout {
@@ -36,7 +36,7 @@ QCoro::Task<std::optional<QString>> replyExcerpt(const TcpTransportProfile &prof
     if (profile.response.waitAfterSendMs <= 0)
         co_return std::nullopt;
     QPointer<ConnectionPool> alive(&pool);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(profile.response.waitAfterSendMs));
+    co_await waitAtLeast(profile.response.waitAfterSendMs);
     if (!alive)
         co_return std::nullopt;
     const auto recent = pool.getRecentResponse(host, port);

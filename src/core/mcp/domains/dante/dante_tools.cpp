@@ -4,20 +4,20 @@
 #include "core/mcp/mcp_execute_guard.h"
 #include "core/mcp/mcp_server.h"
 #include "core/mcp/mcp_tool_builder.h"
-#include "platform/kelzo_exception.h"
 
 namespace kelzo {
 
 namespace {
 
-// A text argument that must be text when it is given.
+// A text argument that must be text when it is given; anything else is the
+// agent's mistake, answered as a tool error it can act on.
 std::optional<QString> optionalText(const Json &args, const char *key)
 {
     const auto it = args.is_object() ? args.find(key) : args.end();
     if (it == args.end() || it->is_null())
         return std::nullopt;
     if (!it->is_string())
-        throw KelzoException(QString::fromLatin1(key) + QStringLiteral(" must be a string"));
+        throw McpAppContextException(QStringLiteral("bad_args"), QString::fromLatin1(key) + QStringLiteral(" must be a string"));
     return QString::fromStdString(it->get<std::string>());
 }
 

@@ -12,6 +12,7 @@
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/standard_dialog_buttons.h"
+#include "ui/widgets/device_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -311,7 +312,7 @@ QWidget *PortEditPage::switchHeader(int switchId, const QList<int> &rows)
             m_model->deselectIndices(rows);
     });
     row->addWidget(check);
-    auto *name = new QLabel(m_model->switchTitle(switchId) + QStringLiteral("  (%1)").arg(rows.size()), frame);
+    auto *name = plainLabel(new QLabel(m_model->switchTitle(switchId) + QStringLiteral("  (%1)").arg(rows.size()), frame));
     setTextRole(name, TextRole::strong);
     name->setMinimumWidth(40);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

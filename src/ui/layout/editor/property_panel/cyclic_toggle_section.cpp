@@ -60,14 +60,14 @@ bool hasCyclicOverride(const OptionalArgbs &list, qsizetype index)
 }
 
 // Both line fields show the toggle's lines; a field that shows anything else
-// is rewritten with the caret at its end.
+// is rewritten with the caret at its end, unless it holds lines being typed.
 void syncCyclicStateLineFields(PropertyPanel &panel, const ToggleButtonComponent &toggle)
 {
     for (const auto &[key, lines] : {std::pair{kCyclicLabelsKey, toggle.stateLabels}, std::pair{kCyclicValuesKey, toggle.stateValues}}) {
         const QString expected = lines.join(u'\n');
         const bool existed = panel.textField(key) != nullptr;
         QPlainTextEdit *field = panel.ensureTextField(key, expected);
-        if (existed && field->toPlainText() != expected)
+        if (existed && !PropertyPanel::holdsTyping(field) && field->toPlainText() != expected)
             rewriteFieldText(field, expected);
     }
 }
@@ -96,16 +96,16 @@ void onCyclicStateLinesChanged(PropertyPanel &panel)
     editCyclicToggle(panel, changes);
 }
 
+// Enter starts the next line; the lines are taken when the field is left.
 QPlainTextEdit *cyclicStateLineField(PropertyPanel &panel, const QString &key, bool hold)
 {
-    QPlainTextEdit *field = panel.textField(key);
-    field->setProperty(kCyclicHoldMode, hold);
-    fitToLines(field, 2, hold ? 2 : kMaxLatchingLines);
     QPointer<PropertyPanel> self(&panel);
-    onEachTextChange(field, "cyclicToggleLineEdits", &panel, [self] {
-        if (self && !self->isRebuilding())
+    QPlainTextEdit *field = panel.commitOnBlurTextField(key, QString(), [self] {
+        if (self)
             onCyclicStateLinesChanged(*self);
     });
+    field->setProperty(kCyclicHoldMode, hold);
+    fitToLines(field, 2, hold ? 2 : kMaxLatchingLines);
     panel.place(field);
     return field;
 }

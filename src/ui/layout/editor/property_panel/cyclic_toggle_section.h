@@ -3,8 +3,8 @@
 // The property panel's cards for one cyclic toggle: its state lines with the
 // bound variable and the press-and-hold mode, the default and per-state
 // colours with the label typography, the custom value mappings, and one
-// command list per edge. The state line fields always show the model's
-// lines: every build writes them again from the toggle.
+// command list per edge. The state line fields show the model's lines: every
+// build writes them again from the toggle, except while lines are typed.
 #include <QColor>
 
 #include <qglobal.h>

@@ -1,5 +1,7 @@
 #include "ui/layout/editor/property_panel/property_panel.h"
 
+#include "ui/layout/editor/property_panel/commit_on_blur_field.h"
+
 #include "core/data/device_data.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/editor/panel_picker_lists.h"
@@ -396,6 +398,9 @@ QString PropertyPanel::fieldText(const QString &key) const
 
 void PropertyPanel::writeField(const QString &key, const QString &text)
 {
+    if (holdsTyping(field(key)))
+        return;
+    const bool wasWriting = std::exchange(m_writing, true);
     if (QLineEdit *line = lineField(key)) {
         if (line->text() != text)
             line->setText(text);
@@ -403,6 +408,43 @@ void PropertyPanel::writeField(const QString &key, const QString &text)
         if (edit->toPlainText() != text)
             edit->setPlainText(text);
     }
+    m_writing = wasWriting;
+}
+
+bool PropertyPanel::holdsTyping(const QWidget *field)
+{
+    const CommitOnBlurField *committer = CommitOnBlurField::of(field);
+    return committer && committer->holdsTyping();
+}
+
+QLineEdit *PropertyPanel::commitOnBlurLineField(const QString &key, const QString &initialText,
+                                                std::function<void()> commit)
+{
+    QLineEdit *edit = ensureLineField(key, initialText);
+    if (!CommitOnBlurField::of(edit))
+        new CommitOnBlurField(
+            edit,
+            [this, commit = std::move(commit)] {
+                commit();
+                scheduleRebuild();
+            },
+            [this] { return m_rebuilding || m_writing; }, CommitOnBlurField::When::afterTyping);
+    return edit;
+}
+
+QPlainTextEdit *PropertyPanel::commitOnBlurTextField(const QString &key, const QString &initialText,
+                                                     std::function<void()> commit)
+{
+    QPlainTextEdit *edit = ensureTextField(key, initialText);
+    if (!CommitOnBlurField::of(edit))
+        new CommitOnBlurField(
+            edit,
+            [this, commit = std::move(commit)] {
+                commit();
+                scheduleRebuild();
+            },
+            [this] { return m_rebuilding || m_writing; }, CommitOnBlurField::When::afterTyping);
+    return edit;
 }
 
 QLineEdit *PropertyPanel::ensureLineField(const QString &key, const QString &initialText)

@@ -113,6 +113,14 @@ public:
                                        std::function<void()> onFocusGained = {});
     QLineEdit *ensureLineField(const QString &key, const QString &initialText);
     QPlainTextEdit *ensureTextField(const QString &key, const QString &initialText);
+    // A field of the map whose text the model refills: it keeps what is
+    // typed until it is committed, on Enter (single-line), on losing the
+    // focus or on a click elsewhere; `commit` runs then, only after typing,
+    // and the panel shows the model's text again. Created when absent.
+    QLineEdit *commitOnBlurLineField(const QString &key, const QString &initialText, std::function<void()> commit);
+    QPlainTextEdit *commitOnBlurTextField(const QString &key, const QString &initialText, std::function<void()> commit);
+    // The field holds typing not committed yet: no refill writes into it.
+    static bool holdsTyping(const QWidget *field);
 
     // For the kinds' sections: the edit target, the tab chain, the panel's
     // own focus changes, and the fields moved or dropped by key.
@@ -246,6 +254,8 @@ private:
     QList<QPointer<QWidget>> m_tabChain;
     QHash<QString, std::function<void(const TypographyChange &)>> m_typographyHandlers;
     bool m_rebuilding = false;
+    // A refill from the model is being written: no typing of the user's.
+    bool m_writing = false;
     bool m_rebuildQueued = false;
     QHash<QString, int> m_actionItemKindOverrides;
     // A slider edit whose new slider had not arrived yet: its id and whether

@@ -162,7 +162,7 @@ QLineEdit *PropertyPanel::commitOnBlurNumberField(const QString &key, const QStr
     QLineEdit *edit = ensureLineField(key, initialText);
     auto *committer = edit->findChild<CommitOnBlurField *>(QString(), Qt::FindDirectChildrenOnly);
     if (!committer) {
-        committer = new CommitOnBlurField(edit, std::move(commit), [this] { return m_rebuilding; });
+        committer = new CommitOnBlurField(edit, std::move(commit), [this] { return m_rebuilding || m_writing; });
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     }
     if (onFocusGained)

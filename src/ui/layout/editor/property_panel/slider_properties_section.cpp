@@ -142,21 +142,22 @@ QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
     QVBoxLayout *column = nullptr;
     QFrame *card = sectionCard(QStringLiteral("Slider"), column, QStringLiteral("sliderCard"));
 
-    // A text field of the map whose each change goes through `parse`.
-    const auto textField = [&](const QString &key, const QString &label, const char *marker,
+    // A text field of the map whose text goes through `parse` once it is
+    // committed: the slider's fields follow the slider after each edit, which
+    // would rewrite a number on its way (a debounce of 2 on its way to 250).
+    const auto textField = [&](const QString &key, const QString &label,
                                std::function<std::optional<SliderChanges>(const QString &)> parse) {
-        QLineEdit *field = panel.ensureLineField(key, QString());
-        onEachEdit(field, marker, &panel, [self, parse](const QString &typed) {
+        QLineEdit *field = panel.commitOnBlurLineField(key, QString(), [self, key, parse] {
             if (!self || !selectedSliderOf(*self))
                 return;
-            if (const std::optional<SliderChanges> changes = parse(typed))
+            if (const std::optional<SliderChanges> changes = parse(self->fieldText(key)))
                 editSlider(*self, *changes);
         });
         panel.place(field);
         return labelledField(label, field);
     };
-    const auto rangeField = [&](const QString &key, const QString &label, const char *marker) {
-        QWidget *box = textField(key, label, marker, [self, key](const QString &typed) -> std::optional<SliderChanges> {
+    const auto rangeField = [&](const QString &key, const QString &label) {
+        QWidget *box = textField(key, label, [self, key](const QString &typed) -> std::optional<SliderChanges> {
             const std::shared_ptr<SliderComponent> shown = self ? selectedSliderOf(*self) : nullptr;
             return shown ? rangeChange(*shown, key, typed) : std::nullopt;
         });
@@ -180,7 +181,7 @@ QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
         QObject::connect(box, &QCheckBox::clicked, box, [send, field](bool checked) { sendsAs(send, field)(checked); });
     };
 
-    column->addWidget(textField(QStringLiteral("slider_label"), QStringLiteral("Label (optional)"), "sliderLabelEdits",
+    column->addWidget(textField(QStringLiteral("slider_label"), QStringLiteral("Label (optional)"),
                                 [](const QString &typed) -> std::optional<SliderChanges> {
                                     SliderChanges changes;
                                     changes.label = typed;
@@ -206,8 +207,7 @@ QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
     colorRow(QStringLiteral("Value color"), slider->valueColor, QColor(255, 255, 255, 179),
              QStringLiteral("valueColorRow"), &SliderChanges::valueColor, &SliderChanges::clearValueColor);
     if (slider->backgroundColor)
-        column->addWidget(rangeField(QStringLiteral("slider_border_radius"), QStringLiteral("Background border radius"),
-                                     "sliderRadiusEdits"));
+        column->addWidget(rangeField(QStringLiteral("slider_border_radius"), QStringLiteral("Background border radius")));
 
     QComboBox *mode = sectionPicker(QStringLiteral("valueModePicker"));
     addPickerEntry(mode, QStringLiteral("Linear (min / max / step)"), int(SliderValueMode::linear));
@@ -261,8 +261,7 @@ QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
     column->addWidget(presets);
 
     if (slider->valueMode == SliderValueMode::discrete) {
-        column->addWidget(textField(QStringLiteral("slider_levels"), QStringLiteral("Levels (pipe-separated)"),
-                                    "sliderLevelsEdits", levelsChange));
+        column->addWidget(textField(QStringLiteral("slider_levels"), QStringLiteral("Levels (pipe-separated)"), levelsChange));
         column->addWidget(sectionNote(QStringLiteral("When set, min/max/step are ignored")));
     }
     if (slider->valueMode == SliderValueMode::curved) {
@@ -287,11 +286,11 @@ QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
         auto *row = new QHBoxLayout(range);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        row->addWidget(rangeField(QStringLiteral("slider_min"), QStringLiteral("Min"), "sliderMinEdits"), 1);
-        row->addWidget(rangeField(QStringLiteral("slider_max"), QStringLiteral("Max"), "sliderMaxEdits"), 1);
+        row->addWidget(rangeField(QStringLiteral("slider_min"), QStringLiteral("Min")), 1);
+        row->addWidget(rangeField(QStringLiteral("slider_max"), QStringLiteral("Max")), 1);
         column->addWidget(range);
         column->addWidget(
-            rangeField(QStringLiteral("slider_step"), QStringLiteral("Step (0 = continuous)"), "sliderStepEdits"));
+            rangeField(QStringLiteral("slider_step"), QStringLiteral("Step (0 = continuous)")));
     }
 
     auto *display = new QWidget;
@@ -300,7 +299,6 @@ QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
     displayRow->setContentsMargins(0, 0, 0, 0);
     displayRow->setSpacing(8);
     displayRow->addWidget(textField(QStringLiteral("slider_suffix"), QStringLiteral("Display suffix"),
-                                    "sliderSuffixEdits",
                                     [](const QString &typed) -> std::optional<SliderChanges> {
                                         SliderChanges changes;
                                         changes.valueSuffix = typed;
@@ -309,7 +307,7 @@ QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
                                     }),
                           1);
     displayRow->addWidget(
-        textField(QStringLiteral("slider_decimals"), QStringLiteral("Decimals (optional)"), "sliderDecimalsEdits",
+        textField(QStringLiteral("slider_decimals"), QStringLiteral("Decimals (optional)"),
                   decimalsChange),
         1);
     column->addWidget(display);
@@ -346,8 +344,7 @@ QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
            &SliderChanges::commandOnDragEnd);
     column->addWidget(sectionNote(QStringLiteral("When off, commands fire while dragging (debounced).")));
     if (!slider->commandOnDragEnd) {
-        column->addWidget(textField(QStringLiteral("slider_live_debounce_ms"), QStringLiteral("Live command debounce (ms)"),
-                                    "sliderDebounceEdits", debounceChange));
+        column->addWidget(textField(QStringLiteral("slider_live_debounce_ms"), QStringLiteral("Live command debounce (ms)"), debounceChange));
         column->addWidget(sectionNote(QStringLiteral("Pause after motion before sending (100–5000)")));
     }
     toggle(QStringLiteral("Vertical"), slider->vertical, QStringLiteral("verticalSwitch"), &SliderChanges::vertical);

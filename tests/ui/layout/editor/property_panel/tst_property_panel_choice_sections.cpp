@@ -1,9 +1,9 @@
 // The cyclic toggle, toggle group, radio group and radio option cards of the
-// property panel, driven beside a real editing canvas: state lines rewritten
-// from the model, the press-and-hold clamp, edge and segment commands,
-// default and per-state colours, segment lines kept as typed, pipe-separated
-// options, one option's label and value, the radio look; pictures at the
-// smallest and largest window.
+// property panel, driven beside a real editing canvas: state lines taken when
+// the field is left and then rewritten from the model, the press-and-hold
+// clamp, edge and segment commands, default and per-state colours, segment
+// lines kept as typed, pipe-separated options, one option's label and value,
+// the radio look; pictures at the smallest and largest window.
 #include "core/common/value_helpers.h"
 #include "core/layout/editor/panel_picker_lists.h"
 #include "core/layout/model/variable_provisioning.h"
@@ -147,6 +147,20 @@ class PropertyPanelChoiceSectionsTest : public QObject
         else
             field->insertPlainText(text);
     }
+    // Leaves the field as a click elsewhere does, which commits what it holds.
+    void leave(const QString &key)
+    {
+        QWidget *field = panel().field(key);
+        QVERIFY2(field, qPrintable(key));
+        field->clearFocus();
+        QTRY_VERIFY(!field->hasFocus());
+    }
+    // A toggle's state lines pasted and then left: they are taken as one edit.
+    void pasteAndLeave(const QString &key, const QString &text)
+    {
+        paste(key, text);
+        leave(key);
+    }
     void choose(QComboBox *picker, const QString &text)
     {
         QVERIFY2(picker, qPrintable(text));
@@ -228,7 +242,7 @@ private Q_SLOTS:
 
     // Cyclic toggle.
 
-    void stateLinesFollowTheModelAtOnce_data()
+    void stateLinesFollowTheModelOnceLeft_data()
     {
         QTest::addColumn<QString>("labels");
         QTest::addColumn<QString>("values");
@@ -246,7 +260,7 @@ private Q_SLOTS:
                                             << QStringList{"1", "2", "3"};
         QTest::newRow("duplicates") << "A\nA" << keep << QStringList{"A", "A"} << QStringList{"1", "2"};
     }
-    void stateLinesFollowTheModelAtOnce()
+    void stateLinesFollowTheModelOnceLeft()
     {
         QFETCH(QString, labels);
         QFETCH(QString, values);
@@ -256,9 +270,14 @@ private Q_SLOTS:
         select(QStringLiteral("ct"), QStringLiteral("cyclicToggleCard"));
         QCOMPARE(panel().fieldText(QStringLiteral("tb_cyclic_labels")), QStringLiteral("One\nTwo\nThree"));
         paste(QStringLiteral("tb_cyclic_labels"), labels);
+        // Kept as pasted while the field has the focus.
+        test::settle(m_host.get());
+        QCOMPARE(panel().fieldText(QStringLiteral("tb_cyclic_labels")), labels);
+        QCOMPARE(toggle(QStringLiteral("ct"))->stateLabels, QStringList({"One", "Two", "Three"}));
+        leave(QStringLiteral("tb_cyclic_labels"));
         if (values != u"keep") {
             QTRY_COMPARE(toggle(QStringLiteral("ct"))->stateLabels.size(), storedLabels.size());
-            paste(QStringLiteral("tb_cyclic_values"), values);
+            pasteAndLeave(QStringLiteral("tb_cyclic_values"), values);
         }
         QTRY_COMPARE(toggle(QStringLiteral("ct"))->stateLabels, storedLabels);
         QTRY_COMPARE(toggle(QStringLiteral("ct"))->stateValues, storedValues);
@@ -271,7 +290,9 @@ private Q_SLOTS:
         QCOMPARE(edited->textCursor().position(), edited->toPlainText().size());
     }
 
-    void anEnterAfterTheLastLineGoesAway()
+    // Enter after the last line starts the next state's line; left empty, the
+    // line goes once the field is left.
+    void anEnterAfterTheLastLineGoesAwayOnceLeft()
     {
         open();
         select(QStringLiteral("ct"), QStringLiteral("cyclicToggleCard"));
@@ -279,6 +300,10 @@ private Q_SLOTS:
         labels->setFocus();
         labels->moveCursor(QTextCursor::End);
         QTest::keyClick(labels, Qt::Key_Return);
+        test::settle(m_host.get());
+        QCOMPARE(panel().fieldText(QStringLiteral("tb_cyclic_labels")), QStringLiteral("One\nTwo\nThree\n"));
+        QCOMPARE(labels->textCursor().position(), labels->toPlainText().size());
+        leave(QStringLiteral("tb_cyclic_labels"));
         QTRY_COMPARE(panel().fieldText(QStringLiteral("tb_cyclic_labels")), QStringLiteral("One\nTwo\nThree"));
         QCOMPARE(toggle(QStringLiteral("ct"))->stateLabels, QStringList({"One", "Two", "Three"}));
     }
@@ -313,10 +338,10 @@ private Q_SLOTS:
     {
         open();
         select(QStringLiteral("ht"), QStringLiteral("cyclicToggleCard"));
-        paste(QStringLiteral("tb_cyclic_values"), QString());
+        pasteAndLeave(QStringLiteral("tb_cyclic_values"), QString());
         // Rewritten by the edit itself, before any rebuild.
         QCOMPARE(panel().fieldText(QStringLiteral("tb_cyclic_values")), QStringLiteral("0\n1"));
-        paste(QStringLiteral("tb_cyclic_labels"), QStringLiteral("Off"));
+        pasteAndLeave(QStringLiteral("tb_cyclic_labels"), QStringLiteral("Off"));
         QCOMPARE(panel().fieldText(QStringLiteral("tb_cyclic_labels")), QStringLiteral("Off\nMoving"));
         QTRY_COMPARE(toggle(QStringLiteral("ht"))->stateLabels, QStringList({"Off", "Moving"}));
         QCOMPARE(toggle(QStringLiteral("ht"))->stateValues, QStringList({"0", "1"}));
@@ -472,7 +497,7 @@ private Q_SLOTS:
         select(QStringLiteral("ct"), QStringLiteral("cyclicToggleCard"));
         QTRY_VERIFY(shown<WrappingRow>(QStringLiteral("stateRow_1")));
         QVERIFY(!shown<WrappingRow>(QStringLiteral("stateRow_1"))->isWrapped());
-        paste(QStringLiteral("tb_cyclic_labels"), QStringLiteral("One\nA much longer name for the second state\nThree"));
+        pasteAndLeave(QStringLiteral("tb_cyclic_labels"), QStringLiteral("One\nA much longer name for the second state\nThree"));
         QTRY_VERIFY(shown<WrappingRow>(QStringLiteral("stateRow_1"))
                     && shown<WrappingRow>(QStringLiteral("stateRow_1"))->isWrapped());
         WrappingRow *row = shown<WrappingRow>(QStringLiteral("stateRow_1"));
@@ -511,7 +536,11 @@ private Q_SLOTS:
         QPlainTextEdit *field = panel().textField(key);
         QList<int> heights;
         for (const int lines : {2, 4, maxLines, 12}) {
-            paste(key, linesOf(lines));
+            // The toggle's lines are taken when the field is left.
+            if (id == u"tg")
+                paste(key, linesOf(lines));
+            else
+                pasteAndLeave(key, linesOf(lines));
             // Every line shows until the field reaches its tallest.
             if (lines <= maxLines)
                 QTRY_VERIFY2(field->verticalScrollBar()->maximum() == 0,

@@ -1,9 +1,10 @@
 // The slider card of the property panel beside a real editing canvas: the
-// free-text fields and what each takes or refuses, the presets, the rows each
-// value mapping shows, the bindings, the orientation's reshaping and the
-// fields following the slider; pictures of each mode at the smallest and
-// largest window.
+// free-text fields and what each takes or refuses once committed, the
+// presets, the rows each value mapping shows, the bindings, the orientation's
+// reshaping and the fields following the slider; pictures of each mode at the
+// smallest and largest window.
 #include "core/layout/model/slider_component.h"
+#include "support/test_env.h"
 #include "tst_property_panel_sections.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/toggle_switch.h"
@@ -118,6 +119,9 @@ private Q_SLOTS:
         QTRY_VERIFY(m_panel.shown(QStringLiteral("field_") + key));
         const int notices = m_panel.host->sink().notices;
         test::SectionPanel::paste(m_panel.field(key), typed);
+        // Taken on Enter, not while it is typed.
+        QCOMPARE(m_panel.host->sink().notices, notices);
+        QTest::keyClick(m_panel.field(key), Qt::Key_Return);
         if (taken) {
             QTRY_COMPARE(storedSliderValue(*slider(), property), stored);
         } else {
@@ -135,8 +139,11 @@ private Q_SLOTS:
         max->setFocus();
         max->selectAll();
         QTest::keyClicks(max, QStringLiteral("1."));
-        QTRY_COMPARE(slider()->max, 1.0);
+        test::settle(max);
+        QCOMPARE(max->text(), QStringLiteral("1."));
+        QCOMPARE(slider()->max, 100.0);
         QTest::keyClicks(max, QStringLiteral("5"));
+        QTest::keyClick(max, Qt::Key_Return);
         QTRY_COMPARE(slider()->max, 1.5);
         QCOMPARE(m_panel.field(QStringLiteral("slider_max"))->text(), QStringLiteral("1.5"));
     }
@@ -228,6 +235,7 @@ private Q_SLOTS:
         // Whole, halves up.
         QCOMPARE(m_panel.field(QStringLiteral("slider_border_radius"))->text(), QStringLiteral("7"));
         test::SectionPanel::paste(m_panel.field(QStringLiteral("slider_border_radius")), QStringLiteral("12"));
+        QTest::keyClick(m_panel.field(QStringLiteral("slider_border_radius")), Qt::Key_Return);
         QTRY_COMPARE(slider()->borderRadius, 12.0);
         m_panel.shown(QStringLiteral("sliderBackgroundRow"))->findChild<QAbstractButton *>(QStringLiteral("clearColor"))->click();
         QTRY_VERIFY(!m_panel.shown(QStringLiteral("field_slider_border_radius")));
