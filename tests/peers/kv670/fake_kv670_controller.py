@@ -12,6 +12,7 @@ empty line. It takes "matrix [video|audio] set TX RX" into its matrix.
               decoder n showing encoder n (in place of the small installation)
   --encoder-ip A  the address of the next encoder ("127.0.0.1:8080"), in order
   --decoder-ip A  the address of the next decoder, in order
+  --banner-delay MS  send the banner that long after a connection opens
   --replies M how replies go out: "whole" (default), "split" (each in three
               pieces), "joined" (each held back and sent in one write with the
               next one) or "late" (each half a second after its command)
@@ -19,7 +20,8 @@ empty line. It takes "matrix [video|audio] set TX RX" into its matrix.
 Test commands: "test rename N" renames the first N encoders (the matrix keeps
 naming them as before); "test two" answers with two replies in one write; "test
 beside" answers with a "matrix audio information:" frame and a "matrix
-information:" frame in one write.
+information:" frame in one write; "test close" closes the connection; "test
+mute" leaves every later command of the connection unanswered.
 """
 import argparse
 import json
@@ -113,7 +115,7 @@ class Controller:
             return None
 
 
-def serve(controller, read_line, write, mode):
+def serve(controller, read_line, write, mode, banner_delay_ms=0):
     held = []
     hold = threading.Lock()
 
@@ -124,7 +126,9 @@ def serve(controller, read_line, write, mode):
                 write("".join(held))
                 held.clear()
 
+    time.sleep(banner_delay_ms / 1000.0)
     write(BANNER)
+    muted = False
     while True:
         line = read_line()
         if line is None:
@@ -133,6 +137,12 @@ def serve(controller, read_line, write, mode):
         if not command:
             continue
         controller.log(command)
+        if command == "test close":
+            return
+        if command == "test mute":
+            muted = True
+        if muted:
+            continue
         reply = controller.answer(command)
         if reply is None:
             continue
@@ -155,7 +165,7 @@ def serve(controller, read_line, write, mode):
             write(reply)
 
 
-def serve_socket(controller, conn, mode):
+def serve_socket(controller, conn, mode, banner_delay_ms):
     controller.log("<connect>")
     with conn:
         stream = conn.makefile("rb")
@@ -173,7 +183,9 @@ def serve_socket(controller, conn, mode):
                     pass
 
         try:
-            serve(controller, read_line, write, mode)
+            serve(controller, read_line, write, mode, banner_delay_ms)
+            # The reader still holds the socket open: end the connection itself.
+            conn.shutdown(socket.SHUT_RDWR)
         except OSError:
             pass
     controller.log("<close>")
@@ -188,6 +200,7 @@ def main():
     parser.add_argument("--encoder-ip", action="append", default=[])
     parser.add_argument("--decoder-ip", action="append", default=[])
     parser.add_argument("--units", type=int, default=0)
+    parser.add_argument("--banner-delay", type=int, default=0)
     args = parser.parse_args()
     if args.units:
         ENCODERS[:] = [("TX-%02d" % n, "NCE7200-02D4E6F1%04d" % n, "127.0.0.1", "Lobby", n) for n in range(1, args.units + 1)]
@@ -220,7 +233,7 @@ def main():
 
         controller.log("<connect>")
         try:
-            serve(controller, read_line, write, args.replies)
+            serve(controller, read_line, write, args.replies, args.banner_delay)
         except OSError:
             pass
         controller.log("<close>")
@@ -232,7 +245,7 @@ def main():
     print("PORT %d" % server.getsockname()[1], flush=True)
     while True:
         conn, _ = server.accept()
-        threading.Thread(target=serve_socket, args=(controller, conn, args.replies), daemon=True).start()
+        threading.Thread(target=serve_socket, args=(controller, conn, args.replies, args.banner_delay), daemon=True).start()
 
 
 if __name__ == "__main__":

@@ -255,12 +255,20 @@ bool Device::route(avip::RouteMode mode, const QString &decoder, const QString &
 {
     if (decoder.isEmpty() || encoder.isEmpty())
         return false;
+    // Drawn and never sent, a route would show what the controller does not do.
+    if (!canSend()) {
+        qInfo().noquote() << QStringLiteral("KV670: not connected, route not made: ") + decoder + QStringLiteral(" -> ") + encoder;
+        adviseNotSent();
+        return false;
+    }
     routeImmediate(modeText(mode), decoder, encoder);
     return true;
 }
 
 bool Device::pickSource(avip::RouteMode mode, const QString &decoder, const avip::Encoder &encoder)
 {
+    if (!canSend())
+        return route(mode, decoder, encoder.name());
     if (mode != avip::RouteMode::audio)
         if (Json *entry = unitEntry(ports, "outputs", avip::Unit{decoder, decoder, {}, {}, true}))
             (*entry)["txName"] = encoder.trueName.toStdString();
