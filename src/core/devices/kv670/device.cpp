@@ -2,6 +2,8 @@
 
 #include "core/common/line_session.h"
 #include "core/devices/framework/device_endpoint.h"
+#include "core/devices/kv670/demo_maps.h"
+#include "core/devices/kv670/family.h"
 #include "core/devices/kv670/kv670_framer.h"
 #include "core/devices/kv670/parser.h"
 #include "core/devices/kv670/refresh_system.h"
@@ -28,26 +30,10 @@ Json defaultViewSettings()
     return {{"showUngrouped", true}, {"lastViewed", "routing"}, {"selectedGroup", 1}, {"showPreviews", false}};
 }
 
-// The filter's choices are the user's, not the controller's: a re-read keeps them.
-void keepShowFlags(const Json &old, Json &ports)
-{
-    const std::pair<const char *, const char *> lists[] = {
-        {"inputs", "trueName"}, {"outputs", "trueName"}, {"scenes", "name"}, {"groups", "name"}, {"videoWalls", "videoWallName"}};
-    for (const auto &[list, key] : lists) {
-        if (!old.contains(list) || !old[list].is_array() || !ports.contains(list) || !ports[list].is_array())
-            continue;
-        for (const Json &entry : old[list])
-            if (entry.is_object() && entry.contains("show"))
-                if (Json *same = entryNamed(ports[list], key, jsonText(entry, key)))
-                    (*same)["show"] = entry["show"];
-    }
-    refreshGroupMembers(ports);
-}
-
 } // namespace
 
 Device::Device(const FamilyServices &services)
-    : DeviceObject(services),
+    : DeviceObject(services), m_family(services),
       m_session(new LineSession(std::make_unique<KV670Framer>(), QStringLiteral("KV670: "), this)),
       m_refresh(std::make_unique<RefreshSystem>(*this))
 {

@@ -97,6 +97,11 @@ public:
     bool groupCec(CecAction action, const QStringList &decoders);
     // The view settings and the filter's flags the record kept.
     void restoreFromRecord();
+    // A demo device starts from the run's demo installation at once, with
+    // the view the demo last had; any other device is left as it is.
+    void initSettings();
+    // A demo device leaves its view and filter to the run's installation.
+    void keepDemoState();
     // Keeps the port model and the view settings, not the controller's replies, which the next poll asks again.
     void writeStateIntoRecord() override;
 
@@ -146,6 +151,7 @@ private:
     bool routeHeld(const QString &kind, const QString &rx) const;
     void adviseNotSent();
 
+    FamilyServices m_family;
     LineSession *m_session;
     std::unique_ptr<RefreshSystem> m_refresh;
     DeviceReach m_reach = DeviceReach::Unknown;

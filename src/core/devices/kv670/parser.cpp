@@ -359,6 +359,21 @@ Json parsePortModel(const Json &current, const Json &settings, const RouteHeld &
     return ports;
 }
 
+void keepShowFlags(const Json &old, Json &ports)
+{
+    const std::pair<const char *, const char *> lists[] = {
+        {"inputs", "trueName"}, {"outputs", "trueName"}, {"scenes", "name"}, {"groups", "name"}, {"videoWalls", "videoWallName"}};
+    for (const auto &[list, key] : lists) {
+        if (!old.contains(list) || !old[list].is_array() || !ports.contains(list) || !ports[list].is_array())
+            continue;
+        for (const Json &entry : old[list])
+            if (entry.is_object() && entry.contains("show"))
+                if (Json *same = entryNamed(ports[list], key, jsonText(entry, key)))
+                    (*same)["show"] = entry["show"];
+    }
+    refreshGroupMembers(ports);
+}
+
 void refreshGroupMembers(Json &ports)
 {
     if (!ports.is_object() || !ports.contains("groups") || !ports["groups"].is_array())

@@ -39,6 +39,9 @@ using RouteHeld = std::function<bool(const QString &kind, const QString &rx)>;
 Json parsePortModel(const Json &current, const Json &settings, const RouteHeld &held = {});
 // Group members are copies: each takes the state of its entry in "inputs" or "outputs".
 void refreshGroupMembers(Json &ports);
+// The filter's choices are the user's, not the controller's: the "show"
+// flags of `old` go to the entries of `ports` of the same name.
+void keepShowFlags(const Json &old, Json &ports);
 
 // The first entry of `list` whose `key` is the text `name`; nullptr when none.
 Json *entryNamed(Json &list, const char *key, const QString &name);

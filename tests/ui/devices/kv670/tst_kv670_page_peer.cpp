@@ -12,6 +12,7 @@
 #include "peers/streams/stream_sources.h"
 #include "support/tcp_connections.h"
 #include "support/ui/device_page_fixture.h"
+#include "ui/devices/framework/reach_banner.h"
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
 #include "ui/devices/kv670/live_views.h"
 #include "ui/devices/kv670/main_page.h"
@@ -248,6 +249,30 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page->device()->controllerState().decoders.size() == 3, kWait_ms);
         for (const avip::Decoder &decoder : page->device()->controllerState().decoders)
             QCOMPARE(decoder.shown, decoder.alias == QLatin1String("Screen"));
+    }
+
+    // The controller goes away after the login: the banner says so, and a
+    // route made then is neither drawn nor sent, and the page says why.
+    void controllerGone()
+    {
+        auto fake = std::make_unique<FakeKv670Controller>();
+        QVERIFY(fake->listen());
+        const QString address = fake->address();
+        test::DevicePageFixture fixture(kSmall);
+        auto *page = fixture.open<kv670::MainPage>(test::kv670Record(address), QStringLiteral("/MainPageKV670"));
+        QVERIFY(page);
+        avip::TileGrid *grid = page->routingPage()->grid();
+        QTRY_COMPARE_WITH_TIMEOUT(titles(grid), QStringLiteral("Screen"), kWait_ms);
+        QVERIFY(!page->reachBanner()->isVisible());
+
+        fake.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(page->reachBanner()->isVisible(), kWait_ms);
+        QVERIFY(page->reachBanner()->text().contains(address));
+        QVERIFY(page->reachBanner()->text().contains(QLatin1String("does not answer")));
+        QVERIFY(test::chooseFromMenu(page->routingPage()->groupMenuButton(), QStringLiteral("Camera")));
+        QTRY_VERIFY(fixture.message().startsWith(QLatin1String("Not sent")));
+        QCOMPARE(grid->cards()[0]->tile().route, QStringLiteral("V: Laptop"));
+        shoot(fixture, QStringLiteral("kv670_controller_gone"));
     }
 
     // A Camera-fed screen whose encoder answers nothing shows the error tile.
