@@ -37,30 +37,51 @@ struct PathRead
     std::optional<Json> value;
     // Why the switch gave no answer; empty when it answered.
     QString silence;
+    // Something answered, but not with what a fabric switch sends there.
+    bool foreign = false;
+    // The switch answered with a server error.
+    QString refusal;
 };
+
+// The list a fabric switch answers a read path with.
+const char *listOfPath(const QString &path)
+{
+    return path == kVlanPath ? "vlans" : "ports";
+}
 
 QCoro::Task<PathRead> readPath(DeviceTransport &transport, QString address, int switchId, QString path)
 {
-    PathRead read{path, std::nullopt, QString()};
+    PathRead read;
+    read.path = path;
     HttpOptions options;
     options.totalTimeout_ms = kReadDeadline_ms;
     try {
         // A status below 500 carries a reply like any other.
         const HttpResponse response = co_await transport.get(QStringLiteral("http://") + address + path, options);
         const QString body = response.text();
-        if (const std::optional<Json> decoded = decodeReply(body))
+        if (const std::optional<Json> decoded = decodeReply(body); decoded && decoded->contains(listOfPath(path))) {
             read.value = transformResponse(*decoded);
-        else
+        } else {
+            read.foreign = true;
             readLog(QStringLiteral("Unexpected response structure for %1 at ").arg(switchId) + path
                     + QStringLiteral(": ") + body.left(500));
+        }
     } catch (const std::exception &error) {
         const QString why = QString::fromUtf8(error.what());
         readLog(QStringLiteral("Error fetching ") + path + QStringLiteral(" for switch %1: ").arg(switchId) + why);
         const auto *http = dynamic_cast<const HttpError *>(&error);
         if (!http || http->kind() != HttpErrorKind::badResponse)
             read.silence = why;
+        else
+            read.refusal = why;
     }
     co_return read;
+}
+
+QString switchName(int id, const Json &entry)
+{
+    const QString alias = textOrNumber(json::at(entry, {"alias"}));
+    return alias.isEmpty() ? QStringLiteral("Switch %1").arg(id) : QStringLiteral("Switch %1 (\"%2\")").arg(id).arg(alias);
 }
 
 } // namespace
@@ -107,8 +128,10 @@ QCoro::Task<bool> Device::_fetchAllSettings()
         Json value;
     };
     QList<Answer> answers;
-    QStringList silent;
+    // What the page's banner says, one line per switch that could not be read.
+    QStringList problems;
     bool ok = true;
+    const QString family = QStringLiteral("KV-") + (item.kvId.isSet() ? item.kvId.get() : QStringLiteral("735"));
     const Json list = switchList();
     for (const Json &entry : list) {
         const std::optional<int> id = asInt(json::at(entry, {"switchId"}));
@@ -117,14 +140,17 @@ QCoro::Task<bool> Device::_fetchAllSettings()
             continue;
         }
         const QString address = textOrNumber(json::at(entry, {"ipaddr"}));
-        if (!reachesSwitch(address) && (address.isEmpty() || address == kDemoAddress)) {
-            // A placeholder switch keeps its generated ports.
-            ensureSwitchSettings(address, entryPortCount(entry), *id);
-            continue;
-        }
         if (!reachesSwitch(address)) {
+            // A placeholder switch keeps its generated ports; an unusable one shows none.
+            ensureSwitchSettings(address, entryPortCount(entry), *id);
+            if (isPlaceholderSwitch(address))
+                continue;
             readLog(QStringLiteral("Skipping switch %1: \"").arg(*id) + address
                     + QStringLiteral("\" is not an IPv4 address"));
+            problems << QStringLiteral("%1 cannot be used: its address \"%2\" is not a plain IPv4 address such as "
+                                       "192.168.1.20 (no host name, \"http://\", port or leading zeros). Enter the "
+                                       "switch's address in Switch Setup.")
+                            .arg(switchName(*id, entry), address);
             ok = false;
             continue;
         }
@@ -139,6 +165,8 @@ QCoro::Task<bool> Device::_fetchAllSettings()
         if (!self)
             co_return false;
         QString silence;
+        QString refusal;
+        bool foreign = false;
         const auto take = [&](const PathRead &read) {
             if (read.value)
                 answers.append({block, read.path.toStdString(), *read.value});
@@ -146,11 +174,20 @@ QCoro::Task<bool> Device::_fetchAllSettings()
                 ok = false;
             if (silence.isEmpty())
                 silence = read.silence;
+            if (refusal.isEmpty())
+                refusal = read.refusal;
+            foreign = foreign || read.foreign;
         };
         take(portsReply);
         take(vlansReply);
         if (!silence.isEmpty())
-            silent << QStringLiteral("Switch %1 at %2 did not answer: %3").arg(*id).arg(address, silence);
+            problems << QStringLiteral("Switch %1 at %2 did not answer: %3").arg(*id).arg(address, silence);
+        else if (foreign)
+            problems << QStringLiteral("%1 at %2 answered, but not as a %3 switch does: what it sent is not the "
+                                       "switch's port list. Check in Switch Setup that this is the switch's address; the page keeps reading it.")
+                            .arg(switchName(*id, entry), address, family);
+        else if (!refusal.isEmpty())
+            problems << QStringLiteral("Switch %1 at %2 answered with an error: %3").arg(*id).arg(address, refusal);
     }
     if (passIsCurrent(pass)) {
         for (Answer &answer : answers)
@@ -169,7 +206,7 @@ QCoro::Task<bool> Device::_fetchAllSettings()
     // Every switch that could be read was; a route may go out now.
     markAnswered();
     publish(pass, derive());
-    setReach(silent.isEmpty() ? DeviceReach::Reachable : DeviceReach::Unreachable, silent.join(QLatin1Char('\n')));
+    setReach(problems.isEmpty() ? DeviceReach::Reachable : DeviceReach::Unreachable, problems.join(QLatin1Char('\n')));
     bumpRefresh();
     co_return ok;
 }

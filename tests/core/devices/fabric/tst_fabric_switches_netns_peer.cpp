@@ -111,11 +111,38 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("decodeCgiData: ")));
         QVERIFY(log.contains(QStringLiteral("Unexpected response structure for 2 at ") + kPortsPath));
         QCOMPARE(fabric->settings["2"], kept);
-        QCOMPARE(fabric->reach(), DeviceReach::Reachable);
+        // The page says which switch sent what, and where to look.
+        QCOMPARE(fabric->reach(), DeviceReach::Unreachable);
+        QVERIFY2(fabric->reachProblem().startsWith(QStringLiteral("Switch 2 (\"Switch2\") at 127.0.0.2 answered, but not as a "
+                                                                   "KV-736 switch does")),
+                 qPrintable(fabric->reachProblem()));
 
         m_two->reads = FakeFabricSwitch::Reads::NotFoundJson;
         QVERIFY(waitTask(fabric->readSwitches()));
         QCOMPARE(fabric->ports["inputs"]["13"]["portAlias"], Json("Changed"));
+        QCOMPARE(fabric->reach(), DeviceReach::Reachable);
+    }
+
+    // An address where something else answers: a web page, or JSON that holds no port list.
+    void notAFabricSwitch_data()
+    {
+        QTest::addColumn<int>("reads");
+        QTest::newRow("a web page") << int(FakeFabricSwitch::Reads::NotJson);
+        QTest::newRow("JSON without ports") << int(FakeFabricSwitch::Reads::OtherJson);
+    }
+    void notAFabricSwitch()
+    {
+        QFETCH(int, reads);
+        m_one->reads = FakeFabricSwitch::Reads(reads);
+        auto fabric = std::make_unique<Device>(m_sandbox.context());
+        fabric->item = test::fabricRecord(kOne, QStringLiteral("735"));
+        fabric->init();
+        QVERIFY(!waitTask(fabric->readSwitches()));
+        QCOMPARE(fabric->inputPorts().size(), 0);
+        QCOMPARE(fabric->reach(), DeviceReach::Unreachable);
+        QVERIFY2(fabric->reachProblem().startsWith(QStringLiteral("Switch 1 (\"Switch1\") at 127.0.0.1 answered, but not as a "
+                                                                   "KV-735 switch does")),
+                 qPrintable(fabric->reachProblem()));
     }
 
     // A switch that does not answer makes the device unreachable, naming it,
