@@ -11,6 +11,8 @@
 #include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QPointer>
+#include <algorithm>
+#include <climits>
 #include <exception>
 
 namespace kelzo::fabric {
@@ -76,6 +78,31 @@ QCoro::Task<PathRead> readPath(DeviceTransport &transport, QString address, int 
             read.refusal = why;
     }
     co_return read;
+}
+
+// VLAN ids run from 1 to 4094.
+constexpr int kMaxVlans = 4094;
+
+// A reply never holds more entries than the switch can have: more ports than
+// its model, more VLANs than there are ids. What lies beyond is left out, so
+// a reply cannot size the views and every loop over them.
+void keepWhatASwitchHas(Json &value, const QString &path, int switchId, int portCount)
+{
+    const char *list = listOfPath(path);
+    const int most = path == kVlanPath ? kMaxVlans : portCount;
+    if (!value.contains(list) || !value[list].is_array() || int(value[list].size()) <= most)
+        return;
+    Json &entries = value[list];
+    readLog(QStringLiteral("Switch %1 reported %2 %3; it can have %4: the rest is left out")
+                .arg(switchId)
+                .arg(entries.size())
+                .arg(QLatin1String(list))
+                .arg(most));
+    if (path == kPortsPath)
+        std::stable_sort(entries.begin(), entries.end(), [](const Json &a, const Json &b) {
+            return asInt(json::at(a, {"portNumber"})).value_or(INT_MAX) < asInt(json::at(b, {"portNumber"})).value_or(INT_MAX);
+        });
+    entries.erase(entries.begin() + most, entries.end());
 }
 
 QString switchName(int id, const Json &entry)
@@ -167,11 +194,15 @@ QCoro::Task<bool> Device::_fetchAllSettings()
         QString silence;
         QString refusal;
         bool foreign = false;
+        const int portCount = entryPortCount(entry);
         const auto take = [&](const PathRead &read) {
-            if (read.value)
-                answers.append({block, read.path.toStdString(), *read.value});
-            else
+            if (read.value) {
+                Json value = *read.value;
+                keepWhatASwitchHas(value, read.path, *id, portCount);
+                answers.append({block, read.path.toStdString(), std::move(value)});
+            } else {
                 ok = false;
+            }
             if (silence.isEmpty())
                 silence = read.silence;
             if (refusal.isEmpty())

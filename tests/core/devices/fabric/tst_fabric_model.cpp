@@ -198,6 +198,37 @@ private Q_SLOTS:
         }
     }
 
+    void portCountBounded_data()
+    {
+        QTest::addColumn<QString>("portCount");
+        QTest::addColumn<int>("ports");
+        QTest::newRow("the model's") << "28" << 28;
+        QTest::newRow("fewer, as text") << "\"12\"" << 12;
+        QTest::newRow("the widest model's") << "52" << 52;
+        QTest::newRow("more than any switch has") << "100000" << 28;
+        QTest::newRow("the largest int") << "2147483647" << 28;
+        QTest::newRow("none") << "0" << 28;
+        QTest::newRow("negative") << "-8" << 28;
+    }
+    // A switch list from sync, an import or an agent may say anything: a
+    // demo switch is made with no more ports than a switch of the family has.
+    void portCountBounded()
+    {
+        QFETCH(QString, portCount);
+        QFETCH(int, ports);
+        const Json count = parsed(portCount);
+        QCOMPARE(entryPortCount(Json{{"model", "KV-NQVR24P"}, {"portCount", count}}), ports);
+        const QString stored = QStringLiteral(R"({"options":{"switches":[{"switchId":1,"ipaddr":"","model":"KV-NQVR24P","portCount":%1},)"
+                                              R"({"switchId":2147483647,"ipaddr":"","model":"KV-NQVR24P","portCount":%1}]}})")
+                                   .arg(portCount);
+        auto device = made(fabricRecord(QString(), QStringLiteral("736"), stored));
+        // The primary switch takes its model's count.
+        QCOMPARE(device->settings["1"][kPorts]["ports"].size(), size_t(28));
+        QCOMPARE(device->settings["2147483647"][kPorts]["ports"].size(), size_t(ports));
+        // The last switch's VLANs follow its id without wrapping round.
+        QCOMPARE(device->settings["2147483647"][kPorts]["ports"][0]["pvid"], Json(qint64(2147483646) * 100 + 2));
+    }
+
     void classify_data()
     {
         QTest::addColumn<QString>("record");

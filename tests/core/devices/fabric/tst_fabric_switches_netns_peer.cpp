@@ -123,6 +123,24 @@ private Q_SLOTS:
         QCOMPARE(fabric->reach(), DeviceReach::Reachable);
     }
 
+    // A switch that reports more ports than its model has: only the model's
+    // number, lowest first, reach the views.
+    void morePortsThanTheModel()
+    {
+        m_one = std::make_unique<FakeFabricSwitch>(40, 2);
+        QVERIFY(m_one->listen(kOne));
+        auto fabric = std::make_unique<Device>(m_sandbox.context());
+        fabric->item = test::fabricRecord(kOne, QStringLiteral("736"), test::fabricSwitchSettings({kOne}));
+        fabric->init();
+        test::LogCapture log;
+        QVERIFY(waitTask(fabric->readSwitches()));
+        QVERIFY(log.contains(QStringLiteral("Switch 1 reported 82 ports; it can have 28: the rest is left out")));
+        const Json &records = fabric->settings["1"][kPortsKey]["ports"];
+        QCOMPARE(records.size(), size_t(28));
+        QCOMPARE(records.back()["portNumber"], Json(28));
+        QCOMPARE(fabric->allPorts().size(), 28);
+    }
+
     // An address where something else answers: a web page, or JSON that holds no port list.
     void notAFabricSwitch_data()
     {
