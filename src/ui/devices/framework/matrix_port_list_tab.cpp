@@ -6,6 +6,7 @@
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/matrix/flow_layout.h"
 #include "ui/widgets/matrix/presets_row.h"
+#include "ui/widgets/device_text.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -201,7 +202,7 @@ MatrixPortListTab::Row MatrixPortListTab::makeRow(const MatrixPort &port)
     outer->setContentsMargins(0, 0, 0, 0);
     auto *row = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    made.name = new QLabel(made.widget);
+    made.name = plainLabel(new QLabel(made.widget));
     made.name->setObjectName(QStringLiteral("portName"));
     made.name->setAlignment(Qt::AlignCenter);
     setTextRole(made.name, TextRole::titleMedium);
@@ -263,7 +264,8 @@ void MatrixPortListTab::updateRow(Row &row, const MatrixPort &port)
     row.port = port;
     setTextIfChanged(row.name, portLabel(port));
     if (row.button) {
-        const QString text = port.connected.isEmpty() ? m_look.feedsNothing : port.connected.join(QStringLiteral(", "));
+        const QString text
+            = port.connected.isEmpty() ? m_look.feedsNothing : buttonText(port.connected.join(QStringLiteral(", ")));
         if (row.button->text() != text)
             row.button->setText(text);
     }
@@ -459,7 +461,7 @@ void SelectOutputsDialog::sync()
         auto &[port, button] = m_buttons[i];
         port = outputs.at(i);
         const bool fills = port.feed >= 0 && port.feed == m_input.port;
-        const QString label = portLabel(port);
+        const QString label = buttonText(portLabel(port));
         if (button->text() != label)
             button->setText(label);
         if (button->property("fills").isValid() && button->property("fills").toBool() == fills)

@@ -6,6 +6,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/presets_row.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/device_text.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -126,7 +127,7 @@ void RouteAllButton::setInputs(const PortList &inputs)
     m_inputs = inputs;
     menu()->clear();
     for (const MatrixPort &input : inputs) {
-        QAction *action = menu()->addAction(portLabel(input));
+        QAction *action = menu()->addAction(buttonText(portLabel(input)));
         connect(action, &QAction::triggered, this, [this, input] { Q_EMIT chosen(input); });
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/device_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,10 +19,9 @@ ReachBanner::ReachBanner(MatrixDevice *device, QWidget *parent) : QFrame(parent)
     auto *icon = new QLabel(this);
     icon->setPixmap(materialIconPixmap(QStringLiteral("portable_wifi_off"), 24, scheme.onErrorContainer));
     row->addWidget(icon, 0, Qt::AlignTop);
-    m_text = new QLabel(this);
+    // The problem may quote what the device answered.
+    m_text = plainLabel(new QLabel(this));
     m_text->setObjectName(QStringLiteral("reachText"));
-    // The problem may quote what the device or the record holds.
-    m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     row->addWidget(m_text, 1);
     if (device)

@@ -1,6 +1,7 @@
 #include "ui/widgets/matrix/filter_dialog.h"
 
 #include "ui/base/theme.h"
+#include "ui/widgets/device_text.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -144,7 +145,7 @@ QWidget *FilterDialog::buildPortColumn(PortSide side)
     rowLayout->setContentsMargins(0, 0, 0, 0);
     QList<QPair<QString, QCheckBox *>> &boxes = m_boxes[side];
     for (const PortEntry &port : m_ports->filterablePorts(side)) {
-        auto *box = new QCheckBox(port.name);
+        auto *box = new QCheckBox(buttonText(port.name));
         box->setObjectName(QStringLiteral("port_") + port.key);
         box->setChecked(port.shown);
         const QString key = port.key;

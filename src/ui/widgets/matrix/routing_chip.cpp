@@ -2,6 +2,7 @@
 
 #include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/device_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,8 +19,8 @@ namespace kelzo {
 
 namespace {
 
-const QColor kOrange(0xFF, 0x98, 0x00);
-const QColor kBlue(0x21, 0x96, 0xF3);
+const QColor kInputColour(0xFF, 0x98, 0x00);
+const QColor kOutputColour(0x21, 0x96, 0xF3);
 const QColor kLightBlue(0x90, 0xCA, 0xF9);
 constexpr int kMarkSize = 24;
 constexpr int kLabelHeight = 44;
@@ -168,7 +169,7 @@ void RoutingChip::buildMarked(const QString &name, const QString &source, int la
     auto *labels = new QVBoxLayout;
     labels->setSpacing(0);
     labels->setContentsMargins(0, 0, 0, 0);
-    m_name = new QLabel(name, this);
+    m_name = plainLabel(new QLabel(name, this));
     m_name->setObjectName(QStringLiteral("chipName"));
     setTextRole(m_name, TextRole::onMedia);
     labels->addWidget(m_name);
@@ -178,7 +179,7 @@ void RoutingChip::buildMarked(const QString &name, const QString &source, int la
         m_name->setWordWrap(true);
     } else {
         const int width = std::max(40, std::min(labelWidth, m_name->sizeHint().width()));
-        m_source = new QLabel(QStringLiteral("\u2190 ") + source, this);
+        m_source = plainLabel(new QLabel(QStringLiteral("\u2190 ") + source, this));
         m_source->setObjectName(QStringLiteral("chipSource"));
         styleMarkedSource();
         for (QLabel *label : {m_name, m_source}) {
@@ -231,12 +232,12 @@ void RoutingChip::buildFramed(const QString &name, const QString &source)
         m_icon = new QLabel(m_body);
         first->addWidget(m_icon);
     }
-    m_name = new QLabel(name, m_body);
+    m_name = plainLabel(new QLabel(name, m_body));
     m_name->setObjectName(QStringLiteral("chipName"));
     first->addWidget(m_name, 1);
     lines->addLayout(first);
     if (!input) {
-        m_source = new QLabel(source, m_body);
+        m_source = plainLabel(new QLabel(source, m_body));
         m_source->setObjectName(QStringLiteral("chipConnection"));
         lines->addWidget(m_source);
     } else {
@@ -273,7 +274,7 @@ void RoutingChip::styleFramed()
         m_icon->setPixmap(materialIconPixmap(m_look.outputIcon, 16, nameColor));
     setChipLabelColor(m_name, nameColor, true);
     if (m_source)
-        setChipLabelColor(m_source, m_selected ? scheme.surface : kOrange, false);
+        setChipLabelColor(m_source, m_selected ? scheme.surface : kInputColour, false);
     if (m_preview) {
         static_cast<PressArea *>(m_preview.data())
             ->setLook(Qt::black, border, input ? 1 : 2, input ? 6 : 8,
@@ -363,7 +364,7 @@ QString RoutingChip::source() const
 
 QColor RoutingChip::kindColor() const
 {
-    return m_kind == Kind::Input ? kOrange : kBlue;
+    return m_kind == Kind::Input ? kInputColour : kOutputColour;
 }
 
 void RoutingChip::paintEvent(QPaintEvent *)
@@ -385,7 +386,7 @@ void RoutingChip::paintEvent(QPaintEvent *)
     painter.setFont(numberFont);
     if (m_kind == Kind::Input) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_selected ? QColor(Qt::white) : kOrange);
+        painter.setBrush(m_selected ? QColor(Qt::white) : kInputColour);
         painter.drawEllipse(mark);
         painter.setPen(m_selected ? QColor(Qt::black) : QColor(Qt::white));
     } else {
