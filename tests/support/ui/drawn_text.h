@@ -5,6 +5,9 @@
 // stands: a label's text as Qt renders it (rich text becomes what it shows),
 // a button's, check box's or menu entry's without its shortcut marks, the
 // entries of drop-downs and lists as they are.
+#include "support/test_env.h"
+#include "ui/devices/framework/device_page.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -12,10 +15,16 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QStringList>
+#include <QTest>
 #include <QTextDocument>
 #include <QWidget>
 
 namespace kelzo::test {
+
+// Names a test gives a device's ports: what rich text would swallow or set
+// in bold, and an "&" a button would take for a shortcut.
+inline const QString kNameWithScript = QStringLiteral("Cam {A}&<script>");
+inline const QString kNameInBold = QStringLiteral("<b>Bold</b>");
 
 // A text as a button or menu entry draws it: "&&" is one "&", a lone "&" marks the shortcut and is not drawn.
 inline QString withoutShortcutMarks(const QString &text)
@@ -103,6 +112,23 @@ inline QString drawnAsItStands(const QWidget *root, const QString &text, int lea
     if (drawnCount(root, text) < least)
         return QStringLiteral("\"%1\" drawn fewer than %2 times among: ").arg(text).arg(least)
                + drawnTexts(root).join(QStringLiteral(" | "));
+    return QString();
+}
+
+// Empty when every tab of `page` draws each of `names` as it stands, the
+// first tab each at least once; otherwise what is wrong where. Each tab is
+// saved as a PNG named `shot` and the tab's number.
+inline QString drawnOnEveryTab(DevicePage *page, const QStringList &names, const QString &shot)
+{
+    for (int tab = 0; tab < int(page->tabLabels().size()); ++tab) {
+        page->selectTab(tab);
+        if (!QTest::qWaitFor([page] { return page->currentTab() && page->currentTab()->isVisible(); }))
+            return page->tabLabels().at(tab) + QStringLiteral(" does not show");
+        for (const QString &name : names)
+            if (const QString wrong = drawnAsItStands(page, name, tab == 0 ? 1 : 0); !wrong.isEmpty())
+                return page->tabLabels().at(tab) + QStringLiteral(": ") + wrong;
+        saveScreenshot(page->window(), shot + QString::number(tab));
+    }
     return QString();
 }
 

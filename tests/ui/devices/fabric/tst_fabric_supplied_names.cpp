@@ -25,8 +25,8 @@ class TestFabricSuppliedNames : public QObject
 private Q_SLOTS:
     void drawnAsTheyStand()
     {
-        const QString input = QStringLiteral("Cam {A}&<script>");
-        const QString output = QStringLiteral("<b>Bold</b>");
+        const QString input = test::kNameWithScript;
+        const QString output = test::kNameInBold;
         // The demo's switch keeps the ports its record holds, names and all.
         Json block = fabric::buildDemoSwitchSettings(28, 1);
         Json &records = block[fabric::kPortsPath.toStdString()]["ports"];
@@ -41,16 +41,7 @@ private Q_SLOTS:
         auto *operation = qobject_cast<MatrixOperationTab *>(page->currentTab());
         QVERIFY(operation);
         QTRY_VERIFY(test::chipNamed(operation->inputs(), input));
-        QCOMPARE(test::drawnAsItStands(operation, input, 1), QString());
-        QCOMPARE(test::drawnAsItStands(operation, output, 1), QString());
-        env.screenshot(QStringLiteral("fabric_supplied_names_operation"));
-        for (int tab = 1; tab <= 2; ++tab) {
-            page->selectTab(tab);
-            QTRY_VERIFY(test::drawnCount(page->currentTab(), output) >= 1);
-            QCOMPARE(test::drawnAsItStands(page->currentTab(), input, 1), QString());
-            QCOMPARE(test::drawnAsItStands(page->currentTab(), output, 1), QString());
-            env.screenshot(QStringLiteral("fabric_supplied_names_tab%1").arg(tab));
-        }
+        QCOMPARE(test::drawnOnEveryTab(page, {input, output}, QStringLiteral("fabric_supplied_names_tab")), QString());
         (void)page->runMenuEntry(QStringLiteral("Filter"));
         FilterDialog *filter = nullptr;
         QTRY_VERIFY((filter = env.window()->findChild<FilterDialog *>()) && filter->isVisible());
