@@ -63,6 +63,41 @@ private Q_SLOTS:
         QVERIFY(home.devices().allDevices.isEmpty());
     }
 
+    // Every row names its model once, in kvId number order (the other kinds,
+    // with their negative ids, before the maker's models), at the smallest
+    // window and a wide one.
+    void eachModelNamedOnce()
+    {
+        test::HomeFixture home;
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        page->runMenuEntry(QStringLiteral("Demo"));
+        auto *demo = qobject_cast<DemoHomePage *>(home.navigator()->top());
+        QVERIFY(demo);
+        QTRY_VERIFY(!demo->controller()->demoDevices.isEmpty());
+        const QList<DeviceItem> samples = demo->controller()->demoDevices;
+        QTRY_VERIFY(demo->findChild<ProductListTile *>(QStringLiteral("demo_device_%1").arg(samples.size() - 1)));
+        QStringList models;
+        for (int i = 0; i < samples.size(); ++i) {
+            auto *row = demo->findChild<ProductListTile *>(QStringLiteral("demo_device_%1").arg(i));
+            QVERIFY(row);
+            const QString model = row->findChild<QLabel *>(QStringLiteral("modelName"))->text();
+            const QString number = row->findChild<QLabel *>(QStringLiteral("kvName"))->text();
+            QVERIFY2(model != number, qPrintable(model));
+            QCOMPARE(number.isEmpty() || number == QStringLiteral("KV-") + samples[i].kvId.get(), true);
+            models << model;
+        }
+        QCOMPARE(models.first(), QStringLiteral("Vizio"));
+        QCOMPARE(samples.first().kvId.get(), QStringLiteral("-21"));
+        QVERIFY(models.indexOf(QStringLiteral("Layout Device")) < models.indexOf(QStringLiteral("KV-612")));
+        QCOMPARE(models.last(), QStringLiteral("KV-759"));
+        for (const QSize size : {QSize(800, 600), QSize(1280, 800)}) {
+            home.window()->resize(size);
+            QCoreApplication::processEvents();
+            test::saveScreenshot(home.window(), QStringLiteral("demo_home_%1x%2").arg(size.width()).arg(size.height()));
+        }
+    }
+
     void detailsOfAKindOutsideTheCatalogOpensNothing()
     {
         test::HomeFixture home;
