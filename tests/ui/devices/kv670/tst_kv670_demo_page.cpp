@@ -5,6 +5,7 @@
 #include "core/devices/kv670/demo_maps.h"
 #include "core/devices/kv670/family.h"
 #include "ui/demo/demo_home_page.h"
+#include "ui/demo/demo_list.h"
 #include "ui/devices/framework/reach_banner.h"
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
 #include "ui/devices/kv670/main_page.h"
@@ -36,24 +37,21 @@ private Q_SLOTS:
     void opensFromTheDemoList()
     {
         test::HomeFixture home;
-        MyHomePage *homePage = home.showHome();
-        QVERIFY(homePage);
-        homePage->runMenuEntry(QStringLiteral("Demo"));
-        auto *demo = qobject_cast<DemoHomePage *>(home.navigator()->top());
+        DemoHomePage *demo = test::openDemoList(home);
         QVERIFY(demo);
-        QTRY_VERIFY(!demo->controller()->demoDevices.isEmpty());
-        const QList<DeviceItem> &samples = demo->controller()->demoDevices;
-        const auto sample = std::find_if(samples.cbegin(), samples.cend(), [](const DeviceItem &d) { return d.kvId.get() == "670"; });
-        QVERIFY(sample != samples.cend());
-        const QString rowName = QStringLiteral("demo_device_%1").arg(sample - samples.cbegin());
-        QTRY_VERIFY(demo->findChild<ProductListTile *>(rowName));
-        auto *row = demo->findChild<ProductListTile *>(rowName);
-        demo->findChild<QScrollArea *>(QStringLiteral("demoList"))->ensureWidgetVisible(row);
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(120, 20));
-        QCOMPARE(home.navigator()->topRouteName(), QStringLiteral("/MainPageKV670"));
-        auto *page = home.navigator()->top()->findChild<kv670::MainPage *>();
-        if (!page)
-            page = qobject_cast<kv670::MainPage *>(home.navigator()->top());
+        // A tap on the sample's row, as the user opens it.
+        const auto openSample = [&]() -> kv670::MainPage * {
+            ProductListTile *row = test::demoRow(demo, QStringLiteral("670"));
+            if (!row)
+                return nullptr;
+            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(120, 20));
+            if (home.navigator()->topRouteName() != QLatin1String("/MainPageKV670"))
+                return nullptr;
+            QWidget *top = home.navigator()->top();
+            auto *opened = qobject_cast<kv670::MainPage *>(top);
+            return opened ? opened : top->findChild<kv670::MainPage *>();
+        };
+        kv670::MainPage *page = openSample();
         QVERIFY(page);
         // The installation shows at once, on "Single Displays", before any poll came back.
         avip::TileGrid *grid = page->routingPage()->grid();
@@ -81,13 +79,7 @@ private Q_SLOTS:
         // Left and opened again in the same run, the demo keeps the group chosen.
         home.navigator()->pop();
         QTRY_COMPARE(home.navigator()->top(), demo);
-        QTRY_VERIFY(demo->findChild<ProductListTile *>(rowName));
-        row = demo->findChild<ProductListTile *>(rowName);
-        demo->findChild<QScrollArea *>(QStringLiteral("demoList"))->ensureWidgetVisible(row);
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(120, 20));
-        page = home.navigator()->top()->findChild<kv670::MainPage *>();
-        if (!page)
-            page = qobject_cast<kv670::MainPage *>(home.navigator()->top());
+        page = openSample();
         QVERIFY(page);
         QCOMPARE(demoTiles(page->routingPage()->grid()),
                  QStringLiteral("KV-IP726D-DISP3,KV-IP726D-DISP4,KV-IP726D-LOBBY1,KV-IP726D-LOBBY2,2x1"));
