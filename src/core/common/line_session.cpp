@@ -11,9 +11,11 @@ LineSession::LineSession(std::unique_ptr<ReplyFramer> framer, QString logPrefix,
     m_connectTimer.setSingleShot(true);
     m_retryTimer.setSingleShot(true);
     m_quietTimer.setSingleShot(true);
+    m_greetingTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] { onLost(QStringLiteral("no connection within the time-out")); });
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { connectNow(); });
     connect(&m_quietTimer, &QTimer::timeout, this, [this] { becomeReady(); });
+    connect(&m_greetingTimer, &QTimer::timeout, this, [this] { onLost(QStringLiteral("no greeting within the time-out")); });
 }
 
 LineSession::~LineSession()
@@ -68,6 +70,8 @@ void LineSession::connectNow()
 void LineSession::onConnected()
 {
     m_connectTimer.stop();
+    if (m_timing.greeting_ms > 0 && !m_greeted)
+        m_greetingTimer.start(m_timing.greeting_ms);
     qInfo().noquote() << m_prefix + QStringLiteral("connected to ") + m_socket->peerAddress().toString() + QLatin1Char(':')
                              + QString::number(m_socket->peerPort());
     Q_EMIT connectionChanged(true);
@@ -77,6 +81,8 @@ void LineSession::onLost(const QString &why)
 {
     m_connectTimer.stop();
     m_quietTimer.stop();
+    m_greetingTimer.stop();
+    const bool hadGreeted = m_greeted;
     const bool wasConnected = m_greeted || isConnected();
     if (QTcpSocket *socket = m_socket) {
         m_socket = nullptr;
@@ -93,15 +99,20 @@ void LineSession::onLost(const QString &why)
     // device greets again, so a greeting is never taken for a reply.
     if (m_inFlight)
         m_queue.prepend(*std::exchange(m_inFlight, std::nullopt));
+    QPointer<LineSession> self(this);
     if (wasConnected)
         Q_EMIT connectionChanged(false);
-    scheduleReconnect();
+    if (!self)
+        return;
+    // A session that worked is dialled again at once when asked; a failed attempt waits.
+    scheduleReconnect(hadGreeted && m_timing.redial_ms >= 0 ? m_timing.redial_ms : m_timing.reconnect_ms);
+    Q_EMIT dropped(why, hadGreeted);
 }
 
-void LineSession::scheduleReconnect()
+void LineSession::scheduleReconnect(int after_ms)
 {
     if (m_reconnect)
-        m_retryTimer.start(m_timing.reconnect_ms);
+        m_retryTimer.start(after_ms);
 }
 
 void LineSession::close()
@@ -110,6 +121,7 @@ void LineSession::close()
     m_retryTimer.stop();
     m_connectTimer.stop();
     m_quietTimer.stop();
+    m_greetingTimer.stop();
     if (QTcpSocket *socket = m_socket) {
         m_socket = nullptr;
         socket->disconnect(this);
@@ -146,6 +158,7 @@ void LineSession::process()
         if (!greeting.seen)
             return;
         m_greeted = true;
+        m_greetingTimer.stop();
         m_buffer.remove(0, greeting.consumed);
         qInfo().noquote() << m_prefix + QStringLiteral("greeting recognised");
         Q_EMIT greeted();

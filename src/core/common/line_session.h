@@ -57,6 +57,12 @@ public:
         int reconnect_ms = 5000;
         // After a greeting without a prompt, commands go once the device kept quiet this long.
         int greetingQuiet_ms = 1000;
+        // After a greeted session dropped, the next attempt goes this much
+        // later; below 0 it waits `reconnect_ms`, as after a failed attempt.
+        int redial_ms = -1;
+        // A connection that has not greeted this long after it opened is
+        // dropped as a failed attempt; 0 waits for the greeting for ever.
+        int greeting_ms = 0;
     };
 
     enum class Pairing {
@@ -75,6 +81,7 @@ public:
     using SocketMaker = std::function<QTcpSocket *(QObject *parent)>;
     void setSocketMaker(SocketMaker maker) { m_makeSocket = std::move(maker); }
     void setTiming(Timing timing) { m_timing = timing; }
+    const Timing &timing() const { return m_timing; }
     void setPairing(Pairing pairing) { m_pairing = pairing; }
     // Off: no connection is made or retried (a failed login); on: connects.
     void setReconnectEnabled(bool enabled);
@@ -114,12 +121,15 @@ Q_SIGNALS:
     void received(const QString &reply);
     void idle();
     void connectionChanged(bool connected);
+    // The connection or the attempt ended (not by `close`): why, and whether
+    // the device had greeted on it. A retry is scheduled when reconnecting is on.
+    void dropped(const QString &why, bool hadGreeted);
 
 private:
     void onConnected();
     void onData();
     void onLost(const QString &why);
-    void scheduleReconnect();
+    void scheduleReconnect(int after_ms);
     void process();
     void becomeReady();
     void pump();
@@ -140,6 +150,7 @@ private:
     QTimer m_connectTimer;
     QTimer m_retryTimer;
     QTimer m_quietTimer;
+    QTimer m_greetingTimer;
     QString m_buffer;
     bool m_greeted = false;
     bool m_ready = false;

@@ -27,6 +27,9 @@ PageScaffold::PageScaffold(const QString &title, QWidget *parent) : QWidget(pare
     m_back->setToolTip(QStringLiteral("Back"));
     m_title = new QLabel(title, bar);
     m_title->setObjectName(QStringLiteral("appBarTitle"));
+    // A device page's title is the record's tag, which sync or an import may
+    // have brought in: never read as rich text.
+    m_title->setTextFormat(Qt::PlainText);
     m_actions = new QHBoxLayout;
     m_actions->setSpacing(4);
     barLayout->addWidget(m_back);

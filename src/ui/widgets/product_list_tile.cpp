@@ -157,8 +157,10 @@ void ProductListTile::build()
     model->setWordWrap(true);
     setTextRole(model, TextRole::caption);
     // A home row names the model once (on the left) and gives the address on
-    // the right; a demo row has no address of its own to show.
-    auto *right = new QLabel(home ? field(m_record.ipaddr) : rightName(m_record, product), this);
+    // the right; a demo row has no address of its own to show, and gives the
+    // catalog number only where the model name does not already say it.
+    const QString catalogName = rightName(m_record, product);
+    auto *right = new QLabel(home ? field(m_record.ipaddr) : catalogName == product.modelName ? QString() : catalogName, this);
     right->setObjectName(home ? QStringLiteral("addressLabel") : QStringLiteral("kvName"));
     right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     right->setWordWrap(true);

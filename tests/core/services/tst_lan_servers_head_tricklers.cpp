@@ -19,8 +19,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kUser = QStringLiteral("installer");
-const QString kPassword = QStringLiteral("trickle-proof");
+const QString kTricklerUser = QStringLiteral("installer");
+const QString kTricklerPassword = QStringLiteral("trickle-proof");
 
 // A client from a loopback address of its own (127.0.0.x stands for a peer).
 struct PeerClient {
@@ -53,7 +53,7 @@ private Q_SLOTS:
     {
         m_sandbox = std::make_unique<test::Sandbox>();
         test::waitTask(m_sandbox->context().devices().initDatabase());
-        QVERIFY(webconfig::storeCredentials(m_sandbox->context().settings(), kUser, kPassword));
+        QVERIFY(webconfig::storeCredentials(m_sandbox->context().settings(), kTricklerUser, kTricklerPassword));
         QVERIFY(test::waitTask(webConfig().start(WebConfigServer::kUiClient, 0)));
         const sync::SyncHandler onSync = [](SyncRequestPayload) -> QCoro::Task<SyncReceiveOutcome> {
             co_return SyncReceiveOutcome{false, true, QString()};
@@ -111,7 +111,7 @@ private Q_SLOTS:
 
         PeerClient web(6, webPort);
         web.socket.write("GET /status HTTP/1.1\r\nHost: x\r\nConnection: close\r\nAuthorization: Basic "
-                         + (kUser + u':' + kPassword).toUtf8().toBase64() + "\r\n\r\n");
+                         + (kTricklerUser + u':' + kTricklerPassword).toUtf8().toBase64() + "\r\n\r\n");
         QTRY_VERIFY(web.closed);
         QVERIFY2(web.received.startsWith("HTTP/1.1 200 "), web.received);
         QVERIFY2(web.received.contains(R"("running":true)"), web.received);

@@ -106,6 +106,8 @@ HttpPeerReply FakeFabricSwitch::answer(const HttpPeerRequest &request)
     if (target == kPortsPath || target == kVlanPath) {
         if (reads == Reads::NotJson)
             return HttpPeerReply::text(200, "<html><body>Busy</body></html>", "text/html");
+        if (reads == Reads::OtherJson)
+            return HttpPeerReply::text(200, "{\"model\": \"another device\", \"status\": \"ok\"}", "application/json");
         const QByteArray body = target == kPortsPath ? portsBody() : vlansBody();
         return HttpPeerReply::text(reads == Reads::NotFoundJson ? 404 : 200, body, "application/json");
     }

@@ -43,7 +43,8 @@ public:
     int reboots() const;
 
     // How the read paths answer.
-    enum class Reads { Json, NotJson, NotFoundJson };
+    // OtherJson: a JSON object of another device, with no port or VLAN list.
+    enum class Reads { Json, NotJson, NotFoundJson, OtherJson };
     Reads reads = Reads::Json;
 
     // "setVlan" of these VLANs answers 500 and creates nothing.

@@ -37,6 +37,10 @@ QStringList FakeKv670Controller::options() const
         options << QStringLiteral("--decoder-ip") << ip;
     if (m_units > 0)
         options << QStringLiteral("--units") << QString::number(m_units);
+    for (const QString &rename : m_renames)
+        options << QStringLiteral("--rename") << rename;
+    if (m_bannerDelay_ms > 0)
+        options << QStringLiteral("--banner-delay") << QString::number(m_bannerDelay_ms);
     return options;
 }
 

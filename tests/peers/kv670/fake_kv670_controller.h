@@ -26,6 +26,10 @@ public:
     void setDecoderIps(QStringList ips) { m_decoderIps = std::move(ips); }
     // `units` encoders and as many decoders in one group in place of the small installation.
     void setUnits(int units) { m_units = units; }
+    // A unit's alias or a group's name `to` in place of `from` ("Laptop", "Lobby", ...).
+    void rename(const QString &from, const QString &to) { m_renames << from + QLatin1Char('=') + to; }
+    // The banner goes this long after a connection opens.
+    void setBannerDelay(int delay_ms) { m_bannerDelay_ms = delay_ms; }
     // Starts listening on a free loopback port; false when it could not.
     bool listen();
     quint16 port() const { return m_port; }
@@ -52,6 +56,8 @@ private:
     QStringList m_encoderIps;
     QStringList m_decoderIps;
     int m_units = 0;
+    int m_bannerDelay_ms = 0;
+    QStringList m_renames;
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;

@@ -12,6 +12,8 @@ empty line. It takes "matrix [video|audio] set TX RX" into its matrix.
               decoder n showing encoder n (in place of the small installation)
   --encoder-ip A  the address of the next encoder ("127.0.0.1:8080"), in order
   --decoder-ip A  the address of the next decoder, in order
+  --banner-delay MS  send the banner that long after a connection opens
+  --rename OLD=NEW    a unit's alias or a group's name NEW in place of OLD
   --replies M how replies go out: "whole" (default), "split" (each in three
               pieces), "joined" (each held back and sent in one write with the
               next one) or "late" (each half a second after its command)
@@ -19,7 +21,8 @@ empty line. It takes "matrix [video|audio] set TX RX" into its matrix.
 Test commands: "test rename N" renames the first N encoders (the matrix keeps
 naming them as before); "test two" answers with two replies in one write; "test
 beside" answers with a "matrix audio information:" frame and a "matrix
-information:" frame in one write.
+information:" frame in one write; "test close" closes the connection; "test
+mute" leaves every later command of the connection unanswered.
 """
 import argparse
 import json
@@ -37,6 +40,7 @@ DECODERS = [("Screen", "NCD7200-02D4E6F00201", "127.0.0.21", "Lobby", 1),
             ("Wall-L", "NCD7200-02D4E6F00202", "127.0.0.22", "Hall", 1),
             ("Wall-R", "NCD7200-02D4E6F00203", "127.0.0.23", "Hall", 2)]
 WALL = "Hall_2x1"
+GROUP_SEQUENCE = {"Lobby": 1, "Hall": 2}
 
 
 def now_ms():
@@ -44,15 +48,17 @@ def now_ms():
 
 
 class Controller:
-    def __init__(self, log_path, units=0):
+    def __init__(self, log_path, units=0, renames=None):
         self.lock = threading.Lock()
         self.log_path = log_path
-        self.matrix = {"Screen": "Laptop", "Wall-L": "Camera", "Wall-R": "Camera"}
+        name = lambda n: (renames or {}).get(n, n)
+        self.matrix = {name("Screen"): name("Laptop"), name("Wall-L"): name("Camera"), name("Wall-R"): name("Camera")}
         if units:
             self.matrix = {DECODERS[n][0]: ENCODERS[n][0] for n in range(units)}
         self.video = dict(self.matrix)
         self.audio = dict(self.matrix)
-        self.wall_tx = "Camera"
+        self.wall_tx = name("Camera")
+        self.wall_rows = [name("Wall-L"), name("Wall-R")]
 
     def log(self, text):
         if self.log_path:
@@ -63,7 +69,7 @@ class Controller:
         units = []
         for kind, table in (("Transmitter", ENCODERS), ("Receiver", DECODERS)):
             for alias, true_name, ip, group, seq in table:
-                groups = [{"name": group, "sequence": 1 if group == "Lobby" else 2}]
+                groups = [{"name": group, "sequence": GROUP_SEQUENCE.get(group, 1)}]
                 unit = {"aliasName": alias, "deviceType": kind, "group": groups, "ip": ip, "online": True,
                         "sequence": seq, "trueName": true_name}
                 if kind == "Receiver":
@@ -89,9 +95,9 @@ class Controller:
             if command == "matrix video get":
                 return "matrix video information:\r\n" + "\r\n".join("%s %s" % (tx, rx) for rx, tx in self.video.items()) + END
             if command == "vw get":
-                if not any(d[0] == "Wall-L" for d in DECODERS):
+                if not any(d[0] == self.wall_rows[0] for d in DECODERS):
                     return "Video wall information:\r\n" + END
-                return "Video wall information:\r\n%s %s\r\nRow 1: Wall-L Wall-R" % (WALL, self.wall_tx) + END
+                return "Video wall information:\r\n%s %s\r\nRow 1: %s" % (WALL, self.wall_tx, " ".join(self.wall_rows)) + END
             if command == "config get devicejsonstring":
                 return "device json string:\r\n" + json.dumps(self.devices()) + END
             if command == "config get scenejsonstring":
@@ -113,7 +119,7 @@ class Controller:
             return None
 
 
-def serve(controller, read_line, write, mode):
+def serve(controller, read_line, write, mode, banner_delay_ms=0):
     held = []
     hold = threading.Lock()
 
@@ -124,7 +130,9 @@ def serve(controller, read_line, write, mode):
                 write("".join(held))
                 held.clear()
 
+    time.sleep(banner_delay_ms / 1000.0)
     write(BANNER)
+    muted = False
     while True:
         line = read_line()
         if line is None:
@@ -133,6 +141,12 @@ def serve(controller, read_line, write, mode):
         if not command:
             continue
         controller.log(command)
+        if command == "test close":
+            return
+        if command == "test mute":
+            muted = True
+        if muted:
+            continue
         reply = controller.answer(command)
         if reply is None:
             continue
@@ -155,7 +169,7 @@ def serve(controller, read_line, write, mode):
             write(reply)
 
 
-def serve_socket(controller, conn, mode):
+def serve_socket(controller, conn, mode, banner_delay_ms):
     controller.log("<connect>")
     with conn:
         stream = conn.makefile("rb")
@@ -173,7 +187,9 @@ def serve_socket(controller, conn, mode):
                     pass
 
         try:
-            serve(controller, read_line, write, mode)
+            serve(controller, read_line, write, mode, banner_delay_ms)
+            # The reader still holds the socket open: end the connection itself.
+            conn.shutdown(socket.SHUT_RDWR)
         except OSError:
             pass
     controller.log("<close>")
@@ -188,6 +204,8 @@ def main():
     parser.add_argument("--encoder-ip", action="append", default=[])
     parser.add_argument("--decoder-ip", action="append", default=[])
     parser.add_argument("--units", type=int, default=0)
+    parser.add_argument("--banner-delay", type=int, default=0)
+    parser.add_argument("--rename", action="append", default=[])
     args = parser.parse_args()
     if args.units:
         ENCODERS[:] = [("TX-%02d" % n, "NCE7200-02D4E6F1%04d" % n, "127.0.0.1", "Lobby", n) for n in range(1, args.units + 1)]
@@ -198,7 +216,12 @@ def main():
         ENCODERS[i] = ENCODERS[i][:2] + (ip,) + ENCODERS[i][3:]
     for i, ip in enumerate(args.decoder_ip[:len(DECODERS)]):
         DECODERS[i] = DECODERS[i][:2] + (ip,) + DECODERS[i][3:]
-    controller = Controller(args.log, args.units)
+    renames = dict(pair.split("=", 1) for pair in args.rename)
+    for table in (ENCODERS, DECODERS):
+        for i, unit in enumerate(table):
+            table[i] = (renames.get(unit[0], unit[0]),) + unit[1:3] + (renames.get(unit[3], unit[3]),) + unit[4:]
+    GROUP_SEQUENCE.update({renames.get(group, group): sequence for group, sequence in list(GROUP_SEQUENCE.items())})
+    controller = Controller(args.log, args.units, renames)
     if args.stdio:
         if sys.stdin.isatty():
             # No echo and no line-end translation on output: the replies keep their CR LF.
@@ -220,7 +243,7 @@ def main():
 
         controller.log("<connect>")
         try:
-            serve(controller, read_line, write, args.replies)
+            serve(controller, read_line, write, args.replies, args.banner_delay)
         except OSError:
             pass
         controller.log("<close>")
@@ -232,7 +255,7 @@ def main():
     print("PORT %d" % server.getsockname()[1], flush=True)
     while True:
         conn, _ = server.accept()
-        threading.Thread(target=serve_socket, args=(controller, conn, args.replies), daemon=True).start()
+        threading.Thread(target=serve_socket, args=(controller, conn, args.replies, args.banner_delay), daemon=True).start()
 
 
 if __name__ == "__main__":

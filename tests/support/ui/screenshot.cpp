@@ -3,6 +3,7 @@
 #include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QPixmap>
 #include <QTest>
 #include <QWidget>
@@ -34,11 +35,18 @@ void settle(QWidget *widget)
 
 QString saveScreenshot(QWidget *widget, const QString &name)
 {
+    // Settling runs the event loop, in which a dialog that closes itself or a
+    // page that rebuilds may delete the widget.
+    const QPointer<QWidget> shown(widget);
     settle(widget);
+    if (!shown) {
+        qWarning().noquote() << QStringLiteral("No picture %1: the widget was deleted while it settled").arg(name);
+        return QString();
+    }
     const QString dir = qEnvironmentVariable("KELZO_TEST_OUTPUT", QDir::tempPath());
     QDir().mkpath(dir);
     const QString path = dir + u'/' + name + QStringLiteral(".png");
-    widget->grab().save(path);
+    shown->grab().save(path);
     return path;
 }
 

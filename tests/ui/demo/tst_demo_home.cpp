@@ -1,6 +1,7 @@
 #include "support/log_capture.h"
 #include "ui/app/app_pages.h"
 #include "ui/demo/demo_home_page.h"
+#include "ui/demo/demo_list.h"
 #include "ui/home/home_fixture.h"
 #include "ui/widgets/message_bars.h"
 
@@ -17,13 +18,9 @@ private Q_SLOTS:
     void opensSamplesOfflineWithoutLogin()
     {
         test::HomeFixture home;
-        MyHomePage *page = home.showHome();
-        QVERIFY(page);
-        page->runMenuEntry(QStringLiteral("Demo"));
-        auto *demo = qobject_cast<DemoHomePage *>(home.navigator()->top());
+        DemoHomePage *demo = test::openDemoList(home);
         QVERIFY(demo);
         HomePageDemoController *controller = demo->controller();
-        QTRY_VERIFY(!controller->demoDevices.isEmpty());
         // In kvId number order, and every sample is at the demo address.
         qint64 previous = std::numeric_limits<qint64>::min();
         for (const DeviceItem &d : controller->demoDevices) {
@@ -36,10 +33,7 @@ private Q_SLOTS:
         QTRY_COMPARE(demo->findChild<ProductListTile *>(QStringLiteral("demo_device_0"))->height(), 82);
         test::saveScreenshot(home.window(), QStringLiteral("demo_home"));
 
-        const int index = std::find_if(controller->demoDevices.cbegin(), controller->demoDevices.cend(),
-                                       [](const DeviceItem &d) { return d.kvId.get() == QLatin1String("719"); })
-            - controller->demoDevices.cbegin();
-        auto *row = demo->findChild<ProductListTile *>(QStringLiteral("demo_device_%1").arg(index));
+        auto *row = test::demoRow(demo, QStringLiteral("719"));
         QVERIFY(row);
         QVariantMap args;
         home.navigator()->overrideBuilder(QStringLiteral("/MainPageKV719"), [&args](AppContext &, const QVariantMap &a) -> QWidget * {
@@ -47,7 +41,6 @@ private Q_SLOTS:
             return new QLabel(QStringLiteral("device page"));
         });
         test::LogCapture log;
-        demo->findChild<QScrollArea *>(QStringLiteral("demoList"))->ensureWidgetVisible(row);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(120, 20));
         home.navigator()->overrideBuilder(QStringLiteral("/MainPageKV719"), {});
         QCOMPARE(home.navigator()->topRouteName(), QStringLiteral("/MainPageKV719"));
@@ -61,6 +54,37 @@ private Q_SLOTS:
         QTRY_VERIFY(demo->findChild<ProductListTile *>(QStringLiteral("demo_device_0")));
         QVERIFY(test::waitTask(home.devices().getAllDevice()));
         QVERIFY(home.devices().allDevices.isEmpty());
+    }
+
+    // Every row names its model once, in kvId number order (the other kinds,
+    // with their negative ids, before the maker's models), at the smallest
+    // window and a wide one.
+    void eachModelNamedOnce()
+    {
+        test::HomeFixture home;
+        DemoHomePage *demo = test::openDemoList(home);
+        QVERIFY(demo);
+        const QList<DeviceItem> samples = demo->controller()->demoDevices;
+        QTRY_VERIFY(demo->findChild<ProductListTile *>(QStringLiteral("demo_device_%1").arg(samples.size() - 1)));
+        QStringList models;
+        for (int i = 0; i < samples.size(); ++i) {
+            auto *row = demo->findChild<ProductListTile *>(QStringLiteral("demo_device_%1").arg(i));
+            QVERIFY(row);
+            const QString model = row->findChild<QLabel *>(QStringLiteral("modelName"))->text();
+            const QString number = row->findChild<QLabel *>(QStringLiteral("kvName"))->text();
+            QVERIFY2(model != number, qPrintable(model));
+            QCOMPARE(number.isEmpty() || number == QStringLiteral("KV-") + samples[i].kvId.get(), true);
+            models << model;
+        }
+        QCOMPARE(models.first(), QStringLiteral("Vizio"));
+        QCOMPARE(samples.first().kvId.get(), QStringLiteral("-21"));
+        QVERIFY(models.indexOf(QStringLiteral("Layout Device")) < models.indexOf(QStringLiteral("KV-612")));
+        QCOMPARE(models.last(), QStringLiteral("KV-759"));
+        for (const QSize size : {QSize(800, 600), QSize(1280, 800)}) {
+            home.window()->resize(size);
+            QCoreApplication::processEvents();
+            test::saveScreenshot(home.window(), QStringLiteral("demo_home_%1x%2").arg(size.width()).arg(size.height()));
+        }
     }
 
     void detailsOfAKindOutsideTheCatalogOpensNothing()

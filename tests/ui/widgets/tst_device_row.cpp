@@ -191,7 +191,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("manualShips");
         QTest::newRow("catalog number") << "708" << "KV-708" << false;
         QTest::newRow("catalog number with its manual") << "708" << "KV-708" << true;
-        QTest::newRow("negative kind") << "-3" << "Web link" << false;
+        // A name is drawn once: the model name already says it.
+        QTest::newRow("model named by its catalog number") << "709" << "" << false;
+        QTest::newRow("negative kind") << "-3" << "" << false;
     }
     void demoRowNamesAndNeverProbes()
     {
@@ -207,9 +209,12 @@ private Q_SLOTS:
         }
         HomeController controller(data.path());
         controller.home = false;
-        controller.products = {product("708", "KV-708", "Share"), product("-3", "Web link", "Link", "Remote")};
+        controller.products = {product("708", "Share 708", "Share"), product("709", "KV-709", "Share"),
+                               product("-3", "Web link", "Link", "Remote")};
         ProductListTile row(&controller, nullptr, nullptr, nullptr, record(1, kvId, "999.999.999.999", "tag"));
         QCOMPARE(row.findChild<QLabel *>(QStringLiteral("kvName"))->text(), right);
+        QCOMPARE(row.findChild<QLabel *>(QStringLiteral("modelName"))->text(),
+                 kvId == "708" ? QStringLiteral("Share 708") : kvId == "709" ? QStringLiteral("KV-709") : QStringLiteral("Web link"));
         // The button opens the model's manual: only where one ships.
         auto *details = row.findChild<QToolButton *>(QStringLiteral("trailingButton"));
         QCOMPARE(details != nullptr, manualShips);

@@ -193,10 +193,20 @@ void Device::init()
     setRefresh(0);
 }
 
+bool Device::isPlaceholderSwitch(const QString &ip) const
+{
+    return !reachesSwitch(ip) && (ip.isEmpty() || ip == kDemoAddress || item.isDemo());
+}
+
 void Device::ensureSwitchSettings(const QString &ip, int portCount, int switchId)
 {
     const std::string key = std::to_string(switchId);
-    const bool placeholder = !reachesSwitch(ip);
+    const bool placeholder = isPlaceholderSwitch(ip);
+    // Ports made up for a switch that is only mistyped would look like its own.
+    if (!placeholder && !reachesSwitch(ip)) {
+        settings[key] = emptySwitchBlock();
+        return;
+    }
     if (const Json *records = settings.contains(key) ? portListOf(settings[key]) : nullptr) {
         if (placeholder && int(records->size()) != portCount)
             settings[key] = buildDemoSwitchSettings(portCount, switchId);

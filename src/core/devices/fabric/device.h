@@ -57,9 +57,12 @@ public:
 
     // A switch's block: kept when it holds ports (a placeholder switch's
     // regenerated when its size changed), else an empty one, or a generated
-    // one for a placeholder switch (no address, or one the transport cannot
-    // reach, as the demo address on a real device).
+    // one for a placeholder switch (no address, or the demo address on a
+    // real device). A switch at an address that is not a plain IPv4 one is
+    // unusable: it gets an empty block and no ports of its own.
     void ensureSwitchSettings(const QString &ip, int portCount, int switchId);
+    // No address, the demo address, or any address of a demo device.
+    bool isPlaceholderSwitch(const QString &ip) const;
 
     // One GET from the named template; true on status 200, and for the demo
     // address of a placeholder switch without a request. Refuses an address

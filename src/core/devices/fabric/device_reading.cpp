@@ -11,6 +11,8 @@
 #include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QPointer>
+#include <algorithm>
+#include <climits>
 #include <exception>
 
 namespace kelzo::fabric {
@@ -37,30 +39,76 @@ struct PathRead
     std::optional<Json> value;
     // Why the switch gave no answer; empty when it answered.
     QString silence;
+    // Something answered, but not with what a fabric switch sends there.
+    bool foreign = false;
+    // The switch answered with a server error.
+    QString refusal;
 };
+
+// The list a fabric switch answers a read path with.
+const char *listOfPath(const QString &path)
+{
+    return path == kVlanPath ? "vlans" : "ports";
+}
 
 QCoro::Task<PathRead> readPath(DeviceTransport &transport, QString address, int switchId, QString path)
 {
-    PathRead read{path, std::nullopt, QString()};
+    PathRead read;
+    read.path = path;
     HttpOptions options;
     options.totalTimeout_ms = kReadDeadline_ms;
     try {
         // A status below 500 carries a reply like any other.
         const HttpResponse response = co_await transport.get(QStringLiteral("http://") + address + path, options);
         const QString body = response.text();
-        if (const std::optional<Json> decoded = decodeReply(body))
+        if (const std::optional<Json> decoded = decodeReply(body); decoded && decoded->contains(listOfPath(path))) {
             read.value = transformResponse(*decoded);
-        else
+        } else {
+            read.foreign = true;
             readLog(QStringLiteral("Unexpected response structure for %1 at ").arg(switchId) + path
                     + QStringLiteral(": ") + body.left(500));
+        }
     } catch (const std::exception &error) {
         const QString why = QString::fromUtf8(error.what());
         readLog(QStringLiteral("Error fetching ") + path + QStringLiteral(" for switch %1: ").arg(switchId) + why);
         const auto *http = dynamic_cast<const HttpError *>(&error);
         if (!http || http->kind() != HttpErrorKind::badResponse)
             read.silence = why;
+        else
+            read.refusal = why;
     }
     co_return read;
+}
+
+// VLAN ids run from 1 to 4094.
+constexpr int kMaxVlans = 4094;
+
+// A reply never holds more entries than the switch can have: more ports than
+// its model, more VLANs than there are ids. What lies beyond is left out, so
+// a reply cannot size the views and every loop over them.
+void keepWhatASwitchHas(Json &value, const QString &path, int switchId, int portCount)
+{
+    const char *list = listOfPath(path);
+    const int most = path == kVlanPath ? kMaxVlans : portCount;
+    if (!value.contains(list) || !value[list].is_array() || int(value[list].size()) <= most)
+        return;
+    Json &entries = value[list];
+    readLog(QStringLiteral("Switch %1 reported %2 %3; it can have %4: the rest is left out")
+                .arg(switchId)
+                .arg(entries.size())
+                .arg(QLatin1String(list))
+                .arg(most));
+    if (path == kPortsPath)
+        std::stable_sort(entries.begin(), entries.end(), [](const Json &a, const Json &b) {
+            return asInt(json::at(a, {"portNumber"})).value_or(INT_MAX) < asInt(json::at(b, {"portNumber"})).value_or(INT_MAX);
+        });
+    entries.erase(entries.begin() + most, entries.end());
+}
+
+QString switchName(int id, const Json &entry)
+{
+    const QString alias = textOrNumber(json::at(entry, {"alias"}));
+    return alias.isEmpty() ? QStringLiteral("Switch %1").arg(id) : QStringLiteral("Switch %1 (\"%2\")").arg(id).arg(alias);
 }
 
 } // namespace
@@ -107,8 +155,10 @@ QCoro::Task<bool> Device::_fetchAllSettings()
         Json value;
     };
     QList<Answer> answers;
-    QStringList silent;
+    // What the page's banner says, one line per switch that could not be read.
+    QStringList problems;
     bool ok = true;
+    const QString family = QStringLiteral("KV-") + (item.kvId.isSet() ? item.kvId.get() : QStringLiteral("735"));
     const Json list = switchList();
     for (const Json &entry : list) {
         const std::optional<int> id = asInt(json::at(entry, {"switchId"}));
@@ -117,14 +167,17 @@ QCoro::Task<bool> Device::_fetchAllSettings()
             continue;
         }
         const QString address = textOrNumber(json::at(entry, {"ipaddr"}));
-        if (!reachesSwitch(address) && (address.isEmpty() || address == kDemoAddress)) {
-            // A placeholder switch keeps its generated ports.
-            ensureSwitchSettings(address, entryPortCount(entry), *id);
-            continue;
-        }
         if (!reachesSwitch(address)) {
+            // A placeholder switch keeps its generated ports; an unusable one shows none.
+            ensureSwitchSettings(address, entryPortCount(entry), *id);
+            if (isPlaceholderSwitch(address))
+                continue;
             readLog(QStringLiteral("Skipping switch %1: \"").arg(*id) + address
                     + QStringLiteral("\" is not an IPv4 address"));
+            problems << QStringLiteral("%1 cannot be used: its address \"%2\" is not a plain IPv4 address such as "
+                                       "192.168.1.20 (no host name, \"http://\", port or leading zeros). Enter the "
+                                       "switch's address in Switch Setup.")
+                            .arg(switchName(*id, entry), address);
             ok = false;
             continue;
         }
@@ -139,18 +192,33 @@ QCoro::Task<bool> Device::_fetchAllSettings()
         if (!self)
             co_return false;
         QString silence;
+        QString refusal;
+        bool foreign = false;
+        const int portCount = entryPortCount(entry);
         const auto take = [&](const PathRead &read) {
-            if (read.value)
-                answers.append({block, read.path.toStdString(), *read.value});
-            else
+            if (read.value) {
+                Json value = *read.value;
+                keepWhatASwitchHas(value, read.path, *id, portCount);
+                answers.append({block, read.path.toStdString(), std::move(value)});
+            } else {
                 ok = false;
+            }
             if (silence.isEmpty())
                 silence = read.silence;
+            if (refusal.isEmpty())
+                refusal = read.refusal;
+            foreign = foreign || read.foreign;
         };
         take(portsReply);
         take(vlansReply);
         if (!silence.isEmpty())
-            silent << QStringLiteral("Switch %1 at %2 did not answer: %3").arg(*id).arg(address, silence);
+            problems << QStringLiteral("Switch %1 at %2 did not answer: %3").arg(*id).arg(address, silence);
+        else if (foreign)
+            problems << QStringLiteral("%1 at %2 answered, but not as a %3 switch does: what it sent is not the "
+                                       "switch's port list. Check in Switch Setup that this is the switch's address; the page keeps reading it.")
+                            .arg(switchName(*id, entry), address, family);
+        else if (!refusal.isEmpty())
+            problems << QStringLiteral("Switch %1 at %2 answered with an error: %3").arg(*id).arg(address, refusal);
     }
     if (passIsCurrent(pass)) {
         for (Answer &answer : answers)
@@ -169,7 +237,7 @@ QCoro::Task<bool> Device::_fetchAllSettings()
     // Every switch that could be read was; a route may go out now.
     markAnswered();
     publish(pass, derive());
-    setReach(silent.isEmpty() ? DeviceReach::Reachable : DeviceReach::Unreachable, silent.join(QLatin1Char('\n')));
+    setReach(problems.isEmpty() ? DeviceReach::Reachable : DeviceReach::Unreachable, problems.join(QLatin1Char('\n')));
     bumpRefresh();
     co_return ok;
 }

@@ -1,12 +1,15 @@
 #include "core/devices/fabric/switch_blocks.h"
 
 #include "core/common/json_read.h"
+#include "core/devices/fabric/switch_models.h"
+
+#include <algorithm>
 
 namespace kelzo::fabric {
 
 namespace {
 
-Json portRecord(int number, const QString &alias, const char *mode, int pvid)
+Json portRecord(int number, const QString &alias, const char *mode, qint64 pvid)
 {
     return Json{{"portNumber", number}, {"portAlias", alias.toStdString()}, {"mode", mode},
                 {"pvid", pvid},         {"jumboFrameSize", 9000},          {"taggedVlanIds", Json::array()}};
@@ -40,8 +43,10 @@ Json emptySwitchBlock()
 
 Json buildDemoSwitchSettings(int portCount, int switchId)
 {
+    portCount = std::clamp(portCount, 4, maxSwitchPorts());
     const int n = (portCount - 4) / 2;
-    const int base = (switchId - 1) * 100;
+    // Any int may be an id: the VLANs are counted wide enough for all of them.
+    const qint64 base = (qint64(switchId) - 1) * 100;
     Json records = Json::array();
     for (int k = 1; k <= n; ++k)
         records.push_back(portRecord(k, QString(), "access", base + k + 1));

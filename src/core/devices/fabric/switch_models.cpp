@@ -3,6 +3,8 @@
 #include "core/common/json_read.h"
 #include "core/devices/fabric/family.h"
 
+#include <algorithm>
+
 namespace kelzo::fabric {
 
 const QList<FabricSwitchModel> &fabricSwitchModels()
@@ -65,9 +67,18 @@ int entryId(const Json &entry)
     return asInt(json::at(entry, {"switchId"})).value_or(0);
 }
 
+int maxSwitchPorts()
+{
+    int most = 0;
+    for (const FabricSwitchModel &model : fabricSwitchModels())
+        most = std::max(most, model.portCount);
+    return most;
+}
+
 int entryPortCount(const Json &entry)
 {
-    if (const std::optional<int> count = asInt(json::at(entry, {"portCount"})))
+    // A list from sync, an import or an agent may give any number; ports are made up and read up to it.
+    if (const std::optional<int> count = asInt(json::at(entry, {"portCount"})); count && *count >= 1 && *count <= maxSwitchPorts())
         return *count;
     return resolveFabricSwitchModel(textOrNumber(json::at(entry, {"model"}))).portCount;
 }

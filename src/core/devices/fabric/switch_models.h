@@ -36,7 +36,10 @@ QString textOrNumber(const Json &value);
 
 // A switch entry's id; 0 when it has none that reads.
 int entryId(const Json &entry);
-// "portCount", else that of the entry's model.
+// The most ports a switch of the family has: the widest model's.
+int maxSwitchPorts();
+// "portCount" when it is one a switch can have (1 to maxSwitchPorts()),
+// else that of the entry's model.
 int entryPortCount(const Json &entry);
 // The entry with the lowest id, the earlier one on a tie; nothing for a list
 // without map entries.

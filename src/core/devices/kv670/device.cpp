@@ -2,6 +2,8 @@
 
 #include "core/common/line_session.h"
 #include "core/devices/framework/device_endpoint.h"
+#include "core/devices/kv670/demo_maps.h"
+#include "core/devices/kv670/family.h"
 #include "core/devices/kv670/kv670_framer.h"
 #include "core/devices/kv670/parser.h"
 #include "core/devices/kv670/refresh_system.h"
@@ -17,31 +19,21 @@ namespace kelzo::kv670 {
 
 namespace {
 
+const QStringList &routeReplyKinds()
+{
+    static const QStringList kinds{QStringLiteral("matrix get"), QStringLiteral("matrix video get"), QStringLiteral("matrix audio get")};
+    return kinds;
+}
+
 Json defaultViewSettings()
 {
     return {{"showUngrouped", true}, {"lastViewed", "routing"}, {"selectedGroup", 1}, {"showPreviews", false}};
 }
 
-// The filter's choices are the user's, not the controller's: a re-read keeps them.
-void keepShowFlags(const Json &old, Json &ports)
-{
-    const std::pair<const char *, const char *> lists[] = {
-        {"inputs", "trueName"}, {"outputs", "trueName"}, {"scenes", "name"}, {"groups", "name"}, {"videoWalls", "videoWallName"}};
-    for (const auto &[list, key] : lists) {
-        if (!old.contains(list) || !old[list].is_array() || !ports.contains(list) || !ports[list].is_array())
-            continue;
-        for (const Json &entry : old[list])
-            if (entry.is_object() && entry.contains("show"))
-                if (Json *same = entryNamed(ports[list], key, jsonText(entry, key)))
-                    (*same)["show"] = entry["show"];
-    }
-    refreshGroupMembers(ports);
-}
-
 } // namespace
 
 Device::Device(const FamilyServices &services)
-    : DeviceObject(services),
+    : DeviceObject(services), m_family(services),
       m_session(new LineSession(std::make_unique<KV670Framer>(), QStringLiteral("KV670: "), this)),
       m_refresh(std::make_unique<RefreshSystem>(*this))
 {
@@ -52,8 +44,15 @@ Device::Device(const FamilyServices &services)
     for (int n = 1; n <= 4; ++n)
         modes[std::to_string(n)] = {{"val", n}, {"name", "mode" + std::to_string(n)}, {"data", Json::object()}};
     m_session->setPairing(LineSession::Pairing::unpaired);
+    // A session the controller closed is opened again at once; a failed
+    // attempt, or one that gives no banner, waits 5 s.
+    m_session->setTiming({.connect_ms = 5000, .reconnect_ms = 5000, .greetingQuiet_ms = 1000, .redial_ms = 0, .greeting_ms = 5000});
     m_session->setSocketMaker([this](QObject *parent) { return transport().lineSocket(parent); });
+    connect(m_session, &LineSession::greeted, this, [this] { setReach(DeviceReach::Reachable); });
+    connect(m_session, &LineSession::dropped, this, &Device::followDrop);
     connect(m_session, &LineSession::received, this, [this](const QString &frame) {
+        ++m_framesReceived;
+        setReach(DeviceReach::Reachable);
         try {
             processResponse(frame);
         } catch (const std::exception &error) {
@@ -77,9 +76,34 @@ Json Device::userLockableMap() const
               {"groupTxRouting", entry("Group TX Routing")}}}};
 }
 
+QString Device::address() const
+{
+    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+}
+
+void Device::setReach(DeviceReach reach, const QString &problem)
+{
+    if (reach == m_reach && problem == m_reachProblem)
+        return;
+    m_reach = reach;
+    m_reachProblem = problem;
+    Q_EMIT reachChanged(reach);
+}
+
+void Device::followDrop(const QString &why, bool hadGreeted)
+{
+    // A session that worked is dialled again at once; only an attempt that failed is news.
+    if (hadGreeted || !m_session->reconnectEnabled())
+        return;
+    setReach(DeviceReach::Unreachable,
+             QStringLiteral("The KV-670 at %1 does not answer on its telnet port (%2). Check that it is switched on and connected "
+                            "to this network; the page keeps trying every 5 seconds.")
+                 .arg(address(), why));
+}
+
 bool Device::configureSession()
 {
-    const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+    const QString address = this->address();
     const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
     if (!endpoint || !transport().reachesIpv4(address)) {
         m_session->setTarget(QString(), 0);
@@ -136,8 +160,24 @@ QCoro::Task<> Device::getAllSettings()
         if (!settings.contains(dump.toStdString()))
             commands << dump;
     const auto gap = std::chrono::milliseconds(3000 / commands.size());
+    const quint64 framesAtStart = m_framesReceived;
+    bool sentAny = false;
     for (const QString &command : std::as_const(commands)) {
-        m_session->send(Commands::pollLine(command));
+        // A request waits for the banner rather than for the connection, so
+        // it never goes out closer than the gap to the next one.
+        if (!m_session->isGreeted()) {
+            co_await m_session->waitGreeted(int(gap.count()));
+            if (!self)
+                co_return;
+            if (!m_session->isGreeted()) {
+                qInfo().noquote() << QStringLiteral("KV670: not connected, not sent: ") + command;
+                continue;
+            }
+        }
+        if (write(Commands::pollLine(command))) {
+            m_requestedAt.insert(command, m_wireStep);
+            sentAny = true;
+        }
         // A coarse timer may fire early; the controller needs the whole gap.
         QTimer pause;
         pause.setSingleShot(true);
@@ -147,12 +187,43 @@ QCoro::Task<> Device::getAllSettings()
         if (!self)
             co_return;
     }
+    if (sentAny && m_framesReceived == framesAtStart)
+        setReach(DeviceReach::Unreachable,
+                 QStringLiteral("The KV-670 at %1 is connected but answered none of the last poll's requests. Check that the "
+                                "controller is working, and restart it if it stays silent; the page keeps asking.")
+                     .arg(address()));
 }
 
 Json Device::parsePorts(const Json &replies)
 {
-    ports = parsePortModel(ports, replies);
+    // A route is no longer held once a reply asked for after it came.
+    for (auto it = m_heldRoutes.begin(); it != m_heldRoutes.end();)
+        it = m_answeredAt.value(it.key().first, 0) > it.value() ? m_heldRoutes.erase(it) : std::next(it);
+    ports = parsePortModel(ports, replies, [this](const QString &kind, const QString &rx) { return routeHeld(kind, rx); });
     return ports;
+}
+
+bool Device::routeHeld(const QString &kind, const QString &rx) const
+{
+    const auto it = m_heldRoutes.constFind({kind, rx});
+    return it != m_heldRoutes.constEnd() && m_answeredAt.value(kind, 0) < it.value();
+}
+
+void Device::holdRoute(const QString &mode, const QString &rx)
+{
+    QString alias = rx;
+    if (ports.is_object() && ports.contains("outputs")) {
+        const Json *output = entryNamed(ports["outputs"], "aliasName", rx);
+        if (!output)
+            output = entryNamed(ports["outputs"], "trueName", rx);
+        if (output && !jsonText(*output, "aliasName").isEmpty())
+            alias = jsonText(*output, "aliasName");
+    }
+    // What each mode changed: "matrix" all three, "video" the matrix and the video, "audio" the audio.
+    for (const QString &kind : routeReplyKinds())
+        if (mode == QLatin1String("matrix") || (mode == QLatin1String("video") && kind != QLatin1String("matrix audio get"))
+            || (mode == QLatin1String("audio") && kind == QLatin1String("matrix audio get")))
+            m_heldRoutes.insert({kind, alias}, m_wireStep);
 }
 
 void Device::processResponse(const QString &frame)
@@ -171,8 +242,30 @@ void Device::processResponse(const QString &frame)
         return;
     }
     settings[reply.kind.toStdString()] = std::move(reply.value);
+    if (routeReplyKinds().contains(reply.kind))
+        m_answeredAt.insert(reply.kind, m_requestedAt.value(reply.kind, 0));
     if (reply.kind != kHeartbeat)
         Q_EMIT replyProcessed(reply.kind);
+}
+
+bool Device::canSend() const
+{
+    return m_session->isGreeted();
+}
+
+bool Device::write(const QString &text)
+{
+    if (!m_session->send(text))
+        return false;
+    ++m_wireStep;
+    return true;
+}
+
+void Device::adviseNotSent()
+{
+    Q_EMIT notSent(QStringLiteral("Not sent: the KV-670 at %1 is not connected, so the change was not made. The page "
+                                  "reconnects by itself; try again once it shows the controller's state.")
+                       .arg(address()));
 }
 
 bool Device::send(const CommandLine &command)
@@ -181,12 +274,18 @@ bool Device::send(const CommandLine &command)
         qInfo().noquote() << QStringLiteral("KV670: ") + command.refusal;
         return false;
     }
-    return m_session->send(command.text);
+    if (!canSend()) {
+        qInfo().noquote() << QStringLiteral("KV670: not connected, not sent: ") + command.text.trimmed();
+        adviseNotSent();
+        return false;
+    }
+    return write(command.text);
 }
 
 void Device::routeImmediate(const QString &mode, const QString &rx, const QString &tx)
 {
-    m_refresh->routeImmediate(mode, rx, tx);
+    if (m_refresh->routeImmediate(mode, rx, tx))
+        holdRoute(mode, rx);
 }
 
 QCoro::Task<> Device::forceRefreshFromController()

@@ -8,11 +8,14 @@
 #include "core/devices/framework/capabilities.h"
 #include "core/devices/framework/device_object.h"
 #include "core/devices/framework/family_services.h"
+#include "core/devices/framework/matrix_device.h"
 #include "core/devices/framework/port_filtering.h"
 #include "core/devices/kinds/avip_controller/avip_controller.h"
 #include "core/devices/kv670/commands.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <memory>
 
@@ -53,11 +56,16 @@ public:
 
     // Files one frame under its reply kind.
     void processResponse(const QString &frame);
-    // Writes a built command while connected; a refused one is logged. False when nothing went out.
+    // Writes a built command while connected; a refused one is logged, and
+    // one that finds no connection is announced by `notSent`. False when nothing went out.
     bool send(const CommandLine &command);
+    // Commands go out only on a connection the controller greeted.
+    bool canSend() const;
     QString getPreviewUrl(const QString &ip, PreviewType type) const { return Commands::previewUrl(ip, type); }
 
-    // Shows the route at once and writes it; `mode` is "matrix", "video" or "audio".
+    // Shows the route at once and writes it; `mode` is "matrix", "video" or
+    // "audio". A route that went out is kept against matrix replies asked
+    // for before it, until one asked for after it comes.
     void routeImmediate(const QString &mode, const QString &rx, const QString &tx);
     // The output dialog's own actions (device_state.cpp). A unit's empty
     // alias gives way to its own name in every command.
@@ -89,10 +97,21 @@ public:
     bool groupCec(CecAction action, const QStringList &decoders);
     // The view settings and the filter's flags the record kept.
     void restoreFromRecord();
+    // A demo device starts from the run's demo installation at once, with
+    // the view the demo last had; any other device is left as it is.
+    void initSettings();
+    // A demo device leaves its view and filter to the run's installation.
+    void keepDemoState();
     // Keeps the port model and the view settings, not the controller's replies, which the next poll asks again.
     void writeStateIntoRecord() override;
 
+    // Whether the controller answers: unknown before the first connection;
+    // unreachable while attempts fail or a poll got no reply, with why.
+    DeviceReach reach() const { return m_reach; }
+    QString reachProblem() const { return m_reachProblem; }
+
     avip::ControllerState controllerState() const override;
+    // Without a connection nothing is shown or sent, and `notSent` says so.
     bool route(avip::RouteMode mode, const QString &decoder, const QString &encoder) override;
     bool pickSource(avip::RouteMode mode, const QString &decoder, const avip::Encoder &encoder) override;
     avip::WallSend setWallSource(const QString &wall, const avip::Encoder &encoder) override;
@@ -116,13 +135,35 @@ public:
 Q_SIGNALS:
     // A reply of `kind` was filed (never for a heartbeat).
     void replyProcessed(const QString &kind);
+    void reachChanged(kelzo::DeviceReach reach);
+    // A change was not sent for want of a connection: what the user is told.
+    void notSent(const QString &advice);
 
 private:
     bool configureSession();
     Json &viewSettings();
+    QString address() const;
+    void setReach(DeviceReach reach, const QString &problem = QString());
+    void followDrop(const QString &why, bool hadGreeted);
+    // Counts each line that went out, so replies and routes can be ordered.
+    bool write(const QString &text);
+    void holdRoute(const QString &mode, const QString &rx);
+    bool routeHeld(const QString &kind, const QString &rx) const;
+    void adviseNotSent();
 
+    FamilyServices m_family;
     LineSession *m_session;
     std::unique_ptr<RefreshSystem> m_refresh;
+    DeviceReach m_reach = DeviceReach::Unknown;
+    QString m_reachProblem;
+    quint64 m_framesReceived = 0;
+    quint64 m_wireStep = 0;
+    // The step at which each poll request last went out, and the request
+    // step the stored reply of each kind answers.
+    QHash<QString, quint64> m_requestedAt;
+    QHash<QString, quint64> m_answeredAt;
+    // (reply kind, decoder alias) -> the step at which the route went out.
+    QHash<QPair<QString, QString>, quint64> m_heldRoutes;
 };
 
 } // namespace kelzo::kv670

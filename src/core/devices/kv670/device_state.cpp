@@ -2,6 +2,8 @@
 
 #include "core/common/value_helpers.h"
 #include "core/common/detach.h"
+#include "core/devices/kv670/demo_maps.h"
+#include "core/devices/kv670/family.h"
 #include "core/devices/kv670/parser.h"
 #include "core/services/http/http_service.h"
 
@@ -118,6 +120,7 @@ int Device::selectedGroup() const
 void Device::selectGroup(int sequence)
 {
     viewSettings()["selectedGroup"] = sequence;
+    keepDemoState();
     bumpRefresh();
 }
 
@@ -142,6 +145,7 @@ void Device::toggleShowUngrouped()
             selected = intAt(groups[0], "sequence", 1);
     }
     viewSettings()["selectedGroup"] = selected;
+    keepDemoState();
     bumpRefresh();
 }
 
@@ -149,6 +153,7 @@ void Device::toggleAudioRouting()
 {
     Json &view = viewSettings();
     view["audioRouting"] = !flagAt(view, "audioRouting", false);
+    keepDemoState();
     bumpRefresh();
 }
 
@@ -183,6 +188,30 @@ void Device::restoreFromRecord()
     if (view.is_object() && view.contains("settings") && view["settings"].is_object())
         for (const auto &[key, value] : view["settings"].items())
             viewSettings()[key] = value;
+}
+
+void Device::initSettings()
+{
+    if (!item.isDemo())
+        return;
+    DemoMaps &demo = demoMaps(m_family);
+    const Json &installed = demo.ports();
+    if (installed.is_object() && installed.contains("inputs") && installed.contains("outputs"))
+        ports = parsePortModel(installed, Json::object());
+    const Json &demoSettings = demo.settings();
+    if (demoSettings.contains("settings") && demoSettings["settings"].is_object())
+        for (const auto &[key, value] : demoSettings["settings"].items())
+            viewSettings()[key] = value;
+    bumpRefresh();
+}
+
+void Device::keepDemoState()
+{
+    if (!item.isDemo())
+        return;
+    DemoMaps &demo = demoMaps(m_family);
+    demo.settings()["settings"] = viewSettings();
+    keepShowFlags(ports, demo.ports());
 }
 
 void Device::writeStateIntoRecord()
@@ -255,12 +284,20 @@ bool Device::route(avip::RouteMode mode, const QString &decoder, const QString &
 {
     if (decoder.isEmpty() || encoder.isEmpty())
         return false;
+    // Drawn and never sent, a route would show what the controller does not do.
+    if (!canSend()) {
+        qInfo().noquote() << QStringLiteral("KV670: not connected, route not made: ") + decoder + QStringLiteral(" -> ") + encoder;
+        adviseNotSent();
+        return false;
+    }
     routeImmediate(modeText(mode), decoder, encoder);
     return true;
 }
 
 bool Device::pickSource(avip::RouteMode mode, const QString &decoder, const avip::Encoder &encoder)
 {
+    if (!canSend())
+        return route(mode, decoder, encoder.name());
     if (mode != avip::RouteMode::audio)
         if (Json *entry = unitEntry(ports, "outputs", avip::Unit{decoder, decoder, {}, {}, true}))
             (*entry)["txName"] = encoder.trueName.toStdString();
@@ -358,6 +395,7 @@ bool Device::renameUnit(const avip::Unit &, bool, const QString &)
 void Device::setOption(avip::Option option, bool on)
 {
     viewSettings()[option == avip::Option::previews ? "showPreviews" : "audioRouting"] = on;
+    keepDemoState();
     bumpRefresh();
 }
 

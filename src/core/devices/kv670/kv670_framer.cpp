@@ -46,8 +46,12 @@ std::optional<ReplyFramer::Cut> KV670Framer::cutReply(const QString &buffer) con
     }
     const QLatin1String mark = header == kBanner ? kLineEnd : kEmptyLine;
     const qsizetype at = buffer.indexOf(mark, start + header.size());
-    if (at < 0)
+    if (at < 0) {
+        // A frame past any dump a controller sends never ends: it goes, and the input starts afresh.
+        if (buffer.size() - start > kMaxFrameChars)
+            return Cut{0, buffer.size(), 0};
         return std::nullopt;
+    }
     const qsizetype end = at + mark.size();
     return Cut{end, end, start};
 }

@@ -15,6 +15,10 @@ inline constexpr QLatin1String kBanner("Welcome to the KV-IP604C");
 class KV670Framer : public ReplyFramer
 {
 public:
+    // The longest frame taken: far above the device dump of the largest
+    // installation. An unfinished frame longer than this is dropped.
+    static constexpr qsizetype kMaxFrameChars = 8 * 1024 * 1024;
+
     static const QStringList &replyHeaders();
 
     std::optional<Cut> cutReply(const QString &buffer) const override;

@@ -135,10 +135,29 @@ Json buildGroups(const Json &devices, const Json &currentGroups)
     return groups;
 }
 
-void applyRoutes(Json &outputs, const Json &routes, const char *key, bool addMissing)
+struct Routes
+{
+    const Json &outputsBefore;
+    const RouteHeld &held;
+};
+
+void applyRoutes(Json &outputs, const Json &routes, const char *kind, const char *key, bool addMissing, const Routes &kept)
 {
     for (const auto &[rx, tx] : routes.items()) {
         const QString name = QString::fromStdString(rx);
+        if (kept.held && kept.held(QLatin1String(kind), name)) {
+            // The dump's entry took the output's place: it shows the held route again.
+            const Json *before = nullptr;
+            for (const Json &entry : kept.outputsBefore)
+                if (isText(entry, "aliasName", name)) {
+                    before = &entry;
+                    break;
+                }
+            Json *output = entryNamed(outputs, "aliasName", name);
+            if (output && before && before->contains(key))
+                (*output)[key] = (*before)[key];
+            continue;
+        }
         if (Json *output = entryNamed(outputs, "aliasName", name))
             (*output)[key] = tx;
         else if (addMissing)
@@ -279,12 +298,14 @@ Json *entryNamed(Json &list, const char *key, const QString &name)
     return nullptr;
 }
 
-Json parsePortModel(const Json &current, const Json &settings)
+Json parsePortModel(const Json &current, const Json &settings, const RouteHeld &held)
 {
     Json ports = Json::object();
     for (const char *key : kListKeys)
         ports[key] = current.is_object() && current.contains(key) && current[key].is_array() ? current[key] : Json::array();
     const Json currentGroups = ports["groups"];
+    const Json outputsBefore = ports["outputs"];
+    const Routes kept{outputsBefore, held};
     const Json &dump = responseList(settings, kDump);
     if (!dump.empty()) {
         Json transmitters = Json::array();
@@ -304,13 +325,13 @@ Json parsePortModel(const Json &current, const Json &settings)
         ports["groups"] = buildGroups(units, currentGroups);
     }
     Json &outputs = ports["outputs"];
-    applyRoutes(outputs, mapAt(settings, "matrix get"), "inputMatrix", true);
+    applyRoutes(outputs, mapAt(settings, "matrix get"), "matrix get", "inputMatrix", true, kept);
     const Json &video = mapAt(settings, "matrix video get");
     if (!video.empty()) {
-        applyRoutes(outputs, video, "inputVideo", false);
+        applyRoutes(outputs, video, "matrix video get", "inputVideo", false, kept);
         setPreviews(outputs, ports["inputs"]);
     }
-    applyRoutes(outputs, mapAt(settings, "matrix audio get"), "inputAudio", true);
+    applyRoutes(outputs, mapAt(settings, "matrix audio get"), "matrix audio get", "inputAudio", true, kept);
     const Json currentScenes = ports["scenes"];
     for (const Json &scene : responseList(settings, kScenes)) {
         if (!scene.is_object())
@@ -336,6 +357,21 @@ Json parsePortModel(const Json &current, const Json &settings)
     }
     refreshGroupMembers(ports);
     return ports;
+}
+
+void keepShowFlags(const Json &old, Json &ports)
+{
+    const std::pair<const char *, const char *> lists[] = {
+        {"inputs", "trueName"}, {"outputs", "trueName"}, {"scenes", "name"}, {"groups", "name"}, {"videoWalls", "videoWallName"}};
+    for (const auto &[list, key] : lists) {
+        if (!old.contains(list) || !old[list].is_array() || !ports.contains(list) || !ports[list].is_array())
+            continue;
+        for (const Json &entry : old[list])
+            if (entry.is_object() && entry.contains("show"))
+                if (Json *same = entryNamed(ports[list], key, jsonText(entry, key)))
+                    (*same)["show"] = entry["show"];
+    }
+    refreshGroupMembers(ports);
 }
 
 void refreshGroupMembers(Json &ports)

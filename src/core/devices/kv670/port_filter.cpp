@@ -21,6 +21,7 @@ void Device::setPortShown(PortSide side, const QString &key, bool shown)
     if (!entry)
         return;
     (*entry)["show"] = shown;
+    keepDemoState();
     if (side != PortSide::outputs || !ports.contains("groups") || !ports["groups"].is_array())
         return;
     // The decoder's copy in its group follows.

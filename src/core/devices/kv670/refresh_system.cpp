@@ -10,10 +10,10 @@ namespace kelzo::kv670 {
 
 RefreshSystem::RefreshSystem(Device &device) : m_device(device) {}
 
-void RefreshSystem::routeImmediate(const QString &mode, const QString &rx, const QString &tx)
+bool RefreshSystem::routeImmediate(const QString &mode, const QString &rx, const QString &tx)
 {
     updateRoutingImmediate(tx, mode, rx);
-    sendRoutingCommand(mode, rx, tx);
+    return sendRoutingCommand(mode, rx, tx);
 }
 
 void RefreshSystem::updateRoutingImmediate(const QString &tx, const QString &mode, const QString &rx)
@@ -42,12 +42,12 @@ void RefreshSystem::updateRoutingImmediate(const QString &tx, const QString &mod
     Q_EMIT m_device.changed(DeviceChange::Routes);
 }
 
-void RefreshSystem::sendRoutingCommand(const QString &mode, const QString &rx, const QString &tx)
+bool RefreshSystem::sendRoutingCommand(const QString &mode, const QString &rx, const QString &tx)
 {
     const CommandLine command = Commands::route(Commands::routeModeOf(mode), tx, rx);
     qInfo().noquote() << QStringLiteral("KV670RefreshSystem: Sending command - ")
                              + (command.isBuilt() ? command.text.trimmed() : command.refusal);
-    m_device.send(command);
+    return m_device.send(command);
 }
 
 void RefreshSystem::updatePreviewUrlsForOutput(Json &output)

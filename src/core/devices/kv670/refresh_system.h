@@ -16,9 +16,10 @@ class RefreshSystem
 public:
     explicit RefreshSystem(Device &device);
 
-    void routeImmediate(const QString &mode, const QString &rx, const QString &tx);
+    // True when the routing command went out.
+    bool routeImmediate(const QString &mode, const QString &rx, const QString &tx);
     void updateRoutingImmediate(const QString &tx, const QString &mode, const QString &rx);
-    void sendRoutingCommand(const QString &mode, const QString &rx, const QString &tx);
+    bool sendRoutingCommand(const QString &mode, const QString &rx, const QString &tx);
     // The output's previews follow the encoder of its "inputVideo"; none without one.
     void updatePreviewUrlsForOutput(Json &output);
 

@@ -120,9 +120,14 @@ void SwitchSetupPage::reload()
         std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
             return a.switchId.value_or(0) < b.switchId.value_or(0);
         });
-        for (const vlanswitch::SwitchEntry &entry : std::as_const(entries))
+        for (const vlanswitch::SwitchEntry &entry : std::as_const(entries)) {
+            // A list from sync, an import or an agent may hold an address no switch is reached at.
+            QStringList invalid;
+            if (!entry.address.trimmed().isEmpty() && !usableAddress(entry.address.trimmed()))
+                invalid << kIpField;
             m_working.append({entry, entry.alias, entry.address, vlanswitch::switchIdText(entry),
-                              resolveFabricSwitchModel(entry.model).model, {}});
+                              resolveFabricSwitchModel(entry.model).model, invalid});
+        }
     }
     draw();
 }
@@ -171,6 +176,7 @@ void SwitchSetupPage::draw()
         layout->addLayout(header);
         card.invalid = new QLabel(frame);
         card.invalid->setObjectName(QStringLiteral("invalidFields"));
+        card.invalid->setWordWrap(true);
         setTextRole(card.invalid, TextRole::error);
         layout->addWidget(card.invalid);
 
@@ -260,7 +266,14 @@ void SwitchSetupPage::showCard(int index)
     const QString id = working.switchId.isEmpty() ? QString::number(index + 1) : working.switchId;
     card.heading->setText(QStringLiteral("<b>Switch %1</b>").arg(id.toHtmlEscaped()));
     card.ports->setText(QStringLiteral("%1 ports").arg(portCountOf(working.model)));
-    card.invalid->setText(QStringLiteral("Invalid: ") + working.invalid.join(QStringLiteral(", ")));
+    QStringList names;
+    for (const QString &field : working.invalid)
+        names << (field == kIpField ? QStringLiteral("IP Address") : field == kIdField ? QStringLiteral("Switch ID") : QStringLiteral("Alias"));
+    QString invalid = QStringLiteral("Invalid: ") + names.join(QStringLiteral(", "));
+    if (working.invalid.contains(kIpField))
+        invalid += QStringLiteral(". The switch is reached only at a plain IPv4 address such as 192.168.1.20, without "
+                                  "\"http://\", a port or leading zeros.");
+    card.invalid->setText(invalid);
     card.invalid->setVisible(!working.invalid.isEmpty());
     card.errorIcon->setVisible(!working.invalid.isEmpty());
 }

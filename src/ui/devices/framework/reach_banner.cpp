@@ -36,9 +36,16 @@ QString ReachBanner::text() const
 
 void ReachBanner::follow()
 {
-    const bool unreachable = m_device && m_device->reach() == DeviceReach::Unreachable;
+    if (m_device)
+        showReach(m_device->reach(), m_device->reachProblem());
+    else
+        setVisible(false);
+}
+
+void ReachBanner::showReach(DeviceReach reach, const QString &problem)
+{
+    const bool unreachable = reach == DeviceReach::Unreachable;
     if (unreachable) {
-        const QString problem = m_device->reachProblem();
         m_text->setText(problem.isEmpty() ? QStringLiteral("The device does not answer. Check that it is switched on and "
                                                            "connected to this network; the page keeps trying.")
                                           : problem);

@@ -15,8 +15,11 @@ class ReachBanner : public QFrame
 {
     Q_OBJECT
 public:
+    // Follows the matrix device's reach; without one, `showReach` drives it.
     explicit ReachBanner(MatrixDevice *device, QWidget *parent = nullptr);
     QString text() const;
+    // Shown while `reach` is unreachable, with `problem` or a general advice.
+    void showReach(DeviceReach reach, const QString &problem);
 
 private:
     void follow();

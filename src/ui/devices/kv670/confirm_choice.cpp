@@ -1,4 +1,5 @@
 #include "ui/devices/kv670/confirm_choice.h"
+#include "ui/widgets/device_text.h"
 
 #include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -21,7 +22,8 @@ QCoro::Task<bool> confirmChoice(QWidget *context, QString objectName, QString ti
     auto *heading = new QLabel(title, dialog);
     setTextRole(heading, TextRole::titleLarge);
     layout->addWidget(heading);
-    auto *message = new QLabel(question, dialog);
+    // The question may name a scene or a unit as the controller does.
+    auto *message = plainLabel(new QLabel(question, dialog));
     message->setObjectName(QStringLiteral("messageText"));
     message->setWordWrap(true);
     layout->addWidget(message);

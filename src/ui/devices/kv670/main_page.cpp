@@ -3,11 +3,14 @@
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/devices/kv670/device.h"
+#include "ui/devices/framework/reach_banner.h"
 #include "ui/devices/kinds/avip_controller/routing_page.h"
 #include "ui/devices/kv670/routing_page.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
 
+#include <QBoxLayout>
 #include <QDebug>
 #include <QDialog>
 #include <QLabel>
@@ -44,7 +47,15 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     menuFollowsUserLock();
     m_device->restoreFromRecord();
+    // The demo shows its installation at once, not after a poll.
+    m_device->initSettings();
     startPolling(QStringLiteral("main"), kPollSeconds);
+    m_banner = new ReachBanner(nullptr, body());
+    body()->layout()->addWidget(m_banner);
+    const auto followReach = [this] { m_banner->showReach(m_device->reach(), m_device->reachProblem()); };
+    connect(m_device.get(), &Device::reachChanged, m_banner, followReach);
+    followReach();
+    connect(m_device.get(), &Device::notSent, this, [this](const QString &advice) { showAdvice(this, advice); });
     m_routing = new RoutingPage(services(), m_device, body());
     body()->layout()->addWidget(m_routing);
     detach(firstPull(m_device), QStringLiteral("KV670: first pull"));
@@ -53,6 +64,7 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
 MainPage::~MainPage()
 {
     // Leaving the page ends the controller's session; the next login opens it again.
+    m_device->keepDemoState();
     m_device->logout();
 }
 

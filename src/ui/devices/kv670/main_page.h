@@ -10,6 +10,10 @@
 
 #include <memory>
 
+namespace kelzo {
+class ReachBanner;
+}
+
 namespace kelzo::kv670 {
 
 class Device;
@@ -24,6 +28,8 @@ public:
 
     Device *device() const { return m_device.get(); }
     RoutingPage *routingPage() const { return m_routing; }
+    // Above the routing page while the controller does not answer.
+    ReachBanner *reachBanner() const { return m_banner; }
 
     static constexpr int kPollSeconds = 15;
     static constexpr int kFilterHold_ms = 2000;
@@ -37,6 +43,7 @@ private:
     QCoro::Task<void> openFilter();
 
     std::shared_ptr<Device> m_device;
+    ReachBanner *m_banner;
     RoutingPage *m_routing;
 };
 

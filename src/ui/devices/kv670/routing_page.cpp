@@ -1,4 +1,5 @@
 #include "ui/devices/kv670/routing_page.h"
+#include "ui/widgets/device_text.h"
 
 #include "core/devices/framework/user_lock.h"
 #include "core/devices/kv670/device.h"
@@ -145,7 +146,7 @@ void RoutingPage::rebuildGroupButtons()
             }
         if (!m_device->showUngrouped() && group.sequence == 1)
             continue;
-        auto *button = new QPushButton(group.name, m_groupBar->widget());
+        auto *button = new QPushButton(buttonText(group.name), m_groupBar->widget());
         button->setObjectName(QStringLiteral("group_%1").arg(group.sequence));
         button->setAutoDefault(false);
         setChosen(button, group.sequence == selected);

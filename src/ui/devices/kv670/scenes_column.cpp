@@ -1,4 +1,5 @@
 #include "ui/devices/kv670/scenes_column.h"
+#include "ui/widgets/device_text.h"
 
 #include "core/devices/kv670/device.h"
 #include "ui/base/theme.h"
@@ -43,9 +44,9 @@ ScenesColumn::ScenesColumn(Device &device, QList<avip::Scene> scenes, QWidget *p
     auto *buttons = new QVBoxLayout(list);
     buttons->setContentsMargins(0, 0, 0, 0);
     for (const avip::Scene &scene : scenes) {
-        auto *button = new QPushButton(labelOf(scene), list);
+        auto *button = new QPushButton(buttonText(labelOf(scene)), list);
         button->setObjectName(QStringLiteral("sceneButton"));
-        button->setToolTip(scene.label);
+        button->setToolTip(plainToolTip(scene.label));
         buttons->addWidget(button);
         m_buttons << button;
         connect(button, &QPushButton::clicked, this,

@@ -157,6 +157,78 @@ private Q_SLOTS:
         QCOMPARE(waitTask(again->login(again->item)), ConnResult::success);
     }
 
+    void switchAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("no address") << "" << true;
+        QTest::newRow("demo address") << "999.999.999.999" << true;
+        QTest::newRow("host name") << "switch2.example" << false;
+        QTest::newRow("with a scheme") << "http://10.0.0.5" << false;
+        QTest::newRow("leading zero") << "10.0.0.05" << false;
+        QTest::newRow("with a port") << "10.0.0.5:8080" << false;
+    }
+    // Only a switch without an address or at the demo address gets made-up
+    // ports; one at an address that is no plain IPv4 shows none, even those
+    // an earlier version made up for it, and the page is told why.
+    void switchAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, demo);
+        Json switches = Json::array();
+        for (const auto &[id, ip] : {std::pair{1, QString()}, std::pair{2, address}})
+            switches.push_back({{"switchId", id}, {"ipaddr", ip.toStdString()}, {"alias", "Switch" + std::to_string(id)},
+                                {"model", "KV-NQVR24P"}, {"kvId", "736"}, {"portCount", 28}});
+        Json stored = Json{{"options", {{"switchCount", 2}, {"switches", switches}}}};
+        stored["2"] = buildDemoSwitchSettings(28, 2);
+        auto device = made(fabricRecord(QString(), QStringLiteral("736"), toJsonText(stored)));
+        QCOMPARE(device->settings["1"][kPorts]["ports"].size(), size_t(28));
+        QCOMPARE(device->settings["2"][kPorts]["ports"].size(), size_t(demo ? 28 : 0));
+        QCOMPARE(device->inputPorts().size(), demo ? 24 : 12);
+
+        test::LogCapture log;
+        QCOMPARE(waitTask(device->readSwitches()), demo);
+        QVERIFY(!log.contains(QStringLiteral("Formatted URL: ")));
+        QCOMPARE(device->reach(), demo ? DeviceReach::Reachable : DeviceReach::Unreachable);
+        QCOMPARE(device->inputPorts().size(), demo ? 24 : 12);
+        if (!demo) {
+            QVERIFY2(device->reachProblem().contains(QStringLiteral("Switch 2 (\"Switch2\") cannot be used: its address \"%1\"").arg(address)),
+                     qPrintable(device->reachProblem()));
+            QVERIFY(device->reachProblem().contains(QLatin1String("Switch Setup")));
+        }
+    }
+
+    void portCountBounded_data()
+    {
+        QTest::addColumn<QString>("portCount");
+        QTest::addColumn<int>("ports");
+        QTest::newRow("the model's") << "28" << 28;
+        QTest::newRow("fewer, as text") << "\"12\"" << 12;
+        QTest::newRow("the widest model's") << "52" << 52;
+        QTest::newRow("more than any switch has") << "100000" << 28;
+        QTest::newRow("the largest int") << "2147483647" << 28;
+        QTest::newRow("none") << "0" << 28;
+        QTest::newRow("negative") << "-8" << 28;
+    }
+    // A switch list from sync, an import or an agent may say anything: a
+    // demo switch is made with no more ports than a switch of the family has.
+    void portCountBounded()
+    {
+        QFETCH(QString, portCount);
+        QFETCH(int, ports);
+        const Json count = parsed(portCount);
+        QCOMPARE(entryPortCount(Json{{"model", "KV-NQVR24P"}, {"portCount", count}}), ports);
+        const QString stored = QStringLiteral(R"({"options":{"switches":[{"switchId":1,"ipaddr":"","model":"KV-NQVR24P","portCount":%1},)"
+                                              R"({"switchId":2147483647,"ipaddr":"","model":"KV-NQVR24P","portCount":%1}]}})")
+                                   .arg(portCount);
+        auto device = made(fabricRecord(QString(), QStringLiteral("736"), stored));
+        // The primary switch takes its model's count.
+        QCOMPARE(device->settings["1"][kPorts]["ports"].size(), size_t(28));
+        QCOMPARE(device->settings["2147483647"][kPorts]["ports"].size(), size_t(ports));
+        // The last switch's VLANs follow its id without wrapping round.
+        QCOMPARE(device->settings["2147483647"][kPorts]["ports"][0]["pvid"], Json(qint64(2147483646) * 100 + 2));
+    }
+
     void classify_data()
     {
         QTest::addColumn<QString>("record");

@@ -111,11 +111,56 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("decodeCgiData: ")));
         QVERIFY(log.contains(QStringLiteral("Unexpected response structure for 2 at ") + kPortsPath));
         QCOMPARE(fabric->settings["2"], kept);
-        QCOMPARE(fabric->reach(), DeviceReach::Reachable);
+        // The page says which switch sent what, and where to look.
+        QCOMPARE(fabric->reach(), DeviceReach::Unreachable);
+        QVERIFY2(fabric->reachProblem().startsWith(QStringLiteral("Switch 2 (\"Switch2\") at 127.0.0.2 answered, but not as a "
+                                                                   "KV-736 switch does")),
+                 qPrintable(fabric->reachProblem()));
 
         m_two->reads = FakeFabricSwitch::Reads::NotFoundJson;
         QVERIFY(waitTask(fabric->readSwitches()));
         QCOMPARE(fabric->ports["inputs"]["13"]["portAlias"], Json("Changed"));
+        QCOMPARE(fabric->reach(), DeviceReach::Reachable);
+    }
+
+    // A switch that reports more ports than its model has: only the model's
+    // number, lowest first, reach the views.
+    void morePortsThanTheModel()
+    {
+        m_one = std::make_unique<FakeFabricSwitch>(40, 2);
+        QVERIFY(m_one->listen(kOne));
+        auto fabric = std::make_unique<Device>(m_sandbox.context());
+        fabric->item = test::fabricRecord(kOne, QStringLiteral("736"), test::fabricSwitchSettings({kOne}));
+        fabric->init();
+        test::LogCapture log;
+        QVERIFY(waitTask(fabric->readSwitches()));
+        QVERIFY(log.contains(QStringLiteral("Switch 1 reported 82 ports; it can have 28: the rest is left out")));
+        const Json &records = fabric->settings["1"][kPortsKey]["ports"];
+        QCOMPARE(records.size(), size_t(28));
+        QCOMPARE(records.back()["portNumber"], Json(28));
+        QCOMPARE(fabric->allPorts().size(), 28);
+    }
+
+    // An address where something else answers: a web page, or JSON that holds no port list.
+    void notAFabricSwitch_data()
+    {
+        QTest::addColumn<int>("reads");
+        QTest::newRow("a web page") << int(FakeFabricSwitch::Reads::NotJson);
+        QTest::newRow("JSON without ports") << int(FakeFabricSwitch::Reads::OtherJson);
+    }
+    void notAFabricSwitch()
+    {
+        QFETCH(int, reads);
+        m_one->reads = FakeFabricSwitch::Reads(reads);
+        auto fabric = std::make_unique<Device>(m_sandbox.context());
+        fabric->item = test::fabricRecord(kOne, QStringLiteral("735"));
+        fabric->init();
+        QVERIFY(!waitTask(fabric->readSwitches()));
+        QCOMPARE(fabric->inputPorts().size(), 0);
+        QCOMPARE(fabric->reach(), DeviceReach::Unreachable);
+        QVERIFY2(fabric->reachProblem().startsWith(QStringLiteral("Switch 1 (\"Switch1\") at 127.0.0.1 answered, but not as a "
+                                                                   "KV-735 switch does")),
+                 qPrintable(fabric->reachProblem()));
     }
 
     // A switch that does not answer makes the device unreachable, naming it,

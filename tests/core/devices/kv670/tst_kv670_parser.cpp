@@ -74,6 +74,13 @@ private Q_SLOTS:
         QTest::newRow("no header: only a possible start kept")
             << QStringList{QString(40, QLatin1Char('x')) + "matrix inf"} << QStringList{}
             << (QString(40, QLatin1Char('x')) + "matrix inf").right(24);
+        // A frame that never ends does not grow without end; the next one is taken.
+        const QString endless = QStringLiteral("device json string:\r\n[") + QString(KV670Framer::kMaxFrameChars, QLatin1Char('x'));
+        QTest::newRow("unfinished frame past the limit dropped") << QStringList{endless, "{"} << QStringList{} << "{";
+        QTest::newRow("then the next frame taken") << QStringList{endless, matrix} << QStringList{matrix} << "";
+        QTest::newRow("a long frame within the limit kept")
+            << QStringList{endless.left(KV670Framer::kMaxFrameChars), "]\r\n\r\n"}
+            << QStringList{endless.left(KV670Framer::kMaxFrameChars) + "]\r\n\r\n"} << "";
     }
     void frames()
     {

@@ -209,6 +209,142 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(fake.closedConnections(), 3, kPeerWait_ms);
     }
 
+    // A session the controller closed is opened again at once, not after the retry wait.
+    void reconnectsAtOnceWhenClosed()
+    {
+        FakeKv670Controller fake;
+        QVERIFY(fake.listen());
+        auto device = loggedIn(fake.address());
+        QVERIFY(device);
+        LineSession::Timing timing = device->session().timing();
+        timing.reconnect_ms = 600000;
+        device->session().setTiming(timing);
+        QVERIFY(device->session().send(QStringLiteral("test close\n")));
+        QTRY_COMPARE_WITH_TIMEOUT(fake.connections(), 2, kPeerWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(device->session().isGreeted(), kPeerWait_ms);
+        QCOMPARE(device->reach(), DeviceReach::Reachable);
+    }
+
+    // An attempt that ended before the banner waits for the retry: no storm of connections.
+    void failedAttemptWaits()
+    {
+        test::TcpPeer closing(test::TcpPeer::CloseAtOnce);
+        Device device(m_sandbox.context());
+        device.item = test::kv670Record(QStringLiteral("127.0.0.1:%1").arg(closing.port()));
+        LineSession::Timing timing = device.session().timing();
+        timing.reconnect_ms = 600000;
+        device.session().setTiming(timing);
+        waitTask(device.getAllSettings());
+        QTRY_COMPARE_WITH_TIMEOUT(device.reach(), DeviceReach::Unreachable, kPeerWait_ms);
+        QCOMPARE(closing.connections(), 1);
+    }
+
+    // What the page's banner shows: a controller that refuses after the login, and one that stops answering.
+    void reachFollowsTheController()
+    {
+        auto fake = std::make_unique<FakeKv670Controller>();
+        QVERIFY(fake->listen());
+        const QString address = fake->address();
+        auto device = loggedIn(address);
+        QVERIFY(device);
+        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QVERIFY(device->session().send(QStringLiteral("test mute\n")));
+        waitTask(device->getAllSettings());
+        QCOMPARE(device->reach(), DeviceReach::Unreachable);
+        QVERIFY2(device->reachProblem().contains(QLatin1String("answered none")), qPrintable(device->reachProblem()));
+
+        // The controller goes away: the session dials again at once and is refused.
+        fake.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(device->reachProblem().contains(QLatin1String("does not answer on its telnet port")), kPeerWait_ms);
+        QVERIFY(device->reachProblem().contains(address));
+        QCOMPARE(device->reach(), DeviceReach::Unreachable);
+    }
+
+    // Without a connection a route is neither drawn nor sent, and the page is told.
+    void routeWithoutConnectionIsNotSent()
+    {
+        auto fake = std::make_unique<FakeKv670Controller>();
+        QVERIFY(fake->listen());
+        auto device = loggedIn(fake->address());
+        QVERIFY(device);
+        waitTask(device->getAllSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(hasAll(*device, kAllKinds), kPeerWait_ms);
+        device->parsePorts(device->settings);
+        fake.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!device->canSend(), kPeerWait_ms);
+        QSignalSpy notSent(device.get(), &Device::notSent);
+        const int before = device->refresh();
+        QVERIFY(!device->route(avip::RouteMode::all, QStringLiteral("Screen"), QStringLiteral("Camera")));
+        QCOMPARE((*outputOf(*device, "Screen"))["inputMatrix"], Json("Laptop"));
+        QCOMPARE(device->refresh(), before);
+        QCOMPARE(notSent.size(), 1);
+        QVERIFY(notSent[0][0].toString().startsWith(QLatin1String("Not sent")));
+    }
+
+    // A poll that starts before the banner: no request goes out before it, and none closer than the gap.
+    void pollWaitsForTheBanner()
+    {
+        FakeKv670Controller fake;
+        fake.setBannerDelay(1000);
+        QVERIFY(fake.listen());
+        Device device(m_sandbox.context());
+        device.item = test::kv670Record(fake.address());
+        waitTask(device.getAllSettings());
+        const QList<FakeKv670Controller::Arrival> arrivals = fake.arrivals();
+        QVERIFY(!arrivals.isEmpty());
+        // The first requests found no banner and were dropped; the rest went in order.
+        QCOMPARE(fake.commands(), kAllKinds.mid(kAllKinds.size() - arrivals.size()));
+        for (qsizetype i = 1; i < arrivals.size(); ++i)
+            QVERIFY2(arrivals[i].at_ms - arrivals[i - 1].at_ms >= 428 / 2,
+                     qPrintable(QStringLiteral("%1 ms after the one before").arg(arrivals[i].at_ms - arrivals[i - 1].at_ms)));
+    }
+
+    void staleReplyKeepsTheRoute_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("matrix") << "matrix get" << int(avip::RouteMode::all) << "inputMatrix";
+        QTest::newRow("video") << "matrix video get" << int(avip::RouteMode::video) << "inputVideo";
+        QTest::newRow("audio") << "matrix audio get" << int(avip::RouteMode::audio) << "inputAudio";
+    }
+    // A route made after the poll asked for a matrix is kept against that
+    // answer; the answer to a request made after the route is taken.
+    void staleReplyKeepsTheRoute()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, mode);
+        QFETCH(QString, key);
+        const std::string field = key.toStdString();
+        FakeKv670Controller fake;
+        QVERIFY(fake.listen());
+        auto device = loggedIn(fake.address());
+        QVERIFY(device);
+        waitTask(device->getAllSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(hasAll(*device, kAllKinds), kPeerWait_ms);
+        device->parsePorts(device->settings);
+        QCOMPARE((*outputOf(*device, "Screen"))[field], Json("Laptop"));
+
+        QSignalSpy filed(device.get(), &Device::replyProcessed);
+        QCoro::Task<> poll = device->getAllSettings();
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(filed.cbegin(), filed.cend(), [&](const QList<QVariant> &args) { return args[0] == kind; }),
+                                 kPeerWait_ms);
+        QVERIFY(device->route(avip::RouteMode(mode), QStringLiteral("Screen"), QStringLiteral("Camera")));
+        waitTask(std::move(poll));
+        QCOMPARE(device->settings[kind.toStdString()]["Screen"], Json("Laptop"));
+        device->parsePorts(device->settings);
+        QCOMPARE((*outputOf(*device, "Screen"))[field], Json("Camera"));
+
+        // Someone routes Laptop back at the controller; the next poll shows it.
+        QVERIFY(device->session().send(QStringLiteral("matrix set Laptop Screen\n")));
+        filed.clear();
+        waitTask(device->getAllSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(filed.cbegin(), filed.cend(), [&](const QList<QVariant> &args) { return args[0] == kind; }),
+                                 kPeerWait_ms);
+        device->parsePorts(device->settings);
+        QCOMPARE((*outputOf(*device, "Screen"))[field], Json("Laptop"));
+    }
+
     // No banner within 5 s: the login fails and no attempt follows until the next login.
     void silentController()
     {

@@ -16,6 +16,7 @@
 #include "ui/devices/fabric/main_page.h"
 #include "ui/devices/fabric/switch_setup_page.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
+#include "ui/devices/framework/reach_banner.h"
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/matrix_tab_support.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -148,6 +149,23 @@ private Q_SLOTS:
         m_env.reset();
         m_one.reset();
         m_two.reset();
+    }
+
+    // A KV-735 whose address answers a web page, not a fabric switch: the
+    // page says so and where to look, instead of staying empty without a word.
+    void somethingElseAnswers()
+    {
+        m_one->reads = FakeFabricSwitch::Reads::NotJson;
+        m_env = std::make_unique<DevicePageFixture>(QSize(800, 600));
+        m_page = m_env->open<MainPage>(test::fabricRecord(kOne, QStringLiteral("735")), QStringLiteral("/MainPageKV735"));
+        QVERIFY(m_page);
+        QTRY_VERIFY(m_page->reachBanner()->isVisible());
+        QVERIFY2(m_page->reachBanner()->text().startsWith(QStringLiteral("Switch 1 (\"Switch1\") at 127.0.0.1 answered, but not "
+                                                                          "as a KV-735 switch does")),
+                 qPrintable(m_page->reachBanner()->text()));
+        QVERIFY(m_page->reachBanner()->text().contains(QLatin1String("Switch Setup")));
+        QCOMPARE(m_page->matrix()->inputPorts().size(), 0);
+        shoot(QStringLiteral("fabric_not_a_switch"));
     }
 
     // Output 2 picked, then input 6 (VLAN 7): one GET to switch 1 for port 8,

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -213,8 +214,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(test::fabricMessageDialog().startsWith(QStringLiteral("Success: ")), test::kPeerWait_ms);
         QVERIFY(page->model()->rows().at(0).changedFields.isEmpty());
         QCOMPARE(m_device->ports["trunk"].size(), size_t(1));
+        // The picture runs the event loop, in which a window of the list may go.
+        QList<QPointer<QWidget>> windows;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("messageDialog") && w->isVisible())
+            windows << w;
+        for (const QPointer<QWidget> &w : windows)
+            if (w && w->objectName() == QLatin1String("messageDialog") && w->isVisible())
                 test::saveScreenshot(w, QStringLiteral("fabric_port_setup_result_%1").arg(size.width()));
     }
 };

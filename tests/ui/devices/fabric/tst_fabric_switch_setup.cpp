@@ -9,7 +9,9 @@
 #include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
 #include "ui/base/theme.h"
+#include "ui/devices/fabric/main_page.h"
 #include "ui/devices/fabric/switch_setup_page.h"
+#include "ui/devices/framework/reach_banner.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -143,7 +145,8 @@ private Q_SLOTS:
         if (message.startsWith(QLatin1String("Please correct"))) {
             QVERIFY(target.errorIcon->isVisible());
             QVERIFY(target.invalid->isVisible());
-            QCOMPARE(target.invalid->text(), QStringLiteral("Invalid: ") + page->invalidFields(card).join(QStringLiteral(", ")));
+            QVERIFY(target.invalid->text().startsWith(QStringLiteral("Invalid: ") + (field == QLatin1String("address") ? "IP Address" : "Alias")));
+            QCOMPARE(target.invalid->text().contains(QLatin1String("plain IPv4 address")), field == QLatin1String("address"));
             test::closeFabricMessageDialogs();
             for (const QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
                 page->resize(size);
@@ -158,6 +161,34 @@ private Q_SLOTS:
         QCOMPARE(page->invalidFields(0), QStringList());
         QCOMPARE(page->invalidFields(1), QStringList());
         QCOMPARE(page->card(0).address->text(), QStringLiteral("192.168.1.20"));
+    }
+
+    // A list that came with an address no switch is reached at (sync, an
+    // import, an agent): the page's band says which switch and why, and
+    // Switch Setup marks its address before anything is typed.
+    void unusableStoredAddress()
+    {
+        const QString bad = QStringLiteral("http://192.168.1.21");
+        DeviceItem record = test::fabricRecord(QString(), QStringLiteral("736"), test::fabricSwitchSettings({QString(), bad}));
+        fabric::MainPage main(m_sandbox->context(), DevicePageArguments{record, nullptr});
+        main.resize(800, 600);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTRY_VERIFY(main.reachBanner()->isVisible());
+        QVERIFY2(main.reachBanner()->text().contains(QStringLiteral("Switch 2 (\"Switch2\") cannot be used: its address \"%1\"").arg(bad)),
+                 qPrintable(main.reachBanner()->text()));
+        test::saveScreenshot(&main, QStringLiteral("fabric_unusable_switch_800x600"));
+
+        auto *device = static_cast<Device *>(main.matrix());
+        SwitchSetupPage setup(device);
+        setup.resize(800, 600);
+        setup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&setup));
+        QCOMPARE(setup.invalidFields(0), QStringList());
+        QCOMPARE(setup.invalidFields(1), QStringList{QStringLiteral("ipaddr")});
+        QVERIFY(setup.card(1).invalid->isVisible());
+        QVERIFY(setup.card(1).invalid->text().contains(QLatin1String("plain IPv4 address")));
+        test::saveScreenshot(&setup, QStringLiteral("fabric_switch_setup_unusable_800x600"));
     }
 
     // Tab runs through each card's fields, then to "Add Switch".

@@ -11,8 +11,11 @@
 #include "peers/kv670/fake_kv670_controller.h"
 #include "peers/streams/stream_sources.h"
 #include "support/tcp_connections.h"
+#include "support/ui/drawn_text.h"
 #include "support/ui/device_page_fixture.h"
+#include "ui/devices/framework/reach_banner.h"
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
+#include "ui/devices/kinds/avip_controller/tx_unit_selection_dialog.h"
 #include "ui/devices/kv670/live_views.h"
 #include "ui/devices/kv670/main_page.h"
 #include "ui/devices/kv670/routing_page.h"
@@ -22,6 +25,7 @@
 #include "ui/widgets/matrix/filter_dialog.h"
 
 #include <QBuffer>
+#include <QTextDocument>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
@@ -248,6 +252,89 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page->device()->controllerState().decoders.size() == 3, kWait_ms);
         for (const avip::Decoder &decoder : page->device()->controllerState().decoders)
             QCOMPARE(decoder.shown, decoder.alias == QLatin1String("Screen"));
+    }
+
+    // The controller goes away after the login: the banner says so, and a
+    // route made then is neither drawn nor sent, and the page says why.
+    void controllerGone()
+    {
+        auto fake = std::make_unique<FakeKv670Controller>();
+        QVERIFY(fake->listen());
+        const QString address = fake->address();
+        test::DevicePageFixture fixture(kSmall);
+        auto *page = fixture.open<kv670::MainPage>(test::kv670Record(address), QStringLiteral("/MainPageKV670"));
+        QVERIFY(page);
+        avip::TileGrid *grid = page->routingPage()->grid();
+        QTRY_COMPARE_WITH_TIMEOUT(titles(grid), QStringLiteral("Screen"), kWait_ms);
+        QVERIFY(!page->reachBanner()->isVisible());
+
+        fake.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(page->reachBanner()->isVisible(), kWait_ms);
+        QVERIFY(page->reachBanner()->text().contains(address));
+        QVERIFY(page->reachBanner()->text().contains(QLatin1String("does not answer")));
+        QVERIFY(test::chooseFromMenu(page->routingPage()->groupMenuButton(), QStringLiteral("Camera")));
+        QTRY_VERIFY(fixture.message().startsWith(QLatin1String("Not sent")));
+        QCOMPARE(grid->cards()[0]->tile().route, QStringLiteral("V: Laptop"));
+        shoot(fixture, QStringLiteral("kv670_controller_gone"));
+    }
+
+    // Names the controller gives, tags and ampersands in them, are drawn as
+    // they stand: the tiles, the group buttons and menu, the output dialog and the filter.
+    void suppliedNamesDrawnAsText()
+    {
+        const QString encoder = QStringLiteral("Cam{A}&<script>");
+        const QString decoder = QStringLiteral("<b>Bold</b>");
+        const QString group = QStringLiteral("Cam {A}&<script>");
+        FakeKv670Controller fake;
+        fake.rename(QStringLiteral("Laptop"), encoder);
+        fake.rename(QStringLiteral("Screen"), decoder);
+        fake.rename(QStringLiteral("Lobby"), group);
+        QVERIFY(fake.listen());
+        test::DevicePageFixture fixture(kSmall);
+        auto *page = fixture.open<kv670::MainPage>(test::kv670Record(fake.address()), QStringLiteral("/MainPageKV670"));
+        QVERIFY(page);
+        kv670::RoutingPage *routing = page->routingPage();
+        QTRY_COMPARE_WITH_TIMEOUT(titles(routing->grid()), decoder, kWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(routing->groupButtons().size(), 2, kWait_ms);
+        QCOMPARE(routing->grid()->cards()[0]->tile().route, QStringLiteral("V: ") + encoder);
+        // What a tool tip shows: Qt reads one that looks like markup as rich text.
+        const auto toolTipsDrawnAsGiven = [](const QWidget *root, const QString &name, const QString &fragment) {
+            QStringList wrong;
+            for (const QWidget *widget : root->findChildren<QWidget *>()) {
+                const QString tip = widget->toolTip();
+                QTextDocument shown;
+                shown.setHtml(tip);
+                const QString drawn = Qt::mightBeRichText(tip) ? shown.toPlainText() : tip;
+                if (tip.contains(fragment) && !drawn.contains(name))
+                    wrong << drawn;
+            }
+            return wrong.join(QStringLiteral(" | "));
+        };
+        QCOMPARE(test::drawnAsItStands(fixture.window(), group, 1), QString());
+        QCOMPARE(toolTipsDrawnAsGiven(fixture.window(), decoder, QStringLiteral("Bold")), QString());
+        QMenu menu;
+        routing->fillGroupMenu(&menu);
+        QCOMPARE(test::withoutShortcutMarks(menu.actions().first()->text()), encoder);
+        shoot(fixture, QStringLiteral("kv670_supplied_names"));
+
+        avip::OutputCard *card = routing->grid()->cards()[0];
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        avip::TxUnitSelectionDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = fixture.window()->findChild<avip::TxUnitSelectionDialog *>()) && dialog->isVisible());
+        QCOMPARE(test::drawnAsItStands(dialog, QStringLiteral("Decoder: ") + decoder, 1), QString());
+        QCOMPARE(toolTipsDrawnAsGiven(dialog, encoder, QStringLiteral("Cam{A}")), QString());
+        test::saveScreenshot(dialog, QStringLiteral("kv670_supplied_names_dialog"));
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!fixture.window()->findChild<avip::TxUnitSelectionDialog *>());
+
+        QVERIFY(test::chooseFromMenu(page->menuButton(), QStringLiteral("Filter")));
+        FilterDialog *filter = nullptr;
+        QTRY_VERIFY((filter = fixture.window()->findChild<FilterDialog *>()) && filter->isVisible());
+        for (const QString &name : {encoder, decoder, group})
+            QCOMPARE(test::drawnAsItStands(filter, name, 1), QString());
+        test::saveScreenshot(filter, QStringLiteral("kv670_supplied_names_filter"));
+        QTest::mouseClick(filter->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+        QTRY_VERIFY(!fixture.window()->findChild<FilterDialog *>());
     }
 
     // A Camera-fed screen whose encoder answers nothing shows the error tile.

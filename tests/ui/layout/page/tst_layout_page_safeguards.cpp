@@ -61,7 +61,7 @@ LayoutDevicePage *openLayout(DevicePageFixture &f, qint64 id, const QString &tex
     return page;
 }
 
-void click(QWidget *control)
+void clickControl(QWidget *control)
 {
     QVERIFY(control);
     QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
@@ -121,7 +121,7 @@ private slots:
                      QStringLiteral("You have unsaved layout changes (Hall). Save them before closing?"));
             if (answer == int(UnsavedLayoutChoice::cancel))
                 test::saveScreenshot(dialog, QStringLiteral("layout_close_unsaved_dialog"));
-            click(dialog->button(UnsavedLayoutChoice(answer)));
+            clickControl(dialog->button(UnsavedLayoutChoice(answer)));
         }
         if (closes)
             QTRY_VERIFY(!f.window()->isVisible());
@@ -174,12 +174,12 @@ private slots:
             f.screenshot(QStringLiteral("layout_changed_elsewhere_800"));
         }
 
-        click(page->saveButton());
+        clickControl(page->saveButton());
         auto *dialog = shownWindow<OutsideChangeDialog>();
         QVERIFY(dialog);
         if (answer == int(OutsideChangeChoice::keepMine))
             test::saveScreenshot(dialog, QStringLiteral("layout_changed_elsewhere_dialog"));
-        click(dialog->button(OutsideChangeChoice(answer)));
+        clickControl(dialog->button(OutsideChangeChoice(answer)));
         QTRY_VERIFY(!dialog->isVisible());
         QTRY_COMPARE(page->document()->isDirty(), dirty);
         QTRY_VERIFY(!f.context().layouts().hasPendingSaves());

@@ -1,4 +1,5 @@
 #include "ui/devices/kinds/avip_controller/input_card.h"
+#include "ui/widgets/device_text.h"
 
 #include "ui/base/theme.h"
 #include "ui/devices/kinds/avip_controller/card_layers.h"
@@ -96,7 +97,7 @@ void InputCard::setTile(const InputTile &tile, const std::function<QWidget *(QWi
     m_tile = tile;
     if (newPicture)
         remakeCardPicture(this, m_picture, m_tile.pictureKey, makePicture);
-    setToolTip(m_tile.name);
+    setToolTip(plainToolTip(m_tile.name));
     m_overlay->raise();
     m_overlay->update();
 }

@@ -1,4 +1,5 @@
 #include "ui/devices/kinds/avip_controller/output_card.h"
+#include "ui/widgets/device_text.h"
 
 #include "ui/base/theme.h"
 #include "ui/devices/kinds/avip_controller/card_layers.h"
@@ -99,7 +100,7 @@ void OutputCard::setTile(const OutputTile &tile, const std::function<QWidget *(Q
     m_tile = tile;
     if (newPicture)
         remakeCardPicture(this, m_picture, m_tile.pictureKey, makePicture);
-    setToolTip(m_tile.title);
+    setToolTip(plainToolTip(m_tile.title));
     m_overlay->raise();
     m_overlay->update();
     QWidget::show();

@@ -1,4 +1,5 @@
 #include "ui/devices/kinds/avip_controller/routing_page.h"
+#include "ui/widgets/device_text.h"
 
 #include "core/services/service_provider.h"
 #include "core/devices/framework/capabilities.h"
@@ -98,7 +99,7 @@ void fillEncoderMenu(QMenu *menu, const QList<Encoder> &encoders, QObject *conte
         if (!encoder.shown)
             continue;
         const QString name = encoder.name();
-        QAction *action = menu->addAction(name);
+        QAction *action = menu->addAction(buttonText(name));
         action->setData(name);
         QObject::connect(action, &QAction::triggered, context, [chosen, name] { chosen(name); });
     }
@@ -124,7 +125,7 @@ void RoutingPage::fillPresetsMenu(QMenu *menu)
     for (const Scene &scene : m_controller.controllerState().scenes) {
         if (!scene.shown)
             continue;
-        QAction *action = menu->addAction(scene.label);
+        QAction *action = menu->addAction(buttonText(scene.label));
         action->setData(scene.slot);
         connect(action, &QAction::triggered, this, [this, scene] { m_controller.recallScene(scene); });
     }

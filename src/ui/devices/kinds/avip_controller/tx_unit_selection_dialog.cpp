@@ -1,4 +1,5 @@
 #include "ui/devices/kinds/avip_controller/tx_unit_selection_dialog.h"
+#include "ui/widgets/device_text.h"
 
 #include "ui/base/focus_ring.h"
 #include "ui/base/popup_menu.h"
@@ -23,7 +24,8 @@ TxUnitSelectionDialog::TxUnitSelectionDialog(OutputDialogModel &model, QWidget *
     resize(screen * 0.9);
 
     auto *layout = new QVBoxLayout(this);
-    m_title = new QLabel(this);
+    // The title names the output as the controller does.
+    m_title = plainLabel(new QLabel(this));
     m_title->setObjectName(QStringLiteral("dialogTitle"));
     setTextRole(m_title, TextRole::titleLarge);
     layout->addWidget(m_title);

@@ -1,4 +1,5 @@
 #include "ui/devices/kinds/avip_controller/wall_target_grid.h"
+#include "ui/widgets/device_text.h"
 
 #include "ui/base/theme.h"
 
@@ -28,7 +29,7 @@ public:
         if (kind != Kind::empty)
             setCursor(Qt::PointingHandCursor);
         setMinimumSize(24, 16);
-        setToolTip(m_name);
+        setToolTip(plainToolTip(m_name));
     }
     Kind kind() const { return m_kind; }
     const QString &name() const { return m_name; }
