@@ -3,6 +3,7 @@
 #include "ui/base/focus_ring.h"
 #include "ui/base/keyboard_order.h"
 #include "ui/base/popup_menu.h"
+#include "ui/base/wheel_guard.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -469,6 +470,7 @@ void applyTheme(QApplication &app)
     FocusRingTracker::install();
     keepMenusInsideWindows();
     installDialogKeyboardRules();
+    WheelGuard::install();
 }
 
 } // namespace kelzo

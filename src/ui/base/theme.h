@@ -134,7 +134,8 @@ QPalette themePalette();
 QString themeStyleSheet();
 
 // Installs the palette, the style and the style sheet on the application,
-// and keeps menus inside their windows.
+// keeps menus inside their windows and a scrolling page's wheel away from
+// the choices on it (ui/base/wheel_guard.h).
 void applyTheme(QApplication &app);
 
 } // namespace kelzo
