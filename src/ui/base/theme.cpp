@@ -187,11 +187,17 @@ const char *toneName(ChipTone tone)
     return "";
 }
 
+constexpr char kMonospaceProperty[] = "monospace";
+
 void repolish(QWidget *widget)
 {
     // A widget already shown takes its new look at once.
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
+    // Unpolishing puts back the font the widget had before its style sheet
+    // was applied, without the face set since.
+    if (widget->property(kMonospaceProperty).toBool())
+        widget->setFont(monospaceFont(widget->font()));
     widget->update();
 }
 
@@ -349,6 +355,27 @@ void setTextRole(QWidget *widget, TextRole role)
     widget->setProperty("textRole", QString::fromLatin1(textRoleName(role)));
     repolish(widget);
 }
+
+QString monospaceFamily() { return QStringLiteral("DejaVu Sans Mono"); }
+
+QFont monospaceFont(const QFont &base)
+{
+    QFont font = base;
+    font.setFamilies({monospaceFamily(), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+void setMonospace(QWidget *widget)
+{
+    widget->setProperty(kMonospaceProperty, true);
+    // Polished first, so the size is the one the style sheet gives its role.
+    widget->ensurePolished();
+    widget->setFont(monospaceFont(widget->font()));
+}
+
+bool isMonospace(const QFont &font) { return font.families().value(0) == monospaceFamily(); }
 
 void setTextColor(QWidget *widget, const QColor &color)
 {
