@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -113,8 +114,12 @@ void WheelGuard::noteChoice(QObject *watched, QEvent *event)
     }
     const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
     if (event->type() == QEvent::FocusIn) {
-        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-            || reason == Qt::ShortcutFocusReason)
+        // A page also focuses its first field "as by Tab" when it opens: only
+        // a key the user pressed makes that a choice.
+        const bool byKey = m_keyMovesFocus
+                           && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                               || reason == Qt::ShortcutFocusReason);
+        if (reason == Qt::MouseFocusReason || byKey)
             m_chosen = control;
     } else if (control == m_chosen && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
                && !QApplication::activePopupWidget()) {
@@ -131,7 +136,19 @@ bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
         if (watched->isWidgetType())
             refuseWheelFocus(static_cast<QWidget *>(watched));
         break;
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        m_keyMovesFocus = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab
+                          || key->modifiers().testFlag(Qt::AltModifier);
+        break;
+    }
+    case QEvent::KeyRelease:
+        m_keyMovesFocus = false;
+        break;
     case QEvent::FocusIn:
+        noteChoice(watched, event);
+        m_keyMovesFocus = false;
+        break;
     case QEvent::FocusOut:
     case QEvent::MouseButtonPress:
         noteChoice(watched, event);

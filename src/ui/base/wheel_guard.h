@@ -32,6 +32,8 @@ private:
 
     // The control the user gave the focus to (a click, the keyboard), while it keeps it.
     QPointer<QWidget> m_chosen;
+    // A Tab or an Alt shortcut is being pressed: the focus it moves is the user's.
+    bool m_keyMovesFocus = false;
 };
 
 } // namespace kelzo

@@ -121,9 +121,10 @@ private Q_SLOTS:
         QVERIFY(!control->hasFocus());
         QVERIFY(bar->value() > 0);
 
-        // A focus the program gives it is not the user's choice.
+        // A focus the program gives it is not the user's choice, not even one
+        // given "as by Tab", as a page does to its first field when it opens.
         bar->setValue(0);
-        control->setFocus();
+        control->setFocus(Qt::TabFocusReason);
         QVERIFY(control->hasFocus());
         QVERIFY(test::turnWheel(control, -1));
         QCOMPARE(valueOf(control), before);
