@@ -1,5 +1,6 @@
 #include "ui/base/theme.h"
 
+#include "ui/base/combo_popups.h"
 #include "ui/base/focus_ring.h"
 #include "ui/base/keyboard_order.h"
 #include "ui/base/popup_menu.h"
@@ -498,6 +499,7 @@ void applyTheme(QApplication &app)
     keepMenusInsideWindows();
     installDialogKeyboardRules();
     WheelGuard::install();
+    ComboPopupFit::install();
 }
 
 } // namespace kelzo
