@@ -190,15 +190,39 @@ const char *toneName(ChipTone tone)
 
 constexpr char kMonospaceProperty[] = "monospace";
 
+// Keeps the monospace face on the widgets given it: the style sheet, as it
+// polishes a widget again, puts back the font the widget had before the
+// sheet's first polish, without a face set since.
+class MonospaceKeeper : public QObject
+{
+public:
+    explicit MonospaceKeeper(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("kelzoMonospaceKeeper")); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange && watched->isWidgetType()
+            && watched->property(kMonospaceProperty).toBool()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (!isMonospace(widget->font()))
+                widget->setFont(monospaceFont(widget->font()));
+        }
+        return false;
+    }
+};
+
+void keepMonospaceFaces()
+{
+    if (qApp->findChild<QObject *>(QStringLiteral("kelzoMonospaceKeeper"), Qt::FindDirectChildrenOnly))
+        return;
+    qApp->installEventFilter(new MonospaceKeeper(qApp));
+}
+
 void repolish(QWidget *widget)
 {
     // A widget already shown takes its new look at once.
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
-    // Unpolishing puts back the font the widget had before its style sheet
-    // was applied, without the face set since.
-    if (widget->property(kMonospaceProperty).toBool())
-        widget->setFont(monospaceFont(widget->font()));
     widget->update();
 }
 
@@ -497,6 +521,7 @@ void applyTheme(QApplication &app)
     app.setStyleSheet(themeStyleSheet());
     FocusRingTracker::install();
     keepMenusInsideWindows();
+    keepMonospaceFaces();
     installDialogKeyboardRules();
     WheelGuard::install();
     ComboPopupFit::install();

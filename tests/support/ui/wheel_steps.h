@@ -1,8 +1,10 @@
 #pragma once
 
 // The mouse wheel turned over a widget, as the window hands it to the widget
-// under the pointer.
+// under the pointer, and the click that lets a control take it.
 #include <QApplication>
+#include <QComboBox>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -17,6 +19,16 @@ inline bool turnWheel(QWidget *target, int notches)
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &wheel);
     return wheel.isAccepted();
+}
+
+// A click on a control as a user gives it; a list that it opens is closed
+// again. True once the control has the focus.
+inline bool clickToChoose(QWidget *control)
+{
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        combo->hidePopup();
+    return QTest::qWaitFor([control] { return control->hasFocus(); });
 }
 
 } // namespace kelzo::test

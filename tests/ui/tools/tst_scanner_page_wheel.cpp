@@ -78,9 +78,7 @@ private Q_SLOTS:
 
         // Clicked, the list takes the wheel: the next product.
         area->ensureWidgetVisible(chooser);
-        QTest::mouseClick(chooser, Qt::LeftButton);
-        chooser->hidePopup();
-        QTRY_VERIFY(chooser->hasFocus());
+        QVERIFY(test::clickToChoose(chooser));
         const int at = bar->value();
         QVERIFY(test::turnWheel(chooser, -1));
         QCOMPARE(chooser->currentIndex(), 2);

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -65,6 +66,27 @@ private Q_SLOTS:
         // A later change of role keeps the face.
         setTextRole(label, TextRole::caption);
         QVERIFY(isMonospace(label->font()));
+        QCOMPARE(QFontInfo(label->font()).pixelSize(), int(TextSizes::bodySmall));
+    }
+
+    // Given its face before it has a window, a label keeps it once shown in
+    // one, under a role given afterwards and when the style polishes it again.
+    void theFaceOutlivesLaterPolishes()
+    {
+        auto *label = new QLabel(QStringLiteral("v_mode"));
+        setMonospace(label);
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        column->addWidget(label);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(isMonospace(label->font()));
+        QCOMPARE(label->font().styleHint(), QFont::Monospace);
+        setTextRole(label, TextRole::small);
+        label->style()->unpolish(label);
+        label->style()->polish(label);
+        QVERIFY(isMonospace(label->font()));
+        QCOMPARE(QFontInfo(label->font()).family(), monospaceFamily());
         QCOMPARE(QFontInfo(label->font()).pixelSize(), int(TextSizes::bodySmall));
     }
 };

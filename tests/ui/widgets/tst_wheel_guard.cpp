@@ -67,14 +67,6 @@ QString valueOf(QWidget *control)
     return {};
 }
 
-// A click as a user gives it; a list that it opens is closed again.
-void clickOn(QWidget *control)
-{
-    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
-    if (auto *combo = qobject_cast<QComboBox *>(control))
-        combo->hidePopup();
-}
-
 } // namespace
 
 class TestWheelGuard : public QObject
@@ -132,8 +124,7 @@ private Q_SLOTS:
 
         // Clicked, the wheel is its own.
         bar->setValue(0);
-        clickOn(control);
-        QTRY_VERIFY(control->hasFocus());
+        QVERIFY(test::clickToChoose(control));
         const QString clicked = valueOf(control);
         QVERIFY(test::turnWheel(control, -1));
         QVERIFY2(valueOf(control) != clicked, qPrintable(clicked));

@@ -77,9 +77,7 @@ private Q_SLOTS:
         // Clicked, the edge's list takes the wheel.
         QComboBox *edge = m_panel.commandPicker(QStringLiteral("cyc_edge_ct_0_c1"));
         scroll->ensureWidgetVisible(edge);
-        QTest::mouseClick(edge, Qt::LeftButton);
-        edge->hidePopup();
-        QTRY_VERIFY(edge->hasFocus());
+        QVERIFY(test::clickToChoose(edge));
         const int at = bar->value();
         QVERIFY(test::turnWheel(edge, -1));
         QTRY_VERIFY(edges().value(0) != before.value(0));
