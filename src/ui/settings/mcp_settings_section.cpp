@@ -305,8 +305,7 @@ void McpSettingsSection::showConnectHelp()
                        "• Click Copy connection, pick the LAN address your client uses, paste into your MCP client as a "
                        "remote server, then reload.\n\n"
                        "Copy after Save & restart so the snippet matches what is running. The snippet includes your "
-                       "password — keep it private. Allow this app through the firewall for that port; on iPhone/iPad "
-                       "allow Local Network if asked.")
+                       "password — keep it private. Allow this app through the firewall for that port.")
             .arg(user);
     auto *dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("mcpConnectHelp"));
