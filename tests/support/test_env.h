@@ -42,5 +42,8 @@ void settle(QWidget *widget = nullptr);
 // Saves a picture of a widget, settled first (screen tests only), as
 // <build>/test-output/<name>.png and returns its path.
 QString saveScreenshot(QWidget *widget, const QString &name);
+// The same of a window with an open list or menu drawn over it where it
+// stands on the screen.
+QString saveScreenshotWithPopup(QWidget *window, QWidget *popup, const QString &name);
 
 } // namespace kelzo::test

@@ -17,6 +17,16 @@ bool registerTestMain(const char *sourceFile, TestMain main);
 
 } // namespace kelzo::test
 
+// A screen test's application is set up as the program's own is.
+#if defined(QT_WIDGETS_LIB)
+#include "support/ui/screen_application.h"
+#undef QTEST_MAIN_SETUP
+#define QTEST_MAIN_SETUP()                                                                                             \
+    QTEST_QAPP_SETUP(QApplication)                                                                                     \
+    QTEST_DISABLE_KEYPAD_NAVIGATION                                                                                    \
+    ::kelzo::test::prepareScreenApplication(app);
+#endif
+
 #undef QTEST_MAIN_WRAPPER
 #define QTEST_MAIN_WRAPPER(TestObject, ...)                                                                            \
     static int kelzoTestMain_##TestObject(int argc, char *argv[])                                                      \

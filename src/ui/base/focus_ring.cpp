@@ -69,16 +69,22 @@ bool FocusRingTracker::eventFilter(QObject *watched, QEvent *event)
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             // Only a focus the keyboard moved is ringed, as browsers do.
             if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
-                && wantsRing(widget))
+                && !m_handedOver && wantsRing(widget))
                 follow(widget);
             else if (widget != m_target)
                 hideRing();
+            m_handedOver = false;
         }
         break;
     case QEvent::FocusOut:
-        if (watched == m_target && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
-            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-            hideRing();
+        if (auto *widget = qobject_cast<QWidget *>(watched)) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            // A focused control that is hidden (its page closed or covered)
+            // hands the focus on "as by Tab", though no key was pressed.
+            m_handedOver = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !widget->isVisible();
+            if (watched == m_target && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                hideRing();
+        }
         break;
     case QEvent::Move:
     case QEvent::Resize:

@@ -47,6 +47,9 @@ private:
 
     QPointer<QWidget> m_target;
     QPointer<FocusRing> m_ring;
+    // The focus just left a control as it was hidden: where it lands next is
+    // not the keyboard's doing.
+    bool m_handedOver = false;
 };
 
 } // namespace kelzo

@@ -1,8 +1,10 @@
 #include "ui/base/theme.h"
 
+#include "ui/base/combo_popups.h"
 #include "ui/base/focus_ring.h"
 #include "ui/base/keyboard_order.h"
 #include "ui/base/popup_menu.h"
+#include "ui/base/wheel_guard.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -186,6 +188,36 @@ const char *toneName(ChipTone tone)
     return "";
 }
 
+constexpr char kMonospaceProperty[] = "monospace";
+
+// Keeps the monospace face on the widgets given it: the style sheet, as it
+// polishes a widget again, puts back the font the widget had before the
+// sheet's first polish, without a face set since.
+class MonospaceKeeper : public QObject
+{
+public:
+    explicit MonospaceKeeper(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("kelzoMonospaceKeeper")); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange && watched->isWidgetType()
+            && watched->property(kMonospaceProperty).toBool()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (!isMonospace(widget->font()))
+                widget->setFont(monospaceFont(widget->font()));
+        }
+        return false;
+    }
+};
+
+void keepMonospaceFaces()
+{
+    if (qApp->findChild<QObject *>(QStringLiteral("kelzoMonospaceKeeper"), Qt::FindDirectChildrenOnly))
+        return;
+    qApp->installEventFilter(new MonospaceKeeper(qApp));
+}
+
 void repolish(QWidget *widget)
 {
     // A widget already shown takes its new look at once.
@@ -349,6 +381,27 @@ void setTextRole(QWidget *widget, TextRole role)
     repolish(widget);
 }
 
+QString monospaceFamily() { return QStringLiteral("DejaVu Sans Mono"); }
+
+QFont monospaceFont(const QFont &base)
+{
+    QFont font = base;
+    font.setFamilies({monospaceFamily(), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+void setMonospace(QWidget *widget)
+{
+    widget->setProperty(kMonospaceProperty, true);
+    // Polished first, so the size is the one the style sheet gives its role.
+    widget->ensurePolished();
+    widget->setFont(monospaceFont(widget->font()));
+}
+
+bool isMonospace(const QFont &font) { return font.families().value(0) == monospaceFamily(); }
+
 void setTextColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -468,7 +521,10 @@ void applyTheme(QApplication &app)
     app.setStyleSheet(themeStyleSheet());
     FocusRingTracker::install();
     keepMenusInsideWindows();
+    keepMonospaceFaces();
     installDialogKeyboardRules();
+    WheelGuard::install();
+    ComboPopupFit::install();
 }
 
 } // namespace kelzo

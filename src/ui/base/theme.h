@@ -81,6 +81,17 @@ enum class TextRole {
     outlined, banner, onMedia, onBar, fieldCaption, fieldError, panel
 };
 void setTextRole(QWidget *widget, TextRole role);
+// The program's one fixed-pitch face, for addresses, ids, tokens and raw
+// text: DejaVu Sans Mono, which the set-up installs, asked for by name so
+// that every machine shows the same face; where it is missing the system's
+// monospace face stands in. `base` gives the size and weight.
+QString monospaceFamily();
+QFont monospaceFont(const QFont &base = QFont());
+// Shows the widget's text in the monospace face at the size its theme role
+// gives it.
+void setMonospace(QWidget *widget);
+// Whether the font asks for the monospace face.
+bool isMonospace(const QFont &font);
 // A text colour that follows the data (a chip's own colour); the size and
 // weight still come from the role.
 void setTextColor(QWidget *widget, const QColor &color);
@@ -134,7 +145,9 @@ QPalette themePalette();
 QString themeStyleSheet();
 
 // Installs the palette, the style and the style sheet on the application,
-// and keeps menus inside their windows.
+// keeps menus inside their windows and a scrolling page's wheel away from
+// the choices on it (ui/base/wheel_guard.h), and opens drop-down lists as
+// tall as their entries (ui/base/combo_popups.h).
 void applyTheme(QApplication &app);
 
 } // namespace kelzo

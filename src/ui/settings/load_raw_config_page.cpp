@@ -11,7 +11,6 @@
 #include "ui/widgets/message_bars.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,7 +145,7 @@ LoadRawConfigPage::LoadRawConfigPage(AppContext &context, const QVariantMap &, Q
 
     m_json = new QPlainTextEdit(body);
     m_json->setObjectName(QStringLiteral("jsonInput"));
-    m_json->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setMonospace(m_json);
     m_json->setPlaceholderText(QStringLiteral("[\n  {\"id\": 1, \"tag\": \"...\", ...},\n  ...\n]"));
     layout->addWidget(m_json, 1);
     m_apply = new QPushButton(QStringLiteral("Apply configuration"), body);

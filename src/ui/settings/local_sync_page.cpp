@@ -164,14 +164,15 @@ QString LocalSyncPage::helpText() const
 {
     const QString portText = m_portField && !m_portField->text().trimmed().isEmpty() ? m_portField->text().trimmed()
                                                                                       : QString::number(sync::kReceivePort);
-    return QStringLiteral("Both devices must be on the same LAN. The receiver must tap Start receiving before the sender scans.\n\n"
+    return QStringLiteral("Both devices must be on the same LAN. The receiver must click Start receiving before the sender scans.\n\n"
                           "Port: the Port field (default %1) sets BOTH the send target port and the receive listen port. If you "
                           "change it, set the same value on both devices.\n\n"
                           "Firewall: allow UDP port %2 (discovery) and HTTP port %3 (sync payload).\n\n"
                           "Sync token: the receiving device shows its token while it receives; enter it on the sending device.\n\n"
                           "Layout images: modern config sync can include them when \"Include layout images\" is checked. Legacy "
                           "format cannot. A layout with many images moves best as an export with media from its layout page.\n\n"
-                          "Windows: Wi‑Fi IP detection may fail when on Ethernet — use Copy diagnostics or enter the PC IP "
+                          "Several networks (Ethernet, Wi‑Fi, a VPN, virtual bridges): the IP shown first may not be the one "
+                          "the other device reaches — see \"Also detected\", use Copy diagnostics or enter this computer's IP "
                           "manually.")
         .arg(sync::kReceivePort)
         .arg(sync::kDiscoveryPort)
@@ -422,13 +423,13 @@ void LocalSyncPage::redrawRecipients()
     if (m_recipientList->count() != m_recipients.size()) {
         m_recipientList->clear();
         for (const SyncRecipient &r : m_recipients) {
-            auto *item = new QListWidgetItem(r.toString() + QStringLiteral("\nTap to fill recipient"), m_recipientList);
+            auto *item = new QListWidgetItem(r.toString() + QStringLiteral("\nClick to fill recipient"), m_recipientList);
             item->setData(Qt::UserRole, r.toString());
         }
     }
     m_recipientList->setVisible(!m_recipients.isEmpty());
     m_recipientsEmpty->setVisible(m_recipients.isEmpty());
-    m_recipientsEmpty->setText(m_firstScanDone ? QStringLiteral("No recipients yet. On the receiving device: tap Start receiving, "
+    m_recipientsEmpty->setText(m_firstScanDone ? QStringLiteral("No recipients yet. On the receiving device: click Start receiving, "
                                                                 "allow UDP 8082 in the firewall, stay on the same Wi‑Fi/subnet. You "
                                                                 "can also enter an IP manually.")
                                                : QStringLiteral("Listening for recipients…"));

@@ -25,7 +25,6 @@
 #include <QClipboard>
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,8 +98,8 @@ QWidget *LocalSyncPage::buildReceiverColumn()
     m_alsoDetected->setWordWrap(true);
     setTextRole(m_alsoDetected, TextRole::muted);
     layout->addWidget(m_alsoDetected);
-    m_noIpNote = new QLabel(QStringLiteral("Could not detect a local IP. Use manual recipient IP when sending, or check network "
-                                           "adapter / VPN settings on Windows."),
+    m_noIpNote = new QLabel(QStringLiteral("Could not detect a local IP. Use manual recipient IP when sending, or check this "
+                                           "computer's network connection and VPN in the desktop's network settings."),
                             column);
     m_noIpNote->setObjectName(QStringLiteral("noIpNote"));
     m_noIpNote->setWordWrap(true);
@@ -126,14 +125,7 @@ QWidget *LocalSyncPage::buildReceiverColumn()
     layout->addWidget(m_addressChip);
     m_tokenChip = chip(QStringLiteral("syncTokenChip"));
     // Read off this screen and typed on another: a fixed-pitch face keeps the groups apart.
-    // Its size is the chip's own, which the theme gives in pixels.
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    const QFont shown = m_tokenChip->font();
-    if (shown.pixelSize() > 0)
-        mono.setPixelSize(shown.pixelSize());
-    else
-        mono.setPointSizeF(shown.pointSizeF());
-    m_tokenChip->setFont(mono);
+    setMonospace(m_tokenChip);
     layout->addWidget(m_tokenChip);
     m_copyToken = new QPushButton(QStringLiteral("Copy token"), column);
     m_copyToken->setObjectName(QStringLiteral("copyTokenButton"));

@@ -301,12 +301,11 @@ void McpSettingsSection::showConnectHelp()
                        "• Turn MCP server on above.\n"
                        "• Set a username and password you trust (default user %1 with a random password made for "
                        "this installation — change it on shared networks).\n"
-                       "• Tap Save & restart after changing port, network, or password.\n"
-                       "• Tap Copy connection, pick the LAN address your client uses, paste into your MCP client as a "
+                       "• Click Save & restart after changing port, network, or password.\n"
+                       "• Click Copy connection, pick the LAN address your client uses, paste into your MCP client as a "
                        "remote server, then reload.\n\n"
                        "Copy after Save & restart so the snippet matches what is running. The snippet includes your "
-                       "password — keep it private. Allow this app through the firewall for that port; on iPhone/iPad "
-                       "allow Local Network if asked.")
+                       "password — keep it private. Allow this app through the firewall for that port.")
             .arg(user);
     auto *dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("mcpConnectHelp"));

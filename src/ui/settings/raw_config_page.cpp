@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QCoro/QCoroFuture>
 #include <QDir>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,7 +247,7 @@ QWidget *RawConfigPage::buildRaw()
     m_rawText = new QPlainTextEdit(raw);
     m_rawText->setObjectName(QStringLiteral("rawText"));
     m_rawText->setReadOnly(true);
-    m_rawText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setMonospace(m_rawText);
     m_rawText->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(m_rawText, 1);
     connect(back, &QPushButton::clicked, this, [this] { exitRawJsonMode(); });

@@ -3,6 +3,7 @@
 #include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPainter>
 #include <QPointer>
 #include <QPixmap>
 #include <QTest>
@@ -21,6 +22,13 @@ bool animating(const QWidget *window)
                            // A looping one (a spinner) never ends: it is not waited for.
                            return a->state() == QAbstractAnimation::Running && a->totalDuration() >= 0;
                        });
+}
+
+QString outputPath(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("KELZO_TEST_OUTPUT", QDir::tempPath());
+    QDir().mkpath(dir);
+    return dir + u'/' + name + QStringLiteral(".png");
 }
 
 } // namespace
@@ -43,10 +51,26 @@ QString saveScreenshot(QWidget *widget, const QString &name)
         qWarning().noquote() << QStringLiteral("No picture %1: the widget was deleted while it settled").arg(name);
         return QString();
     }
-    const QString dir = qEnvironmentVariable("KELZO_TEST_OUTPUT", QDir::tempPath());
-    QDir().mkpath(dir);
-    const QString path = dir + u'/' + name + QStringLiteral(".png");
+    const QString path = outputPath(name);
     shown->grab().save(path);
+    return path;
+}
+
+QString saveScreenshotWithPopup(QWidget *window, QWidget *popup, const QString &name)
+{
+    const QPointer<QWidget> shown(window);
+    const QPointer<QWidget> open(popup);
+    settle(window);
+    if (!shown || !open) {
+        qWarning().noquote() << QStringLiteral("No picture %1: the window or its list was deleted while it settled").arg(name);
+        return QString();
+    }
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)), popup->grab());
+    painter.end();
+    const QString path = outputPath(name);
+    picture.save(path);
     return path;
 }
 

@@ -177,6 +177,9 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = m_fixture->window()->findChild<QDialog *>(QStringLiteral("mcpConnectHelp"))) && dialog->isVisible());
         const QString text = child<QLabel>(dialog, "helpText")->text();
         QVERIFY(text.contains(QStringLiteral("The snippet includes your password — keep it private.")));
+        // Words for this desktop, not for a touch screen or a phone.
+        for (const char *elsewhere : {"Tap ", "iPhone", "iPad"})
+            QVERIFY2(!text.contains(QLatin1String(elsewhere)), qPrintable(text));
         QTest::mouseClick(child<QPushButton>(dialog, "closeButton"), Qt::LeftButton);
         QTRY_VERIFY(!m_fixture->window()->findChild<QDialog *>(QStringLiteral("mcpConnectHelp")));
     }

@@ -22,7 +22,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -246,7 +245,7 @@ QWidget *MainPage::routingRow(const DanteRxEndpoint &row, const QList<DanteTxEnd
         hex->setObjectName(QStringLiteral("rowDebug"));
         hex->setTextInteractionFlags(Qt::TextSelectableByMouse);
         hex->setWordWrap(true);
-        hex->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        setMonospace(hex);
         setTextRole(hex, TextRole::muted);
         column->addWidget(hex);
     }

@@ -19,14 +19,6 @@ namespace {
 
 constexpr int kCopiedMessageMs = 4000;
 
-QFont monospaceFont(const QFont &base)
-{
-    QFont font = base;
-    font.setFamilies({QStringLiteral("Courier"), QStringLiteral("monospace")});
-    font.setStyleHint(QFont::Monospace);
-    return font;
-}
-
 // The content's size, or less inside a small window.
 void fitInto(QDialog *dialog, QWidget *context, QSize content)
 {

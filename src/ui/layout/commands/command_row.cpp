@@ -154,10 +154,7 @@ QWidget *CommandRow::buildDetails()
         return label;
     };
     QLabel *id = add(QStringLiteral("detailId"), QStringLiteral("ID: ") + command.id);
-    QFont mono = id->font();
-    mono.setFamilies({QStringLiteral("Courier"), QStringLiteral("monospace")});
-    mono.setStyleHint(QFont::Monospace);
-    id->setFont(mono);
+    setMonospace(id);
     if (!m_inputs.note.isEmpty())
         add(QStringLiteral("detailNote"), m_inputs.note);
     add(QStringLiteral("detailProtocol"), QStringLiteral("Protocol: ") + commandProtocolLabel(command));

@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QDebug>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,7 +40,7 @@ QPlainTextEdit *monospaceBox(const QString &objectName, const QString &placehold
     box->setObjectName(objectName);
     box->setReadOnly(true);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setMonospace(box);
     box->setPlaceholderText(placeholder);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     return box;

@@ -22,9 +22,7 @@ constexpr int kCustomizeContentHeight = 420;
 
 QFont customizeMonospace(const QFont &base)
 {
-    QFont font = base;
-    font.setFamilies({QStringLiteral("Courier"), QStringLiteral("monospace")});
-    font.setStyleHint(QFont::Monospace);
+    QFont font = monospaceFont(base);
     font.setPointSizeF(base.pointSizeF() * 0.85);
     return font;
 }

@@ -5,7 +5,6 @@
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -35,7 +34,7 @@ PasteJsonDialog::PasteJsonDialog(const QString &title, const QString &hint, Appl
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("jsonText"));
     m_text->setPlaceholderText(QStringLiteral("Paste JSON here"));
-    m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setMonospace(m_text);
     m_text->setTabChangesFocus(true);
     m_text->setMinimumSize(520, 260);
     column->addWidget(m_text, 1);

@@ -31,7 +31,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -918,7 +917,7 @@ QCoro::Task<> LayoutRecoveryWizardPage::editRawJson()
     column->addWidget(hint);
     auto *editor = new QPlainTextEdit(dialog);
     editor->setObjectName(QStringLiteral("rawJsonText"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = monospaceFont();
     mono.setPointSize(12);
     editor->setFont(mono);
     editor->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -4,7 +4,6 @@
 #include "ui/layout/variables/variable_grouping.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,7 +54,7 @@ VariableDetailDialog::VariableDetailDialog(const LayoutVariable &variable, QWidg
     auto *id = new QLabel(variable.id, content);
     id->setObjectName(QStringLiteral("variableIdText"));
     id->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    id->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setMonospace(id);
     column->addWidget(id);
 
     column->addWidget(caption(QStringLiteral("Name"), content));

@@ -12,7 +12,6 @@
 #include "ui/widgets/matrix/flow_layout.h"
 #include "ui/widgets/message_bars.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -34,14 +33,6 @@ QLabel *textLabel(const QString &objectName, const QString &text, TextRole role,
     label->setObjectName(objectName);
     setTextRole(label, role);
     return label;
-}
-
-void setMonospace(QLabel *label)
-{
-    QFont mono = label->font();
-    mono.setFamily(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    label->setFont(mono);
 }
 
 QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &tip, const QColor &color,

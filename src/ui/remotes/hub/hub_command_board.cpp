@@ -5,7 +5,6 @@
 #include "ui/widgets/material_icon.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -109,7 +108,7 @@ void HubCommandTile::paintEvent(QPaintEvent *)
     painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignVCenter,
                      QFontMetrics(labelFont).elidedText(m_spec.label, Qt::ElideRight, labelRect.width()));
 
-    QFont countFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont countFont = monospaceFont();
     countFont.setPixelSize(TextSizes::labelSmall);
     painter.setFont(countFont);
     painter.setPen(active ? faded(scheme.onSurfaceVariant, 0.75) : faded(scheme.onSurfaceVariant, 0.40));

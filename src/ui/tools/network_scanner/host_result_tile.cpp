@@ -13,7 +13,6 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,7 +95,7 @@ HostResultTile::HostResultTile(AppContext &context, NetworkScannerController &co
     addressColumn->setSpacing(0);
     m_address = new QLabel(m_host->ip, this);
     m_address->setObjectName(QStringLiteral("hostAddress"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = monospaceFont();
     mono.setBold(true);
     m_address->setFont(mono);
     m_lastSeen = new QLabel(this);

@@ -4,7 +4,6 @@
 #include "ui/tools/network_scanner/scanner_form_fields.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -35,7 +34,7 @@ ImportReviewDialog::ImportReviewDialog(const QList<DeviceImportPreview> &preview
     auto *rowsColumn = new QVBoxLayout(rows);
     rowsColumn->setContentsMargins(0, 0, 0, 0);
     rowsColumn->setSpacing(6);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont mono = monospaceFont();
     for (qsizetype i = 0; i < n; ++i) {
         const DeviceImportPreview &preview = previews.at(i);
         if (i > 0) {

@@ -23,7 +23,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -246,7 +245,7 @@ QWidget *NetworkScannerPage::buildConfigCard()
     m_bannerHint->setWordWrap(true);
     bannerColumn->addWidget(m_bannerHint);
     m_bannerKeys = new QLabel(m_banner);
-    m_bannerKeys->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setMonospace(m_bannerKeys);
     m_bannerKeys->setWordWrap(true);
     bannerColumn->addWidget(m_bannerKeys);
     m_bannerSources = new QLabel(m_banner);

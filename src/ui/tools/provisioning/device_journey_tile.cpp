@@ -8,7 +8,6 @@
 #include "ui/tools/provisioning/results/av_ip_link_text.h"
 #include "ui/widgets/material_icon.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -106,7 +105,7 @@ QLabel *DeviceJourneyTile::runTitle()
 
 QWidget *DeviceJourneyTile::runNetworkLine()
 {
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = monospaceFont();
     mono.setPixelSize(kNetworkPixels);
     const DeviceJourneyView &j = m_in.journey;
     const QString address = j.assignedIp ? *j.assignedIp : j.plannedIp.value_or(QString());

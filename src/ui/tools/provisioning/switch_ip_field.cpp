@@ -5,7 +5,6 @@
 #include "ui/tools/provisioning/switch_ip_suggestions_panel.h"
 #include "ui/widgets/material_icon.h"
 
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -32,7 +31,7 @@ SwitchIpField::SwitchIpField(std::function<void(const QString &)> onChanged, QWi
     m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_edit->addAction(materialIcon(QStringLiteral("router"), colorScheme().onSurfaceVariant), QLineEdit::LeadingPosition);
     scanner::ScannerFormFields::fieldTextStyle(m_edit);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = monospaceFont();
     mono.setPixelSize(TextSizes::bodyLarge);
     mono.setWeight(QFont::DemiBold);
     m_edit->setFont(mono);

@@ -7,7 +7,6 @@
 #include "ui/widgets/matrix/flow_layout.h"
 #include "ui/widgets/selectable_chip.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +31,7 @@ std::optional<quint32> numeric(const QString &ip)
 
 QFont mono(const QWidget *w)
 {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont f = monospaceFont();
     f.setPixelSize(w->font().pixelSize() > 0 ? w->font().pixelSize() : TextSizes::bodyMedium);
     return f;
 }

@@ -17,7 +17,6 @@
 #include "peers/provisioning/memory_pool_sweep.h"
 #include "ui/widgets/busy_spinner.h"
 
-#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,13 +69,14 @@ QString trackStatus(QWidget *card, const QString &track)
     return shownLinkText(card->findChild<QWidget *>(track), QStringLiteral("trackStatus"));
 }
 
-// Whether the status line is shown with every word in a fixed-pitch font.
+// Whether every word of the status line asks for the theme's monospace face
+// (which face the machine then draws is the font set-up's part).
 bool statusDetailInMonospace(QWidget *card)
 {
     auto *detail = card->findChild<AvIpLinkText *>(QStringLiteral("benchStatusDetail"));
     const QList<QLabel *> words = detail ? detail->findChildren<QLabel *>() : QList<QLabel *>();
     return !words.isEmpty() &&
-           std::all_of(words.cbegin(), words.cend(), [](QLabel *w) { return QFontInfo(w->font()).fixedPitch(); });
+           std::all_of(words.cbegin(), words.cend(), [](QLabel *w) { return isMonospace(w->font()); });
 }
 
 QString emphasis(Ip687BenchAutoCard *card)

@@ -1,5 +1,6 @@
 #include "ui/layout/editor/dialogs/button_group_dialog_base.h"
 
+#include "ui/base/theme.h"
 #include "ui/layout/editor/dialogs/command_choice_text.h"
 #include "ui/widgets/toggle_switch.h"
 
@@ -64,9 +65,7 @@ ButtonGroupDialogBase::ButtonGroupDialogBase(const Texts &texts, QList<LayoutCom
         m_template = new QLabel(m_previewBox);
         m_template->setObjectName(QStringLiteral("templatePreview"));
         m_template->setWordWrap(true);
-        QFont mono(QStringLiteral("monospace"));
-        mono.setStyleHint(QFont::Monospace);
-        m_template->setFont(mono);
+        setMonospace(m_template);
         m_template->setProperty("kelzoElides", true);
         m_target = new QLabel(m_previewBox);
         m_target->setObjectName(QStringLiteral("targetPreview"));

@@ -19,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -335,7 +334,7 @@ QWidget *GroupBindingCards::buildCommandTemplateCard(PropertyPanel &panel, const
         column->addWidget(groupCardNote(QStringLiteral("Preview (index=0):"), TextRole::fieldCaption));
         auto *preview = new QLabel(templatePreviewText(group));
         preview->setObjectName(QStringLiteral("templatePreview"));
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QFont mono = monospaceFont();
         mono.setPixelSize(12);
         preview->setFont(mono);
         preview->setWordWrap(true);

@@ -32,7 +32,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -56,7 +55,7 @@ QLabel *selectableId(const QString &id)
 {
     auto *label = new QLabel(id);
     label->setObjectName(QStringLiteral("idText"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = monospaceFont();
     mono.setPixelSize(12);
     label->setFont(mono);
     label->setWordWrap(true);

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -258,7 +257,7 @@ void VariablePickerSheet::refill()
         texts->addWidget(name);
         if (!subtitle.isEmpty()) {
             auto *idLabel = new ElidedLabel(subtitle);
-            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            QFont mono = monospaceFont();
             mono.setPixelSize(12);
             idLabel->setFont(mono);
             setTextRole(idLabel, TextRole::secondary);

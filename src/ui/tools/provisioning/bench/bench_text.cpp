@@ -2,8 +2,6 @@
 
 #include "ui/widgets/material_icon.h"
 
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QLabel>
 
 namespace kelzo::provisioning {
@@ -20,11 +18,7 @@ QLabel *BenchText::line(const QString &text, TextRole role, QWidget *parent, con
 
 void BenchText::setMonospace(QWidget *widget)
 {
-    // Polished first: the style sheet's polish would put its own family back.
-    widget->ensurePolished();
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(QFontInfo(widget->font()).pixelSize());
-    widget->setFont(mono);
+    kelzo::setMonospace(widget);
 }
 
 QLabel *BenchText::icon(const QString &name, const QColor &color, int size, QWidget *parent)

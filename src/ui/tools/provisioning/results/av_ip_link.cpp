@@ -5,7 +5,6 @@
 #include "ui/widgets/material_icon.h"
 
 #include <QContextMenuEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -50,7 +49,7 @@ void AvIpLink::setBold(bool bold)
 
 QFont AvIpLink::textFont() const
 {
-    QFont f = m_launchable ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font();
+    QFont f = m_launchable ? monospaceFont() : font();
     f.setPixelSize(m_pixelSize);
     f.setBold(m_bold);
     return f;

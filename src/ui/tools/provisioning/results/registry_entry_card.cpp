@@ -6,7 +6,6 @@
 #include "ui/tools/provisioning/results/registry_status_look.h"
 #include "ui/widgets/material_icon.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -66,7 +65,7 @@ RegistryEntryCard::RegistryEntryCard(const DeviceRegistryEntry &entry, bool sequ
     if (entry.assignedMac) {
         auto *mac = new QLabel(QStringLiteral("MAC ") + *entry.assignedMac, this);
         mac->setObjectName(QStringLiteral("entryMac"));
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QFont mono = monospaceFont();
         mono.setPointSize(10);
         mac->setFont(mono);
         column->addWidget(mac);

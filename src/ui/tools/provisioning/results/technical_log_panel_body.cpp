@@ -4,7 +4,6 @@
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/results/results_tinted_card.h"
 
-#include <QFontDatabase>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -51,7 +50,7 @@ void TechnicalLogPanelBody::build()
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = monospaceFont();
     mono.setPointSize(10);
     m_text->setFont(mono);
     inner->addWidget(m_text);
