@@ -4,10 +4,10 @@
 // masks of the latter expanded into ports. After it is the stored settings
 // map (JSON), read by a device the way a page opens it, with the page's
 // masks as switch 1's VLAN 101. Expanded ports ascend and lie in 1 to 64.
-#include "core/app/app_context.h"
 #include "core/devices/kv652/device.h"
 #include "core/devices/kv652/page_scraping.h"
 #include "platform/kelzo_exception.h"
+#include "support/fuzz_services.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,9 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     if (settings.contains("1") && settings["1"].is_object())
         settings["1"][vlanPath(101).toStdString()] = vlan;
-    // One instance for the whole run: reading uses none of its services.
-    static AppContext context;
-    Device device(context);
+    Device device(fuzz::FuzzServices::instance());
     Json record = {{"id", 7}, {"tag", "PoE"}, {"ipaddr", "10.0.0.2"}, {"username", "admin"}, {"password", "admin"},
                    {"modelid", 652}, {"kvId", "652"}, {"kvIdAlt", ""}, {"displayName", "KV-652"},
                    {"modenamelist", settings.dump()}, {"portnamelist", settings.value("ports", Json::object()).dump()},

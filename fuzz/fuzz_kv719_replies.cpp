@@ -1,10 +1,10 @@
 // One switch's stored replies, as a poll would store them, through the parsers
 // of the KV-719 model: a bad reply may be refused, never crash.
 #include "core/devices/framework/family_services.h"
-#include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/kv719/device.h"
 #include "platform/kelzo_exception.h"
+#include "support/fuzz_services.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const KelzoException &) {
         return 0;
     }
-    // One instance for the whole run: the parsers use none of its services.
-    static AppContext context;
-    kv719::Device device(context);
+    kv719::Device device(fuzz::FuzzServices::instance());
     device.settings["1"] = replies;
     device.settings["options"]["switches"].push_back({{"switchId", 2}, {"ipaddr", "10.0.0.2"}});
     device.settings["2"] = replies;

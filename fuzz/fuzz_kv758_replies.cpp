@@ -3,7 +3,8 @@
 // bytes also as one raw reply and the VLAN texts in them. A bad reply may be
 // refused, never crash; a VLAN text always reads as some VLAN.
 #include "core/devices/framework/family_services.h"
-#include "core/app/app_context.h"
+#include "support/fuzz_services.h"
+
 #include "core/devices/kv758/device.h"
 #include "core/common/json_read.h"
 #include "core/devices/kv758/switch_pages.h"
@@ -35,9 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         switchIdFrom(json::at(port, {"switchId"}));
     }
 
-    // One instance for the whole run: reading uses none of its services.
-    static AppContext context;
-    Device device(context);
+    Device device(fuzz::FuzzServices::instance());
     try {
         device.settings = Json::object();
         device.settings["options"]["switches"] = Json::array({{{"switchId", 1}, {"ipaddr", "10.0.0.1"}, {"portCount", 8}},

@@ -2,9 +2,12 @@
 # scripts/fuzz.sh <target> <seconds> [libFuzzer options...]
 #
 # Configures (once) and builds the clang fuzz folder, then runs one target
-# for the given time, starting from its stored corpus. A finding of either
-# sanitizer stops the run and its input is saved as crash-* beside the run's
-# new inputs; copy it into fuzz/corpus/<target>/ once it is mended.
+# for the given time, starting from its stored corpus. The folder builds the
+# files of src/ the targets call (fuzz/parser_sources.cmake) into one
+# instrumented library, and the target links what it reaches of it. A
+# finding of either sanitizer stops the run and its input is saved as
+# crash-* beside the run's new inputs; copy it into fuzz/corpus/<target>/
+# once it is mended.
 #
 # FUZZ_BUILD    the fuzz build folder (build-fuzz)
 # FUZZ_WORK     where new inputs and findings go (<build>/fuzz-runs/<target>)
@@ -23,6 +26,12 @@ if [ ! -f "$root/fuzz/fuzz_$name.cpp" ]; then
   echo "No fuzz target fuzz/fuzz_$name.cpp" >&2
   exit 2
 fi
+for tool in clang++ ld.lld; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "The fuzz build needs $tool: apt-get install clang lld" >&2
+    exit 2
+  fi
+done
 build=${FUZZ_BUILD:-$root/build-fuzz}
 work=${FUZZ_WORK:-$build/fuzz-runs/$name}
 

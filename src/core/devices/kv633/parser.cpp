@@ -1,6 +1,7 @@
 #include "core/devices/kv633/parser.h"
 
 #include "core/devices/kv633/device.h"
+#include "core/devices/sxmatrix/status_record_json.h"
 
 namespace kelzo::kv633 {
 
@@ -95,7 +96,7 @@ std::optional<SxStatusRecord> statusFromJson(const Json &json)
         } else if (it->is_array()) {
             QList<int> values;
             for (const Json &v : *it)
-                values << (v.is_number_integer() ? v.get<int>() : 0);
+                values << sxmatrix::statusByteOf(v);
             status.groups.append({key, values});
         }
     }

@@ -78,8 +78,12 @@ StatusRead parseStatusReply(const QString &body)
     }
     for (qsizetype f = tail; f < fields.size() - 1; ++f) {
         const QStringList parts = fields[f].split(QLatin1Char(':'));
-        if (parts.size() >= 2)
-            received[parts[0].toStdString()] = parts[1];
+        if (parts.size() < 2)
+            continue;
+        // A field named like an output ("3:x") never replaces that output's status.
+        const std::string name = parts[0].toStdString();
+        if (!received.contains(name) || !received[name].is_object())
+            received[name] = parts[1];
     }
     read.received = received;
 

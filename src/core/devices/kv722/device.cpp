@@ -1,6 +1,7 @@
 #include "core/devices/kv722/device.h"
 
 #include "core/devices/framework/common_logins.h"
+#include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/demo_refusal.h"
@@ -64,6 +65,30 @@ bool choiceAllowed(AvChoice which, int value)
         return (value >= 0 && value <= 3) || value == 8;
     }
     return false;
+}
+
+// The member of `parent` as a map, made one where a stored state holds
+// anything else, so that a record of the wrong shape opens with the defaults.
+Json &mapIn(Json &parent, const std::string &key)
+{
+    if (!parent.is_object())
+        parent = Json::object();
+    Json &child = parent[key];
+    if (!child.is_object())
+        child = Json::object();
+    return child;
+}
+
+// The name lists of a settings map; what is not a list is left out.
+Json nameLists(const Json &settings)
+{
+    Json lists = Json::object();
+    const Json &given = json::at(settings, {"name"});
+    if (given.is_object())
+        for (auto it = given.begin(); it != given.end(); ++it)
+            if (it.value().is_array())
+                lists[it.key()] = it.value();
+    return lists;
 }
 
 Json decodedText(const DeviceItem &record, const RequiredField<QString> &field)
@@ -147,19 +172,20 @@ QStringList Device::names(const char *key) const
 
 Json Device::parsePorts(const Json &from)
 {
-    const Json given = from.value("name", Json::object());
+    const Json given = nameLists(from);
+    const Json &source = json::arrayAt(from, {"source_mx"});
     for (int n = 1; n <= kPorts; ++n) {
         const std::string key = std::to_string(n);
-        const Json source = from.value("source_mx", Json::array());
-        const int routed = source.is_array() && n - 1 < int(source.size()) && source[n - 1].is_number_integer()
-                               ? source[n - 1].get<int>()
-                               : n - 1;
-        ports["outputs"][key]["in"] = std::to_string(routed + 1);
+        const std::optional<int> stored = n - 1 < int(source.size()) && source[n - 1].is_number_integer()
+                                              ? json::int32Of(source[n - 1])
+                                              : std::nullopt;
+        const qint64 routed = stored.value_or(n - 1);
+        mapIn(mapIn(ports, "outputs"), key)["in"] = std::to_string(routed + 1);
         for (const auto &[side, stem] : {std::pair{"outputs", "Output"}, std::pair{"inputs", "Input"}}) {
-            const Json list = given.value(side, Json::array());
-            ports[side][key]["name"] = list.is_array() && n - 1 < int(list.size()) && list[n - 1].is_string()
-                                           ? list[n - 1].get<std::string>()
-                                           : stem + key;
+            const Json &list = json::arrayAt(given, {side});
+            mapIn(mapIn(ports, side), key)["name"] = n - 1 < int(list.size()) && list[n - 1].is_string()
+                                                         ? list[n - 1].get<std::string>()
+                                                         : stem + key;
         }
     }
     return ports;
@@ -167,34 +193,36 @@ Json Device::parsePorts(const Json &from)
 
 Json Device::parsePresets(const Json &from)
 {
-    Json given = from.value("name", Json::object());
-    if (!given.contains("presets") || !given["presets"].is_array())
+    Json given = nameLists(from);
+    if (!given.contains("presets"))
         given["presets"] = Json(QStringList{QStringLiteral("Preset1"), QStringLiteral("Preset2"), QStringLiteral("Preset3"),
                                             QStringLiteral("Preset4"), QStringLiteral("Preset5"), QStringLiteral("Preset6"),
                                             QStringLiteral("Preset7"), QStringLiteral("Preset8")});
     const QStringList fallback = factoryPresetNames();
-    if (!given.contains("factoryPresets") || !given["factoryPresets"].is_array())
+    if (!given.contains("factoryPresets"))
         given["factoryPresets"] = Json(fallback);
     if (&from == &settings)
         settings["name"] = given;
     for (int n = 1; n <= kPresets; ++n) {
         const Json &list = given["presets"];
+        Json &preset = mapIn(modes, std::to_string(n));
         if (n - 1 < int(list.size()) && list[n - 1].is_string())
-            modes[std::to_string(n)]["name"] = list[n - 1];
-        if (!modes[std::to_string(n)].contains("data"))
-            modes[std::to_string(n)]["data"] = Json::object();
+            preset["name"] = list[n - 1];
+        if (!preset.contains("data"))
+            preset["data"] = Json::object();
     }
-    Json &factory = modes["factoryPresets"];
+    Json &factory = mapIn(modes, "factoryPresets");
     for (const char *category : {"Matrix", "Video Wall", "MultiView"})
-        if (!factory.contains(category) || !factory[category].is_object())
-            factory[category] = Json::object();
+        mapIn(factory, category);
     for (int i = 0; i < kFactoryPresets; ++i) {
         const Json &list = given["factoryPresets"];
         const std::string title = i < int(list.size()) && list[i].is_string() ? list[i].get<std::string>()
                                                                                : fallback[i].toStdString();
         const std::string number = std::to_string(i);
         for (auto &[category, entries] : factory.items()) {
-            Json &entry = entries[number];
+            if (!entries.is_object())
+                continue;
+            Json &entry = mapIn(entries, number);
             if (!entry.contains("title"))
                 entry["title"] = title;
             if (!entry.contains("preset"))

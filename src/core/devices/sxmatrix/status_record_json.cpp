@@ -20,6 +20,14 @@ Json statusRecordToJson(const SxStatusRecord &record)
     return json;
 }
 
+int statusByteOf(const Json &value)
+{
+    if (!value.is_number_integer())
+        return 0;
+    const qint64 byte = value.get<qint64>();
+    return byte >= 0 && byte <= 255 ? int(byte) : 0;
+}
+
 std::optional<SxStatusRecord> statusRecordFromJson(const Json &json, const char *requiredGroup)
 {
     if (!json.is_object() || !json.contains(requiredGroup) || !json.contains("name") || !json["name"].is_object())
@@ -38,7 +46,7 @@ std::optional<SxStatusRecord> statusRecordFromJson(const Json &json, const char 
         } else if (it->is_array()) {
             QList<int> values;
             for (const Json &v : *it)
-                values << (v.is_number_integer() ? v.get<int>() : 0);
+                values << statusByteOf(v);
             record.groups.append({QString::fromStdString(it.key()), values});
         }
     }

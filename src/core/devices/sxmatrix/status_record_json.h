@@ -11,8 +11,11 @@
 namespace kelzo::sxmatrix {
 
 Json statusRecordToJson(const SxStatusRecord &record);
+// A stored value as the status byte it stands for: what no status reply can
+// hold (no integer, or one outside 0 to 255) reads as 0.
+int statusByteOf(const Json &value);
 // Nothing when the stored map is no status record: not a map, no name map,
-// or `requiredGroup` missing. A value that is not an integer reads as 0.
+// or `requiredGroup` missing. Values are read with statusByteOf().
 std::optional<SxStatusRecord> statusRecordFromJson(const Json &json, const char *requiredGroup);
 
 } // namespace kelzo::sxmatrix

@@ -1,5 +1,6 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/kv633/device.h"
+#include "core/devices/kv633/parser.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/sxmatrix/sx_status_frame.h"
@@ -43,6 +44,21 @@ class TestKv633Device : public QObject
     }
 
 private Q_SLOTS:
+    // A stored route that no status reply can hold opens as input 1, never as
+    // a number past the int range.
+    void storedRoutesPastAByte()
+    {
+        const Json saved = parseJson(R"({"video_mx": [2147483647, 256, -1, 2], "name": {}})");
+        const std::optional<sxmatrix::SxStatusRecord> status = statusFromJson(saved);
+        QVERIFY(status);
+        const Json settings = settingsOf(*status);
+        QCOMPARE(settings["o1"], Json("1"));
+        QCOMPARE(settings["o2"], Json("1"));
+        QCOMPARE(settings["o3"], Json("1"));
+        QCOMPARE(settings["o4"], Json("3"));
+        QCOMPARE(portsOf(*status, defaultEdidSlots())["outputs"]["1"]["in"], Json("1"));
+    }
+
     // The login posts base64 credentials to "/login.set<ms>"; the commands then
     // carry the percent-encoded session cookie.
     void loginAndCookie()

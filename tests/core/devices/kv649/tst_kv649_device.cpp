@@ -98,6 +98,8 @@ private Q_SLOTS:
         noTail.replaceInStrings(QStringLiteral("ded:1"), QStringLiteral("xed:1"));
         QStringList fewMatches = fields;
         fewMatches[3] = QStringLiteral("AO:1 HDMI:1");
+        QStringList outputNamedField = fields;
+        outputNamedField.insert(fields.indexOf(QStringLiteral("ded:1")) + 1, QStringLiteral("1:x"));
         QTest::newRow("whole reply") << joined(fields) << 4 << "Cam" << "Show" << "Talk";
         QTest::newRow("49 fields keep the old status") << joined(fields.mid(0, 49)) << 1 << "In1" << "P1" << "P5";
         QTest::newRow("50 fields parse, without names")
@@ -106,6 +108,7 @@ private Q_SLOTS:
         QTest::newRow("fewer than 104 values keep everything") << joined(fewMatches) << 1 << "In1" << "P1" << "P5";
         QTest::newRow("two digits read the first") << joined(twoDigits) << 3 << "Cam" << "Show" << "Talk";
         QTest::newRow("missing grp5 keeps the old names") << joined(noGrp5) << 4 << "Cam" << "Show" << "P5";
+        QTest::newRow("a field named as an output keeps its status") << joined(outputNamedField) << 4 << "Cam" << "Show" << "Talk";
     }
     void status()
     {

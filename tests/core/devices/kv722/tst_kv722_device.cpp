@@ -367,6 +367,40 @@ private Q_SLOTS:
         QCOMPARE(demo.size(), std::size_t(59));
     }
 
+    // A stored map of the wrong shape is read as far as it goes: the ports,
+    // names and presets it cannot give are the defaults, and opening never throws.
+    void storedStateOfTheWrongShape_data()
+    {
+        QTest::addColumn<QString>("savemodelist");
+        QTest::addColumn<QString>("portnamelist");
+        QTest::addColumn<QString>("modenamelist");
+        QTest::newRow("names a list") << R"({"source_mx": [0, 1, 2, 3], "name": [1]})" << "" << "";
+        QTest::newRow("name lists of numbers") << R"({"source_mx": [0], "name": {"inputs": [1, 2], "presets": 7}})" << "" << "";
+        QTest::newRow("port sides not maps") << "" << R"({"inputs": 5, "outputs": {"1": 7, "2": [1]}})" << "";
+        QTest::newRow("presets not maps") << "" << "" << R"({"1": 3, "2": [], "factoryPresets": {"Matrix": [1], "x": 2}})";
+        QTest::newRow("factory presets a list") << "" << "" << R"({"factoryPresets": [1], "3": {"data": 1}})";
+    }
+
+    void storedStateOfTheWrongShape()
+    {
+        QFETCH(QString, savemodelist);
+        QFETCH(QString, portnamelist);
+        QFETCH(QString, modenamelist);
+        Device device(m_sandbox.context());
+        device.item = test::sxRecord(QStringLiteral("10.0.0.2"), QStringLiteral("722"));
+        device.item.savemodelist = savemodelist;
+        device.item.portnamelist = portnamelist;
+        device.item.modenamelist = modenamelist;
+        device.init();
+        QCOMPARE(device.inputPorts().size(), qsizetype(kPorts));
+        QCOMPARE(device.outputPorts().size(), qsizetype(kPorts));
+        QCOMPARE(device.outputPorts().value(1).name, QStringLiteral("Output2"));
+        QCOMPARE(device.inputPorts().value(0).name, QStringLiteral("Input1"));
+        QCOMPARE(device.presetList().presets.size(), qsizetype(kPresets));
+        for (const char *category : {"Matrix", "Video Wall", "MultiView"})
+            QCOMPARE(device.modes["factoryPresets"][category].size(), std::size_t(kFactoryPresets));
+    }
+
     // The demo's unit: any login, its status read as a unit's, changes kept.
     void demo()
     {

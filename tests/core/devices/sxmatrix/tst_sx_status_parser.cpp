@@ -1,4 +1,5 @@
 #include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/sxmatrix/status_record_json.h"
 #include "peers/sxmatrix/sx_status_frame.h"
 
 #include <QtTest>
@@ -152,6 +153,31 @@ private Q_SLOTS:
         QVERIFY(!parsed.record);
         QCOMPARE(parsed.markerMissing, markerMissing);
         QVERIFY(!parsed.error.isEmpty());
+    }
+
+    // A stored record holds what a status reply can: a value that is no
+    // status byte (0 to 255) reads as 0, as one that is no integer does.
+    void storedValues_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("value");
+        QTest::newRow("a byte") << "7" << 7;
+        QTest::newRow("the largest byte") << "255" << 255;
+        QTest::newRow("past a byte") << "256" << 0;
+        QTest::newRow("the largest int") << "2147483647" << 0;
+        QTest::newRow("past an int") << "4294967297" << 0;
+        QTest::newRow("negative") << "-1" << 0;
+        QTest::newRow("text") << "\"7\"" << 0;
+    }
+
+    void storedValues()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, value);
+        const Json json = parseJson(QStringLiteral(R"({"source_mx": [%1, 3], "name": {}})").arg(stored).toUtf8());
+        const std::optional<SxStatusRecord> record = statusRecordFromJson(json, "source_mx");
+        QVERIFY(record);
+        QCOMPARE(record->group(QStringLiteral("source_mx")), (QList<int>{value, 3}));
     }
 
     void groupAtReplyEnd()

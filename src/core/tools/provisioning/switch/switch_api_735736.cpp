@@ -131,29 +131,8 @@ QCoro::Task<SwitchPortSnapshot> snapshot(std::shared_ptr<State> state)
         co_await client->getPoe();
     } catch (const std::exception &) {
     }
-    SwitchPortSnapshot out;
-    const QList<Json> listed = Kv735SwitchClient::portsList(ports);
-    for (const Json &entry : listed) {
-        const std::optional<int> number = lenientInt(entry, "portNumber");
-        if (!number)
-            continue;
-        const int pvid = lenientInt(entry, "pvid").value_or(1);
-        const bool isolated = state->isolatedPorts.contains(*number)
-                              || (pvid > SwitchApi::kIsolationVlanBase + SwitchApi::kFirstPort - 1
-                                  && pvid <= SwitchApi::kIsolationVlanBase + SwitchApi::kLastPort);
-        out.ports.append({*number, !isolated, pvid});
-    }
-    if (listed.isEmpty() && state->config) {
-        for (int port = 1; port <= state->config->portCount; ++port) {
-            if (state->isolatedPorts.contains(port)) {
-                SwitchApi::checkPorts({port});
-                out.ports.append({port, false, SwitchApi::kIsolationVlanBase + port});
-            } else {
-                out.ports.append({port, true, state->plannedVlanByPort.value(port, 1)});
-            }
-        }
-    }
-    co_return out;
+    co_return SwitchApi735736::snapshotOf(ports, state->isolatedPorts, state->plannedVlanByPort,
+                                          state->config ? std::optional<int>(state->config->portCount) : std::nullopt);
 }
 
 QCoro::Task<> isolate(std::shared_ptr<State> state, QList<int> ports, QString action, bool singlePort)
@@ -231,6 +210,34 @@ SwitchApi735736::SwitchApi735736(SwitchMutationLog &log, HttpService &http, Swit
 QCoro::Task<> SwitchApi735736::connect(SwitchConnectionConfig config)
 {
     return switch735::connectSwitch(m_state, std::move(config));
+}
+
+SwitchPortSnapshot SwitchApi735736::snapshotOf(const Json &portTable, const QSet<int> &isolatedPorts,
+                                               const QMap<int, int> &plannedVlanByPort, std::optional<int> portCount)
+{
+    SwitchPortSnapshot out;
+    const QList<Json> listed = Kv735SwitchClient::portsList(portTable);
+    for (const Json &entry : listed) {
+        const std::optional<int> number = switch735::lenientInt(entry, "portNumber");
+        if (!number)
+            continue;
+        const int pvid = switch735::lenientInt(entry, "pvid").value_or(1);
+        const bool isolated = isolatedPorts.contains(*number)
+                              || (pvid > SwitchApi::kIsolationVlanBase + SwitchApi::kFirstPort - 1
+                                  && pvid <= SwitchApi::kIsolationVlanBase + SwitchApi::kLastPort);
+        out.ports.append({*number, !isolated, pvid});
+    }
+    if (listed.isEmpty() && portCount) {
+        for (int port = 1; port <= *portCount; ++port) {
+            if (isolatedPorts.contains(port)) {
+                SwitchApi::checkPorts({port});
+                out.ports.append({port, false, SwitchApi::kIsolationVlanBase + port});
+            } else {
+                out.ports.append({port, true, plannedVlanByPort.value(port, 1)});
+            }
+        }
+    }
+    return out;
 }
 
 QCoro::Task<SwitchPortSnapshot> SwitchApi735736::getPortSnapshot()

@@ -3,10 +3,12 @@
 // The KV-735/736 switches, changed through their switch.cgi: port N is
 // isolated on VLAN 3800 + N and opened again on the VLAN planned for it. The
 // planned VLANs and the ports this instance isolated survive a reconnect.
+#include "core/common/json.h"
 #include "core/tools/provisioning/switch/switch_api.h"
 
 #include <QMap>
 #include <QSet>
+#include <optional>
 
 namespace kelzo::provisioning {
 
@@ -28,6 +30,13 @@ public:
     QCoro::Task<> ensureVlan(int vlan) override;
     QCoro::Task<> saveToBoot() override;
     QCoro::Task<> disconnect() override;
+
+    // The snapshot of the port table a switch listed: a port is disabled when
+    // this instance isolated it or its PVID is an isolation VLAN. A switch
+    // that lists no ports gets ports 1 to `portCount` as this instance left
+    // them, and none without a count.
+    static SwitchPortSnapshot snapshotOf(const Json &portTable, const QSet<int> &isolatedPorts,
+                                         const QMap<int, int> &plannedVlanByPort, std::optional<int> portCount);
 
     bool isConnected() const;
     QMap<int, int> plannedVlanByPort() const;
