@@ -390,6 +390,11 @@ void AvBulkProvisionWizardPage::rebuild()
         in.onStepTap = [this](int position) { detachShown(this, tapStep(position), QStringLiteral("Changing step")); };
     in.showSwitchIpNotice = c.needsSwitchSetup() && !job.switchSetupComplete() && step >= 1;
     in.showSavedProgress = !job.registry.isEmpty() && step >= 2;
+    QStringList saveProblems;
+    for (const std::optional<QString> &problem : {c.jobSaveError(), c.switchPasswordNotice()})
+        if (problem)
+            saveProblems << *problem;
+    in.saveProblem = saveProblems.join(u'\n');
     m_chrome->set(in);
 
     showStep(step);

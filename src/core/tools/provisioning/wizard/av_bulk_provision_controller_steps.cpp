@@ -6,6 +6,7 @@
 #include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
 #include "core/tools/provisioning/ip_pool_allocator.h"
+#include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_rules.h"
 
 #include <QPointer>
@@ -367,6 +368,7 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     m_poolSweepResult.reset();
     m_poolSweepMessage.reset();
     m_jobSaveError.reset();
+    m_switchPasswordNotice.reset();
     m_isolationRestoreNotice.reset();
     exitPortReviewMode();
 
@@ -384,6 +386,9 @@ QCoro::Task<void> AvBulkProvisionController::_clearSavedJob()
     QPointer<AvBulkProvisionController> self(this);
     try {
         co_await m_services.jobs.clear();
+    } catch (const SwitchPasswordNotKept &e) {
+        if (self)
+            _notePasswordProblem(e.message());
     } catch (const std::exception &e) {
         if (self)
             m_jobSaveError = QStringLiteral("The saved job could not be cleared: ") + errorText(e);
