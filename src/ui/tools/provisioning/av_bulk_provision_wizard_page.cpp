@@ -281,7 +281,8 @@ void AvBulkProvisionWizardPage::build()
     column->addWidget(m_host, 1);
 
     auto *bar = new QWidget(m_main);
-    bar->setObjectName(QStringLiteral("wizardBottomBar"));
+    // The page's bottom navigation: message bars stand above it, never over Back and Continue.
+    bar->setObjectName(QStringLiteral("bottomNavigation"));
     setFooter(bar);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 8, 16, 8);

@@ -15,6 +15,7 @@
 #include "ui/tools/provisioning/provision_ports_step.h"
 #include "ui/tools/provisioning/switch_ip_field.h"
 #include "ui/tools/provisioning/wizard_step_header.h"
+#include "ui/widgets/message_bars.h"
 #include "ui/widgets/selectable_chip.h"
 #include "ui/widgets/toggle_switch.h"
 
@@ -342,6 +343,7 @@ private Q_SLOTS:
         QTest::newRow("no switch address") << "ip:" << 0 << "Enter the switch IP to continue.";
         QTest::newRow("not an address") << "ip:abc" << 0 << "Enter the switch IP to continue.";
         QTest::newRow("leading zeros") << "ip:010.000.000.001" << 0 << "Enter the switch IP to continue.";
+        QTest::newRow("no switch model") << "nomodel" << 0 << "Choose the switch model to continue.";
         QTest::newRow("manual, bad pools") << "pools" << 0 << "Finish Setup before continuing.";
         QTest::newRow("no ports") << "noports" << 1 << "Select at least one port to provision.";
         QTest::newRow("nothing provisioned") << "manual" << 3 << "Provision a device before Verify.";
@@ -358,11 +360,14 @@ private Q_SLOTS:
         QVERIFY(test::wizardReady(page.get()));
         AvBulkProvisionController &c = page->controller();
         ProvisionJob job = setup.startsWith(QLatin1String("ip:")) || setup == QLatin1String("noports") ||
+                                   setup == QLatin1String("nomodel") ||
                                    setup == QLatin1String("running") || setup == QLatin1String("verify")
                                ? savedSwitchJob()
                                : manualJob(false);
         if (setup.startsWith(QLatin1String("ip:")))
             job.switchIp = setup.mid(3);
+        if (setup == QLatin1String("nomodel"))
+            job.switchModel.reset();
         if (setup == QLatin1String("pools"))
             job.ipPools = IpPoolConfig::of({QStringLiteral("10.0.0.50"), QStringLiteral("10.0.0.10"),
                                             QStringLiteral("10.0.1.10"), QStringLiteral("10.0.1.50")});
@@ -386,6 +391,14 @@ private Q_SLOTS:
         test::waitTask(page->continueFromStep());
         QTRY_VERIFY2(test::shownMessages(page.get()).contains(hint), qPrintable(test::shownMessages(page.get()).join('|')));
         QCOMPARE(c.step(), step);
+        // The message stands above Back and Continue.
+        QWidget *bar = pageMessageBar(page.get());
+        QVERIFY(bar);
+        const QRect barArea(bar->mapTo(page.get(), QPoint(0, 0)), bar->size());
+        for (QWidget *button : {static_cast<QWidget *>(page->forwardButton()), static_cast<QWidget *>(page->backButton())})
+            QVERIFY(!barArea.intersects(QRect(button->mapTo(page.get(), QPoint(0, 0)), button->size())));
+        if (QTest::currentDataTag() == QByteArray("no switch model"))
+            test::saveScreenshot(page.get(), QStringLiteral("wizard_setup_hint_no_model_800x600"));
         Access::setRunning(c, false);
     }
 

@@ -138,8 +138,15 @@ QString AvBulkProvisionController::validationHint(int rawStep) const
 {
     switch (rawStep) {
     case 0:
-        return usesManualCabling() ? QStringLiteral("Finish Setup before continuing.")
-                                   : QStringLiteral("Enter the switch IP to continue.");
+        // With switch control the hint names what is missing, in the order the step asks for it.
+        if (usesManualCabling())
+            return QStringLiteral("Finish Setup before continuing.");
+        if (!m_job->switchModel)
+            return QStringLiteral("Choose the switch model to continue.");
+        // A right address with pools at fault: the general hint, as with manual cabling.
+        if (checkIp(m_job->switchIp.trimmed()) && m_job->ipPools.validate())
+            return QStringLiteral("Finish Setup before continuing.");
+        return QStringLiteral("Enter the switch IP to continue.");
     case 1:
         return QStringLiteral("Select at least one port to provision.");
     case 2: {
