@@ -19,6 +19,7 @@
 #include "ui/widgets/selectable_chip.h"
 #include "ui/widgets/toggle_switch.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -187,7 +188,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<bool>("switchControl");
-        for (const QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
+        for (const QSize size : {QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)}) {
             const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
             QTest::newRow(qPrintable(QStringLiteral("switch ") + name)) << size << true;
             QTest::newRow(qPrintable(QStringLiteral("manual ") + name)) << size << false;
@@ -217,6 +218,26 @@ private Q_SLOTS:
                      QStringLiteral("VLAN and save available. Use switch port control when supported, or manual cabling."));
             QVERIFY(setup->findChild<QWidget *>(QStringLiteral("jobSummaryCard")));
             QVERIFY(setup->findChild<QWidget *>(QStringLiteral("liveBadge")));
+            // The switches go by the names the catalogue and the device list give them.
+            auto *models = setup->findChild<QComboBox *>(QStringLiteral("switchModelBox"));
+            QStringList names;
+            for (int i = 0; i < models->count(); ++i)
+                names << models->itemText(i);
+            QCOMPARE(names, (QStringList{"Select switch model…", "KV-612", "KV-613", "KV-652", "KV-653", "KV-735", "KV-736"}));
+            QCOMPARE(models->currentText(), QStringLiteral("KV-735"));
+            QCOMPARE(setup->findChild<QLabel *>(QStringLiteral("switchChip"))->text(), QStringLiteral("KV-735"));
+            // Its list shows every entry whole.
+            models->showPopup();
+            QAbstractItemView *list = models->view();
+            QTRY_VERIFY(list->isVisible());
+            for (int i = 0; i < models->count(); ++i) {
+                const QRect row = list->visualRect(list->model()->index(i, 0));
+                QVERIFY2(row.top() >= 0 && row.bottom() < list->viewport()->height(), qPrintable(models->itemText(i)));
+            }
+            test::saveScreenshot(list->window(), QStringLiteral("provisioning_wizard_setup_models_%1x%2")
+                                                     .arg(window.width())
+                                                     .arg(window.height()));
+            models->hidePopup();
         }
         test::saveScreenshot(page.get(), QStringLiteral("provisioning_wizard_setup_%1_%2x%3")
                                              .arg(switchControl ? QStringLiteral("switch") : QStringLiteral("manual"))
