@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
 
@@ -56,6 +57,21 @@ QString header(AvBulkProvisionWizardPage *page, const QString &name)
 {
     auto *label = page->chrome()->header()->findChild<QLabel *>(name);
     return label ? label->text() : QString();
+}
+
+// The shown texts that speak of touch gestures, which a mouse does not make.
+QStringList touchWordsShown(QWidget *root)
+{
+    static const QRegularExpression touch(QStringLiteral("\\b(tap|taps|tapped|long-press|long press|swipe)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisibleTo(root) && touch.match(label->text()).hasMatch())
+            found << label->text();
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        if (button->isVisibleTo(root) && touch.match(button->text()).hasMatch())
+            found << button->text();
+    return found;
 }
 
 } // namespace
@@ -327,6 +343,7 @@ private Q_SLOTS:
             QTRY_COMPARE(header(page.get(), QStringLiteral("stepPosition")), QStringLiteral("%1/%2").arg(i + 1).arg(count));
             QCOMPARE(header(page.get(), QStringLiteral("stepPercent")),
                      QStringLiteral("%1%").arg(WizardStepHeader::percent(i, count)));
+            QVERIFY2(touchWordsShown(page.get()).isEmpty(), qPrintable(touchWordsShown(page.get()).join(u'|')));
             if (mode == QLatin1String("switch") && steps[i] == 0) {
                 auto *setup = qobject_cast<JobSetupStep *>(page->stepWidget());
                 QVERIFY(setup && setup->switchBlock()->isVisible());

@@ -153,7 +153,7 @@ CommitStep::CommitStep(AvBulkProvisionController &controller, QWidget *parent)
     column->addSpacing(8);
     column->addWidget(m_exportCard);
 
-    m_hint = new QLabel(QStringLiteral("Tap any device in the pipeline above for full registry details."), this);
+    m_hint = new QLabel(QStringLiteral("Click any device in the pipeline above for full registry details."), this);
     m_hint->setObjectName(QStringLiteral("commitHint"));
     m_hint->setWordWrap(true);
     setTextRole(m_hint, TextRole::muted);
