@@ -347,6 +347,7 @@ void RemoteMainScaffold::refresh()
                        && (state == RemoteConnectionState::awaitingTvApproval || state == RemoteConnectionState::failed);
     RemotePairingCoachInputs inputs;
     inputs.state = state;
+    inputs.prompt = m_options.pairingPrompt;
     inputs.brandLabel = m_options.brandLabel.value_or(m_options.title);
     inputs.accentColor = m_options.accentColor;
     inputs.timeout = m_options.approvalTimeout;

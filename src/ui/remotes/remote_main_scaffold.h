@@ -9,6 +9,7 @@
 #include "core/data/device_item.h"
 #include "core/services/services_of.h"
 #include "ui/remotes/remote_pad.h"
+#include "ui/remotes/remote_pairing_coach.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -25,7 +26,6 @@ class QVBoxLayout;
 namespace kelzo {
 
 class RemoteConnectionChip;
-class RemotePairingCoach;
 class RemoteShortcutsSheet;
 class RemoteStatusBanner;
 
@@ -65,6 +65,7 @@ struct RemoteScaffoldOptions {
     QString powerOnHint;
     QString powerOffHint;
     std::chrono::seconds approvalTimeout{60};
+    RemotePairingPrompt pairingPrompt = RemotePairingPrompt::allowOnTv;
     std::optional<QString> brandLabel;
     QList<RemotePadAction> extras;
     std::function<QWidget *(QWidget *parent, const RemotePadBuildArgs &args)> padBuilder;

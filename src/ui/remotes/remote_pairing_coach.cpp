@@ -151,17 +151,27 @@ void RemotePairingCoach::refresh()
     m_badge->setPixmap(badgePixmap(failed ? QStringLiteral("error_outline") : QStringLiteral("tv"), m_inputs.accentColor,
                                    devicePixelRatioF()));
     m_headline->setText(failed ? QStringLiteral("Pairing didn\u2019t finish") : QStringLiteral("Look at your TV"));
+    const bool pin = m_inputs.prompt == RemotePairingPrompt::pinOnTv;
     if (failed) {
         const QString detail = m_inputs.detail.trimmed();
-        m_body->setText(!detail.isEmpty()
-                            ? detail
-                            : QStringLiteral("The TV didn\u2019t approve in time, or the prompt was denied. Keep the TV on "
-                                             "the same network, then try again. Use Re-pair if you previously denied "
-                                             "this app."));
+        if (!detail.isEmpty())
+            m_body->setText(detail);
+        else if (pin)
+            m_body->setText(QStringLiteral("The PIN wasn\u2019t entered in time, or the TV refused it. Keep the TV on "
+                                           "and on the same network, then try again. Re-pair asks the TV for a new "
+                                           "PIN."));
+        else
+            m_body->setText(QStringLiteral("The TV didn\u2019t approve in time, or the prompt was denied. Keep the TV on "
+                                           "the same network, then try again. Use Re-pair if you previously denied "
+                                           "this app."));
+    } else if (pin) {
+        m_body->setText(QStringLiteral("A PIN should appear on the ") + m_inputs.brandLabel
+                        + QStringLiteral(" screen. Type it into the PIN box here and click Pair. This only needs to "
+                                         "happen once."));
     } else {
         m_body->setText(QStringLiteral("A prompt should appear on the ") + m_inputs.brandLabel
-                        + QStringLiteral(" screen. Tap Allow or Accept to pair with Kelzo Control. This only needs to "
-                                         "happen once."));
+                        + QStringLiteral(" screen. Choose Allow or Accept there with the TV\u2019s remote to pair with "
+                                         "Kelzo Control. This only needs to happen once."));
     }
     m_progress->setVisible(waiting);
     m_waiting->setVisible(waiting);
@@ -173,9 +183,9 @@ void RemotePairingCoach::refresh()
         QPalette palette = m_progress->palette();
         palette.setColor(QPalette::Highlight, m_inputs.accentColor);
         m_progress->setPalette(palette);
-        m_waiting->setText(m_remaining >= 1
-                               ? QStringLiteral("Waiting for TV approval \u00B7 %1s").arg(m_remaining)
-                               : QStringLiteral("Almost out of time\u2026"));
+        const QString waitingFor = pin ? QStringLiteral("Waiting for the PIN") : QStringLiteral("Waiting for TV approval");
+        m_waiting->setText(m_remaining >= 1 ? waitingFor + QStringLiteral(" \u00B7 %1s").arg(m_remaining)
+                                            : QStringLiteral("Almost out of time\u2026"));
     }
     m_buttons->setVisible(failed && (m_inputs.onRetry || m_inputs.onRePair));
     m_rePair->setVisible(failed && bool(m_inputs.onRePair));

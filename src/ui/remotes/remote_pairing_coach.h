@@ -1,8 +1,9 @@
 #pragma once
 
 // The card shown in place of the pad while a TV waits for the user to allow
-// this program, and after such an approval failed: what to do, a countdown of
-// the time the TV usually allows, and Try again / Re-pair after a failure.
+// this program or to type the PIN it shows, and after such an approval
+// failed: what to do, a countdown of the time the TV usually allows, and Try
+// again / Re-pair after a failure.
 // It only displays; the controller decides when an attempt has failed.
 #include "core/remotes/remote_controller.h"
 
@@ -18,8 +19,13 @@ class QPushButton;
 
 namespace kelzo {
 
+// What the TV shows while it waits: a prompt to allow this program, chosen
+// with the TV's own remote, or a PIN to type in here.
+enum class RemotePairingPrompt { allowOnTv, pinOnTv };
+
 struct RemotePairingCoachInputs {
     RemoteConnectionState state = RemoteConnectionState::idle;
+    RemotePairingPrompt prompt = RemotePairingPrompt::allowOnTv;
     QString brandLabel;
     QColor accentColor;
     std::chrono::seconds timeout{60};

@@ -118,6 +118,8 @@ HttpPeerReply FakeRokuEcp::reply(const HttpPeerRequest &request)
         --m_inFlight;
         return HttpPeerReply::text(status, QByteArray());
     };
+    if (holdCommands)
+        return HttpPeerReply::held(answer);
     if (commandDelay_ms > 0)
         return HttpPeerReply::after(commandDelay_ms, answer);
     return answer();

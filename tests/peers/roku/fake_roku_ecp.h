@@ -4,7 +4,8 @@
 // its own in 127.0.0.0/8, so a record's address reaches it as a Roku's
 // would. Answers the device-info and apps queries, channel icons, key presses
 // and launches; any of them can be told to answer another status (202, 403,
-// 404, 503 ...) or to answer late. Logs every request as "POST /keypress/Home".
+// 404, 503 ...), to answer late, or (key presses and launches) to hold the
+// answer until the test lets it go. Logs every request as "POST /keypress/Home".
 #include "peers/http_peer.h"
 
 #include <QHash>
@@ -50,6 +51,10 @@ public:
     // Key presses and launches answer after this long; the device-info and apps queries after the other.
     int commandDelay_ms = 0;
     int queryDelay_ms = 0;
+    // Key presses and launches wait for their answer until releaseHeldCommands().
+    bool holdCommands = false;
+    void releaseHeldCommands() { m_peer.releaseHeld(); }
+    int heldCommands() const { return m_peer.heldCount(); }
     // Per path ("/keypress/Home"): the status for that path alone.
     QHash<QString, int> statusFor;
 

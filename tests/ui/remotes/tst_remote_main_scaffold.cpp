@@ -591,6 +591,62 @@ private Q_SLOTS:
         coach.setInputs(inputs(State::ready, 0));
         QVERIFY(!coach.isVisible());
     }
+
+    // The words fit what the TV shows, and name what a desktop user does.
+    void coachWordsFitThePrompt_data()
+    {
+        QTest::addColumn<int>("prompt");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("waiting");
+        const int allow = int(RemotePairingPrompt::allowOnTv);
+        const int pin = int(RemotePairingPrompt::pinOnTv);
+        QTest::newRow("allow prompt, waiting")
+            << allow << int(State::awaitingTvApproval)
+            << "A prompt should appear on the Den TV screen. Choose Allow or Accept there with the TV\u2019s remote to "
+               "pair with Kelzo Control. This only needs to happen once."
+            << "Waiting for TV approval \u00B7 89s";
+        QTest::newRow("allow prompt, failed")
+            << allow << int(State::failed)
+            << "The TV didn\u2019t approve in time, or the prompt was denied. Keep the TV on the same network, then try "
+               "again. Use Re-pair if you previously denied this app."
+            << QString();
+        QTest::newRow("PIN, waiting")
+            << pin << int(State::awaitingTvApproval)
+            << "A PIN should appear on the Den TV screen. Type it into the PIN box here and click Pair. This only "
+               "needs to happen once."
+            << "Waiting for the PIN \u00B7 89s";
+        QTest::newRow("PIN, failed")
+            << pin << int(State::failed)
+            << "The PIN wasn\u2019t entered in time, or the TV refused it. Keep the TV on and on the same network, then "
+               "try again. Re-pair asks the TV for a new PIN."
+            << QString();
+    }
+    void coachWordsFitThePrompt()
+    {
+        QFETCH(int, prompt);
+        QFETCH(int, state);
+        QFETCH(QString, body);
+        QFETCH(QString, waiting);
+        RemotePairingCoach coach;
+        coach.resize(480, 320);
+        coach.show();
+        RemotePairingCoachInputs in;
+        in.state = State(state);
+        in.prompt = RemotePairingPrompt(prompt);
+        in.brandLabel = QStringLiteral("Den TV");
+        in.timeout = std::chrono::seconds(90);
+        in.onRetry = [] {};
+        coach.setInputs(in);
+        const QString shown = coach.findChild<QLabel *>("coachBody")->text();
+        QCOMPARE(shown, body);
+        QVERIFY(!shown.contains(QLatin1String("tap"), Qt::CaseInsensitive));
+        auto *line = coach.findChild<QLabel *>("coachWaiting");
+        QCOMPARE(line->isVisible(), !waiting.isEmpty());
+        if (!waiting.isEmpty())
+            QCOMPARE(line->text(), waiting);
+        test::saveScreenshot(&coach, QStringLiteral("remote_coach_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_').remove(u',')));
+    }
 };
 
 QTEST_MAIN(TestRemoteMainScaffold)

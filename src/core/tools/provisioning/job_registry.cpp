@@ -33,7 +33,7 @@ QCoro::Task<void> forgetPassword(SecretStore &secrets)
 {
     const bool removed = co_await secrets.removeSecret(JobRegistry::kPasswordSecret);
     if (!removed)
-        throw KelzoException(QStringLiteral("The switch password could not be removed from ") +
+        throw SwitchPasswordNotKept(QStringLiteral("The switch password could not be removed from ") +
                              secrets.holderOf(JobRegistry::kPasswordSecret));
 }
 
@@ -82,10 +82,10 @@ QCoro::Task<void> JobRegistry::runSave(AppData &settings, SecretStore &secrets, 
         co_return;
     }
     if (!stored)
-        throw KelzoException(QStringLiteral("The switch password could not be stored in ") +
+        throw SwitchPasswordNotKept(QStringLiteral("The switch password could not be stored in ") +
                              secrets.holderOf(kPasswordSecret));
     if (!previousForgotten)
-        throw KelzoException(QStringLiteral("The previous job's switch password could not be removed from ") +
+        throw SwitchPasswordNotKept(QStringLiteral("The previous job's switch password could not be removed from ") +
                              secrets.holderOf(kPasswordSecret));
 }
 

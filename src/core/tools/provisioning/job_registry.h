@@ -7,6 +7,7 @@
 // back. One per application instance.
 #include "core/common/json.h"
 #include "core/tools/provisioning/provision_job.h"
+#include "platform/kelzo_exception.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>
@@ -19,6 +20,14 @@ class SecretStore;
 } // namespace kelzo
 
 namespace kelzo::provisioning {
+
+// The secret store did not take the job's switch password, or kept one it
+// was told to drop; the job's document is stored (or removed) all the same.
+class SwitchPasswordNotKept : public KelzoException
+{
+public:
+    using KelzoException::KelzoException;
+};
 
 class JobRegistry
 {
@@ -34,12 +43,14 @@ public:
     // stillCurrent says no; taken back when the generation moved or
     // stillCurrent turned false during the write. A save without a password
     // keeps the stored one for the same job id; one for a new id removes it.
-    // Throws when the secret store does not take the password or keeps the
-    // previous job's (the document is written all the same).
+    // Throws SwitchPasswordNotKept when the secret store does not take the
+    // password or keeps the previous job's (the document is written all the
+    // same), KelzoException when the document is not written.
     QCoro::Task<void> saveJob(std::shared_ptr<const ProvisionJob> job, std::function<bool()> stillCurrent = {});
     // None for a missing, empty or unreadable document, which stays stored.
     QCoro::Task<std::optional<ProvisionJob>> loadJob();
-    // Removes the document and the password; throws when the secret store keeps it.
+    // Removes the document and the password; throws SwitchPasswordNotKept
+    // when the secret store keeps the password.
     QCoro::Task<void> clearSavedJob();
 
     // {"exportedAt", "job"} at once, without the queue; never a password.

@@ -205,7 +205,7 @@ QString ProvisionJob::factoryIpFor(DeviceRole role) const
 
 QString ProvisionJob::switchLabel() const
 {
-    return switchModel ? SwitchModelExt::dropdownLabel(*switchModel) : QStringLiteral("No switch");
+    return switchModel ? SwitchModelExt::catalogName(*switchModel) : QStringLiteral("No switch");
 }
 
 bool ProvisionJob::switchSetupComplete() const

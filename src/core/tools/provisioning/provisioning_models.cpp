@@ -72,6 +72,11 @@ QString SwitchModelExt::dropdownLabel(SwitchModel model)
     return modelName(model) + QStringLiteral(" (%1)").arg(rowOf(model).number);
 }
 
+QString SwitchModelExt::catalogName(SwitchModel model)
+{
+    return QStringLiteral("KV-%1").arg(rowOf(model).number);
+}
+
 int SwitchModelExt::kvIdNumeric(SwitchModel model) { return rowOf(model).number; }
 int SwitchModelExt::fabricPortCount(SwitchModel model) { return rowOf(model).fabricPorts; }
 int SwitchModelExt::storedJobPortCount(SwitchModel model) { return rowOf(model).storedPorts; }

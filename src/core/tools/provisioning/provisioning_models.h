@@ -48,6 +48,8 @@ public:
     static QString modelName(SwitchModel model);
     // "KV-NQV24 (612)".
     static QString dropdownLabel(SwitchModel model);
+    // "KV-612": the name the product catalogue and the device list give the model.
+    static QString catalogName(SwitchModel model);
     static int kvIdNumeric(SwitchModel model);
     // Ports of the fabric, uplinks included.
     static int fabricPortCount(SwitchModel model);

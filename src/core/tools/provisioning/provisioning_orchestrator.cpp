@@ -587,10 +587,10 @@ void checkRunnable(const ProvisionJob &job)
     const SwitchModel model = *job.switchModel;
     if (!AvBulkProvisionFeatures::isSwitchPortControlReady(model))
         throw KelzoException(QStringLiteral("Switch model %1 cannot be driven by provisioning yet")
-                                 .arg(SwitchModelExt::dropdownLabel(model)));
+                                 .arg(SwitchModelExt::catalogName(model)));
     if (job.portCount < 1 || job.portCount > SwitchModelExt::fabricPortCount(model))
         throw KelzoException(
-            QStringLiteral("Port count %1 does not fit %2").arg(job.portCount).arg(SwitchModelExt::dropdownLabel(model)));
+            QStringLiteral("Port count %1 does not fit %2").arg(job.portCount).arg(SwitchModelExt::catalogName(model)));
     for (int port : job.criticalPorts)
         if (port < 1 || port > job.portCount)
             throw KelzoException(QStringLiteral("Critical port %1 is outside ports 1–%2").arg(port).arg(job.portCount));

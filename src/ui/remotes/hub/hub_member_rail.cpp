@@ -141,6 +141,11 @@ QString HubMemberRow::secondLine() const
     return parts.join(QStringLiteral(" · "));
 }
 
+QString HubMemberRow::sendLine() const
+{
+    return m_inputs.sendOutcome ? HubSendOutcomes::label(m_inputs.sendOutcome->state) : QString();
+}
+
 void HubMemberRow::setInputs(HubMemberRowInputs inputs)
 {
     m_inputs = std::move(inputs);
@@ -155,6 +160,11 @@ void HubMemberRow::setInputs(HubMemberRowInputs inputs)
     if (m_title) {
         static_cast<ElidedLabel *>(m_title)->setFullText(labelOf(m_inputs.item));
         static_cast<ElidedLabel *>(m_second)->setFullText(secondLine());
+        m_send->setText(sendLine());
+        m_send->setVisible(m_inputs.sendOutcome.has_value());
+        const bool failed = m_inputs.sendOutcome && m_inputs.sendOutcome->state == HubSendOutcomes::State::failed;
+        setTextRole(m_send, failed ? TextRole::error : TextRole::small);
+        m_send->setToolTip(m_inputs.sendOutcome ? m_inputs.sendOutcome->reason : QString());
         setToolTip(QString());
     } else {
         QStringList tip{labelOf(m_inputs.item), m_inputs.brandLabel};
@@ -162,6 +172,8 @@ void HubMemberRow::setInputs(HubMemberRowInputs inputs)
         if (!ip.isEmpty())
             tip << ip;
         tip << m_inputs.onlineLabel;
+        if (m_inputs.sendOutcome)
+            tip << sendLine() + (m_inputs.sendOutcome->reason.isEmpty() ? QString() : QStringLiteral(": ") + m_inputs.sendOutcome->reason);
         if (m_inputs.selected)
             tip << QStringLiteral("selected");
         setToolTip(tip.join(QStringLiteral(" · ")));
@@ -180,6 +192,7 @@ void HubMemberRow::rebuild()
     clearLayout(layout());
     m_title = nullptr;
     m_second = nullptr;
+    m_send = nullptr;
     m_built = true;
     m_builtCompact = m_inputs.compact;
     auto *row = static_cast<QHBoxLayout *>(layout());
@@ -220,7 +233,16 @@ void HubMemberRow::rebuild()
         m_second->setObjectName(QStringLiteral("hubMemberDetail"));
         m_second->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setTextRole(m_second, TextRole::small);
-        texts->addWidget(m_title);
+        // Beside the name, so a send's outcome never moves the rows.
+        m_send = new QLabel(this);
+        m_send->setObjectName(QStringLiteral("hubMemberSendResult"));
+        m_send->setTextFormat(Qt::PlainText);
+        m_send->hide();
+        auto *titleRow = new QHBoxLayout;
+        titleRow->setSpacing(6);
+        titleRow->addWidget(m_title, 1);
+        titleRow->addWidget(m_send);
+        texts->addLayout(titleRow);
         texts->addWidget(m_second);
         row->addLayout(texts, 1);
         row->addWidget(m_menuButton);
@@ -461,6 +483,8 @@ void HubMemberRail::setInputs(HubMemberRailInputs inputs)
         row.brandColor = m_inputs.brandColor ? m_inputs.brandColor(member) : colorScheme().primary;
         row.dotColor = m_inputs.onlineDotColor ? m_inputs.onlineDotColor(member) : colorScheme().outline;
         row.onlineLabel = m_inputs.onlineLabel ? m_inputs.onlineLabel(member) : QString();
+        if (m_inputs.sendOutcome)
+            row.sendOutcome = m_inputs.sendOutcome(member);
         row.isDefault = m_inputs.defaultMemberId && *m_inputs.defaultMemberId == memberIdOf(member);
         row.paired = RemoteHubStore::hasPairingCredentials(member);
         const qint64 id = memberIdOf(member);

@@ -2,9 +2,10 @@
 
 // The column of a hub's members at the left of its page: how many are
 // targeted, "All", "Clear" and "Groups", and one row per member with its
-// brand, reachability and menu. It holds no state: every action goes to the
+// brand, reachability, the latest key send's outcome and menu. It holds no state: every action goes to the
 // page through a callback, and an absent callback hides its control.
 #include "core/data/device_item.h"
+#include "ui/remotes/hub/hub_page_state.h"
 
 #include <QColor>
 #include <QFrame>
@@ -38,6 +39,7 @@ struct HubMemberRailInputs
     std::function<QColor(const DeviceItem &)> brandColor;
     std::function<QColor(const DeviceItem &)> onlineDotColor;
     std::function<QString(const DeviceItem &)> onlineLabel;
+    std::function<std::optional<HubSendOutcomes::Outcome>(const DeviceItem &)> sendOutcome;
     std::optional<qint64> defaultMemberId;
     std::function<void()> onGroups;
     MemberAction onOpenPad;
@@ -58,6 +60,7 @@ struct HubMemberRowInputs
     QColor brandColor;
     QColor dotColor;
     QString onlineLabel;
+    std::optional<HubSendOutcomes::Outcome> sendOutcome;
     bool isDefault = false;
     bool paired = false;
     std::function<void()> onTap;
@@ -98,6 +101,9 @@ public:
 
     static QString labelOf(const DeviceItem &item);
     QString secondLine() const;
+    // How the latest key send went here ("Sent", "Failed" ...); empty before any.
+    QString sendLine() const;
+    QLabel *sendLabel() const { return m_send; }
     QToolButton *menuButton() const { return m_menuButton; }
     HubMemberAvatar *avatar() const { return m_avatar; }
     // The menu's entries as the row would offer them now.
@@ -120,6 +126,7 @@ private:
     HubMemberAvatar *m_avatar = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_second = nullptr;
+    QLabel *m_send = nullptr;
     QToolButton *m_menuButton = nullptr;
     QTimer *m_longPress;
     bool m_longPressed = false;

@@ -146,4 +146,47 @@ void HubReachabilityMarks::forget(qint64 id)
     m_failures.remove(id);
 }
 
+void HubSendOutcomes::begin(const QList<qint64> &ids)
+{
+    m_outcomes.clear();
+    for (const qint64 id : ids)
+        m_outcomes.insert(id, Outcome{});
+}
+
+void HubSendOutcomes::finished(const RemoteSendMemberResult &result)
+{
+    Outcome outcome;
+    if (result.ok)
+        outcome.state = result.skipped ? State::unchanged : State::sent;
+    else
+        outcome.state = result.skipped ? State::skipped : State::failed;
+    outcome.reason = result.ok ? QString() : result.message.value_or(QString());
+    m_outcomes.insert(result.memberId, outcome);
+}
+
+std::optional<HubSendOutcomes::Outcome> HubSendOutcomes::of(qint64 id) const
+{
+    const auto it = m_outcomes.constFind(id);
+    if (it == m_outcomes.cend())
+        return std::nullopt;
+    return *it;
+}
+
+QString HubSendOutcomes::label(State state)
+{
+    switch (state) {
+    case State::sending:
+        return QStringLiteral("Sending…");
+    case State::sent:
+        return QStringLiteral("Sent");
+    case State::unchanged:
+        return QStringLiteral("No change");
+    case State::skipped:
+        return QStringLiteral("Skipped");
+    case State::failed:
+        return QStringLiteral("Failed");
+    }
+    return QString();
+}
+
 } // namespace kelzo::hub

@@ -1,14 +1,16 @@
 #pragma once
 
 // What the hub page remembers between builds: which members are targeted
-// (and whether the targets follow every member), and each member's
-// reachability mark with its run of failures. No widgets.
+// (and whether the targets follow every member), each member's reachability
+// mark with its run of failures, and how the latest key send went at each
+// member. No widgets.
 #include "core/data/device_item.h"
 #include "core/remotes/hub/remote_hub_group.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QString>
 #include <optional>
 
 namespace kelzo::hub {
@@ -75,6 +77,32 @@ private:
     QHash<qint64, bool> m_online;
     QHash<qint64, int> m_failures;
     int m_generation = 0;
+};
+
+// The latest key send at each member it went to: on its way until that
+// member's result comes, whatever the others do.
+class HubSendOutcomes
+{
+public:
+    enum class State { sending, sent, unchanged, skipped, failed };
+    struct Outcome
+    {
+        State state = State::sending;
+        // Why it was skipped or failed.
+        QString reason;
+    };
+
+    // A new send to these members; the outcomes of the one before go.
+    void begin(const QList<qint64> &ids);
+    void finished(const RemoteSendMemberResult &result);
+    void forget(qint64 id) { m_outcomes.remove(id); }
+    std::optional<Outcome> of(qint64 id) const;
+
+    // "Sending…", "Sent", "No change", "Skipped", "Failed".
+    static QString label(State state);
+
+private:
+    QHash<qint64, Outcome> m_outcomes;
 };
 
 } // namespace kelzo::hub

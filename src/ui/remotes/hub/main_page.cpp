@@ -316,7 +316,7 @@ QString MainPage::subtitle() const
     return QStringLiteral("%1 of %2 selected").arg(selected).arg(n);
 }
 
-void MainPage::setBusy(bool busy)
+void MainPage::setBusy(bool busy, Redraw redraw)
 {
     // The controls go off while busy, which moves the keyboard focus away;
     // it comes back to where it was (the key just sent) afterwards.
@@ -325,6 +325,8 @@ void MainPage::setBusy(bool busy)
         m_focusBeforeBusy = focused && isAncestorOf(focused) ? focused : nullptr;
     }
     m_busy = busy;
+    if (redraw == Redraw::byCaller)
+        return;
     rebuild();
     if (!busy && m_focusBeforeBusy && m_focusBeforeBusy->isEnabled() && m_focusBeforeBusy->isVisible())
         m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
@@ -431,8 +433,20 @@ void MainPage::applyRailWidth()
     }
 }
 
+void MainPage::scheduleRebuild()
+{
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_rebuildScheduled)
+            rebuild();
+    });
+}
+
 void MainPage::rebuild()
 {
+    m_rebuildScheduled = false;
     if (!m_rail)
         return;
     refreshHubFromStore();
@@ -461,6 +475,7 @@ void MainPage::rebuild()
     rail.brandColor = [](const DeviceItem &member) { return brandColor(member); };
     rail.onlineDotColor = [this](const DeviceItem &member) { return onlineDotColor(member); };
     rail.onlineLabel = [this](const DeviceItem &member) { return onlineLabel(member); };
+    rail.sendOutcome = [this](const DeviceItem &member) { return m_sendOutcomes.of(memberIdOf(member)); };
     rail.defaultMemberId = defaultId;
     rail.onGroups = [this] { runOperation(openManageGroups(), QStringLiteral("[hub] managing groups")); };
     rail.onOpenPad = [this](const DeviceItem &member) {
@@ -522,10 +537,10 @@ void MainPage::rebuild()
     }
     m_hint->setVisible(hasMembers);
     m_hint->setText(targets.isEmpty()
-                        ? QStringLiteral("Select remotes in the sidebar or tap All, then use the command board. Clear "
-                                         "means nothing is sent.")
-                        : QStringLiteral("N/M = selected remotes that map this command. Long-press a remote to open its "
-                                         "pad. IP694 scenes fan out below the TV keys."));
+                        ? QStringLiteral("Select remotes in the sidebar or click All, then use the command board. "
+                                         "Clear means nothing is sent.")
+                        : QStringLiteral("N/M = selected remotes that map this command. Press and hold a remote, or "
+                                         "right-click it, to open its pad. IP694 scenes fan out below the TV keys."));
     m_empty->setVisible(!hasMembers);
     m_empty->setMinimumHeight(int(0.4 * m_scroll->viewport()->height()));
 }

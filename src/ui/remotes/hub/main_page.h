@@ -3,7 +3,8 @@
 // The page of a remote hub: its members in a rail at the left, the targeted
 // members chosen by member, group or all, and a board of remote keys that
 // sends one key to every targeted member through the shared controller pool,
-// with live progress, one summary message and the members' online marks.
+// with live progress, each member's outcome as it comes, one summary message
+// and the members' online marks.
 #include "core/common/detach.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/remotes/kv751/hub_scene_send_service.h"
@@ -55,6 +56,7 @@ public:
     QList<DeviceItem> members() const;
     const HubSelection &selection() const { return m_selection; }
     const HubReachabilityMarks &marks() const { return m_marks; }
+    const HubSendOutcomes &sendOutcomes() const { return m_sendOutcomes; }
     bool busy() const { return m_busy; }
     QString title() const;
     QString subtitle() const;
@@ -130,11 +132,16 @@ public:
     QCoro::Task<> markPadOpen(qint64 memberId);
     QCoro::Task<> markPadClosed(qint64 memberId);
 
+    enum class Redraw { now, byCaller };
     // Long operations hold the page busy: everything that starts work is off.
-    void setBusy(bool busy);
+    // With byCaller the page is busy at once but drawn so only when the
+    // caller asks (scheduleRebuild), once the work it starts is on its way.
+    void setBusy(bool busy, Redraw redraw = Redraw::now);
     void showMessage(const QString &text);
     // Draws the page afresh from the hub as the store keeps it.
     void rebuild();
+    // The same, once, when the work under way lets the loop go.
+    void scheduleRebuild();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -161,6 +168,7 @@ private:
     QList<DeviceItem> m_members;
     HubSelection m_selection;
     HubReachabilityMarks m_marks;
+    HubSendOutcomes m_sendOutcomes;
     QHash<qint64, int> m_ownPadMarks;
     bool m_busy = false;
     QPointer<QWidget> m_focusBeforeBusy;
@@ -168,6 +176,7 @@ private:
     int m_sendTotal = 0;
     bool m_started = false;
     bool m_compact = false;
+    bool m_rebuildScheduled = false;
 
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;

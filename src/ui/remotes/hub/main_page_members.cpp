@@ -359,6 +359,7 @@ QCoro::Task<> MainPage::removeSelected()
         if (!self || !services)
             co_return;
         m_marks.forget(id);
+        m_sendOutcomes.forget(id);
     }
     const bool saved = co_await RemoteHubStore::removeMembers(m_provider.devices(), m_hub, ids);
     if (!self)
@@ -387,6 +388,7 @@ QCoro::Task<> MainPage::removeMember(DeviceItem member)
     if (!self)
         co_return;
     m_marks.forget(id);
+    m_sendOutcomes.forget(id);
     refreshHubFromStore();
     m_selection.syncToMembers(members());
     if (!saved)

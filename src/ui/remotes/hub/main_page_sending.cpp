@@ -1,6 +1,6 @@
 // The hub page's sending and reachability: keys and KV-751 operations fanned
-// out to the targets with progress and one summary, probe passes, "Verify"
-// and "Retry failed", and the pad marks the page sets.
+// out to the targets with progress, each member's outcome and one summary,
+// probe passes, "Verify" and "Retry failed", and the pad marks the page sets.
 #include "ui/remotes/hub/main_page.h"
 
 #include "core/services/service_provider.h"
@@ -45,7 +45,9 @@ void MainPage::onSendProgress(const RemoteSendMemberResult &result, int done, in
     m_sendDone = done;
     m_sendTotal = total;
     m_marks.sendFinished(result, probeFailureThreshold());
-    rebuild();
+    m_sendOutcomes.finished(result);
+    // Results come from inside the other members' sends: drawing here would hold them up.
+    scheduleRebuild();
 }
 
 void MainPage::showSendResult(const RemoteSendAggregateResult &aggregate)
@@ -92,16 +94,24 @@ QCoro::Task<> MainPage::fanOutKey(RemoteKey key)
     QPointer<MainPage> self(this);
     m_sendDone = 0;
     m_sendTotal = int(supporting.size());
-    setBusy(true);
+    QList<qint64> ids;
+    for (const DeviceItem &member : supporting)
+        ids << memberIdOf(member);
+    m_sendOutcomes.begin(ids);
     // The service lives in this frame, which outlasts the page if it closes meanwhile.
     RemoteSendService service = m_services->sendService();
+    // Named, not a temporary of the co_await expression (the compiler destroys those twice).
+    RemoteSendService::Progress progress = [self](const RemoteSendMemberResult &member, int done, int total) {
+        if (self)
+            self->onSendProgress(member, done, total);
+    };
+    // Every member's send is on its way before the page redraws as busy: the
+    // requests start from the loop, and a redraw ahead of them holds them back.
+    setBusy(true, Redraw::byCaller);
+    QCoro::Task<RemoteSendAggregateResult> sending = service.sendToMembers(supporting, key, std::move(progress));
+    scheduleRebuild();
     try {
-        // Named, not a temporary of the co_await expression (the compiler destroys those twice).
-        RemoteSendService::Progress progress = [self](const RemoteSendMemberResult &member, int done, int total) {
-            if (self)
-                self->onSendProgress(member, done, total);
-        };
-        const RemoteSendAggregateResult result = co_await service.sendToMembers(supporting, key, std::move(progress));
+        const RemoteSendAggregateResult result = co_await std::move(sending);
         if (!self)
             co_return;
         showSendResult(result);
@@ -142,15 +152,17 @@ QCoro::Task<> MainPage::fanOutIp694(QString label, Ip694Run run, QString lockKey
     QPointer<MainPage> self(this);
     m_sendDone = 0;
     m_sendTotal = int(decoders.size());
-    setBusy(true);
+    kv751::Ip694HubSceneSendService::Progress progress = [self](const kv751::Ip694HubMemberResult &) {
+        if (!self)
+            return;
+        ++self->m_sendDone;
+        self->scheduleRebuild();
+    };
+    setBusy(true, Redraw::byCaller);
+    QCoro::Task<QList<kv751::Ip694HubMemberResult>> running = run(decoders, std::move(progress));
+    scheduleRebuild();
     try {
-        kv751::Ip694HubSceneSendService::Progress progress = [self](const kv751::Ip694HubMemberResult &) {
-            if (!self)
-                return;
-            ++self->m_sendDone;
-            self->rebuild();
-        };
-        const QList<kv751::Ip694HubMemberResult> results = co_await run(decoders, std::move(progress));
+        const QList<kv751::Ip694HubMemberResult> results = co_await std::move(running);
         if (!self)
             co_return;
         int ok = 0;

@@ -60,6 +60,7 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
     options.powerOnHint = QStringLiteral("Reads TV power when reachable; optional Wake-on-LAN if MAC is set.");
     options.powerOffHint = QStringLiteral("Sends SmartCast power-off when the TV reports on");
     options.approvalTimeout = std::chrono::seconds(90);
+    options.pairingPrompt = RemotePairingPrompt::pinOnTv;
     options.brandLabel = VizioRemoteController::kBrand;
     options.extras = extras();
 

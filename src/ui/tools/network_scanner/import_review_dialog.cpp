@@ -22,9 +22,8 @@ ImportReviewDialog::ImportReviewDialog(const QList<DeviceImportPreview> &preview
     setTextRole(title, TextRole::titleMedium);
     column->addWidget(title);
     const qsizetype n = previews.size();
-    auto *text = new QLabel(QStringLiteral("These %1 device%2 will be added to your home device list:")
-                                .arg(n)
-                                .arg(n == 1 ? QString() : QStringLiteral("s")),
+    auto *text = new QLabel(n == 1 ? QStringLiteral("This device will be added to your home device list:")
+                                   : QStringLiteral("These %1 devices will be added to your home device list:").arg(n),
                             this);
     text->setObjectName(QStringLiteral("messageText"));
     text->setWordWrap(true);

@@ -12,12 +12,12 @@
 #include "ui/tools/provisioning/av_wizard_panel_host.h"
 #include "ui/tools/provisioning/av_wizard_panel_overlay.h"
 #include "ui/tools/provisioning/av_wizard_panel_scroll_body.h"
+#include "ui/tools/provisioning/bench/bench_cockpit_cards.h"
+#include "ui/tools/provisioning/bench/ip_pool_config_from_controller.h"
+#include "ui/tools/provisioning/bench/ip_pool_subnet_sweep_card.h"
 #include "ui/tools/provisioning/device_pipeline_panel_body.h"
 #include "ui/tools/provisioning/device_pipeline_summary.h"
 #include "ui/tools/provisioning/device_status_bottom_drawer.h"
-#include "ui/tools/provisioning/bench/ip_pool_config_from_controller.h"
-#include "ui/tools/provisioning/bench/bench_cockpit_cards.h"
-#include "ui/tools/provisioning/bench/ip_pool_subnet_sweep_card.h"
 #include "ui/tools/provisioning/job_setup_step.h"
 #include "ui/tools/provisioning/job_summary_strip.h"
 #include "ui/tools/provisioning/port_isolation_controls_card.h"
@@ -29,6 +29,7 @@
 #include "ui/tools/provisioning/results/registry_entry_detail.h"
 #include "ui/tools/provisioning/results/technical_log_panel_body.h"
 #include "ui/tools/provisioning/results/verify_step.h"
+#include "ui/tools/provisioning/run_card_parts.h"
 #include "ui/tools/provisioning/run_step.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
@@ -281,7 +282,8 @@ void AvBulkProvisionWizardPage::build()
     column->addWidget(m_host, 1);
 
     auto *bar = new QWidget(m_main);
-    bar->setObjectName(QStringLiteral("wizardBottomBar"));
+    // The page's bottom navigation: message bars stand above it, never over Back and Continue.
+    bar->setObjectName(QStringLiteral("bottomNavigation"));
     setFooter(bar);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 8, 16, 8);
@@ -294,7 +296,7 @@ void AvBulkProvisionWizardPage::build()
     m_forward = new QPushButton(QStringLiteral("Continue"), bar);
     m_forward->setObjectName(QStringLiteral("wizardForward"));
     m_forward->setAutoDefault(false);
-    setAccent(m_forward);
+    fillWhileEnabled(m_forward);
     connect(m_forward, &QPushButton::clicked, this, [this] {
         if (m_forward->property("confirm").toBool())
             detachShown(this, confirmResults(), QStringLiteral("Confirming the results"));
@@ -390,6 +392,11 @@ void AvBulkProvisionWizardPage::rebuild()
         in.onStepTap = [this](int position) { detachShown(this, tapStep(position), QStringLiteral("Changing step")); };
     in.showSwitchIpNotice = c.needsSwitchSetup() && !job.switchSetupComplete() && step >= 1;
     in.showSavedProgress = !job.registry.isEmpty() && step >= 2;
+    QStringList saveProblems;
+    for (const std::optional<QString> &problem : {c.jobSaveError(), c.switchPasswordNotice()})
+        if (problem)
+            saveProblems << *problem;
+    in.saveProblem = saveProblems.join(u'\n');
     m_chrome->set(in);
 
     showStep(step);

@@ -65,12 +65,36 @@ AvWizardChrome::AvWizardChrome(AvBulkProvisionController &controller, QWidget *p
     switchText->setFullText(QStringLiteral("Switch IP required — open Job setup"));
     connect(setup, &QPushButton::clicked, this, [this] { m_controller.goToStep(0); });
     m_savedNotice = inlineNotice(QStringLiteral("save"), QStringLiteral("savedProgressNotice"), false, this, &m_savedText);
+    // Several lines when it needs them: what is missing and what still works.
+    auto *saveNotice = new QFrame(this);
+    saveNotice->setObjectName(QStringLiteral("saveProblemNotice"));
+    setProblemBanner(saveNotice);
+    auto *saveRow = new QHBoxLayout(saveNotice);
+    saveRow->setContentsMargins(12, 6, 12, 6);
+    saveRow->setSpacing(8);
+    auto *saveGlyph = new QLabel(saveNotice);
+    saveGlyph->setPixmap(materialIconPixmap(QStringLiteral("warning"), 18, colorScheme().error, devicePixelRatioF()));
+    saveRow->addWidget(saveGlyph, 0, Qt::AlignTop);
+    m_saveText = new QLabel(saveNotice);
+    m_saveText->setObjectName(QStringLiteral("saveProblemText"));
+    m_saveText->setTextFormat(Qt::PlainText);
+    m_saveText->setWordWrap(true);
+    setTextRole(m_saveText, TextRole::body);
+    saveRow->addWidget(m_saveText, 1);
+    m_saveNotice = saveNotice;
+    m_saveNotice->hide();
     auto *notices = new QVBoxLayout;
     notices->setContentsMargins(12, 0, 12, 0);
     notices->setSpacing(4);
     notices->addWidget(m_switchNotice);
     notices->addWidget(m_savedNotice);
+    notices->addWidget(m_saveNotice);
     column->addLayout(notices);
+}
+
+QString AvWizardChrome::saveProblemText() const
+{
+    return m_saveNotice->isVisibleTo(this) ? m_saveText->text() : QString();
 }
 
 void AvWizardChrome::set(const Inputs &in)
@@ -81,6 +105,8 @@ void AvWizardChrome::set(const Inputs &in)
     m_savedNotice->setVisible(in.showSavedProgress);
     if (in.showSavedProgress)
         m_savedText->setFullText(AvBulkProvisionController::resumeSummary(m_controller.job()));
+    m_saveText->setText(in.saveProblem);
+    m_saveNotice->setVisible(!in.saveProblem.isEmpty());
 }
 
 } // namespace kelzo::provisioning

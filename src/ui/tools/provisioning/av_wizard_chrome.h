@@ -1,8 +1,9 @@
 #pragma once
 
 // What stands above the wizard's step screen: the step header (compact on
-// short or landscape windows) and the inline notices "Switch IP required"
-// (with its "Setup" action) and the saved progress of a resumed job.
+// short or landscape windows), the inline notices "Switch IP required" (with
+// its "Setup" action) and the saved progress of a resumed job, and what went
+// wrong in saving the job.
 #include "ui/tools/provisioning/wizard_step_header.h"
 
 #include <QWidget>
@@ -23,6 +24,8 @@ public:
         WizardStepHeader::StepTap onStepTap;
         bool showSwitchIpNotice = false;
         bool showSavedProgress = false;
+        // Why the job, or its switch password, was not saved, and what still works.
+        QString saveProblem;
     };
 
     AvWizardChrome(AvBulkProvisionController &controller, QWidget *parent = nullptr);
@@ -31,6 +34,8 @@ public:
     WizardStepHeader *header() const { return m_header; }
     QWidget *switchIpNotice() const { return m_switchNotice; }
     QWidget *savedProgressNotice() const { return m_savedNotice; }
+    QWidget *saveProblemNotice() const { return m_saveNotice; }
+    QString saveProblemText() const;
 
 private:
     AvBulkProvisionController &m_controller;
@@ -38,6 +43,8 @@ private:
     QWidget *m_switchNotice = nullptr;
     QWidget *m_savedNotice = nullptr;
     class AvWizardElidedLabel *m_savedText = nullptr;
+    QWidget *m_saveNotice = nullptr;
+    class QLabel *m_saveText = nullptr;
 };
 
 } // namespace kelzo::provisioning

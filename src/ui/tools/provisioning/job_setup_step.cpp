@@ -191,7 +191,7 @@ QWidget *JobSetupStep::buildSwitchBlock(QWidget *parent)
     m_model->setObjectName(QStringLiteral("switchModelBox"));
     m_model->addItem(QStringLiteral("Select switch model…"), -1);
     for (SwitchModel model : ProvisioningModels::switchModelsSortedByKvId())
-        m_model->addItem(SwitchModelExt::dropdownLabel(model), int(model));
+        m_model->addItem(SwitchModelExt::catalogName(model), int(model));
     column->addWidget(labelledField(QStringLiteral("Switch model"), m_model, block));
     connect(m_model, &QComboBox::activated, this, [this](int index) {
         if (m_refreshing)

@@ -202,8 +202,8 @@ void PortPlanStep::refresh()
         cells.append({e.port, kind, e.installerLabel.value_or(QString())});
     }
     m_grid->setCells(cells);
-    m_footer->setText(switchControl ? QStringLiteral("Tap = cycle role · long-press = room/zone label · untouched ports locked")
-                                    : QStringLiteral("Tap = cycle role · long-press = room/zone label"));
+    m_footer->setText(switchControl ? QStringLiteral("Click = cycle role · right-click = room/zone label · untouched ports locked")
+                                    : QStringLiteral("Click = cycle role · right-click = room/zone label"));
 }
 
 QCoro::Task<void> PortPlanStep::openRangeDialog()

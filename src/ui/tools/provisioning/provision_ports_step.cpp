@@ -95,7 +95,7 @@ void ProvisionPortsStep::refresh()
         cells.append({port, chosen.contains(port) ? AvWizardPortCellLook::Kind::selected
                                                   : AvWizardPortCellLook::Kind::unselected, QString()});
     m_grid->setCells(cells);
-    m_footer->setText(QStringLiteral("Tap to include or exclude · %1 of %2 selected").arg(chosen.size()).arg(job.portCount));
+    m_footer->setText(QStringLiteral("Click to include or exclude · %1 of %2 selected").arg(chosen.size()).arg(job.portCount));
 }
 
 } // namespace kelzo::provisioning

@@ -4,6 +4,7 @@
 #include "ui/widgets/material_icon.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -28,18 +29,63 @@ QLabel *runChip(const QString &text, ChipTone tone, QWidget *parent)
     return chip;
 }
 
+namespace {
+
+// Keeps a filled button filled only while it can be pressed: the accent
+// colour alone would draw a disabled button as an enabled one.
+class FilledWhileEnabled : public QObject
+{
+public:
+    FilledWhileEnabled(QPushButton *button, QString icon) : QObject(button), m_button(button), m_icon(std::move(icon))
+    {
+        button->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_button && event->type() == QEvent::EnabledChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const bool enabled = m_button->isEnabled();
+        if (m_button->property("accent").toBool() != enabled)
+            setAccent(m_button, enabled);
+        if (m_icon.isEmpty())
+            return;
+        QColor ink = enabled ? colorScheme().onPrimary : colorScheme().onSurface;
+        if (!enabled)
+            ink.setAlphaF(0.38);
+        m_button->setIcon(materialIcon(m_icon, ink, 18));
+    }
+
+    QPushButton *m_button;
+    QString m_icon;
+};
+
+} // namespace
+
+void fillWhileEnabled(QPushButton *button, const QString &icon)
+{
+    new FilledWhileEnabled(button, icon);
+}
+
 QPushButton *runButton(const QString &text, const QString &icon, RunButtonKind kind, const QString &name,
                        QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
-    const QColor ink = kind == RunButtonKind::filled ? colorScheme().onPrimary : colorScheme().onSurface;
-    if (!icon.isEmpty())
-        button->setIcon(materialIcon(icon, ink, 18));
+    if (kind != RunButtonKind::filled && !icon.isEmpty())
+        button->setIcon(materialIcon(icon, colorScheme().onSurface, 18));
     switch (kind) {
     case RunButtonKind::filled:
-        setAccent(button);
+        fillWhileEnabled(button, icon);
         break;
     case RunButtonKind::text:
         setButtonKind(button, ButtonKind::bare);

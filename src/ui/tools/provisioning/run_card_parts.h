@@ -20,8 +20,12 @@ enum class RunButtonKind { filled, tonal, outlined, text };
 
 QLabel *runLabel(const QString &text, TextRole role, QWidget *parent, bool wrap = true);
 QLabel *runChip(const QString &text, ChipTone tone, QWidget *parent);
+// A filled button is drawn filled only while enabled.
 QPushButton *runButton(const QString &text, const QString &icon, RunButtonKind kind, const QString &name,
                        QWidget *parent);
+// Draws the button in the accent colour, with its icon (optional) in the
+// accent's ink, while it is enabled, and as a plain disabled button otherwise.
+void fillWhileEnabled(QPushButton *button, const QString &icon = QString());
 // "Unknown", "Isolated", "Open", "Busy", "Error".
 QString isolationWord(PortIsolationUiStatus status);
 // "Seen", "Skipped", "Provisioned", "Verified", "Failed".

@@ -189,7 +189,7 @@ void SwitchIpSuggestionsPanel::rebuild()
     }
     if (count == 0) {
         if (!m_in.discovering) {
-            auto *hint = new QLabel(QStringLiteral("Tap Rescan to find switches on this Wi\u2011Fi, or open the full "
+            auto *hint = new QLabel(QStringLiteral("Click Rescan to find switches on this Wi\u2011Fi, or open the full "
                                                    "scanner for a custom range."),
                                     m_content);
             hint->setObjectName(QStringLiteral("noSuggestionsHint"));

@@ -324,8 +324,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("intModel");
         QTest::addColumn<QString>("label");
-        QTest::newRow("KV-652") << int(SwitchModel::kv652) << "KV-NQVP24 (652)";
-        QTest::newRow("KV-613") << int(SwitchModel::kv613) << "KV-NQV48 (613)";
+        QTest::newRow("KV-652") << int(SwitchModel::kv652) << "KV-652";
+        QTest::newRow("KV-613") << int(SwitchModel::kv613) << "KV-613";
     }
     void familiesNotDrivenServeOnlyAPreview()
     {

@@ -4,7 +4,12 @@
 #include "core/tools/provisioning/default_identities.h"
 #include "core/tools/provisioning/provisioning_models.h"
 #include "core/tools/provisioning/provisioning_rules.h"
+#include "support/test_env.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace kelzo::provisioning;
@@ -34,6 +39,14 @@ private Q_SLOTS:
         QFETCH(int, stored);
         const auto m = SwitchModel(model);
         QCOMPARE(SwitchModelExt::dropdownLabel(m), label);
+        // The wizard names the switch as the product catalogue and the device list do.
+        QFile catalog(kelzo::test::TestRoot::sourceDir() + QStringLiteral("/data/source/json/productList.json"));
+        QVERIFY(catalog.open(QIODevice::ReadOnly));
+        QString catalogName;
+        for (const QJsonValue &product : QJsonDocument::fromJson(catalog.readAll()).array())
+            if (product[QStringLiteral("kvid")].toString() == QString::number(SwitchModelExt::kvIdNumeric(m)))
+                catalogName = product[QStringLiteral("modelName")].toString();
+        QCOMPARE(SwitchModelExt::catalogName(m), catalogName);
         QCOMPARE(SwitchModelExt::fabricPortCount(m), fabric);
         QCOMPARE(SwitchModelExt::storedJobPortCount(m), stored);
         QCOMPARE(enumFromName<SwitchModel>(enumName(m)), std::optional<SwitchModel>(m));

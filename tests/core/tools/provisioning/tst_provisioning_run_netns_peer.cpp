@@ -370,7 +370,7 @@ private Q_SLOTS:
         } catch (const KelzoException &e) {
             message = e.message();
         }
-        QCOMPARE(message, QStringLiteral("Port count 100 does not fit KV-NQVR48P (735)"));
+        QCOMPARE(message, QStringLiteral("Port count 100 does not fit KV-735"));
 
         // A run of the wizard holds its first gate; the agent's run is refused meanwhile.
         GateHold hold;

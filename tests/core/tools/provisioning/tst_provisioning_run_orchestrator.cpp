@@ -368,7 +368,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::newRow("not verified") << int(SwitchModel::kv735) << false << "Save blocked: verification not passed.";
         QTest::newRow("switch cannot save from the app")
-            << int(SwitchModel::kv652) << true << "Save blocked: KV-NQVP24 (652) cannot save its configuration to boot from the app.";
+            << int(SwitchModel::kv652) << true << "Save blocked: KV-652 cannot save its configuration to boot from the app.";
     }
     void saveToBootRefusals()
     {
@@ -389,12 +389,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("port count beyond the switch") << "ports 100" << "Port count 100 does not fit KV-NQVR48P (735)";
-        QTest::newRow("no port") << "ports 0" << "Port count 0 does not fit KV-NQVR48P (735)";
+        QTest::newRow("port count beyond the switch") << "ports 100" << "Port count 100 does not fit KV-735";
+        QTest::newRow("no port") << "ports 0" << "Port count 0 does not fit KV-735";
         QTest::newRow("critical port outside") << "critical 9" << QString::fromUtf8("Critical port 9 is outside ports 1–6");
         QTest::newRow("no switch model") << "no switch" << "No switch model configured";
         QTest::newRow("no switch model in a preview") << "no switch, preview" << "No switch model configured";
-        QTest::newRow("switch the engine cannot drive") << "kv652" << "Switch model KV-NQVP24 (652) cannot be driven by provisioning yet";
+        QTest::newRow("switch the engine cannot drive") << "kv652" << "Switch model KV-652 cannot be driven by provisioning yet";
         QTest::newRow("pool across subnets") << "pool" << QString::fromUtf8("Encoder pool must stay inside one /24 (10.8.0.1–10.8.0.254)");
     }
     void refusedBeforeAnythingIsSent()

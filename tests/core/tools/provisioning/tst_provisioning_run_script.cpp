@@ -390,17 +390,17 @@ private Q_SLOTS:
         for (const PlannedAction &a : plan)
             lines << DryRunPlanner::toLogLine(a);
         auto has = [&lines](const QString &line) { return lines.contains(line); };
-        QVERIFY2(has(QString::fromUtf8("[DRY RUN] Preflight | KV-NQVR48P (735) | connect: Connect to 10.0.0.2 as ops (Available in "
+        QVERIFY2(has(QString::fromUtf8("[DRY RUN] Preflight | KV-735 | connect: Connect to 10.0.0.2 as ops (Available in "
                                        "app (not wired to tool)) [GET switch.cgi?cmd=get&target=ports]")),
                  qPrintable(lines.join('\n')));
-        QVERIFY(has(QString::fromUtf8("[DRY RUN] Isolation | KV-NQVR48P (735) | disablePorts: Disable ports 1, 2, 3, 4, 5 in one "
+        QVERIFY(has(QString::fromUtf8("[DRY RUN] Isolation | KV-735 | disablePorts: Disable ports 1, 2, 3, 4, 5 in one "
                                       "command (uplinks 6 stay enabled) (Available in app (not wired to tool)) "
                                       "[ensureVlan(debugN) + setPortAccessPvid per port]")));
-        QVERIFY(has(QString::fromUtf8("[DRY RUN] Port 5 | KV-NQVR48P (735) | ensureVlan: Create VLAN 102 if missing (Available in "
+        QVERIFY(has(QString::fromUtf8("[DRY RUN] Port 5 | KV-735 | ensureVlan: Create VLAN 102 if missing (Available in "
                                       "app (not wired to tool)) [setVlan]")));
-        QVERIFY(has(QString::fromUtf8("[DRY RUN] Port 5 | KV-NQVR48P (735) | setPortVlan: Move encoder port 5 to VLAN 102 "
+        QVERIFY(has(QString::fromUtf8("[DRY RUN] Port 5 | KV-735 | setPortVlan: Move encoder port 5 to VLAN 102 "
                                       "(encoder 2) (Available in app (not wired to tool)) [setInput/setPvid + setVlan commands map]")));
-        QVERIFY(has(QString::fromUtf8("[DRY RUN] Port 2 | KV-NQVR48P (735) | setPortVlan: Leave port 2 on VLAN 001 (Available "
+        QVERIFY(has(QString::fromUtf8("[DRY RUN] Port 2 | KV-735 | setPortVlan: Leave port 2 on VLAN 001 (Available "
                                       "in app (not wired to tool)) [setInput/setPvid + setVlan commands map]")));
         int verifies = 0;
         for (const PlannedAction &a : plan)

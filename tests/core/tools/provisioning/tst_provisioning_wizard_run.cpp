@@ -378,6 +378,54 @@ private Q_SLOTS:
         QVERIFY(!controller->isRunning());
     }
 
+    // Without a secret store that answers, the job is still stored and the
+    // run goes on; the controller says what is not kept and what works.
+    void secretStoreThatRefusesLeavesTheRunGoing_data()
+    {
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("preview, the previous job's password stays")
+            << true << QString() << "The previous job's switch password could not be removed from the secret store";
+        QTest::newRow("live, the password is not kept")
+            << false << "s3cret" << "The switch password could not be stored in the secret store";
+    }
+    void secretStoreThatRefusesLeavesTheRunGoing()
+    {
+        QFETCH(bool, preview);
+        QFETCH(QString, password);
+        QFETCH(QString, problem);
+        m_fixture->secrets().unavailable = true;
+        ProvisionJob job = wizardRunJob(preview, {2, 3, 4, 5, 6});
+        job.switchPassword = password;
+        auto controller = readyWith(job);
+        QCoro::Task<void> run = controller->startProvisioning();
+        QVERIFY(controller->isRunning());
+        if (!preview) {
+            QTRY_VERIFY(controller->awaitingFactoryDetect());
+            m_fixture->bench().encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:01"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->isRunning(), 20000);
+        waitTask(std::move(run));
+        QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
+        QVERIFY(!controller->jobSaveError());
+        QCOMPARE(controller->switchPasswordNotice(),
+                 std::optional<QString>(problem + QStringLiteral(". The job itself is saved, and previews and runs work; "
+                                                                 "a switch password is kept only until the wizard "
+                                                                 "closes.")));
+        const std::optional<ProvisionJob> stored = waitTask(m_fixture->registry().loadJob());
+        QVERIFY(stored);
+        QCOMPARE(stored->registry.size(), 1);
+        QVERIFY(!waitTask(m_fixture->settings().get(JobRegistry::kKey))->contains(QStringLiteral("s3cret")));
+        // The notice stays while later saves leave the password alone; a new job starts without it.
+        waitTask(Access::persistJob(*controller));
+        QVERIFY(controller->switchPasswordNotice());
+        m_fixture->secrets().unavailable = false;
+        waitTask(controller->startNewJob());
+        QVERIFY(!controller->switchPasswordNotice());
+        closeWizard(controller);
+    }
+
     void isolationModeIsKeptDuringARun()
     {
         auto controller = readyWith(wizardRunJob(false));

@@ -38,6 +38,16 @@ ProvisionJob stepsFixture(const QString &name)
         return stepsSwitchJob();
     if (name == QLatin1String("manual setup"))
         return stepsManualJob();
+    if (name == QLatin1String("setup, no model")) {
+        ProvisionJob job = stepsSwitchJob();
+        job.switchModel.reset();
+        return job;
+    }
+    if (name == QLatin1String("setup, pools reversed")) {
+        ProvisionJob job = stepsSwitchJob();
+        job.ipPools = IpPoolConfig::of({"10.0.0.50", "10.0.0.10", "10.0.1.10", "10.0.1.50"});
+        return job;
+    }
     if (name == QLatin1String("manual planned")) {
         ProvisionJob job = stepsManualJob();
         job.usePortPlanTemplate = true;
@@ -154,6 +164,12 @@ private Q_SLOTS:
         QTest::newRow("0 padded octets") << "setup" << "010.000.000.001" << 0 << false << ipHint;
         QTest::newRow("0 blank") << "setup" << "   " << 0 << false << ipHint;
         QTest::newRow("0 manual, no switch") << "manual setup" << "" << 0 << true << "Finish Setup before continuing.";
+        QTest::newRow("0 no switch model") << "setup, no model" << "10.0.0.1" << 0 << false
+                                           << "Choose the switch model to continue.";
+        QTest::newRow("0 no switch model, no address") << "setup, no model" << "" << 0 << false
+                                                       << "Choose the switch model to continue.";
+        QTest::newRow("0 address, pools reversed") << "setup, pools reversed" << "10.0.0.1" << 0 << false
+                                                   << "Finish Setup before continuing.";
         QTest::newRow("1 ports") << "setup" << "10.0.0.2" << 1 << true << "Select at least one port to provision.";
         QTest::newRow("2 no role planned") << "setup" << "10.0.0.2" << 2 << true << "Finish this step first.";
         QTest::newRow("3 no device") << "setup" << "10.0.0.2" << 3 << false << "Provision a device before Verify.";

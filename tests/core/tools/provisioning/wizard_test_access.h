@@ -153,6 +153,8 @@ public:
 
     AppData &settings() { return m_sandbox.context().settings(); }
     AppContext &context() { return m_sandbox.context(); }
+    // The job registry's secret store; `unavailable` makes it refuse as a desktop without a secret service does.
+    MemorySecretStore &secrets() { return m_sandbox.secrets(); }
     provisioning::JobRegistry &registry() { return m_registry; }
     RecordingSwitch &switchFake() { return m_switch; }
     RecordingEndpoints &units() { return m_units; }

@@ -3,6 +3,7 @@
 // the selection rules, a key to a group with progress, summary and marks, the
 // failure threshold, "Verify" and "Retry failed", what closing the page
 // leaves in the pool, and pictures of the page at two sizes.
+#include "core/common/signal_latch.h"
 #include "core/remote_hub/remote_hub.h"
 #include "core/remotes/hub/remote_member_reachability.h"
 #include "core/remotes/hub/hub_records.h"
@@ -17,6 +18,9 @@
 
 #include "support/remote_kind_ids.h"
 #include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
@@ -33,12 +37,14 @@ namespace {
 const QString kPaired = QStringLiteral(R"({"clientKey":"paired-key"})");
 
 // Members that are not Rokus: their reachability and whether their sends
-// fail, by address; the keys each was sent.
+// fail, by address; the keys each was sent. A probe of an address with a
+// gate answers once the test opens it.
 struct FakeKinds
 {
     QHash<QString, bool> reachable;
     QSet<QString> failing;
     QHash<QString, QList<RemoteKey>> sent;
+    QHash<QString, std::shared_ptr<SignalLatch>> probeGates;
 
     void install(RemoteControllerPool &pool)
     {
@@ -57,7 +63,10 @@ struct FakeKinds
         pool.setProbe([this](DeviceItem record, int timeout_ms) -> QCoro::Task<bool> {
             if (record.kvId.get() == QLatin1String("-10"))
                 co_return co_await RemoteMemberReachability::probe(record, timeout_ms);
-            co_return reachable.value(record.ipaddr.get(), true);
+            const QString ip = record.ipaddr.get();
+            if (const std::shared_ptr<SignalLatch> gate = probeGates.value(ip); gate && !gate->isReleased())
+                co_await qCoro(gate.get(), &SignalLatch::released);
+            co_return reachable.value(ip, true);
         });
     }
 };
@@ -227,6 +236,27 @@ private Q_SLOTS:
         QCOMPARE(page->subtitle(), QStringLiteral("2 remotes · all"));
     }
 
+    // The hints name what a mouse does, and what they name works.
+    void hintsSpeakOfTheMouse()
+    {
+        const qint64 den = store(kLgKind, QStringLiteral("Den"), QStringLiteral("127.0.94.1"), kPaired);
+        MainPage *page = open(storeHub({den}));
+        QVERIFY(page);
+        QCOMPARE(page->hintLabel()->text(),
+                 QStringLiteral("N/M = selected remotes that map this command. Press and hold a remote, or right-click "
+                                "it, to open its pad. IP694 scenes fan out below the TV keys."));
+        QTest::mouseClick(page->rail()->clearButton(), Qt::LeftButton);
+        QCOMPARE(page->hintLabel()->text(), QStringLiteral("Select remotes in the sidebar or click All, then use the "
+                                                           "command board. Clear means nothing is sent."));
+        HubMemberRow *row = page->rail()->row(den);
+        QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
+        QApplication::sendEvent(row, &menuAsked);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = row->findChild<QMenu *>(QStringLiteral("hubMemberActions"))) && menu->isVisible());
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Open pad"));
+        menu->close();
+    }
+
     void keyToGroupWithProgressAndMarks()
     {
         FakeRokuEcp den, bar;
@@ -278,6 +308,63 @@ private Q_SLOTS:
         QTest::mouseClick(page->rail()->clearButton(), Qt::LeftButton);
         waitTask(page->fanOutKey(RemoteKey::up));
         QCOMPARE(lastMessage(page), QStringLiteral("Nothing selected — pick remotes or All"));
+    }
+
+    // Every member has the key while one of them still holds its answer and
+    // another's probe has not come back, and each member's row shows its
+    // outcome as it comes: neither holds up the others' results.
+    void eachMemberShowsItsOutcomeAsItComes()
+    {
+        FakeRokuEcp tvs[4];
+        for (FakeRokuEcp &tv : tvs)
+            if (!tv.start())
+                QSKIP("no free loopback address for the fake Rokus");
+        tvs[0].holdCommands = true;
+        const QString slowIp = QStringLiteral("127.0.94.20");
+        auto gate = std::make_shared<SignalLatch>();
+        m_kinds.probeGates.insert(slowIp, gate);
+        m_kinds.reachable.insert(slowIp, false);
+        QList<qint64> rokus;
+        for (int i = 0; i < 4; ++i)
+            rokus << store(kRokuKind, QStringLiteral("Room %1").arg(i + 1), tvs[i].address());
+        const qint64 attic = store(kLgKind, QStringLiteral("Attic"), slowIp, kPaired);
+        // The slow member second, so it takes one of the four sends from the start.
+        MainPage *page = open(storeHub({rokus[0], attic, rokus[1], rokus[2], rokus[3]}));
+        QVERIFY(page);
+        QVERIFY(page->rail()->row(rokus[1])->sendLine().isEmpty());
+
+        QTest::mouseClick(page->board()->tile(RemoteKey::volUp), Qt::LeftButton);
+        QVERIFY(page->busy());
+        for (FakeRokuEcp &tv : tvs)
+            QTRY_COMPARE(tv.commands(), QStringList{QStringLiteral("/keypress/VolumeUp")});
+        QCOMPARE(tvs[0].heldCommands(), 1);
+        for (int i = 1; i < 4; ++i)
+            QTRY_COMPARE(page->rail()->row(rokus[i])->sendLine(), QStringLiteral("Sent"));
+        QCOMPARE(page->rail()->row(rokus[0])->sendLine(), QStringLiteral("Sending…"));
+        QCOMPARE(page->rail()->row(attic)->sendLine(), QStringLiteral("Sending…"));
+        QVERIFY(page->busy());
+        QVERIFY(page->rail()->row(rokus[1])->sendLabel()->isVisible());
+        m_fixture->screenshot(QStringLiteral("remote_hub_page_sending_800x600"));
+
+        tvs[0].releaseHeldCommands();
+        QTRY_COMPARE(page->rail()->row(rokus[0])->sendLine(), QStringLiteral("Sent"));
+        QVERIFY(page->busy());
+        gate->release();
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(page->rail()->row(attic)->sendLine(), QStringLiteral("Skipped"));
+        QVERIFY2(page->rail()->row(attic)->sendLabel()->toolTip().contains(QLatin1String("appears offline")),
+                 qPrintable(page->rail()->row(attic)->sendLabel()->toolTip()));
+        QCOMPARE(lastMessage(page), QStringLiteral("Sent to 4, skipped 1 (Attic)"));
+        m_fixture->screenshot(QStringLiteral("remote_hub_page_sent_outcomes_800x600"));
+
+        // The next send starts every row afresh.
+        tvs[0].holdCommands = false;
+        m_kinds.failing.insert(slowIp);
+        m_kinds.reachable.insert(slowIp, true);
+        waitTask(page->fanOutKey(RemoteKey::mute));
+        QCOMPARE(page->rail()->row(rokus[0])->sendLine(), QStringLiteral("Sent"));
+        QCOMPARE(page->rail()->row(attic)->sendLine(), QStringLiteral("Failed"));
+        QVERIFY(page->rail()->row(attic)->sendLabel()->toolTip().endsWith(QLatin1String("The set refused the key")));
     }
 
     void failuresMarkOfflineAtTheThreshold()

@@ -183,6 +183,13 @@ private Q_SLOTS:
         QCOMPARE(first->field()->placeholderText(), QStringLiteral("PIN shown on the TV"));
         QTRY_VERIFY(first->field()->hasFocus());
         QCOMPARE(page->controller()->connectionState(), State::awaitingTvApproval);
+        // Behind the dialog the page says what the TV shows and what to do with it here.
+        RemotePairingCoach *coach = page->scaffold()->coach();
+        QTRY_VERIFY(coach->isVisible());
+        QCOMPARE(coach->findChild<QLabel *>(QStringLiteral("coachBody"))->text(),
+                 QStringLiteral("A PIN should appear on the Vizio TV screen. Type it into the PIN box here and click "
+                                "Pair. This only needs to happen once."));
+        QVERIFY(coach->findChild<QLabel *>(QStringLiteral("coachWaiting"))->text().startsWith(QLatin1String("Waiting for the PIN")));
         host.dialogShot(first, QStringLiteral("vizio_remote_pin_7345"));
         // Neither Escape nor the window's close button dismisses it; letters do not go in.
         QTest::keyClick(first, Qt::Key_Escape);

@@ -182,7 +182,7 @@ private Q_SLOTS:
         IpPoolBenchStrip *strip = map->encoderBand()->strip();
         QCOMPARE(strip->contentWidth(), 191 * 10 + 190);
         QVERIFY(strip->overflows());
-        QTRY_VERIFY(map->encoderBand()->headline()->text().endsWith(QStringLiteral("<i>swipe →</i>")));
+        QTRY_VERIFY(map->encoderBand()->headline()->text().endsWith(QStringLiteral("<i>drag for more →</i>")));
         w.screenshot(QStringLiteral("bench_auto_map_long_pools_800x600"));
 
         // A drag to the left moves the strip with it.
@@ -208,7 +208,7 @@ private Q_SLOTS:
         map->setModel(poolModel(10, 20, IpPoolSweepZone::encoderPool));
         QVERIFY(!strip->overflows());
         QCOMPARE(strip->offset(), 0.0);
-        QVERIFY(!map->encoderBand()->headline()->text().contains(QStringLiteral("swipe")));
+        QVERIFY(!map->encoderBand()->headline()->text().contains(QStringLiteral("drag for more")));
     }
 
     void aClickOrTheArrowKeysSelectASquare()

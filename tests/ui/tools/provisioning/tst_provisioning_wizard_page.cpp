@@ -15,13 +15,16 @@
 #include "ui/tools/provisioning/provision_ports_step.h"
 #include "ui/tools/provisioning/switch_ip_field.h"
 #include "ui/tools/provisioning/wizard_step_header.h"
+#include "ui/widgets/message_bars.h"
 #include "ui/widgets/selectable_chip.h"
 #include "ui/widgets/toggle_switch.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
 
@@ -54,6 +57,21 @@ QString header(AvBulkProvisionWizardPage *page, const QString &name)
 {
     auto *label = page->chrome()->header()->findChild<QLabel *>(name);
     return label ? label->text() : QString();
+}
+
+// The shown texts that speak of touch gestures, which a mouse does not make.
+QStringList touchWordsShown(QWidget *root)
+{
+    static const QRegularExpression touch(QStringLiteral("\\b(tap|taps|tapped|long-press|long press|swipe)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisibleTo(root) && touch.match(label->text()).hasMatch())
+            found << label->text();
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        if (button->isVisibleTo(root) && touch.match(button->text()).hasMatch())
+            found << button->text();
+    return found;
 }
 
 } // namespace
@@ -186,7 +204,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<bool>("switchControl");
-        for (const QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
+        for (const QSize size : {QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)}) {
             const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
             QTest::newRow(qPrintable(QStringLiteral("switch ") + name)) << size << true;
             QTest::newRow(qPrintable(QStringLiteral("manual ") + name)) << size << false;
@@ -216,6 +234,26 @@ private Q_SLOTS:
                      QStringLiteral("VLAN and save available. Use switch port control when supported, or manual cabling."));
             QVERIFY(setup->findChild<QWidget *>(QStringLiteral("jobSummaryCard")));
             QVERIFY(setup->findChild<QWidget *>(QStringLiteral("liveBadge")));
+            // The switches go by the names the catalogue and the device list give them.
+            auto *models = setup->findChild<QComboBox *>(QStringLiteral("switchModelBox"));
+            QStringList names;
+            for (int i = 0; i < models->count(); ++i)
+                names << models->itemText(i);
+            QCOMPARE(names, (QStringList{"Select switch model…", "KV-612", "KV-613", "KV-652", "KV-653", "KV-735", "KV-736"}));
+            QCOMPARE(models->currentText(), QStringLiteral("KV-735"));
+            QCOMPARE(setup->findChild<QLabel *>(QStringLiteral("switchChip"))->text(), QStringLiteral("KV-735"));
+            // Its list shows every entry whole.
+            models->showPopup();
+            QAbstractItemView *list = models->view();
+            QTRY_VERIFY(list->isVisible());
+            for (int i = 0; i < models->count(); ++i) {
+                const QRect row = list->visualRect(list->model()->index(i, 0));
+                QVERIFY2(row.top() >= 0 && row.bottom() < list->viewport()->height(), qPrintable(models->itemText(i)));
+            }
+            test::saveScreenshot(list->window(), QStringLiteral("provisioning_wizard_setup_models_%1x%2")
+                                                     .arg(window.width())
+                                                     .arg(window.height()));
+            models->hidePopup();
         }
         test::saveScreenshot(page.get(), QStringLiteral("provisioning_wizard_setup_%1_%2x%3")
                                              .arg(switchControl ? QStringLiteral("switch") : QStringLiteral("manual"))
@@ -305,6 +343,7 @@ private Q_SLOTS:
             QTRY_COMPARE(header(page.get(), QStringLiteral("stepPosition")), QStringLiteral("%1/%2").arg(i + 1).arg(count));
             QCOMPARE(header(page.get(), QStringLiteral("stepPercent")),
                      QStringLiteral("%1%").arg(WizardStepHeader::percent(i, count)));
+            QVERIFY2(touchWordsShown(page.get()).isEmpty(), qPrintable(touchWordsShown(page.get()).join(u'|')));
             if (mode == QLatin1String("switch") && steps[i] == 0) {
                 auto *setup = qobject_cast<JobSetupStep *>(page->stepWidget());
                 QVERIFY(setup && setup->switchBlock()->isVisible());
@@ -342,6 +381,7 @@ private Q_SLOTS:
         QTest::newRow("no switch address") << "ip:" << 0 << "Enter the switch IP to continue.";
         QTest::newRow("not an address") << "ip:abc" << 0 << "Enter the switch IP to continue.";
         QTest::newRow("leading zeros") << "ip:010.000.000.001" << 0 << "Enter the switch IP to continue.";
+        QTest::newRow("no switch model") << "nomodel" << 0 << "Choose the switch model to continue.";
         QTest::newRow("manual, bad pools") << "pools" << 0 << "Finish Setup before continuing.";
         QTest::newRow("no ports") << "noports" << 1 << "Select at least one port to provision.";
         QTest::newRow("nothing provisioned") << "manual" << 3 << "Provision a device before Verify.";
@@ -358,11 +398,14 @@ private Q_SLOTS:
         QVERIFY(test::wizardReady(page.get()));
         AvBulkProvisionController &c = page->controller();
         ProvisionJob job = setup.startsWith(QLatin1String("ip:")) || setup == QLatin1String("noports") ||
+                                   setup == QLatin1String("nomodel") ||
                                    setup == QLatin1String("running") || setup == QLatin1String("verify")
                                ? savedSwitchJob()
                                : manualJob(false);
         if (setup.startsWith(QLatin1String("ip:")))
             job.switchIp = setup.mid(3);
+        if (setup == QLatin1String("nomodel"))
+            job.switchModel.reset();
         if (setup == QLatin1String("pools"))
             job.ipPools = IpPoolConfig::of({QStringLiteral("10.0.0.50"), QStringLiteral("10.0.0.10"),
                                             QStringLiteral("10.0.1.10"), QStringLiteral("10.0.1.50")});
@@ -386,6 +429,14 @@ private Q_SLOTS:
         test::waitTask(page->continueFromStep());
         QTRY_VERIFY2(test::shownMessages(page.get()).contains(hint), qPrintable(test::shownMessages(page.get()).join('|')));
         QCOMPARE(c.step(), step);
+        // The message stands above Back and Continue.
+        QWidget *bar = pageMessageBar(page.get());
+        QVERIFY(bar);
+        const QRect barArea(bar->mapTo(page.get(), QPoint(0, 0)), bar->size());
+        for (QWidget *button : {static_cast<QWidget *>(page->forwardButton()), static_cast<QWidget *>(page->backButton())})
+            QVERIFY(!barArea.intersects(QRect(button->mapTo(page.get(), QPoint(0, 0)), button->size())));
+        if (QTest::currentDataTag() == QByteArray("no switch model"))
+            test::saveScreenshot(page.get(), QStringLiteral("wizard_setup_hint_no_model_800x600"));
         Access::setRunning(c, false);
     }
 

@@ -74,33 +74,33 @@ private Q_SLOTS:
         QTest::newRow("port plan, port 7 as 3rd of 8")
             << int(EndpointProductLine::kv687) << true << std::optional(7) << std::optional(int(DeviceRole::decoder))
             << std::optional(3) << std::optional(8) << false << QString::fromUtf8("Step 3 of 8 · Port 7")
-            << QStringList{"Only the device on port 7 should be connected.", "Tap below when ready."}
+            << QStringList{"Only the device on port 7 should be connected.", "Click the button below when ready."}
             << QString::fromUtf8("Port 7 ready — configure");
         QTest::newRow("port plan without a total")
             << int(EndpointProductLine::kv687) << true << std::optional(4) << none << std::optional(2) << none << false
             << QString::fromUtf8("Step 2 of 2 · Port 4")
-            << QStringList{"Only the device on port 4 should be connected.", "Tap below when ready."}
+            << QStringList{"Only the device on port 4 should be connected.", "Click the button below when ready."}
             << QString::fromUtf8("Port 4 ready — configure");
         QTest::newRow("ad-hoc kv687 encoder")
             << int(EndpointProductLine::kv687) << false << std::optional(2) << std::optional(int(DeviceRole::encoder))
             << std::optional(2) << none << false << QString::fromUtf8("Unit 2 · Encoder")
-            << QStringList{"Plug the encoder at 192.168.168.55.", "Tap below when it answers."}
+            << QStringList{"Plug the encoder at 192.168.168.55.", "Click the button below when it answers."}
             << QString::fromUtf8("Connected — configure");
         QTest::newRow("ad-hoc kv681 decoder")
             << int(EndpointProductLine::kv681) << false << std::optional(1) << std::optional(int(DeviceRole::decoder))
             << std::optional(1) << none << false << QString::fromUtf8("Unit 1 · Decoder")
-            << QStringList{"Plug the decoder at 192.168.1.12.", "Tap below when it answers."}
+            << QStringList{"Plug the decoder at 192.168.1.12.", "Click the button below when it answers."}
             << QString::fromUtf8("Connected — configure");
         QTest::newRow("ad-hoc kv763tr")
             << int(EndpointProductLine::kv763tr) << false << std::optional(1) << std::optional(int(DeviceRole::decoder))
             << std::optional(1) << none << false << QString::fromUtf8("Unit 1 · Decoder")
             << QStringList{"Plug the unit at 192.168.0.200 (shared factory IP).",
-                           "Detect / auto bench selects by zuZe channel id.", "Tap below when ready."}
+                           "Detect / auto bench selects by zuZe channel id.", "Click the button below when ready."}
             << QString::fromUtf8("Connected — configure");
         QTest::newRow("pair") << int(EndpointProductLine::kv687) << false << std::optional(1) << none << std::optional(1)
                               << none << true << QString::fromUtf8("Step 1 · encoder + decoder")
                               << QStringList{"Plug one encoder and one decoder at factory IP.",
-                                             "Each takes the next free IP from its own pool.", "Tap below when ready."}
+                                             "Each takes the next free IP from its own pool.", "Click the button below when ready."}
                               << QString::fromUtf8("Both connected — start");
         QTest::newRow("no port yet") << int(EndpointProductLine::kv687) << true << none << none << none << none << false
                                      << "Connect one device" << QStringList{"Connect a single endpoint."}

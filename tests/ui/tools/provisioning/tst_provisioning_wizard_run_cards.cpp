@@ -375,6 +375,12 @@ private Q_SLOTS:
                      QStringLiteral("Port 1 · Unknown"));
         for (const char *name : {"isolateAll", "restoreAll", "refreshIsolation", "isolateFocus", "openFocus"})
             QVERIFY2(!buttonEnabled(card, QLatin1String(name)), name);
+        // "Open port" is drawn as the disabled button it is, not in the accent colour of one that can be pressed.
+        auto *open = test::shownIn<QPushButton>(card, QStringLiteral("openFocus"));
+        QVERIFY(!open->property("accent").toBool());
+        const QColor face = open->grab().toImage().pixelColor(open->width() / 2, 3);
+        QVERIFY2(face != colorScheme().primary, qPrintable(face.name()));
+        test::saveScreenshot(card, QStringLiteral("wizard_isolation_card_preview"));
         // Nor does a preview's gate card offer them.
         m_run.emplace(controller().startProvisioning());
         QTRY_VERIFY(controller().awaitingFactoryDetect());

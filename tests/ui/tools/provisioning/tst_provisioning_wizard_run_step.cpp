@@ -1,13 +1,15 @@
 // The wizard's Run step over a switch, units and factory addresses in
 // memory: the hero card's texts, a live run started through both
-// questions, cancelling either, a preview that starts at once, a pool too
-// small for the plan, a run that fails on the switch, Stop while an abort
-// is asked, and the side panel of wide windows.
+// questions, cancelling either, a preview that starts at once (also when
+// the secret store refuses the job's password), a pool too small for the
+// plan, a run that fails on the switch, Stop while an abort is asked, and
+// the side panel of wide windows.
 #include "ui/tools/provisioning/run_step_fixture.h"
 
 #include "core/tools/provisioning/ip_pool_allocator.h"
 #include "platform/kelzo_exception.h"
 #include "ui/base/theme.h"
+#include "ui/tools/provisioning/av_wizard_chrome.h"
 #include "ui/tools/provisioning/av_wizard_panel_entry_tile.h"
 #include "ui/tools/provisioning/port_isolation_controls_card.h"
 #include "ui/tools/provisioning/run_cockpit.h"
@@ -188,6 +190,32 @@ private Q_SLOTS:
         QVERIFY(press(m_page.get(), QStringLiteral("startRun")));
         QTRY_VERIFY(m_page->controller().isRunning());
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Without a secret store that answers, "Start preview" starts the preview
+    // at once, and the page says what is not kept and what still works.
+    void previewWithoutSecretService_data() { test::addWindowRows(); }
+    void previewWithoutSecretService()
+    {
+        QFETCH(QSize, window);
+        m_fixture->wizard().secrets().unavailable = true;
+        m_page = m_fixture->pageAt(window, test::runStepJob(true));
+        QVERIFY(m_page);
+        QVERIFY(m_page->chrome()->saveProblemText().isEmpty());
+        QVERIFY(press(m_page.get(), QStringLiteral("startRun")));
+        QTRY_COMPARE(test::shownIn<QPushButton>(m_page.get(), QStringLiteral("startRun"))->text(), QStringLiteral("Running…"));
+        QVERIFY(m_page->controller().isRunning());
+        const QString notice = QStringLiteral("The previous job's switch password could not be removed from the secret "
+                                              "store. The job itself is saved, and previews and runs work; a switch "
+                                              "password is kept only until the wizard closes.");
+        QTRY_COMPARE(m_page->chrome()->saveProblemText(), notice);
+        QVERIFY(m_page->chrome()->saveProblemNotice()->isVisible());
+        QVERIFY(!test::shownMessages(m_page.get()).join(u' ').contains(QLatin1String("Run stopped")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->controller().completedCount() >= 1, 20000);
+        test::saveScreenshot(m_page.get(), QStringLiteral("wizard_run_without_secret_service_%1x%2")
+                                               .arg(window.width())
+                                               .arg(window.height()));
+        QVERIFY(test::waitTask(m_fixture->wizard().registry().loadJob()));
     }
 
     void poolTooSmallStopsTheStart()

@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("text");
         QTest::newRow("switch job, strict, live")
-            << "switch" << "192.168.1.10 · KV-NQVR48P (735) · KV-IP687 (E + D) · 2 enc · 1 dec · Live · Strict";
+            << "switch" << "192.168.1.10 · KV-735 · KV-IP687 (E + D) · 2 enc · 1 dec · Live · Strict";
         QTest::newRow("no switch, ad-hoc, preview") << "adhoc" << "No switch · KV-IP687 (E + D) · 1 enc · 0 dec · Preview";
     }
     void summaryStrip()

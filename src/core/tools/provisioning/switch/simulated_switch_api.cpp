@@ -45,7 +45,7 @@ QCoro::Task<> connectSimulated(std::shared_ptr<SimulatedSwitchApi::State> state,
 } // namespace simulatedswitch
 
 SimulatedSwitchApi::SimulatedSwitchApi(SwitchModel model, SwitchMutationLog &log, SwitchDrive drive)
-    : m_state(std::shared_ptr<State>(new State{log, drive, SwitchModelExt::dropdownLabel(model), std::nullopt, false}))
+    : m_state(std::shared_ptr<State>(new State{log, drive, SwitchModelExt::catalogName(model), std::nullopt, false}))
 {
 }
 

@@ -4,6 +4,7 @@
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/bench/ip_pool_subnet_sweep.h"
 #include "core/tools/provisioning/bench/provisioning_network_discover.h"
+#include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_orchestrator.h"
 #include "core/tools/provisioning/wizard/device_journeys.h"
 
@@ -257,27 +258,44 @@ QCoro::Task<void> AvBulkProvisionController::_runSave(std::function<bool()> stil
     QPointer<AvBulkProvisionController> self(this);
     const std::shared_ptr<const ProvisionJob> job = m_job;
     std::optional<QString> error;
+    std::optional<QString> passwordProblem;
     try {
         co_await m_services.jobs.save(job, std::move(stillCurrent));
+    } catch (const SwitchPasswordNotKept &e) {
+        passwordProblem = e.message();
+        qWarning().noquote() << QStringLiteral("[provisioning] Saving the job: ") + *passwordProblem;
     } catch (const std::exception &e) {
         error = errorText(e);
         qWarning().noquote() << QStringLiteral("[provisioning] Saving the job failed: ") + *error;
     }
     if (self)
-        _recordSaveOutcome(epoch, error);
+        _recordSaveOutcome(epoch, error, passwordProblem);
 }
 
-void AvBulkProvisionController::_recordSaveOutcome(int epoch, const std::optional<QString> &error)
+void AvBulkProvisionController::_recordSaveOutcome(int epoch, const std::optional<QString> &error,
+                                                   const std::optional<QString> &passwordProblem)
 {
     // The outcome of a save of a job that has been replaced says nothing about the current one.
     if (epoch != *m_persistEpoch || m_isDisposed)
         return;
+    const bool noticed = passwordProblem && !m_switchPasswordNotice;
+    if (passwordProblem)
+        _notePasswordProblem(*passwordProblem);
     const std::optional<QString> notice =
         error ? std::optional<QString>(QStringLiteral("The job could not be saved: ") + *error) : std::nullopt;
-    if (notice == m_jobSaveError)
+    if (notice == m_jobSaveError && !noticed)
         return;
     m_jobSaveError = notice;
     _notifyNow();
+}
+
+void AvBulkProvisionController::_notePasswordProblem(const QString &problem)
+{
+    // Later saves that leave the password alone succeed; what the secret store
+    // keeps, or failed to keep, stays as it is, so the notice stays too.
+    m_switchPasswordNotice = problem + QStringLiteral(
+                                 ". The job itself is saved, and previews and runs work; a switch password is kept "
+                                 "only until the wizard closes.");
 }
 
 // --- run progress ---

@@ -71,6 +71,10 @@ public:
     int completedCount() const { return m_completedCount; }
     // The last save of the job that failed, until a later one succeeds.
     const std::optional<QString> &jobSaveError() const { return m_jobSaveError; }
+    // Set, until a new job starts, once the secret store did not take the
+    // switch password or kept one it should have dropped; the job itself was
+    // saved. Says what still works.
+    const std::optional<QString> &switchPasswordNotice() const { return m_switchPasswordNotice; }
     // Shown when the wizard opens after the working ports could not be
     // restored when it last closed: "Ports may still be isolated: …".
     const std::optional<QString> &isolationRestoreNotice() const { return m_isolationRestoreNotice; }
@@ -360,7 +364,10 @@ private:
     QCoro::Task<void> _persistJob();
     void _persistJobUnawaited();
     QCoro::Task<void> _runSave(std::function<bool()> stillCurrent, int epoch);
-    void _recordSaveOutcome(int epoch, const std::optional<QString> &error);
+    // `passwordProblem`: the job was saved, its switch password was not kept.
+    void _recordSaveOutcome(int epoch, const std::optional<QString> &error,
+                            const std::optional<QString> &passwordProblem = std::nullopt);
+    void _notePasswordProblem(const QString &problem);
     static QCoro::Task<void> _restoreWorkingPortsInBackground(std::shared_ptr<ProvisionJob> job,
                                                               std::shared_ptr<SwitchSession> session, bool restore,
                                                               AvBulkProvisionJobStore jobs, int generation);
@@ -550,6 +557,7 @@ private:
     std::optional<DeviceRole> m_activeRole;
     int m_completedCount = 0;
     std::optional<QString> m_jobSaveError;
+    std::optional<QString> m_switchPasswordNotice;
     std::optional<QString> m_isolationRestoreNotice;
 
     QStringList m_scannerSuggestionIps;

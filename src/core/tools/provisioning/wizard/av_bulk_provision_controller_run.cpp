@@ -6,6 +6,7 @@
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
+#include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/port_provision_script.h"
 #include "core/tools/provisioning/provisioning_orchestrator.h"
 #include "core/tools/provisioning/provisioning_rules.h"
@@ -98,14 +99,19 @@ QCoro::Task<> AvBulkProvisionController::_saveForRun(QPointer<AvBulkProvisionCon
 {
     std::function<bool()> stillCurrent = [epoch, captured] { return *epoch == captured; };
     std::optional<QString> error;
+    std::optional<QString> passwordProblem;
     try {
         co_await jobs.save(std::move(job), std::move(stillCurrent));
+    } catch (const SwitchPasswordNotKept &e) {
+        // The job is stored; the run has its password in memory and goes on.
+        passwordProblem = e.message();
+        qWarning().noquote() << QStringLiteral("[provisioning] Saving the job: ") + *passwordProblem;
     } catch (const std::exception &e) {
         error = errorText(e);
         qWarning().noquote() << QStringLiteral("[provisioning] Saving the job failed: ") + *error;
     }
     if (self)
-        self->_recordSaveOutcome(captured, error);
+        self->_recordSaveOutcome(captured, error, passwordProblem);
     if (error)
         throw KelzoException(*error);
 }

@@ -6,6 +6,7 @@
 #include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
 #include "core/tools/provisioning/ip_pool_allocator.h"
+#include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_rules.h"
 
 #include <QPointer>
@@ -137,8 +138,15 @@ QString AvBulkProvisionController::validationHint(int rawStep) const
 {
     switch (rawStep) {
     case 0:
-        return usesManualCabling() ? QStringLiteral("Finish Setup before continuing.")
-                                   : QStringLiteral("Enter the switch IP to continue.");
+        // With switch control the hint names what is missing, in the order the step asks for it.
+        if (usesManualCabling())
+            return QStringLiteral("Finish Setup before continuing.");
+        if (!m_job->switchModel)
+            return QStringLiteral("Choose the switch model to continue.");
+        // A right address with pools at fault: the general hint, as with manual cabling.
+        if (checkIp(m_job->switchIp.trimmed()) && m_job->ipPools.validate())
+            return QStringLiteral("Finish Setup before continuing.");
+        return QStringLiteral("Enter the switch IP to continue.");
     case 1:
         return QStringLiteral("Select at least one port to provision.");
     case 2: {
@@ -367,6 +375,7 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     m_poolSweepResult.reset();
     m_poolSweepMessage.reset();
     m_jobSaveError.reset();
+    m_switchPasswordNotice.reset();
     m_isolationRestoreNotice.reset();
     exitPortReviewMode();
 
@@ -384,6 +393,9 @@ QCoro::Task<void> AvBulkProvisionController::_clearSavedJob()
     QPointer<AvBulkProvisionController> self(this);
     try {
         co_await m_services.jobs.clear();
+    } catch (const SwitchPasswordNotKept &e) {
+        if (self)
+            _notePasswordProblem(e.message());
     } catch (const std::exception &e) {
         if (self)
             m_jobSaveError = QStringLiteral("The saved job could not be cleared: ") + errorText(e);

@@ -10,6 +10,7 @@
 #include "ui/tools/provisioning/bench/bench_tinted_box.h"
 #include "ui/tools/provisioning/bench/ip694_channel_panel.h"
 #include "ui/tools/provisioning/results/av_ip_link_text.h"
+#include "ui/tools/provisioning/run_card_parts.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -131,9 +132,9 @@ QWidget *Ip687BenchAutoCard::buildBody(QWidget *parent)
     } else if (job.dryRun) {
         primaryText = QStringLiteral("Start auto (preview)");
     }
-    auto *primary = new QPushButton(materialIcon(primaryIcon, p.scheme.onPrimary, 18), primaryText, card);
+    auto *primary = new QPushButton(primaryText, card);
     primary->setObjectName(QStringLiteral("benchStartButton"));
-    setAccent(primary);
+    fillWhileEnabled(primary, primaryIcon);
     primary->setEnabled(!running && (!busy || paused));
     connect(primary, &QPushButton::clicked, this, [this, paused] { pressPrimary(paused); });
     auto *secondary = new QPushButton(materialIcon(QStringLiteral("stop"), p.scheme.onSurface, 18),

@@ -82,7 +82,7 @@ void IpPoolBenchBand::refreshHeadline()
 {
     QString text = m_headlineText.toHtmlEscaped();
     if (m_strip->overflows())
-        text += QStringLiteral(" <i>swipe →</i>");
+        text += QStringLiteral(" <i>drag for more →</i>");
     if (m_headline->text() != text)
         m_headline->setText(text);
 }

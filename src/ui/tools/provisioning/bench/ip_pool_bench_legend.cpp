@@ -55,7 +55,7 @@ IpPoolBenchLegend::IpPoolBenchLegend(bool narrow, bool dense, QWidget *parent)
     QWidget *holder = this;
     AvWizardExpandableSection *section = nullptr;
     if (narrow) {
-        section = new AvWizardExpandableSection(QStringLiteral("Color legend"), QStringLiteral("Tap to expand"), this);
+        section = new AvWizardExpandableSection(QStringLiteral("Color legend"), QStringLiteral("Click to expand"), this);
         column->addWidget(section);
         holder = section->body();
     }

@@ -8,6 +8,7 @@
 #include "ui/tools/provisioning/results/registry_counts.h"
 #include "ui/tools/provisioning/results/results_palette.h"
 #include "ui/tools/provisioning/results/results_tinted_card.h"
+#include "ui/tools/provisioning/run_card_parts.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -124,9 +125,8 @@ CommitStep::CommitStep(AvBulkProvisionController &controller, QWidget *parent)
 
     m_save = new QPushButton(this);
     m_save->setObjectName(QStringLiteral("saveToBootButton"));
-    m_save->setIcon(materialIcon(QStringLiteral("save"), Qt::black, 18));
     m_save->setAutoDefault(false);
-    setAccent(m_save);
+    fillWhileEnabled(m_save, QStringLiteral("save"));
     connect(m_save, &QPushButton::clicked, this, [this] { detachShown(this, saveToBoot(), QStringLiteral("Saving to boot")); });
     column->addWidget(m_save);
     m_defer = new QPushButton(QStringLiteral("Defer save (I will save manually)"), this);
@@ -153,7 +153,7 @@ CommitStep::CommitStep(AvBulkProvisionController &controller, QWidget *parent)
     column->addSpacing(8);
     column->addWidget(m_exportCard);
 
-    m_hint = new QLabel(QStringLiteral("Tap any device in the pipeline above for full registry details."), this);
+    m_hint = new QLabel(QStringLiteral("Click any device in the pipeline above for full registry details."), this);
     m_hint->setObjectName(QStringLiteral("commitHint"));
     m_hint->setWordWrap(true);
     setTextRole(m_hint, TextRole::muted);

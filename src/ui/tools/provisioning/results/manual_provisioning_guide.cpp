@@ -56,24 +56,24 @@ QString ManualProvisioningGuide::connectHeadline(bool adHoc, bool pair, int port
 QStringList ManualProvisioningGuide::connectChecklist(bool adHoc, bool pair, const ProvisionJob &job, int port,
                                                       std::optional<DeviceRole> role)
 {
-    const QString tap = QStringLiteral("Tap below when ready.");
+    const QString whenReady = QStringLiteral("Click the button below when ready.");
     if (pair)
         return {QStringLiteral("Plug one encoder and one decoder at factory IP."),
-                QStringLiteral("Each takes the next free IP from its own pool."), tap};
+                QStringLiteral("Each takes the next free IP from its own pool."), whenReady};
     if (adHoc && role && EndpointProductLineExt::usesDistinctFactoryIpsPerRole(job.endpointProductLine)) {
         const QString ip = DefaultIdentities::forModel(job.endpointModelFor(*role), *role).factoryIp;
         const QString word = *role == DeviceRole::encoder ? QStringLiteral("encoder") : QStringLiteral("decoder");
         return {QStringLiteral("Plug the ") + word + QStringLiteral(" at ") + ip + QStringLiteral("."),
-                QStringLiteral("Tap below when it answers.")};
+                QStringLiteral("Click the button below when it answers.")};
     }
     if (adHoc && job.endpointProductLine == EndpointProductLine::kv763tr) {
         const QString ip = DefaultIdentities::forModel(EndpointModel::kv763, DeviceRole::decoder).factoryIp;
         return {QStringLiteral("Plug the unit at ") + ip + QStringLiteral(" (shared factory IP)."),
-                QStringLiteral("Detect / auto bench selects by zuZe channel id."), tap};
+                QStringLiteral("Detect / auto bench selects by zuZe channel id."), whenReady};
     }
     if (!adHoc)
-        return {QStringLiteral("Only the device on port %1 should be connected.").arg(port), tap};
-    return {QStringLiteral("Connect only the unit you are configuring."), tap};
+        return {QStringLiteral("Only the device on port %1 should be connected.").arg(port), whenReady};
+    return {QStringLiteral("Connect only the unit you are configuring."), whenReady};
 }
 
 QString ManualProvisioningGuide::title(ManualGuideVariant variant, const ProvisionJob &job, const Wait &wait)

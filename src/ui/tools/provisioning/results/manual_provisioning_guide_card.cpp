@@ -9,6 +9,7 @@
 #include "platform/services.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
+#include "ui/tools/provisioning/run_card_parts.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -119,10 +120,10 @@ ManualProvisioningGuideCard::ManualProvisioningGuideCard(Inputs inputs, Lookup l
     actions->addStretch(1);
     column->addLayout(actions);
 
-    m_confirm = new QPushButton(materialIcon(QStringLiteral("cable"), Qt::black, 18), QString(), this);
+    m_confirm = new QPushButton(this);
     m_confirm->setObjectName(QStringLiteral("confirmConnectButton"));
     m_confirm->setAutoDefault(false);
-    setAccent(m_confirm);
+    fillWhileEnabled(m_confirm, QStringLiteral("cable"));
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (m_in.confirm)
             m_in.confirm();

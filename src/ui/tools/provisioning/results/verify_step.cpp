@@ -6,8 +6,8 @@
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/av_wizard_panel_entry_tile.h"
 #include "ui/tools/provisioning/av_wizard_panel_host.h"
-#include "ui/tools/provisioning/av_wizard_panels.h"
 #include "ui/tools/provisioning/av_wizard_panel_scroll_body.h"
+#include "ui/tools/provisioning/av_wizard_panels.h"
 #include "ui/tools/provisioning/job_summary_strip.h"
 #include "ui/tools/provisioning/results/av_ip_web_link.h"
 #include "ui/tools/provisioning/results/failed_registry_panel.h"
@@ -16,6 +16,7 @@
 #include "ui/tools/provisioning/results/results_palette.h"
 #include "ui/tools/provisioning/results/results_tinted_card.h"
 #include "ui/tools/provisioning/results/verification_guide.h"
+#include "ui/tools/provisioning/run_card_parts.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
@@ -82,9 +83,8 @@ VerifyStep::VerifyStep(AvBulkProvisionController &controller, Inputs inputs, QWi
 
     m_verify = new QPushButton(main);
     m_verify->setObjectName(QStringLiteral("verifyButton"));
-    m_verify->setIcon(materialIcon(QStringLiteral("verified_user"), Qt::black, 18));
     m_verify->setAutoDefault(false);
-    setAccent(m_verify);
+    fillWhileEnabled(m_verify, QStringLiteral("verified_user"));
     connect(m_verify, &QPushButton::clicked, this,
             [this] { detachShown(this, verify(), QStringLiteral("Verifying")); });
     column->addWidget(m_verify, 0, Qt::AlignLeft);
