@@ -77,7 +77,7 @@ void shootDialog(QWidget *dialog, const QString &name, QMenu *menu = nullptr)
 {
     const QPointer<QMenu> over(menu);
     const QString path = test::saveScreenshot(dialog, name);
-    if (!over)
+    if (path.isEmpty() || !over)
         return;
     QImage picture = dialog->grab().toImage();
     QPainter painter(&picture);
