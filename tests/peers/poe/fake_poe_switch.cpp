@@ -131,7 +131,7 @@ HttpPeerReply FakePoeSwitch::handle(const HttpPeerRequest &request)
     const QString target = QString::fromLatin1(request.target);
     if (target == QLatin1String("/en/login_cookie.htm")) {
         if (request.method == "GET") // the browser's logout: the empty cookie is no login
-            return HttpPeerReply::text(401, "login required", "text/html");
+            return HttpPeerReply::text(logoutStatus, "login required", "text/html");
         if (loginStatus)
             return HttpPeerReply::text(loginStatus, "", "text/html");
         const QMap<QString, QString> form = poeForm(request.body);

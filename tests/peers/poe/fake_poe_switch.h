@@ -49,6 +49,8 @@ public:
     // The status of answers to the VLAN-create form.
     int createStatus = 200;
     int rebootStatus = 200;
+    // The status of the answer to the logout (401: the empty cookie is no login).
+    int logoutStatus = 401;
 
     // Requests as they came, by path ("/en/poe_set.cgi"), and their bodies.
     QList<HttpPeerRequest> requestsTo(const QString &path) const;

@@ -4,13 +4,15 @@
 // stored, logged in through the login dispatch (so the family's own device
 // object talks to its fake on loopback) and its route is pushed with the
 // logged-in object. Gives the page, what its message bars say and the record
-// as the store keeps it.
+// as the store keeps it. Going, it waits for what the closed pages left
+// running (the save on close, a logout) before the instance goes.
 #include "core/app/app_context.h"
 #include "core/devices/framework/login_switch.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/data/device_data.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
+#include "support/ui/page_background_work.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
 #include "ui/base/navigator.h"
@@ -35,7 +37,7 @@ public:
     }
     ~DevicePageFixture()
     {
-        m_window.reset();
+        m_background.close(m_window, context());
         m_sandbox.reset();
     }
 
@@ -51,7 +53,9 @@ public:
         const LoginResult login = waitTask(loginSwitch(context(), record));
         if (login.result != ConnResult::success || !login.device)
             return nullptr;
+        m_background.add(login.device);
         m_window = std::make_unique<MainWindow>(context());
+        m_background.follow(m_window->navigator());
         m_window->resize(m_size);
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
@@ -123,6 +127,7 @@ private:
     QSize m_size;
     std::unique_ptr<Sandbox> m_sandbox;
     std::unique_ptr<MainWindow> m_window;
+    PageBackgroundWork m_background;
 };
 
 } // namespace kelzo::test

@@ -2,7 +2,8 @@
 
 // A home screen over a real device store in a temporary folder, the shipped
 // catalog and a main window with its navigator; online probes only ever go to
-// loopback.
+// loopback. Going, it waits for what the closed device pages left running
+// (the save on close, a logout) before the instance goes.
 #include "core/app/app_context.h"
 #include "core/devices/framework/device_families.h"
 #include "core/data/app_data.h"
@@ -13,6 +14,7 @@
 #include "core/net/reachability.h"
 #include "support/memory_secret_store.h"
 #include "support/sandbox.h"
+#include "support/ui/page_background_work.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
 #include "ui/base/navigator.h"
@@ -79,7 +81,7 @@ public:
     }
     ~HomeFixture()
     {
-        m_window.reset();
+        m_background.close(m_window, context());
         m_sandbox.reset();
     }
 
@@ -95,6 +97,7 @@ public:
     MyHomePage *showHome()
     {
         m_window = std::make_unique<MainWindow>(m_sandbox->context());
+        m_background.follow(m_window->navigator());
         for (auto it = routeOverrides.cbegin(); it != routeOverrides.cend(); ++it)
             m_window->navigator()->overrideBuilder(it.key(), it.value());
         m_window->resize(900, 640);
@@ -152,6 +155,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_data;
     std::unique_ptr<Sandbox> m_sandbox;
     std::unique_ptr<MainWindow> m_window;
+    PageBackgroundWork m_background;
 };
 
 } // namespace kelzo::test

@@ -107,6 +107,10 @@ public:
     static QString _formatArcDebug(const std::optional<DanteArcExchangeResult> &write,
                                    const std::optional<DanteArcExchangeResult> &query);
 
+Q_SIGNALS:
+    // A row's busy mark came (its first exchange started) or went (its last ended).
+    void rowBusyChanged(const QString &rxKey, bool busy);
+
 protected:
     QList<MenuEntry> menuEntries() override;
 

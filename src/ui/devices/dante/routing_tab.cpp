@@ -107,11 +107,14 @@ QList<DanteTxEndpoint> MainPage::routingChoices() const
 void MainPage::markRowBusy(const QString &key, bool busy)
 {
     if (busy) {
-        ++m_busyRows[key];
+        if (++m_busyRows[key] == 1)
+            Q_EMIT rowBusyChanged(key, true);
         return;
     }
-    if (--m_busyRows[key] <= 0)
+    if (--m_busyRows[key] <= 0) {
         m_busyRows.remove(key);
+        Q_EMIT rowBusyChanged(key, false);
+    }
 }
 
 // ---- the tab -----------------------------------------------------------------

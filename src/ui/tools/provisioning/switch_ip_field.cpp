@@ -50,7 +50,9 @@ void SwitchIpField::setValue(const QString &value)
     const bool changed = !m_hasValue || value != m_value;
     m_value = value;
     m_hasValue = true;
-    if (changed && value != m_edit->text()) {
+    // The job keeps the typed text trimmed: that value is the text's own, and
+    // the text stays as typed.
+    if (changed && value != m_edit->text().trimmed()) {
         m_edit->setText(value);
         m_edit->setCursorPosition(int(value.size()));
     }

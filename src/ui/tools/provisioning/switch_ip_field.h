@@ -3,7 +3,7 @@
 // "Start here": the management address of the switch to configure, with the
 // address suggestions under it. Every edit hands the whole text on; a new
 // value from the screen (a picked suggestion, a resumed or new job) replaces
-// the text only when it differs from it, with the cursor at its end.
+// the text only when it differs from the trimmed text, with the cursor at its end.
 #include <QFrame>
 #include <functional>
 

@@ -10,6 +10,7 @@
 #include "support/device_maps.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
+#include "support/ui/page_background_work.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
 #include "ui/base/navigator.h"
@@ -44,7 +45,7 @@ public:
         // Exchanges still under way write to the store of this instance: let them end first.
         if (m_page && !QTest::qWaitFor([&] { return !m_page || !m_page->isBusy(); }, 10000))
             qWarning("the Dante page was still busy when the test ended");
-        m_window.reset();
+        m_background.close(m_window, context());
     }
 
     // A stored controller entry with that session document.
@@ -62,7 +63,9 @@ public:
         auto device = std::make_shared<dante::Device>(context(), browser, kDantePageWindows);
         if (waitTask(device->login(record)) != ConnResult::success)
             return nullptr;
+        m_background.add(device);
         m_window = std::make_unique<MainWindow>(context());
+        m_background.follow(m_window->navigator());
         m_window->resize(size);
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
@@ -134,6 +137,7 @@ private:
     Sandbox m_sandbox;
     std::unique_ptr<MainWindow> m_window;
     QPointer<dante::MainPage> m_page;
+    PageBackgroundWork m_background;
 };
 
 } // namespace kelzo::test

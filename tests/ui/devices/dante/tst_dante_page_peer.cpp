@@ -200,19 +200,54 @@ private Q_SLOTS:
     // Two rows at once: each keeps its own busy mark until its own exchange ends.
     void rowsKeepTheirOwnBusyMark()
     {
+        const QString first = QStringLiteral("Stage-Box|1");
+        const QString second = QStringLiteral("Stage-Box|2");
+        const QMap<QString, QString> other{{first, second}, {second, first}};
+        const QMap<QString, QString> subscribed{{first, QStringLiteral("Subscribed Stage-Box \u00B7 In 1 ")},
+                                                {second, QStringLiteral("Subscribed Stage-Box \u00B7 In 2 ")}};
         MainPage *page = openWithDevices();
         QVERIFY(page);
         page->selectTab(1);
-        QVERIFY(pickTx(page, QStringLiteral("Stage-Box|1"), QStringLiteral("Desk / Mic 1")));
-        QVERIFY(pickTx(page, QStringLiteral("Stage-Box|2"), QStringLiteral("Desk / Mic 2")));
-        QVERIFY(page->isRowBusy(QStringLiteral("Stage-Box|1")) && page->isRowBusy(QStringLiteral("Stage-Box|2")));
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isRowBusy(QStringLiteral("Stage-Box|1")), 5000);
-        // The first has ended; the second still waits for its turn in the client.
-        QVERIFY(page->isRowBusy(QStringLiteral("Stage-Box|2")));
-        QTRY_VERIFY(row(page, QStringLiteral("Stage-Box|1"))->findChild<QComboBox *>()->isEnabled());
-        QVERIFY(page->isRowBusy(QStringLiteral("Stage-Box|2")));
-        QVERIFY(!row(page, QStringLiteral("Stage-Box|2"))->findChild<QComboBox *>()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 5000);
+        QSignalSpy marks(page, &MainPage::rowBusyChanged);
+        // The row whose mark went first, what the page said then, and whether
+        // the other row was still busy at that moment. Which row ends first
+        // depends on the replies: one that comes late costs its row a second
+        // try in the other framing.
+        QString firstDone;
+        QString saidThen;
+        bool otherStillBusy = false;
+        connect(page, &MainPage::rowBusyChanged, this, [&](const QString &key, bool busy) {
+            if (busy || !firstDone.isEmpty())
+                return;
+            firstDone = key;
+            saidThen = m_host->message();
+            otherStillBusy = page->isRowBusy(other.value(key));
+        });
+        QVERIFY(pickTx(page, first, QStringLiteral("Desk / Mic 1")));
+        QVERIFY(pickTx(page, second, QStringLiteral("Desk / Mic 2")));
+        QVERIFY(page->isRowBusy(first) && page->isRowBusy(second));
+        // The rows are drawn again once the loop turns, before any reply can come.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!row(page, first)->findChild<QComboBox *>()->isEnabled());
+        QVERIFY(!row(page, second)->findChild<QComboBox *>()->isEnabled());
+        while (firstDone.isEmpty())
+            QVERIFY(marks.wait(test::kPeerWait_ms));
+        // One row's exchange has ended, and with it only that row's mark.
+        QVERIFY2(saidThen.startsWith(subscribed.value(firstDone)), qPrintable(saidThen));
+        QVERIFY(otherStillBusy);
+        // Both saves may end on one read of the store: the other row can be
+        // done by now, and then its card is no longer drawn busy.
+        const QString pending = other.value(firstDone);
+        if (page->isRowBusy(pending)) {
+            QCoreApplication::sendPostedEvents();
+            QVERIFY(row(page, firstDone)->findChild<QComboBox *>()->isEnabled());
+            QVERIFY(!row(page, pending)->findChild<QComboBox *>()->isEnabled());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), test::kPeerWait_ms);
+        QCOMPARE(marks.size(), 4);
+        const QList<QPair<QString, bool>> order{{first, true}, {second, true}, {firstDone, false}, {pending, false}};
+        for (qsizetype i = 0; i < order.size(); ++i)
+            QCOMPARE((QPair<QString, bool>{marks.at(i).at(0).toString(), marks.at(i).at(1).toBool()}), order.at(i));
         QCOMPARE(m_stage->subscriptions.size(), 2);
     }
 

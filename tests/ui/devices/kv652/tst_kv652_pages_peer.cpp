@@ -23,6 +23,7 @@
 using namespace kelzo;
 using namespace kelzo::kv652;
 using kelzo::test::FakePoeSwitch;
+using kelzo::test::HttpPeerRequest;
 using kelzo::test::PoeSwitchSetup;
 
 namespace {
@@ -225,6 +226,23 @@ private slots:
         QCOMPARE(status->rows().value(1).connected->text(), QStringLiteral("Output 1"));
         QCOMPARE(status->rows().value(3).connected->text(), QStringLiteral("Input 1"));
         env.screenshot(QStringLiteral("kv652_status"));
+    }
+
+    // A logout the switch fails is tried three times; the page's instance
+    // (its HTTP client among it) is still there for the last try.
+    void aFailedLogoutIsTriedThreeTimes()
+    {
+        m_one->logoutStatus = 500;
+        {
+            test::DevicePageFixture env(QSize(800, 600));
+            QVERIFY(open(env, kv652PageRecord(m_one->address())));
+            m_one->peer().clearRecords();
+        }
+        QList<HttpPeerRequest> logouts;
+        for (const HttpPeerRequest &request : m_one->requestsTo(QStringLiteral("/en/login_cookie.htm")))
+            if (request.method == "GET")
+                logouts << request;
+        QCOMPARE(logouts.size(), 3);
     }
 
     void nameValidation_data()

@@ -72,15 +72,17 @@ avip::InputCard *inputNamed(avip::TxUnitSelectionDialog *dialog, const QString &
     return nullptr;
 }
 
-// The dialog and, when one is open, the menu over it, in one picture.
-void shootDialog(QWidget *dialog, const QString &name)
+// The dialog and, when given, the menu open over it, in one picture.
+void shootDialog(QWidget *dialog, const QString &name, QMenu *menu = nullptr)
 {
+    const QPointer<QMenu> over(menu);
     const QString path = test::saveScreenshot(dialog, name);
+    if (path.isEmpty() || !over)
+        return;
     QImage picture = dialog->grab().toImage();
-    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-        QPainter painter(&picture);
-        painter.drawPixmap(dialog->mapFromGlobal(menu->geometry().topLeft()), menu->grab());
-    }
+    QPainter painter(&picture);
+    painter.drawPixmap(dialog->mapFromGlobal(over->geometry().topLeft()), over->grab());
+    painter.end();
     QVERIFY(picture.save(path));
 }
 
@@ -292,14 +294,14 @@ private Q_SLOTS:
             opened.fixture->resize(size);
             dialog->resize(size * 0.9);
         }
+        // The picture is taken before the entry is picked: the pick closes the dialog.
+        const auto picture = [&](QMenu *menu) {
+            if (shoot && dialog)
+                shootDialog(dialog, QStringLiteral("kv670_dialog_audio_menu_%1x%2").arg(size.width()).arg(size.height()), menu);
+        };
         QVERIFY(test::chooseFromPopup(
-            camera,
-            [&] {
-                QTest::mouseClick(camera, Qt::LeftButton, {}, camera->rect().center());
-                if (shoot && QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, kDialogWait_ms))
-                    shootDialog(dialog, QStringLiteral("kv670_dialog_audio_menu_%1x%2").arg(size.width()).arg(size.height()));
-            },
-            choice));
+            camera, [camera] { QTest::mouseClick(camera, Qt::LeftButton, {}, camera->rect().center()); }, choice,
+            picture));
         // Shown at once, before the controller is read again.
         const avip::ControllerState state = opened.device()->controllerState();
         const avip::Decoder *screen = state.decoderNamed(QStringLiteral("Screen"));

@@ -200,9 +200,15 @@ private Q_SLOTS:
         QTRY_VERIFY(kv676Overlay());
         page->selectTab(0);
         qInfo().noquote() << env.screenshot(suffix + QStringLiteral("_overlay"));
+        // Cancel ends the run at its next tick and nothing goes out after it;
+        // what went before are the outputs whose tick came while the pictures
+        // were taken, and at most one more under way as Cancel is pressed.
+        kv676::AppPresetSender *run = page->appPresetRun();
+        const int sentBefore = run->sent();
         kv676Overlay()->findChild<QPushButton *>(QStringLiteral("loadingCancelButton"))->click();
-        QTRY_VERIFY(!page->appPresetRun()->running());
-        QVERIFY(m_fake->lines().isEmpty());
+        QTRY_VERIFY(!run->running());
+        QVERIFY(run->sent() <= sentBefore + 1);
+        QCOMPARE(m_fake->lines().size(), run->sent());
     }
 
     // "All" sends one port-255 line and shows every output on that input; an

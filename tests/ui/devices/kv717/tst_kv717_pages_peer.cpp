@@ -181,11 +181,17 @@ private Q_SLOTS:
         auto *video = kv717Tab<VideoTab>(page, 1);
         QVERIFY(video);
         QCOMPARE(video->selectedMirror(), 0);
+        // Each change goes out as a request of its own, side by side with the
+        // one before: the next change waits until the last has arrived, so the
+        // splicer's order is the user's.
         video->mirrorOptions().at(2)->click();
         QCOMPARE(video->selectedMirror(), 2);
+        QTRY_COMPARE(m_fake->bodies().size(), 1);
         kv717Submit(video->edgeField(QLatin1Char('x')), QStringLiteral("1a5"));
+        QTRY_COMPARE(m_fake->bodies().size(), 2);
         kv717Submit(video->edgeField(QLatin1Char('y')), QString());
         video->rotateButtons().at(2)->click();
+        QTRY_COMPARE(m_fake->bodies().size(), 3);
         kv717Choose(video->rotateAllBox(), 2);
         QTRY_COMPARE(m_fake->bodies(),
                      (QStringList{"#mirror mode=2", "#edge x=15", "#rotate out3 data=1", "#rotate out0 data=1"}));
@@ -195,7 +201,9 @@ private Q_SLOTS:
         auto *audio = kv717Tab<AudioTab>(page, 2);
         QVERIFY(audio);
         audio->speakerButtons().at(1)->click();
+        QTRY_COMPARE(m_fake->bodies().size(), 5);
         kv717Submit(audio->delayFields().at(3), QStringLiteral("55"));
+        QTRY_COMPARE(m_fake->bodies().size(), 6);
         audio->surroundButton()->click();
         QTRY_COMPARE(m_fake->bodies().mid(4),
                      (QStringList{"#audio_d out2 onoff=0", "#audio_d out4 delay=55", "#channel_d in4 data=1"}));
@@ -206,6 +214,7 @@ private Q_SLOTS:
         QVERIFY(settings);
         QCOMPARE(settings->formatBoxes().at(0)->currentText(), QStringLiteral("Auto"));
         kv717Choose(settings->formatBoxes().at(6), 1);
+        QTRY_COMPARE(m_fake->bodies().size(), 8);
         kv717Choose(settings->edidBoxes().at(2), 1);
         QTRY_COMPARE(m_fake->bodies().mid(7), (QStringList{"#video_d out7 format=1", "#edid_d in4 data=1"}));
         QVERIFY(cookiesAsTheTableSays());

@@ -6,6 +6,7 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv752/device.h"
 #include "peers/kv752/fake_kv752_controller.h"
+#include "support/log_capture.h"
 #include "support/test_env.h"
 #include "support/ui/home_rows.h"
 #include "support/wait_task.h"
@@ -113,14 +114,17 @@ private Q_SLOTS:
         // "Sync Controller" asks first: cancelled it sends nothing, continued it searches the units again.
         for (const bool proceed : {false, true}) {
             mark = fake.commands().size();
+            test::LogCapture log;
             QVERIFY(test::chooseFromMenu(page->menuButton(), QStringLiteral("Sync Controller")));
             QDialog *confirm = nullptr;
             QTRY_VERIFY((confirm = home.window()->findChild<QDialog *>(QStringLiteral("confirmDialog"))) && confirm->isVisible());
             QTest::mouseClick(confirm->findChild<QPushButton *>(proceed ? QStringLiteral("okButton") : QStringLiteral("cancelButton")),
                               Qt::LeftButton);
-            if (proceed)
+            if (proceed) {
                 QTRY_COMPARE_WITH_TIMEOUT(since(fake, mark, QStringLiteral("KVY SEARCH")).size(), 1, kWait_ms);
-            else
+                // The sync empties the unit lists first and fills them at its end.
+                QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("KV752: Force refresh completed")), kWait_ms);
+            } else
                 test::settle(page);
             QCOMPARE(since(fake, mark, QStringLiteral("KVY")).isEmpty(), !proceed);
         }

@@ -11,6 +11,7 @@
 #include "peers/androidtv/script_peer.h"
 #include "peers/tcl/fake_tcl_tv.h"
 #include "peers/tcp_peer.h"
+#include "platform/adb_client.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
@@ -166,6 +167,8 @@ class TestTclRemotePage : public QObject
 
     QTemporaryDir m_dir;
     androidtv::AtvIdentity m_identity;
+    // An ADB key made once, off the screens: making one takes seconds on a loaded machine.
+    QMap<QString, QString> m_adbKey;
 
     // Every port closed: a page that fails fast without touching a real set.
     static TclRemoteServices closedPorts()
@@ -211,6 +214,9 @@ private Q_SLOTS:
     {
         applyTheme(*qApp);
         m_identity = waitTask(androidtv::AtvRemoteCert::generateIdentity());
+        AdbService adb;
+        const AdbKeyPair key = waitTask(adb.generateKeyPair());
+        m_adbKey = {{"n", key.n.toHex()}, {"e", key.e.toHex()}, {"d", key.d.toHex()}, {"p", key.p.toHex()}, {"q", key.q.toHex()}};
         QFile file(m_dir.filePath(QStringLiteral("client.pem")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(m_identity.certPem.toLatin1());
@@ -385,6 +391,8 @@ private Q_SLOTS:
         Host host(sandbox.context());
         DevicePageArguments args;
         args.deviceItem = tvRecord(QStringLiteral("-16"), QStringLiteral("lan"));
+        // The set's ADB key is kept: the send goes to the closed ADB port at once.
+        RemotePairStore::writeAdbKey(*args.deviceItem, m_adbKey);
         MainPage *page = host.open(new MainPage(sandbox.context(), args, QStringLiteral("/MainPageRemoteGoogleTv"), services),
                                    QStringLiteral("/MainPageRemoteGoogleTv"));
         QTRY_COMPARE(page->controller()->connectionState(), State::ready);

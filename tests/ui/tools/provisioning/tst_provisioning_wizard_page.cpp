@@ -277,16 +277,20 @@ private Q_SLOTS:
         AvBulkProvisionController &c = page->controller();
         ProvisionJob job = savedSwitchJob();
         job.switchIp.clear();
+        const int beforeJob = page->rebuildCount();
         WizardPageFixture::setJob(c, job);
         auto *setup = qobject_cast<JobSetupStep *>(page->stepWidget());
-        QTRY_VERIFY(setup->switchIpField()->isVisible());
         // The new job's own redraw comes first: typed before it, the text would
         // meet the job's value as a value from elsewhere.
-        test::settle(page.get());
+        QTRY_VERIFY(page->rebuildCount() > beforeJob);
+        QTRY_VERIFY(setup->switchIpField()->isVisible());
         QLineEdit *edit = setup->switchIpField()->edit();
+        const int beforeTyping = page->rebuildCount();
         test::retype(edit, QStringLiteral("10.0.0.7 "));
         QTRY_COMPARE(c.job().switchIp, QStringLiteral("10.0.0.7"));
-        test::settle(page.get());
+        // The redraw after the typing gives the field the value its text made:
+        // the text stays as typed.
+        QTRY_VERIFY(page->rebuildCount() > beforeTyping);
         QCOMPARE(edit->text(), QStringLiteral("10.0.0.7 "));
         // A value from elsewhere replaces the text, cursor at its end.
         c.setSwitchIp(QStringLiteral("10.0.0.9"));

@@ -39,28 +39,37 @@ ProvisionJob jobWith(QList<DeviceRegistryEntry> registry)
     return job;
 }
 
+// A change rebuilds the panel's card: the old one is hidden before it goes and
+// the new one shows a moment later, so only a row whose card shows counts.
+QList<QWidget *> shownRows(QWidget *panel)
+{
+    QList<QWidget *> rows;
+    for (QWidget *row : panel->findChildren<QWidget *>(QStringLiteral("failedRow")))
+        if (row->isVisibleTo(panel))
+            rows << row;
+    return rows;
+}
+
 QStringList failedRowIds(QWidget *panel)
 {
     QStringList ids;
-    for (QWidget *row : panel->findChildren<QWidget *>(QStringLiteral("failedRow")))
-        if (!row->isHidden())
-            ids << row->property("entryId").toString();
+    for (QWidget *row : shownRows(panel))
+        ids << row->property("entryId").toString();
     return ids;
 }
 
 QList<QPushButton *> rowButtons(QWidget *panel)
 {
     QList<QPushButton *> out;
-    for (QWidget *row : panel->findChildren<QWidget *>(QStringLiteral("failedRow")))
-        if (!row->isHidden())
-            out += row->findChildren<QPushButton *>();
+    for (QWidget *row : shownRows(panel))
+        out += row->findChildren<QPushButton *>();
     return out;
 }
 
 QPushButton *rowButton(QWidget *panel, const QString &id, const QString &name)
 {
-    for (QWidget *row : panel->findChildren<QWidget *>(QStringLiteral("failedRow")))
-        if (!row->isHidden() && row->property("entryId").toString() == id)
+    for (QWidget *row : shownRows(panel))
+        if (row->property("entryId").toString() == id)
             return row->findChild<QPushButton *>(name);
     return nullptr;
 }
@@ -68,9 +77,15 @@ QPushButton *rowButton(QWidget *panel, const QString &id, const QString &name)
 QPushButton *clearAll(QWidget *panel)
 {
     for (QPushButton *b : panel->findChildren<QPushButton *>(QStringLiteral("clearAllFailed")))
-        if (!b->parentWidget()->isHidden())
+        if (b->isVisibleTo(panel))
             return b;
     return nullptr;
+}
+
+// The button shows and takes no click; false while the card is rebuilt.
+bool shownDisabled(QPushButton *button)
+{
+    return button && !button->isEnabled();
 }
 
 } // namespace
@@ -208,7 +223,8 @@ private Q_SLOTS:
         // While a run writes, nothing may change the registry.
         AvBulkProvisionControllerTestAccess::setRunning(*controller, true);
         AvBulkProvisionControllerTestAccess::notifyThrottled(*controller);
-        QTRY_VERIFY(!clearAll(&panel)->isEnabled());
+        QTRY_VERIFY(shownDisabled(clearAll(&panel)));
+        QCOMPARE(rowButtons(&panel).size(), 6);
         for (QPushButton *b : rowButtons(&panel))
             QVERIFY(!b->isEnabled());
         QVERIFY(!panel.findChildren<QLabel *>(QStringLiteral("blockedNote")).isEmpty());
@@ -217,7 +233,7 @@ private Q_SLOTS:
         AvBulkProvisionControllerTestAccess::setBenchAutoActive(*controller, true);
         AvBulkProvisionControllerTestAccess::setBenchPhase(*controller, BenchAutoPhase::polling);
         AvBulkProvisionControllerTestAccess::notifyThrottled(*controller);
-        QTRY_VERIFY(controller->isRegistryMutationBlocked() && !rowButton(&panel, "e2", "retryFailed")->isEnabled());
+        QTRY_VERIFY(controller->isRegistryMutationBlocked() && shownDisabled(rowButton(&panel, "e2", "retryFailed")));
         AvBulkProvisionControllerTestAccess::setBenchAutoActive(*controller, false);
         AvBulkProvisionControllerTestAccess::notifyThrottled(*controller);
         QTRY_VERIFY(rowButton(&panel, "e2", "retryFailed") && rowButton(&panel, "e2", "retryFailed")->isEnabled());
