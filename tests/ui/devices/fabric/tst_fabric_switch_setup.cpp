@@ -3,6 +3,7 @@
 // refusals in their order, the demo's stand-in address and the layout at
 // the smallest and largest window.
 #include "core/devices/fabric/device.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "peers/fabric/fabric_records.h"
 #include "ui/devices/fabric/fabric_dialogs.h"
 #include "support/sandbox.h"
