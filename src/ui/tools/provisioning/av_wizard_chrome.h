@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace kelzo::provisioning {
 
 class AvBulkProvisionController;
@@ -44,7 +46,7 @@ private:
     QWidget *m_savedNotice = nullptr;
     class AvWizardElidedLabel *m_savedText = nullptr;
     QWidget *m_saveNotice = nullptr;
-    class QLabel *m_saveText = nullptr;
+    QLabel *m_saveText = nullptr;
 };
 
 } // namespace kelzo::provisioning
