@@ -169,12 +169,20 @@ class Closure:
         else:
             newest = os.path.getmtime(source)
         out = stem + '.o'
-        if os.path.exists(out) and os.path.getmtime(out) >= newest:
+        if os.path.exists(out) and os.path.getmtime(out) >= max(newest, self._newest_dependency(stem + '.d')):
             return out
-        result = run(self.compile + ['-o', out, '-c', source])
+        result = run(self.compile + ['-MMD', '-MF', stem + '.d', '-o', out, '-c', source])
         if result.returncode:
             raise RuntimeError(f'{path} does not compile:\n{result.stderr[-4000:]}')
         return out
+
+    @staticmethod
+    def _newest_dependency(depfile):
+        """The newest of the headers an object was compiled from; a missing list is never current."""
+        if not os.path.exists(depfile):
+            return float('inf')
+        words = open(depfile).read().replace('\\\n', ' ').split()[1:]
+        return max((os.path.getmtime(w) if os.path.exists(w) else float('inf') for w in words), default=0)
 
     def compile_all(self, paths):
         with concurrent.futures.ThreadPoolExecutor(int(os.environ.get('JOBS', '4'))) as pool:
@@ -249,7 +257,8 @@ def main():
         files = [f.replace('moc:', '') for f in files if not f.startswith('fuzz/')]
         print(f'{os.path.basename(target)}: {len(files)} files', file=sys.stderr)
         union |= set(files)
-    write_list(union, extra)
+    # A file kept by hand that a target now reaches by its own code leaves that list.
+    write_list(union, [f for f in extra if f not in union])
     print(f'{len(union)} files in {os.path.relpath(LIST, ROOT)}', file=sys.stderr)
 
 

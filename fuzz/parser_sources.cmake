@@ -43,6 +43,7 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/fabric/switch_blocks.cpp
   src/core/devices/fabric/switch_models.cpp
   src/core/devices/framework/common_logins.cpp
+  src/core/devices/framework/demo_endpoint.cpp
   src/core/devices/framework/demo_refusal.cpp
   src/core/devices/framework/device_changes.cpp
   src/core/devices/framework/device_endpoint.cpp
@@ -64,6 +65,7 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/ip694/ip694_schd_ack_reader.h
   src/core/devices/ip694/zuze_codec.cpp
   src/core/devices/kinds/vlan_switch/port_editor_rules.cpp
+  src/core/devices/kinds/vlan_switch/queued_writes.cpp
   src/core/devices/kinds/vlan_switch/remembered_port_choices.cpp
   src/core/devices/kinds/vlan_switch/switch_entry.cpp
   src/core/devices/kinds/vlan_switch/switch_matrix_state.cpp
@@ -226,6 +228,7 @@ set(KELZO_FUZZ_SOURCES
   src/core/remotes/appletv/companion_client.cpp
   src/core/remotes/appletv/companion_client.h
   src/core/remotes/appletv/companion_connection.cpp
+  src/core/remotes/appletv/companion_connection.h
   src/core/remotes/appletv/companion_frame.cpp
   src/core/remotes/appletv/hap_credentials.cpp
   src/core/remotes/appletv/hap_tlv.cpp
@@ -298,5 +301,4 @@ set(KELZO_FUZZ_SOURCES
 # (UndefinedBehaviorSanitizer names the type information of what it
 # checks), added where its link names an undefined symbol.
 set(KELZO_FUZZ_EXTRA_SOURCES
-  src/core/devices/framework/demo_endpoint.cpp
 )
