@@ -14,6 +14,7 @@
 #include "ui/widgets/selectable_chip.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/matrix/flow_layout.h"
 #include "ui/base/popup_menu.h"
 #include "ui/widgets/toggle_switch.h"
 
@@ -122,8 +123,11 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
     form->addWidget(bindCaption);
     m_chips = new QWidget(m_form);
     m_chips->setObjectName(QStringLiteral("mcpBindChips"));
-    new QHBoxLayout(m_chips);
-    m_chips->layout()->setContentsMargins(0, 0, 0, 0);
+    // One chip per address of this machine: a machine with many interfaces
+    // (VPNs, bridges) wraps them into further rows instead of squeezing them.
+    auto *chipRows = new FlowLayout(m_chips);
+    chipRows->setSpacings(8, 8);
+    chipRows->setContentsMargins(0, 0, 0, 0);
     form->addWidget(m_chips);
     m_bindAllWarning = new QLabel(QStringLiteral("Listening on all interfaces: every network this machine is on can "
                                                  "reach the server. Choose an address to limit it."),
@@ -357,7 +361,6 @@ void McpSettingsSection::rebuildChips()
         QPushButton *chip = addChip(label, QStringLiteral("chip:") + host, !m_bindAll && m_bindHosts.contains(host));
         connect(chip, &QPushButton::clicked, this, [this, host](bool checked) { setAddressChosen(host, checked); });
     }
-    static_cast<QHBoxLayout *>(row)->addStretch();
 }
 
 void McpSettingsSection::chooseAllInterfaces()

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -43,6 +44,12 @@ struct RawClient {
 QHostAddress lanAddress()
 {
     static const QHostAddress address = [] {
+        // Run by hand as root outside its namespace, the test would put the
+        // address on this machine's own loopback and leave it there.
+        const QFileInfo own(QStringLiteral("/proc/self/ns/net"));
+        const QFileInfo init(QStringLiteral("/proc/1/ns/net"));
+        if (!init.symLinkTarget().isEmpty() && own.symLinkTarget() == init.symLinkTarget())
+            return QHostAddress();
         const QString text = QStringLiteral("10.231.9.1");
         QProcess ip;
         ip.start(QStringLiteral("ip"), {QStringLiteral("addr"), QStringLiteral("replace"), text + QStringLiteral("/32"),

@@ -1,6 +1,7 @@
 // The client configuration App Settings copies for the agent server: what it
 // holds for the typed port, login and chosen addresses, and that the official
 // MCP TypeScript SDK client connects with it as copied.
+#include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_starter.h"
 #include "support/loopback.h"
 #include "support/test_env.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -104,6 +106,40 @@ private Q_SLOTS:
         QCOMPARE(config, expected);
         QVERIFY(!text.endsWith(u'\n'));
         QVERIFY(text.contains(QStringLiteral("\n  \"mcpServers\": {\n")));
+    }
+
+    // Chosen addresses this machine no longer has are still offered, marked
+    // gone; with many of them at the narrowest window the chips wrap into
+    // rows, none squeezed or drawn over another.
+    void manyAddressesWrapTheirChips()
+    {
+        QStringList hosts;
+        for (int i = 1; i <= 9; ++i)
+            hosts.append(QStringLiteral("10.20.30.%1").arg(i));
+        waitTask(McpListenSettings::saveBindHosts(m_fixture->context(), hosts));
+        McpSettingsSection *section = openSection();
+        QVERIFY(section);
+        m_fixture->window()->resize(800, 600);
+        QList<QPushButton *> chips;
+        for (QPushButton *chip : section->findChildren<QPushButton *>())
+            if (chip->objectName().startsWith(QStringLiteral("chip:")) && chip->isVisible())
+                chips.append(chip);
+        QVERIFY(chips.size() > hosts.size());
+        for (QWidget *up = chips.last()->parentWidget(); up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                scroll->ensureWidgetVisible(chips.last());
+                break;
+            }
+        QTRY_VERIFY(chips.last()->visibleRegion().isEmpty() == false);
+        for (QPushButton *chip : chips) {
+            QVERIFY2(chip->height() >= chip->sizeHint().height() - 2 && chip->width() >= chip->sizeHint().width() - 2,
+                     qPrintable(chip->objectName() + QStringLiteral(" squeezed to %1x%2").arg(chip->width()).arg(chip->height())));
+            QVERIFY2(chip->parentWidget()->rect().contains(chip->geometry()), qPrintable(chip->objectName()));
+            for (QPushButton *other : chips)
+                QVERIFY2(chip == other || !chip->geometry().intersects(other->geometry()),
+                         qPrintable(chip->objectName() + QStringLiteral(" over ") + other->objectName()));
+        }
+        test::saveScreenshot(m_fixture->window(), QStringLiteral("app_settings_agent_addresses_wrap"));
     }
 
     void copiedConfigConnectsSdkClient()
