@@ -288,6 +288,16 @@ void Device::routeImmediate(const QString &mode, const QString &rx, const QStrin
         holdRoute(mode, rx);
 }
 
+QCoro::Task<> Device::pullNow()
+{
+    QPointer<Device> self(this);
+    co_await getAllSettings();
+    if (!self)
+        co_return;
+    parsePorts(settings);
+    bumpRefresh();
+}
+
 QCoro::Task<> Device::forceRefreshFromController()
 {
     QPointer<Device> self(this);

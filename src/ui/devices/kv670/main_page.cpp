@@ -25,9 +25,7 @@ namespace {
 QCoro::Task<void> firstPull(std::shared_ptr<Device> device)
 {
     try {
-        co_await device->getAllSettings();
-        device->parsePorts(device->settings);
-        device->bumpRefresh();
+        co_await device->pullNow();
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("Initial data pull failed: ") + errorText(error);
     }

@@ -1,13 +1,12 @@
 #include "ui/devices/kv670/output_dialog.h"
 
 #include "core/devices/kv670/device.h"
-#include "core/devices/kv670/still_cache.h"
 #include "ui/devices/kinds/avip_controller/tx_unit_selection_dialog.h"
 #include "ui/devices/kinds/avip_controller/unit_previews.h"
 #include "ui/devices/kv670/decoder_controls.h"
 #include "ui/devices/kv670/live_views.h"
 #include "ui/devices/kv670/scenes_column.h"
-#include "ui/devices/kv670/still_preview.h"
+#include "ui/streams/still_image_view.h"
 #include "ui/widgets/confirmation_dialog.h"
 
 #include <QDebug>
@@ -37,7 +36,7 @@ QString targetsText(const avip::WallTargets &targets)
 
 } // namespace
 
-OutputDialog::OutputDialog(ServiceProvider &services, std::shared_ptr<Device> device, StillCache &stills, LiveViews &live,
+OutputDialog::OutputDialog(ServiceProvider &services, std::shared_ptr<Device> device, streams::GlobalImageCacheService &stills, LiveViews &live,
                            Output output)
     : m_services(services), m_device(std::move(device)), m_stills(stills), m_live(live), m_output(std::move(output))
 {
@@ -144,7 +143,7 @@ avip::InputTile OutputDialog::input(int index) const
         tile.pictureKey = kCardDemo + QString::number(index % 16);
     else if (state.previews && !encoder.ip.isEmpty())
         tile.pictureKey = kCardLive + encoder.name() + QLatin1Char('@') + encoder.ip;
-    else if (!state.previews && !StillCache::baseAddress(encoder.ip).isEmpty())
+    else if (!state.previews && !Device::stillAddress(encoder.ip).isEmpty())
         tile.pictureKey = kCardStill + encoder.name() + QLatin1Char('@') + encoder.ip;
     return tile;
 }
@@ -159,7 +158,7 @@ QWidget *OutputDialog::makeInputPicture(int index, QWidget *parent)
         if (streams::MjpegView *viewer = m_live.viewer(encoder))
             return new LiveView(viewer, parent);
     if (key.startsWith(kCardStill))
-        return new StillPreview(m_stills, StillCache::baseAddress(encoder.ip), parent);
+        return new streams::StillImageView(m_stills, Device::stillAddress(encoder.ip), parent);
     return nullptr;
 }
 
@@ -205,7 +204,7 @@ void OutputDialog::handleSelection(avip::RouteMode mode, const avip::Encoder &en
     m_device->pickSource(mode, shown.name(), encoder);
 }
 
-QCoro::Task<void> openOutputDialog(QWidget *context, ServiceProvider &services, std::shared_ptr<Device> device, StillCache &stills,
+QCoro::Task<void> openOutputDialog(QWidget *context, ServiceProvider &services, std::shared_ptr<Device> device, streams::GlobalImageCacheService &stills,
                                    LiveViews &live, Output output)
 {
     auto hold = device->holdPolling();
