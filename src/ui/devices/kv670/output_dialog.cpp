@@ -108,18 +108,8 @@ QWidget *OutputDialog::makeControls(QWidget *parent)
     divider->setFixedWidth(8);
     row->addWidget(divider);
     // The wall's decoders by row, by the names the routes use; a name that is no decoder is left out.
-    avip::WallPicture picture;
-    picture.wallName = wall.name;
-    picture.displayName = wall.name.section(QLatin1Char('_'), -1);
-    picture.sketchRows = int(wall.rows.size());
-    picture.sketchColumns = wall.rows.isEmpty() || wall.rows.first().isEmpty() ? 1 : int(wall.rows.first().size());
-    for (const QStringList &cells : wall.rows) {
-        QStringList names;
-        for (const QString &cell : cells)
-            if (const avip::Decoder *member = state.decoderNamed(cell))
-                names << member->name();
-        picture.decoders << names;
-    }
+    const avip::WallPicture picture = avip::wallPictureOf(state, wall, wall.name, wall.name.section(QLatin1Char('_'), -1),
+                                                          [](const avip::Decoder &member) { return member.name(); });
     m_targetGrid = new avip::WallTargetGrid(picture, m_targets, controls);
     row->addWidget(m_targetGrid, 2);
     return controls;
