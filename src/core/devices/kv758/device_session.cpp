@@ -125,34 +125,22 @@ Json Device::parsePorts(const Json &from)
     const Json source = from;
     ports = Json::object();
     const Json &portConfig = json::at(source, {"options", "portConfig"});
-    const Json list = json::arrayAt(source, {"options", "switches"});
-    struct Span
-    {
-        int offset;
-        int count;
-        std::string key;
-    };
-    QList<Span> spans;
-    int offset = 0;
-    for (int index = 0; index < int(list.size()); ++index) {
-        const Json &entry = list[index];
-        const int switchId = int(json::memberInt(entry, "switchId"));
-        const std::string k = key(switchId);
-        if (!source.contains(k))
-            continue;
-        const Json &perSwitch = source[k];
+    const QList<vlanswitch::SwitchSpan> spans = vlanswitch::switchSpans(
+        source, settings,
+        [](const Json &entry, const Json &pages) {
+            const Json &M = json::arrayAt(pages, {key(kMembershipPath), "data", "ports"});
+            const Json &L = json::arrayAt(pages, {key(kPanelPath), "data", "ports"});
+            return !M.empty() ? int(M.size()) : !L.empty() ? int(L.size()) : portCountOf(entry);
+        },
+        false);
+    for (const vlanswitch::SwitchSpan &span : spans) {
+        const Json &perSwitch = source[span.key];
         const Json &M = json::arrayAt(perSwitch, {key(kMembershipPath), "data", "ports"});
-        const Json &L = json::arrayAt(perSwitch, {key(kPanelPath), "data", "ports"});
         const Json &V = json::arrayAt(perSwitch, {key(kVlanPortPath), "data", "ports"});
         const Json &P = json::arrayAt(perSwitch, {key(kPortPortPath), "data", "ports"});
-        // A list longer than a switch has ports names no switch of the line.
-        const int n = std::min(!M.empty() ? int(M.size()) : !L.empty() ? int(L.size()) : portCountOf(entry),
-                               vlanswitch::kMostSwitchPorts);
-        if (settings["options"]["switches"].is_array() && index < int(settings["options"]["switches"].size())
-            && settings["options"]["switches"][index].is_object())
-            settings["options"]["switches"][index]["portCount"] = n;
-        for (int i = 0; i < n; ++i) {
-            const int g = offset + i;
+        const int switchId = span.switchId;
+        for (int i = 0; i < span.count; ++i) {
+            const int g = span.offset + i;
             const std::string portKey = key(g);
             const Json mode = i < int(V.size()) ? json::at(V[i], {"mode"}) : Json();
             const QString type = i < int(V.size()) ? portTypeOfMode(mode) : QStringLiteral("Switch");
@@ -168,11 +156,9 @@ Json Device::parsePorts(const Json &from)
             }
             ports[portKey] = std::move(port);
         }
-        spans.append({offset, n, k});
-        offset += n;
     }
     // Outputs show the first input in their VLAN.
-    for (const Span &span : spans) {
+    for (const vlanswitch::SwitchSpan &span : spans) {
         const Json &M = json::arrayAt(source[span.key], {key(kMembershipPath), "data", "ports"});
         for (int i = 0; i < span.count; ++i) {
             const std::string portKey = key(span.offset + i);

@@ -133,31 +133,19 @@ Json Device::parsePorts(const Json &from)
     const Json source = from;
     ports = Json::object();
     const Json &portConfig = json::at(source, {"options", "portConfig"});
-    const Json list = json::arrayAt(source, {"options", "switches"});
-    struct Span
-    {
-        int offset;
-        int count;
-        std::string key;
-    };
-    QList<Span> spans;
-    int offset = 0;
-    for (int index = 0; index < int(list.size()); ++index) {
-        const Json &entry = list[index];
-        const int switchId = int(json::memberInt(entry, "switchId"));
-        const std::string k = key(switchId);
-        if (!source.contains(k) || !source[k].is_object())
-            continue;
-        const Json &V = json::arrayAt(source[k], {kVlanPortKey, "data", "ports"});
-        const Json &C = json::arrayAt(source[k], {kPortConfigKey, "data", "ports"});
-        // A stored list longer than a switch has ports names no switch of the line.
-        const int n = std::min(!V.empty() ? int(V.size()) : vlanswitch::storedPortCount(entry, kDefaultPortCount),
-                               kMaxSwitchPorts);
-        if (settings["options"]["switches"].is_array() && index < int(settings["options"]["switches"].size())
-            && settings["options"]["switches"][index].is_object())
-            settings["options"]["switches"][index]["portCount"] = n;
-        for (int i = 0; i < n; ++i) {
-            const int g = offset + i;
+    const QList<vlanswitch::SwitchSpan> spans = vlanswitch::switchSpans(
+        source, settings,
+        [](const Json &entry, const Json &pages) {
+            const Json &V = json::arrayAt(pages, {kVlanPortKey, "data", "ports"});
+            return !V.empty() ? int(V.size()) : vlanswitch::storedPortCount(entry, kDefaultPortCount);
+        },
+        true);
+    for (const vlanswitch::SwitchSpan &span : spans) {
+        const Json &V = json::arrayAt(source[span.key], {kVlanPortKey, "data", "ports"});
+        const Json &C = json::arrayAt(source[span.key], {kPortConfigKey, "data", "ports"});
+        const int switchId = span.switchId;
+        for (int i = 0; i < span.count; ++i) {
+            const int g = span.offset + i;
             const std::string portKey = key(g);
             const Json mode = i < int(V.size()) ? json::at(V[i], {"mode"}) : Json();
             const QString type = portTypeOfMode(mode.is_null() ? Json(kSwitchMode) : mode);
@@ -171,10 +159,8 @@ Json Device::parsePorts(const Json &from)
                 port["vlanId"] = i < int(V.size()) ? int(json::memberInt(V[i], "pvid", 1)) : 1;
             ports[portKey] = std::move(port);
         }
-        spans.append({offset, n, k});
-        offset += n;
     }
-    for (const Span &span : spans) {
+    for (const vlanswitch::SwitchSpan &span : spans) {
         const Json &V = json::arrayAt(source[span.key], {kVlanPortKey, "data", "ports"});
         const Json &C = json::arrayAt(source[span.key], {kPortConfigKey, "data", "ports"});
         for (int i = 0; i < span.count; ++i) {
