@@ -144,21 +144,12 @@ void Device::parseSettings()
                 continue;
             }
             const int g = int(json::toInt(port["input"], -1));
-            const std::string inputKey = key(g);
-            const bool exists = ports.contains(inputKey) && ports[inputKey].is_object();
-            const bool onThisSwitch = exists && switchIdFrom(json::at(ports[inputKey], {"switchId"})) == s;
-            const int d = g - o;
-            int l = 1;
-            if (exists && json::at(ports[inputKey], {"vlanId"}).is_number_integer()) {
-                l = ports[inputKey]["vlanId"].get<int>();
-            } else {
-                if (onThisSwitch && withinM(d) && M[d].is_object())
-                    l = vlanOfM(d);
-            }
-            if (exists)
-                ports[inputKey]["vlanId"] = l;
-            const std::string vlanText = formatVlanString(l).toStdString();
-            if (onThisSwitch && withinM(d)) {
+            const vlanswitch::RoutedInput input = vlanswitch::routedInputOf(ports, g, s, o, [&](int d) -> std::optional<int> {
+                return withinM(d) && M[d].is_object() ? std::optional<int>(vlanOfM(d)) : std::nullopt;
+            });
+            const int d = input.local;
+            const std::string vlanText = formatVlanString(input.vlan).toStdString();
+            if (input.onSwitch && withinM(d)) {
                 if (!M[d].is_object())
                     M[d] = defaultMembership(1, kInputMode);
                 M[d]["adminVlans"] = vlanText;

@@ -148,24 +148,14 @@ void Device::parseSettings()
                 continue;
             }
             const int g = int(json::toInt(port["input"], -1));
-            const std::string inputKey = key(g);
-            const bool exists = ports.contains(inputKey) && ports[inputKey].is_object();
-            const bool onThisSwitch = exists && switchIdFrom(json::at(ports[inputKey], {"switchId"})) == s;
-            const int d = g - o;
-            int l = 1;
-            if (exists && json::at(ports[inputKey], {"vlanId"}).is_number_integer()) {
-                l = ports[inputKey]["vlanId"].get<int>();
-            } else {
-                if (onThisSwitch && withinV(d))
-                    l = int(json::memberInt(V[d], "pvid", 1));
-            }
-            if (exists)
-                ports[inputKey]["vlanId"] = l;
-            if (onThisSwitch && withinV(d)) {
-                setVlan(V[d], l);
+            const vlanswitch::RoutedInput input = vlanswitch::routedInputOf(ports, g, s, o, [&](int d) -> std::optional<int> {
+                return withinV(d) ? std::optional<int>(int(json::memberInt(V[d], "pvid", 1))) : std::nullopt;
+            });
+            if (input.onSwitch && withinV(input.local)) {
+                setVlan(V[input.local], input.vlan);
                 done.insert(g);
             }
-            setVlan(V[e.local], l);
+            setVlan(V[e.local], input.vlan);
         }
         // Inputs not reached through an output keep their own VLAN.
         for (const Entry &e : entries) {

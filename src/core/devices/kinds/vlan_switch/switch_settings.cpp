@@ -208,6 +208,23 @@ QList<SwitchSpan> switchSpans(const Json &source, Json &settings,
     return spans;
 }
 
+RoutedInput routedInputOf(Json &ports, int input, int switchId, int offset,
+                          const std::function<std::optional<int>(int local)> &storedVlan)
+{
+    RoutedInput routed;
+    const std::string inputKey = json::key(input);
+    const bool exists = ports.contains(inputKey) && ports[inputKey].is_object();
+    routed.onSwitch = exists && switchIdFrom(json::at(ports[inputKey], {"switchId"})) == switchId;
+    routed.local = input - offset;
+    if (exists && json::at(ports[inputKey], {"vlanId"}).is_number_integer())
+        routed.vlan = ports[inputKey]["vlanId"].get<int>();
+    else if (routed.onSwitch)
+        routed.vlan = storedVlan(routed.local).value_or(1);
+    if (exists)
+        ports[inputKey]["vlanId"] = routed.vlan;
+    return routed;
+}
+
 QList<QPair<int, QList<std::string>>> portsBySwitch(const Json &ports)
 {
     QList<int> order;

@@ -97,6 +97,20 @@ struct SwitchSpan
 QList<SwitchSpan> switchSpans(const Json &source, Json &settings,
                               const std::function<int(const Json &entry, const Json &pages)> &countOf, bool pagesAreMaps);
 
+// The input an output of switch `switchId` (whose ports start at `offset`)
+// shows, as the switch's pages are written: the VLAN it keeps (its "vlanId",
+// else what `storedVlan` reads at its local number when it is on the same
+// switch, else 1), taken into the input's entry; whether it is on that
+// switch, and its local number there.
+struct RoutedInput
+{
+    int vlan = 1;
+    bool onSwitch = false;
+    int local = 0;
+};
+RoutedInput routedInputOf(Json &ports, int input, int switchId, int offset,
+                          const std::function<std::optional<int>(int local)> &storedVlan);
+
 // The port map's keys grouped by the switch each port names, switches in the
 // order they first appear; a port naming none is left out.
 QList<QPair<int, QList<std::string>>> portsBySwitch(const Json &ports);
