@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         device.settings["1"] = perSwitch;
         device.ports = device.parsePorts(device.settings);
         device.updateLists();
-        for (const QList<Json> *list : {&device.inputList, &device.outputList})
-            for (const Json &port : *list)
-                device.parseConnectedPorts(int(json::memberInt(port, "portIndex", 0)));
+        for (const auto *list : {&device.inputList, &device.outputList})
+            for (const vlanswitch::SwitchPortRow &port : *list)
+                device.parseConnectedPorts(port.port);
     } catch (const KelzoException &) {
     }
     return 0;

@@ -68,7 +68,10 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/kinds/vlan_switch/queued_writes.cpp
   src/core/devices/kinds/vlan_switch/remembered_port_choices.cpp
   src/core/devices/kinds/vlan_switch/switch_entry.cpp
-  src/core/devices/kinds/vlan_switch/switch_matrix_state.cpp
+  src/core/devices/kinds/vlan_switch/switch_matrix_device.cpp
+  src/core/devices/kinds/vlan_switch/switch_matrix_device.h
+  src/core/devices/kinds/vlan_switch/switch_matrix_device_routing.cpp
+  src/core/devices/kinds/vlan_switch/switch_matrix_device_session.cpp
   src/core/devices/kinds/vlan_switch/switch_settings.cpp
   src/core/devices/kinds/vlan_switch/vlan_text.cpp
   src/core/devices/kv612/parser.cpp
@@ -135,7 +138,6 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/kv758/device_ports.cpp
   src/core/devices/kv758/device_routing.cpp
   src/core/devices/kv758/device_session.cpp
-  src/core/devices/kv758/device_switch_list.cpp
   src/core/devices/kv758/switch_pages.cpp
   src/core/devices/kv759/device.cpp
   src/core/devices/kv759/device.h
@@ -144,7 +146,6 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/kv759/device_reading.cpp
   src/core/devices/kv759/device_routing.cpp
   src/core/devices/kv759/device_session.cpp
-  src/core/devices/kv759/device_switch_list.cpp
   src/core/devices/kv759/parser.cpp
   src/core/devices/switch_cgi/switch_cgi_session.cpp
   src/core/devices/switch_cgi/switch_cgi_session.h

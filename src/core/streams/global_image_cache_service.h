@@ -44,6 +44,8 @@ public:
     int subscriberCount(const QString &address) const { return m_subscribers.value(address); }
     bool isPolling(const QString &address) const { return m_timers.contains(address); }
     bool isFetching(const QString &address) const { return m_fetching.contains(address); }
+    // The addresses polled now.
+    QStringList polled() const { return m_timers.keys(); }
 
 Q_SIGNALS:
     // The address's picture or failure changed.

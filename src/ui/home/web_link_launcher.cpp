@@ -1,6 +1,6 @@
 #include "ui/home/web_link_launcher.h"
 
-#include "core/app/app_context.h"
+#include "core/services/service_provider.h"
 #include "core/remotes/web_link_data.h"
 #include "core/streams/stream_url.h"
 #include "platform/platform_services.h"
@@ -16,14 +16,14 @@ std::optional<QUrl> WebLinkLauncher::recordUrl(const DeviceItem &record)
     return WebLinkData::parseWebUrl(WebLinkData::readWebUrlField(record));
 }
 
-bool WebLinkLauncher::openDevice(AppContext &appContext, QWidget *context, const DeviceItem &record)
+bool WebLinkLauncher::openDevice(ServiceProvider &services, QWidget *context, const DeviceItem &record)
 {
     const std::optional<QUrl> url = recordUrl(record);
     if (!url) {
         showNSnackbar(context, QStringLiteral("No web URL configured for this shortcut"));
         return false;
     }
-    auto *opener = appContext.platform().get<UrlOpener>();
+    auto *opener = services.platform().get<UrlOpener>();
     if (opener && opener->openUrl(url->toString()))
         return true;
     // The browser gets the full address; the log and the screen never show its password.

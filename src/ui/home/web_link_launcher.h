@@ -10,7 +10,7 @@ class QWidget;
 
 namespace kelzo {
 
-class AppContext;
+class ServiceProvider;
 
 class WebLinkLauncher
 {
@@ -21,7 +21,7 @@ public:
     // False, with the message "No web URL configured for this shortcut" when
     // the record holds no usable address, or "Could not open " and the address
     // (password masked) when the handler refused it.
-    static bool openDevice(AppContext &appContext, QWidget *context, const DeviceItem &record);
+    static bool openDevice(ServiceProvider &services, QWidget *context, const DeviceItem &record);
 };
 
 } // namespace kelzo

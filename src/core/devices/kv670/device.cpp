@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <utility>
 
@@ -197,8 +198,19 @@ QCoro::Task<> Device::getAllSettings()
 Json Device::parsePorts(const Json &replies)
 {
     // A route is no longer held once a reply asked for after it came.
-    for (auto it = m_heldRoutes.begin(); it != m_heldRoutes.end();)
-        it = m_answeredAt.value(it.key().first, 0) > it.value() ? m_heldRoutes.erase(it) : std::next(it);
+    QSet<QString> released;
+    for (auto it = m_heldRoutes.begin(); it != m_heldRoutes.end();) {
+        if (m_answeredAt.value(it.key().first, 0) <= it.value()) {
+            ++it;
+            continue;
+        }
+        released.insert(it.key().second);
+        it = m_heldRoutes.erase(it);
+    }
+    for (auto it = m_heldRoutes.cbegin(); it != m_heldRoutes.cend(); ++it)
+        released.remove(it.key().second);
+    for (const QString &alias : std::as_const(released))
+        m_refresh->confirmRouting(alias);
     ports = parsePortModel(ports, replies, [this](const QString &kind, const QString &rx) { return routeHeld(kind, rx); });
     return ports;
 }
@@ -224,6 +236,7 @@ void Device::holdRoute(const QString &mode, const QString &rx)
         if (mode == QLatin1String("matrix") || (mode == QLatin1String("video") && kind != QLatin1String("matrix audio get"))
             || (mode == QLatin1String("audio") && kind == QLatin1String("matrix audio get")))
             m_heldRoutes.insert({kind, alias}, m_wireStep);
+    m_refresh->holdRoute(alias);
 }
 
 void Device::processResponse(const QString &frame)
@@ -286,6 +299,16 @@ void Device::routeImmediate(const QString &mode, const QString &rx, const QStrin
 {
     if (m_refresh->routeImmediate(mode, rx, tx))
         holdRoute(mode, rx);
+}
+
+QCoro::Task<> Device::pullNow()
+{
+    QPointer<Device> self(this);
+    co_await getAllSettings();
+    if (!self)
+        co_return;
+    parsePorts(settings);
+    bumpRefresh();
 }
 
 QCoro::Task<> Device::forceRefreshFromController()

@@ -50,6 +50,8 @@ public:
     // One poll cycle: the matrix and wall requests, and the dumps not yet
     // stored, 3000 / n ms apart; the replies are filed as they come.
     QCoro::Task<> getAllSettings() override;
+    // One poll cycle and the port model built from what it read.
+    QCoro::Task<> pullNow();
     Json parsePorts(const Json &settings) override;
     Json parsePresets(const Json &) override { return modes; }
     Json userLockableMap() const override;
@@ -62,6 +64,8 @@ public:
     // Commands go out only on a connection the controller greeted.
     bool canSend() const;
     QString getPreviewUrl(const QString &ip, PreviewType type) const { return Commands::previewUrl(ip, type); }
+    // Where the still cache fetches an encoder's picture: "http://<ip>/capture.jpg?"; empty for no address.
+    static QString stillAddress(const QString &ip);
 
     // Shows the route at once and writes it; `mode` is "matrix", "video" or
     // "audio". A route that went out is kept against matrix replies asked

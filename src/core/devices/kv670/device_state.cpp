@@ -399,6 +399,12 @@ void Device::setOption(avip::Option option, bool on)
     bumpRefresh();
 }
 
+QString Device::stillAddress(const QString &ip)
+{
+    const QString address = Commands::previewUrl(ip, PreviewType::jpg) + QLatin1Char('?');
+    return address.contains(QLatin1String("///")) ? QString() : address;
+}
+
 QString Device::previewUrl(const QString &ip) const
 {
     return ip.isEmpty() ? QString() : Commands::previewUrl(ip, PreviewType::mjpeg);

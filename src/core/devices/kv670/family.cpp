@@ -3,7 +3,7 @@
 #include "core/devices/kv670/demo_controller.h"
 #include "core/devices/kv670/demo_maps.h"
 #include "core/devices/kv670/device.h"
-#include "core/devices/kv670/still_cache.h"
+#include "core/streams/global_image_cache_service.h"
 
 namespace kelzo::kv670 {
 
@@ -15,7 +15,7 @@ class FamilyShared : public FamilyObject
 public:
     explicit FamilyShared(const FamilyServices &services) : stills(services.http()) {}
     DemoMaps demo;
-    StillCache stills;
+    streams::GlobalImageCacheService stills;
 };
 
 std::unique_ptr<FamilyObject> makeShared(const FamilyServices &services)
@@ -45,7 +45,7 @@ DemoMaps &demoMaps(const FamilyServices &services)
     return services.shared<FamilyShared>(family()).demo;
 }
 
-StillCache &stillCache(const FamilyServices &services)
+streams::GlobalImageCacheService &stillCache(const FamilyServices &services)
 {
     return services.shared<FamilyShared>(family()).stills;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
-// Routes a KV-670's decoders optimistically: the port model shows a route at
-// once and the routing command goes out after; the next poll replaces the
-// model with the controller's own matrix. One per device.
+// Routes a KV-670's decoders optimistically (the kind's rule): the port
+// model shows a route at once and the routing command goes out after; the
+// route is held, by its output's alias, until a matrix reply asked for after
+// it came, and the next poll then replaces the model with the controller's
+// own matrix. One per device.
 #include "core/common/json.h"
+#include "core/devices/kinds/avip_controller/optimistic_routes.h"
 
 #include <QString>
 
@@ -11,8 +14,9 @@ namespace kelzo::kv670 {
 
 class Device;
 
-class RefreshSystem
+class RefreshSystem : public avip::OptimisticRoutes
 {
+    Q_OBJECT
 public:
     explicit RefreshSystem(Device &device);
 

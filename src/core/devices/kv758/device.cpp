@@ -2,13 +2,11 @@
 
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
-#include "core/devices/kinds/vlan_switch/switch_matrix_state.h"
 #include "core/devices/kv758/switch_pages.h"
 #include "core/devices/switch_cgi/switch_cgi_session.h"
 
 #include <QDebug>
 #include <QSet>
-#include <algorithm>
 
 namespace kelzo::kv758 {
 
@@ -19,7 +17,7 @@ void modelLog(const QString &line)
     qInfo().noquote() << line;
 }
 
-Json defaultSettings()
+Json emptySettings()
 {
     auto empty = [] { return Json{{"data", {{"ports", Json::array()}}}}; };
     Json settings = Json::object();
@@ -39,20 +37,23 @@ Json defaultSettings()
 
 } // namespace
 
-Device::Device(const FamilyServices &context) : MatrixDevice(context), m_queue(new CommandQueue(this))
+Device::Device(const FamilyServices &context)
+    : SwitchMatrixDevice(context, {.model = QStringLiteral("KV-758"),
+                                   .portsPerSwitch = kDefaultPortCount,
+                                   .freshPrivilege = QStringLiteral("user"),
+                                   .skippedSwitch = QStringLiteral("demo mode or invalid IP"),
+                                   .routeWriteName = QStringLiteral("membership write"),
+                                   .inputVlanKey = QStringLiteral("updatePortVlanMembership_"),
+                                   .connectedNamesOnce = true})
 {
-    pauseTimer = false;
-    settings = defaultSettings();
-    for (int n = 1; n <= modeCount; ++n)
-        modes[key(n)] = {{"val", n}, {"name", "mode" + std::to_string(n)}, {"data", Json::object()}};
-    m_lockable = vlanswitch::switchMatrixLockables();
+    settings = emptySettings();
 }
 
 Device::~Device() = default;
 
-bool Device::placeholder(const QString &address) const
+Json Device::defaultSettings() const
 {
-    return address == kTestAddress && !transport().reachesIpv4(address);
+    return emptySettings();
 }
 
 bool Device::sendsTo(const QString &address) const
@@ -60,59 +61,29 @@ bool Device::sendsTo(const QString &address) const
     return !address.isEmpty() && !placeholder(address);
 }
 
-const Json &Device::switches() const
+QString Device::switchAddress(const Json &entry) const
 {
-    return json::arrayAt(settings, {"options", "switches"});
+    return textOf(json::at(entry, {"ipaddr"}));
 }
 
-void Device::_ensureOptionsInitialized()
+QString Device::recordAddress() const
 {
-    vlanswitch::ensureSwitchOptions(settings);
+    return item.ipaddr.isSet() ? item.ipaddr.get() : QString();
 }
 
-int Device::offsetOf(int switchId) const
+void Device::fillSwitchPages(Json &perSwitch, const Json &entry)
 {
-    return switchOffset(switches(), switchId);
+    if (!perSwitch.empty() && perSwitch.contains(key(kMembershipPath)))
+        return;
+    const Json generated = generatedSwitchPages(portCountOf(entry));
+    for (auto it = generated.begin(); it != generated.end(); ++it)
+        perSwitch[it.key()] = it.value();
 }
 
-void Device::init()
+void Device::settingsRead()
 {
-    initialised = true;
-    managementPortCount = 2;
-    const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-    const QString stored = item.portnamelist.isSet() ? item.portnamelist.get() : QString();
-    if (!vlanswitch::takeStoredSwitchState(settings, stored)) {
-        settings = defaultSettings();
-        settings["options"] = Json{{"filterMode", "All"},
-                                   {"privilege", "user"},
-                                   {"modeNames", Json::array({"mode1", "mode2", "mode3", "mode4"})},
-                                   {"currentMode", 0}};
-    }
     _ensureOptionsInitialized();
-    Json &options = settings["options"];
-    vlanswitch::settleSwitchList(options, address, switchModel(), portsPerSwitch);
-    const Json list = options["switches"];
-    for (const Json &entry : list) {
-        const std::string k = key(entry["switchId"].get<int>());
-        if (!settings.contains(k))
-            settings[k] = Json::object();
-        Json &perSwitch = settings[k];
-        if (!perSwitch.empty() && perSwitch.contains(key(kMembershipPath)))
-            continue;
-        const Json generated = generatedSwitchPages(portCountOf(entry));
-        for (auto it = generated.begin(); it != generated.end(); ++it)
-            perSwitch[it.key()] = it.value();
-    }
-    ports = parsePorts(settings);
-    parseSettings();
     settings["options"]["privilege"] = "admin";
-    updateLists();
-    setRefresh(0);
-}
-
-Json &Device::switchSettingsFor(std::optional<int> switchId)
-{
-    return vlanswitch::switchSettingsOf(settings, switchId);
 }
 
 Json &Device::_ensureEndpointPortsList(Json &switchSettings, const QString &endpoint)
@@ -173,21 +144,12 @@ void Device::parseSettings()
                 continue;
             }
             const int g = int(json::toInt(port["input"], -1));
-            const std::string inputKey = key(g);
-            const bool exists = ports.contains(inputKey) && ports[inputKey].is_object();
-            const bool onThisSwitch = exists && switchIdFrom(json::at(ports[inputKey], {"switchId"})) == s;
-            const int d = g - o;
-            int l = 1;
-            if (exists && json::at(ports[inputKey], {"vlanId"}).is_number_integer()) {
-                l = ports[inputKey]["vlanId"].get<int>();
-            } else {
-                if (onThisSwitch && withinM(d) && M[d].is_object())
-                    l = vlanOfM(d);
-            }
-            if (exists)
-                ports[inputKey]["vlanId"] = l;
-            const std::string vlanText = formatVlanString(l).toStdString();
-            if (onThisSwitch && withinM(d)) {
+            const vlanswitch::RoutedInput input = vlanswitch::routedInputOf(ports, g, s, o, [&](int d) -> std::optional<int> {
+                return withinM(d) && M[d].is_object() ? std::optional<int>(vlanOfM(d)) : std::nullopt;
+            });
+            const int d = input.local;
+            const std::string vlanText = formatVlanString(input.vlan).toStdString();
+            if (input.onSwitch && withinM(d)) {
                 if (!M[d].is_object())
                     M[d] = defaultMembership(1, kInputMode);
                 M[d]["adminVlans"] = vlanText;
@@ -237,22 +199,9 @@ void Device::parseSettings()
     vlanswitch::keepPortChoices(settings["options"], ports);
 }
 
-void Device::updateLists()
+QList<int> Device::linkedPortsNow() const
 {
-    auto listOf = [this](const char *type) {
-        QList<Json> list;
-        for (auto it = ports.begin(); it != ports.end(); ++it)
-            if (textOf(json::at(it.value(), {"portType"})) == QLatin1String(type))
-                list.append(vlanswitch::portListEntry(it.key(), it.value()));
-        std::stable_sort(list.begin(), list.end(), [](const Json &a, const Json &b) {
-            const qint64 sa = json::memberInt(a, "switchId"), sb = json::memberInt(b, "switchId");
-            return sa != sb ? sa < sb : json::memberInt(a, "portIndex") < json::memberInt(b, "portIndex");
-        });
-        return list;
-    };
-    inputList = listOf("Input");
-    outputList = listOf("Output");
-    linkedPorts.clear();
+    QList<int> linked;
     int offset = 0;
     for (const Json &entry : switches()) {
         const std::optional<int> id = switchIdFrom(json::at(entry, {"switchId"}));
@@ -260,84 +209,11 @@ void Device::updateLists()
             const Json &links = json::arrayAt(settings[key(*id)], {key(kPanelPath), "data", "ports"});
             for (int i = 0; i < int(links.size()); ++i)
                 if (json::at(links[i], {"linkup"}) == Json(true))
-                    linkedPorts.append(offset + i);
+                    linked.append(offset + i);
         }
         offset += portCountOf(entry);
     }
-    show(derive());
-}
-
-QString Device::getPortName(const Json &port) const
-{
-    return vlanswitch::portLabel(port, switches(), kDefaultPortCount, showsSwitchIds());
-}
-
-QString Device::parsePortMode(const Json &value) const
-{
-    if (value.is_number_integer()) {
-        const std::string k = key(value.get<int>());
-        const QString type = ports.contains(k) ? textOf(json::at(ports[k], {"portType"})) : QString();
-        return type.isEmpty() ? QStringLiteral("Switch") : normalisedType(type);
-    }
-    if (value.is_object()) {
-        if (json::has(value, "portType"))
-            return normalisedType(textOf(value["portType"]));
-        const QString modeType = textOf(json::at(value, {"modetype"}));
-        if (modeType == QLatin1String("lang('hdmi','txtHdmiInput')"))
-            return QStringLiteral("Input");
-        if (modeType == QLatin1String("lang('hdmi','txtHdmiOutput')"))
-            return QStringLiteral("Output");
-    }
-    return QStringLiteral("Switch");
-}
-
-QStringList Device::parseConnectedPorts(int portNumber) const
-{
-    const QString role = parsePortMode(Json(portNumber));
-    QStringList names;
-    if (role == QLatin1String("Output")) {
-        const Json &output = json::at(ports, {key(portNumber)});
-        if (json::hasValue(output, "input")) {
-            const std::string inputKey = key(json::toInt(output["input"], -1));
-            if (ports.contains(inputKey))
-                names.append(getPortName(ports[inputKey]));
-        }
-    } else if (role == QLatin1String("Input")) {
-        for (auto it = ports.begin(); it != ports.end(); ++it) {
-            const Json &port = it.value();
-            if (textOf(json::at(port, {"portType"})) == QLatin1String("Output") && json::hasValue(port, "input")
-                && json::toInt(port["input"], -1) == portNumber) {
-                const QString name = getPortName(port);
-                if (!names.contains(name))
-                    names.append(name);
-            }
-        }
-    }
-    return names;
-}
-
-MatrixState Device::derive() const
-{
-    return vlanswitch::switchMatrixState(
-        inputList, outputList, ports, linkedPorts, [this](const Json &port) { return getPortName(port); },
-        [this](int port) { return parseConnectedPorts(port); });
-}
-
-void Device::viewOptionsChanged()
-{
-    show(derive());
-}
-
-void Device::localChange()
-{
-    publishLocal(derive());
-    bumpRefresh();
-}
-
-void Device::writeStateIntoRecord()
-{
-    item.portnamelist = jsonEncode(settings);
-    item.modenamelist = jsonEncode(modes);
+    return linked;
 }
 
 } // namespace kelzo::kv758

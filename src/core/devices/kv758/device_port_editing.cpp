@@ -49,14 +49,6 @@ PortRole roleOfMode(const Json &mode)
 
 } // namespace
 
-QCoro::Task<> Device::readEditablePorts()
-{
-    QPointer<Device> self(this);
-    co_await getAllSettings();
-    if (self)
-        co_await fetchPortNames();
-}
-
 QList<EditablePort> Device::editablePorts()
 {
     const Json list = switches();
@@ -106,43 +98,6 @@ QList<EditablePort> Device::editablePorts()
     return editable;
 }
 
-std::optional<QString> Device::switchAddressOf(std::optional<int> switchId) const
-{
-    if (!switchId)
-        return std::nullopt;
-    for (const Json &record : switches())
-        if (record.is_object() && switchIdFrom(json::at(record, {"switchId"})) == *switchId)
-            return json::memberText(record, "ipaddr");
-    return std::nullopt;
-}
-
-std::optional<int> Device::switchOfPort(int port) const
-{
-    const Json &entry = json::at(ports, {key(port)});
-    return entry.is_object() ? switchIdFrom(json::at(entry, {"switchId"})) : std::nullopt;
-}
-
-QString Device::switchTitle(int switchId) const
-{
-    QStringList details;
-    for (const Json &record : switches()) {
-        if (!record.is_object() || switchIdFrom(json::at(record, {"switchId"})) != switchId)
-            continue;
-        for (const char *name : {"alias", "ipaddr"}) {
-            const QString text = json::memberText(record, name);
-            if (!text.isEmpty())
-                details.append(text);
-        }
-        break;
-    }
-    if (details.isEmpty() && switchId == 0 && item.ipaddr.isSet() && !item.ipaddr.get().isEmpty())
-        details.append(item.ipaddr.get());
-    QString title = QStringLiteral("Switch ") + QString::number(switchId);
-    if (!details.isEmpty())
-        title += QStringLiteral(" · ") + details.join(QStringLiteral(" · "));
-    return title;
-}
-
 QCoro::Task<> Device::keepPortEdit()
 {
     ports = parsePorts(settings);
@@ -151,78 +106,6 @@ QCoro::Task<> Device::keepPortEdit()
     if (!recordInStore())
         co_return;
     co_await services().store.updateDevice(item.id.get(), item);
-}
-
-QCoro::Task<bool> Device::applyPortName(int port, QString name)
-{
-    const std::optional<int> switchId = switchOfPort(port);
-    const std::optional<QString> address = switchAddressOf(switchId);
-    patchPortDescpInSettings(port, name, switchId);
-    m_queue->queueCommand(QStringLiteral("updatePortName_") + QString::number(port),
-                          [this, port, name, address]() { return updatePortName(port, name, address); });
-    co_await keepPortEdit();
-    co_return true;
-}
-
-QCoro::Task<bool> Device::applyPortRole(int port, std::optional<PortRole> role, QString name)
-{
-    const QString type = vlanswitch::typeOfRole(role.value_or(PortRole::Management));
-    patchPortEntry(QString::number(port), Json{{"portType", type.toStdString()}, {"descp", name.toStdString()}});
-    m_queue->queueCommand(QStringLiteral("setPortMode_") + QString::number(port),
-                          [this, port, type, name]() -> QCoro::Task<bool> {
-                              co_await setPortMode(name, port, type);
-                              co_return true;
-                          });
-    co_await keepPortEdit();
-    co_return true;
-}
-
-QCoro::Task<bool> Device::applyInputVlan(int port, int vlan, QList<int> switchVlans)
-{
-    const std::optional<int> switchId = switchOfPort(port);
-    const std::optional<QString> address = switchAddressOf(switchId);
-    patchInputVlanInSettings(port, vlan, switchId);
-    QPointer<Device> self(this);
-    m_queue->queueCommand(QStringLiteral("updatePortVlanMembership_") + QString::number(port),
-                          [self, port, vlan, switchVlans, address]() -> QCoro::Task<bool> {
-                              if (!self)
-                                  co_return false;
-                              co_await self->createVlan(switchVlans, address);
-                              if (!self)
-                                  co_return false;
-                              co_return co_await self->updatePortVlanMembership(port, vlan, address);
-                          });
-    co_await keepPortEdit();
-    co_return true;
-}
-
-void Device::repairInputVlans(QList<QPair<int, int>> inputs)
-{
-    // Where an input's VLAN lives: its switch, or the device itself.
-    const vlanswitch::InputVlanRepair plan = vlanswitch::planInputVlanRepair(inputs, [this](int port) {
-        const std::optional<int> switchId = switchOfPort(port);
-        return switchId ? switchAddressOf(switchId) : std::optional<QString>(item.ipaddr.isSet() ? item.ipaddr.get() : QString());
-    });
-    for (const auto &[address, vlans] : plan.creations) {
-        m_queue->queueCommand(QStringLiteral("createVlans_switch_") + address,
-                              [this, vlans = vlans, address = address]() { return createVlan(vlans, address); });
-    }
-    for (const QPair<int, int> &input : std::as_const(inputs)) {
-        const int port = input.first;
-        const int vlan = input.second;
-        const std::optional<QString> address = plan.addressOf(port);
-        m_queue->queueCommand(QStringLiteral("updatePortVlanMembership_") + QString::number(port),
-                              [this, port, vlan, address]() { return updatePortVlanMembership(port, vlan, address); });
-    }
-}
-
-void Device::portEditsDone()
-{
-    parseSettings();
-    ports = parsePorts(settings);
-    updateLists();
-    bumpRefresh();
-    pauseTimer = false;
 }
 
 } // namespace kelzo::kv758

@@ -36,7 +36,7 @@ QCoro::Task<Json> Device::setPortMode(QString name, int port, QString role)
     if (known)
         vlanswitch::storePortRole(ports, port, name, info.switchId, role, {kInputMode, kOutputMode, kSwitchMode});
     // The VLAN an input keeps is the one its port is a member of now.
-    const int inputVlan = storedVlanOf(port, info.switchId);
+    const int inputVlan = storedInputVlan(port, info.switchId);
     if (known && !placeholder(address)) {
         if (role == QLatin1String("Output")) {
             // A new output shows nothing until it is routed.
@@ -149,11 +149,6 @@ QCoro::Task<bool> Device::createVlan(QList<int> vlans, std::optional<QString> gi
     if (ok)
         portsLog(QStringLiteral("createVlan success: [") + numbers.join(QStringLiteral(", ")) + QStringLiteral("] on ") + address);
     co_return ok;
-}
-
-void Device::patchPortEntry(const QString &portKey, const Json &changes)
-{
-    vlanswitch::patchPortEntry(ports, key(portKey), changes);
 }
 
 void Device::patchInputVlanInSettings(int port, int vlanId, std::optional<int> switchId)

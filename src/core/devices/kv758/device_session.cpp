@@ -50,208 +50,72 @@ QCoro::Task<ConnResult> Device::_loginToSwitch(QString address, QString user, QS
     co_return result.result;
 }
 
-QCoro::Task<ConnResult> Device::login(DeviceItem record)
+QCoro::Task<int> Device::logoutSwitch(QString address, QString id)
 {
-    QPointer<Device> self(this);
-    if (!initialised)
-        init();
-    loginFailure.clear();
-    const QString user = record.username.value_or(QString());
-    const QString password = record.password.value_or(QString());
-    const QString recordAddress = record.ipaddr.isSet() ? record.ipaddr.get() : QString();
-    if (user.isEmpty() || password.isEmpty()) {
-        loginFailure = loginProblemMessage(LoginProblem::noCredentials);
-        co_return ConnResult::nameOrPassError;
-    }
-    int tried = 0;
-    int succeeded = 0;
-    const Json list = switches();
-    for (const Json &entry : list) {
-        const QString address = textOf(json::at(entry, {"ipaddr"}));
-        if (!sendsTo(address))
-            continue;
-        const QString id = QString::number(json::memberInt(entry, "switchId"));
-        sessionLog(QStringLiteral("Attempting login to switch ") + id + QStringLiteral(" at ") + address);
-        ++tried;
-        const ConnResult result = co_await _loginToSwitch(address, user, password);
-        if (!self)
-            co_return ConnResult::failed;
-        if (result == ConnResult::success) {
-            ++succeeded;
-            sessionLog(QStringLiteral("Successfully logged into switch ") + id + QStringLiteral(" at ") + address);
-        } else {
-            sessionLog(QStringLiteral("Failed to login to switch ") + id + QStringLiteral(" at ") + address
-                       + QStringLiteral(": ") + connResultName(result));
+    try {
+        const Reply reply = co_await sessionFor(address)->get(QStringLiteral("/cgi/set.cgi?cmd=home_logout"));
+        if (reply.status != 200) {
+            sessionLog(QStringLiteral("Failed to logout from switch %1 (status: %2)").arg(id).arg(reply.status));
+            co_return 0;
         }
+        sessionLog(QStringLiteral("Successfully logged out from switch ") + id);
+        co_return 1;
+    } catch (const std::exception &error) {
+        sessionLog(QStringLiteral("Error logging out from switch ") + id + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        co_return -1;
     }
-    if (tried == 0) {
-        // A matrix added without an address has no switch to log in to yet:
-        // its page opens and leads to Switch Management.
-        if (!sendsTo(recordAddress)) {
-            sessionLog(QStringLiteral("No switch has an address yet; nothing to log in to"));
-            co_return ConnResult::success;
-        }
-        const ConnResult result = co_await _loginToSwitch(recordAddress, user, password);
-        if (self && result == ConnResult::success)
-            loginFailure.clear();
-        co_return result;
-    }
-    if (succeeded == 0)
-        co_return ConnResult::failed;
-    // Whatever was read before this login may be older than the switches.
-    forgetAnswer();
-    loginFailure.clear();
-    co_return ConnResult::success;
 }
 
-QCoro::Task<int> Device::logout()
+QCoro::Task<Device::SwitchRead> Device::readSwitch(Json &perSwitch, int s, QString address, QString &problem)
 {
     QPointer<Device> self(this);
-    int result = 1;
-    const Json list = switches();
-    for (const Json &entry : list) {
-        const QString address = textOf(json::at(entry, {"ipaddr"}));
-        const QString id = QString::number(json::memberInt(entry, "switchId"));
-        if (!sendsTo(address)) {
-            sessionLog(QStringLiteral("Skipping logout for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
-            continue;
-        }
-        sessionLog(QStringLiteral("Logging out from switch ") + id + QStringLiteral(" at ") + address);
+    sessionLog(QStringLiteral("Fetching settings for switch %1 at ").arg(s) + address);
+    // The four pages are on the wire together; each has its own deadline.
+    SwitchCgiSession *session = sessionFor(address);
+    std::vector<QCoro::Task<Reply>> pending;
+    for (const QString &path : pollPaths())
+        pending.push_back(session->get(path));
+    QList<Reply> replies;
+    QString error;
+    for (auto &task : pending) {
         try {
-            const Reply reply = co_await sessionFor(address)->get(QStringLiteral("/cgi/set.cgi?cmd=home_logout"));
-            if (reply.status == 200) {
-                sessionLog(QStringLiteral("Successfully logged out from switch ") + id);
-            } else {
-                sessionLog(QStringLiteral("Failed to logout from switch %1 (status: %2)").arg(id).arg(reply.status));
-                result = 0;
+            replies.append(co_await std::move(task));
+        } catch (const std::exception &e) {
+            if (error.isEmpty()) {
+                error = QString::fromUtf8(e.what());
+                if (problem.isEmpty())
+                    problem = loginProblemMessage(loginProblemOf(e), address);
             }
-        } catch (const std::exception &error) {
-            sessionLog(QStringLiteral("Error logging out from switch ") + id + QStringLiteral(": ")
-                       + QString::fromUtf8(error.what()));
-            result = -1;
         }
-        if (!self)
-            co_return result;
     }
-    sessionLog(QStringLiteral("Logout process completed for all switches"));
-    co_return result;
-}
-
-QCoro::Task<> Device::getAllSettings()
-{
-    QPointer<Device> self(this);
-    if (!initialised)
-        init();
-    const PollPass pass = beginPollPass();
-    // The switches are read at their own addresses, whatever the record's
-    // (a matrix added from the catalog has none).
-    if (!hasSwitchAddress()) {
-        parseSettings();
-        updateLists();
-        settingsLoaded = true;
-        pauseTimer = false;
-        publish(pass, derive());
-        bumpRefresh();
-        co_return;
+    if (!self)
+        co_return SwitchRead::Failed;
+    if (!error.isEmpty()) {
+        sessionLog(QStringLiteral("Error fetching settings for switch %1: ").arg(s) + error);
+        co_return SwitchRead::Failed;
     }
-
-    Json next = settings;
-    int read = 0;
-    int failed = 0;
-    QString problem;
-    try {
-        const Json list = json::arrayAt(next, {"options", "switches"});
-        for (const Json &entry : list) {
-            const Json &idValue = json::at(entry, {"switchId"});
-            if (!idValue.is_number_integer())
-                throw KelzoException(QStringLiteral("a switch of the list has no number"));
-            const int s = idValue.get<int>();
-            const QString address = textOf(json::at(entry, {"ipaddr"}));
-            if (!sendsTo(address)) {
-                sessionLog(QStringLiteral("Skipping switch %1 (demo mode or invalid IP)").arg(s));
-                continue;
-            }
-            sessionLog(QStringLiteral("Fetching settings for switch %1 at ").arg(s) + address);
-            if (!next.contains(key(s)) || !next[key(s)].is_object())
-                next[key(s)] = Json::object();
-            // The four pages are on the wire together; each has its own deadline.
-            SwitchCgiSession *session = sessionFor(address);
-            std::vector<QCoro::Task<Reply>> pending;
-            for (const QString &path : pollPaths())
-                pending.push_back(session->get(path));
-            QList<Reply> replies;
-            QString error;
-            for (auto &task : pending) {
-                try {
-                    replies.append(co_await std::move(task));
-                } catch (const std::exception &e) {
-                    if (error.isEmpty()) {
-                        error = QString::fromUtf8(e.what());
-                        if (problem.isEmpty())
-                            problem = loginProblemMessage(loginProblemOf(e), address);
-                    }
-                }
-            }
-            if (!self)
-                co_return;
-            if (!error.isEmpty()) {
-                sessionLog(QStringLiteral("Error fetching settings for switch %1: ").arg(s) + error);
-                ++failed;
-                continue;
-            }
-            bool lapsed = false;
-            for (int i = 0; i < replies.size() && !lapsed; ++i) {
-                if (!replies.at(i).notAuth())
-                    continue;
-                lapsed = true;
-                sessionLog(QStringLiteral("notAuth detected for switch %1 in ").arg(s) + pollPaths().at(i)
-                           + QStringLiteral(", triggering login"));
-                sessionLog(QStringLiteral("Logging in to switch %1").arg(s));
-                const ConnResult result = co_await _loginToSwitch(address, item.username.value_or(QString()),
-                                                                 item.password.value_or(QString()));
-                if (!self)
-                    co_return;
-                sessionLog(QStringLiteral("Login result for switch %1: ").arg(s) + connResultName(result));
-            }
-            if (lapsed)
-                continue;
-            Json &perSwitch = next[key(s)];
-            for (int i = 0; i < replies.size(); ++i) {
-                Json page = _safeJsonDecode(replies.at(i).body);
-                if (pollPaths().at(i) == kPanelPath && json::at(page, {"data", "ports"}).is_array()) {
-                    for (Json &port : page["data"]["ports"])
-                        if (port.is_object() && !json::hasValue(port, "linkup"))
-                            port["linkup"] = true;
-                }
-                perSwitch[key(pollPaths().at(i))] = std::move(page);
-            }
-            ++read;
-            sessionLog(QStringLiteral("Successfully fetched settings for switch %1").arg(s));
+    for (int i = 0; i < replies.size(); ++i) {
+        if (!replies.at(i).notAuth())
+            continue;
+        sessionLog(QStringLiteral("notAuth detected for switch %1 in ").arg(s) + pollPaths().at(i)
+                   + QStringLiteral(", triggering login"));
+        sessionLog(QStringLiteral("Logging in to switch %1").arg(s));
+        const ConnResult result
+            = co_await _loginToSwitch(address, item.username.value_or(QString()), item.password.value_or(QString()));
+        if (self)
+            sessionLog(QStringLiteral("Login result for switch %1: ").arg(s) + connResultName(result));
+        co_return SwitchRead::Passed;
+    }
+    for (int i = 0; i < replies.size(); ++i) {
+        Json page = _safeJsonDecode(replies.at(i).body);
+        if (pollPaths().at(i) == kPanelPath && json::at(page, {"data", "ports"}).is_array()) {
+            for (Json &port : page["data"]["ports"])
+                if (port.is_object() && !json::hasValue(port, "linkup"))
+                    port["linkup"] = true;
         }
-    } catch (const std::exception &error) {
-        sessionLog(QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what()));
+        perSwitch[key(pollPaths().at(i))] = std::move(page);
     }
-    if (!passIsCurrent(pass)) {
-        sessionLog(QStringLiteral("A change was made while the switches were read; this older answer is dropped"));
-        co_return;
-    }
-    settings = std::move(next);
-    try {
-        ports = parsePorts(settings);
-    } catch (const std::exception &error) {
-        sessionLog(QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what()));
-    }
-    _ensureOptionsInitialized();
-    settings["options"]["privilege"] = "admin";
-    updateLists();
-    settingsLoaded = true;
-    if (read == 0 && failed > 0)
-        setReach(DeviceReach::Unreachable, problem);
-    else
-        setReach(DeviceReach::Reachable);
-    publish(pass, derive());
-    writeStateIntoRecord();
-    bumpRefresh();
+    co_return SwitchRead::Read;
 }
 
 Json Device::parsePorts(const Json &from)
@@ -261,34 +125,22 @@ Json Device::parsePorts(const Json &from)
     const Json source = from;
     ports = Json::object();
     const Json &portConfig = json::at(source, {"options", "portConfig"});
-    const Json list = json::arrayAt(source, {"options", "switches"});
-    struct Span
-    {
-        int offset;
-        int count;
-        std::string key;
-    };
-    QList<Span> spans;
-    int offset = 0;
-    for (int index = 0; index < int(list.size()); ++index) {
-        const Json &entry = list[index];
-        const int switchId = int(json::memberInt(entry, "switchId"));
-        const std::string k = key(switchId);
-        if (!source.contains(k))
-            continue;
-        const Json &perSwitch = source[k];
+    const QList<vlanswitch::SwitchSpan> spans = vlanswitch::switchSpans(
+        source, settings,
+        [](const Json &entry, const Json &pages) {
+            const Json &M = json::arrayAt(pages, {key(kMembershipPath), "data", "ports"});
+            const Json &L = json::arrayAt(pages, {key(kPanelPath), "data", "ports"});
+            return !M.empty() ? int(M.size()) : !L.empty() ? int(L.size()) : portCountOf(entry);
+        },
+        false);
+    for (const vlanswitch::SwitchSpan &span : spans) {
+        const Json &perSwitch = source[span.key];
         const Json &M = json::arrayAt(perSwitch, {key(kMembershipPath), "data", "ports"});
-        const Json &L = json::arrayAt(perSwitch, {key(kPanelPath), "data", "ports"});
         const Json &V = json::arrayAt(perSwitch, {key(kVlanPortPath), "data", "ports"});
         const Json &P = json::arrayAt(perSwitch, {key(kPortPortPath), "data", "ports"});
-        // A list longer than a switch has ports names no switch of the line.
-        const int n = std::min(!M.empty() ? int(M.size()) : !L.empty() ? int(L.size()) : portCountOf(entry),
-                               vlanswitch::kMostSwitchPorts);
-        if (settings["options"]["switches"].is_array() && index < int(settings["options"]["switches"].size())
-            && settings["options"]["switches"][index].is_object())
-            settings["options"]["switches"][index]["portCount"] = n;
-        for (int i = 0; i < n; ++i) {
-            const int g = offset + i;
+        const int switchId = span.switchId;
+        for (int i = 0; i < span.count; ++i) {
+            const int g = span.offset + i;
             const std::string portKey = key(g);
             const Json mode = i < int(V.size()) ? json::at(V[i], {"mode"}) : Json();
             const QString type = i < int(V.size()) ? portTypeOfMode(mode) : QStringLiteral("Switch");
@@ -304,11 +156,9 @@ Json Device::parsePorts(const Json &from)
             }
             ports[portKey] = std::move(port);
         }
-        spans.append({offset, n, k});
-        offset += n;
     }
     // Outputs show the first input in their VLAN.
-    for (const Span &span : spans) {
+    for (const vlanswitch::SwitchSpan &span : spans) {
         const Json &M = json::arrayAt(source[span.key], {key(kMembershipPath), "data", "ports"});
         for (int i = 0; i < span.count; ++i) {
             const std::string portKey = key(span.offset + i);

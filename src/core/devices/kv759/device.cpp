@@ -2,13 +2,11 @@
 
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
-#include "core/devices/kinds/vlan_switch/switch_matrix_state.h"
 #include "core/devices/kinds/vlan_switch/vlan_text.h"
 #include "core/devices/kv759/parser.h"
 
 #include <QDebug>
 #include <QSet>
-#include <algorithm>
 
 namespace kelzo::kv759 {
 
@@ -23,7 +21,7 @@ void modelLog(const QString &line)
     qInfo().noquote() << line;
 }
 
-Json defaultSettings()
+Json emptySettings()
 {
     auto empty = [] { return Json{{"data", {{"ports", Json::array()}}}}; };
     Json settings = Json::object();
@@ -63,20 +61,22 @@ Json fillerVlanPort()
 
 } // namespace
 
-Device::Device(const FamilyServices &context) : MatrixDevice(context), m_queue(new CommandQueue(this))
+Device::Device(const FamilyServices &context)
+    : SwitchMatrixDevice(context, {.model = QStringLiteral("KV-759"),
+                                   .portsPerSwitch = kDefaultPortCount,
+                                   .freshPrivilege = QStringLiteral("admin"),
+                                   .skippedSwitch = QStringLiteral("no address or an invalid one"),
+                                   .routeWriteName = QStringLiteral("VLAN write"),
+                                   .inputVlanKey = QStringLiteral("updatePortVlanCfg_")})
 {
-    pauseTimer = false;
-    settings = defaultSettings();
-    for (int n = 1; n <= modeCount; ++n)
-        modes[key(n)] = {{"val", n}, {"name", "mode" + std::to_string(n)}, {"data", Json::object()}};
-    m_lockable = vlanswitch::switchMatrixLockables();
+    settings = emptySettings();
 }
 
 Device::~Device() = default;
 
-bool Device::placeholder(const QString &address) const
+Json Device::defaultSettings() const
 {
-    return address == vlanswitch::kTestAddress && !transport().reachesIpv4(address);
+    return emptySettings();
 }
 
 bool Device::sendsTo(const QString &address) const
@@ -84,64 +84,19 @@ bool Device::sendsTo(const QString &address) const
     return !address.isEmpty() && transport().reachesIpv4(address);
 }
 
-QString Device::recordAddress() const
+QString Device::switchAddress(const Json &entry) const
 {
-    return item.ipaddr.isSet() ? item.ipaddr.get().trimmed() : QString();
+    return _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
 }
 
-const Json &Device::switches() const
+void Device::fillSwitchPages(Json &perSwitch, const Json &entry)
 {
-    return json::arrayAt(settings, {"options", "switches"});
-}
-
-void Device::_ensureOptionsInitialized()
-{
-    vlanswitch::ensureSwitchOptions(settings);
-}
-
-int Device::offsetOf(int switchId) const
-{
-    return vlanswitch::switchOffset(switches(), switchId, kDefaultPortCount);
-}
-
-void Device::init()
-{
-    m_initialised = true;
-    managementPortCount = 2;
-    const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-    const QString stored = item.portnamelist.isSet() ? item.portnamelist.get() : QString();
-    if (!vlanswitch::takeStoredSwitchState(settings, stored)) {
-        settings = defaultSettings();
-        settings["options"] = Json{{"filterMode", "All"},
-                                   {"privilege", "admin"},
-                                   {"modeNames", Json::array({"mode1", "mode2", "mode3", "mode4"})},
-                                   {"currentMode", 0}};
-    }
-    _ensureOptionsInitialized();
-    Json &options = settings["options"];
-    vlanswitch::settleSwitchList(options, address, switchModel(), portsPerSwitch);
-    const Json list = options["switches"];
-    for (const Json &entry : list) {
-        const std::string k = key(entry["switchId"].get<int>());
-        if (!settings.contains(k))
-            settings[k] = Json::object();
-        Json &perSwitch = settings[k];
-        if (!perSwitch.empty() && perSwitch.contains(kVlanTableKey))
-            continue;
-        const Json generated = generatedSwitch(vlanswitch::storedPortCount(entry, kDefaultPortCount));
-        for (auto it = generated.begin(); it != generated.end(); ++it)
-            if (it.key() != kPortConfigKey || !perSwitch.contains(kPortConfigKey))
-                perSwitch[it.key()] = it.value();
-    }
-    ports = parsePorts(settings);
-    parseSettings();
-    updateLists();
-    setRefresh(0);
-}
-
-Json &Device::switchSettingsFor(std::optional<int> switchId)
-{
-    return vlanswitch::switchSettingsOf(settings, switchId);
+    if (!perSwitch.empty() && perSwitch.contains(kVlanTableKey))
+        return;
+    const Json generated = generatedSwitch(vlanswitch::storedPortCount(entry, kDefaultPortCount));
+    for (auto it = generated.begin(); it != generated.end(); ++it)
+        if (it.key() != kPortConfigKey || !perSwitch.contains(kPortConfigKey))
+            perSwitch[it.key()] = it.value();
 }
 
 Json &Device::_ensureEndpointPortsList(Json &switchSettings, const std::string &endpoint)
@@ -193,24 +148,14 @@ void Device::parseSettings()
                 continue;
             }
             const int g = int(json::toInt(port["input"], -1));
-            const std::string inputKey = key(g);
-            const bool exists = ports.contains(inputKey) && ports[inputKey].is_object();
-            const bool onThisSwitch = exists && switchIdFrom(json::at(ports[inputKey], {"switchId"})) == s;
-            const int d = g - o;
-            int l = 1;
-            if (exists && json::at(ports[inputKey], {"vlanId"}).is_number_integer()) {
-                l = ports[inputKey]["vlanId"].get<int>();
-            } else {
-                if (onThisSwitch && withinV(d))
-                    l = int(json::memberInt(V[d], "pvid", 1));
-            }
-            if (exists)
-                ports[inputKey]["vlanId"] = l;
-            if (onThisSwitch && withinV(d)) {
-                setVlan(V[d], l);
+            const vlanswitch::RoutedInput input = vlanswitch::routedInputOf(ports, g, s, o, [&](int d) -> std::optional<int> {
+                return withinV(d) ? std::optional<int>(int(json::memberInt(V[d], "pvid", 1))) : std::nullopt;
+            });
+            if (input.onSwitch && withinV(input.local)) {
+                setVlan(V[input.local], input.vlan);
                 done.insert(g);
             }
-            setVlan(V[e.local], l);
+            setVlan(V[e.local], input.vlan);
         }
         // Inputs not reached through an output keep their own VLAN.
         for (const Entry &e : entries) {
@@ -238,76 +183,13 @@ void Device::parseSettings()
     vlanswitch::keepPortChoices(settings["options"], ports);
 }
 
-void Device::updateLists()
+QList<int> Device::linkedPortsNow() const
 {
-    inputList.clear();
-    outputList.clear();
-    linkedPorts.clear();
-    for (auto it = ports.begin(); it != ports.end(); ++it) {
-        const QString type = json::has(it.value(), "portType") ? textOf(it.value()["portType"]) : QStringLiteral("Switch");
-        if (type == QLatin1String("Input"))
-            inputList.append(vlanswitch::portListEntry(it.key(), it.value()));
-        else if (type == QLatin1String("Output"))
-            outputList.append(vlanswitch::portListEntry(it.key(), it.value()));
+    QList<int> linked;
+    for (auto it = ports.begin(); it != ports.end(); ++it)
         if (json::memberBool(it.value(), "linkup", false))
-            linkedPorts.append(int(json::memberInt(it.value(), "portIndex")));
-    }
-    auto bySwitchThenPort = [](const Json &a, const Json &b) {
-        const qint64 sa = json::memberInt(a, "switchId"), sb = json::memberInt(b, "switchId");
-        return sa != sb ? sa < sb : json::memberInt(a, "portIndex") < json::memberInt(b, "portIndex");
-    };
-    std::stable_sort(inputList.begin(), inputList.end(), bySwitchThenPort);
-    std::stable_sort(outputList.begin(), outputList.end(), bySwitchThenPort);
-    show(derive());
-}
-
-QString Device::getPortName(const Json &port) const
-{
-    return vlanswitch::portLabel(port, switches(), kDefaultPortCount, showsSwitchIds());
-}
-
-QStringList Device::parseConnectedPorts(int portNumber) const
-{
-    const Json &p = json::at(ports, {key(portNumber)});
-    const QString type = textOf(json::at(p, {"portType"}));
-    QStringList names;
-    if (type == QLatin1String("Input")) {
-        for (auto it = ports.begin(); it != ports.end(); ++it) {
-            const Json &port = it.value();
-            if (textOf(json::at(port, {"portType"})) == QLatin1String("Output") && json::hasValue(port, "input")
-                && json::toInt(port["input"], -1) == portNumber)
-                names.append(getPortName(vlanswitch::portListEntry(it.key(), port)));
-        }
-    } else if (type == QLatin1String("Output") && json::hasValue(p, "input")) {
-        const std::string inputKey = key(int(json::toInt(p["input"], -1)));
-        if (ports.contains(inputKey))
-            names.append(getPortName(ports[inputKey]));
-    }
-    return names;
-}
-
-MatrixState Device::derive() const
-{
-    return vlanswitch::switchMatrixState(
-        inputList, outputList, ports, linkedPorts, [this](const Json &port) { return getPortName(port); },
-        [this](int port) { return parseConnectedPorts(port); });
-}
-
-void Device::viewOptionsChanged()
-{
-    show(derive());
-}
-
-void Device::localChange()
-{
-    publishLocal(derive());
-    bumpRefresh();
-}
-
-void Device::writeStateIntoRecord()
-{
-    item.portnamelist = jsonEncode(settings);
-    item.modenamelist = jsonEncode(modes);
+            linked.append(int(json::memberInt(it.value(), "portIndex")));
+    return linked;
 }
 
 } // namespace kelzo::kv759

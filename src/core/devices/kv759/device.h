@@ -6,21 +6,11 @@
 // The object keeps what it read of every switch as one settings map (kept in
 // the record), the port map numbered across the switches, a session cookie
 // per switch in memory only, and queues every routing write on its queue.
-#include "core/common/command_queue.h"
-#include "core/devices/framework/capabilities.h"
-#include "core/devices/framework/matrix_capabilities.h"
-#include "core/devices/framework/matrix_device.h"
-#include "core/devices/kinds/vlan_switch/queued_writes.h"
-#include "core/devices/kinds/vlan_switch/switch_settings.h"
-#include "core/devices/kinds/vlan_switch/switch_vlan_matrix.h"
-#include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
+#include "core/devices/kinds/vlan_switch/switch_matrix_device.h"
 #include "core/services/http/http_types.h"
 
 #include <QHash>
-#include <QList>
-#include <QPair>
 #include <QString>
-#include <QStringList>
 #include <QCoro/QCoroTask>
 #include <optional>
 
@@ -28,32 +18,19 @@ namespace kelzo::kv759 {
 
 using vlanswitch::SwitchPortInfo;
 
-class Device : public MatrixDevice,
-               public MatrixRouting,
-               public Rebootable,
-               public UserLockable,
-               public vlanswitch::SwitchVlanMatrix,
-               public vlanswitch::VlanPortEditing
+class Device : public vlanswitch::SwitchMatrixDevice
 {
     Q_OBJECT
 public:
     explicit Device(const FamilyServices &context);
     ~Device() override;
 
-    int modeCount = 4;
-    int portsPerSwitch = 24;
-    int managementPortCount = 2;
-    QList<Json> inputList;
-    QList<Json> outputList;
-    QList<int> linkedPorts;
     // Per trimmed switch address: "BROSWERLANG=en; SESSIONID=..."; never stored.
     QHash<QString, QString> sessionCookies;
     // Why the last configuration save failed; nothing after one that went.
     std::optional<QString> lastSaveError;
     // A save was asked for that the running one has not covered yet.
     bool saveRequested = false;
-    QList<int> selectedPorts;
-    bool settingsLoaded = false;
     // The switches' own limits for the configuration save.
     struct SaveTimeouts
     {
@@ -62,62 +39,32 @@ public:
         int receive_ms = 30000;
     };
     SaveTimeouts saveTimeouts;
-    Json userLockableMap() const override { return m_lockable; }
-    CommandQueue *commandQueue() const override { return m_queue; }
 
     // Model
-    void init() override;
-    void parseSettings();
-    void updateLists();
-    Json &switchSettingsFor(std::optional<int> switchId);
+    void parseSettings() override;
     static Json &_ensureEndpointPortsList(Json &switchSettings, const std::string &endpoint);
-    QString getPortName(const Json &port) const;
-    QStringList parseConnectedPorts(int portNumber) const;
-    Json parsePresets(const Json &) { return modes; }
-    const Json &switches() const;
-    void _ensureOptionsInitialized();
-    void writeStateIntoRecord() override;
 
     // Sessions
     static QString _normalizeSwitchIp(const Json &value);
     HttpHeaders _getHeaders(const QString &address) const;
-    QCoro::Task<ConnResult> _loginToSwitch(QString address, QString user, QString password);
+    QCoro::Task<ConnResult> _loginToSwitch(QString address, QString user, QString password) override;
     QCoro::Task<bool> _recoverAuthForSwitch(QString address);
-    QCoro::Task<ConnResult> login(DeviceItem record) override;
-    // 1 all logged out, 0 one refused, -1 one did not answer.
-    QCoro::Task<int> logout() override;
 
     // Reading
-    QCoro::Task<> getAllSettings() override;
     Json parsePorts(const Json &settings) override;
     QCoro::Task<bool> fetchPortConfig();
-    QCoro::Task<bool> fetchPortNames();
+    QCoro::Task<bool> fetchPortNames() override;
 
-    // Routing: output -> input, global numbers, handled in this order. The
-    // writes queued are counted in `writes` when it is given.
-    using Routes = QList<QPair<int, int>>;
-    QCoro::Task<bool> sendRouting(Routes routes, vlanswitch::QueuedWrites *writes = nullptr);
-    // Takes outputs off their inputs: mode 0, PVID 1, under the route's key.
-    bool disconnectOutputs(const QList<int> &outputs, vlanswitch::QueuedWrites *writes = nullptr);
-    // A route write the switch did not take: the output no longer keeps the
-    // input it was given (`input`, none for a disconnect), so the next
-    // reading shows what the switch has.
-    void routeNotTaken(int output, std::optional<int> input);
     QCoro::Task<bool> updatePortVlanCfg(int port, int portMode, int pvid, std::optional<QString> switchIp = std::nullopt,
                                         QList<int> taggedVlans = {}, QList<int> untaggedVlans = {});
-    SwitchPortInfo _getSwitchPortInfo(int port);
-    static QString membershipKey(int switchId, int output);
-    QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
 
     // Port configuration
-    QCoro::Task<Json> setPortMode(QString name, int port, QString role);
+    QCoro::Task<Json> setPortMode(QString name, int port, QString role) override;
     int getTransmitterVlanId(int port) const;
-    QCoro::Task<bool> updatePortName(int port, QString name, std::optional<QString> address = std::nullopt);
-    QCoro::Task<bool> createVlan(QList<int> vlans, std::optional<QString> address = std::nullopt);
-    void patchPortEntry(const QString &key, const Json &changes);
-    void patchInputVlanInSettings(int port, int vlanId, std::optional<int> switchId = std::nullopt);
-    void patchPortDescpInSettings(int port, const QString &descp, std::optional<int> switchId = std::nullopt);
+    QCoro::Task<bool> updatePortName(int port, QString name, std::optional<QString> address = std::nullopt) override;
+    QCoro::Task<bool> createVlan(QList<int> vlans, std::optional<QString> address = std::nullopt) override;
+    void patchInputVlanInSettings(int port, int vlanId, std::optional<int> switchId = std::nullopt) override;
+    void patchPortDescpInSettings(int port, const QString &descp, std::optional<int> switchId = std::nullopt) override;
     QCoro::Task<Outcome> saveConfiguration() override;
     // One save at a time; a request made while one runs gets one more pass.
     QCoro::Task<bool> saveConfig();
@@ -125,51 +72,34 @@ public:
     QCoro::Task<bool> _saveConfigForSwitch(int switchId, QString address);
     QCoro::Task<Outcome> reboot() override;
 
-    // What the pages ask of a switch matrix.
-    CommandQueue *writeQueue() const override { return m_queue; }
-    QString switchModel() const override { return QStringLiteral("KV-759"); }
-    int switchPortCount() const override { return portsPerSwitch; }
-    QList<vlanswitch::SwitchEntry> switchEntries() const override;
-    void applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries) override;
-    bool hasSwitchAddress() const override;
-    bool showsSwitchIds() const override;
-    void setShowSwitchIds(bool shown) override;
-    QList<PortEntry> filterablePorts(PortSide side) const override;
-    void setPortShown(PortSide side, const QString &key, bool shown) override;
-    void keepPortFilter() override;
     // Its lists name every port the filter shows, its poll is quiet and a
     // failed save names its reason alone (`lastSaveError`).
     vlanswitch::SwitchPagesRule pagesRule() const override { return {false, false, false}; }
 
     // What the port editor asks: a row's type from the entry's "portType",
     // an input's VLAN from its "vlanId"; input VLANs go out as VLAN port forms.
-    bool sendsPortEdits() const override { return true; }
-    QCoro::Task<> readEditablePorts() override;
     QList<vlanswitch::EditablePort> editablePorts() override;
-    QString switchTitle(int switchId) const override;
-    QCoro::Task<bool> applyPortName(int port, QString name) override;
-    QCoro::Task<bool> applyPortRole(int port, std::optional<PortRole> role, QString name) override;
-    QCoro::Task<bool> applyInputVlan(int port, int vlan, QList<int> switchVlans) override;
-    void repairInputVlans(QList<QPair<int, int>> inputs) override;
-    void portEditsDone() override;
 
 Q_SIGNALS:
     // A save run ended with `result`, covering every request up to `covered`.
     void saveRunEnded(bool result, quint64 covered);
 
 protected:
-    void viewOptionsChanged() override;
-
-private:
+    Json defaultSettings() const override;
+    void fillSwitchPages(Json &perSwitch, const Json &entry) override;
+    QString switchAddress(const Json &entry) const override;
     // Credentials and writes go only to an address that is a dotted IPv4
     // host (with a port) when it is used; the test address is none.
-    bool sendsTo(const QString &address) const;
-    // A switch without an address yet: nothing is sent to it and a write to
-    // it changes only the settings. The demo answers at that address.
-    bool placeholder(const QString &address) const;
-    int offsetOf(int switchId) const;
-    MatrixState derive() const;
-    void localChange();
+    bool sendsTo(const QString &address) const override;
+    QList<int> linkedPortsNow() const override;
+    QCoro::Task<int> logoutSwitch(QString address, QString id) override;
+    QCoro::Task<SwitchRead> readSwitch(Json &perSwitch, int switchId, QString address, QString &problem) override;
+    QCoro::Task<> readAfterSwitches(Json &next) override;
+    QCoro::Task<bool> writeOutputVlan(int output, int vlan, QString address) override;
+    int storedInputVlan(int port, int switchId) const override;
+    QCoro::Task<bool> writeInputVlan(int port, int vlan, std::optional<QString> address) override;
+
+private:
     QCoro::Task<HttpResponse> post(QString address, QString path, QByteArray body, HttpOptions options = {});
     QCoro::Task<HttpResponse> get(QString address, QString path);
     // A form to a switch: true on 200 or 302 that is not a lost session; a
@@ -180,25 +110,12 @@ private:
                                                          QString path, QByteArray body);
     QCoro::Task<bool> fetchPortConfigInto(Json *target);
     QCoro::Task<HttpResponse> postSave(QString address);
-    int storedPvidOf(int port, int switchId) const;
-    // The record's own address, trimmed; empty when it has none.
-    QString recordAddress() const;
-    // The port's new role in the port map.
-    void storeRole(int port, const QString &name, const SwitchPortInfo &info, const QString &role);
     // The VLAN an input keeps: its stored PVID, else its VLAN text's.
     int inputVlanOf(int port, int switchId) const;
-    QByteArray portNameForm(const SwitchPortInfo &info, const QString &name) const;
-    // The address of the switch a port's entry names; nothing without one.
-    std::optional<QString> editedSwitchAddress(int port) const;
+    QByteArray portNameForm(const vlanswitch::SwitchPortInfo &info, const QString &name) const;
     // A demo input read without a VLAN: its switch's table is made to agree.
     void demoInputVlan(std::optional<int> switchId, int local, int vlan);
-    QCoro::Task<> keepPortEdit();
 
-    CommandQueue *m_queue;
-    // The switch last logged in to answered with its login page.
-    bool m_passwordRefused = false;
-    Json m_lockable;
-    bool m_initialised = false;
     bool m_saveRunning = false;
     // Save requests numbered as they come; the last one a finished run covered.
     quint64 m_saveRequests = 0;

@@ -33,14 +33,6 @@ PortRole roleOfStoredType(const QString &type)
 
 } // namespace
 
-QCoro::Task<> Device::readEditablePorts()
-{
-    QPointer<Device> self(this);
-    co_await getAllSettings();
-    if (self)
-        co_await fetchPortNames();
-}
-
 QList<EditablePort> Device::editablePorts()
 {
     // A switch listed without "portCount" has this family's 24 ports, so the
@@ -99,101 +91,9 @@ void Device::demoInputVlan(std::optional<int> switchId, int local, int vlan)
     list[local]["operVlans"] = text;
 }
 
-QString Device::switchTitle(int switchId) const
+QCoro::Task<bool> Device::writeInputVlan(int port, int vlan, std::optional<QString> address)
 {
-    return vlanswitch::switchTitle(switchEntries(), switchId, recordAddress());
-}
-
-std::optional<QString> Device::editedSwitchAddress(int port) const
-{
-    const std::optional<int> switchId = switchIdFrom(json::at(ports, {key(port), "switchId"}));
-    if (!switchId)
-        return std::nullopt;
-    for (const vlanswitch::SwitchEntry &entry : switchEntries())
-        if (entry.switchId == *switchId)
-            return entry.address;
-    return std::nullopt;
-}
-
-QCoro::Task<> Device::keepPortEdit()
-{
-    writeStateIntoRecord();
-    if (!recordInStore())
-        co_return;
-    co_await services().store.updateDevice(item.id.get(), item);
-}
-
-QCoro::Task<bool> Device::applyPortName(int port, QString name)
-{
-    const std::optional<QString> address = editedSwitchAddress(port);
-    patchPortDescpInSettings(port, name, switchIdFrom(json::at(ports, {key(port), "switchId"})));
-    m_queue->queueCommand(QStringLiteral("updatePortName_") + QString::number(port),
-                          [this, port, name, address]() { return updatePortName(port, name, address); });
-    co_await keepPortEdit();
-    co_return true;
-}
-
-QCoro::Task<bool> Device::applyPortRole(int port, std::optional<PortRole> role, QString name)
-{
-    const QString type = vlanswitch::typeOfRole(role.value_or(PortRole::Management));
-    patchPortEntry(QString::number(port), Json{{"portType", type.toStdString()}, {"descp", name.toStdString()}});
-    m_queue->queueCommand(QStringLiteral("setPortMode_") + QString::number(port),
-                          [this, port, type, name]() -> QCoro::Task<bool> {
-                              co_await setPortMode(name, port, type);
-                              co_return true;
-                          });
-    co_await keepPortEdit();
-    co_return true;
-}
-
-QCoro::Task<bool> Device::applyInputVlan(int port, int vlan, QList<int> switchVlans)
-{
-    const std::optional<QString> address = editedSwitchAddress(port);
-    patchInputVlanInSettings(port, vlan, switchIdFrom(json::at(ports, {key(port), "switchId"})));
-    QPointer<Device> self(this);
-    m_queue->queueCommand(QStringLiteral("updatePortVlanCfg_") + QString::number(port),
-                          [self, port, vlan, switchVlans, address]() -> QCoro::Task<bool> {
-                              if (!self)
-                                  co_return false;
-                              co_await self->createVlan(switchVlans, address);
-                              if (!self)
-                                  co_return false;
-                              const QList<int> untagged{vlan};
-                              const bool done = co_await self->updatePortVlanCfg(port, kInputMode, vlan, address,
-                                                                                 QList<int>(), untagged);
-                              co_return done;
-                          });
-    co_await keepPortEdit();
-    co_return true;
-}
-
-void Device::repairInputVlans(QList<QPair<int, int>> inputs)
-{
-    // Where an input's VLAN lives: its switch, or the record's own address.
-    const vlanswitch::InputVlanRepair plan = vlanswitch::planInputVlanRepair(inputs, [this](int port) {
-        const bool onSwitch = switchIdFrom(json::at(ports, {key(port), "switchId"})).has_value();
-        return onSwitch ? editedSwitchAddress(port) : std::optional<QString>(recordAddress());
-    });
-    for (const auto &[address, vlans] : plan.creations) {
-        m_queue->queueCommand(QStringLiteral("createVlans_switch_") + address,
-                              [this, vlans = vlans, address = address]() { return createVlan(vlans, address); });
-    }
-    for (const auto &[port, vlan] : std::as_const(inputs)) {
-        const std::optional<QString> address = plan.addressOf(port);
-        m_queue->queueCommand(QStringLiteral("updatePortVlanCfg_") + QString::number(port),
-                              [this, port = port, vlan = vlan, address]() {
-                                  return updatePortVlanCfg(port, kInputMode, vlan, address, QList<int>(), QList<int>{vlan});
-                              });
-    }
-}
-
-void Device::portEditsDone()
-{
-    parseSettings();
-    ports = parsePorts(settings);
-    updateLists();
-    bumpRefresh();
-    pauseTimer = false;
+    return updatePortVlanCfg(port, kInputMode, vlan, address, QList<int>(), QList<int>{vlan});
 }
 
 } // namespace kelzo::kv759

@@ -55,11 +55,6 @@ QCoro::Task<> rebootOne(QPointer<Device> device, int switchId, QCoro::Task<HttpR
 
 } // namespace
 
-void Device::storeRole(int port, const QString &name, const SwitchPortInfo &info, const QString &role)
-{
-    vlanswitch::storePortRole(ports, port, name, info.switchId, role, {kInputMode, kOutputMode, kSwitchMode});
-}
-
 int Device::inputVlanOf(int port, int switchId) const
 {
     const Json &list = json::arrayAt(json::at(settings, {key(switchId)}), {kVlanPortKey, "data", "ports"});
@@ -85,7 +80,7 @@ QCoro::Task<Json> Device::setPortMode(QString name, int port, QString role)
     // would empty the device's own port map.
     if (!vlanswitch::isPortRoleText(role))
         co_return Json(ports);
-    storeRole(port, name, info, role);
+    vlanswitch::storePortRole(ports, port, name, info.switchId, role, {kInputMode, kOutputMode, kSwitchMode});
     if (!placeholder(address)) {
         int mode = kSwitchMode;
         int vlan = 1;
@@ -175,11 +170,6 @@ QCoro::Task<bool> Device::createVlan(QList<int> vlans, std::optional<QString> gi
     if (self && ok)
         portsLog(QStringLiteral("createVlan success: [") + numbers.join(QStringLiteral(", ")) + QStringLiteral("] on ") + address);
     co_return ok;
-}
-
-void Device::patchPortEntry(const QString &portKey, const Json &changes)
-{
-    vlanswitch::patchPortEntry(ports, portKey.toStdString(), changes);
 }
 
 void Device::patchInputVlanInSettings(int port, int vlanId, std::optional<int> switchId)

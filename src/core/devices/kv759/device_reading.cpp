@@ -35,105 +35,40 @@ Json pageOf(Json list)
 
 } // namespace
 
-QCoro::Task<> Device::getAllSettings()
+QCoro::Task<Device::SwitchRead> Device::readSwitch(Json &perSwitch, int s, QString address, QString &)
 {
     QPointer<Device> self(this);
-    if (!m_initialised)
-        init();
-    const PollPass pass = beginPollPass();
-    if (!hasSwitchAddress()) {
-        parseSettings();
-        updateLists();
-        settingsLoaded = true;
-        pauseTimer = false;
-        publish(pass, derive());
-        bumpRefresh();
-        co_return;
+    const std::optional<HttpResponse> table
+        = co_await readAuthed(address, s, QStringLiteral("VLAN config"), true, kVlanTablePath, "start=1&length=4094");
+    if (!self || !table)
+        co_return SwitchRead::Failed;
+    const std::optional<HttpResponse> page
+        = co_await readAuthed(address, s, QStringLiteral("Port config"), false, withDummy(kVlanPortPagePath), {});
+    if (!self || !page)
+        co_return SwitchRead::Failed;
+    if (table->statusCode == 200 && page->statusCode == 200) {
+        const Json decoded = _safeJsonDecode(table->text());
+        const QString html = page->text();
+        perSwitch[kVlanPortPageKey] = html.toStdString();
+        int matches = 0;
+        const QMap<int, PortVlan> vlans = scrapePortVlans(html, &matches);
+        readLog(QStringLiteral("Scraped %1 ports config from HTML").arg(matches));
+        const Json vlanPorts = vlanPortList(vlans);
+        perSwitch[kVlanPortKey] = pageOf(vlanPorts);
+        if (json::has(decoded, "data"))
+            perSwitch[kVlanTableKey] = pageOf(vlanTableList(vlanTexts(decoded, int(vlanPorts.size()))));
+    } else if (table->statusCode == 200) {
+        // Without the port page the switch's roles are unknown: what was read before stays.
+        readLog(QStringLiteral("The VLAN port page of switch %1 was not read (status %2); its ports stay as they were")
+                    .arg(s)
+                    .arg(page->statusCode));
     }
+    co_return SwitchRead::Read;
+}
 
-    Json next = settings;
-    int read = 0;
-    int failed = 0;
-    try {
-        const Json list = json::arrayAt(next, {"options", "switches"});
-        for (const Json &entry : list) {
-            const Json &idValue = json::at(entry, {"switchId"});
-            if (!idValue.is_number_integer())
-                throw KelzoException(QStringLiteral("a switch of the list has no number"));
-            const int s = idValue.get<int>();
-            const QString address = _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
-            if (!sendsTo(address))
-                continue;
-            if (!next.contains(key(s)) || !next[key(s)].is_object())
-                next[key(s)] = Json::object();
-            try {
-                const std::optional<HttpResponse> table
-                    = co_await readAuthed(address, s, QStringLiteral("VLAN config"), true, kVlanTablePath, "start=1&length=4094");
-                if (!self)
-                    co_return;
-                if (!table) {
-                    ++failed;
-                    continue;
-                }
-                const std::optional<HttpResponse> page = co_await readAuthed(
-                    address, s, QStringLiteral("Port config"), false, withDummy(kVlanPortPagePath), {});
-                if (!self)
-                    co_return;
-                if (!page) {
-                    ++failed;
-                    continue;
-                }
-                Json &perSwitch = next[key(s)];
-                if (table->statusCode == 200 && page->statusCode == 200) {
-                    const Json decoded = _safeJsonDecode(table->text());
-                    const QString html = page->text();
-                    perSwitch[kVlanPortPageKey] = html.toStdString();
-                    int matches = 0;
-                    const QMap<int, PortVlan> vlans = scrapePortVlans(html, &matches);
-                    readLog(QStringLiteral("Scraped %1 ports config from HTML").arg(matches));
-                    const Json vlanPorts = vlanPortList(vlans);
-                    perSwitch[kVlanPortKey] = pageOf(vlanPorts);
-                    if (json::has(decoded, "data"))
-                        perSwitch[kVlanTableKey] = pageOf(vlanTableList(vlanTexts(decoded, int(vlanPorts.size()))));
-                } else if (table->statusCode == 200) {
-                    // Without the port page the switch's roles are unknown: what was read before stays.
-                    readLog(QStringLiteral("The VLAN port page of switch %1 was not read (status %2); its ports stay as they were")
-                                .arg(s)
-                                .arg(page->statusCode));
-                }
-                ++read;
-                readLog(QStringLiteral("Successfully fetched settings for switch %1").arg(s));
-            } catch (const std::exception &error) {
-                if (!self)
-                    co_return;
-                ++failed;
-                readLog(QStringLiteral("Error fetching settings for switch %1: ").arg(s) + QString::fromUtf8(error.what()));
-            }
-        }
-        co_await fetchPortConfigInto(&next);
-        if (!self)
-            co_return;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        readLog(QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what()));
-    }
-    if (!passIsCurrent(pass)) {
-        readLog(QStringLiteral("A change was made while the switches were read; this older answer is dropped"));
-        co_return;
-    }
-    settings = std::move(next);
-    try {
-        ports = parsePorts(settings);
-    } catch (const std::exception &error) {
-        readLog(QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what()));
-    }
-    updateLists();
-    settingsLoaded = true;
-    setReach(read == 0 && failed > 0 ? DeviceReach::Unreachable : DeviceReach::Reachable);
-    publish(pass, derive());
-    writeStateIntoRecord();
-    bumpRefresh();
+QCoro::Task<> Device::readAfterSwitches(Json &next)
+{
+    co_await fetchPortConfigInto(&next);
 }
 
 QCoro::Task<bool> Device::fetchPortConfigInto(Json *target)
@@ -198,31 +133,19 @@ Json Device::parsePorts(const Json &from)
     const Json source = from;
     ports = Json::object();
     const Json &portConfig = json::at(source, {"options", "portConfig"});
-    const Json list = json::arrayAt(source, {"options", "switches"});
-    struct Span
-    {
-        int offset;
-        int count;
-        std::string key;
-    };
-    QList<Span> spans;
-    int offset = 0;
-    for (int index = 0; index < int(list.size()); ++index) {
-        const Json &entry = list[index];
-        const int switchId = int(json::memberInt(entry, "switchId"));
-        const std::string k = key(switchId);
-        if (!source.contains(k) || !source[k].is_object())
-            continue;
-        const Json &V = json::arrayAt(source[k], {kVlanPortKey, "data", "ports"});
-        const Json &C = json::arrayAt(source[k], {kPortConfigKey, "data", "ports"});
-        // A stored list longer than a switch has ports names no switch of the line.
-        const int n = std::min(!V.empty() ? int(V.size()) : vlanswitch::storedPortCount(entry, kDefaultPortCount),
-                               kMaxSwitchPorts);
-        if (settings["options"]["switches"].is_array() && index < int(settings["options"]["switches"].size())
-            && settings["options"]["switches"][index].is_object())
-            settings["options"]["switches"][index]["portCount"] = n;
-        for (int i = 0; i < n; ++i) {
-            const int g = offset + i;
+    const QList<vlanswitch::SwitchSpan> spans = vlanswitch::switchSpans(
+        source, settings,
+        [](const Json &entry, const Json &pages) {
+            const Json &V = json::arrayAt(pages, {kVlanPortKey, "data", "ports"});
+            return !V.empty() ? int(V.size()) : vlanswitch::storedPortCount(entry, kDefaultPortCount);
+        },
+        true);
+    for (const vlanswitch::SwitchSpan &span : spans) {
+        const Json &V = json::arrayAt(source[span.key], {kVlanPortKey, "data", "ports"});
+        const Json &C = json::arrayAt(source[span.key], {kPortConfigKey, "data", "ports"});
+        const int switchId = span.switchId;
+        for (int i = 0; i < span.count; ++i) {
+            const int g = span.offset + i;
             const std::string portKey = key(g);
             const Json mode = i < int(V.size()) ? json::at(V[i], {"mode"}) : Json();
             const QString type = portTypeOfMode(mode.is_null() ? Json(kSwitchMode) : mode);
@@ -236,10 +159,8 @@ Json Device::parsePorts(const Json &from)
                 port["vlanId"] = i < int(V.size()) ? int(json::memberInt(V[i], "pvid", 1)) : 1;
             ports[portKey] = std::move(port);
         }
-        spans.append({offset, n, k});
-        offset += n;
     }
-    for (const Span &span : spans) {
+    for (const vlanswitch::SwitchSpan &span : spans) {
         const Json &V = json::arrayAt(source[span.key], {kVlanPortKey, "data", "ports"});
         const Json &C = json::arrayAt(source[span.key], {kPortConfigKey, "data", "ports"});
         for (int i = 0; i < span.count; ++i) {

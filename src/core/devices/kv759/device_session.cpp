@@ -141,102 +141,28 @@ QCoro::Task<bool> Device::_recoverAuthForSwitch(QString address)
     co_return false;
 }
 
-QCoro::Task<ConnResult> Device::login(DeviceItem record)
+QCoro::Task<int> Device::logoutSwitch(QString address, QString id)
 {
     QPointer<Device> self(this);
-    if (!m_initialised)
-        init();
-    loginFailure.clear();
-    const QString user = record.username.value_or(QString());
-    const QString password = record.password.value_or(QString());
-    if (user.isEmpty() || password.isEmpty()) {
-        loginFailure = loginProblemMessage(LoginProblem::noCredentials);
-        co_return ConnResult::nameOrPassError;
-    }
-    int tried = 0;
-    int succeeded = 0;
-    int refusedPasswords = 0;
-    const Json list = switches();
-    for (const Json &entry : list) {
-        const QString address = _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
-        if (!sendsTo(address))
-            continue;
-        const QString id = QString::number(json::memberInt(entry, "switchId"));
-        sessionLog(QStringLiteral("Attempting login to switch ") + id + QStringLiteral(" at ") + address);
-        ++tried;
-        m_passwordRefused = false;
-        const ConnResult result = co_await _loginToSwitch(address, user, password);
+    try {
+        HttpOptions options;
+        options.contentType = QStringLiteral("application/x-www-form-urlencoded; charset=UTF-8");
+        const HttpResponse reply = co_await post(address, kLogoutPath, "name=a", options);
         if (!self)
-            co_return ConnResult::failed;
-        refusedPasswords += m_passwordRefused ? 1 : 0;
-        if (result == ConnResult::success) {
-            ++succeeded;
-            sessionLog(QStringLiteral("Successfully logged into switch ") + id + QStringLiteral(" at ") + address);
-        } else {
-            sessionLog(QStringLiteral("Failed to login to switch ") + id + QStringLiteral(" at ") + address
-                       + QStringLiteral(": ") + connResultName(result));
+            co_return 1;
+        if (reply.statusCode != 200) {
+            sessionLog(QStringLiteral("Failed to logout from switch %1 (status: %2)").arg(id).arg(reply.statusCode));
+            co_return 0;
         }
-    }
-    if (tried == 0) {
-        QString address;
-        if (record.ipaddr.isSet())
-            address = record.ipaddr.get().trimmed();
-        // A matrix without a switch address yet opens and leads to Switch Management.
-        if (!sendsTo(address)) {
-            sessionLog(QStringLiteral("No switch has an address yet; nothing to log in to"));
-            co_return ConnResult::success;
-        }
-        m_passwordRefused = false;
-        const ConnResult result = co_await _loginToSwitch(address, user, password);
-        if (!self)
-            co_return ConnResult::failed;
-        if (result == ConnResult::success)
-            loginFailure.clear();
-        co_return m_passwordRefused ? ConnResult::nameOrPassError : result;
-    }
-    if (succeeded == 0)
-        co_return refusedPasswords == tried ? ConnResult::nameOrPassError : ConnResult::failed;
-    forgetAnswer();
-    loginFailure.clear();
-    co_return ConnResult::success;
-}
-
-QCoro::Task<int> Device::logout()
-{
-    QPointer<Device> self(this);
-    int result = 1;
-    const Json list = switches();
-    for (const Json &entry : list) {
-        const QString address = _normalizeSwitchIp(json::at(entry, {"ipaddr"}));
-        const QString id = QString::number(json::memberInt(entry, "switchId"));
-        if (!sendsTo(address)) {
-            sessionLog(QStringLiteral("Skipping logout for switch ") + id + QStringLiteral(" (no address or an invalid one)"));
-            continue;
-        }
-        sessionLog(QStringLiteral("Logging out from switch ") + id + QStringLiteral(" at ") + address);
-        try {
-            HttpOptions options;
-            options.contentType = QStringLiteral("application/x-www-form-urlencoded; charset=UTF-8");
-            const HttpResponse reply = co_await post(address, kLogoutPath, "name=a", options);
-            if (!self)
-                co_return result;
-            if (reply.statusCode == 200) {
-                sessionCookies.remove(address);
-                sessionLog(QStringLiteral("Successfully logged out from switch ") + id);
-            } else {
-                sessionLog(QStringLiteral("Failed to logout from switch %1 (status: %2)").arg(id).arg(reply.statusCode));
-                result = 0;
-            }
-        } catch (const std::exception &error) {
-            if (!self)
-                co_return -1;
+        sessionCookies.remove(address);
+        sessionLog(QStringLiteral("Successfully logged out from switch ") + id);
+        co_return 1;
+    } catch (const std::exception &error) {
+        if (self)
             sessionLog(QStringLiteral("Error logging out from switch ") + id + QStringLiteral(": ")
                        + QString::fromUtf8(error.what()));
-            result = -1;
-        }
+        co_return -1;
     }
-    sessionLog(QStringLiteral("Logout process completed for all switches"));
-    co_return result;
 }
 
 QCoro::Task<std::optional<HttpResponse>> Device::readAuthed(QString address, int switchId, QString what, bool isPost,

@@ -26,8 +26,8 @@ QString recordTag(const DeviceItem &item)
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MatrixDevicePage(context, pageDevice<Device>(context, arguments), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : MatrixDevicePage(services, pageDevice<Device>(services, arguments), parent)
 {
     setObjectName(QStringLiteral("fabricMainPage"));
     fabric()->init();

@@ -21,7 +21,6 @@
 #include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
@@ -116,11 +115,7 @@ void SwitchSetupPage::reload()
 {
     m_working.clear();
     if (m_device) {
-        QList<vlanswitch::SwitchEntry> entries = m_device->switchEntries();
-        std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
-            return a.switchId.value_or(0) < b.switchId.value_or(0);
-        });
-        for (const vlanswitch::SwitchEntry &entry : std::as_const(entries)) {
+        for (const vlanswitch::SwitchEntry &entry : vlanswitch::sortedById(m_device->switchEntries())) {
             // A list from sync, an import or an agent may hold an address no switch is reached at.
             QStringList invalid;
             if (!entry.address.trimmed().isEmpty() && !usableAddress(entry.address.trimmed()))
@@ -157,18 +152,12 @@ void SwitchSetupPage::draw()
         card.ports->setObjectName(QStringLiteral("portCount"));
         setTextRole(card.ports, TextRole::secondary);
         header->addWidget(card.ports);
-        card.errorIcon = new QLabel(frame);
-        card.errorIcon->setObjectName(QStringLiteral("invalidIcon"));
-        card.errorIcon->setPixmap(materialIconPixmap(QStringLiteral("error"), 18, colorScheme().error));
+        card.errorIcon = vlanswitch::invalidFieldsIcon(frame);
         header->addWidget(card.errorIcon);
         header->addStretch(1);
         // A device always keeps one switch.
         if (m_working.size() > 1) {
-            card.remove = new QToolButton(frame);
-            card.remove->setObjectName(QStringLiteral("removeSwitch"));
-            card.remove->setIcon(materialIcon(QStringLiteral("delete"), colorScheme().error));
-            card.remove->setToolTip(QStringLiteral("Remove this switch"));
-            card.remove->setAutoRaise(true);
+            card.remove = vlanswitch::removeSwitchButton(frame);
             card.remove->setFocusPolicy(Qt::NoFocus);
             connect(card.remove, &QToolButton::clicked, this, [this, i] { removeSwitch(i); });
             header->addWidget(card.remove);
@@ -188,9 +177,7 @@ void SwitchSetupPage::draw()
         for (const QString &name : std::as_const(m_models))
             card.model->addItem(resolveFabricSwitchModel(name).dropdownLabel(), name);
         card.model->setCurrentIndex(std::max(0, card.model->findData(working.model)));
-        card.switchId = vlanswitch::switchTextField(QStringLiteral("Switch ID"), working.switchId, frame);
-        card.switchId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), card.switchId));
-        card.switchId->setInputMethodHints(Qt::ImhDigitsOnly);
+        card.switchId = vlanswitch::switchIdField(working.switchId, frame);
         card.switchId->installEventFilter(this);
         layout->addWidget(vlanswitch::captionedField(QStringLiteral("Alias"), card.alias, frame));
         layout->addWidget(vlanswitch::captionedField(QStringLiteral("IP Address"), card.address, frame));

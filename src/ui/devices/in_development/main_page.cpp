@@ -16,9 +16,9 @@ namespace kelzo::in_development {
 namespace {
 
 // The device the route hands over, or a new one, with the record of the route.
-std::shared_ptr<Device> deviceFrom(AppContext &context, const DevicePageArguments &arguments)
+std::shared_ptr<Device> deviceFrom(ServiceProvider &services, const DevicePageArguments &arguments)
 {
-    std::shared_ptr<Device> device = pageDevice<Device>(context, arguments);
+    std::shared_ptr<Device> device = pageDevice<Device>(services, arguments);
     device->setRefresh(0);
     device->restoreFromRecord();
     return device;
@@ -31,13 +31,13 @@ QString recordTag(const DeviceItem &record)
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, deviceFrom(context, arguments), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(services, deviceFrom(services, arguments), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : DevicePage(context, device, parent), m_device(std::move(device))
+MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
+    : DevicePage(services, device, parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("inDevelopmentPage"));
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);

@@ -3,7 +3,7 @@
 #include "core/devices/framework/user_lock.h"
 #include "core/devices/kv670/device.h"
 #include "ui/base/theme.h"
-#include "ui/devices/kv670/confirm_choice.h"
+#include "ui/devices/kinds/avip_controller/confirm_choice.h"
 #include "ui/devices/kv670/level_slider.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -158,7 +158,7 @@ void DecoderControls::addCec()
 QCoro::Task<void> DecoderControls::confirmReboot()
 {
     QPointer<DecoderControls> self(this);
-    const bool confirmed = co_await confirmChoice(this, QStringLiteral("rebootDialog"), QStringLiteral("Reboot Decoder"),
+    const bool confirmed = co_await avip::confirmChoice(this, QStringLiteral("rebootDialog"), QStringLiteral("Reboot Decoder"),
                                                   QStringLiteral("Are you sure you want to reboot the decoder?"), QStringLiteral("Reboot"));
     if (!confirmed || !self)
         co_return;

@@ -25,9 +25,7 @@ namespace {
 QCoro::Task<void> firstPull(std::shared_ptr<Device> device)
 {
     try {
-        co_await device->getAllSettings();
-        device->parsePorts(device->settings);
-        device->bumpRefresh();
+        co_await device->pullNow();
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("Initial data pull failed: ") + errorText(error);
     }
@@ -35,13 +33,13 @@ QCoro::Task<void> firstPull(std::shared_ptr<Device> device)
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, pageDevice<Device>(context, arguments), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(services, pageDevice<Device>(services, arguments), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : DevicePage(context, device, parent), m_device(std::move(device))
+MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
+    : DevicePage(services, device, parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("kv670MainPage"));
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
@@ -56,7 +54,7 @@ MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget 
     connect(m_device.get(), &Device::reachChanged, m_banner, followReach);
     followReach();
     connect(m_device.get(), &Device::notSent, this, [this](const QString &advice) { showAdvice(this, advice); });
-    m_routing = new RoutingPage(services(), m_device, body());
+    m_routing = new RoutingPage(services, m_device, body());
     body()->layout()->addWidget(m_routing);
     detach(firstPull(m_device), QStringLiteral("KV670: first pull"));
 }

@@ -23,7 +23,7 @@ class MainPage : public DevicePage
 {
     Q_OBJECT
 public:
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }
@@ -39,7 +39,7 @@ protected:
     QCoro::Task<void> enteredBackground(AppLifecycleState state) override;
 
 private:
-    MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
+    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QCoro::Task<void> openFilter();
 
     std::shared_ptr<Device> m_device;

@@ -1,13 +1,12 @@
 #include "ui/devices/kv670/output_dialog.h"
 
 #include "core/devices/kv670/device.h"
-#include "core/devices/kv670/still_cache.h"
 #include "ui/devices/kinds/avip_controller/tx_unit_selection_dialog.h"
 #include "ui/devices/kinds/avip_controller/unit_previews.h"
 #include "ui/devices/kv670/decoder_controls.h"
 #include "ui/devices/kv670/live_views.h"
 #include "ui/devices/kv670/scenes_column.h"
-#include "ui/devices/kv670/still_preview.h"
+#include "ui/streams/still_image_view.h"
 #include "ui/widgets/confirmation_dialog.h"
 
 #include <QDebug>
@@ -37,7 +36,7 @@ QString targetsText(const avip::WallTargets &targets)
 
 } // namespace
 
-OutputDialog::OutputDialog(ServiceProvider &services, std::shared_ptr<Device> device, StillCache &stills, LiveViews &live,
+OutputDialog::OutputDialog(ServiceProvider &services, std::shared_ptr<Device> device, streams::GlobalImageCacheService &stills, LiveViews &live,
                            Output output)
     : m_services(services), m_device(std::move(device)), m_stills(stills), m_live(live), m_output(std::move(output))
 {
@@ -109,18 +108,8 @@ QWidget *OutputDialog::makeControls(QWidget *parent)
     divider->setFixedWidth(8);
     row->addWidget(divider);
     // The wall's decoders by row, by the names the routes use; a name that is no decoder is left out.
-    avip::WallPicture picture;
-    picture.wallName = wall.name;
-    picture.displayName = wall.name.section(QLatin1Char('_'), -1);
-    picture.sketchRows = int(wall.rows.size());
-    picture.sketchColumns = wall.rows.isEmpty() || wall.rows.first().isEmpty() ? 1 : int(wall.rows.first().size());
-    for (const QStringList &cells : wall.rows) {
-        QStringList names;
-        for (const QString &cell : cells)
-            if (const avip::Decoder *member = state.decoderNamed(cell))
-                names << member->name();
-        picture.decoders << names;
-    }
+    const avip::WallPicture picture = avip::wallPictureOf(state, wall, wall.name, wall.name.section(QLatin1Char('_'), -1),
+                                                          [](const avip::Decoder &member) { return member.name(); });
     m_targetGrid = new avip::WallTargetGrid(picture, m_targets, controls);
     row->addWidget(m_targetGrid, 2);
     return controls;
@@ -144,7 +133,7 @@ avip::InputTile OutputDialog::input(int index) const
         tile.pictureKey = kCardDemo + QString::number(index % 16);
     else if (state.previews && !encoder.ip.isEmpty())
         tile.pictureKey = kCardLive + encoder.name() + QLatin1Char('@') + encoder.ip;
-    else if (!state.previews && !StillCache::baseAddress(encoder.ip).isEmpty())
+    else if (!state.previews && !Device::stillAddress(encoder.ip).isEmpty())
         tile.pictureKey = kCardStill + encoder.name() + QLatin1Char('@') + encoder.ip;
     return tile;
 }
@@ -159,7 +148,7 @@ QWidget *OutputDialog::makeInputPicture(int index, QWidget *parent)
         if (streams::MjpegView *viewer = m_live.viewer(encoder))
             return new LiveView(viewer, parent);
     if (key.startsWith(kCardStill))
-        return new StillPreview(m_stills, StillCache::baseAddress(encoder.ip), parent);
+        return new streams::StillImageView(m_stills, Device::stillAddress(encoder.ip), parent);
     return nullptr;
 }
 
@@ -205,7 +194,7 @@ void OutputDialog::handleSelection(avip::RouteMode mode, const avip::Encoder &en
     m_device->pickSource(mode, shown.name(), encoder);
 }
 
-QCoro::Task<void> openOutputDialog(QWidget *context, ServiceProvider &services, std::shared_ptr<Device> device, StillCache &stills,
+QCoro::Task<void> openOutputDialog(QWidget *context, ServiceProvider &services, std::shared_ptr<Device> device, streams::GlobalImageCacheService &stills,
                                    LiveViews &live, Output output)
 {
     auto hold = device->holdPolling();

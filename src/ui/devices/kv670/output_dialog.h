@@ -18,20 +18,24 @@ namespace kelzo {
 class ServiceProvider;
 }
 
+namespace kelzo::streams {
+class GlobalImageCacheService;
+}
+
 namespace kelzo::kv670 {
 
 class DecoderControls;
 class Device;
 class LiveViews;
 class ScenesColumn;
-class StillCache;
 
 using Output = std::variant<avip::Decoder, avip::Wall>;
 
 class OutputDialog : public avip::OutputDialogModel
 {
 public:
-    OutputDialog(ServiceProvider &services, std::shared_ptr<Device> device, StillCache &stills, LiveViews &live, Output output);
+    OutputDialog(ServiceProvider &services, std::shared_ptr<Device> device, streams::GlobalImageCacheService &stills, LiveViews &live,
+                 Output output);
 
     bool isWall() const { return std::holds_alternative<avip::Wall>(m_output); }
     const std::shared_ptr<avip::WallTargets> &targets() const { return m_targets; }
@@ -60,7 +64,7 @@ private:
 
     ServiceProvider &m_services;
     std::shared_ptr<Device> m_device;
-    StillCache &m_stills;
+    streams::GlobalImageCacheService &m_stills;
     LiveViews &m_live;
     Output m_output;
     QList<avip::Encoder> m_inputs;
@@ -71,7 +75,8 @@ private:
 };
 
 // Opens the dialog over the context's window, with the poll held, and waits until it is closed.
-QCoro::Task<void> openOutputDialog(QWidget *context, ServiceProvider &services, std::shared_ptr<Device> device, StillCache &stills,
+QCoro::Task<void> openOutputDialog(QWidget *context, ServiceProvider &services, std::shared_ptr<Device> device,
+                                   streams::GlobalImageCacheService &stills,
                                    LiveViews &live, Output output);
 
 } // namespace kelzo::kv670

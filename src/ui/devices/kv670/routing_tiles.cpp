@@ -1,11 +1,11 @@
 #include "ui/devices/kv670/routing_tiles.h"
 
-#include "core/devices/kv670/still_cache.h"
+#include "core/devices/kv670/device.h"
 #include "ui/devices/kinds/avip_controller/preview_placeholder.h"
 #include "ui/devices/kinds/avip_controller/routing_tiles.h"
 #include "ui/devices/kinds/avip_controller/unit_previews.h"
 #include "ui/devices/kv670/live_views.h"
-#include "ui/devices/kv670/still_preview.h"
+#include "ui/streams/still_image_view.h"
 
 namespace kelzo::kv670 {
 
@@ -26,7 +26,7 @@ avip::Group selectedGroupOf(const avip::ControllerState &state, int sequence)
     return avip::Group{QStringLiteral("ungrouped"), 1, {}, true};
 }
 
-RoutingTiles::RoutingTiles(avip::AvipController &controller, StillCache &stills, LiveViews &live)
+RoutingTiles::RoutingTiles(avip::AvipController &controller, streams::GlobalImageCacheService &stills, LiveViews &live)
     : m_controller(controller), m_stills(stills), m_live(live)
 {
 }
@@ -87,7 +87,7 @@ avip::OutputTile RoutingTiles::decoderTile(const avip::Decoder &decoder) const
     if (m_state.demo)
         tile.pictureKey = m_state.previews ? kDemo + QStringLiteral("0")
                                            : kDemo + QString::number(m_state.encoderIndex(source) < 0 ? 15 : m_state.encoderIndex(source) % 16);
-    else if (!source || source->ip.isEmpty() || (!m_state.previews && StillCache::baseAddress(source->ip).isEmpty()))
+    else if (!source || source->ip.isEmpty() || (!m_state.previews && Device::stillAddress(source->ip).isEmpty()))
         tile.pictureKey = kNoImage;
     else
         tile.pictureKey = (m_state.previews ? kLive : kStill) + source->alias + QLatin1Char('@') + source->ip;
@@ -104,7 +104,7 @@ QWidget *RoutingTiles::makePicture(int index, QWidget *parent)
     if (key.startsWith(kDemo))
         return new avip::DemoCapture(avip::demoTint(key.mid(kDemo.size()).toInt()), parent);
     if (key.startsWith(kStill) && source)
-        return new StillPreview(m_stills, StillCache::baseAddress(source->ip), parent);
+        return new streams::StillImageView(m_stills, Device::stillAddress(source->ip), parent);
     if (key.startsWith(kLive) && source)
         if (streams::MjpegView *viewer = m_live.viewer(*source))
             return new LiveView(viewer, parent);

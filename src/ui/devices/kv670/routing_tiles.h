@@ -11,10 +11,13 @@
 #include <variant>
 #include <vector>
 
+namespace kelzo::streams {
+class GlobalImageCacheService;
+}
+
 namespace kelzo::kv670 {
 
 class LiveViews;
-class StillCache;
 
 // The group shown when the chosen one is gone: no decoders.
 avip::Group selectedGroupOf(const avip::ControllerState &state, int sequence);
@@ -22,7 +25,7 @@ avip::Group selectedGroupOf(const avip::ControllerState &state, int sequence);
 class RoutingTiles : public avip::OutputTileModel
 {
 public:
-    RoutingTiles(avip::AvipController &controller, StillCache &stills, LiveViews &live);
+    RoutingTiles(avip::AvipController &controller, streams::GlobalImageCacheService &stills, LiveViews &live);
 
     // Reads the state again for the group of `sequence`.
     void update(int sequence);
@@ -45,7 +48,7 @@ private:
     const avip::Encoder *sourceOf(const avip::Decoder &decoder) const;
 
     avip::AvipController &m_controller;
-    StillCache &m_stills;
+    streams::GlobalImageCacheService &m_stills;
     LiveViews &m_live;
     avip::ControllerState m_state;
     avip::Group m_group;

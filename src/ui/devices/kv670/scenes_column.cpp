@@ -3,7 +3,7 @@
 
 #include "core/devices/kv670/device.h"
 #include "ui/base/theme.h"
-#include "ui/devices/kv670/confirm_choice.h"
+#include "ui/devices/kinds/avip_controller/confirm_choice.h"
 #include "ui/widgets/detach_shown.h"
 
 #include <QDebug>
@@ -61,7 +61,7 @@ QCoro::Task<void> ScenesColumn::confirmScene(avip::Scene scene)
 {
     QPointer<ScenesColumn> self(this);
     qInfo().noquote() << QStringLiteral("scene ") + scene.label;
-    const bool confirmed = co_await confirmChoice(this, QStringLiteral("sceneDialog"), QStringLiteral("Select Scene"),
+    const bool confirmed = co_await avip::confirmChoice(this, QStringLiteral("sceneDialog"), QStringLiteral("Select Scene"),
                                                   QStringLiteral("Are you sure you want to select scene ") + labelOf(scene)
                                                       + QStringLiteral("? Your current routing for these receivers may be replaced"),
                                                   QStringLiteral("Select"), true);

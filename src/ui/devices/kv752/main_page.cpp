@@ -48,18 +48,18 @@ QCoro::Task<void> persistInBackground(std::shared_ptr<Device> device)
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, pageDevice<Device>(context, arguments), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(services, pageDevice<Device>(services, arguments), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : DevicePage(context, device, parent), m_device(std::move(device))
+MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
+    : DevicePage(services, device, parent), m_device(std::move(device))
 {
     setObjectName(QStringLiteral("kv752MainPage"));
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     startPolling(QStringLiteral("main"), kPollSeconds);
-    m_routing = new avip::RoutingPage(context, m_device, routingLook(), body());
+    m_routing = new avip::RoutingPage(services, m_device, routingLook(), body());
     body()->layout()->addWidget(m_routing);
     detach(firstPull(m_device), QStringLiteral("KV752: first pull"));
 }

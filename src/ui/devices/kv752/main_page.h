@@ -22,7 +22,7 @@ class MainPage : public DevicePage
 {
     Q_OBJECT
 public:
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
     Device *device() const { return m_device.get(); }
@@ -36,7 +36,7 @@ protected:
     QList<MenuEntry> menuEntries() override;
 
 private:
-    MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
+    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QCoro::Task<bool> confirm(QString title, QString text);
     QCoro::Task<void> openFilter();
     QCoro::Task<void> openUnitNames();

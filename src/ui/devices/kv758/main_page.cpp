@@ -5,8 +5,8 @@
 
 namespace kelzo::kv758 {
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : SwitchMatrixPage(context, pageDevice<Device>(context, arguments), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : SwitchMatrixPage(services, pageDevice<Device>(services, arguments), parent)
 {
     setObjectName(QStringLiteral("kv758MainPage"));
 }

@@ -10,7 +10,7 @@ class MainPage : public vlanswitch::SwitchMatrixPage
 {
     Q_OBJECT
 public:
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 };
 
 } // namespace kelzo::kv759

@@ -19,9 +19,9 @@ namespace kelzo::web_shortcut {
 
 namespace {
 
-std::shared_ptr<Device> shortcutDevice(AppContext &context, const DevicePageArguments &arguments)
+std::shared_ptr<Device> shortcutDevice(ServiceProvider &services, const DevicePageArguments &arguments)
 {
-    return pageDevice<Device>(context, arguments);
+    return pageDevice<Device>(services, arguments);
 }
 
 QString shortcutTitle(const DeviceItem &record)
@@ -31,8 +31,8 @@ QString shortcutTitle(const DeviceItem &record)
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : PageScaffold(QString(), parent), m_context(context), m_device(shortcutDevice(context, arguments))
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : PageScaffold(QString(), parent), m_services(services), m_device(shortcutDevice(services, arguments))
 {
     setObjectName(QStringLiteral("webShortcutPage"));
     setTitle(shortcutTitle(m_device->item));
@@ -123,7 +123,7 @@ void MainPage::openInBrowser(bool automatic)
             return;
         m_autoOpened = true;
     }
-    WebLinkLauncher::openDevice(m_context, this, m_device->item);
+    WebLinkLauncher::openDevice(m_services, this, m_device->item);
 }
 
 } // namespace kelzo::web_shortcut

@@ -11,7 +11,7 @@ class QLabel;
 class QPushButton;
 
 namespace kelzo {
-class AppContext;
+class ServiceProvider;
 }
 
 namespace kelzo::web_shortcut {
@@ -22,7 +22,7 @@ class MainPage : public PageScaffold
 {
     Q_OBJECT
 public:
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
     // Opens the address unless an automatic opening already happened on this page.
@@ -33,7 +33,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    AppContext &m_context;
+    ServiceProvider &m_services;
     std::shared_ptr<Device> m_device;
     QLabel *m_address;
     QPushButton *m_open;

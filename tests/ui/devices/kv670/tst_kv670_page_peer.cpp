@@ -6,7 +6,7 @@
 #include "core/common/line_session.h"
 #include "core/devices/kv670/device.h"
 #include "core/devices/kv670/family.h"
-#include "core/devices/kv670/still_cache.h"
+#include "core/streams/global_image_cache_service.h"
 #include "peers/http_peer.h"
 #include "peers/kv670/fake_kv670_controller.h"
 #include "peers/streams/stream_sources.h"
@@ -19,7 +19,7 @@
 #include "ui/devices/kv670/live_views.h"
 #include "ui/devices/kv670/main_page.h"
 #include "ui/devices/kv670/routing_page.h"
-#include "ui/devices/kv670/still_preview.h"
+#include "ui/streams/still_image_view.h"
 #include "ui/devices/kv752/menu_choice.h"
 #include "ui/streams/mjpeg_view.h"
 #include "ui/widgets/matrix/filter_dialog.h"
@@ -121,17 +121,17 @@ private Q_SLOTS:
         kv670::Device *device = page->device();
         kv670::RoutingPage *routing = page->routingPage();
         avip::TileGrid *grid = routing->grid();
-        kv670::StillCache &cache = kv670::stillCache(pageServices(fixture.context()));
+        streams::GlobalImageCacheService &cache = kv670::stillCache(pageServices(fixture.context()));
 
         // Group 1 (Lobby): the screen, fed by Laptop, shows Laptop's still.
         QTRY_COMPARE_WITH_TIMEOUT(titles(grid), QStringLiteral("Screen"), kWait_ms);
         QTRY_COMPARE_WITH_TIMEOUT(routing->groupButtons().size(), 2, kWait_ms);
         QCOMPARE(grid->cards()[0]->tile().route, QStringLiteral("V: Laptop"));
-        kv670::StillPreview *still = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((still = qobject_cast<kv670::StillPreview *>(grid->cards()[0]->picture())) && still->hasPicture(),
+        streams::StillImageView *still = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((still = qobject_cast<streams::StillImageView *>(grid->cards()[0]->picture())) && (still->state() == streams::StillImageView::State::shown),
                                  kWait_ms);
         QCOMPARE(cache.polled().size(), 1);
-        QTRY_VERIFY(!still->fading());
+        QTRY_VERIFY(!still->isFading());
         shoot(fixture, QStringLiteral("kv670_stills"));
 
         // Group 2 (Hall): its two decoders make one wall tile, without a picture.
@@ -349,12 +349,12 @@ private Q_SLOTS:
         QVERIFY(page);
         avip::TileGrid *grid = page->routingPage()->grid();
         QTRY_COMPARE_WITH_TIMEOUT(titles(grid), QStringLiteral("Screen"), kWait_ms);
-        kv670::StillPreview *still = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((still = qobject_cast<kv670::StillPreview *>(grid->cards()[0]->picture())), kWait_ms);
-        kv670::StillCache &cache = kv670::stillCache(pageServices(fixture.context()));
-        QSignalSpy fetched(&cache, &kv670::StillCache::pictureChanged);
+        streams::StillImageView *still = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((still = qobject_cast<streams::StillImageView *>(grid->cards()[0]->picture())), kWait_ms);
+        streams::GlobalImageCacheService &cache = kv670::stillCache(pageServices(fixture.context()));
+        QSignalSpy fetched(&cache, &streams::GlobalImageCacheService::pictureChanged);
         QVERIFY(fetched.wait(kWait_ms));
-        QVERIFY(!still->hasPicture());
+        QVERIFY(!(still->state() == streams::StillImageView::State::shown));
         shoot(fixture, QStringLiteral("kv670_still_error"));
     }
 

@@ -185,6 +185,46 @@ SwitchPortInfo locatePort(const Json &ports, const Json &switches, int port, int
     return info;
 }
 
+QList<SwitchSpan> switchSpans(const Json &source, Json &settings,
+                              const std::function<int(const Json &entry, const Json &pages)> &countOf, bool pagesAreMaps)
+{
+    QList<SwitchSpan> spans;
+    const Json list = json::arrayAt(source, {"options", "switches"});
+    int offset = 0;
+    for (int index = 0; index < int(list.size()); ++index) {
+        const Json &entry = list[index];
+        const int switchId = int(json::memberInt(entry, "switchId"));
+        const std::string k = json::key(switchId);
+        if (!source.contains(k) || (pagesAreMaps && !source[k].is_object()))
+            continue;
+        // A list longer than a switch has ports names no switch of the line.
+        const int n = std::min(countOf(entry, source[k]), kMostSwitchPorts);
+        Json &stored = settings["options"]["switches"];
+        if (stored.is_array() && index < int(stored.size()) && stored[index].is_object())
+            stored[index]["portCount"] = n;
+        spans.append({switchId, k, offset, n});
+        offset += n;
+    }
+    return spans;
+}
+
+RoutedInput routedInputOf(Json &ports, int input, int switchId, int offset,
+                          const std::function<std::optional<int>(int local)> &storedVlan)
+{
+    RoutedInput routed;
+    const std::string inputKey = json::key(input);
+    const bool exists = ports.contains(inputKey) && ports[inputKey].is_object();
+    routed.onSwitch = exists && switchIdFrom(json::at(ports[inputKey], {"switchId"})) == switchId;
+    routed.local = input - offset;
+    if (exists && json::at(ports[inputKey], {"vlanId"}).is_number_integer())
+        routed.vlan = ports[inputKey]["vlanId"].get<int>();
+    else if (routed.onSwitch)
+        routed.vlan = storedVlan(routed.local).value_or(1);
+    if (exists)
+        ports[inputKey]["vlanId"] = routed.vlan;
+    return routed;
+}
+
 QList<QPair<int, QList<std::string>>> portsBySwitch(const Json &ports)
 {
     QList<int> order;

@@ -80,6 +80,37 @@ SwitchPortInfo locatePort(const Json &ports, const Json &switches, int port, int
                           const QString &recordAddress,
                           const std::function<std::optional<QString>(const Json &entry)> &usableAddress);
 
+// A listed switch whose pages the settings hold, and where its ports lie in
+// the port map.
+struct SwitchSpan
+{
+    int switchId = 0;
+    std::string key;
+    int offset = 0;
+    int count = 0;
+};
+// The listed switches of `source` whose pages it holds (as a map when
+// `pagesAreMaps`), in list order, each with `countOf(entry, pages)` ports (at
+// most kMostSwitchPorts) after the ports of those before it; each count is
+// written back as "portCount" into the entry at the same place of
+// `settings`' list.
+QList<SwitchSpan> switchSpans(const Json &source, Json &settings,
+                              const std::function<int(const Json &entry, const Json &pages)> &countOf, bool pagesAreMaps);
+
+// The input an output of switch `switchId` (whose ports start at `offset`)
+// shows, as the switch's pages are written: the VLAN it keeps (its "vlanId",
+// else what `storedVlan` reads at its local number when it is on the same
+// switch, else 1), taken into the input's entry; whether it is on that
+// switch, and its local number there.
+struct RoutedInput
+{
+    int vlan = 1;
+    bool onSwitch = false;
+    int local = 0;
+};
+RoutedInput routedInputOf(Json &ports, int input, int switchId, int offset,
+                          const std::function<std::optional<int>(int local)> &storedVlan);
+
 // The port map's keys grouped by the switch each port names, switches in the
 // order they first appear; a port naming none is left out.
 QList<QPair<int, QList<std::string>>> portsBySwitch(const Json &ports);

@@ -1,14 +1,13 @@
 #include "ui/devices/kinds/avip_controller/output_controls.h"
 
 #include "ui/base/theme.h"
+#include "ui/devices/kinds/avip_controller/confirm_choice.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QButtonGroup>
 #include <QDebug>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -82,20 +81,9 @@ QCoro::Task<void> UnitIdentifyTools::confirmReboot()
 {
     QPointer<UnitIdentifyTools> self(this);
     const QString word = unitWord();
-    auto *dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("rebootDialog"));
-    dialog->setWindowTitle(QStringLiteral("Reboot ") + word);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(QStringLiteral("Reboot ") + word, dialog);
-    setTextRole(heading, TextRole::titleLarge);
-    layout->addWidget(heading);
-    auto *message = new QLabel(QStringLiteral("Are you sure you want to reboot this ") + word + QLatin1Char('?'), dialog);
-    message->setObjectName(QStringLiteral("messageText"));
-    message->setWordWrap(true);
-    layout->addWidget(message);
-    const DialogButtons buttons = addDialogButtons(dialog, layout, QStringLiteral("Reboot"));
-    connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    const bool confirmed = co_await execAsync(dialog) == QDialog::Accepted;
+    const bool confirmed = co_await confirmChoice(this, QStringLiteral("rebootDialog"), QStringLiteral("Reboot ") + word,
+                                                  QStringLiteral("Are you sure you want to reboot this ") + word + QLatin1Char('?'),
+                                                  QStringLiteral("Reboot"));
     if (!confirmed || !self || !m_unit)
         co_return;
     m_controller.rebootUnit(*m_unit, m_encoder);

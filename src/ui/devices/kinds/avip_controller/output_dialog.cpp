@@ -116,18 +116,8 @@ QWidget *OutputDialog::makeControls(QWidget *parent)
     // The layout's decoders by row; a cell naming no decoder is left out.
     const Wall &opened = std::get<Wall>(m_output);
     const Wall wall = liveWall(state).value_or(opened);
-    WallPicture picture;
-    picture.wallName = opened.name;
-    picture.displayName = wall.displayName();
-    picture.sketchRows = int(wall.rows.size());
-    picture.sketchColumns = wall.rows.isEmpty() || wall.rows.first().isEmpty() ? 1 : int(wall.rows.first().size());
-    for (const QStringList &row : wall.rows) {
-        QStringList names;
-        for (const QString &cell : row)
-            if (const Decoder *decoder = state.decoderNamed(cell))
-                names << decoder->alias;
-        picture.decoders << names;
-    }
+    const WallPicture picture
+        = wallPictureOf(state, wall, opened.name, wall.displayName(), [](const Decoder &decoder) { return decoder.alias; });
     auto *row = new QHBoxLayout(controls);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new WallPresetsColumn(m_controller, wall, controls), 1);

@@ -40,11 +40,6 @@ class RoutingPage : public QWidget
 public:
     // `device` must offer AvipController.
     RoutingPage(ServiceProvider &services, std::shared_ptr<DeviceObject> device, RoutingLook look = {}, QWidget *parent = nullptr);
-    // For a page that holds the context.
-    RoutingPage(AppContext &context, std::shared_ptr<DeviceObject> device, RoutingLook look = {}, QWidget *parent = nullptr)
-        : RoutingPage(servicesOf(context), std::move(device), std::move(look), parent)
-    {
-    }
 
     TileGrid *grid() const { return m_grid; }
     RoutingTiles &tiles() { return m_tiles; }

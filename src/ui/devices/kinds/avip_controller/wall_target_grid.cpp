@@ -107,6 +107,24 @@ private:
     WallTargetGrid *m_grid;
 };
 
+WallPicture wallPictureOf(const ControllerState &state, const Wall &wall, const QString &wallName, const QString &displayName,
+                          const std::function<QString(const Decoder &)> &nameOf)
+{
+    WallPicture picture;
+    picture.wallName = wallName;
+    picture.displayName = displayName;
+    picture.sketchRows = int(wall.rows.size());
+    picture.sketchColumns = wall.rows.isEmpty() || wall.rows.first().isEmpty() ? 1 : int(wall.rows.first().size());
+    for (const QStringList &cells : wall.rows) {
+        QStringList names;
+        for (const QString &cell : cells)
+            if (const Decoder *decoder = state.decoderNamed(cell))
+                names << nameOf(*decoder);
+        picture.decoders << names;
+    }
+    return picture;
+}
+
 WallTargetGrid::WallTargetGrid(WallPicture picture, std::shared_ptr<WallTargets> targets, QWidget *parent)
     : QWidget(parent), m_picture(std::move(picture)), m_targets(std::move(targets))
 {

@@ -4,10 +4,13 @@
 // wall (a sketch of its screens and its name) above a grid of the wall's
 // decoders. Tapping chooses what an encoder picked next is routed to: the
 // whole wall, or one or more of its decoders; the choice is never empty.
+#include "core/devices/kinds/avip_controller/avip_state.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace kelzo::avip {
@@ -31,6 +34,11 @@ struct WallPicture
     // The wall's decoders by row; an empty name is a cell without a decoder.
     QList<QStringList> decoders;
 };
+
+// The picture of `wall` under its names: the layout's decoders by row, each
+// named by `nameOf`; a cell that names no decoder of `state` is left out.
+WallPicture wallPictureOf(const ControllerState &state, const Wall &wall, const QString &wallName, const QString &displayName,
+                          const std::function<QString(const Decoder &)> &nameOf);
 
 class WallTargetGrid : public QWidget
 {

@@ -6,9 +6,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelzo::vlanswitch {
 
@@ -51,6 +53,39 @@ QLineEdit *switchTextField(const QString &caption, const QString &text, QWidget 
     auto *edit = new QLineEdit(text, parent);
     edit->setAccessibleName(caption);
     return edit;
+}
+
+QLineEdit *switchIdField(const QString &text, QWidget *parent)
+{
+    QLineEdit *edit = switchTextField(QStringLiteral("Switch ID"), text, parent);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    return edit;
+}
+
+QToolButton *removeSwitchButton(QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("removeSwitch"));
+    button->setIcon(materialIcon(QStringLiteral("delete"), colorScheme().error));
+    button->setToolTip(QStringLiteral("Remove this switch"));
+    button->setAutoRaise(true);
+    return button;
+}
+
+QLabel *invalidFieldsIcon(QWidget *parent)
+{
+    auto *icon = new QLabel(parent);
+    icon->setObjectName(QStringLiteral("invalidIcon"));
+    icon->setPixmap(materialIconPixmap(QStringLiteral("error"), 18, colorScheme().error));
+    return icon;
+}
+
+QList<SwitchEntry> sortedById(QList<SwitchEntry> entries)
+{
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SwitchEntry &a, const SwitchEntry &b) { return a.switchId.value_or(0) < b.switchId.value_or(0); });
+    return entries;
 }
 
 } // namespace kelzo::vlanswitch

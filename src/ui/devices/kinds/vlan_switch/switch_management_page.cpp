@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSet>
 #include <QToolButton>
@@ -86,11 +85,7 @@ void SwitchManagementPage::reload()
     m_working.clear();
     if (m_switches) {
         const QString model = m_switches->switchModel();
-        QList<SwitchEntry> entries = m_switches->switchEntries();
-        std::stable_sort(entries.begin(), entries.end(), [](const SwitchEntry &a, const SwitchEntry &b) {
-            return a.switchId.value_or(0) < b.switchId.value_or(0);
-        });
-        for (const SwitchEntry &entry : std::as_const(entries)) {
+        for (const SwitchEntry &entry : sortedById(m_switches->switchEntries())) {
             Working working;
             working.entry = entry;
             working.alias = entry.alias;
@@ -130,11 +125,7 @@ void SwitchManagementPage::draw()
         headingRow->addWidget(card.heading, 1);
         // The first switch stays: the matrix always has one.
         if (i > 0 && m_look.removable) {
-            card.remove = new QToolButton(frame);
-            card.remove->setObjectName(QStringLiteral("removeSwitch"));
-            card.remove->setIcon(materialIcon(QStringLiteral("delete"), colorScheme().error));
-            card.remove->setToolTip(QStringLiteral("Remove this switch"));
-            card.remove->setAutoRaise(true);
+            card.remove = removeSwitchButton(frame);
             connect(card.remove, &QToolButton::clicked, this, [this, i] { removeSwitch(i); });
             headingRow->addWidget(card.remove);
         }
@@ -143,9 +134,7 @@ void SwitchManagementPage::draw()
         card.alias = switchTextField(QStringLiteral("Switch Alias"), working.alias, frame);
         card.address = switchTextField(QStringLiteral("IP Address"), working.address, frame);
         card.address->setPlaceholderText(QStringLiteral("192.168.1.20"));
-        card.switchId = switchTextField(QStringLiteral("Switch ID"), working.switchId, frame);
-        card.switchId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), card.switchId));
-        card.switchId->setInputMethodHints(Qt::ImhDigitsOnly);
+        card.switchId = switchIdField(working.switchId, frame);
         card.model = new QComboBox(frame);
         card.model->setAccessibleName(QStringLiteral("Model"));
         // A stored model of another name stays offered, so that it is written
@@ -164,10 +153,7 @@ void SwitchManagementPage::draw()
         card.error->setObjectName(QStringLiteral("invalidFields"));
         setTextRole(card.error, TextRole::error);
         auto *errorRow = new QHBoxLayout;
-        auto *errorIcon = new QLabel(frame);
-        errorIcon->setObjectName(QStringLiteral("invalidIcon"));
-        errorIcon->setPixmap(materialIconPixmap(QStringLiteral("error"), 18, colorScheme().error));
-        errorRow->addWidget(errorIcon);
+        errorRow->addWidget(invalidFieldsIcon(frame));
         errorRow->addWidget(card.error, 1);
         grid->addLayout(errorRow, 3, 0, 1, 2);
         grid->setColumnStretch(0, 1);

@@ -39,11 +39,6 @@ public:
     // `device` must be a SwitchVlanMatrix; the port editor is offered when it
     // is a VlanPortEditing too.
     SwitchMatrixPage(ServiceProvider &services, std::shared_ptr<MatrixDevice> device, QWidget *parent = nullptr);
-    // For a page that holds the context.
-    SwitchMatrixPage(AppContext &context, std::shared_ptr<MatrixDevice> device, QWidget *parent = nullptr)
-        : SwitchMatrixPage(servicesOf(context), std::move(device), parent)
-    {
-    }
     ~SwitchMatrixPage() override;
 
     SwitchVlanMatrix *switches() const { return m_switches; }

@@ -1,8 +1,10 @@
-// The KV-670's encoder stills against a web server on loopback: one poller
-// per picture address however many previews subscribe, the last picture
-// kept, and a failed fetch leaving no picture.
+// The KV-670's encoder stills, fetched through the shared still cache from
+// a web server on loopback: one poller per picture address however many
+// previews subscribe, the last picture kept, and a failed fetch leaving no
+// picture.
 #include "core/app/app_context.h"
-#include "core/devices/kv670/still_cache.h"
+#include "core/devices/kv670/device.h"
+#include "core/streams/global_image_cache_service.h"
 #include "peers/http_peer.h"
 #include "support/sandbox.h"
 
@@ -46,18 +48,18 @@ struct Served
     {
         listening = peer.listen();
         peer.setDefaultReply(HttpPeerReply::text(200, jpeg(), "image/jpeg"));
-        base = kv670::StillCache::baseAddress(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
+        base = kv670::Device::stillAddress(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
     }
     test::Sandbox sandbox;
     HttpPeer peer;
-    kv670::StillCache cache;
+    streams::GlobalImageCacheService cache;
     QString base;
     bool listening = false;
 };
 
 } // namespace
 
-class TestKv670StillCache : public QObject
+class TestKv670Stills : public QObject
 {
     Q_OBJECT
 
@@ -74,7 +76,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, ip);
         QFETCH(QString, base);
-        QCOMPARE(kv670::StillCache::baseAddress(ip), base);
+        QCOMPARE(kv670::Device::stillAddress(ip), base);
     }
 
     // Two previews of one encoder: one fetch when the first comes, none when
@@ -84,26 +86,26 @@ private Q_SLOTS:
         Served served;
         QVERIFY(served.listening);
         HttpPeer &peer = served.peer;
-        kv670::StillCache &cache = served.cache;
+        streams::GlobalImageCacheService &cache = served.cache;
         const QString base = served.base;
         // A period longer than the test: every fetch seen is one the subscriptions made.
         constexpr int kLong_ms = 600000;
-        QSignalSpy pictures(&cache, &kv670::StillCache::pictureChanged);
-        cache.subscribe(base, kLong_ms);
+        QSignalSpy pictures(&cache, &streams::GlobalImageCacheService::pictureChanged);
+        cache.startPolling(base, kLong_ms);
         QTRY_COMPARE_WITH_TIMEOUT(pictures.size(), 1, kWait_ms);
-        QVERIFY(!cache.picture(base).isEmpty());
+        QVERIFY(cache.picture(base).holdsPicture());
         QCOMPARE(captures(peer), 1);
 
-        cache.subscribe(base, kLong_ms);
-        QCOMPARE(cache.subscribers(base), 2);
+        cache.startPolling(base, kLong_ms);
+        QCOMPARE(cache.subscriberCount(base), 2);
         QCOMPARE(cache.polled(), QStringList{base});
-        cache.unsubscribe(base);
+        cache.stopPolling(base);
         QCOMPARE(cache.polled(), QStringList{base});
-        cache.unsubscribe(base);
+        cache.stopPolling(base);
         QVERIFY(cache.polled().isEmpty());
-        QCOMPARE(cache.subscribers(base), 0);
+        QCOMPARE(cache.subscriberCount(base), 0);
         // The last picture stays for the next preview.
-        QVERIFY(!cache.picture(base).isEmpty());
+        QVERIFY(cache.picture(base).holdsPicture());
         QCOMPARE(captures(peer), 1);
     }
 
@@ -120,19 +122,19 @@ private Q_SLOTS:
         Served served;
         QVERIFY(served.listening);
         HttpPeer &peer = served.peer;
-        kv670::StillCache &cache = served.cache;
+        streams::GlobalImageCacheService &cache = served.cache;
         const QString base = served.base;
-        cache.subscribe(base, 200);
-        QTRY_VERIFY_WITH_TIMEOUT(!cache.picture(base).isEmpty(), kWait_ms);
+        cache.startPolling(base, 200);
+        QTRY_VERIFY_WITH_TIMEOUT(cache.picture(base).holdsPicture(), kWait_ms);
         if (status == 0)
             peer.close();
         else
             peer.setDefaultReply(HttpPeerReply::text(status, "missing"));
-        QTRY_VERIFY_WITH_TIMEOUT(cache.picture(base).isEmpty(), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!cache.picture(base).holdsPicture(), kWait_ms);
         QCOMPARE(cache.polled(), QStringList{base});
-        cache.unsubscribe(base);
+        cache.stopPolling(base);
     }
 };
 
-QTEST_GUILESS_MAIN(TestKv670StillCache)
-#include "tst_kv670_still_cache.moc"
+QTEST_GUILESS_MAIN(TestKv670Stills)
+#include "tst_kv670_stills.moc"

@@ -1,4 +1,4 @@
-#include "ui/devices/kv670/confirm_choice.h"
+#include "ui/devices/kinds/avip_controller/confirm_choice.h"
 #include "ui/widgets/device_text.h"
 
 #include "ui/base/theme.h"
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace kelzo::kv670 {
+namespace kelzo::avip {
 
 QCoro::Task<bool> confirmChoice(QWidget *context, QString objectName, QString title, QString question, QString acceptText,
                                 bool cancelInRed)
@@ -34,4 +34,4 @@ QCoro::Task<bool> confirmChoice(QWidget *context, QString objectName, QString ti
     co_return co_await execAsync(dialog) == QDialog::Accepted;
 }
 
-} // namespace kelzo::kv670
+} // namespace kelzo::avip

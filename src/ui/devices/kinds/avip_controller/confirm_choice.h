@@ -1,6 +1,6 @@
 #pragma once
 
-// A question before a KV-670 action that cannot be taken back: a title, the
+// A question before an action on a controller that cannot be taken back: a title, the
 // question, "Cancel" and the action's own button. Closing it any other way
 // is a "Cancel".
 #include <QCoro/QCoroTask>
@@ -8,10 +8,10 @@
 
 class QWidget;
 
-namespace kelzo::kv670 {
+namespace kelzo::avip {
 
 // True when the user chose `acceptText`.
 QCoro::Task<bool> confirmChoice(QWidget *context, QString objectName, QString title, QString question, QString acceptText,
                                 bool cancelInRed = false);
 
-} // namespace kelzo::kv670
+} // namespace kelzo::avip
