@@ -1,4 +1,4 @@
-#include "ui/home/web_link_launcher.h"
+#include "ui/widgets/web_link_launcher.h"
 
 #include "core/app/app_context.h"
 #include "core/remotes/web_link_data.h"
