@@ -130,7 +130,7 @@ QCoro::Task<> Device::getAllSettings()
     }
     updateLists();
     settingsLoaded = true;
-    setReach(read == 0 && failed > 0 ? DeviceReach::Unreachable : DeviceReach::Reachable);
+    setReach(read == 0 && failed > 0 ? DeviceReach::unreachable : DeviceReach::reachable);
     publish(pass, derive());
     writeStateIntoRecord();
     bumpRefresh();
