@@ -123,7 +123,7 @@ void BM_PollPassWithPage(benchmark::State &state, AppContext *context, MatrixOnT
     page.resize(1280, 800);
     page.show();
     test::waitTask(device->getAllSettings());
-    if (device->reach() != DeviceReach::Reachable) {
+    if (device->reach() != DeviceReach::reachable) {
         state.SkipWithError("the device did not read the fake matrix");
         return;
     }

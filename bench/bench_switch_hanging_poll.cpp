@@ -53,7 +53,7 @@ void BM_Kv612HangingPass(benchmark::State &state, AppContext *context, Figures *
         test::waitTask(device.getAllSettings());
         figures->kv612_ms.push_back(double(pass.nsecsElapsed()) / 1e6);
     }
-    figures->kv612Unreachable = device.reach() == DeviceReach::Unreachable;
+    figures->kv612Unreachable = device.reach() == DeviceReach::unreachable;
 }
 
 void BM_Kv719HangingPass(benchmark::State &state, AppContext *context, Figures *figures)

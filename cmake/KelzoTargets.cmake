@@ -66,14 +66,32 @@ set(KELZO_UNITY_SOLO
 # ROOT is the folder the batch files include from (the layer's include root
 # or a test library's include folder); it defaults to src/. With ONE_FEATURE
 # the whole target is one feature: the test fakes are small files, one or two
-# a folder, which would otherwise each make a batch of their own.
+# a folder, which would otherwise each make a batch of their own. With MOC the
+# meta-object code of each header is compiled in the batch of the source of
+# its name (a header without one: in the first batch of its folder) instead
+# of in the single unit that AUTOMOC makes of a whole target: for the screens
+# that unit read some 440 headers and was one of the build's longest steps,
+# while beside its own source a header's meta-object code costs little more
+# than the code itself.
 function(kelzo_unity target folder)
-  cmake_parse_arguments(U "ONE_FEATURE" "ROOT" "" ${ARGN})
+  cmake_parse_arguments(U "ONE_FEATURE;MOC" "ROOT" "" ${ARGN})
   if(NOT U_ROOT)
     set(U_ROOT ${CMAKE_SOURCE_DIR}/src)
   endif()
   set(groups)
+  set(moc_headers)
   foreach(src IN LISTS U_UNPARSED_ARGUMENTS)
+    if(U_MOC AND src MATCHES "\\.h$")
+      # The macros AUTOMOC looks for.
+      file(STRINGS ${src} meta LIMIT_COUNT 1
+        REGEX "^[ \t]*Q_(OBJECT|GADGET|GADGET_EXPORT|NAMESPACE|NAMESPACE_EXPORT)([^A-Za-z0-9_]|$)")
+      if(meta)
+        file(RELATIVE_PATH rel ${U_ROOT} ${src})
+        list(APPEND moc_headers ${rel})
+        kelzo_moc(${target} ${src} ${rel} moc_include_${rel})
+      endif()
+      continue()
+    endif()
     if(NOT src MATCHES "\\.cpp$")
       continue()
     endif()
@@ -101,26 +119,91 @@ function(kelzo_unity target folder)
     list(APPEND files_${key} ${rel})
     list(APPEND abs_${key} ${src})
   endforeach()
+  set(batches)
+  set(placed)
   foreach(key IN LISTS groups)
     list(SORT files_${key})
-    set(content "")
     set(n 0)
     set(part 0)
     foreach(rel IN LISTS files_${key})
-      string(APPEND content "#include \"${rel}\"\n")
+      set(batch ${key}_${part})
+      if(n EQUAL 0)
+        list(APPEND batches ${batch})
+        set(content_${batch} "")
+      endif()
+      string(APPEND content_${batch} "#include \"${rel}\"\n")
+      get_filename_component(dir ${rel} DIRECTORY)
+      if(NOT DEFINED batch_of_${dir})
+        set(batch_of_${dir} ${batch})
+      endif()
+      string(REGEX REPLACE "\\.cpp$" ".h" header ${rel})
+      if(header IN_LIST moc_headers)
+        string(APPEND content_${batch} "${moc_include_${header}}")
+        list(APPEND placed ${header})
+      endif()
       math(EXPR n "${n} + 1")
       if(n EQUAL KELZO_UNITY_FILES)
-        kelzo_unity_write(${target} ${key}_${part} "${content}")
-        set(content "")
         set(n 0)
         math(EXPR part "${part} + 1")
       endif()
     endforeach()
-    if(n GREATER 0)
-      kelzo_unity_write(${target} ${key}_${part} "${content}")
-    endif()
     set_source_files_properties(${abs_${key}} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
   endforeach()
+  # A header whose class is defined in sources of other names, or in a source
+  # compiled alone: the first batch of its folder, or of the nearest folder
+  # above it.
+  foreach(header IN LISTS moc_headers)
+    if(header IN_LIST placed)
+      continue()
+    endif()
+    get_filename_component(dir ${header} DIRECTORY)
+    while(dir AND NOT DEFINED batch_of_${dir})
+      get_filename_component(dir ${dir} DIRECTORY)
+    endwhile()
+    if(dir)
+      set(batch ${batch_of_${dir}})
+    else()
+      set(batch ${folder}_moc)
+      if(NOT batch IN_LIST batches)
+        list(APPEND batches ${batch})
+        set(content_${batch} "")
+      endif()
+    endif()
+    string(APPEND content_${batch} "${moc_include_${header}}")
+  endforeach()
+  foreach(batch IN LISTS batches)
+    kelzo_unity_write(${target} ${batch} "${content_${batch}}")
+  endforeach()
+endfunction()
+
+# Runs moc on the header ABS (REL below the include root) into the target's
+# folder of meta-object code, taking AUTOMOC's place for it; sets OUT to the
+# batch's line that includes the result. The result is named *.moc.cpp, a
+# name AUTOMOC leaves alone in the batch files it scans.
+function(kelzo_moc target abs rel out)
+  set(root ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  set(parameters ${root}/parameters$<$<BOOL:$<CONFIG>>:_$<CONFIG>>)
+  get_property(written TARGET ${target} PROPERTY KELZO_MOC_PARAMETERS)
+  if(NOT written)
+    # The target's include folders and definitions, as AUTOMOC hands them to moc.
+    set(includes "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")
+    set(defines "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+    file(GENERATE OUTPUT ${parameters} CONTENT
+      "$<$<BOOL:${defines}>:-D$<JOIN:$<REMOVE_DUPLICATES:${defines}>,\n-D>\n>$<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>")
+    set_property(TARGET ${target} PROPERTY KELZO_MOC_PARAMETERS ON)
+    target_include_directories(${target} PRIVATE ${root})
+  endif()
+  string(REGEX REPLACE "\\.h$" ".moc.cpp" name ${rel})
+  add_custom_command(OUTPUT ${root}/${name}
+    COMMAND Qt6::moc @${parameters} -f ${rel} -o ${root}/${name} ${abs}
+    DEPENDS ${abs} Qt6::moc
+    COMMENT "Meta-object code of ${rel}"
+    VERBATIM)
+  set_source_files_properties(${abs} TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOMOC ON)
+  target_sources(${target} PRIVATE ${root}/${name})
+  set_source_files_properties(${root}/${name} TARGET_DIRECTORY ${target} PROPERTIES
+    HEADER_FILE_ONLY ON SKIP_AUTOGEN ON)
+  set(${out} "#include \"${name}\"\n" PARENT_SCOPE)
 endfunction()
 
 function(kelzo_unity_write target name content)
@@ -150,12 +233,13 @@ function(kelzo_library_link_checks target)
   endif()
 endfunction()
 
-# kelzo_layer(NAME FOLDER folder [LIBS lib...] [PRIVATE_LIBS lib...] [PCH header...])
+# kelzo_layer(NAME FOLDER folder [MOC_IN_BATCHES] [LIBS lib...] [PRIVATE_LIBS lib...] [PCH header...])
 # A library of every .cpp/.h below src/<folder>, exporting that folder's
 # include root only; what it may include from lower layers comes from the
-# libraries it links.
+# libraries it links. MOC_IN_BATCHES compiles the headers' meta-object code in
+# the batches (kelzo_unity's MOC).
 function(kelzo_layer name)
-  cmake_parse_arguments(K "" "FOLDER" "LIBS;PRIVATE_LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(K "MOC_IN_BATCHES" "FOLDER" "LIBS;PRIVATE_LIBS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/${K_FOLDER}/*.cpp ${CMAKE_SOURCE_DIR}/src/${K_FOLDER}/*.h)
   add_library(${name} ${KELZO_LIBRARY_TYPE} ${sources})
@@ -167,7 +251,15 @@ function(kelzo_layer name)
     target_precompile_headers(${name} PRIVATE ${K_PCH})
   endif()
   if(KELZO_UNITY)
-    kelzo_unity(${name} ${K_FOLDER} ${sources})
+    if(K_MOC_IN_BATCHES)
+      kelzo_unity(${name} ${K_FOLDER} ${sources} MOC)
+      # The batches hold the headers' meta-object code; what AUTOMOC is left
+      # with (a source's own, which the source includes) leaves its unit empty.
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    else()
+      kelzo_unity(${name} ${K_FOLDER} ${sources})
+    endif()
     # GCC takes a .cpp included by a batch for a header and warns that a
     # coroutine frame holding a lambda of that file has no linkage.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -78,7 +78,8 @@ def batch_members(batch_file):
     with open(batch_file) as f:
         for line in f:
             m = BATCH_INCLUDE.match(line.strip())
-            if m:
+            # A header's meta-object code (*.moc.cpp) is generated, no source.
+            if m and not m.group(1).endswith(".moc.cpp"):
                 # The layers' batches include from src/, the test support's
                 # from tests/.
                 rel = m.group(1)

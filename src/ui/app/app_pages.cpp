@@ -171,12 +171,12 @@ const RouteEntry *AppPages::find(const QString &normalizedName)
     return nullptr;
 }
 
-bool AppPages::hasControlPage(const ProductItem &product)
+bool hasControlPage(const ProductItem &product)
 {
     // A web link opens in the browser; it needs no page of its own.
     if (kindOffers(product.kvId, FamilyOffer::WebLink))
         return true;
-    const RouteEntry *entry = find(Navigator::normalizeRouteName(product.mainActivity));
+    const RouteEntry *entry = AppPages::find(Navigator::normalizeRouteName(product.mainActivity));
     return entry && entry->builder;
 }
 

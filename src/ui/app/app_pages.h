@@ -3,6 +3,8 @@
 // The application's named routes, in their fixed order. A route whose screen
 // is not built yet shows the "not supported" page; a screen is registered by
 // naming its builder in the route's row of app_pages.cpp (page<MyPage>).
+#include "ui/base/control_pages.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -44,10 +46,8 @@ class AppPages
 public:
     static const QList<RouteEntry> &pages();
     static const RouteEntry *find(const QString &normalizedName);
-    // Whether the model's control page is part of this build.
-    static bool hasControlPage(const ProductItem &product);
-    // What the catalog and the demo list say of a model without one.
-    static inline const QString kNoControlPageText = QStringLiteral("No control page in this version");
+    static bool hasControlPage(const ProductItem &product) { return kelzo::hasControlPage(product); }
+    static inline const QString &kNoControlPageText = kelzo::kNoControlPageText;
     // The route's page (built by the given builder when there is one, else
     // the table's), wrapped in the device route shell where the table says
     // so; the "not supported" page for a route without a screen or an

@@ -6,7 +6,7 @@
 #include "core/data/product_data.h"
 #include "core/home/home_list.h"
 #include "platform/app_paths.h"
-#include "ui/app/app_pages.h"
+#include "ui/base/control_pages.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/custom_card.h"
@@ -251,8 +251,8 @@ ProductRow::ProductRow(const AppPaths &paths, const ProductItem &product, Produc
     m_display->setMaximumHeight(m_display->fontMetrics().lineSpacing() * (height() > 100 ? 3 : 2) + 2);
     text->addWidget(m_display);
     // Said before the model is added, not only once its page fails to open.
-    if (!AppPages::hasControlPage(product)) {
-        auto *note = new QLabel(AppPages::kNoControlPageText, this);
+    if (!hasControlPage(product)) {
+        auto *note = new QLabel(kNoControlPageText, this);
         note->setObjectName(QStringLiteral("noControlPage"));
         note->setWordWrap(true);
         // The name gives up its third line to the note.

@@ -9,8 +9,8 @@
 #include "core/data/product_data.h"
 #include "core/home/home_list.h"
 #include "ui/base/navigator.h"
-#include "ui/home/home_assets.h"
-#include "ui/home/web_link_launcher.h"
+#include "ui/widgets/home_assets.h"
+#include "ui/widgets/web_link_launcher.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/page_helpers.h"
 

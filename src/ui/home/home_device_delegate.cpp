@@ -2,7 +2,7 @@
 
 #include "core/data/product_item.h"
 #include "platform/app_paths.h"
-#include "ui/app/app_pages.h"
+#include "ui/base/control_pages.h"
 #include "ui/base/theme.h"
 #include "ui/home/home_device_model.h"
 #include "ui/home/home_device_view.h"
@@ -146,7 +146,7 @@ QSize HomeDeviceDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
                         linesHeight(fonts.address, index.data(HomeDeviceModel::AddressRole).toString(), first.address.width()))
                  + kLineGap + linesHeight(fonts.tag, index.data(Qt::DisplayRole).toString(), p.text.width());
     if (index.data(HomeDeviceModel::NoControlPageRole).toBool())
-        height += kLineGap + linesHeight(fonts.note, AppPages::kNoControlPageText, p.text.width());
+        height += kLineGap + linesHeight(fonts.note, kNoControlPageText, p.text.width());
     height += kTextPadding;
     return QSize(width, qMax(kMinRowHeight, height) + kRowGap);
 }
@@ -201,7 +201,7 @@ void HomeDeviceDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                          index.data(Qt::DisplayRole).toString(), Qt::AlignLeft)
                  + kLineGap);
     if (index.data(HomeDeviceModel::NoControlPageRole).toBool())
-        drawLines(painter, below, fonts.note, c.tertiary, AppPages::kNoControlPageText, Qt::AlignLeft);
+        drawLines(painter, below, fonts.note, c.tertiary, kNoControlPageText, Qt::AlignLeft);
 
     painter->drawPixmap(p.trailing.center() - QPoint(12, 12),
                         materialIconPixmap(QStringLiteral("edit_note"), 24, QColor(255, 255, 255, 204)));

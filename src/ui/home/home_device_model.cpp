@@ -2,7 +2,7 @@
 
 #include "core/common/detach.h"
 #include "core/home/home_list.h"
-#include "ui/app/app_pages.h"
+#include "ui/base/control_pages.h"
 #include "ui/widgets/product_list_tile.h"
 
 #include <QDebug>
@@ -172,7 +172,7 @@ void HomeDeviceModel::resolve(int row, const QHash<QString, int> &catalog)
     if (state.product >= 0) {
         qint8 &page = m_productPage[state.product];
         if (page < 0)
-            page = AppPages::hasControlPage(m_products.at(state.product)) ? 1 : 0;
+            page = hasControlPage(m_products.at(state.product)) ? 1 : 0;
         state.noControlPage = page == 0;
     } else if (state.warnedKind != kvId) {
         // Said once per record kind, not on every reload.
@@ -245,7 +245,7 @@ QVariant HomeDeviceModel::data(const QModelIndex &index, int role) const
         if (state.online)
             parts << QStringLiteral("online");
         if (state.noControlPage)
-            parts << AppPages::kNoControlPageText;
+            parts << kNoControlPageText;
         parts.removeAll(QString());
         return parts.join(QStringLiteral(", "));
     }

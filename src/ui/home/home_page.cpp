@@ -11,7 +11,7 @@
 #include "platform/app_paths.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
-#include "ui/home/home_assets.h"
+#include "ui/widgets/home_assets.h"
 #include "ui/home/home_device_model.h"
 #include "ui/home/home_device_view.h"
 #include "ui/widgets/busy_spinner.h"
@@ -367,6 +367,12 @@ void MyHomePage::rebuild()
         m_listHolder->layout()->addWidget(m_deviceList);
     }
     m_views->setCurrentWidget(m_listHolder);
+}
+
+QCoro::Task<> MyHomePage::reloadDeviceList()
+{
+    if (m_controller)
+        co_await m_controller->init();
 }
 
 void MyHomePage::onDeviceListChanged()

@@ -6,6 +6,7 @@
 // opening of the default device in single-device mode.
 #include "core/data/device_item.h"
 #include "ui/home/home_page_controller.h"
+#include "ui/widgets/device_list_page.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QCoro/QCoroTask>
@@ -71,7 +72,7 @@ private:
     QPointer<HomePageController> m_controller;
 };
 
-class MyHomePage : public PageScaffold
+class MyHomePage : public PageScaffold, public DeviceListPage
 {
     Q_OBJECT
 public:
@@ -86,6 +87,7 @@ public:
 
     // The menu of the app bar, by entry label.
     void runMenuEntry(const QString &label);
+    QCoro::Task<> reloadDeviceList() override;
 
 private:
     AppContext &m_context;

@@ -12,7 +12,7 @@
 #include "core/remotes/hub/remote_member_reachability.h"
 #include "ui/base/navigator.h"
 #include "ui/demo/demo_home_page.h"
-#include "ui/home/web_link_launcher.h"
+#include "ui/widgets/web_link_launcher.h"
 #include "ui/widgets/conn_result_message.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"

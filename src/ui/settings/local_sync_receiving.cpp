@@ -15,10 +15,9 @@
 #include "core/sync/sync_receive_server.h"
 #include "ui/base/theme.h"
 #include "ui/settings/sync_result_text.h"
-#include "ui/home/home_page.h"
-#include "ui/home/home_page_controller.h"
 #include "ui/settings/local_sync_confirm_dialog.h"
 #include "ui/widgets/busy_spinner.h"
+#include "ui/widgets/device_list_page.h"
 #include "ui/widgets/detach_shown.h"
 
 #include <QApplication>
@@ -377,8 +376,8 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
     if (!cancelled && (result.failed == 0 || anyDone)) {
         if (result.inserted + result.updated > 0 || operation == SyncReceiveOperation::replaceAll) {
             if (page) {
-                if (auto *home = page->window()->findChild<MyHomePage *>(); home && home->controller())
-                    co_await home->controller()->init();
+                if (DeviceListPage *list = DeviceListPage::within(page->window()))
+                    co_await list->reloadDeviceList();
             }
         }
         if (page)

@@ -2,7 +2,7 @@
 
 #include "core/data/asset_files.h"
 #include "platform/app_paths.h"
-#include "ui/app/app_pages.h"
+#include "ui/base/control_pages.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
@@ -172,8 +172,8 @@ void ProductListTile::build()
     setTextRole(second, TextRole::body);
     text->addLayout(first);
     text->addWidget(second);
-    if (!AppPages::hasControlPage(product)) {
-        auto *note = new QLabel(AppPages::kNoControlPageText, this);
+    if (!hasControlPage(product)) {
+        auto *note = new QLabel(kNoControlPageText, this);
         note->setObjectName(QStringLiteral("noControlPage"));
         note->setWordWrap(true);
         setTextRole(note, TextRole::note);

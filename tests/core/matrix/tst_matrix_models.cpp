@@ -1,6 +1,5 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/matrix/name_rules.h"
-#include "core/matrix/preset_command.h"
 #include "peers/fake_matrix.h"
 #include "support/sandbox.h"
 
@@ -74,15 +73,6 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const Json modes = j(R"({"1": {"name": "Movie"}, "2": {"name": "Music"}, "3": {"name": "Game"}})");
         QCOMPARE(presetNameError(name, preset, modes).value_or(QString()), message);
-    }
-
-    void presetCommands()
-    {
-        QCOMPARE(presetCommand("#preset:", 2, "exe=0"), QStringLiteral("#preset:3 exe=0"));
-        QCOMPARE(presetCommand("#group", 0, "exe=2"), QStringLiteral("#group1 exe=2"));
-        const Json modes = j(R"({"1": {"name": "Movie"}, "2": {"data": {}}})");
-        QCOMPARE(presetName(modes, 0), QStringLiteral("Movie"));
-        QCOMPARE(presetName(modes, 1), QString());
     }
 };
 

@@ -16,7 +16,7 @@
 #include "ui/home/home_page.h"
 #include "ui/home/home_page_controller.h"
 #include "ui/layout/page/layout_device_page.h"
-#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/custom_card.h"
 #include "ui/widgets/image_card.h"

@@ -237,7 +237,7 @@ QCoro::Task<bool> Device::_fetchAllSettings()
     // Every switch that could be read was; a route may go out now.
     markAnswered();
     publish(pass, derive());
-    setReach(problems.isEmpty() ? DeviceReach::Reachable : DeviceReach::Unreachable, problems.join(QLatin1Char('\n')));
+    setReach(problems.isEmpty() ? DeviceReach::reachable : DeviceReach::unreachable, problems.join(QLatin1Char('\n')));
     bumpRefresh();
     co_return ok;
 }

@@ -83,7 +83,7 @@ void MatrixDevice::setReach(DeviceReach reach, const QString &problem)
 {
     const bool changedReach = reach != m_reach;
     m_reach = reach;
-    m_reachProblem = reach == DeviceReach::Unreachable ? problem : QString();
+    m_reachProblem = reach == DeviceReach::unreachable ? problem : QString();
     if (changedReach)
         Q_EMIT reachChanged(reach);
 }

@@ -52,7 +52,7 @@ struct MatrixViewOptions
 QString statusFilterText(std::optional<PortRole> filter);
 std::optional<PortRole> statusFilterOf(const QString &text);
 
-enum class DeviceReach { Unknown, Reachable, Unreachable };
+enum class DeviceReach { unknown, reachable, unreachable };
 
 class MatrixDevice : public DeviceObject, public PolledDevice
 {
@@ -120,7 +120,7 @@ private:
 
     MatrixState m_state;
     MatrixViewOptions m_options;
-    DeviceReach m_reach = DeviceReach::Unknown;
+    DeviceReach m_reach = DeviceReach::unknown;
     QString m_reachProblem;
     quint64 m_localChanges = 0;
     bool m_answered = false;

@@ -62,12 +62,12 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (result.result == ConnResult::success) {
         // Whatever was read before this login may be older than the switch.
         forgetAnswer();
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
         co_return result.result;
     }
     loginFailure = result.message;
     if (result.problem == LoginProblem::unreachable || result.problem == LoginProblem::timedOut)
-        setReach(DeviceReach::Unreachable, loginFailure);
+        setReach(DeviceReach::unreachable, loginFailure);
     co_return result.result;
 }
 
@@ -88,7 +88,7 @@ QCoro::Task<> Device::getAllSettings()
     if (const QString why = offline(); !why.isEmpty()) {
         m_loaded = true;
         pauseTimer = false;
-        setReach(DeviceReach::Unreachable, why);
+        setReach(DeviceReach::unreachable, why);
         publish(pass, derive());
         co_return;
     }
@@ -106,7 +106,7 @@ QCoro::Task<> Device::getAllSettings()
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
-        setReach(DeviceReach::Unreachable, failure);
+        setReach(DeviceReach::unreachable, failure);
         co_return;
     }
     for (const SwitchCgiSession::Reply &reply : replies) {
@@ -141,7 +141,7 @@ QCoro::Task<> Device::getAllSettings()
         co_return;
     }
     m_loaded = true;
-    setReach(DeviceReach::Reachable);
+    setReach(DeviceReach::reachable);
     writeStateIntoRecord();
     if (accounts() != accountsBefore)
         Q_EMIT changed(DeviceChange::Status);
@@ -197,7 +197,7 @@ QCoro::Task<Outcome> Device::readyToChange()
     QPointer<Device> self(this);
     bool read = co_await readBeforeSending();
     // A read that found the session ended logged in again: read once more.
-    if (self && !read && reach() != DeviceReach::Unreachable)
+    if (self && !read && reach() != DeviceReach::unreachable)
         read = co_await readBeforeSending();
     if (!self)
         co_return Outcome::failure(QStringLiteral("The device was closed."));

@@ -187,7 +187,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     }
     if (result == ConnResult::success) {
         forgetAnswer();
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
     } else if (result == ConnResult::nameOrPassError) {
         loginFailure = loginProblemMessage(LoginProblem::wrongPassword, recordAddress(item));
     } else {
@@ -203,7 +203,7 @@ QCoro::Task<> Device::getAllSettings()
         init();
     const PollPass pass = beginPollPass();
     if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::Unreachable, why);
+        setReach(DeviceReach::unreachable, why);
         co_return;
     }
     HttpOptions options;
@@ -217,7 +217,7 @@ QCoro::Task<> Device::getAllSettings()
         if (!self)
             co_return;
         qInfo().noquote() << QStringLiteral("KV634: the status was not read: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
         co_return;
     }
     if (!self)
@@ -227,10 +227,10 @@ QCoro::Task<> Device::getAllSettings()
         qInfo().noquote() << QStringLiteral("KV634: a status reply of %1 fields (24 with 8 names each expected) is "
                                             "ignored; the last state is kept")
                                  .arg(reply.text().count(QLatin1Char('&')) + 1);
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
         co_return;
     }
-    setReach(DeviceReach::Reachable);
+    setReach(DeviceReach::reachable);
     if (!passIsCurrent(pass)) {
         qInfo().noquote() << QStringLiteral("KV634: a change was made while the matrix was read; this older answer is dropped");
         co_return;

@@ -132,7 +132,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (result == ConnResult::success) {
         m_cookie = sxLoginCookie(record.username.value_or(QString()), record.password.value_or(QString()));
         forgetAnswer();
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
     } else if (result == ConnResult::nameOrPassError) {
         loginFailure = loginProblemMessage(LoginProblem::wrongPassword, recordAddress(item));
     } else {
@@ -184,7 +184,7 @@ QCoro::Task<> Device::getAllSettings()
         init();
     const PollPass pass = beginPollPass();
     if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::Unreachable, why);
+        setReach(DeviceReach::unreachable, why);
         co_return;
     }
     Json read = settings;
@@ -204,7 +204,7 @@ QCoro::Task<> Device::getAllSettings()
         if (got)
             read[name] = std::move(*got);
     }
-    setReach(unreachable.isEmpty() ? DeviceReach::Reachable : DeviceReach::Unreachable, unreachable);
+    setReach(unreachable.isEmpty() ? DeviceReach::reachable : DeviceReach::unreachable, unreachable);
     if (!passIsCurrent(pass)) {
         kv638Log(QStringLiteral("a change was made while the matrix was read; this older answer is dropped"));
         co_return;

@@ -193,7 +193,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (result == ConnResult::success) {
         m_cookie = sxLoginCookie(record.username.value_or(QString()), record.password.value_or(QString()));
         forgetAnswer();
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
     }
     co_return result;
 }
@@ -205,7 +205,7 @@ QCoro::Task<> Device::getAllSettings()
         init();
     const PollPass pass = beginPollPass();
     if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::Unreachable, why);
+        setReach(DeviceReach::unreachable, why);
         co_return;
     }
     QStringList resources{QStringLiteral("video.get"), QStringLiteral("audio.get")};
@@ -226,7 +226,7 @@ QCoro::Task<> Device::getAllSettings()
             if (!self)
                 co_return;
             qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
-            setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+            setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
             co_return;
         }
         if (!self)
@@ -244,7 +244,7 @@ QCoro::Task<> Device::getAllSettings()
             }
         } else if (reply.statusCode >= 500) {
             qInfo().noquote() << QStringLiteral("getAllSettings: status %1").arg(reply.statusCode);
-            setReach(DeviceReach::Unreachable,
+            setReach(DeviceReach::unreachable,
                      QStringLiteral("The matrix at %1 answered with status %2.").arg(recordAddress(item)).arg(reply.statusCode));
             co_return;
         }
@@ -262,7 +262,7 @@ QCoro::Task<> Device::getAllSettings()
     parsePorts(settings);
     modes = parsePresets(settings);
     markAnswered();
-    setReach(DeviceReach::Reachable);
+    setReach(DeviceReach::reachable);
     publish(pass, derive());
     if (settings != before)
         Q_EMIT changed(DeviceChange::Status);

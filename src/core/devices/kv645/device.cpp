@@ -113,7 +113,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (login.result == ConnResult::success) {
         m_cookie = login.cookie;
         forgetAnswer();
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
     }
     co_return login.result;
 }
@@ -125,7 +125,7 @@ QCoro::Task<> Device::getAllSettings()
         init();
     const PollPass pass = beginPollPass();
     if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::Unreachable, why);
+        setReach(DeviceReach::unreachable, why);
         co_return;
     }
     const QString address = recordAddress(item);
@@ -147,7 +147,7 @@ QCoro::Task<> Device::getAllSettings()
             co_return;
         }
         qInfo().noquote() << QStringLiteral("KV645: Error in getAllSettings: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address));
+        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), address));
         co_return;
     }
     if (!self)
@@ -167,7 +167,7 @@ QCoro::Task<> Device::getAllSettings()
     }
     takeStatus(*parsed.record);
     markAnswered();
-    setReach(DeviceReach::Reachable);
+    setReach(DeviceReach::reachable);
     publish(pass, derive());
     Q_EMIT changed(DeviceChange::Status);
 }

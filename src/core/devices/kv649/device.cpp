@@ -197,7 +197,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     switch (check) {
     case AccountCheck::match:
         forgetAnswer();
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
         co_return ConnResult::success;
     case AccountCheck::noMatch:
         loginFailure = loginProblemMessage(LoginProblem::wrongPassword, recordAddress(item));
@@ -216,7 +216,7 @@ QCoro::Task<> Device::getAllSettings()
         init();
     const PollPass pass = beginPollPass();
     if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::Unreachable, why);
+        setReach(DeviceReach::unreachable, why);
         co_return;
     }
     const QString url =
@@ -231,12 +231,12 @@ QCoro::Task<> Device::getAllSettings()
         if (!self)
             co_return;
         qInfo().noquote() << QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
         co_return;
     }
     if (!self)
         co_return;
-    setReach(DeviceReach::Reachable);
+    setReach(DeviceReach::reachable);
     if (reply.statusCode != 200) {
         qInfo().noquote() << QStringLiteral("getAllSettings: status %1; the last state is kept").arg(reply.statusCode);
         co_return;

@@ -505,7 +505,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     kv661Log(QStringLiteral("login %1: %2").arg(recordAddress(item), connResultName(result)));
     if (result == ConnResult::success) {
         forgetAnswer();
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
     }
     co_return result;
 }
@@ -517,7 +517,7 @@ QCoro::Task<> Device::getAllSettings()
         init(item);
     const PollPass pass = beginPollPass();
     if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::Unreachable, why);
+        setReach(DeviceReach::unreachable, why);
         co_return;
     }
     // Only the two replies are swapped in at the end: the page's own options
@@ -546,11 +546,11 @@ QCoro::Task<> Device::getAllSettings()
             kv661Log(QStringLiteral("Failed to decode %1: %2").arg(QLatin1String(kRoutingKey), errorText(error)));
             answer[kRoutingKey] = Json::array();
         }
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
     } else {
         const QString why = caption.reply ? routing.error : caption.error;
         kv661Log(QStringLiteral("getAllSettings exception: ") + why);
-        setReach(DeviceReach::Unreachable,
+        setReach(DeviceReach::unreachable,
                  QStringLiteral("The matrix at %1 did not send its names and routing (%2). The last ones read are shown; "
                                 "check that the matrix is on and reachable.")
                      .arg(recordAddress(item), why));

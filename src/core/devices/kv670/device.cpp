@@ -49,11 +49,11 @@ Device::Device(const FamilyServices &services)
     // attempt, or one that gives no banner, waits 5 s.
     m_session->setTiming({.connect_ms = 5000, .reconnect_ms = 5000, .greetingQuiet_ms = 1000, .redial_ms = 0, .greeting_ms = 5000});
     m_session->setSocketMaker([this](QObject *parent) { return transport().lineSocket(parent); });
-    connect(m_session, &LineSession::greeted, this, [this] { setReach(DeviceReach::Reachable); });
+    connect(m_session, &LineSession::greeted, this, [this] { setReach(DeviceReach::reachable); });
     connect(m_session, &LineSession::dropped, this, &Device::followDrop);
     connect(m_session, &LineSession::received, this, [this](const QString &frame) {
         ++m_framesReceived;
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
         try {
             processResponse(frame);
         } catch (const std::exception &error) {
@@ -96,7 +96,7 @@ void Device::followDrop(const QString &why, bool hadGreeted)
     // A session that worked is dialled again at once; only an attempt that failed is news.
     if (hadGreeted || !m_session->reconnectEnabled())
         return;
-    setReach(DeviceReach::Unreachable,
+    setReach(DeviceReach::unreachable,
              QStringLiteral("The KV-670 at %1 does not answer on its telnet port (%2). Check that it is switched on and connected "
                             "to this network; the page keeps trying every 5 seconds.")
                  .arg(address(), why));
@@ -189,7 +189,7 @@ QCoro::Task<> Device::getAllSettings()
             co_return;
     }
     if (sentAny && m_framesReceived == framesAtStart)
-        setReach(DeviceReach::Unreachable,
+        setReach(DeviceReach::unreachable,
                  QStringLiteral("The KV-670 at %1 is connected but answered none of the last poll's requests. Check that the "
                                 "controller is working, and restart it if it stays silent; the page keeps asking.")
                      .arg(address()));

@@ -158,7 +158,7 @@ private:
     FamilyServices m_family;
     LineSession *m_session;
     std::unique_ptr<RefreshSystem> m_refresh;
-    DeviceReach m_reach = DeviceReach::Unknown;
+    DeviceReach m_reach = DeviceReach::unknown;
     QString m_reachProblem;
     quint64 m_framesReceived = 0;
     quint64 m_wireStep = 0;

@@ -167,7 +167,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         co_return ConnResult::failed;
     if (login.result == ConnResult::success) {
         forgetAnswer();
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
     }
     co_return login.result;
 }
@@ -179,7 +179,7 @@ QCoro::Task<> Device::getAllSettings()
         init();
     const PollPass pass = beginPollPass();
     if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::Unreachable, why);
+        setReach(DeviceReach::unreachable, why);
         bumpRefresh();
         co_return;
     }
@@ -189,7 +189,7 @@ QCoro::Task<> Device::getAllSettings()
         co_return;
     // Whatever went wrong, the last state stays on screen.
     if (!read.unreachable.isEmpty())
-        setReach(DeviceReach::Unreachable, read.unreachable);
+        setReach(DeviceReach::unreachable, read.unreachable);
     if (!read.unreadable.isEmpty())
         qInfo().noquote() << read.unreadable;
     if (!read.record) {
@@ -197,7 +197,7 @@ QCoro::Task<> Device::getAllSettings()
         co_return;
     }
     markAnswered();
-    setReach(DeviceReach::Reachable);
+    setReach(DeviceReach::reachable);
     if (!passIsCurrent(pass)) {
         qInfo().noquote() << QStringLiteral("A change was made while the matrix was read; this older answer is dropped");
         bumpRefresh();

@@ -142,7 +142,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (login.result == ConnResult::success) {
         m_cookie = login.cookie;
         forgetAnswer();
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
     }
     co_return login.result;
 }
@@ -171,7 +171,7 @@ QCoro::Task<> Device::readResources()
     const PollPass pass = beginPollPass();
     const SplicerState before = m_state;
     if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::Unreachable, why);
+        setReach(DeviceReach::unreachable, why);
         co_return;
     }
     HttpOptions options;
@@ -190,14 +190,14 @@ QCoro::Task<> Device::readResources()
             if (!http || http->kind() != HttpErrorKind::badResponse || !http->response()) {
                 qInfo().noquote() << QStringLiteral("KV717: reading %1 failed: ").arg(resource) + QString::fromUtf8(error.what());
                 endRead(pass, before);
-                setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+                setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
                 co_return;
             }
             reply = *http->response();
         }
         if (!self)
             co_return;
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
         if (reply.statusCode != 200) {
             qInfo().noquote() << QStringLiteral("KV717: %1 answered status %2; the read ends here").arg(resource).arg(reply.statusCode);
             endRead(pass, before);

@@ -146,9 +146,9 @@ QCoro::Task<void> Device::getAllSettings()
     item.modenamelist = jsonEncode(modes);
     if (anyAnswered) {
         markAnswered();
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
     } else if (!firstProblem.isEmpty()) {
-        setReach(DeviceReach::Unreachable, firstProblem);
+        setReach(DeviceReach::unreachable, firstProblem);
     }
     bumpRefresh();
 }

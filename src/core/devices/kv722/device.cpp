@@ -290,7 +290,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (login.result == ConnResult::success) {
         m_cookie = login.cookie;
         forgetAnswer();
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
     }
     co_return login.result;
 }
@@ -302,7 +302,7 @@ QCoro::Task<> Device::getAllSettings()
         init();
     const PollPass pass = beginPollPass();
     if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::Unreachable, why);
+        setReach(DeviceReach::unreachable, why);
         co_return;
     }
     HttpOptions options;
@@ -316,7 +316,7 @@ QCoro::Task<> Device::getAllSettings()
         if (!self)
             co_return;
         qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
         co_return;
     }
     if (!self)
@@ -329,7 +329,7 @@ QCoro::Task<> Device::getAllSettings()
     if (!parsed.record) {
         // The last settings stay: a reply that cannot be read is no state of the unit.
         qInfo().noquote() << QStringLiteral("parseData: ") + parsed.error;
-        setReach(DeviceReach::Unreachable,
+        setReach(DeviceReach::unreachable,
                  QStringLiteral("The matrix at %1 sent a status that cannot be read; the last known settings are shown. "
                                 "Check that the address belongs to a KV-722.")
                      .arg(recordAddress(item)));
@@ -344,7 +344,7 @@ QCoro::Task<> Device::getAllSettings()
     parsePorts(settings);
     parsePresets(settings);
     markAnswered();
-    setReach(DeviceReach::Reachable);
+    setReach(DeviceReach::reachable);
     publish(pass, derive());
     if (settings != before)
         Q_EMIT changed(DeviceChange::Status);

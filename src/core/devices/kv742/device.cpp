@@ -186,7 +186,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (login.result == ConnResult::success) {
         m_cookie = login.cookie;
         forgetAnswer();
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
     }
     co_return login.result;
 }
@@ -198,7 +198,7 @@ QCoro::Task<> Device::getAllSettings()
         init();
     const PollPass pass = beginPollPass();
     if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::Unreachable, why);
+        setReach(DeviceReach::unreachable, why);
         bumpRefresh();
         co_return;
     }
@@ -214,7 +214,7 @@ QCoro::Task<> Device::getAllSettings()
         if (!self)
             co_return;
         qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what()) + QStringLiteral(" (keeping last settings)");
-        setReach(DeviceReach::Unreachable, loginProblemMessage(loginProblemOf(error), address));
+        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), address));
         bumpRefresh();
         co_return;
     }
@@ -232,7 +232,7 @@ QCoro::Task<> Device::getAllSettings()
         co_return;
     }
     markAnswered();
-    setReach(DeviceReach::Reachable);
+    setReach(DeviceReach::reachable);
     if (!passIsCurrent(pass)) {
         qInfo().noquote() << QStringLiteral("A change was made while the matrix was read; this older answer is dropped");
         bumpRefresh();

@@ -120,14 +120,14 @@ QCoro::Task<> Device::getAllSettings()
             co_return;
 
         applyStatus(statusLines(buffer), ports, shape);
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
         markAnswered();
         showPorts();
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("Error connecting to ") + host + QStringLiteral(": ") + errorText(error);
         if (self) {
             if (!connected)
-                setReach(DeviceReach::Unreachable,
+                setReach(DeviceReach::unreachable,
                          QStringLiteral("The audio matrix at %1 did not answer on port %2 (%3). Check that it is switched "
                                         "on and on this network; the page shows the last known state.")
                              .arg(host)

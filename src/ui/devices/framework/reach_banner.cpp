@@ -44,7 +44,7 @@ void ReachBanner::follow()
 
 void ReachBanner::showReach(DeviceReach reach, const QString &problem)
 {
-    const bool unreachable = reach == DeviceReach::Unreachable;
+    const bool unreachable = reach == DeviceReach::unreachable;
     if (unreachable) {
         m_text->setText(problem.isEmpty() ? QStringLiteral("The device does not answer. Check that it is switched on and "
                                                            "connected to this network; the page keeps trying.")

@@ -11,8 +11,8 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "ui/devices/framework/device_page.h"
 #include "ui/devices/kv751/preset_row.h"
-#include "ui/remotes/remote_scene_controls.h"
-#include "ui/remotes/remote_source_chip_bar.h"
+#include "ui/widgets/scene/remote_scene_controls.h"
+#include "ui/widgets/scene/remote_source_chip_bar.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "ui/base/theme.h"
 #include "ui/devices/kv751/source_text.h"
 #include "ui/devices/kv751/unit_sheets.h"
-#include "ui/remotes/remote_scene_controls.h"
+#include "ui/widgets/scene/remote_scene_controls.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"

@@ -4,7 +4,7 @@
 #include "ui/base/theme.h"
 #include "ui/devices/kv751/source_dialogs.h"
 #include "ui/devices/kv751/source_text.h"
-#include "ui/remotes/remote_source_chip_bar.h"
+#include "ui/widgets/scene/remote_source_chip_bar.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"

@@ -6,7 +6,7 @@
 // copy; "Done" hands the edited list back, any other close drops it.
 #include "core/devices/kv751/encoder_find.h"
 #include "core/devices/kv751/source.h"
-#include "ui/remotes/remote_source_chip_bar.h"
+#include "ui/widgets/scene/remote_source_chip_bar.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "core/remotes/web_shortcut/device.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
-#include "ui/home/web_link_launcher.h"
+#include "ui/widgets/web_link_launcher.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QDebug>

@@ -4,7 +4,7 @@
 #include "core/layout/editor/edit_mode_controller.h"
 #include "core/layout/editor/row_grid_group_resize.h"
 #include "core/layout/model/variable_provisioning.h"
-#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/message_bars.h"
 

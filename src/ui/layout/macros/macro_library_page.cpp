@@ -10,7 +10,7 @@
 #include "ui/base/theme.h"
 #include "ui/layout/model/layout_edit_advice.h"
 #include "ui/widgets/question_dialog.h"
-#include "ui/layout/macros/layout_tap_card.h"
+#include "ui/layout/shared/layout_tap_card.h"
 #include "ui/layout/macros/macro_editor_page.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"

@@ -1,7 +1,7 @@
 #include "ui/layout/page/layout_close_guard.h"
 
 #include "ui/layout/page/layout_device_page.h"
-#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QPointer>

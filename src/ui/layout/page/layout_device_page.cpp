@@ -22,7 +22,7 @@
 #include "ui/layout/macros/macro_library_page.h"
 #include "ui/layout/variables/variables_page.h"
 #include "ui/layout/design/page_template_catalog_page.h"
-#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
 #include "ui/layout/page/layout_operation_page.h"
 #include "ui/layout/page/macro_overlay.h"
 #include "ui/layout/panel/device_panel_host.h"

@@ -1,7 +1,7 @@
 // The layout page's export and import of a whole layout with the local
 // images it uses, as one portable file.
 #include "ui/layout/page/layout_device_page.h"
-#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
 
 #include "core/app/app_context.h"
 #include "core/common/error_text.h"

@@ -9,7 +9,7 @@
 #include "ui/base/theme.h"
 #include "ui/layout/design/page_template_catalog_page.h"
 #include "ui/layout/model/layout_icon_glyph.h"
-#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
 #include "ui/layout/pages/configure_pages_page.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"

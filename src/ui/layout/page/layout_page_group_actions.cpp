@@ -6,7 +6,7 @@
 #include "core/layout/editor/layout_deletion.h"
 #include "core/layout/model/layout_model.h"
 #include "ui/base/theme.h"
-#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
 #include "ui/layout/page/layout_page_editor.h"
 #include "ui/widgets/confirmation_dialog.h"
 

@@ -2,7 +2,7 @@
 
 #include "ui/base/popup_menu.h"
 #include "ui/base/theme.h"
-#include "ui/layout/macros/layout_tap_card.h"
+#include "ui/layout/shared/layout_tap_card.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>

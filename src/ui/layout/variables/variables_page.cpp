@@ -3,7 +3,7 @@
 #include "ui/base/theme.h"
 #include "ui/layout/model/layout_edit_advice.h"
 #include "ui/widgets/question_dialog.h"
-#include "ui/layout/macros/layout_tap_card.h"
+#include "ui/layout/shared/layout_tap_card.h"
 #include "ui/layout/variables/variable_detail_dialog.h"
 #include "ui/layout/variables/variable_grouping.h"
 #include "ui/layout/variables/variable_section.h"

@@ -9,7 +9,7 @@
 #include "ui/base/theme.h"
 #include "ui/remotes/decoders/page_dialogs.h"
 #include "ui/remotes/decoders/presets_page.h"
-#include "ui/remotes/remote_source_visibility_dialog.h"
+#include "ui/widgets/scene/remote_source_visibility_dialog.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"

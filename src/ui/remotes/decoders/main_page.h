@@ -10,8 +10,8 @@
 #include "core/remotes/decoders/device.h"
 #include "core/remotes/decoders/page_controller.h"
 #include "ui/devices/framework/device_page.h"
-#include "ui/remotes/remote_scene_controls.h"
-#include "ui/remotes/remote_source_chip_bar.h"
+#include "ui/widgets/scene/remote_scene_controls.h"
+#include "ui/widgets/scene/remote_source_chip_bar.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

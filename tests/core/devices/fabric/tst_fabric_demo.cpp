@@ -109,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(waitTask(device->readSwitches()));
         QCOMPARE(demoPortRecord(*device, 2, 13)["pvid"], Json(103));
         QCOMPARE(demoPortRecord(*device, 1, 13)["pvid"], Json(2));
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
     }
 
     void unknownRequestFails()

@@ -189,7 +189,7 @@ private Q_SLOTS:
         test::LogCapture log;
         QCOMPARE(waitTask(device->readSwitches()), demo);
         QVERIFY(!log.contains(QStringLiteral("Formatted URL: ")));
-        QCOMPARE(device->reach(), demo ? DeviceReach::Reachable : DeviceReach::Unreachable);
+        QCOMPARE(device->reach(), demo ? DeviceReach::reachable : DeviceReach::unreachable);
         QCOMPARE(device->inputPorts().size(), demo ? 24 : 12);
         if (!demo) {
             QVERIFY2(device->reachProblem().contains(QStringLiteral("Switch 2 (\"Switch2\") cannot be used: its address \"%1\"").arg(address)),

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(m_one->readRequests().size(), 2);
         QCOMPARE(m_two->readRequests().size(), 2);
         QCOMPARE(fabric->refresh(), 1);
-        QCOMPARE(fabric->reach(), DeviceReach::Reachable);
+        QCOMPARE(fabric->reach(), DeviceReach::reachable);
 
         const Json &ports = fabric->ports;
         QCOMPARE(ports["inputs"].size(), size_t(24));
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("Unexpected response structure for 2 at ") + kPortsPath));
         QCOMPARE(fabric->settings["2"], kept);
         // The page says which switch sent what, and where to look.
-        QCOMPARE(fabric->reach(), DeviceReach::Unreachable);
+        QCOMPARE(fabric->reach(), DeviceReach::unreachable);
         QVERIFY2(fabric->reachProblem().startsWith(QStringLiteral("Switch 2 (\"Switch2\") at 127.0.0.2 answered, but not as a "
                                                                    "KV-736 switch does")),
                  qPrintable(fabric->reachProblem()));
@@ -120,7 +120,7 @@ private Q_SLOTS:
         m_two->reads = FakeFabricSwitch::Reads::NotFoundJson;
         QVERIFY(waitTask(fabric->readSwitches()));
         QCOMPARE(fabric->ports["inputs"]["13"]["portAlias"], Json("Changed"));
-        QCOMPARE(fabric->reach(), DeviceReach::Reachable);
+        QCOMPARE(fabric->reach(), DeviceReach::reachable);
     }
 
     // A switch that reports more ports than its model has: only the model's
@@ -157,7 +157,7 @@ private Q_SLOTS:
         fabric->init();
         QVERIFY(!waitTask(fabric->readSwitches()));
         QCOMPARE(fabric->inputPorts().size(), 0);
-        QCOMPARE(fabric->reach(), DeviceReach::Unreachable);
+        QCOMPARE(fabric->reach(), DeviceReach::unreachable);
         QVERIFY2(fabric->reachProblem().startsWith(QStringLiteral("Switch 1 (\"Switch1\") at 127.0.0.1 answered, but not as a "
                                                                    "KV-735 switch does")),
                  qPrintable(fabric->reachProblem()));
@@ -172,7 +172,7 @@ private Q_SLOTS:
         m_two->close();
         test::LogCapture log;
         QVERIFY(!waitTask(fabric->readSwitches()));
-        QCOMPARE(fabric->reach(), DeviceReach::Unreachable);
+        QCOMPARE(fabric->reach(), DeviceReach::unreachable);
         QVERIFY2(fabric->reachProblem().startsWith(QStringLiteral("Switch 2 at 127.0.0.2 did not answer")),
                  qPrintable(fabric->reachProblem()));
         QVERIFY(log.contains(QStringLiteral("Error fetching ") + kPortsPath + QStringLiteral(" for switch 2: ")));

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QVERIFY(demo->loggedIn());
         waitTask(device->getAllSettings());
         QVERIFY(device->loaded());
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(device->inputPorts().size(), 23);
         QCOMPARE(device->outputPorts().size(), 23);
         QVERIFY(device->isAdmin());

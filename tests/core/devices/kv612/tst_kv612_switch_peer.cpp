@@ -126,7 +126,7 @@ private Q_SLOTS:
         fake->setPortName(0, QStringLiteral("Camera {A"));
         auto device = open(*fake);
         QVERIFY(device);
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(port(device->outputPorts(), 11).feed, 0);
         QCOMPARE(port(device->outputPorts(), 12).connected, QStringList{"Camera {A"});
         QCOMPARE(port(device->inputPorts(), 0).connected, (QStringList{"P12", "P13"}));
@@ -396,7 +396,7 @@ private Q_SLOTS:
         fake->clearRequests();
         waitTask(device->getAllSettings());
         QCOMPARE(fake->requests.size(), pollPaths().size());
-        QVERIFY2(device->reach() == DeviceReach::Reachable, qPrintable(device->reachProblem()));
+        QVERIFY2(device->reach() == DeviceReach::reachable, qPrintable(device->reachProblem()));
         QCOMPARE(port(device->outputPorts(), 14).feed, 2);
     }
 
@@ -408,11 +408,11 @@ private Q_SLOTS:
         START_SWITCH(fake, 24);
         auto device = open(*fake);
         QVERIFY(device);
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         fake->stalled = true;
         fake->clearRequests();
         waitTask(device->getAllSettings());
-        QCOMPARE(device->reach(), DeviceReach::Unreachable);
+        QCOMPARE(device->reach(), DeviceReach::unreachable);
         QVERIFY2(device->reachProblem().contains("did not answer in time"), qPrintable(device->reachProblem()));
         QVERIFY(pollPaths().size() > HttpClient::kConnectionsPerHost);
         QCOMPARE(fake->requests.size(), HttpClient::kConnectionsPerHost);
@@ -445,7 +445,7 @@ private Q_SLOTS:
         fake->stalled = true;
         const Outcome outcome = waitTask(device.routeOutputs(outputs(device, {12}), port(device.inputPorts(), 0)));
         QVERIFY(!outcome.ok);
-        QCOMPARE(device.reach(), DeviceReach::Unreachable);
+        QCOMPARE(device.reach(), DeviceReach::unreachable);
         QVERIFY2(device.reachProblem().contains("did not answer in time"), qPrintable(device.reachProblem()));
         QCOMPARE(outcome.problem, device.reachProblem());
         QVERIFY(fake->postsTo(kRoutingEditPath).isEmpty());
@@ -468,7 +468,7 @@ private Q_SLOTS:
         device.item = kv612Record(address, "613");
         waitTask(device.getAllSettings());
         QCOMPARE(device.inputPorts().size(), 23);
-        QCOMPARE(device.reach() == DeviceReach::Unreachable, !routes);
+        QCOMPARE(device.reach() == DeviceReach::unreachable, !routes);
         const Outcome outcome = waitTask(device.routeOutputs(outputs(device, {30}), port(device.inputPorts(), 2)));
         QCOMPARE(outcome.ok, routes);
         QCOMPARE(port(device.outputPorts(), 30).feed, routes ? 2 : -1);

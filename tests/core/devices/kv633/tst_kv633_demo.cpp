@@ -38,7 +38,7 @@ private Q_SLOTS:
         QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
         waitTask(device->getAllSettings());
         QVERIFY(demoOf(*device));
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(device->outputPorts().value(3).feed, 1);
         QCOMPARE(device->inputPorts().value(2).name, QStringLiteral("Input3"));
         QCOMPARE(device->presetList().presets.value(7).name, QStringLiteral("Preset 8"));

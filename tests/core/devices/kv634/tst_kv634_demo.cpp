@@ -37,7 +37,7 @@ private Q_SLOTS:
         DemoMatrix *demo = demoOf(*device);
         QVERIFY(demo);
         waitTask(device->getAllSettings());
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(device->outputPorts().at(0).name, QStringLiteral("Out1"));
         QCOMPARE(device->inputPorts().at(7).name, QStringLiteral("In8"));
         QCOMPARE(device->outputPorts().at(5).feed, 6);

@@ -65,7 +65,7 @@ private Q_SLOTS:
         auto device = open(fake);
         QVERIFY(device);
         QCOMPARE(fake.readPaths(), QStringList({"/video.get", "/audio.get"}));
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(kv638Feeds(*device), QList<int>({1, 5, 3, 4, 5, 6, 7, 8}));
         QCOMPARE(device->ports["inputs"]["5"]["out"], Json::array({"2", "5"}));
         QCOMPARE(device->inputPorts().value(4).connected, QStringList({"Output2", "Output5"}));

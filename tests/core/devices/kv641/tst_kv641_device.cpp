@@ -58,7 +58,7 @@ private Q_SLOTS:
         const FakeKv641Matrix::Logged &read = fake.log.last();
         QCOMPARE(read.cookie, QByteArray("sx_login_name=admin; sx_login_pwd=admin"));
         QVERIFY(read.userAgent.startsWith("Mozilla/5.0 (Windows NT 10.0; Win64; x64)"));
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(device->ports["outputs"]["2"]["in"], Json("3"));
         QCOMPARE(kv641Feeds(*device), QList<int>({1, 4, 3, 4}));
         QCOMPARE(device->presetList().presets.value(7).name, QStringLiteral("Late"));
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(dynamic_cast<DemoMatrix *>(device->transport().demo()));
         QVERIFY(waitTask(device->applyLayout(7, 3)));
         waitTask(device->getAllSettings());
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(kv641Feeds(*device), QList<int>({3, 2, 3, 4}));
         QCOMPARE(device->settings["video.get"]["mode"], Json("7"));
     }

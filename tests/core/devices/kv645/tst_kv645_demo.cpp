@@ -42,7 +42,7 @@ private Q_SLOTS:
         QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
         waitTask(device->getAllSettings());
         QVERIFY(dynamic_cast<DemoMatrix *>(device->transport().demo()));
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(device->outputPorts().value(3).feed, 4);
         QCOMPARE(device->outputPorts().value(7).name, QStringLiteral("Output8"));
         QCOMPARE(device->inputPorts().value(2).name, QStringLiteral("Input3"));

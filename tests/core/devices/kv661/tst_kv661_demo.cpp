@@ -39,7 +39,7 @@ private Q_SLOTS:
         QCOMPARE(waitTask(device.login(record)), ConnResult::success);
         QVERIFY(dynamic_cast<DemoMatrix *>(device.transport().demo()));
         waitTask(device.getAllSettings());
-        QCOMPARE(device.reach(), DeviceReach::Reachable);
+        QCOMPARE(device.reach(), DeviceReach::reachable);
         QCOMPARE(device.inputPorts().size(), ports);
         QCOMPARE(device.outputPorts().size(), ports);
         QCOMPARE(device.outputPorts().first().feed, -1);

@@ -154,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(kv661PeerFeeds(*device).mid(0, 4), (QStringList{"3", "-", "1", "-"}));
         QCOMPARE(device->outputPorts().first().connected, QStringList{"Blu ray"});
         QCOMPARE(device->presetName(1), QStringLiteral("Morning"));
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
 
         // The record took the new names and routing, the matrix's key never.
         const DeviceItem stored = m_sandbox->context().devices().allDevices.constLast();
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("getAllSettings exception: ")));
         QCOMPARE(device->settings, before);
         QCOMPARE(device->inputPorts().first().name, QStringLiteral("Camera"));
-        QCOMPARE(device->reach(), DeviceReach::Unreachable);
+        QCOMPARE(device->reach(), DeviceReach::unreachable);
         QVERIFY(!device->reachProblem().isEmpty());
     }
 

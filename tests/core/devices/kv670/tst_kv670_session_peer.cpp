@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(device->session().send(QStringLiteral("test close\n")));
         QTRY_COMPARE_WITH_TIMEOUT(fake.connections(), 2, kPeerWait_ms);
         QTRY_VERIFY_WITH_TIMEOUT(device->session().isGreeted(), kPeerWait_ms);
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
     }
 
     // An attempt that ended before the banner waits for the retry: no storm of connections.
@@ -235,7 +235,7 @@ private Q_SLOTS:
         timing.reconnect_ms = 600000;
         device.session().setTiming(timing);
         waitTask(device.getAllSettings());
-        QTRY_COMPARE_WITH_TIMEOUT(device.reach(), DeviceReach::Unreachable, kPeerWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(device.reach(), DeviceReach::unreachable, kPeerWait_ms);
         QCOMPARE(closing.connections(), 1);
     }
 
@@ -247,17 +247,17 @@ private Q_SLOTS:
         const QString address = fake->address();
         auto device = loggedIn(address);
         QVERIFY(device);
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QVERIFY(device->session().send(QStringLiteral("test mute\n")));
         waitTask(device->getAllSettings());
-        QCOMPARE(device->reach(), DeviceReach::Unreachable);
+        QCOMPARE(device->reach(), DeviceReach::unreachable);
         QVERIFY2(device->reachProblem().contains(QLatin1String("answered none")), qPrintable(device->reachProblem()));
 
         // The controller goes away: the session dials again at once and is refused.
         fake.reset();
         QTRY_VERIFY_WITH_TIMEOUT(device->reachProblem().contains(QLatin1String("does not answer on its telnet port")), kPeerWait_ms);
         QVERIFY(device->reachProblem().contains(address));
-        QCOMPARE(device->reach(), DeviceReach::Unreachable);
+        QCOMPARE(device->reach(), DeviceReach::unreachable);
     }
 
     // Without a connection a route is neither drawn nor sent, and the page is told.

@@ -107,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(device->outputOn(15));
         QVERIFY(device->settings["name"].is_object());
         QCOMPARE(device->settings["name"]["inputs"][0], Json("Camera"));
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(device->model().arc, kind == QLatin1String("684"));
     }
 
@@ -278,7 +278,7 @@ private Q_SLOTS:
         waitTask(device.getAllSettings());
         QCOMPARE(device.outputPorts().at(1).feed, 5);
         QVERIFY(device.audioOn(AudioSwitch::Arc, 2));
-        QVERIFY(device.reach() != DeviceReach::Unreachable);
+        QVERIFY(device.reach() != DeviceReach::unreachable);
         auto *demo = dynamic_cast<sxmatrix::DemoCommandMatrix *>(device.transport().demo());
         QVERIFY(demo);
         QCOMPARE(demo->lines(), (QStringList{"#video_d out1 source=4", "#audio_d out1 onoff_arc=1"}));
@@ -302,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(device->outputPorts().at(0).feed, 7);
         fake->peer().close();
         waitTask(device->getAllSettings());
-        QCOMPARE(device->reach(), DeviceReach::Unreachable);
+        QCOMPARE(device->reach(), DeviceReach::unreachable);
         QVERIFY(!device->reachProblem().isEmpty());
         QCOMPARE(device->outputPorts().at(0).feed, 7);
         QCOMPARE(device->inputPorts().at(0).name, QStringLiteral("Camera"));

@@ -70,7 +70,7 @@ private Q_SLOTS:
         DemoSwitches *demo = demoOf(*device);
         QVERIFY(demo);
         QVERIFY(demo->loggedIn(kDemoAddress));
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(device->inputPorts().size(), 11);
         QCOMPARE(device->outputPorts().size(), 11);
         QCOMPARE(device->linkStates(), QList<LinkState>(24, LinkState::Down));

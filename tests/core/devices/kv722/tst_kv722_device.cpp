@@ -105,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(fake.listen());
         auto device = open(fake);
         QVERIFY(device);
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(device->inputPorts().value(0).name, QStringLiteral("Cam"));
         QCOMPARE(device->outputPorts().value(2).name, QStringLiteral("Desk"));
         QCOMPARE(device->outputPorts().value(0).feed, 4);
@@ -139,11 +139,11 @@ private Q_SLOTS:
         fake.peer().enqueue(test::HttpPeerReply::text(200, reply, "application/octet-stream"));
         waitTask(device->getAllSettings());
         QCOMPARE(device->settings, before);
-        QCOMPARE(device->reach(), DeviceReach::Unreachable);
+        QCOMPARE(device->reach(), DeviceReach::unreachable);
         QVERIFY(!device->reachProblem().isEmpty());
         QCOMPARE(device->inputPorts().value(0).name, QStringLiteral("Cam"));
         waitTask(device->getAllSettings());
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
     }
 
     // Up to four tries; a wrong name or password ends them at once.
@@ -409,7 +409,7 @@ private Q_SLOTS:
         device.init();
         QCOMPARE(waitTask(device.login(device.item)), ConnResult::success);
         waitTask(device.getAllSettings());
-        QCOMPARE(device.reach(), DeviceReach::Reachable);
+        QCOMPARE(device.reach(), DeviceReach::reachable);
         QCOMPARE(device.outputPorts().value(2).feed, 1);
         QCOMPARE(kv722Setting(device, "tx_y0", 0), 112);
         QVERIFY(waitTask(device.routeOutputs({device.outputPorts().value(2)}, device.inputPorts().value(3))).ok);

@@ -49,7 +49,7 @@ private Q_SLOTS:
         QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
         QVERIFY(dynamic_cast<DemoAudioMatrix *>(device->transport().demo()));
         waitTask(device->getAllSettings());
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(device->audioPorts(AudioSide::outputs).size(), ports);
         QCOMPARE(device->audioPorts(AudioSide::inputs).size(), ports);
         QVERIFY(device->audioPort(AudioSide::outputs, 2)->routes.isEmpty());

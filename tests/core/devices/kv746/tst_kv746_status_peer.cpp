@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(int(device->ports["outputs"]["3"]["routingVol"].size()), count);
         QCOMPARE(device->ports["inputs"]["6"]["vol"][5], Json(-20));
         QCOMPARE(device->ports["outputs"]["2"]["vol"][1], Json(3));
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         // The client closed the connection: the fake's status connection is gone.
         QTRY_COMPARE(fake.findChildren<QTcpSocket *>().size(), 0);
     }
@@ -159,7 +159,7 @@ private Q_SLOTS:
         waitTask(device->getAllSettings());
         QVERIFY(log.contains(QStringLiteral("Error connecting to 127.0.0.1: ")));
         QCOMPARE(device->ports["outputs"]["1"]["in"], Json::array({2}));
-        QCOMPARE(device->reach(), DeviceReach::Unreachable);
+        QCOMPARE(device->reach(), DeviceReach::unreachable);
         QVERIFY(device->reachProblem().contains(QStringLiteral("did not answer on port %1").arg(port)));
 
         // Four tries, then the login fails.

@@ -59,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(device->hasSwitchAddress());
         listOf(*demo, kTestAddress, kMembershipPath)[30]["adminVlans"] = "30UP";
         waitTask(device->getAllSettings());
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(device->inputPorts().size(), 23);
         QCOMPARE(device->outputPorts().size(), 23);
         QCOMPARE(device->ports["30"]["input"], Json(2));

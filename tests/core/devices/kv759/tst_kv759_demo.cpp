@@ -66,7 +66,7 @@ private Q_SLOTS:
         demo->switchAt(kDemo).ports[11].pvid = 30;
         demo->switchAt(kDemo).ports[11].untagged = {30};
         waitTask(device->getAllSettings());
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(device->inputPorts().size(), 11);
         QCOMPARE(device->outputPorts().size(), 11);
         QCOMPARE(device->ports["11"]["input"], Json(2));
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(demo);
         demo->switchAt(kDemo).session = QStringLiteral("elsewhere");
         waitTask(device->getAllSettings());
-        QCOMPARE(device->reach(), DeviceReach::Reachable);
+        QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(device->sessionCookies.value(kDemo), QStringLiteral("BROSWERLANG=en; SESSIONID=") + demo->switchAt(kDemo).session);
         QVERIFY(waitTask(device->updatePortName(2, QStringLiteral("Camera"))));
     }

@@ -53,8 +53,8 @@ public:
 
     // Publishes the model as a poll pass would.
     void show() { publishLocal(derive()); }
-    void unreachable(const QString &why) { setReach(DeviceReach::Unreachable, why); }
-    void reachable() { setReach(DeviceReach::Reachable); }
+    void unreachable(const QString &why) { setReach(DeviceReach::unreachable, why); }
+    void reachable() { setReach(DeviceReach::reachable); }
 
     QCoro::Task<ConnResult> login(DeviceItem record) override
     {

@@ -69,7 +69,7 @@ private Q_SLOTS:
         // The first poll reads the demo controller: the same installation, and nothing unreachable.
         kv670::Device *device = page->device();
         QTRY_VERIFY_WITH_TIMEOUT(device->settings.contains("config get device status"), test::kPeerWait_ms);
-        QTRY_COMPARE(device->reach(), DeviceReach::Reachable);
+        QTRY_COMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(demoTiles(grid), singleDisplays);
         QVERIFY(!page->reachBanner()->isVisible());
 

@@ -364,7 +364,7 @@ private Q_SLOTS:
         page->resize(800, 600);
         page->show();
         test::waitTask(page->device()->getAllSettings());
-        QCOMPARE(page->device()->reach(), DeviceReach::Reachable);
+        QCOMPARE(page->device()->reach(), DeviceReach::reachable);
         QCOMPARE(page->device()->outputPorts().value(3).feed, 4);
         auto *area = kv722Find<sxmatrix::PresetsArea>(page);
         QVERIFY(area);

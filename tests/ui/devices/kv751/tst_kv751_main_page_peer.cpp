@@ -20,8 +20,8 @@
 #include "ui/devices/kv751/source_dialogs.h"
 #include "ui/devices/kv751/source_editor.h"
 #include "ui/home/home_fixture.h"
-#include "ui/remotes/remote_scene_controls.h"
-#include "ui/remotes/remote_source_chip_bar.h"
+#include "ui/widgets/scene/remote_scene_controls.h"
+#include "ui/widgets/scene/remote_source_chip_bar.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QComboBox>

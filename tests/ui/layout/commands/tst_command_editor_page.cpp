@@ -7,8 +7,8 @@
 #include "support/test_env.h"
 #include "ui/base/theme.h"
 #include "ui/layout/commands/custom_command_page.h"
-#include "ui/layout/editor/property_panel/variable_picker_field.h"
-#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
+#include "ui/layout/shared/variable_picker_field.h"
+#include "ui/layout/shared/variable_picker_sheet.h"
 
 #include <QApplication>
 #include <QCheckBox>

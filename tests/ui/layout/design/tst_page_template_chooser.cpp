@@ -12,7 +12,7 @@
 #include "support/wait_task.h"
 #include "ui/layout/design/page_template_catalog_page.h"
 #include "ui/layout/page/layout_device_page.h"
-#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QApplication>

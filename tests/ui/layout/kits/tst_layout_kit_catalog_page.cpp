@@ -7,7 +7,7 @@
 #include "support/read_only_folder.h"
 #include "support/test_env.h"
 #include "ui/layout/kits/paste_json_dialog.h"
-#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
 
 #include <QComboBox>
 #include <QLabel>

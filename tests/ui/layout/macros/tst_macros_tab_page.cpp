@@ -11,7 +11,7 @@
 #include "support/ui/layout_records.h"
 #include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
-#include "ui/layout/macros/layout_tap_card.h"
+#include "ui/layout/shared/layout_tap_card.h"
 #include "ui/layout/macros/macro_editor_page.h"
 #include "ui/layout/macros/macro_editor_step_tiles.h"
 #include "ui/layout/macros/macro_loop_block.h"

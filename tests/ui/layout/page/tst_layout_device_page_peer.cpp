@@ -32,7 +32,7 @@
 #include "ui/widgets/page_scaffold.h"
 #include "ui/layout/page/layout_device_page.h"
 #include "ui/layout/page/layout_operation_page.h"
-#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
 #include "ui/layout/runtime/layout_button.h"
 #include "ui/layout/runtime/layout_dropdown.h"
 #include "ui/layout/runtime/layout_image.h"

@@ -13,9 +13,9 @@
 #include "ui/layout/kits/layout_kit_catalog_page.h"
 #include "ui/layout/page/layout_device_page.h"
 #include "ui/layout/page/layout_operation_page.h"
-#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
 #include "ui/layout/pages/configure_pages_page.h"
-#include "ui/layout/pages/layout_color_picker_dialog.h"
+#include "ui/layout/shared/layout_color_picker_dialog.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
 

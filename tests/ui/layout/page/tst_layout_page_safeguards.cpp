@@ -18,7 +18,7 @@
 #include "ui/layout/page/layout_device_page.h"
 #include "ui/layout/page/layout_operation_page.h"
 #include "ui/layout/page/layout_page_clipboard_actions.h"
-#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
 #include "ui/layout/page/layout_page_editor.h"
 
 #include <QFrame>

@@ -20,8 +20,8 @@
 #include "ui/remotes/decoders/main_page.h"
 #include "ui/remotes/decoders/page_dialogs.h"
 #include "ui/remotes/decoders/presets_page.h"
-#include "ui/remotes/remote_scene_controls.h"
-#include "ui/remotes/remote_source_chip_bar.h"
+#include "ui/widgets/scene/remote_scene_controls.h"
+#include "ui/widgets/scene/remote_source_chip_bar.h"
 #include "ui/widgets/message_bars.h"
 
 #include "support/ui/widget_steps.h"

@@ -183,9 +183,9 @@ QCoro::Task<> SwitchMatrixDevice::getAllSettings()
     updateLists();
     settingsLoaded = true;
     if (read == 0 && failed > 0)
-        setReach(DeviceReach::Unreachable, problem);
+        setReach(DeviceReach::unreachable, problem);
     else
-        setReach(DeviceReach::Reachable);
+        setReach(DeviceReach::reachable);
     publish(pass, derive());
     writeStateIntoRecord();
     bumpRefresh();

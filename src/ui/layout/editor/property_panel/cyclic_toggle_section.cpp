@@ -9,10 +9,10 @@
 #include "ui/layout/editor/property_panel/custom_value_mapping_rows.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
-#include "ui/layout/editor/property_panel/variable_picker_field.h"
-#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
+#include "ui/layout/shared/variable_picker_field.h"
+#include "ui/layout/shared/variable_picker_sheet.h"
 #include "ui/layout/editor/property_panel/wrapping_row.h"
-#include "ui/layout/pages/layout_color_picker_dialog.h"
+#include "ui/layout/shared/layout_color_picker_dialog.h"
 #include "ui/layout/runtime/state_value.h"
 #include "ui/widgets/material_icon.h"
 

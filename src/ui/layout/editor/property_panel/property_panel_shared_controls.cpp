@@ -7,7 +7,7 @@
 
 #include "core/layout/editor/panel_picker_lists.h"
 #include "ui/base/theme.h"
-#include "ui/layout/pages/layout_color_picker_dialog.h"
+#include "ui/layout/shared/layout_color_picker_dialog.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/toggle_switch.h"

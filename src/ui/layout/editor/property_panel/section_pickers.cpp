@@ -3,8 +3,8 @@
 #include "core/remotes/hub/remote_hub_store.h"
 #include "ui/base/theme.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
-#include "ui/layout/editor/property_panel/variable_picker_field.h"
-#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
+#include "ui/layout/shared/variable_picker_field.h"
+#include "ui/layout/shared/variable_picker_sheet.h"
 #include "ui/widgets/ip_addr_helper.h"
 
 #include <QComboBox>

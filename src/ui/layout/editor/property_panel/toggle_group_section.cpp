@@ -7,8 +7,8 @@
 #include "ui/layout/editor/property_panel/custom_value_mapping_rows.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
-#include "ui/layout/editor/property_panel/variable_picker_field.h"
-#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
+#include "ui/layout/shared/variable_picker_field.h"
+#include "ui/layout/shared/variable_picker_sheet.h"
 
 #include <QFrame>
 #include <QPlainTextEdit>

@@ -15,10 +15,10 @@
 #include "ui/base/theme.h"
 #include "ui/layout/editor/property_panel/color_swatch_button.h"
 #include "ui/layout/editor/property_panel/command_field_frame.h"
-#include "ui/layout/editor/property_panel/variable_picker_field.h"
-#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
+#include "ui/layout/shared/variable_picker_field.h"
+#include "ui/layout/shared/variable_picker_sheet.h"
 #include "ui/layout/editor/property_panel/wrapping_row.h"
-#include "ui/layout/pages/layout_color_picker_dialog.h"
+#include "ui/layout/shared/layout_color_picker_dialog.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QCheckBox>

@@ -8,8 +8,8 @@
 #include "support/ui/property_panel_host.h"
 #include "support/ui/text_fit.h"
 #include "ui/base/theme.h"
-#include "ui/layout/editor/property_panel/variable_picker_field.h"
-#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
+#include "ui/layout/shared/variable_picker_field.h"
+#include "ui/layout/shared/variable_picker_sheet.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -11,7 +11,7 @@
 #include "ui/layout/editor/property_panel/color_swatch_button.h"
 #include "ui/layout/editor/property_panel/property_panel_field_help.h"
 #include "ui/layout/editor/property_panel/property_panel_help_label.h"
-#include "ui/layout/pages/layout_color_picker_dialog.h"
+#include "ui/layout/shared/layout_color_picker_dialog.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>

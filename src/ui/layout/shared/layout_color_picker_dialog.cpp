@@ -1,4 +1,4 @@
-#include "ui/layout/pages/layout_color_picker_dialog.h"
+#include "ui/layout/shared/layout_color_picker_dialog.h"
 
 #include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"

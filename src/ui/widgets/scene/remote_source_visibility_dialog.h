@@ -2,7 +2,7 @@
 
 // The choice of the visible sources: one check box per source, "Select all",
 // "Select none", and Apply or Cancel. It keeps its own copy of the flags.
-#include "ui/remotes/remote_source_chip_bar.h"
+#include "ui/widgets/scene/remote_source_chip_bar.h"
 
 #include <QDialog>
 

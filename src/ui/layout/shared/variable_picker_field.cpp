@@ -1,7 +1,7 @@
-#include "ui/layout/editor/property_panel/variable_picker_field.h"
+#include "ui/layout/shared/variable_picker_field.h"
 
 #include "ui/base/theme.h"
-#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
+#include "ui/layout/shared/variable_picker_sheet.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
-#include "ui/remotes/remote_source_chip_bar.h"
+#include "ui/widgets/scene/remote_source_chip_bar.h"
 
 #include "ui/base/theme.h"
-#include "ui/remotes/remote_source_visibility_dialog.h"
+#include "ui/widgets/scene/remote_source_visibility_dialog.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/matrix/flow_layout.h"

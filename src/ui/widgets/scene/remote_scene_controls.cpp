@@ -1,4 +1,4 @@
-#include "ui/remotes/remote_scene_controls.h"
+#include "ui/widgets/scene/remote_scene_controls.h"
 
 #include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"

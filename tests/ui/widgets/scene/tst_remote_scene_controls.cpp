@@ -2,8 +2,8 @@
 // canvas's geometry and marks, the layout choice and the apply bar.
 #include "support/test_env.h"
 #include "ui/base/theme.h"
-#include "ui/remotes/remote_scene_controls.h"
-#include "ui/remotes/remote_source_chip_bar.h"
+#include "ui/widgets/scene/remote_scene_controls.h"
+#include "ui/widgets/scene/remote_source_chip_bar.h"
 
 #include <QApplication>
 #include <QComboBox>

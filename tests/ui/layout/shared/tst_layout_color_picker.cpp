@@ -4,7 +4,7 @@
 #include "support/test_env.h"
 #include "support/wait_task.h"
 #include "ui/base/theme.h"
-#include "ui/layout/pages/layout_color_picker_dialog.h"
+#include "ui/layout/shared/layout_color_picker_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

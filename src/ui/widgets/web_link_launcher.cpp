@@ -1,4 +1,4 @@
-#include "ui/home/web_link_launcher.h"
+#include "ui/widgets/web_link_launcher.h"
 
 #include "core/services/service_provider.h"
 #include "core/remotes/web_link_data.h"

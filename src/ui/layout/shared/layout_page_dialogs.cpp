@@ -1,4 +1,4 @@
-#include "ui/layout/page/layout_page_dialogs.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
 
 #include "core/layout/document/page_configuration.h"
 

@@ -1,4 +1,4 @@
-#include "ui/home/home_assets.h"
+#include "ui/widgets/home_assets.h"
 
 #include "core/app/app_context.h"
 #include "core/data/asset_files.h"

@@ -4,7 +4,7 @@
 // presets with a transparent choice, a preview, a saturation and brightness
 // square, a hue bar, an opacity slider and a hex field, all kept in step.
 // OK gives the chosen colour (a transparent one included), Cancel none.
-#include "ui/layout/pages/layout_color.h"
+#include "ui/layout/shared/layout_color.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>

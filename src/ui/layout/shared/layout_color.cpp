@@ -1,4 +1,4 @@
-#include "ui/layout/pages/layout_color.h"
+#include "ui/layout/shared/layout_color.h"
 
 #include <algorithm>
 #include <cctype>

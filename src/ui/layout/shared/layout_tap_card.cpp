@@ -1,4 +1,4 @@
-#include "ui/layout/macros/layout_tap_card.h"
+#include "ui/layout/shared/layout_tap_card.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "ui/layout/editor/property_panel/variable_picker_sheet.h"
+#include "ui/layout/shared/variable_picker_sheet.h"
 
 #include "ui/base/empty_layout.h"
 #include "ui/base/theme.h"

@@ -3,8 +3,8 @@
 #include "support/test_env.h"
 #include "support/wait_task.h"
 #include "ui/base/theme.h"
-#include "ui/remotes/remote_source_chip_bar.h"
-#include "ui/remotes/remote_source_visibility_dialog.h"
+#include "ui/widgets/scene/remote_source_chip_bar.h"
+#include "ui/widgets/scene/remote_source_visibility_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
