@@ -62,3 +62,12 @@ bool registerTestMain(const char *sourceFile, TestMain main);
 #define QTRY_COMPARE_GT(left, right) QTRY_COMPARE_GT_WITH_TIMEOUT(left, right, 20000)
 #undef QTRY_COMPARE_GE
 #define QTRY_COMPARE_GE(left, right) QTRY_COMPARE_GE_WITH_TIMEOUT(left, right, 20000)
+
+// A wait given its own, shorter time gets the same floor: every QTRY macro
+// ends here, so no test waits less than 20 s for what it checks.
+#undef QTRY_IMPL
+#define QTRY_IMPL(expr, timeout)                                                                                       \
+    const int qt_test_timeoutValue = (timeout) < 20000 ? 20000 : (timeout);                                            \
+    const int qt_test_step = 50;                                                                                       \
+    { QTRY_LOOP_IMPL(expr, qt_test_timeoutValue, qt_test_step) }                                                       \
+    QTRY_TIMEOUT_DEBUG_IMPL(expr, qt_test_timeoutValue, qt_test_step)

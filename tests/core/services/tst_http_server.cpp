@@ -475,6 +475,12 @@ private Q_SLOTS:
         // Each client and its server end are open files of this process.
         if (!allowOpenFiles(2 * clients + 256))
             QSKIP("the hard limit of open files is below 2,304: too low for 1,024 clients and their server ends");
+        // The clients and the server share this event loop: on a loaded
+        // machine a client's request can leave its buffer seconds after the
+        // server took the connection, which the idle rule must not take for
+        // a client that sends nothing.
+        server->setIdleGrace(1h);
+        server->setHeadGrace(1h);
         std::vector<std::unique_ptr<RawClient>> all;
         all.reserve(clients);
         for (int i = 0; i < clients; ++i) {

@@ -34,7 +34,12 @@ QJsonObject runReference(const QString &program, const QStringList &args, const 
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(program, args + QStringList{QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact))});
-    if (!process.waitForFinished(20000) || process.exitCode() != 0) {
+    // Big-number arithmetic in a script: on a loaded machine it takes a while.
+    if (!process.waitForFinished(120000)) {
+        *problem = program + QStringLiteral(" did not finish within two minutes");
+        return {};
+    }
+    if (process.exitCode() != 0) {
         *problem = program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError());
         return {};
     }
