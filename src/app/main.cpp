@@ -14,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    kelzo::startupMark(QStringLiteral("main"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelzo_control"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelzo Control"));
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     kelzo::installLogHandler();
     kelzo::applyTheme(app);
     kelzo::AppContext context;
+    kelzo::startupMark(QStringLiteral("context made"));
     kelzo::registerPlatformServices(context);
     kelzo::SessionWatch session;
     QObject::connect(&session, &kelzo::SessionWatch::awayChanged, &context.lifecycle(),
@@ -40,11 +42,13 @@ int main(int argc, char **argv)
 
     std::unique_ptr<kelzo::MainWindow> window;
     QCoro::connect(kelzo::runStartup(context), &app, [&context, &window, &starting](const kelzo::StartupReport &) {
+        kelzo::startupMark(QStringLiteral("start-up sequence done"));
         window = std::make_unique<kelzo::MainWindow>(context);
         if (starting->isVisible())
             window->setGeometry(starting->geometry());
         window->show();
         starting.reset();
+        kelzo::startupMark(QStringLiteral("main window shown"));
     });
     const int code = app.exec();
     window.reset();

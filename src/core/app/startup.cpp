@@ -17,9 +17,34 @@
 #include "core/streams/stream_engine_registry.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <exception>
 
 namespace kelzo {
+
+Q_LOGGING_CATEGORY(startupLog, "kelzo.startup", QtInfoMsg)
+
+namespace {
+// Started while the libraries load, before main runs.
+const QElapsedTimer startupMarkClock = [] {
+    QElapsedTimer clock;
+    clock.start();
+    return clock;
+}();
+} // namespace
+
+// Straight to standard error, past the log's budget: a burst of other lines
+// in the same second must not swallow the marks a measurement waits for.
+void startupMark(const QString &what)
+{
+    if (!startupLog().isDebugEnabled())
+        return;
+    const QByteArray line =
+        QStringLiteral("[startup] %1 at %2 ms\n").arg(what).arg(startupMarkClock.elapsed()).toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
 
 QCoro::Task<StartupReport> runStartup(AppContext &context)
 {

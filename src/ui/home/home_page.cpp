@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/app/device_route_guard_state.h"
+#include "core/app/startup.h"
 #include "core/common/detach.h"
 #include "core/common/signal_latch.h"
 #include "core/data/app_data.h"
@@ -206,6 +207,13 @@ EmptyHomeWidget::EmptyHomeWidget(AppContext &context, HomePageController *contro
                  [this] { openCatalogDocument(m_context, this); });
     layout->addStretch(1);
     scroll->setWidget(centred(column, 400, scroll));
+}
+
+void EmptyHomeWidget::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!std::exchange(m_paintMarked, true))
+        startupMark(QStringLiteral("home list painted, 0 rows"));
 }
 
 // ---- page ----
