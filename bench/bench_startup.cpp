@@ -58,6 +58,7 @@ constexpr auto kSample = std::chrono::milliseconds(50);
 constexpr auto kGiveUp = std::chrono::seconds(90);
 const char *const kPaintMark = "[startup] home list painted";
 const char *const kBareMark = "[startup] bare window painted";
+const char *const kMainMark = "[startup] main at";
 
 // --- filling a store (run as a child, in the environment the program gets) ---
 
@@ -224,6 +225,8 @@ bool drain(int fd, std::string &pending, F onLine)
 }
 
 struct Run {
+    // From the spawn to the program's first line (its main), and to the paint.
+    double main_ms = -1;
     double paint_ms = -1;
     double cpu_s = 0;
     long rss_kb = 0;
@@ -247,6 +250,8 @@ std::optional<Run> measure(const std::vector<std::string> &args, const std::vect
         run.lastLines.push_back(line);
         if (run.lastLines.size() > 20)
             run.lastLines.erase(run.lastLines.begin());
+        if (run.main_ms < 0 && line.find(kMainMark) != std::string::npos)
+            run.main_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (run.paint_ms < 0 && line.find(mark) != std::string::npos) {
             run.paint_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             run.markLine = line;
@@ -458,8 +463,9 @@ int main(int argc, char **argv)
             if (!r)
                 return 1;
             series[devices].add(*r);
-            std::printf("round %d  program, %4d dev paint %7.1f ms  cpu %6.2f s  rss %7ld kB  log lines %5d  (%s)\n",
-                        round, devices, r->paint_ms, r->cpu_s, r->rss_kb, r->logLines, r->markLine.c_str());
+            std::printf("round %d  program, %4d dev paint %7.1f ms  cpu %6.2f s  rss %7ld kB  main at %5.1f ms  log lines "
+                        "%5d  (%s)\n",
+                        round, devices, r->paint_ms, r->cpu_s, r->rss_kb, r->main_ms, r->logLines, r->markLine.c_str());
         }
         std::fflush(stdout);
     }
