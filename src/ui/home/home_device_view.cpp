@@ -29,6 +29,7 @@ HomeDeviceView::HomeDeviceView(HomeDeviceModel *model, const AppPaths &paths, QW
     setProperty("ringsItsRows", true);
     setModel(m_model);
     setItemDelegate(m_delegate);
+    m_delegate->setRowDrawn([this](int row) { m_model->rowShown(row); });
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
