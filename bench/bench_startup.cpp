@@ -121,10 +121,8 @@ struct Child {
 
 enum class Errors { read, dropped };
 
-// Standard output goes nowhere, standard error to `Child::err` or nowhere;
-// `keepFd` (when not -1) stays open in the child.
-Child spawn(const std::vector<std::string> &args, const std::vector<std::string> &env, Errors errors = Errors::read,
-            int keepFd = -1)
+// Standard output goes nowhere, standard error to `Child::err` or nowhere.
+Child spawn(const std::vector<std::string> &args, const std::vector<std::string> &env, Errors errors = Errors::read)
 {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -136,8 +134,6 @@ Child spawn(const std::vector<std::string> &args, const std::vector<std::string>
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     else
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (keepFd >= 0)
-        fcntl(keepFd, F_SETFD, 0);
     std::vector<char *> argv;
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
@@ -274,7 +270,9 @@ std::optional<Run> measure(const std::vector<std::string> &args, const std::vect
         nextSample += kSample;
         int status = 0;
         if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
-            std::fprintf(stderr, "%s ended before it was idle (status %d)\n", args[0].c_str(), status);
+            std::fprintf(stderr, "%s ended before it was idle (status %d); its last lines:\n", args[0].c_str(), status);
+            for (const std::string &line : run.lastLines)
+                std::fprintf(stderr, "  %s\n", line.c_str());
             child.pid = -1;
             stop(child);
             return std::nullopt;
@@ -315,26 +313,31 @@ public:
     XServer &operator=(const XServer &) = delete;
     ~XServer() { stop(m_server); }
 
-    // The display's name, empty when it did not start.
+    // The display's name, empty when it did not start. A number of its own,
+    // well away from the displays test runs pick.
     std::string start()
     {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return {};
-        m_server = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
-                          "-nolisten", "tcp", "-noreset"},
-                         {"PATH=/usr/bin:/bin"}, Errors::dropped, fds[1]);
-        close(fds[1]);
-        std::string name;
-        char buffer[32] = {};
-        pollfd p{fds[0], POLLIN, 0};
-        if (m_server.pid > 0 && poll(&p, 1, 20000) > 0) {
-            const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-            if (n > 0)
-                name = ":" + std::string(buffer, size_t(n)).substr(0, std::string(buffer, size_t(n)).find('\n'));
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int number = 200 + (getpid() + attempt * 7) % 500;
+            const std::string name = ":" + std::to_string(number);
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0)
+                continue;
+            m_server = spawn({"/usr/bin/Xvfb", name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"},
+                             {"PATH=/usr/bin:/bin"}, Errors::dropped);
+            const Clock::time_point begin = Clock::now();
+            while (Clock::now() - begin < std::chrono::seconds(20)) {
+                if (waitpid(m_server.pid, nullptr, WNOHANG) == m_server.pid) {
+                    m_server.pid = -1;
+                    break;
+                }
+                if (access(socket.c_str(), F_OK) == 0)
+                    return name;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            stop(m_server);
         }
-        close(fds[0]);
-        return name;
+        return {};
     }
 
 private:
