@@ -49,7 +49,10 @@ void startupMark(const QString &what)
 QCoro::Task<StartupReport> runStartup(AppContext &context)
 {
     StartupReport report;
-    auto done = [&report](const QString &step) { report.completed.append(step); };
+    auto done = [&report](const QString &step) {
+        report.completed.append(step);
+        startupMark(step);
+    };
     [[maybe_unused]] auto skip = [&report](const QString &step) {
         report.skipped.append(step);
         qInfo().noquote() << "Start-up: " + step + " is not part of this build yet - skipped";

@@ -406,6 +406,7 @@ QCoro::Task<> MyHomePage::completeInitialHomeLoad()
     co_await m_controller->init();
     if (!self)
         co_return;
+    startupMark(QStringLiteral("home list loaded"));
     const QString modeKey = kSingleDeviceModeKey;
     const bool mode = co_await m_context.settings().getBool(modeKey);
     if (!self)
