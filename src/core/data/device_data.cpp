@@ -10,9 +10,11 @@
 #include "core/data/store_log.h"
 #include "platform/app_paths.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QFile>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -21,6 +23,14 @@ namespace kelzo {
 
 namespace {
 QString what(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// Fewer records than this are read on the loop: handing them to other threads would cost more.
+constexpr size_t kRecordsReadOnTheLoop = 200;
+
+struct StoredDeviceRead {
+    std::optional<DeviceItem> item;
+    QString error;
+};
 } // namespace
 
 DeviceData::DeviceData(ServiceProvider &context) : m_context(context), m_state(std::make_unique<device_store::State>()) {}
@@ -90,18 +100,38 @@ QCoro::Task<bool> DeviceData::runLoad()
         deviceListVersion.increment();
         co_return false;
     }
-    const std::vector<KvEntry> entries = s.devices->entries();
-    QList<DeviceItem> loaded;
-    loaded.reserve(qsizetype(entries.size()));
-    for (const KvEntry &entry : entries) {
+    std::vector<KvStoredEntry> stored = s.devices->storedEntries();
+    const KvDecoder decode = s.devices->decoder();
+    const auto readRecord = [decode](const KvStoredEntry &entry) {
+        StoredDeviceRead read;
         try {
-            if (!entry.value)
-                throw KelzoException(entry.error);
-            // The box already yields decoded maps; no text round trip is needed.
-            loaded.append(DeviceItem::fromMap(*entry.value));
+            read.item = DeviceItem::fromMap(decode(entry.key, entry.stored));
         } catch (const std::exception &e) {
-            storeWarn(QStringLiteral("Error parsing device item: ") + what(e));
+            read.error = what(e);
         }
+        return read;
+    };
+    // Opening and reading the records is most of what a long list costs at
+    // start: such a list is read on the pool's threads while the loop goes on.
+    QList<StoredDeviceRead> reads;
+    if (stored.size() < kRecordsReadOnTheLoop) {
+        reads.reserve(qsizetype(stored.size()));
+        for (const KvStoredEntry &entry : stored)
+            reads.append(readRecord(entry));
+    } else {
+        QFuture<StoredDeviceRead> reading = QtConcurrent::mapped(std::move(stored), readRecord);
+        co_await qCoro(reading).waitForFinished();
+        if (alive.expired())
+            co_return false;
+        reads = reading.results();
+    }
+    QList<DeviceItem> loaded;
+    loaded.reserve(reads.size());
+    for (StoredDeviceRead &read : reads) {
+        if (read.item)
+            loaded.append(std::move(*read.item));
+        else
+            storeWarn(QStringLiteral("Error parsing device item: ") + read.error);
     }
     allDevices = std::move(loaded);
     co_await ensureListOrderDensified();

@@ -55,6 +55,14 @@ class TestDeviceStore : public QObject, protected test::RestartableSandbox
         for (DeviceItem &d : items)
             devices().devicesBox()->put(d.id.get(), d.toMap());
     }
+    // Many records in one write.
+    void storeMany(const QList<DeviceItem> &items)
+    {
+        std::vector<std::pair<KvKey, Json>> batch;
+        for (const DeviceItem &d : items)
+            batch.emplace_back(d.id.get(), d.toMap());
+        devices().devicesBox()->putAll(batch);
+    }
 
 private Q_SLOTS:
     void init()
@@ -255,6 +263,39 @@ private Q_SLOTS:
         QVERIFY(devices().devicesBox()->get(qint64(1)).has_value());
     }
 
+    // A short list and a long one (read on other threads) load alike: every
+    // readable record, each unreadable value logged and skipped.
+    void listsOfAnyLengthLoadInKeyOrder_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::newRow("short") << 12;
+        QTest::newRow("long") << 900;
+    }
+    void listsOfAnyLengthLoadInKeyOrder()
+    {
+        QFETCH(int, records);
+        QList<DeviceItem> items;
+        QList<qint64> readable;
+        for (int i = 0; i < records; ++i) {
+            items << deviceRecord(i, QStringLiteral("Device %1").arg(i), records - i);
+            if (i != 3 && i != records - 2)
+                readable << i;
+        }
+        storeMany(items);
+        devices().devicesBox()->put(qint64(3), Json("not a record"));
+        devices().devicesBox()->put(qint64(records - 2), Json::array());
+        test::LogCapture log;
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QList<qint64> loaded = ids(devices().allDevices);
+        std::sort(loaded.begin(), loaded.end());
+        QCOMPARE(loaded, readable);
+        QCOMPARE(log.lines().filter(QStringLiteral("Error parsing device item: ")).size(), 2);
+        const DeviceItem &first = *std::find_if(devices().allDevices.cbegin(), devices().allDevices.cend(),
+                                                [](const DeviceItem &d) { return d.id.get() == 0; });
+        QCOMPARE(first.tag.get(), items.first().tag.get());
+        QCOMPARE(first.password, items.first().password);
+    }
+
     // Records the catalog does not know are kept (a newer peer may have sent
     // them) and marked; known ones are repaired.
     void catalogCheckKeepsUnknownModels()
@@ -313,7 +354,7 @@ private Q_SLOTS:
             d.displayName = i >= correct + unknownModel ? QStringLiteral("old name") : product->displayName;
             records << d;
         }
-        store(records);
+        storeMany(records);
         QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
         const int versionBefore = devices().deviceListVersion.value();
 
