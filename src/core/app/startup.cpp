@@ -46,7 +46,7 @@ void startupMark(const QString &what)
     std::fflush(stderr);
 }
 
-QCoro::Task<StartupReport> runStartup(AppContext &context)
+QCoro::Task<StartupReport> runStartup(AppContext &context, std::function<void()> screensReady)
 {
     StartupReport report;
     auto done = [&report](const QString &step) {
@@ -90,6 +90,8 @@ QCoro::Task<StartupReport> runStartup(AppContext &context)
     // 6.
     context.home().singleDeviceModeAtLaunch = co_await context.settings().getBool(QStringLiteral("single_device_mode_enabled"));
     done(QStringLiteral("single-device mode"));
+    if (screensReady)
+        screensReady();
 
     // 7. The agent server; any failure leaves the application running without it.
     try {

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QLoggingCategory>
 #include <QStringList>
+#include <functional>
 
 namespace kelzo {
 
@@ -23,6 +24,9 @@ struct StartupReport {
 };
 
 // Fills the context's route guard and the home list's launch mode as it goes.
-QCoro::Task<StartupReport> runStartup(AppContext &context);
+// `screensReady` runs once the steps the screens read have run, before the
+// agent server's step: reading that server's settings may wait on the secret
+// service (an unlock prompt), and the window shows meanwhile.
+QCoro::Task<StartupReport> runStartup(AppContext &context, std::function<void()> screensReady = {});
 
 } // namespace kelzo
