@@ -556,6 +556,26 @@ private Q_SLOTS:
         QVERIFY2(probed.size() < kRecords / 2, qPrintable(QString::number(probed.size())));
     }
 
+    // A reload hands its rows to the views before the catalog check reads
+    // every record; the check's outcome follows when it ends.
+    void rowsShowBeforeTheCatalogCheck()
+    {
+        test::HomeFixture home;
+        home.store({homeRecord(1, "A", "612", 612, 0), homeRecord(2, "B", "612", 612, 1)});
+        test::LogCapture log;
+        HomePageController controller(home.context(), nullptr);
+        int checkLinesAtFirstRows = -1;
+        connect(&controller, &HomePageController::updated, this, [&](const QStringList &channels) {
+            if (checkLinesAtFirstRows < 0 && channels.contains(kDeviceListChannel) && !controller.homeDevices.isEmpty())
+                checkLinesAtFirstRows = int(log.lines().filter(QStringLiteral("checkDbEntries")).size());
+        });
+        test::waitTask(controller.init());
+        QCOMPARE(checkLinesAtFirstRows, 0);
+        QVERIFY(log.contains(QStringLiteral("checkDbEntries - checked 2 devices")));
+        QCOMPARE(controller.homeDevices.size(), 2);
+        QVERIFY(!controller.products.isEmpty());
+    }
+
     void editOpensTheAddRouteWithTheCatalogPasswordFlag_data()
     {
         QTest::addColumn<QString>("kvId");
