@@ -31,6 +31,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <optional>
@@ -51,7 +52,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kStoreSizes[] = {0, 500, 5000};
-// Quiet for this long, using at most kIdleCpuS of CPU: the process is idle.
+// Quiet for this long, using at most kIdleCpuS of CPU with no thread
+// waiting for a processor: the process is idle.
 constexpr auto kIdleWindow = std::chrono::milliseconds(1000);
 constexpr double kIdleCpuS = 0.02;
 constexpr auto kSample = std::chrono::milliseconds(50);
@@ -186,6 +188,33 @@ double cpuSeconds(pid_t pid)
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+// Whether a thread of it runs or waits for a processor: on a loaded machine a
+// starved process uses little CPU without being idle.
+bool anyThreadRunnable(pid_t pid)
+{
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR *tasks = opendir(folder.c_str());
+    if (!tasks)
+        return false;
+    bool runnable = false;
+    while (dirent *task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        FILE *f = std::fopen((folder + "/" + task->d_name + "/stat").c_str(), "r");
+        if (!f)
+            continue;
+        char buffer[1024];
+        const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+        std::fclose(f);
+        buffer[n] = 0;
+        const char *p = std::strrchr(buffer, ')');
+        if (p && p[1] == ' ' && p[2] == 'R')
+            runnable = true;
+    }
+    closedir(tasks);
+    return runnable;
+}
+
 long residentKb(pid_t pid)
 {
     FILE *f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
@@ -253,8 +282,13 @@ std::optional<Run> measure(const std::vector<std::string> &args, const std::vect
             run.markLine = line;
         }
     };
-    // Samples of (time, CPU seconds), to find a quiet window after the mark.
-    std::vector<std::pair<Clock::time_point, double>> samples;
+    // Samples after the mark, to find a quiet window.
+    struct Sample {
+        Clock::time_point at;
+        double cpu_s;
+        bool runnable;
+    };
+    std::vector<Sample> samples;
     Clock::time_point nextSample = start;
     while (Clock::now() - start < kGiveUp) {
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextSample - Clock::now());
@@ -280,14 +314,15 @@ std::optional<Run> measure(const std::vector<std::string> &args, const std::vect
         if (run.paint_ms < 0)
             continue;
         const Clock::time_point now = Clock::now();
-        samples.emplace_back(now, cpuSeconds(child.pid));
+        samples.push_back({now, cpuSeconds(child.pid), anyThreadRunnable(child.pid)});
         const auto windowStart = std::find_if(samples.begin(), samples.end(),
-                                              [&](const auto &s) { return now - s.first <= kIdleWindow; });
-        if (windowStart == samples.begin() || now - std::prev(windowStart)->first < kIdleWindow)
+                                              [&](const Sample &s) { return now - s.at <= kIdleWindow; });
+        if (windowStart == samples.begin() || now - std::prev(windowStart)->at < kIdleWindow)
             continue;
-        const auto &[then, cpuThen] = *std::prev(windowStart);
-        if (samples.back().second - cpuThen <= kIdleCpuS) {
-            run.cpu_s = cpuThen;
+        const Sample &then = *std::prev(windowStart);
+        const bool ran = std::any_of(std::prev(windowStart), samples.end(), [](const Sample &s) { return s.runnable; });
+        if (!ran && samples.back().cpu_s - then.cpu_s <= kIdleCpuS) {
+            run.cpu_s = then.cpu_s;
             run.rss_kb = residentKb(child.pid);
             if (readable)
                 drain(child.err, pending, onLine);
