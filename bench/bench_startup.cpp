@@ -12,7 +12,8 @@
 // leaves the machine). Each program runs without a session bus, so the
 // store's key is kept in the private key file, the same at every start.
 //
-//   bench_startup [--rounds N]
+//   bench_startup [--rounds N] [--program PATH]
+// (--program: another build of the program, to set against this one.)
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
@@ -419,8 +420,14 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--fill") == 0)
         return fillStore(std::atoi(argv[2]), dataRoot);
     int rounds = 5;
-    if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0)
-        rounds = std::max(1, std::atoi(argv[2]));
+    std::string programPath = KELZO_BENCH_PROGRAM;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--program") == 0)
+            programPath = argv[i + 1];
+    }
+    std::printf("program %s\n", programPath.c_str());
 
     XServer display;
     std::string displayName = qEnvironmentVariable("DISPLAY").toStdString();
@@ -473,7 +480,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    const std::vector<std::string> program{KELZO_BENCH_PROGRAM};
+    const std::vector<std::string> program{programPath};
     const std::vector<std::string> bare{KELZO_BENCH_BARE_WINDOW};
     const std::vector<std::string> bareEnv = environmentIn(root.path() + QStringLiteral("/home-bare"));
 
