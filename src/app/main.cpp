@@ -14,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    kelzo::startupMark(QStringLiteral("main"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelzo_control"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelzo Control"));
@@ -24,14 +25,16 @@ int main(int argc, char **argv)
     kelzo::installLogHandler();
     kelzo::applyTheme(app);
     kelzo::AppContext context;
+    kelzo::startupMark(QStringLiteral("context made"));
     kelzo::registerPlatformServices(context);
     kelzo::SessionWatch session;
     QObject::connect(&session, &kelzo::SessionWatch::awayChanged, &context.lifecycle(),
                      &kelzo::AppLifecycle::setSessionAway);
 
     // The root page reads what start-up loaded, so the main window is made
-    // after it; start-up may wait on the desktop's secret service (an unlock
-    // prompt, a service that never answers), so a plain window shows at once.
+    // once the steps it reads have run; start-up may wait on the desktop's
+    // secret service (an unlock prompt, a service that never answers), so a
+    // plain window shows at once.
     auto starting = std::make_unique<QLabel>(QStringLiteral("Starting Kelzo Control…"));
     starting->setWindowTitle(QStringLiteral("Kelzo Control"));
     starting->setAlignment(Qt::AlignCenter);
@@ -39,13 +42,16 @@ int main(int argc, char **argv)
     starting->show();
 
     std::unique_ptr<kelzo::MainWindow> window;
-    QCoro::connect(kelzo::runStartup(context), &app, [&context, &window, &starting](const kelzo::StartupReport &) {
+    auto showWindow = [&context, &window, &starting] {
         window = std::make_unique<kelzo::MainWindow>(context);
         if (starting->isVisible())
             window->setGeometry(starting->geometry());
         window->show();
         starting.reset();
-    });
+        kelzo::startupMark(QStringLiteral("main window shown"));
+    };
+    QCoro::connect(kelzo::runStartup(context, showWindow), &app,
+                   [](const kelzo::StartupReport &) { kelzo::startupMark(QStringLiteral("start-up sequence done")); });
     const int code = app.exec();
     window.reset();
     starting.reset();

@@ -6,8 +6,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
-#include <mpv/client.h>
-#include <mpv/render.h>
+#include "platform/mpv_library.h"
 
 namespace kelzo {
 
@@ -49,7 +48,7 @@ void setKeyValueOption(mpv_handle *mpv, const char *name, const QHash<QString, Q
     mpv_node node;
     node.format = MPV_FORMAT_NODE_MAP;
     node.u.list = &list;
-    if (mpv_set_option(mpv, name, MPV_FORMAT_NODE, &node) < 0)
+    if (mpvLibrary().mpv_set_option(mpv, name, MPV_FORMAT_NODE, &node) < 0)
         qDebug().noquote() << "[mpv] could not set" << name;
 }
 
@@ -67,7 +66,7 @@ void setStringListOption(mpv_handle *mpv, const char *name, const QStringList &v
     mpv_node node;
     node.format = MPV_FORMAT_NODE_ARRAY;
     node.u.list = &list;
-    mpv_set_option(mpv, name, MPV_FORMAT_NODE, &node);
+    mpvLibrary().mpv_set_option(mpv, name, MPV_FORMAT_NODE, &node);
 }
 
 QString secondsFromMicroseconds(const QString &us)
@@ -86,7 +85,7 @@ void MpvEnginePlayer::setLogHandler(streams::EngineLogHandler handler)
 
 MpvEnginePlayer::MpvEnginePlayer()
 {
-    m_mpv = mpv_create();
+    m_mpv = mpvLibrary().mpv_create();
     if (!m_mpv)
         throw KelzoException(QStringLiteral("mpv_create failed"));
     // A player for network previews only: no configuration files, scripts,
@@ -97,35 +96,35 @@ MpvEnginePlayer::MpvEnginePlayer()
         {"keep-open", "no"}, {"audio-display", "no"}, {"ao", "null"}, {"load-unsafe-playlists", "no"},
     };
     for (const auto &option : fixed)
-        mpv_set_option_string(m_mpv, option[0], option[1]);
-    if (mpv_initialize(m_mpv) < 0) {
-        mpv_terminate_destroy(m_mpv);
+        mpvLibrary().mpv_set_option_string(m_mpv, option[0], option[1]);
+    if (mpvLibrary().mpv_initialize(m_mpv) < 0) {
+        mpvLibrary().mpv_terminate_destroy(m_mpv);
         m_mpv = nullptr;
         throw KelzoException(QStringLiteral("mpv_initialize failed"));
     }
-    mpv_request_log_messages(m_mpv, "info");
-    mpv_observe_property(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, kCoreIdle, "core-idle", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, kDisplayWidth, "dwidth", MPV_FORMAT_INT64);
-    mpv_observe_property(m_mpv, kDisplayHeight, "dheight", MPV_FORMAT_INT64);
+    mpvLibrary().mpv_request_log_messages(m_mpv, "info");
+    mpvLibrary().mpv_observe_property(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
+    mpvLibrary().mpv_observe_property(m_mpv, kCoreIdle, "core-idle", MPV_FORMAT_FLAG);
+    mpvLibrary().mpv_observe_property(m_mpv, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpvLibrary().mpv_observe_property(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpvLibrary().mpv_observe_property(m_mpv, kDisplayWidth, "dwidth", MPV_FORMAT_INT64);
+    mpvLibrary().mpv_observe_property(m_mpv, kDisplayHeight, "dheight", MPV_FORMAT_INT64);
 
     const char *apiType = MPV_RENDER_API_TYPE_SW;
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(apiType)},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
+    if (mpvLibrary().mpv_render_context_create(&m_render, m_mpv, params) < 0) {
         m_render = nullptr;
         qDebug().noquote() << "[mpv] the software renderer could not be created";
     } else {
-        mpv_render_context_set_update_callback(
+        mpvLibrary().mpv_render_context_set_update_callback(
             m_render,
             [](void *self) {
                 QMetaObject::invokeMethod(static_cast<MpvEnginePlayer *>(self), "renderFrame", Qt::QueuedConnection);
             },
             this);
     }
-    mpv_set_wakeup_callback(
+    mpvLibrary().mpv_set_wakeup_callback(
         m_mpv,
         [](void *self) {
             QMetaObject::invokeMethod(static_cast<MpvEnginePlayer *>(self), "drainEvents", Qt::QueuedConnection);
@@ -251,9 +250,9 @@ void MpvEnginePlayer::setMedia(const QString &url)
 
 bool MpvEnginePlayer::setOption(const char *name, const QString &value)
 {
-    const int rc = mpv_set_option_string(m_mpv, name, value.toUtf8().constData());
+    const int rc = mpvLibrary().mpv_set_option_string(m_mpv, name, value.toUtf8().constData());
     if (rc < 0)
-        qDebug().noquote() << "[mpv] option" << name << "refused:" << mpv_error_string(rc);
+        qDebug().noquote() << "[mpv] option" << name << "refused:" << mpvLibrary().mpv_error_string(rc);
     return rc >= 0;
 }
 
@@ -277,7 +276,7 @@ QCoro::Task<int> MpvEnginePlayer::prepare()
         applyOptions();
         const QByteArray url = m_url.toUtf8();
         const char *command[] = {"loadfile", url.constData(), nullptr};
-        const int rc = mpv_command(m_mpv, command);
+        const int rc = mpvLibrary().mpv_command(m_mpv, command);
         if (rc < 0)
             co_return rc;
         QPointer<MpvEnginePlayer> self(this);
@@ -309,11 +308,11 @@ void MpvEnginePlayer::setPlaybackState(EnginePlaybackState state)
         return;
     if (state == EnginePlaybackState::stopped) {
         const char *command[] = {"stop", nullptr};
-        mpv_command_async(m_mpv, 0, command);
+        mpvLibrary().mpv_command_async(m_mpv, 0, command);
         return;
     }
     int pause = state == EnginePlaybackState::paused ? 1 : 0;
-    mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
+    mpvLibrary().mpv_set_property_async(m_mpv, 0, "pause", MPV_FORMAT_FLAG, &pause);
 }
 
 void MpvEnginePlayer::dispose()
@@ -326,17 +325,17 @@ void MpvEnginePlayer::dispose()
     m_mpv = nullptr;
     m_render = nullptr;
     if (render)
-        mpv_render_context_set_update_callback(render, nullptr, nullptr);
+        mpvLibrary().mpv_render_context_set_update_callback(render, nullptr, nullptr);
     if (mpv)
-        mpv_set_wakeup_callback(mpv, nullptr, nullptr);
+        mpvLibrary().mpv_set_wakeup_callback(mpv, nullptr, nullptr);
     resolveLoad(-1);
     resolveSize(QSize());
     // Tearing mpv down waits for its threads; keep that off the event loop.
     if (mpv)
         (void)QtConcurrent::run([mpv, render] {
             if (render)
-                mpv_render_context_free(render);
-            mpv_terminate_destroy(mpv);
+                mpvLibrary().mpv_render_context_free(render);
+            mpvLibrary().mpv_terminate_destroy(mpv);
         });
 }
 
@@ -361,7 +360,7 @@ void MpvEnginePlayer::resolveSize(QSize size)
 void MpvEnginePlayer::drainEvents()
 {
     while (m_mpv && !m_disposed) {
-        mpv_event *event = mpv_wait_event(m_mpv, 0);
+        mpv_event *event = mpvLibrary().mpv_wait_event(m_mpv, 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
@@ -384,9 +383,9 @@ void MpvEnginePlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_FILE_LOADED: {
         m_loaded = true;
         setStatus(m_status | MediaStatus::loaded);
-        char *vid = mpv_get_property_string(m_mpv, "vid");
+        char *vid = mpvLibrary().mpv_get_property_string(m_mpv, "vid");
         const bool noVideo = !vid || qstrcmp(vid, "no") == 0;
-        mpv_free(vid);
+        mpvLibrary().mpv_free(vid);
         resolveLoad(0);
         if (noVideo)
             resolveSize(QSize());
@@ -460,7 +459,7 @@ void MpvEnginePlayer::renderFrame()
 {
     if (!m_render || m_disposed)
         return;
-    const uint64_t flags = mpv_render_context_update(m_render);
+    const uint64_t flags = mpvLibrary().mpv_render_context_update(m_render);
     if (!(flags & MPV_RENDER_UPDATE_FRAME) || m_displayWidth <= 0 || m_displayHeight <= 0)
         return;
     const QSize size = QSize(m_displayWidth, m_displayHeight)
@@ -477,7 +476,7 @@ void MpvEnginePlayer::renderFrame()
         {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_render(m_render, params) < 0)
+    if (mpvLibrary().mpv_render_context_render(m_render, params) < 0)
         return;
     // The fourth byte comes back undefined; RGB32 wants it opaque.
     for (int y = 0; y < image.height(); ++y) {

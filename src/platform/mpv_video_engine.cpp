@@ -3,7 +3,7 @@
 #include "platform/mpv_engine_player.h"
 
 #include <QDebug>
-#include <mpv/client.h>
+#include "platform/mpv_library.h"
 
 namespace kelzo {
 
@@ -25,19 +25,26 @@ class MpvLogSink : public QObject
 public:
     MpvLogSink()
     {
-        m_mpv = mpv_create();
+        const MpvLibrary *mpv = nullptr;
+        try {
+            mpv = &mpvLibrary();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[mpv]" << QString::fromUtf8(e.what());
+            return;
+        }
+        m_mpv = mpv->mpv_create();
         if (!m_mpv)
             return;
         for (const auto &option : {std::pair{"config", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"terminal", "no"},
                                    {"idle", "yes"}, {"vo", "null"}, {"ao", "null"}})
-            mpv_set_option_string(m_mpv, option.first, option.second);
-        if (mpv_initialize(m_mpv) < 0) {
-            mpv_terminate_destroy(m_mpv);
+            mpv->mpv_set_option_string(m_mpv, option.first, option.second);
+        if (mpv->mpv_initialize(m_mpv) < 0) {
+            mpv->mpv_terminate_destroy(m_mpv);
             m_mpv = nullptr;
             return;
         }
-        mpv_request_log_messages(m_mpv, "info");
-        mpv_set_wakeup_callback(
+        mpv->mpv_request_log_messages(m_mpv, "info");
+        mpv->mpv_set_wakeup_callback(
             m_mpv,
             [](void *self) { QMetaObject::invokeMethod(static_cast<MpvLogSink *>(self), "drain", Qt::QueuedConnection); },
             this);
@@ -47,7 +54,7 @@ private:
     Q_INVOKABLE void drain()
     {
         while (m_mpv) {
-            mpv_event *event = mpv_wait_event(m_mpv, 0);
+            mpv_event *event = mpvLibrary().mpv_wait_event(m_mpv, 0);
             if (!event || event->event_id == MPV_EVENT_NONE)
                 break;
             if (event->event_id != MPV_EVENT_LOG_MESSAGE || !sinkHandler())
@@ -76,11 +83,12 @@ std::unique_ptr<streams::StreamEnginePlayer> MpvVideoEngine::createPlayer()
     return std::make_unique<MpvEnginePlayer>();
 }
 
+// The sink is made with the first player, not here: this runs at start-up,
+// and before a player plays no decoder has anything to say.
 void MpvVideoEngine::setLogHandler(streams::EngineLogHandler handler)
 {
     sinkHandler() = handler;
     MpvEnginePlayer::setLogHandler(std::move(handler));
-    ensureLogSink();
 }
 
 } // namespace kelzo

@@ -17,14 +17,42 @@
 #include "core/streams/stream_engine_registry.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <exception>
 
 namespace kelzo {
 
-QCoro::Task<StartupReport> runStartup(AppContext &context)
+Q_LOGGING_CATEGORY(startupLog, "kelzo.startup", QtInfoMsg)
+
+namespace {
+// Started while the libraries load, before main runs.
+const QElapsedTimer startupMarkClock = [] {
+    QElapsedTimer clock;
+    clock.start();
+    return clock;
+}();
+} // namespace
+
+// Straight to standard error, past the log's budget: a burst of other lines
+// in the same second must not swallow the marks a measurement waits for.
+void startupMark(const QString &what)
+{
+    if (!startupLog().isDebugEnabled())
+        return;
+    const QByteArray line =
+        QStringLiteral("[startup] %1 at %2 ms\n").arg(what).arg(startupMarkClock.elapsed()).toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+QCoro::Task<StartupReport> runStartup(AppContext &context, std::function<void()> screensReady)
 {
     StartupReport report;
-    auto done = [&report](const QString &step) { report.completed.append(step); };
+    auto done = [&report](const QString &step) {
+        report.completed.append(step);
+        startupMark(step);
+    };
     [[maybe_unused]] auto skip = [&report](const QString &step) {
         report.skipped.append(step);
         qInfo().noquote() << "Start-up: " + step + " is not part of this build yet - skipped";
@@ -62,6 +90,8 @@ QCoro::Task<StartupReport> runStartup(AppContext &context)
     // 6.
     context.home().singleDeviceModeAtLaunch = co_await context.settings().getBool(QStringLiteral("single_device_mode_enabled"));
     done(QStringLiteral("single-device mode"));
+    if (screensReady)
+        screensReady();
 
     // 7. The agent server; any failure leaves the application running without it.
     try {

@@ -10,16 +10,27 @@
 #include "core/data/store_log.h"
 #include "platform/app_paths.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QFile>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace kelzo {
 
 namespace {
 QString what(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// Fewer records than this are read on the loop: handing them to other threads would cost more.
+constexpr size_t kRecordsReadOnTheLoop = 200;
+
+struct StoredDeviceRead {
+    std::optional<DeviceItem> item;
+    QString error;
+};
 } // namespace
 
 DeviceData::DeviceData(ServiceProvider &context) : m_context(context), m_state(std::make_unique<device_store::State>()) {}
@@ -89,18 +100,38 @@ QCoro::Task<bool> DeviceData::runLoad()
         deviceListVersion.increment();
         co_return false;
     }
-    const std::vector<KvEntry> entries = s.devices->entries();
-    QList<DeviceItem> loaded;
-    loaded.reserve(qsizetype(entries.size()));
-    for (const KvEntry &entry : entries) {
+    std::vector<KvStoredEntry> stored = s.devices->storedEntries();
+    const KvDecoder decode = s.devices->decoder();
+    const auto readRecord = [decode](const KvStoredEntry &entry) {
+        StoredDeviceRead read;
         try {
-            if (!entry.value)
-                throw KelzoException(entry.error);
-            // The box already yields decoded maps; no text round trip is needed.
-            loaded.append(DeviceItem::fromMap(*entry.value));
+            read.item = DeviceItem::fromMap(decode(entry.key, entry.stored));
         } catch (const std::exception &e) {
-            storeWarn(QStringLiteral("Error parsing device item: ") + what(e));
+            read.error = what(e);
         }
+        return read;
+    };
+    // Opening and reading the records is most of what a long list costs at
+    // start: such a list is read on the pool's threads while the loop goes on.
+    QList<StoredDeviceRead> reads;
+    if (stored.size() < kRecordsReadOnTheLoop) {
+        reads.reserve(qsizetype(stored.size()));
+        for (const KvStoredEntry &entry : stored)
+            reads.append(readRecord(entry));
+    } else {
+        QFuture<StoredDeviceRead> reading = QtConcurrent::mapped(std::move(stored), readRecord);
+        co_await qCoro(reading).waitForFinished();
+        if (alive.expired())
+            co_return false;
+        reads = reading.results();
+    }
+    QList<DeviceItem> loaded;
+    loaded.reserve(reads.size());
+    for (StoredDeviceRead &read : reads) {
+        if (read.item)
+            loaded.append(std::move(*read.item));
+        else
+            storeWarn(QStringLiteral("Error parsing device item: ") + read.error);
     }
     allDevices = std::move(loaded);
     co_await ensureListOrderDensified();
@@ -259,92 +290,155 @@ QCoro::Task<bool> DeviceData::deleteDevice(qint64 id)
     co_return co_await getAllDevice();
 }
 
+namespace {
+
+// "3, 7, 9" or "3, 7, 9, … and 120 more": ids for a log line of bounded length.
+QString catalogCheckIds(const QList<qint64> &ids)
+{
+    constexpr int kShown = 10;
+    QStringList parts;
+    for (qsizetype i = 0; i < ids.size() && i < kShown; ++i)
+        parts << QString::number(ids.at(i));
+    QString text = parts.join(QStringLiteral(", "));
+    if (ids.size() > kShown)
+        text += QStringLiteral(", … and %1 more").arg(ids.size() - kShown);
+    return text;
+}
+
+} // namespace
+
 // Records the catalog cannot vouch for are kept and marked, never deleted: a
-// peer or a newer version may know their model.
+// peer or a newer version may know their model. The check runs at every
+// reload of the home list, so a sound record costs no log line of its own:
+// one summary line says what was found. Repairs are written in one batch and
+// one reload, however many records need them.
 QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<ProductItem> products)
 {
     const auto alive = lifetime();
+    // Each model id's first catalog entry, and whether the catalog has it more than once.
+    QHash<qint64, std::pair<qsizetype, bool>> productOfModel;
+    productOfModel.reserve(products.size());
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        const auto found = productOfModel.find(products.at(i).id);
+        if (found == productOfModel.end())
+            productOfModel.insert(products.at(i).id, {i, false});
+        else
+            found->second = true;
+    }
+    struct Repair {
+        DeviceItem device;
+        QStringList lines;
+    };
+    std::vector<Repair> repairs;
+    QList<qint64> unknownModel;
+    QSet<qint64> duplicateModelsSaid;
+    qsizetype correct = 0;
     for (DeviceItem device : devices) {
         const qint64 modelId = device.modelid;
-        QList<ProductItem> matches;
-        for (const ProductItem &p : products)
-            if (p.id == modelId)
-                matches.append(p);
-        if (matches.isEmpty()) {
-            storeWarn(QStringLiteral("checkDbEntries - Error getting device with product modelId: %1").arg(modelId));
-            storeWarn(QStringLiteral("checkDbEntries - Keeping device (id: %1, tag: %2, modelId: %3) whose model is "
-                                    "not in this catalog")
-                         .arg(device.id.get())
-                         .arg(device.tag.get())
-                         .arg(modelId));
+        const auto found = productOfModel.constFind(modelId);
+        if (found == productOfModel.constEnd()) {
+            unknownModel.append(device.id.get());
             catalogMismatches.insert(device.id, QStringLiteral("model not in catalog"));
             continue;
         }
-        if (matches.size() > 1)
+        if (found->second && !duplicateModelsSaid.contains(modelId)) {
+            duplicateModelsSaid.insert(modelId);
             storeWarn(QStringLiteral("checkDbEntries - duplicate catalog entries for modelId %1; using the first").arg(modelId));
-        const ProductItem &product = matches.first();
+        }
+        const ProductItem &product = products.at(found->first);
+        QStringList lines;
+        const auto former = m_formerKinds.constFind(device.kvId.get());
+        if (former != m_formerKinds.constEnd()) {
+            lines << QStringLiteral("checkDbEntries - Migrated kvId from %1 to %2 for device %3")
+                         .arg(device.kvId.get(), former.value())
+                         .arg(device.id.get());
+            device.kvId = former.value();
+        }
+        if (device.kvId.get() != product.kvId) {
+            device.kvId = product.kvId;
+            lines << QStringLiteral("checkDbEntries - Missing kvId has been added");
+        }
+        if (device.kvIdAlt.get() != product.kvIdAlt) {
+            device.kvIdAlt = product.kvIdAlt;
+            lines << QStringLiteral("checkDbEntries - Missing kvIdAlt has been added");
+        }
+        if (device.displayName.get() != product.displayName) {
+            device.displayName = product.displayName;
+            lines << QStringLiteral("checkDbEntries - Missing displayName has been added");
+        }
+        if (lines.isEmpty()) {
+            ++correct;
+            catalogMismatches.remove(device.id);
+        } else {
+            repairs.push_back({std::move(device), std::move(lines)});
+        }
+    }
+
+    QList<qint64> repairFailed;
+    if (!repairs.empty()) {
         QString failure;
         try {
-            auto save = [&](const QString &message) -> QCoro::Task<void> {
-                // The list was read before: only the catalog's fields are
-                // written, onto the record as it is stored now, so what a page
-                // or a layout saved since stays.
-                DeviceItem current = device;
-                const std::optional<Json> stored =
-                    hasDevicesBox() ? state().devices->get(device.id.get()) : std::optional<Json>();
+            if (!hasDevicesBox())
+                throw KelzoException(QStringLiteral("the record could not be saved"));
+            // The list was read before: only the catalog's fields are written,
+            // onto each record as it is stored now, so what a page or a layout
+            // saved since stays. Read and written with no wait in between.
+            std::vector<std::pair<KvKey, Json>> batch;
+            batch.reserve(repairs.size());
+            for (const Repair &repair : repairs) {
+                const qint64 id = repair.device.id.get();
+                DeviceItem current = repair.device;
+                const std::optional<Json> stored = state().devices->get(id);
                 if (stored && stored->is_object())
                     current = DeviceItem::fromMap(*stored);
-                current.kvId = device.kvId;
-                current.kvIdAlt = device.kvIdAlt;
-                current.displayName = device.displayName;
-                const bool saved = co_await updateDevice(device.id, current);
-                if (alive.expired())
-                    throw KelzoException(QStringLiteral("the device store is gone"));
-                if (!saved)
-                    throw KelzoException(QStringLiteral("the record could not be saved"));
-                storeLog(message);
-            };
-            const auto former = m_formerKinds.constFind(device.kvId.get());
-            if (former != m_formerKinds.constEnd()) {
-                const QString from = device.kvId.get();
-                device.kvId = former.value();
-                co_await save(QStringLiteral("checkDbEntries - Migrated kvId from %1 to %2 for device %3")
-                                  .arg(from, former.value())
-                                  .arg(device.id.get()));
+                current.kvId = repair.device.kvId;
+                current.kvIdAlt = repair.device.kvIdAlt;
+                current.displayName = repair.device.displayName;
+                _preserveListOrderOnCollision(id, current);
+                batch.emplace_back(id, current.toMap());
             }
-            if (device.kvId.get() == product.kvId && device.kvIdAlt.get() == product.kvIdAlt
-                && device.displayName.get() == product.displayName) {
-                storeLog(QStringLiteral("checkDbEntries - All data is correct for device %1").arg(device.id.get()));
-                catalogMismatches.remove(device.id);
-                continue;
-            }
-            if (device.kvId.get() != product.kvId) {
-                device.kvId = product.kvId;
-                co_await save(QStringLiteral("checkDbEntries - Missing kvId has been added"));
-            }
-            if (device.kvIdAlt.get() != product.kvIdAlt) {
-                device.kvIdAlt = product.kvIdAlt;
-                co_await save(QStringLiteral("checkDbEntries - Missing kvIdAlt has been added"));
-            }
-            if (device.displayName.get() != product.displayName) {
-                device.displayName = product.displayName;
-                co_await save(QStringLiteral("checkDbEntries - Missing displayName has been added"));
-            }
-            catalogMismatches.remove(device.id);
+            state().devices->putAll(batch);
+            const bool loaded = co_await getAllDevice();
+            if (alive.expired())
+                co_return;
+            if (!loaded)
+                throw KelzoException(QStringLiteral("the record could not be saved"));
+            deviceListVersion.increment();
         } catch (const std::exception &e) {
             failure = what(e);
         }
         if (alive.expired())
             co_return;
-        if (!failure.isEmpty()) {
+        if (!failure.isEmpty())
             storeWarn(QStringLiteral("checkDbEntries - unable to update device: ") + failure);
-            storeWarn(QStringLiteral("checkDbEntries - Keeping device (id: %1, tag: %2, modelId: %3) unchanged")
-                         .arg(device.id.get())
-                         .arg(device.tag.get())
-                         .arg(modelId));
-            catalogMismatches.insert(device.id, QStringLiteral("update failed: ") + failure);
+        for (const Repair &repair : repairs) {
+            if (!failure.isEmpty()) {
+                repairFailed.append(repair.device.id.get());
+                catalogMismatches.insert(repair.device.id, QStringLiteral("update failed: ") + failure);
+                continue;
+            }
+            for (const QString &line : repair.lines)
+                storeLog(line);
+            catalogMismatches.remove(repair.device.id);
         }
     }
+
+    QString summary = QStringLiteral("checkDbEntries - checked %1 devices: %2 correct, %3 repaired")
+                          .arg(devices.size())
+                          .arg(correct)
+                          .arg(qsizetype(repairs.size()) - repairFailed.size());
+    if (!unknownModel.isEmpty())
+        summary += QStringLiteral("; kept %1 whose model is not in this catalog (ids %2)")
+                       .arg(unknownModel.size())
+                       .arg(catalogCheckIds(unknownModel));
+    if (!repairFailed.isEmpty())
+        summary += QStringLiteral("; kept %1 unchanged that could not be repaired (ids %2)")
+                       .arg(repairFailed.size())
+                       .arg(catalogCheckIds(repairFailed));
+    if (unknownModel.isEmpty() && repairFailed.isEmpty())
+        storeLog(summary);
+    else
+        storeWarn(summary);
 }
 
 QCoro::Task<QList<DeviceItem>> DeviceData::getAllDemoDevice(QList<ProductItem> products)

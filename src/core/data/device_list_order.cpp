@@ -7,11 +7,17 @@ namespace kelzo {
 
 void DeviceListOrder::sortByListOrder(QList<DeviceItem> &list)
 {
-    std::sort(list.begin(), list.end(), [](const DeviceItem &a, const DeviceItem &b) {
+    const auto before = [](const DeviceItem &a, const DeviceItem &b) {
         if (a.listorder.get() != b.listorder.get())
             return a.listorder.get() < b.listorder.get();
         return a.id.get() < b.id.get();
-    });
+    };
+    // Mostly the list is in order already (it is sorted at every reload and
+    // every store change): then it is neither copied out of the lists that
+    // share it nor rewritten.
+    if (std::is_sorted(list.cbegin(), list.cend(), before))
+        return;
+    std::sort(list.begin(), list.end(), before);
 }
 
 void DeviceListOrder::sortByListOrderPreservingTies(QList<DeviceItem> &list)

@@ -52,6 +52,20 @@ QByteArray aadFor(const QString &box, const KvKey &key)
     return box.toUtf8() + '\0' + (std::holds_alternative<qint64>(key) ? "i:" : "t:") + kvKeyText(key).toUtf8();
 }
 
+// The map a box holds under the key, from its stored form.
+Json decodeStoredValue(const QString &box, const QByteArray &sealKey, const KvKey &key, const QByteArray &stored)
+{
+    QByteArray text = stored;
+    if (!sealKey.isEmpty()) {
+        auto plain = crypto::aesGcmOpen(sealKey, stored, aadFor(box, key));
+        if (!plain)
+            throw KvStoreError(QStringLiteral("Box '%1': the value under %2 does not open with the box key")
+                                   .arg(box, kvKeyText(key)));
+        text = *plain;
+    }
+    return parseJson(text);
+}
+
 } // namespace
 
 // The lock of one box: the system's exclusive lock (flock) on the lock file.
@@ -310,15 +324,14 @@ QByteArray KvBox::encode(const KvKey &key, const Json &value) const
 
 Json KvBox::decode(const KvKey &key, const QByteArray &stored) const
 {
-    QByteArray text = stored;
-    if (!m_key.isEmpty()) {
-        auto plain = crypto::aesGcmOpen(m_key, stored, aadFor(m_name, key));
-        if (!plain)
-            throw KvStoreError(QStringLiteral("Box '%1': the value under %2 does not open with the box key")
-                                   .arg(m_name, kvKeyText(key)));
-        text = *plain;
-    }
-    return parseJson(text);
+    return decodeStoredValue(m_name, m_key, key, stored);
+}
+
+KvDecoder KvBox::decoder() const
+{
+    return [name = m_name, sealKey = m_key](const KvKey &key, const QByteArray &stored) {
+        return decodeStoredValue(name, sealKey, key, stored);
+    };
 }
 
 std::optional<Json> KvBox::get(const KvKey &key) const
@@ -435,7 +448,7 @@ std::vector<KvKey> KvBox::keys() const
     return out;
 }
 
-std::vector<KvEntry> KvBox::entries() const
+std::vector<KvStoredEntry> KvBox::storedEntries() const
 {
     if (!m_open)
         fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
@@ -443,11 +456,19 @@ std::vector<KvEntry> KvBox::entries() const
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT key, value FROM entries ORDER BY key")))
         fail(QStringLiteral("read"), q.lastError().text());
+    std::vector<KvStoredEntry> out;
+    while (q.next())
+        out.push_back({keyFromColumn(q.value(0)), q.value(1).toByteArray()});
+    return out;
+}
+
+std::vector<KvEntry> KvBox::entries() const
+{
     std::vector<KvEntry> out;
-    while (q.next()) {
-        KvEntry entry{keyFromColumn(q.value(0)), std::nullopt, QString()};
+    for (KvStoredEntry &stored : storedEntries()) {
+        KvEntry entry{std::move(stored.key), std::nullopt, QString()};
         try {
-            entry.value = decode(entry.key, q.value(1).toByteArray());
+            entry.value = decode(entry.key, stored.stored);
         } catch (const KelzoException &e) {
             entry.error = e.message();
         }

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,6 +48,15 @@ struct KvEntry {
     QString error;
 };
 
+// A value as the box's file holds it, still sealed when the box is.
+struct KvStoredEntry {
+    KvKey key;
+    QByteArray stored;
+};
+
+// Reads a stored value into its map, on any thread; throws KvStoreError.
+using KvDecoder = std::function<Json(const KvKey &key, const QByteArray &stored)>;
+
 class KvBox
 {
 public:
@@ -71,6 +81,11 @@ public:
     void remove(const KvKey &key);
     std::vector<KvKey> keys() const;
     std::vector<KvEntry> entries() const;
+    // The values as stored, in the order of entries(); with decoder() they can
+    // be read elsewhere, such as on other threads.
+    std::vector<KvStoredEntry> storedEntries() const;
+    // Keeps what it needs of the box, so it outlives a box closed meanwhile.
+    KvDecoder decoder() const;
     std::optional<qint64> highestIntKey() const;
     void close();
 

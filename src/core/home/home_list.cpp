@@ -56,16 +56,25 @@ bool mayShowOnlineMark(const DeviceItem &record)
     return answering.contains(kind);
 }
 
+// Built by appending, with no formatting per record: the home page compares
+// it at every change of the store, however long the list.
 QString homeListSignature(const QList<DeviceItem> &records)
 {
-    QStringList parts;
-    parts.reserve(records.size());
-    for (const DeviceItem &r : records)
-        parts.append(QStringLiteral("%1|%2|%3|%4")
-                         .arg(r.id.isSet() ? r.id.get() : -1)
-                         .arg(text(r.tag), text(r.displayName))
-                         .arg(r.listorder.isSet() ? r.listorder.get() : 0));
-    return parts.join(QLatin1Char(','));
+    QString signature;
+    signature.reserve(records.size() * 40);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const DeviceItem &r = records.at(i);
+        if (i > 0)
+            signature += QLatin1Char(',');
+        signature += QString::number(r.id.isSet() ? r.id.get() : -1);
+        signature += QLatin1Char('|');
+        signature += text(r.tag);
+        signature += QLatin1Char('|');
+        signature += text(r.displayName);
+        signature += QLatin1Char('|');
+        signature += QString::number(r.listorder.isSet() ? r.listorder.get() : 0);
+    }
+    return signature;
 }
 
 void sortProductsByKvIdText(QList<ProductItem> &products)

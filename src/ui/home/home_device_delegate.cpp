@@ -155,6 +155,8 @@ void HomeDeviceDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 {
     if (!index.data(HomeDeviceModel::HasProductRole).toBool())
         return;
+    if (m_rowDrawn)
+        m_rowDrawn(index.row());
     const ColorScheme c = colorScheme();
     const Parts p = parts(option.rect, m_editMode);
     const RowFonts fonts = rowFonts(option.font);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+#include <functional>
 
 namespace kelzo {
 
@@ -27,6 +28,8 @@ public:
     HomeDeviceDelegate(const AppPaths &paths, QObject *parent = nullptr);
 
     void setEditMode(bool on) { m_editMode = on; }
+    // Told the row of every index it draws.
+    void setRowDrawn(std::function<void(int row)> rowDrawn) { m_rowDrawn = std::move(rowDrawn); }
     static Parts parts(const QRect &itemRect, bool editMode);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -39,6 +42,7 @@ private:
 
     const AppPaths &m_paths;
     bool m_editMode = false;
+    std::function<void(int row)> m_rowDrawn;
     mutable QHash<QString, QPixmap> m_pictures;
 };
 

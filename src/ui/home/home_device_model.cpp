@@ -13,6 +13,9 @@ namespace kelzo {
 
 namespace {
 
+// About the rows a window of full screen height shows.
+constexpr int kRowsProbedAtOnce = 32;
+
 QString homeRowField(const RequiredField<QString> &f)
 {
     return f.isSet() ? f.get() : QString();
@@ -133,13 +136,25 @@ void HomeDeviceModel::setRecords(const QList<DeviceItem> &given)
         const bool wasOnline = state.online;
         state.statusKey = key;
         state.online = false;
+        state.probeDue = mayProbe;
         if (wasOnline)
             Q_EMIT dataChanged(index(i), index(i), {OnlineRole, Qt::AccessibleTextRole});
-        if (mayProbe)
-            m_pendingProbes.append({homeRowId(record), key});
+        // The rows of a first screen probe at once; those further down when
+        // they are drawn (a row on screen is drawn again for a new record).
+        if (i < kRowsProbedAtOnce)
+            rowShown(i);
     }
-    // Probes start once the rows are drawn, not while they are being built.
-    if (!m_pendingProbes.isEmpty() && !m_probeStart.isActive())
+}
+
+void HomeDeviceModel::rowShown(int row)
+{
+    if (row < 0 || row >= m_states.size() || !m_states.at(row).probeDue)
+        return;
+    RowState &state = m_states[row];
+    state.probeDue = false;
+    m_pendingProbes.append({homeRowId(m_records.at(row)), state.statusKey});
+    // Probes start once the rows are drawn, not while they are being drawn.
+    if (!m_probeStart.isActive())
         m_probeStart.start();
 }
 

@@ -50,6 +50,9 @@ public:
     bool isEmptyRow(int row) const;
     // The id, address and kvId the row's last probe was made for, "" before any.
     QString statusKey(int row) const;
+    // The row is on screen: its probe starts now if it is due. Rows probe as
+    // they are drawn, so a long list asks only about what the user sees.
+    void rowShown(int row);
 
 Q_SIGNALS:
     void onlineStatusKnown(qint64 id, bool online);
@@ -61,6 +64,8 @@ private:
         int product = -1; // in m_products
         bool noControlPage = false;
         QString statusKey;
+        // The probe for statusKey waits for the row to be drawn.
+        bool probeDue = false;
         bool online = false;
         QString warnedKind;
     };

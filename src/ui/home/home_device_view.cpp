@@ -1,5 +1,6 @@
 #include "ui/home/home_device_view.h"
 
+#include "core/app/startup.h"
 #include "ui/base/theme.h"
 #include "ui/home/home_device_delegate.h"
 #include "ui/home/home_device_model.h"
@@ -28,6 +29,7 @@ HomeDeviceView::HomeDeviceView(HomeDeviceModel *model, const AppPaths &paths, QW
     setProperty("ringsItsRows", true);
     setModel(m_model);
     setItemDelegate(m_delegate);
+    m_delegate->setRowDrawn([this](int row) { m_model->rowShown(row); });
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -232,6 +234,10 @@ void HomeDeviceView::focusInEvent(QFocusEvent *event)
 void HomeDeviceView::paintEvent(QPaintEvent *event)
 {
     QListView::paintEvent(event);
+    if (!m_paintMarked && m_model->rowCount() > 0) {
+        m_paintMarked = true;
+        startupMark(QStringLiteral("home list painted, %1 rows").arg(m_model->rowCount()));
+    }
     if (m_dragging < 0)
         return;
     // Where the dragged row would land.

@@ -70,6 +70,7 @@ private:
     QPoint m_pressPos;
     int m_dragging = -1;
     int m_dropY = -1;
+    bool m_paintMarked = false;
 };
 
 } // namespace kelzo

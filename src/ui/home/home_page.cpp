@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/app/device_route_guard_state.h"
+#include "core/app/startup.h"
 #include "core/common/detach.h"
 #include "core/common/signal_latch.h"
 #include "core/data/app_data.h"
@@ -208,6 +209,13 @@ EmptyHomeWidget::EmptyHomeWidget(AppContext &context, HomePageController *contro
     scroll->setWidget(centred(column, 400, scroll));
 }
 
+void EmptyHomeWidget::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!std::exchange(m_paintMarked, true))
+        startupMark(QStringLiteral("home list painted, 0 rows"));
+}
+
 // ---- page ----
 
 MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent)
@@ -404,6 +412,7 @@ QCoro::Task<> MyHomePage::completeInitialHomeLoad()
     co_await m_controller->init();
     if (!self)
         co_return;
+    startupMark(QStringLiteral("home list loaded"));
     const QString modeKey = kSingleDeviceModeKey;
     const bool mode = co_await m_context.settings().getBool(modeKey);
     if (!self)

@@ -67,9 +67,13 @@ class EmptyHomeWidget : public QWidget
 public:
     EmptyHomeWidget(AppContext &context, HomePageController *controller, QWidget *parent = nullptr);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     AppContext &m_context;
     QPointer<HomePageController> m_controller;
+    bool m_paintMarked = false;
 };
 
 class MyHomePage : public PageScaffold, public DeviceListPage

@@ -87,6 +87,16 @@ QCoro::Task<> HomePageController::initBody()
     if (!self)
         co_return;
     if (devicesLoaded && catalogLoaded && !catalog.allProducts.isEmpty()) {
+        // The rows show before the catalog check, which reads every record and
+        // may repair some: its repairs reach the rows when it ends.
+        m_context.devices().sortAllDevicesByListOrder();
+        sortProductsByKvIdText(catalog.allProducts);
+        homeDevices = homeVisibleDevices(m_context.devices().allDevices, m_context.storeHooks());
+        products = catalog.allProducts;
+        update({kMainChannel, kDeviceListChannel});
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return;
         co_await m_context.devices().checkDbEntries(m_context.devices().allDevices, catalog.allProducts);
         if (!self)
             co_return;

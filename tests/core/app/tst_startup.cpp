@@ -55,6 +55,28 @@ private Q_SLOTS:
         }
     }
 
+    // The screens may be built once what they read is loaded; the agent
+    // server, whose settings can wait on the secret service, comes after.
+    void screensAreReadyBeforeTheAgentServer()
+    {
+        kelzo::test::waitTask(context().devices().initDatabase());
+        kelzo::test::waitTask(context().settings().setBool(QStringLiteral("single_device_mode_enabled"), true));
+        test::LogCapture log;
+        int calls = 0;
+        bool agentStepLoggedBefore = true;
+        bool modeReadBefore = false;
+        const StartupReport report = kelzo::test::waitTask(runStartup(context(), [&] {
+            ++calls;
+            agentStepLoggedBefore = log.contains(QStringLiteral("[mcp] mcp_enabled is off"));
+            modeReadBefore = context().home().singleDeviceModeAtLaunch;
+        }));
+        QCOMPARE(calls, 1);
+        QVERIFY(modeReadBefore);
+        QVERIFY(!agentStepLoggedBefore);
+        QVERIFY(log.contains(QStringLiteral("[mcp] mcp_enabled is off — endpoint not started")));
+        QVERIFY(report.completed.contains(QStringLiteral("agent server")));
+    }
+
     void lockedSingleDeviceLaunch()
     {
         kelzo::test::waitTask(context().devices().initDatabase());

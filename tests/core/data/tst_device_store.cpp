@@ -55,6 +55,14 @@ class TestDeviceStore : public QObject, protected test::RestartableSandbox
         for (DeviceItem &d : items)
             devices().devicesBox()->put(d.id.get(), d.toMap());
     }
+    // Many records in one write.
+    void storeMany(const QList<DeviceItem> &items)
+    {
+        std::vector<std::pair<KvKey, Json>> batch;
+        for (const DeviceItem &d : items)
+            batch.emplace_back(d.id.get(), d.toMap());
+        devices().devicesBox()->putAll(batch);
+    }
 
 private Q_SLOTS:
     void init()
@@ -255,6 +263,39 @@ private Q_SLOTS:
         QVERIFY(devices().devicesBox()->get(qint64(1)).has_value());
     }
 
+    // A short list and a long one (read on other threads) load alike: every
+    // readable record, each unreadable value logged and skipped.
+    void listsOfAnyLengthLoadInKeyOrder_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::newRow("short") << 12;
+        QTest::newRow("long") << 900;
+    }
+    void listsOfAnyLengthLoadInKeyOrder()
+    {
+        QFETCH(int, records);
+        QList<DeviceItem> items;
+        QList<qint64> readable;
+        for (int i = 0; i < records; ++i) {
+            items << deviceRecord(i, QStringLiteral("Device %1").arg(i), records - i);
+            if (i != 3 && i != records - 2)
+                readable << i;
+        }
+        storeMany(items);
+        devices().devicesBox()->put(qint64(3), Json("not a record"));
+        devices().devicesBox()->put(qint64(records - 2), Json::array());
+        test::LogCapture log;
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QList<qint64> loaded = ids(devices().allDevices);
+        std::sort(loaded.begin(), loaded.end());
+        QCOMPARE(loaded, readable);
+        QCOMPARE(log.lines().filter(QStringLiteral("Error parsing device item: ")).size(), 2);
+        const DeviceItem &first = *std::find_if(devices().allDevices.cbegin(), devices().allDevices.cend(),
+                                                [](const DeviceItem &d) { return d.id.get() == 0; });
+        QCOMPARE(first.tag.get(), items.first().tag.get());
+        QCOMPARE(first.password, items.first().password);
+    }
+
     // Records the catalog does not know are kept (a newer peer may have sent
     // them) and marked; known ones are repaired.
     void catalogCheckKeepsUnknownModels()
@@ -282,6 +323,63 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("checkDbEntries - Migrated kvId from 10000 to -2 for device 1")));
         QVERIFY(log.contains(QStringLiteral("checkDbEntries - Missing displayName has been added")));
         QVERIFY(!log.contains(QStringLiteral("Deleting device")));
+    }
+
+    // However many records the check reads, what it found is one line: a
+    // line per sound record would flood the log at every start. Repairs are
+    // still named, and written in one batch with one reload.
+    void catalogCheckLogsOneSummaryLine_data()
+    {
+        QTest::addColumn<int>("correct");
+        QTest::addColumn<int>("unknownModel");
+        QTest::addColumn<int>("needingRepair");
+        QTest::newRow("all correct") << 400 << 0 << 0;
+        QTest::newRow("models not in the catalog") << 0 << 400 << 0;
+        QTest::newRow("mixed, with repairs") << 300 << 300 << 60;
+    }
+    void catalogCheckLogsOneSummaryLine()
+    {
+        QFETCH(int, correct);
+        QFETCH(int, unknownModel);
+        QFETCH(int, needingRepair);
+        QVERIFY(kelzo::test::waitTask(context().catalog().getAllProduct()));
+        const std::optional<ProductItem> product = context().catalog().byKvId(QStringLiteral("719"));
+        QVERIFY(product);
+        QList<DeviceItem> records;
+        for (int i = 0; i < correct + unknownModel + needingRepair; ++i) {
+            const bool unknown = i >= correct && i < correct + unknownModel;
+            DeviceItem d = deviceRecord(i, QStringLiteral("Device %1").arg(i), i, product->kvId,
+                                        unknown ? 99999 : product->id);
+            d.kvIdAlt = product->kvIdAlt;
+            d.displayName = i >= correct + unknownModel ? QStringLiteral("old name") : product->displayName;
+            records << d;
+        }
+        storeMany(records);
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        const int versionBefore = devices().deviceListVersion.value();
+
+        test::LogCapture log;
+        kelzo::test::waitTask(devices().checkDbEntries(devices().allDevices, context().catalog().allProducts));
+        const QStringList lines = log.lines().filter(QStringLiteral("checkDbEntries"));
+        const QStringList repairLines = lines.filter(QStringLiteral("Missing displayName has been added"));
+        QCOMPARE(repairLines.size(), needingRepair);
+        QCOMPARE(lines.size() - repairLines.size(), 1);
+        const QString summary = lines.at(lines.size() - 1);
+        QVERIFY2(summary.contains(QStringLiteral("checked %1 devices: %2 correct, %3 repaired")
+                                      .arg(records.size())
+                                      .arg(correct)
+                                      .arg(needingRepair)),
+                 qPrintable(summary));
+        QCOMPARE(summary.contains(QStringLiteral("kept %1 whose model is not in this catalog").arg(unknownModel)),
+                 unknownModel > 0);
+        QVERIFY2(summary.size() < 300, qPrintable(summary));
+        QCOMPARE(devices().catalogMismatches.size(), unknownModel);
+
+        // One write and one reload for every repair together.
+        QVERIFY(devices().deviceListVersion.value() - versionBefore <= 2);
+        for (const DeviceItem &d : std::as_const(devices().allDevices))
+            if (d.modelid.get() == product->id)
+                QCOMPARE(d.displayName.get(), product->displayName);
     }
 
     void fallbackRefusesWrites()

@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QToolButton>
@@ -524,6 +525,55 @@ private Q_SLOTS:
         QVERIFY(page->findChild<QLabel *>(QStringLiteral("storageBanner"))->isVisible());
         home.devices().storageFallbackMode.setValue(false);
         QVERIFY(!page->findChild<QLabel *>(QStringLiteral("storageBanner"))->isVisible());
+    }
+
+    // A long list asks whether a device is online only for the rows the user
+    // can see; a row further down asks once it is scrolled into view.
+    void longListProbesTheRowsItShows()
+    {
+        test::HomeFixture home;
+        constexpr int kRecords = 400;
+        QList<DeviceItem> records;
+        for (int i = 0; i < kRecords; ++i)
+            records << homeRecord(i + 1, QStringLiteral("Device %1").arg(i + 1), "612", 612, i,
+                                  QStringLiteral("127.0.%1.%2").arg(i / 200).arg(i % 200 + 1));
+        home.store(records);
+        QSet<QString> probed;
+        home.context().home().probe = [&probed](QString address) -> QCoro::Task<bool> {
+            probed.insert(address);
+            co_return false;
+        };
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        QTRY_VERIFY(probed.contains(records.first().ipaddr.get()));
+        QCoreApplication::processEvents();
+        QVERIFY(!probed.contains(records.last().ipaddr.get()));
+        QVERIFY2(probed.size() < kRecords / 4, qPrintable(QString::number(probed.size())));
+
+        // The rows are laid out in batches: scroll again until the last one shows.
+        HomeDeviceView *view = test::homeRows(page);
+        QTRY_VERIFY((view->scrollToBottom(), probed.contains(records.last().ipaddr.get())));
+        QVERIFY2(probed.size() < kRecords / 2, qPrintable(QString::number(probed.size())));
+    }
+
+    // A reload hands its rows to the views before the catalog check reads
+    // every record; the check's outcome follows when it ends.
+    void rowsShowBeforeTheCatalogCheck()
+    {
+        test::HomeFixture home;
+        home.store({homeRecord(1, "A", "612", 612, 0), homeRecord(2, "B", "612", 612, 1)});
+        test::LogCapture log;
+        HomePageController controller(home.context(), nullptr);
+        int checkLinesAtFirstRows = -1;
+        connect(&controller, &HomePageController::updated, this, [&](const QStringList &channels) {
+            if (checkLinesAtFirstRows < 0 && channels.contains(kDeviceListChannel) && !controller.homeDevices.isEmpty())
+                checkLinesAtFirstRows = int(log.lines().filter(QStringLiteral("checkDbEntries")).size());
+        });
+        test::waitTask(controller.init());
+        QCOMPARE(checkLinesAtFirstRows, 0);
+        QVERIFY(log.contains(QStringLiteral("checkDbEntries - checked 2 devices")));
+        QCOMPARE(controller.homeDevices.size(), 2);
+        QVERIFY(!controller.products.isEmpty());
     }
 
     void editOpensTheAddRouteWithTheCatalogPasswordFlag_data()

@@ -1,0 +1,60 @@
+#include "platform/mpv_library.h"
+
+#include "platform/kelzo_exception.h"
+
+#include <QString>
+#include <dlfcn.h>
+#include <optional>
+
+namespace kelzo {
+
+namespace {
+
+// The library of the client API these headers describe.
+constexpr const char *kMpvSoname = "libmpv.so.2";
+static_assert(MPV_CLIENT_API_VERSION >> 16 == 2, "the headers are of another libmpv than kMpvSoname");
+
+std::optional<MpvLibrary> loadMpv(QString &why)
+{
+    void *handle = dlopen(kMpvSoname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        why = QString::fromUtf8(dlerror());
+        return std::nullopt;
+    }
+    MpvLibrary library;
+    bool complete = true;
+#define KELZO_MPV_RESOLVE(name)                                                                                        \
+    library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                          \
+    if (!library.name) {                                                                                               \
+        complete = false;                                                                                              \
+        why = QStringLiteral("%1 lacks %2").arg(QString::fromUtf8(kMpvSoname), QStringLiteral(#name));                 \
+    }
+    KELZO_MPV_FUNCTIONS(KELZO_MPV_RESOLVE)
+#undef KELZO_MPV_RESOLVE
+    if (!complete) {
+        dlclose(handle);
+        return std::nullopt;
+    }
+    return library;
+}
+
+} // namespace
+
+const MpvLibrary &mpvLibrary()
+{
+    struct Loaded {
+        std::optional<MpvLibrary> library;
+        QString why;
+    };
+    // Loaded once for the process, as a linked library would be.
+    static const Loaded loaded = [] {
+        Loaded result;
+        result.library = loadMpv(result.why);
+        return result;
+    }();
+    if (!loaded.library)
+        throw KelzoException(QStringLiteral("The video engine libmpv could not be loaded: ") + loaded.why);
+    return *loaded.library;
+}
+
+} // namespace kelzo
