@@ -125,6 +125,13 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
         respondError(ex, jsonrpc::kParseError, QStringLiteral("Body must be a JSON-RPC message or an array of messages"));
         co_return;
     }
+    // A constant answer goes out as the bytes kept for it.
+    if (!payload->batch) {
+        if (std::optional<QByteArray> prebuilt = server->prebuiltResponse(payload->requests.first())) {
+            ex->respond(200, *prebuilt, kJsonType);
+            co_return;
+        }
+    }
     QString failure;
     QList<Json> responses;
     try {

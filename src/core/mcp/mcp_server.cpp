@@ -5,6 +5,7 @@
 #include "core/mcp/mcp_jsonrpc.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QSet>
 
 namespace kelzo {
@@ -62,6 +63,8 @@ void McpServer::registerTool(McpTool tool)
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
     if (!pattern.match(tool.name).hasMatch())
         throw KelzoException(QStringLiteral("MCP tool name \"%1\" must match ^[A-Za-z0-9_-]{1,64}$").arg(tool.name));
+    m_toolsListResult.clear();
+    m_progressiveDisclosure.reset();
     const auto it = m_toolIndex.constFind(tool.name);
     if (it != m_toolIndex.constEnd()) {
         m_tools[*it] = std::move(tool);
@@ -103,13 +106,58 @@ std::vector<const McpTool *> McpServer::listedTools() const
 
 bool McpServer::progressiveDisclosureActive() const
 {
-    if (!findTool(QStringLiteral("mcp_invoke_tool")) || !findTool(QStringLiteral("mcp_invoke_readonly_tool")))
-        return false;
-    for (const QString &name : mcpHotToolNamesSorted()) {
-        if (findTool(name))
-            return true;
+    if (m_progressiveDisclosure)
+        return *m_progressiveDisclosure;
+    bool active = false;
+    if (findTool(QStringLiteral("mcp_invoke_tool")) && findTool(QStringLiteral("mcp_invoke_readonly_tool"))) {
+        const QStringList hot = mcpHotToolNamesSorted();
+        active = std::any_of(hot.begin(), hot.end(), [this](const QString &name) { return findTool(name) != nullptr; });
     }
-    return false;
+    m_progressiveDisclosure = active;
+    return active;
+}
+
+const QByteArray &McpServer::toolsListResultBytes() const
+{
+    if (m_toolsListResult.isEmpty()) {
+        Json list = Json::array();
+        for (const McpTool *tool : listedTools())
+            list.push_back(tool->toJson());
+        m_toolsListResult = QByteArray::fromStdString(Json{{"tools", std::move(list)}}.dump());
+    }
+    return m_toolsListResult;
+}
+
+std::optional<QByteArray> McpServer::prebuiltResponse(const Json &request) const
+{
+    if (!request.is_object() || validateRequest(request))
+        return std::nullopt;
+    if (request.at("method").get_ref<const std::string &>() != "tools/list")
+        return std::nullopt;
+    const auto params = request.find("params");
+    if (params != request.end() && params->is_object()) {
+        const auto cursor = params->find("cursor");
+        if (cursor != params->end() && !cursor->is_null())
+            return std::nullopt;
+    }
+    std::string idText;
+    const QByteArray *result = nullptr;
+    try {
+        const auto id = request.find("id");
+        idText = id == request.end() ? std::string("null") : id->dump();
+        result = &toolsListResultBytes();
+    } catch (const std::exception &) {
+        // The ordinary path reports what cannot be encoded.
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(idText.size()) + result->size() + 32);
+    bytes += R"({"jsonrpc":"2.0","id":)";
+    bytes += QByteArrayView(idText.data(), qsizetype(idText.size()));
+    bytes += R"(,"result":)";
+    bytes += *result;
+    bytes += '}';
+    return bytes;
 }
 
 bool McpServer::isDeviceSerialized(const QString &name)
@@ -219,10 +267,8 @@ std::optional<Json> McpServer::answer(const Json &id, const QString &method, con
         const auto cursor = params.find("cursor");
         if (cursor != params.end() && !cursor->is_null())
             return jsonRpcError(id, jsonrpc::kInvalidParams, QStringLiteral("cursor pagination is not supported"));
-        Json list = Json::array();
-        for (const McpTool *tool : listedTools())
-            list.push_back(tool->toJson());
-        return jsonRpcResult(id, Json{{"tools", std::move(list)}});
+        return jsonRpcResult(id, Json::parse(toolsListResultBytes().constData(),
+                                             toolsListResultBytes().constData() + toolsListResultBytes().size()));
     }
     if (method == QLatin1String("resources/list")) {
         Json list = Json::array();

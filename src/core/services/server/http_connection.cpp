@@ -322,11 +322,17 @@ void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray 
     }
     m_parser.nextMessage();
     startHeadWait();
-    // The next request may already be buffered; handle it after this call returns.
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_phase == Phase::Head)
-            readHead();
-    }, Qt::QueuedConnection);
+    // A next request already buffered is handled after this call returns;
+    // one still to come announces itself with readyRead.
+    if (!m_in.isEmpty() || m_socket->bytesAvailable() > 0) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_phase == Phase::Head)
+                readHead();
+        }, Qt::QueuedConnection);
+    }
+    // Written now rather than on the loop's next turn, which would wait for
+    // the socket's write notification first.
+    m_socket->flush();
 }
 
 QTcpSocket *HttpConnection::takeOver()
