@@ -201,22 +201,19 @@ struct RequestParts {
     QString method;
     Json params;
     QString toolName;
-    QStringList deviceIds;
 };
 
-RequestParts requestParts(const Json &request)
+// Takes the params out of the request rather than copying them.
+RequestParts requestParts(Json &request)
 {
     RequestParts parts;
     parts.id = request.value("id", Json());
     parts.method = QString::fromStdString(request.at("method").get<std::string>());
     const auto params = request.find("params");
-    parts.params = params != request.end() && params->is_object() ? *params : Json::object();
+    parts.params = params != request.end() && params->is_object() ? std::move(*params) : Json::object();
     const auto name = parts.params.find("name");
     if (name != parts.params.end() && name->is_string())
         parts.toolName = QString::fromStdString(name->get<std::string>());
-    const auto args = parts.params.find("arguments");
-    if (args != parts.params.end())
-        parts.deviceIds = McpDeviceLock::serializedDeviceIds(*args);
     return parts;
 }
 
@@ -227,18 +224,21 @@ QCoro::Task<std::optional<Json>> McpServer::dispatch(Json request)
     std::optional<Json> invalid = validateRequest(request);
     if (invalid)
         co_return invalid;
-    const RequestParts parts = requestParts(request);
+    RequestParts parts = requestParts(request);
     if (parts.method == QLatin1String("tools/call")) {
         Json response;
         if (isDeviceSerialized(parts.toolName)) {
+            const auto args = parts.params.find("arguments");
+            const QStringList deviceIds =
+                args != parts.params.end() ? McpDeviceLock::serializedDeviceIds(*args) : QStringList();
             // Named rather than a temporary of the awaited call, whose
             // destruction GCC 12 gets wrong in coroutines.
-            std::function<QCoro::Task<Json>()> call = [this, id = parts.id, params = parts.params]() {
+            std::function<QCoro::Task<Json>()> call = [this, id = parts.id, params = std::move(parts.params)]() {
                 return handleToolCall(id, params);
             };
-            response = co_await m_deviceLock.run<Json>(parts.deviceIds, std::move(call));
+            response = co_await m_deviceLock.run<Json>(deviceIds, std::move(call));
         } else {
-            response = co_await handleToolCall(parts.id, parts.params);
+            response = co_await handleToolCall(parts.id, std::move(parts.params));
         }
         co_return response;
     }
@@ -333,7 +333,7 @@ QCoro::Task<Json> McpServer::handleToolCall(Json id, Json params)
         if (!argsIt->is_object())
             co_return jsonRpcError(id, jsonrpc::kInvalidParams,
                                    QStringLiteral("tools/call: \"arguments\" must be an object when present"));
-        arguments = *argsIt;
+        arguments = std::move(*argsIt);
     }
     std::exception_ptr failure;
     std::optional<McpToolResult> result;
@@ -343,7 +343,7 @@ QCoro::Task<Json> McpServer::handleToolCall(Json id, Json params)
         failure = std::current_exception();
     }
     if (result)
-        co_return jsonRpcResult(id, result->toJson());
+        co_return jsonRpcResult(id, std::move(*result).toJson());
     co_return jsonRpcError(id, jsonrpc::kInternalError,
                            QStringLiteral("Tool ") + name + QStringLiteral(" failed: ") + errorText(failure));
 }
