@@ -314,7 +314,7 @@ void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray 
         out += "Connection: keep-alive\r\n";
     out += "\r\n";
     out += body;
-    m_socket->write(out);
+    writeOut(out);
     if (close) {
         m_phase = Phase::Closing;
         m_socket->disconnectFromHost();
@@ -330,9 +330,25 @@ void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray 
                 readHead();
         }, Qt::QueuedConnection);
     }
-    // Written now rather than on the loop's next turn, which would wait for
-    // the socket's write notification first.
+    // What the system did not take at once is written on the loop's next turns.
     m_socket->flush();
+}
+
+void HttpConnection::writeOut(const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+#ifdef Q_OS_UNIX
+    // Straight to the system when nothing waits before it: the socket's own
+    // buffer would turn its write notification on and off for every answer.
+    if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
+        const ssize_t n = ::send(int(m_socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        // On a failure the socket's own write below meets it and reports it.
+        sent = n > 0 ? qsizetype(n) : 0;
+    }
+#endif
+    if (sent < bytes.size())
+        m_socket->write(sent == 0 ? bytes : bytes.mid(sent));
 }
 
 QTcpSocket *HttpConnection::takeOver()
