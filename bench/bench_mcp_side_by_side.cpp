@@ -43,9 +43,17 @@ namespace {
 
 const QString kBenchUser = QStringLiteral("bench");
 const QString kBenchPassword = QStringLiteral("bench-pass");
-const QByteArray kListBody = R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})";
+// Each request gets an id of its own in place of the 0: the SDK's server
+// matches answers to requests by id within its session.
+const QByteArray kListBody = R"({"jsonrpc":"2.0","id":0,"method":"tools/list"})";
 const QByteArray kCallBody
-    = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"mcp_describe_tool","arguments":{"name":"app_get_pref"}}})";
+    = R"({"jsonrpc":"2.0","id":0,"method":"tools/call","params":{"name":"mcp_describe_tool","arguments":{"name":"app_get_pref"}}})";
+
+QByteArray withId(const QByteArray &body, qint64 id)
+{
+    QByteArray out = body;
+    return out.replace(R"("id":0)", R"("id":)" + QByteArray::number(id));
+}
 constexpr int kMemoryCalls = 100000;
 
 // ---- the endpoint's process ----
@@ -201,8 +209,8 @@ QString referenceDir()
 Server startReference(const QTemporaryDir &work, const Server &ours, qint64 &listBytes)
 {
     bench::McpHttpClient client(ours.port, ours.headers);
-    const bench::McpHttpReply list = client.post(kListBody);
-    const bench::McpHttpReply call = client.post(kCallBody);
+    const bench::McpHttpReply list = client.post(withId(kListBody, 1));
+    const bench::McpHttpReply call = client.post(withId(kCallBody, 2));
     const Json tools = resultOf(list, "the endpoint's tools/list");
     const Json callResult = resultOf(call, "the endpoint's small call");
     listBytes = list.body.size();
@@ -232,25 +240,36 @@ Server startReference(const QTemporaryDir &work, const Server &ours, qint64 &lis
     session.addHeader("mcp-session-id: " + init.header("mcp-session-id") + "\r\nmcp-protocol-version: 2025-06-18\r\n");
     if (session.post(R"({"jsonrpc":"2.0","method":"notifications/initialized"})").status != 202)
         fail(QStringLiteral("the reference did not take notifications/initialized"));
-    const bench::McpHttpReply refList = session.post(kListBody);
+    const bench::McpHttpReply refList = session.post(withId(kListBody, 1));
     resultOf(refList, "the reference's tools/list");
-    resultOf(session.post(kCallBody), "the reference's small call");
+    resultOf(session.post(withId(kCallBody, 2)), "the reference's small call");
     std::printf("tools/list answer: ours %lld bytes, reference %lld bytes (its own count %s)\n", qint64(listBytes),
                 qint64(refList.body.size()), qPrintable(bytes.captured(1)));
     return server;
 }
 
-// The wrk script: the body and headers from the environment; the figures as
-// one line at the end.
+// The wrk script: the body and headers from the environment, each request
+// with an id of its own; the figures as one line at the end.
 QByteArray wrkScript()
 {
     QByteArray script = R"(
 wrk.method = "POST"
-wrk.body = os.getenv("BENCH_BODY")
 wrk.headers["Content-Type"] = "application/json"
 for line in string.gmatch(os.getenv("BENCH_HEADERS"), "[^\r\n]+") do
   local name, value = string.match(line, "^([^:]+):%s*(.*)$")
   wrk.headers[name] = value
+end
+local template = os.getenv("BENCH_BODY")
+local threads = 0
+function setup(thread)
+  threads = threads + 1
+  thread:set("base", threads * 1000000000)
+end
+local sent = 0
+function request()
+  sent = sent + 1
+  local body = string.gsub(template, '"id":0', '"id":' .. (base + sent), 1)
+  return wrk.format(nil, nil, nil, body)
 end
 function done(summary, latency, requests)
   local e = summary.errors
@@ -296,10 +315,10 @@ Run callMany(const Server &server, const QByteArray &body, int connections, int 
     clock.start();
     std::vector<std::thread> clients;
     for (int c = 0; c < connections; ++c) {
-        clients.emplace_back([&, share = calls / connections + (c < calls % connections ? 1 : 0)] {
+        clients.emplace_back([&, c, share = calls / connections + (c < calls % connections ? 1 : 0)] {
             bench::McpHttpClient client(server.port, server.headers);
             for (int i = 0; i < share; ++i) {
-                if (client.post(body).status != 200)
+                if (client.post(withId(body, qint64(c + 1) * 1000000000 + i)).status != 200)
                     ++failed;
             }
         });
