@@ -340,7 +340,9 @@ void HttpConnection::writeOut(const QByteArray &bytes)
 #ifdef Q_OS_UNIX
     // Straight to the system when nothing waits before it: the socket's own
     // buffer would turn its write notification on and off for every answer.
-    if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
+    // Only a plain TCP socket: a subclass (TLS) writes what it is given otherwise.
+    if (m_socket->metaObject() == &QTcpSocket::staticMetaObject && m_socket->bytesToWrite() == 0
+        && m_socket->state() == QAbstractSocket::ConnectedState) {
         const ssize_t n = ::send(int(m_socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()),
                                  MSG_NOSIGNAL | MSG_DONTWAIT);
         // On a failure the socket's own write below meets it and reports it.
