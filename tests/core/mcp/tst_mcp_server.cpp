@@ -1,5 +1,6 @@
 // Dispatch of JSON-RPC requests, the per-device lock and the meta tools.
 #include "core/common/mcp_device_lock.h"
+#include "core/mcp/mcp_jsonrpc.h"
 #include "mcp_server_expectations.h"
 #include "mcp_test_server.h"
 #include "support/wait_task.h"
