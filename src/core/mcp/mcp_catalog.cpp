@@ -1,6 +1,5 @@
 #include "core/mcp/mcp_catalog.h"
 
-#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <vector>
@@ -117,12 +116,6 @@ QStringList mcpHotToolNamesSorted()
 
 QStringList mcpSearchTagsFor(const QString &name)
 {
-    // Tool names are few and their tags never change: each is worked out once
-    // (per thread), not on every search or description.
-    thread_local QHash<QString, QStringList> known;
-    const auto it = known.constFind(name);
-    if (it != known.constEnd())
-        return *it;
     QSet<QString> tags;
     for (const TagRule &rule : tagRules()) {
         if (!matches(rule, name))
@@ -132,8 +125,6 @@ QStringList mcpSearchTagsFor(const QString &name)
     }
     QStringList out(tags.begin(), tags.end());
     std::sort(out.begin(), out.end());
-    if (known.size() < 4096)
-        known.insert(name, out);
     return out;
 }
 
