@@ -5,8 +5,8 @@
 #include "core/mcp/mcp_jsonrpc.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 #include <QSet>
+#include <algorithm>
 
 namespace kelzo {
 

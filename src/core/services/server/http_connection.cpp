@@ -330,7 +330,8 @@ void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray 
                 readHead();
         }, Qt::QueuedConnection);
     }
-    // What the system did not take at once is written on the loop's next turns.
+    // What the system did not take at once: tried again now, then on the
+    // loop's next turns.
     m_socket->flush();
 }
 
