@@ -53,6 +53,7 @@ check: build
 
 # Only the programs are run, not the folders beside them.
 bench: build
+	@bash bench/setup.sh $(BUILD)
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do \
 	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \

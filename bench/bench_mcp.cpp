@@ -16,6 +16,7 @@
 #include "platform/app_paths.h"
 #include "support/wait_task.h"
 #include "core/app/mcp_app_context_app.h"
+#include "mcp_http_client.h"
 #include "store_fixture.h"
 #include "core/mcp/compose/mcp_compose.h"
 #include "core/mcp/mcp_http_transport.h"
@@ -26,13 +27,8 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace kelzo;
@@ -85,61 +81,6 @@ Endpoint &endpoint()
     return *g_endpoint;
 }
 
-// A blocking keep-alive client: one request, one whole response.
-class Client
-{
-public:
-    explicit Client(int port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(quint16(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-            m_fd = -1;
-        m_auth = "Basic " + (kUser + ':' + kPassword).toUtf8().toBase64();
-    }
-    ~Client()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool ok() const { return m_fd >= 0; }
-
-    // The status of the response, 0 on a broken connection.
-    int post(const QByteArray &body)
-    {
-        const QByteArray request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + m_auth
-                                   + "\r\nContent-Type: application/json\r\nContent-Length: "
-                                   + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        if (::send(m_fd, request.constData(), size_t(request.size()), 0) != request.size())
-            return 0;
-        QByteArray in;
-        char buffer[65536];
-        qsizetype headEnd = -1;
-        qsizetype need = -1;
-        while (need < 0 || in.size() < need) {
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return 0;
-            in.append(buffer, n);
-            if (headEnd < 0 && (headEnd = in.indexOf("\r\n\r\n")) >= 0) {
-                const qsizetype at = in.toLower().indexOf("content-length:");
-                const qsizetype eol = in.indexOf("\r\n", at);
-                need = headEnd + 4 + in.mid(at + 15, eol - at - 15).trimmed().toLongLong();
-            }
-        }
-        return in.mid(9, 3).toInt();
-    }
-
-private:
-    int m_fd = -1;
-    QByteArray m_auth;
-};
-
 long residentKib()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -153,7 +94,8 @@ long residentKib()
 
 void runRequests(benchmark::State &state, const QByteArray &body)
 {
-    Client client(endpoint().port());
+    bench::McpHttpClient client(endpoint().port(),
+                                "Authorization: Basic " + (kUser + ':' + kPassword).toUtf8().toBase64() + "\r\n");
     if (!client.ok()) {
         state.SkipWithError("cannot connect to the endpoint");
         return;
@@ -162,7 +104,7 @@ void runRequests(benchmark::State &state, const QByteArray &body)
     latencies_us.reserve(size_t(state.max_iterations));
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        if (client.post(body) != 200) {
+        if (client.post(body).status != 200) {
             state.SkipWithError("request failed");
             break;
         }

@@ -38,30 +38,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
+. "$here/npm_peer.sh"
+
 # The official MCP TypeScript SDK, at the version and with the dependencies
 # pinned by tests/peers/mcp/package-lock.json; the agent endpoint's peer test
-# finds it here. Installed again only when the lock file changes.
-sdk_src=$here/../tests/peers/mcp
-sdk=$build/test-peers/mcp-sdk-client
-if ! cmp -s "$sdk_src/package-lock.json" "$sdk/installed.lock"; then
-  echo "Installing the MCP SDK client into $sdk"
-  rm -rf "$sdk"
-  mkdir -p "$sdk"
-  cp "$sdk_src/package.json" "$sdk_src/package-lock.json" "$sdk/"
-  (cd "$sdk" && npm ci --no-audit --no-fund --loglevel=error)
-  cp "$sdk_src/package-lock.json" "$sdk/installed.lock"
-fi
+# finds it here.
+install_npm_peer "$here/../tests/peers/mcp" "$build/test-peers/mcp-sdk-client" "the MCP SDK client"
 
 # The fake Apple TV's SRP (fast-srp-hap) and Ed25519/X25519 (tweetnacl)
 # packages, pinned by tests/peers/appletv/package-lock.json; the Apple TV
-# tests run the fake with these. Installed again only when the lock file changes.
-atv_src=$here/../tests/peers/appletv
-atv=$build/test-peers/appletv
-if ! cmp -s "$atv_src/package-lock.json" "$atv/installed.lock"; then
-  echo "Installing the fake Apple TV's packages into $atv"
-  rm -rf "$atv"
-  mkdir -p "$atv"
-  cp "$atv_src/package.json" "$atv_src/package-lock.json" "$atv/"
-  (cd "$atv" && npm ci --no-audit --no-fund --loglevel=error)
-  cp "$atv_src/package-lock.json" "$atv/installed.lock"
-fi
+# tests run the fake with these.
+install_npm_peer "$here/../tests/peers/appletv" "$build/test-peers/appletv" "the fake Apple TV's packages"

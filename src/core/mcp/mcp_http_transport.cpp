@@ -4,6 +4,7 @@
 #include "core/mcp/mcp_jsonrpc.h"
 #include "core/mcp/mcp_server.h"
 
+#include <QCryptographicHash>
 #include <QUrl>
 
 namespace kelzo {
@@ -66,7 +67,33 @@ QString writeResponses(const HttpExchangePtr &ex, bool batch, const QList<Json> 
 struct Login {
     QString user;
     QString password;
+    // Of the header an agent sends for this login, "Basic " and the base64 of
+    // "user:password": a request bearing exactly that is let in on one digest.
+    QByteArray headerDigest;
 };
+
+QByteArray loginHeaderDigest(const QString &user, const QString &password)
+{
+    return QCryptographicHash::hash("Basic " + (user + u':' + password).toUtf8().toBase64(), QCryptographicHash::Sha256);
+}
+
+bool digestsEqual(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char acc = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        acc |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return acc == 0;
+}
+
+bool loggedIn(const HttpExchange &ex, const Login &login)
+{
+    const std::optional<QByteArray> header = headerOf(ex, "authorization");
+    if (header && digestsEqual(QCryptographicHash::hash(header->trimmed(), QCryptographicHash::Sha256), login.headerDigest))
+        return true;
+    return mcpCheckBasicAuth(header, login.user, login.password);
+}
 
 QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login login, std::shared_ptr<int> inFlight)
 {
@@ -74,7 +101,7 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
         ex->respondJson(403, messageBody(QStringLiteral("Forbidden — Origin not allowed")));
         co_return;
     }
-    if (!mcpCheckBasicAuth(headerOf(*ex, "authorization"), login.user, login.password)) {
+    if (!loggedIn(*ex, login)) {
         refuseUnauthorized(ex);
         co_return;
     }
@@ -125,6 +152,13 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
         respondError(ex, jsonrpc::kParseError, QStringLiteral("Body must be a JSON-RPC message or an array of messages"));
         co_return;
     }
+    // A constant answer goes out as the bytes kept for it.
+    if (!payload->batch) {
+        if (std::optional<QByteArray> prebuilt = server->prebuiltResponse(payload->requests.first())) {
+            ex->respond(200, *prebuilt, kJsonType);
+            co_return;
+        }
+    }
     QString failure;
     QList<Json> responses;
     try {
@@ -167,7 +201,8 @@ bool McpHttpServer::start(std::shared_ptr<McpServer> server)
                                    .oneAtATime = false,
                                    .handlerChecks = true};
     http->addRoute({}, QStringLiteral("/mcp"),
-                   [server, login = Login{m_user, m_password}, inFlight = m_inFlight](HttpExchangePtr ex) {
+                   [server, login = Login{m_user, m_password, loginHeaderDigest(m_user, m_password)},
+                    inFlight = m_inFlight](HttpExchangePtr ex) {
                        return serve(std::move(ex), server, login, inFlight);
                    },
                    options);

@@ -38,9 +38,13 @@ std::optional<Json> validateRequest(const Json &request)
                         QStringLiteral("Invalid Request: method must be a non-empty string"));
 }
 
-Json jsonRpcResult(const Json &id, const Json &result)
+Json jsonRpcResult(const Json &id, Json result)
 {
-    return Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}};
+    Json response = Json::object();
+    response["jsonrpc"] = "2.0";
+    response["id"] = id;
+    response["result"] = std::move(result);
+    return response;
 }
 
 Json jsonRpcError(const Json &id, int code, const QString &message)

@@ -30,7 +30,8 @@ struct McpPayload {
 std::optional<McpPayload> parsePayload(const QByteArray &utf8Body);
 // Nothing when acceptable, else the error response.
 std::optional<Json> validateRequest(const Json &request);
-Json jsonRpcResult(const Json &id, const Json &result);
+// The result is moved into the response, not copied.
+Json jsonRpcResult(const Json &id, Json result);
 Json jsonRpcError(const Json &id, int code, const QString &message);
 
 } // namespace kelzo

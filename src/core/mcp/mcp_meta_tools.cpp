@@ -112,7 +112,7 @@ McpToolResult searchTools(const McpServer &server, const Json &args)
                              .arg(offset + count);
     else
         result["next"] = "mcp_describe_tool for schema; then mcp_invoke_readonly_tool or mcp_invoke_tool.";
-    return McpToolResult::json(result);
+    return McpToolResult::json(std::move(result));
 }
 
 McpToolResult describeTool(const McpServer &server, const Json &args)
@@ -141,7 +141,7 @@ McpToolResult describeTool(const McpServer &server, const Json &args)
     j["invoke"] = hot ? "Listed on tools/list — call directly."
                       : tool->readOnlyHint ? "Extended read-only — mcp_invoke_readonly_tool."
                                            : "Extended mutating — mcp_invoke_tool with confirm_tool equal to name.";
-    return McpToolResult::json(j);
+    return McpToolResult::json(std::move(j));
 }
 
 // Built outside the coroutine: GCC 12 mishandles initializer lists inside

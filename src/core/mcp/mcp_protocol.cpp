@@ -17,31 +17,48 @@ McpToolResult McpToolResult::text(const QString &text, bool isError)
     return r;
 }
 
-McpToolResult McpToolResult::json(const Json &value, bool isError)
+McpToolResult McpToolResult::json(Json value, bool isError)
 {
     McpToolResult r;
     r.content.append(McpContentPart{QString::fromStdString(value.dump())});
     r.isError = isError;
-    if (value.is_object())
-        r.structuredContent = value;
-    else if (value.is_array())
-        r.structuredContent = Json{{"items", value}};
-    else
-        r.structuredContent = Json{{"value", value}};
+    const char *wrapper = value.is_object() ? nullptr : value.is_array() ? "items" : "value";
+    if (!wrapper) {
+        r.structuredContent = std::move(value);
+    } else {
+        Json wrapped = Json::object();
+        wrapped[wrapper] = std::move(value);
+        r.structuredContent = std::move(wrapped);
+    }
     return r;
 }
 
-Json McpToolResult::toJson() const
+namespace {
+
+Json toolResultJson(const QList<McpContentPart> &content, bool isError, std::optional<Json> structuredContent)
 {
     Json parts = Json::array();
     for (const McpContentPart &part : content)
         parts.push_back(part.toJson());
-    Json j{{"content", std::move(parts)}};
+    Json j = Json::object();
+    j["content"] = std::move(parts);
     if (isError)
         j["isError"] = true;
     if (structuredContent)
-        j["structuredContent"] = *structuredContent;
+        j["structuredContent"] = std::move(*structuredContent);
     return j;
+}
+
+} // namespace
+
+Json McpToolResult::toJson() const &
+{
+    return toolResultJson(content, isError, structuredContent);
+}
+
+Json McpToolResult::toJson() &&
+{
+    return toolResultJson(content, isError, std::move(structuredContent));
 }
 
 QString McpTool::effectiveTitle() const

@@ -27,8 +27,10 @@ struct McpToolResult {
     static McpToolResult text(const QString &text, bool isError = false);
     // The one text part is the JSON text of the value; throws when the value
     // cannot be written as JSON (invalid UTF-8 in a text).
-    static McpToolResult json(const Json &value, bool isError = false);
-    Json toJson() const;
+    static McpToolResult json(Json value, bool isError = false);
+    Json toJson() const &;
+    // The same, moving the structured content out.
+    Json toJson() &&;
 };
 
 using McpToolHandler = std::function<QCoro::Task<McpToolResult>(Json arguments)>;

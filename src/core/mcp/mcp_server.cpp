@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace kelzo {
 
@@ -62,6 +63,8 @@ void McpServer::registerTool(McpTool tool)
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
     if (!pattern.match(tool.name).hasMatch())
         throw KelzoException(QStringLiteral("MCP tool name \"%1\" must match ^[A-Za-z0-9_-]{1,64}$").arg(tool.name));
+    m_toolsListResult.clear();
+    m_progressiveDisclosure.reset();
     const auto it = m_toolIndex.constFind(tool.name);
     if (it != m_toolIndex.constEnd()) {
         m_tools[*it] = std::move(tool);
@@ -103,13 +106,58 @@ std::vector<const McpTool *> McpServer::listedTools() const
 
 bool McpServer::progressiveDisclosureActive() const
 {
-    if (!findTool(QStringLiteral("mcp_invoke_tool")) || !findTool(QStringLiteral("mcp_invoke_readonly_tool")))
-        return false;
-    for (const QString &name : mcpHotToolNamesSorted()) {
-        if (findTool(name))
-            return true;
+    if (m_progressiveDisclosure)
+        return *m_progressiveDisclosure;
+    bool active = false;
+    if (findTool(QStringLiteral("mcp_invoke_tool")) && findTool(QStringLiteral("mcp_invoke_readonly_tool"))) {
+        const QStringList hot = mcpHotToolNamesSorted();
+        active = std::any_of(hot.begin(), hot.end(), [this](const QString &name) { return findTool(name) != nullptr; });
     }
-    return false;
+    m_progressiveDisclosure = active;
+    return active;
+}
+
+const QByteArray &McpServer::toolsListResultBytes() const
+{
+    if (m_toolsListResult.isEmpty()) {
+        Json list = Json::array();
+        for (const McpTool *tool : listedTools())
+            list.push_back(tool->toJson());
+        m_toolsListResult = QByteArray::fromStdString(Json{{"tools", std::move(list)}}.dump());
+    }
+    return m_toolsListResult;
+}
+
+std::optional<QByteArray> McpServer::prebuiltResponse(const Json &request) const
+{
+    if (!request.is_object() || validateRequest(request))
+        return std::nullopt;
+    if (request.at("method").get_ref<const std::string &>() != "tools/list")
+        return std::nullopt;
+    const auto params = request.find("params");
+    if (params != request.end() && params->is_object()) {
+        const auto cursor = params->find("cursor");
+        if (cursor != params->end() && !cursor->is_null())
+            return std::nullopt;
+    }
+    std::string idText;
+    const QByteArray *result = nullptr;
+    try {
+        const auto id = request.find("id");
+        idText = id == request.end() ? std::string("null") : id->dump();
+        result = &toolsListResultBytes();
+    } catch (const std::exception &) {
+        // The ordinary path reports what cannot be encoded.
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(idText.size()) + result->size() + 32);
+    bytes += R"({"jsonrpc":"2.0","id":)";
+    bytes += QByteArrayView(idText.data(), qsizetype(idText.size()));
+    bytes += R"(,"result":)";
+    bytes += *result;
+    bytes += '}';
+    return bytes;
 }
 
 bool McpServer::isDeviceSerialized(const QString &name)
@@ -153,22 +201,19 @@ struct RequestParts {
     QString method;
     Json params;
     QString toolName;
-    QStringList deviceIds;
 };
 
-RequestParts requestParts(const Json &request)
+// Takes the params out of the request rather than copying them.
+RequestParts requestParts(Json &request)
 {
     RequestParts parts;
     parts.id = request.value("id", Json());
     parts.method = QString::fromStdString(request.at("method").get<std::string>());
     const auto params = request.find("params");
-    parts.params = params != request.end() && params->is_object() ? *params : Json::object();
+    parts.params = params != request.end() && params->is_object() ? std::move(*params) : Json::object();
     const auto name = parts.params.find("name");
     if (name != parts.params.end() && name->is_string())
         parts.toolName = QString::fromStdString(name->get<std::string>());
-    const auto args = parts.params.find("arguments");
-    if (args != parts.params.end())
-        parts.deviceIds = McpDeviceLock::serializedDeviceIds(*args);
     return parts;
 }
 
@@ -179,18 +224,21 @@ QCoro::Task<std::optional<Json>> McpServer::dispatch(Json request)
     std::optional<Json> invalid = validateRequest(request);
     if (invalid)
         co_return invalid;
-    const RequestParts parts = requestParts(request);
+    RequestParts parts = requestParts(request);
     if (parts.method == QLatin1String("tools/call")) {
         Json response;
         if (isDeviceSerialized(parts.toolName)) {
+            const auto args = parts.params.find("arguments");
+            const QStringList deviceIds =
+                args != parts.params.end() ? McpDeviceLock::serializedDeviceIds(*args) : QStringList();
             // Named rather than a temporary of the awaited call, whose
             // destruction GCC 12 gets wrong in coroutines.
-            std::function<QCoro::Task<Json>()> call = [this, id = parts.id, params = parts.params]() {
+            std::function<QCoro::Task<Json>()> call = [this, id = parts.id, params = std::move(parts.params)]() {
                 return handleToolCall(id, params);
             };
-            response = co_await m_deviceLock.run<Json>(parts.deviceIds, std::move(call));
+            response = co_await m_deviceLock.run<Json>(deviceIds, std::move(call));
         } else {
-            response = co_await handleToolCall(parts.id, parts.params);
+            response = co_await handleToolCall(parts.id, std::move(parts.params));
         }
         co_return response;
     }
@@ -219,10 +267,8 @@ std::optional<Json> McpServer::answer(const Json &id, const QString &method, con
         const auto cursor = params.find("cursor");
         if (cursor != params.end() && !cursor->is_null())
             return jsonRpcError(id, jsonrpc::kInvalidParams, QStringLiteral("cursor pagination is not supported"));
-        Json list = Json::array();
-        for (const McpTool *tool : listedTools())
-            list.push_back(tool->toJson());
-        return jsonRpcResult(id, Json{{"tools", std::move(list)}});
+        return jsonRpcResult(id, Json::parse(toolsListResultBytes().constData(),
+                                             toolsListResultBytes().constData() + toolsListResultBytes().size()));
     }
     if (method == QLatin1String("resources/list")) {
         Json list = Json::array();
@@ -287,7 +333,7 @@ QCoro::Task<Json> McpServer::handleToolCall(Json id, Json params)
         if (!argsIt->is_object())
             co_return jsonRpcError(id, jsonrpc::kInvalidParams,
                                    QStringLiteral("tools/call: \"arguments\" must be an object when present"));
-        arguments = *argsIt;
+        arguments = std::move(*argsIt);
     }
     std::exception_ptr failure;
     std::optional<McpToolResult> result;
@@ -297,7 +343,7 @@ QCoro::Task<Json> McpServer::handleToolCall(Json id, Json params)
         failure = std::current_exception();
     }
     if (result)
-        co_return jsonRpcResult(id, result->toJson());
+        co_return jsonRpcResult(id, std::move(*result).toJson());
     co_return jsonRpcError(id, jsonrpc::kInternalError,
                            QStringLiteral("Tool ") + name + QStringLiteral(" failed: ") + errorText(failure));
 }

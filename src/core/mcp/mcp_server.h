@@ -5,6 +5,7 @@
 // per-device lock. Built whole by the composition and not changed afterwards.
 #include "core/mcp/mcp_protocol.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
@@ -45,6 +46,10 @@ public:
     // that get none. Never throws for anything a request contains.
     QCoro::Task<QList<Json>> handle(QList<Json> requests);
     QCoro::Task<std::optional<Json>> dispatch(Json request);
+    // The encoded response to a request whose answer does not depend on the
+    // server's state beyond its registries (tools/list without a cursor), the
+    // same bytes dispatch's response dumps to; nothing for any other request.
+    std::optional<QByteArray> prebuiltResponse(const Json &request) const;
 
     // In-process call used by the meta tools: no hot-set check; tool errors
     // become error results; an unknown name raises McpToolException; other
@@ -53,6 +58,8 @@ public:
 
 private:
     std::optional<Json> answer(const Json &id, const QString &method, const Json &params) const;
+    // {"tools": [...]} encoded, built on first use after the tools changed.
+    const QByteArray &toolsListResultBytes() const;
     QCoro::Task<Json> handleToolCall(Json id, Json params);
     QCoro::Task<Json> handleResourceRead(Json id, Json params);
     Json handlePromptGet(const Json &id, const Json &params) const;
@@ -62,6 +69,9 @@ private:
     McpDeviceLock &m_deviceLock;
     std::vector<McpTool> m_tools;
     QHash<QString, size_t> m_toolIndex;
+    // What the tools decide on every request, kept until a tool is registered.
+    mutable QByteArray m_toolsListResult;
+    mutable std::optional<bool> m_progressiveDisclosure;
     std::vector<McpResource> m_resources;
     std::vector<McpPrompt> m_prompts;
 };

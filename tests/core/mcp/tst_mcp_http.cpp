@@ -69,6 +69,8 @@ struct Auth {
 };
 
 const Auth kAuths[] = {
+    {"as agents send it", "Basic " + QByteArray("agent:pa:ss word").toBase64(), true},
+    {"as agents send it, other password", "Basic " + QByteArray("agent:pa:ss worD").toBase64(), false},
     {"capital scheme", "BASIC " + QByteArray("agent:pa:ss word").toBase64(), true},
     {"spaces around", "  basic   " + QByteArray("agent:pa:ss word").toBase64() + "  ", true},
     {"scheme only", "Basic", false},
@@ -259,6 +261,23 @@ private Q_SLOTS:
     {
         QFETCH(int, row);
         QCOMPARE(mcpCheckBasicAuth(kAuths[row].header, kUser, kPassword), kAuths[row].ok);
+    }
+
+    // The same logins as the endpoint sees them, in a request head.
+    void basicAuthOverHttp_data() { basicAuth_data(); }
+    void basicAuthOverHttp()
+    {
+        QFETCH(int, row);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(*m_listener->boundPort()));
+        QVERIFY(socket.waitForConnected(5000));
+        const QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+        socket.write("POST /mcp HTTP/1.1\r\nHost: x\r\nAuthorization: " + kAuths[row].header
+                     + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+                     + body);
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("\r\n\r\n"), 10000);
+        QVERIFY2(answer.startsWith(kAuths[row].ok ? "HTTP/1.1 200" : "HTTP/1.1 401"), answer.constData());
     }
 
     void origins_data()

@@ -1,5 +1,6 @@
 // Dispatch of JSON-RPC requests, the per-device lock and the meta tools.
 #include "core/common/mcp_device_lock.h"
+#include "core/mcp/mcp_jsonrpc.h"
 #include "mcp_server_expectations.h"
 #include "mcp_test_server.h"
 #include "support/wait_task.h"
@@ -82,6 +83,56 @@ private Q_SLOTS:
         QCOMPARE(server.listedTools().size(), size_t(2));
         for (const char *bad : {"", "has space", "dot.name", "x65xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})
             QVERIFY_THROWS_EXCEPTION(KelzoException, server.registerTool(test::testTool(bad, true, test::echoHandler())));
+    }
+
+    // The kept bytes are what dispatch's response dumps to; requests whose
+    // answer is not constant get none.
+    void prebuiltResponses_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("prebuilt");
+        QTest::newRow("number id") << QByteArray(R"({"jsonrpc":"2.0","id":7,"method":"tools/list"})") << true;
+        QTest::newRow("text id") << QByteArray(R"({"jsonrpc":"2.0","id":"a-1","method":"tools/list"})") << true;
+        QTest::newRow("no id") << QByteArray(R"({"jsonrpc":"2.0","method":"tools/list"})") << true;
+        QTest::newRow("null cursor") << QByteArray(R"({"id":1,"method":"tools/list","params":{"cursor":null}})") << true;
+        QTest::newRow("params not an object") << QByteArray(R"({"id":1,"method":"tools/list","params":[1]})") << true;
+        QTest::newRow("cursor") << QByteArray(R"({"id":1,"method":"tools/list","params":{"cursor":"x"}})") << false;
+        QTest::newRow("bad id") << QByteArray(R"({"id":{},"method":"tools/list"})") << false;
+        QTest::newRow("other method") << QByteArray(R"({"id":1,"method":"tools/call","params":{"name":"app_list_prefs"}})")
+                                      << false;
+        QTest::newRow("no method") << QByteArray(R"({"id":1})") << false;
+    }
+    void prebuiltResponses()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(bool, prebuilt);
+        auto server = test::makeTestServer(m_lock);
+        const Json parsed = Json::parse(request.toStdString());
+        const std::optional<QByteArray> bytes = server->prebuiltResponse(parsed);
+        QCOMPARE(bytes.has_value(), prebuilt);
+        if (prebuilt)
+            QCOMPARE(*bytes, QByteArray::fromStdString(waitTask(server->dispatch(parsed))->dump()));
+    }
+
+    // What the server keeps of its tools follows every registration: the
+    // listed tools, and whether extended tools need the invoke wrappers.
+    void keptAnswersFollowRegistration()
+    {
+        // No hot tool yet: every tool is listed and called directly.
+        McpServer server(QStringLiteral("i"), m_lock);
+        server.registerTool(test::testTool("dante_get_routes", true, test::echoHandler()));
+        const Json list{{"id", 1}, {"method", "tools/list"}};
+        const QByteArray before = server.prebuiltResponse(list).value_or(QByteArray());
+        QVERIFY(before.contains("dante_get_routes"));
+        QVERIFY(call(server, QStringLiteral("dante_get_routes"), Json::object()).contains("structuredContent"));
+        registerMcpMetaTools(server, {});
+        const QByteArray after = server.prebuiltResponse(list).value_or(QByteArray());
+        QVERIFY(!after.contains("dante_get_routes"));
+        QVERIFY(after.contains("mcp_invoke_tool"));
+        QCOMPARE(after, QByteArray::fromStdString(waitTask(server.dispatch(list))->dump()));
+        const auto refused = waitTask(server.dispatch(Json{{"id", 2}, {"method", "tools/call"},
+                                                           {"params", Json{{"name", "dante_get_routes"}}}}));
+        QCOMPARE((*refused)["error"]["code"], jsonrpc::kInvalidParams);
     }
 
     void metaRefusals_data()

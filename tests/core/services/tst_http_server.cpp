@@ -106,6 +106,8 @@ Q_SIGNALS:
     void release();
 
 private:
+    // Far more than the system takes from one write: 6 MiB of one text.
+    static QByteArray bigBody(const QByteArray &text) { return text.repeated((6 << 20) / qMax<qsizetype>(1, text.size())); }
     static QCoro::Task<> echo(HttpExchangePtr ex)
     {
         const HttpBody body = co_await ex->readBody();
@@ -134,6 +136,10 @@ private Q_SLOTS:
             ++handled;
             co_await qCoro(this, &TestHttpServer::release);
             ex->respond(200, "held");
+        });
+        server->addRoute("GET", "/big", [](HttpExchangePtr ex) -> QCoro::Task<> {
+            ex->respond(200, bigBody(ex->head().query), "text/plain");
+            co_return;
         });
         server->addRoute("POST", "/guarded", [this](HttpExchangePtr ex) -> QCoro::Task<> {
             ++handled;
@@ -175,6 +181,21 @@ private Q_SLOTS:
         QTRY_COMPARE(c.responses(), 3);
         QVERIFY(c.received.indexOf("POST /echo A") < c.received.indexOf("POST /echo B"));
         QVERIFY(c.received.indexOf("POST /echo B") < c.received.indexOf("hello"));
+        QVERIFY(!c.closed);
+    }
+
+    // Answers the system takes only in part go out whole and in order, the
+    // next one behind the rest of the one before.
+    void largeAnswersWholeAndInOrder()
+    {
+        RawClient c(server->serverPort());
+        c.send("GET /big?first HTTP/1.1\r\nHost: x\r\n\r\nGET /big?second HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray expected;
+        for (const QByteArray &text : {QByteArray("first"), QByteArray("second")})
+            expected += "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                        + QByteArray::number(bigBody(text).size()) + "\r\n\r\n" + bigBody(text);
+        QTRY_VERIFY_WITH_TIMEOUT(c.received.size() >= expected.size() || c.closed, 30000);
+        QVERIFY(c.received == expected);
         QVERIFY(!c.closed);
     }
 

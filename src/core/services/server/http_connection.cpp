@@ -314,7 +314,7 @@ void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray 
         out += "Connection: keep-alive\r\n";
     out += "\r\n";
     out += body;
-    m_socket->write(out);
+    writeOut(out);
     if (close) {
         m_phase = Phase::Closing;
         m_socket->disconnectFromHost();
@@ -322,11 +322,36 @@ void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray 
     }
     m_parser.nextMessage();
     startHeadWait();
-    // The next request may already be buffered; handle it after this call returns.
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_phase == Phase::Head)
-            readHead();
-    }, Qt::QueuedConnection);
+    // A next request already buffered is handled after this call returns;
+    // one still to come announces itself with readyRead.
+    if (!m_in.isEmpty() || m_socket->bytesAvailable() > 0) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_phase == Phase::Head)
+                readHead();
+        }, Qt::QueuedConnection);
+    }
+    // What the system did not take at once: tried again now, then on the
+    // loop's next turns.
+    m_socket->flush();
+}
+
+void HttpConnection::writeOut(const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+#ifdef Q_OS_UNIX
+    // Straight to the system when nothing waits before it: the socket's own
+    // buffer would turn its write notification on and off for every answer.
+    // Only a plain TCP socket: a subclass (TLS) writes what it is given otherwise.
+    if (m_socket->metaObject() == &QTcpSocket::staticMetaObject && m_socket->bytesToWrite() == 0
+        && m_socket->state() == QAbstractSocket::ConnectedState) {
+        const ssize_t n = ::send(int(m_socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        // On a failure the socket's own write below meets it and reports it.
+        sent = n > 0 ? qsizetype(n) : 0;
+    }
+#endif
+    if (sent < bytes.size())
+        m_socket->write(sent == 0 ? bytes : bytes.mid(sent));
 }
 
 QTcpSocket *HttpConnection::takeOver()

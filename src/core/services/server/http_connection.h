@@ -68,6 +68,8 @@ private:
     // From the exchange.
     void startBody(std::chrono::milliseconds timeout);
     void sendResponse(int status, const QByteArray &head, const QByteArray &body, bool closeAfter);
+    // Writes bytes after any still waiting to be written.
+    void writeOut(const QByteArray &bytes);
     void sendContinue();
     QTcpSocket *takeOver();
     // Refuses a request whose upload may still be coming, draining it for the

@@ -1,0 +1,428 @@
+// The agent endpoint beside the official MCP TypeScript SDK's own server, in
+// one run on this machine. The endpoint runs in a process of its own, started
+// as the program starts it (settings stored, start-up sequence); the SDK's
+// server (bench/mcp_reference, installed by bench/setup.sh) lists as many
+// bytes of tools as the endpoint and answers the small call with the
+// endpoint's own result. wrk drives both with the same bodies: tools/list and
+// a small tools/call, at 1 and at 16 connections, for requests/s, p50 and
+// p99; then 100,000 small calls for each server's resident memory before and
+// after. Prints the raw figures and ours ÷ reference.
+//   KELZO_BENCH_SECONDS   length of each measured run (default 5)
+//   KELZO_BENCH_ROUNDS    rounds of every case (default 1)
+//   KELZO_BENCH_PEERS     where bench/setup.sh installed the reference
+#include "core/app/app_context.h"
+#include "core/app/startup.h"
+#include "core/common/log.h"
+#include "core/data/device_data.h"
+#include "core/mcp/mcp_listen_settings.h"
+#include "core/mcp/mcp_starter.h"
+#include "core/data/app_data.h"
+#include "mcp_http_client.h"
+#include "support/sandbox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QCoro/QCoroTask>
+#include <cstdio>
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+
+using namespace kelzo;
+
+namespace {
+
+const QString kBenchUser = QStringLiteral("bench");
+const QString kBenchPassword = QStringLiteral("bench-pass");
+// Each request gets an id of its own in place of the 0: the SDK's server
+// matches answers to requests by id within its session.
+const QByteArray kListBody = R"({"jsonrpc":"2.0","id":0,"method":"tools/list"})";
+const QByteArray kCallBody
+    = R"({"jsonrpc":"2.0","id":0,"method":"tools/call","params":{"name":"mcp_describe_tool","arguments":{"name":"app_get_pref"}}})";
+
+QByteArray withId(const QByteArray &body, qint64 id)
+{
+    QByteArray out = body;
+    return out.replace(R"("id":0)", R"("id":)" + QByteArray::number(id));
+}
+constexpr int kMemoryCalls = 100000;
+
+// ---- the endpoint's process ----
+
+QCoro::Task<int> startEndpoint(AppContext &context, int port)
+{
+    co_await context.devices().initDatabase();
+    co_await context.settings().setBool(McpListenSettings::kEnabledKey, true);
+    co_await context.settings().setInt(McpListenSettings::kPortKey, port);
+    co_await context.settings().set(McpListenSettings::kBindKey, QStringLiteral("[\"127.0.0.1\"]"));
+    co_await McpListenSettings::saveCredentials(context, kBenchUser, kBenchPassword);
+    co_await runStartup(context);
+    const std::optional<int> bound = context.mcpStarter().listeningPort();
+    if (!bound)
+        co_return 4;
+    std::printf("ready %d\n", *bound);
+    std::fflush(stdout);
+    co_return 0;
+}
+
+// Serves until standard input closes.
+int serveEndpoint(QCoreApplication &app, int port)
+{
+    installLogHandler();
+    test::Sandbox sandbox;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
+        char buffer[256];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+        }
+    });
+    int failure = 0;
+    QCoro::connect(startEndpoint(sandbox.context(), port), &app, [&failure](int code) {
+        if (code != 0) {
+            failure = code;
+            QCoreApplication::exit(code);
+        }
+    });
+    const int code = app.exec();
+    return failure ? failure : code;
+}
+
+// ---- the driver ----
+
+struct Server
+{
+    QString name;
+    std::unique_ptr<QProcess> process;
+    int port = 0;
+    QByteArray headers;  // whole lines, each ending in CR LF
+};
+
+struct Run
+{
+    qint64 requests = 0;
+    double seconds = 0;
+    double p50us = 0;
+    double p99us = 0;
+    qint64 errors = 0;
+    double perSecond() const { return seconds > 0 ? double(requests) / seconds : 0; }
+};
+
+void fail(const QString &why)
+{
+    std::fprintf(stderr, "bench_mcp_side_by_side: %s\n", qPrintable(why));
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+QString loadText()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
+}
+
+// VmRSS and VmHWM of a process, in KiB.
+std::pair<qint64, qint64> memoryOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    qint64 rss = -1;
+    qint64 peak = -1;
+    if (!status.open(QIODevice::ReadOnly))
+        return {rss, peak};
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            rss = line.mid(6).trimmed().split(' ').first().toLongLong();
+        else if (line.startsWith("VmHWM:"))
+            peak = line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return {rss, peak};
+}
+
+// Reads lines of the process's standard output until one matches.
+QRegularExpressionMatch waitForLine(QProcess &process, const QRegularExpression &pattern, int timeoutMs)
+{
+    QByteArray pending;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (!process.canReadLine() && !process.waitForReadyRead(int(timeoutMs - clock.elapsed()))
+            && process.state() != QProcess::Running)
+            break;
+        while (process.canReadLine()) {
+            const QString line = QString::fromUtf8(process.readLine()).trimmed();
+            const QRegularExpressionMatch match = pattern.match(line);
+            if (match.hasMatch())
+                return match;
+        }
+    }
+    fail(QStringLiteral("no \"%1\" from %2: %3")
+             .arg(pattern.pattern(), process.program(), QString::fromUtf8(process.readAllStandardError()).left(2000)));
+    return {};
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+Server startOurs()
+{
+    Server server{QStringLiteral("ours"), std::make_unique<QProcess>(), 0, {}};
+    server.process->setProcessChannelMode(QProcess::SeparateChannels);
+    server.process->start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--serve"), QString::number(freePort())});
+    const auto match = waitForLine(*server.process, QRegularExpression(QStringLiteral("^ready (\\d+)$")), 60000);
+    server.port = match.captured(1).toInt();
+    server.headers = "Authorization: Basic " + (kBenchUser + ':' + kBenchPassword).toUtf8().toBase64() + "\r\n";
+    return server;
+}
+
+Json resultOf(const bench::McpHttpReply &reply, const char *what)
+{
+    if (reply.status != 200)
+        fail(QStringLiteral("%1 answered %2").arg(QString::fromLatin1(what)).arg(reply.status));
+    const Json answer = Json::parse(reply.body.toStdString(), nullptr, false);
+    if (!answer.is_object() || !answer.contains("result"))
+        fail(QStringLiteral("%1 answered no result: %2").arg(QString::fromLatin1(what), QString::fromUtf8(reply.body.left(300))));
+    return answer["result"];
+}
+
+QString referenceDir()
+{
+    const QString given = qEnvironmentVariable("KELZO_BENCH_PEERS");
+    const QString peers = given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-peers") : given;
+    return QDir(peers).absoluteFilePath(QStringLiteral("mcp-reference"));
+}
+
+Server startReference(const QTemporaryDir &work, const Server &ours, qint64 &listBytes)
+{
+    bench::McpHttpClient client(ours.port, ours.headers);
+    const bench::McpHttpReply list = client.post(withId(kListBody, 1));
+    const bench::McpHttpReply call = client.post(withId(kCallBody, 2));
+    const Json tools = resultOf(list, "the endpoint's tools/list");
+    const Json callResult = resultOf(call, "the endpoint's small call");
+    listBytes = list.body.size();
+    const QString toolsFile = work.filePath(QStringLiteral("tools.json"));
+    const QString callFile = work.filePath(QStringLiteral("call.json"));
+    for (const auto &[path, value] : {std::pair{toolsFile, tools}, std::pair{callFile, callResult}}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(value.dump())) < 0)
+            fail(QStringLiteral("cannot write ") + path);
+    }
+    const QString script = referenceDir() + QStringLiteral("/reference_server.mjs");
+    if (!QFile::exists(script))
+        fail(QStringLiteral("%1 is missing: run bench/setup.sh <build folder> (make bench does)").arg(script));
+    Server server{QStringLiteral("reference"), std::make_unique<QProcess>(), 0, {}};
+    server.process->setWorkingDirectory(referenceDir());
+    server.process->start(QStringLiteral("node"), {script, toolsFile, callFile, QString::number(listBytes)});
+    const auto bytes = waitForLine(*server.process, QRegularExpression(QStringLiteral("^list-bytes (\\d+)$")), 60000);
+    const auto port = waitForLine(*server.process, QRegularExpression(QStringLiteral("^port (\\d+)$")), 60000);
+    server.port = port.captured(1).toInt();
+    server.headers = "Accept: application/json, text/event-stream\r\n";
+    // One session, as an agent host keeps one.
+    bench::McpHttpClient session(server.port, server.headers);
+    const bench::McpHttpReply init = session.post(
+        R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})");
+    resultOf(init, "the reference's initialize");
+    server.headers += "mcp-session-id: " + init.header("mcp-session-id") + "\r\nmcp-protocol-version: 2025-06-18\r\n";
+    session.addHeader("mcp-session-id: " + init.header("mcp-session-id") + "\r\nmcp-protocol-version: 2025-06-18\r\n");
+    if (session.post(R"({"jsonrpc":"2.0","method":"notifications/initialized"})").status != 202)
+        fail(QStringLiteral("the reference did not take notifications/initialized"));
+    const bench::McpHttpReply refList = session.post(withId(kListBody, 1));
+    resultOf(refList, "the reference's tools/list");
+    resultOf(session.post(withId(kCallBody, 2)), "the reference's small call");
+    std::printf("tools/list answer: ours %lld bytes, reference %lld bytes (its own count %s)\n", qint64(listBytes),
+                qint64(refList.body.size()), qPrintable(bytes.captured(1)));
+    return server;
+}
+
+// The wrk script: the body and headers from the environment, each request
+// with an id of its own; the figures as one line at the end.
+QByteArray wrkScript()
+{
+    QByteArray script = R"(
+wrk.method = "POST"
+wrk.headers["Content-Type"] = "application/json"
+for line in string.gmatch(os.getenv("BENCH_HEADERS"), "[^\r\n]+") do
+  local name, value = string.match(line, "^([^:]+):%s*(.*)$")
+  wrk.headers[name] = value
+end
+local template = os.getenv("BENCH_BODY")
+local threads = 0
+function setup(thread)
+  threads = threads + 1
+  thread:set("base", threads * 1000000000)
+end
+local sent = 0
+function request()
+  sent = sent + 1
+  local body = string.gsub(template, '"id":0', '"id":' .. (base + sent), 1)
+  return wrk.format(nil, nil, nil, body)
+end
+function done(summary, latency, requests)
+  local e = summary.errors
+  io.write(string.format("RESULT %d %d %d %d %d\n", summary.requests, summary.duration,
+    latency:percentile(50), latency:percentile(99), e.connect + e.read + e.write + e.timeout + e.status))
+end
+)";
+    return script;
+}
+
+Run runWrk(const QString &script, const Server &server, const QByteArray &body, int connections, int seconds)
+{
+    const int threads = connections >= 4 ? 4 : 1;
+    QProcess wrk;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BENCH_BODY"), QString::fromUtf8(body));
+    env.insert(QStringLiteral("BENCH_HEADERS"), QString::fromUtf8(server.headers));
+    wrk.setProcessEnvironment(env);
+    wrk.start(QStringLiteral("wrk"), {QStringLiteral("-t%1").arg(threads), QStringLiteral("-c%1").arg(connections),
+                                      QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--timeout"), QStringLiteral("10s"),
+                                      QStringLiteral("-s"), script,
+                                      QStringLiteral("http://127.0.0.1:%1/mcp").arg(server.port)});
+    if (!wrk.waitForFinished((seconds + 60) * 1000) || wrk.exitCode() != 0)
+        fail(QStringLiteral("wrk failed: ") + QString::fromUtf8(wrk.readAllStandardError()));
+    const QString out = QString::fromUtf8(wrk.readAllStandardOutput());
+    const auto match = QRegularExpression(QStringLiteral("RESULT (\\d+) (\\d+) (\\d+) (\\d+) (\\d+)")).match(out);
+    if (!match.hasMatch())
+        fail(QStringLiteral("no figures from wrk: ") + out);
+    Run run;
+    run.requests = match.captured(1).toLongLong();
+    run.seconds = match.captured(2).toDouble() / 1e6;
+    run.p50us = match.captured(3).toDouble();
+    run.p99us = match.captured(4).toDouble();
+    run.errors = match.captured(5).toLongLong();
+    return run;
+}
+
+// `calls` in all over `connections` blocking clients, each on a thread of its own.
+Run callMany(const Server &server, const QByteArray &body, int connections, int calls)
+{
+    std::atomic<qint64> failed{0};
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::thread> clients;
+    for (int c = 0; c < connections; ++c) {
+        clients.emplace_back([&, c, share = calls / connections + (c < calls % connections ? 1 : 0)] {
+            bench::McpHttpClient client(server.port, server.headers);
+            for (int i = 0; i < share; ++i) {
+                if (client.post(withId(body, qint64(c + 1) * 1000000000 + i)).status != 200)
+                    ++failed;
+            }
+        });
+    }
+    for (std::thread &client : clients)
+        client.join();
+    Run run;
+    run.requests = calls;
+    run.seconds = double(clock.nsecsElapsed()) / 1e9;
+    run.errors = failed;
+    return run;
+}
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+void printRun(const char *what, int connections, const Server &server, const Run &run)
+{
+    std::printf("  %-10s %2d conn  %-9s %10.0f req/s  p50 %8.0f us  p99 %8.0f us  (%lld requests in %.2f s, %lld errors)\n",
+                what, connections, qPrintable(server.name), run.perSecond(), run.p50us, run.p99us, run.requests,
+                run.seconds, run.errors);
+}
+
+int drive()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("wrk")).isEmpty())
+        fail(QStringLiteral("wrk is not installed (scripts/setup.sh installs it)"));
+    const int seconds = envInt("KELZO_BENCH_SECONDS", 5);
+    const int rounds = envInt("KELZO_BENCH_ROUNDS", 1);
+    QTemporaryDir work;
+    const QString script = work.filePath(QStringLiteral("bench.lua"));
+    QFile scriptFile(script);
+    if (!scriptFile.open(QIODevice::WriteOnly) || scriptFile.write(wrkScript()) < 0)
+        fail(QStringLiteral("cannot write ") + script);
+    scriptFile.close();
+    std::printf("load before: %s\n", qPrintable(loadText()));
+    Server ours = startOurs();
+    qint64 listBytes = 0;
+    Server reference = startReference(work, ours, listBytes);
+    const std::vector<Server *> servers{&ours, &reference};
+
+    // A short run of each case first, for the reference's compiler to settle.
+    for (Server *server : servers)
+        for (const QByteArray &body : {kListBody, kCallBody})
+            runWrk(script, *server, body, 16, 1);
+
+    struct Case
+    {
+        const char *what;
+        QByteArray body;
+        int connections;
+    };
+    const std::vector<Case> cases{{"tools/list", kListBody, 1}, {"tools/list", kListBody, 16},
+                                  {"tools/call", kCallBody, 1}, {"tools/call", kCallBody, 16}};
+    std::vector<std::pair<const Case *, std::pair<Run, Run>>> results;
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("round %d (%d s each):\n", round + 1, seconds);
+        for (const Case &c : cases) {
+            const Run mine = runWrk(script, ours, c.body, c.connections, seconds);
+            printRun(c.what, c.connections, ours, mine);
+            const Run theirs = runWrk(script, reference, c.body, c.connections, seconds);
+            printRun(c.what, c.connections, reference, theirs);
+            std::fflush(stdout);
+            results.push_back({&c, {mine, theirs}});
+        }
+    }
+
+    std::printf("memory over %d small calls at 16 connections (KiB):\n", kMemoryCalls);
+    for (Server *server : servers) {
+        const auto [before, peakBefore] = memoryOf(server->process->processId());
+        const Run run = callMany(*server, kCallBody, 16, kMemoryCalls);
+        const auto [after, peakAfter] = memoryOf(server->process->processId());
+        std::printf("  %-9s rss %7lld -> %7lld (%+lld), peak %7lld -> %7lld; %lld calls at %.0f/s, %lld errors\n",
+                    qPrintable(server->name), before, after, after - before, peakBefore, peakAfter, run.requests,
+                    run.perSecond(), run.errors);
+    }
+
+    std::printf("ours / reference (requests/s ratio, p99 ratio):\n");
+    for (const auto &[c, runs] : results) {
+        const auto &[mine, theirs] = runs;
+        std::printf("  %-10s %2d conn  %6.2fx  p99 %5.3f\n", c->what, c->connections,
+                    theirs.perSecond() > 0 ? mine.perSecond() / theirs.perSecond() : 0,
+                    theirs.p99us > 0 ? mine.p99us / theirs.p99us : 0);
+    }
+    std::printf("load after: %s\n", qPrintable(loadText()));
+    for (Server *server : servers) {
+        server->process->closeWriteChannel();
+        if (!server->process->waitForFinished(10000))
+            server->process->kill();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("--serve"))
+        return serveEndpoint(app, args[2].toInt());
+    return drive();
+}
