@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/av_wizard_run_actions.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/tools/provisioning/bench/ip694_queue_channel_dialog.h"
 #include "ui/widgets/detach_shown.h"
 
@@ -17,7 +18,7 @@ AvWizardRunActions AvWizardRunActions::over(AvBulkProvisionController &controlle
     a.finishVerifiedJobWithoutCommit = [&controller] { return controller.finishVerifiedJobWithoutCommit(); };
     a.usesBenchSubnet = [&controller] { return controller.usesBenchAuto(); };
     a.provisionAdHocDevice = [&controller](DeviceRole role) { return controller.provisionAdHocDevice(role); };
-    a.maybeAutoStartPoolSubnetSweep = [&controller] { controller.maybeAutoStartPoolSubnetSweep(); };
+    a.maybeAutoStartPoolSubnetSweep = [&controller] { controller.sweep().maybeAutoStartPoolSubnetSweep(); };
     a.usesIp694MacBench = [&controller] { return controller.usesIp694MacBench(); };
     a.ip694ManualChannelQueueLength = [&controller] { return controller.ip694ManualChannelQueueLength(); };
     a.showIp694QueueChannelDialog = [&controller](QWidget *context) {

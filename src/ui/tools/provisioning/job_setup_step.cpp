@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/job_setup_step.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
 #include "ui/tools/provisioning/bench/ip_pool_config_card.h"
@@ -236,7 +237,7 @@ void JobSetupStep::refresh()
     m_guide->setVisible(!switchControl);
     m_ip681->setVisible(job.endpointProductLine == EndpointProductLine::kv681);
     const bool locked = m_controller.isRunning() || m_controller.isBenchProvisioning() ||
-                        m_controller.benchAutoActive() || m_controller.isPoolSweepRunning();
+                        m_controller.benchAutoActive() || m_controller.sweep().isPoolSweepRunning();
     m_preview->setChecked(job.dryRun);
     m_strict->setChecked(!job.fastMode);
     m_preview->setEnabled(!locked);

@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/run_cockpit.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/av_wizard_panel_entry_tile.h"
@@ -230,8 +231,8 @@ void RunCockpit::fillList()
         addTile(m_listColumn, QStringLiteral("isolationTile"), QStringLiteral("link_off"), QStringLiteral("Port isolation"),
                 RunStep::isolationSubtitle(c), int(AvWizardPanelKind::isolation));
     if (bench || manual) {
-        const QString sweep = c.isPoolSweepRunning()        ? QStringLiteral("Scan in progress…")
-                              : !c.poolSweepResult().has_value() ? QStringLiteral("Open to scan / view map")
+        const QString sweep = c.sweep().isPoolSweepRunning()        ? QStringLiteral("Scan in progress…")
+                              : !c.sweep().poolSweepResult().has_value() ? QStringLiteral("Open to scan / view map")
                                                                  : QStringLiteral("Results ready — open for details");
         addTile(m_listColumn, QStringLiteral("subnetTile"), QStringLiteral("radar"),
                 bench ? QStringLiteral("Bench subnet") : QStringLiteral("Subnet sweep"), sweep,

@@ -431,19 +431,19 @@ private Q_SLOTS:
         job.registry << test::registryEntry(1, DeviceRole::decoder, ProvisioningStatus::failed,
                                             QStringLiteral("192.168.0.211"));
         auto c = wizardOver(job);
-        waitTask(c->startPoolSubnetSweep());
-        QVERIFY2(!c->poolSweepMessage(), qPrintable(c->poolSweepMessage().value_or(QString())));
-        const int units = c->poolSweepResult()->ip694UnitCount();
+        waitTask(c->sweep().startPoolSubnetSweep());
+        QVERIFY2(!c->sweep().poolSweepMessage(), qPrintable(c->sweep().poolSweepMessage().value_or(QString())));
+        const int units = c->sweep().poolSweepResult()->ip694UnitCount();
         QVERIFY(units >= 1);
-        QVERIFY(c->poolSweepResult()->channelFirst);
-        QVERIFY(c->sweepEntryForIp(QStringLiteral("192.168.0.200"))->alive);
+        QVERIFY(c->sweep().poolSweepResult()->channelFirst);
+        QVERIFY(c->sweep().sweepEntryForIp(QStringLiteral("192.168.0.200"))->alive);
 
         waitTask(c->removeAllFailedRegistryEntries());
         QVERIFY(c->job().registry.isEmpty());
-        const IpPoolSweepResult &result = *c->poolSweepResult();
+        const IpPoolSweepResult &result = *c->sweep().poolSweepResult();
         QVERIFY(result.channelFirst);
         QCOMPARE(result.ip694UnitCount(), units);
-        QVERIFY(!c->sweepEntryForIp(QStringLiteral("192.168.0.211"))->registryRole);
+        QVERIFY(!c->sweep().sweepEntryForIp(QStringLiteral("192.168.0.211"))->registryRole);
     }
 
     // The IP681 pair over its console: both units at once, each read at its
@@ -563,26 +563,26 @@ private Q_SLOTS:
         QVERIFY(startAt(m_moved.back(), stranger, stranger, QStringLiteral("00:0b:78:00:63:02")));
         auto c = wizardOver(job);
 
-        waitTask(c->startPoolSubnetSweep());
-        QVERIFY(c->poolSweepResult());
-        QVERIFY(!c->poolSweepMessage());
-        QCOMPARE(c->sweepEntryForIp(moved)->disposition, SweepHostDisposition::registryMacElsewhere);
-        QCOMPARE(c->sweepEntryForIp(stranger)->disposition, SweepHostDisposition::unregisteredIp687);
+        waitTask(c->sweep().startPoolSubnetSweep());
+        QVERIFY(c->sweep().poolSweepResult());
+        QVERIFY(!c->sweep().poolSweepMessage());
+        QCOMPARE(c->sweep().sweepEntryForIp(moved)->disposition, SweepHostDisposition::registryMacElsewhere);
+        QCOMPARE(c->sweep().sweepEntryForIp(stranger)->disposition, SweepHostDisposition::unregisteredIp687);
 
-        waitTask(c->reconcileSweepRegistryIp(moved, entry.id));
+        waitTask(c->sweep().reconcileSweepRegistryIp(moved, entry.id));
         QCOMPARE(c->job().registry.first().assignedIp, std::optional(moved));
         QCOMPARE(c->job().registry.first().status, ProvisioningStatus::provisioned);
-        QCOMPARE(c->sweepEntryForIp(moved)->disposition, SweepHostDisposition::inRegistry);
+        QCOMPARE(c->sweep().sweepEntryForIp(moved)->disposition, SweepHostDisposition::inRegistry);
 
-        waitTask(c->adoptSweepHost(stranger));
+        waitTask(c->sweep().adoptSweepHost(stranger));
         QCOMPARE(c->job().registry.size(), 2);
         const DeviceRegistryEntry adopted = c->job().registry.last();
         QCOMPARE(adopted.assignedIp, std::optional(stranger));
         QCOMPARE(adopted.assignedMac, std::optional<QString>(QStringLiteral("00:0b:78:00:63:02")));
         QCOMPARE(adopted.status, ProvisioningStatus::provisioned);
-        QCOMPARE(c->sweepEntryForIp(stranger)->disposition, SweepHostDisposition::inRegistry);
+        QCOMPARE(c->sweep().sweepEntryForIp(stranger)->disposition, SweepHostDisposition::inRegistry);
 
-        waitTask(c->acknowledgeSweepHost(kBenchEncoderFactory));
+        waitTask(c->sweep().acknowledgeSweepHost(kBenchEncoderFactory));
         QCOMPARE(c->job().acknowledgedBenchHosts.size(), 1);
         const std::optional<ProvisionJob> saved = waitTask(m_registry->loadJob());
         QVERIFY(saved);
@@ -602,12 +602,12 @@ private Q_SLOTS:
         test::PacketCapture wire(dir.filePath(QStringLiteral("preview.pcapng")));
         QVERIFY2(wire.start(QStringLiteral("lo"), QStringLiteral("tcp or udp or icmp"), QHostAddress(kBenchProbeHost)),
                  qPrintable(wire.printed()));
-        waitTask(c->startPoolSubnetSweep());
+        waitTask(c->sweep().startPoolSubnetSweep());
         QVERIFY(wire.catchUp(QHostAddress(kBenchProbeHost)));
         const QString printed = wire.printed();
         QVERIFY(wire.stop());
-        QCOMPARE(c->poolSweepResult()->entries.size(), 10);
-        QVERIFY(c->poolSweepResult()->factoryEncoderAlive());
+        QCOMPARE(c->sweep().poolSweepResult()->entries.size(), 10);
+        QVERIFY(c->sweep().poolSweepResult()->factoryEncoderAlive());
         const test::ToolRun other = runTool(QStringLiteral("tshark"), {"-r", wire.file(), "-Y", "!(udp.port == 9999)",
                                                                         "-T", "fields", "-e", "frame.number"});
         QCOMPARE(other.code, 0);

@@ -331,7 +331,7 @@ private Q_SLOTS:
         controller->goToStep(4);
         QCOMPARE(controller->step(), 3);
         QVERIFY(!controller->benchAutoActive());
-        QVERIFY(!controller->isPoolSweepRunning());
+        QVERIFY(!controller->sweep().isPoolSweepRunning());
     }
 
     // A save queued for the old job never writes it back once a new job started.

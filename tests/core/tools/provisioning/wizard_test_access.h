@@ -9,6 +9,7 @@
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_run_guard.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "peers/provisioning/memory_pool_sweep.h"
 #include "peers/provisioning/recording_endpoints.h"
 #include "peers/provisioning/recording_switch_api.h"
@@ -34,7 +35,7 @@ public:
     static void setBenchAutoActive(AvBulkProvisionController &c, bool on) { c.m_benchAutoActive = on; }
     static void setBenchPhase(AvBulkProvisionController &c, BenchAutoPhase phase) { c.m_benchAutoPhase = phase; }
     static void setBenchBusy(AvBulkProvisionController &c, DeviceRole role) { c.m_benchBusyRoles.insert(role); }
-    static void setSweepRunning(AvBulkProvisionController &c, bool on) { c.m_isPoolSweepRunning = on; }
+    static void setSweepRunning(AvBulkProvisionController &c, bool on) { c.m_sweep->m_running = on; }
     static void notifyThrottled(AvBulkProvisionController &c) { c._notifyThrottled(); }
     static int benchLoopsRunning(const AvBulkProvisionController &c) { return c.m_benchLoopsRunning; }
     static int benchDeviceNumberReserved(const AvBulkProvisionController &c) { return c.m_benchDeviceIndexSeq; }

@@ -227,12 +227,12 @@ private Q_SLOTS:
         auto *card = w.hold(new Ip687BenchAutoCard(*c));
         w.show();
         m_f->wizard().poolSweeps().hold = true;
-        QCoro::Task<void> sweep = c->startPoolSubnetSweep();
-        QTRY_VERIFY(c->isPoolSweepRunning());
+        QCoro::Task<void> sweep = c->sweep().startPoolSubnetSweep();
+        QTRY_VERIFY(c->sweep().isPoolSweepRunning());
         QTRY_VERIFY(button(card, QStringLiteral("benchStartButton"))->isEnabled());
         QTest::mouseClick(button(card, QStringLiteral("benchStartButton")), Qt::LeftButton);
         QVERIFY(c->benchAutoActive());
-        QVERIFY(!c->isPoolSweepRunning());
+        QVERIFY(!c->sweep().isPoolSweepRunning());
         QTRY_VERIFY(test::shownMessages(w.window()).contains(QStringLiteral("Scan cancelled — auto bench starting.")));
         c->stopBenchAuto();
         test::waitTask(std::move(sweep));

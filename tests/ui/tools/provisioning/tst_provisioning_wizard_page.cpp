@@ -365,7 +365,7 @@ private Q_SLOTS:
         }
         // Back returns to the previous included step without validating
         // (once the sweep the Run step starts by itself has ended).
-        QTRY_VERIFY(!c.isPoolSweepRunning());
+        QTRY_VERIFY(!c.sweep().isPoolSweepRunning());
         QTest::mouseClick(page->backButton(), Qt::LeftButton);
         QVERIFY(test::wizardShows(page.get(), steps[steps.size() - 2]));
         // A tap on the first step of the header goes there.
@@ -459,7 +459,7 @@ private Q_SLOTS:
         Access::notifyThrottled(c);
         QTRY_VERIFY(page->forwardButton()->isEnabled());
         test::waitTask(page->continueFromStep());
-        QVERIFY(!c.isPoolSweepRunning());
+        QVERIFY(!c.sweep().isPoolSweepRunning());
         QVERIFY(!test::shownMessages(page.get()).contains(QStringLiteral("Stop auto bench, provisioning, or scan first.")));
     }
 

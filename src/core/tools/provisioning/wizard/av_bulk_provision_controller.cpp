@@ -7,6 +7,7 @@
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_orchestrator.h"
 #include "core/tools/provisioning/wizard/device_journeys.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -18,7 +19,8 @@ AvBulkProvisionController::AvBulkProvisionController(AvBulkProvisionServices ser
     : QObject(parent), m_services(std::move(services)),
       m_clock(m_services.clock ? m_services.clock : std::make_shared<scanner::SteadyNotifyClock>()),
       m_job(std::make_shared<ProvisionJob>(ProvisionJob::create())),
-      m_networkDiscover(std::make_unique<ProvisioningNetworkDiscover>(*m_services.settings, m_services.network))
+      m_networkDiscover(std::make_unique<ProvisioningNetworkDiscover>(*m_services.settings, m_services.network)),
+      m_sweep(new SweepStepController(*this))
 {
     AvBulkProvisionFeatures::clampJob(*m_job);
 }
@@ -86,7 +88,7 @@ void AvBulkProvisionController::dispose()
     m_benchAutoActive = false;
     if (m_isDiscovering)
         m_networkDiscover->cancel();
-    cancelPoolSubnetSweep(true);
+    m_sweep->cancelPoolSubnetSweep(true);
     m_abortRequested = true;
     for (const auto &orchestrator : {m_orchestrator, m_encoderBenchOrchestrator, m_decoderBenchOrchestrator})
         if (orchestrator)

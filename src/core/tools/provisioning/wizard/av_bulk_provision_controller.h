@@ -38,6 +38,7 @@ class QTimer;
 namespace kelzo::provisioning {
 
 class IpPoolSubnetSweep;
+class SweepStepController;
 class ProvisioningNetworkDiscover;
 class ProvisioningOrchestrator;
 class SwitchApi;
@@ -87,21 +88,9 @@ public:
     const std::optional<QString> &discoveryMessage() const { return m_discoveryMessage; }
     const std::optional<QString> &discoveryError() const { return m_discoveryError; }
 
-    bool isPoolSweepRunning() const { return m_isPoolSweepRunning; }
-    // Every address has been probed; the alive hosts are being identified.
-    bool poolSweepIdentifying() const { return m_poolSweepIdentifying; }
-    int poolSweepDone() const { return m_poolSweepDone; }
-    int poolSweepTotal() const { return m_poolSweepTotal; }
-    // Raised each time a result is stored or rebuilt.
-    int poolSweepResultVersion() const { return m_poolSweepResultVersion; }
-    const std::optional<IpPoolSweepResult> &poolSweepResult() const { return m_poolSweepResult; }
-    // Why the last start was refused, or the error of the last sweep.
-    const std::optional<QString> &poolSweepMessage() const { return m_poolSweepMessage; }
-    bool poolSweepAutoStarted() const { return m_poolSweepAutoStarted; }
-    int poolSweepGeneration() const { return m_poolSweepGeneration; }
-    // The first entry of the last result with that address.
-    std::optional<IpPoolSweepEntry> sweepEntryForIp(const QString &ip) const;
-    BenchSubnetMapModel benchSubnetMap() const;
+    // The steps.
+    SweepStepController &sweep() { return *m_sweep; }
+    const SweepStepController &sweep() const { return *m_sweep; }
 
     bool awaitingManualConnect() const { return m_awaitingManualConnect; }
     bool awaitingFactoryDetect() const { return m_awaitingFactoryDetect; }
@@ -331,17 +320,6 @@ public:
     void clearIp694ManualChannelQueue();
     // The operator's provision of the next bench device; its failures reach the caller.
     QCoro::Task<void> provisionAdHocDevice(DeviceRole role);
-    // A preview job simulates the sweep and sends nothing.
-    QCoro::Task<void> startPoolSubnetSweep();
-    // Stops the address scan; its partial result is still stored unless
-    // discarded. False when no sweep was there to cancel.
-    bool cancelPoolSubnetSweep(bool discardPendingResult = false);
-    // Run and Verify start the sweep by themselves, once per visit.
-    void maybeAutoStartPoolSubnetSweep();
-    // The operator's answers to a finding; nothing while registry edits are blocked.
-    QCoro::Task<void> acknowledgeSweepHost(QString ip);
-    QCoro::Task<void> reconcileSweepRegistryIp(QString ip, QString registryEntryId);
-    QCoro::Task<void> adoptSweepHost(QString ip);
 
 Q_SIGNALS:
     void changed();
@@ -349,6 +327,7 @@ Q_SIGNALS:
 private:
     // Tests set the run, bench and sweep state that later operations own.
     friend class AvBulkProvisionControllerTestAccess;
+    friend class SweepStepController;
 
     // Notification.
     void _notifyNow();
@@ -510,18 +489,6 @@ private:
                                                std::optional<EndpointDetection> preDetected);
     QCoro::Task<int> _reserveBenchDeviceIndex();
 
-    // The subnet sweep.
-    bool _shouldAutoStartPoolSubnetSweepOnStep(int step) const;
-    void _schedulePoolSubnetSweepIfNeeded();
-    QCoro::Task<void> _runLivePoolSweep(int generation);
-    IpPoolSweepResult _simulatePoolSweepResult() const;
-    std::shared_ptr<IpPoolSubnetSweep> _newPoolSweep() const;
-    // Brings the result in line with the registry at those addresses (all
-    // the registry's addresses when none); the caller notifies.
-    void _syncRegistryIntoSweepResult(const std::optional<QStringList> &ips = std::nullopt);
-    // After a registry edit of a finding: the result, the save, the notification.
-    QCoro::Task<void> _afterSweepRegistryEdit(QStringList ips);
-
     // Registry.
     int _maxRegistryDeviceIndex() const;
     void _afterRegistryRemoval();
@@ -569,16 +536,7 @@ private:
     std::optional<QString> m_discoveryError;
     std::unique_ptr<ProvisioningNetworkDiscover> m_networkDiscover;
 
-    bool m_isPoolSweepRunning = false;
-    bool m_poolSweepIdentifying = false;
-    int m_poolSweepDone = 0;
-    int m_poolSweepTotal = 0;
-    int m_poolSweepResultVersion = 0;
-    std::optional<IpPoolSweepResult> m_poolSweepResult;
-    std::shared_ptr<IpPoolSubnetSweep> m_poolSubnetSweep;
-    std::optional<QString> m_poolSweepMessage;
-    bool m_poolSweepAutoStarted = false;
-    int m_poolSweepGeneration = 0;
+    SweepStepController *m_sweep = nullptr;
 
     bool m_resumePending = false;
     bool m_isInitialized = false;

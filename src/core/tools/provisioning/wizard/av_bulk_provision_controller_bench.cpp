@@ -2,6 +2,7 @@
 // wait for a unit at its new address and the settle pause after it, and the
 // operator's single bench provisions with the device numbers they share.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
@@ -103,7 +104,7 @@ BenchLiveContext AvBulkProvisionController::benchLiveContext() const
     if (m_isRunning && usesAdHocPairProvisioning())
         live.runRole = m_activeRole;
     live.inErrorPhase = m_benchAutoPhase == BenchAutoPhase::error;
-    live.sweepRunning = m_isPoolSweepRunning;
+    live.sweepRunning = m_sweep->isPoolSweepRunning();
     return live;
 }
 
@@ -114,9 +115,9 @@ bool AvBulkProvisionController::startBenchAuto()
     if (m_benchAutoActive || !usesBenchAuto())
         return false;
     // The sweep and the bench would read the same addresses at once.
-    const bool sweepWasRunning = m_isPoolSweepRunning;
+    const bool sweepWasRunning = m_sweep->isPoolSweepRunning();
     if (sweepWasRunning)
-        cancelPoolSubnetSweep(true);
+        m_sweep->cancelPoolSubnetSweep(true);
     m_abortRequested = false;
     m_benchAutoActive = true;
     m_benchAutoError.reset();
@@ -564,7 +565,7 @@ QCoro::Task<void> AvBulkProvisionController::_pruneFailedEntriesForRole(DeviceRo
     _syncVerificationPassedFromRegistry();
     _syncRunProgressFromJob();
     _invalidateJourneyCache();
-    _syncRegistryIntoSweepResult();
+    m_sweep->_syncRegistryIntoResult();
     QPointer<AvBulkProvisionController> self(this);
     co_await _saveJob();
     if (self && !m_isDisposed)
@@ -762,7 +763,7 @@ void AvBulkProvisionController::_markAssignedIpConfirmFailed(const QString &ip)
                          QStringLiteral(" as failed (no response at new IP after apply)"));
         _syncVerificationPassedFromRegistry();
         _invalidateJourneyCache();
-        _syncRegistryIntoSweepResult(QStringList{ip});
+        m_sweep->_syncRegistryIntoResult(QStringList{ip});
         _notifyNow();
         return;
     }

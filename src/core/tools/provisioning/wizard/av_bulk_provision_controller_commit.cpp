@@ -3,6 +3,7 @@
 // configuration, the export to the device list and closing a verified job
 // without a commit.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/provision_job_device_list_exporter.h"
@@ -66,7 +67,7 @@ void AvBulkProvisionController::_afterRegistryRemoval()
     _syncVerificationPassedFromRegistry();
     _syncRunProgressFromJob();
     _invalidateJourneyCache();
-    _syncRegistryIntoSweepResult();
+    m_sweep->_syncRegistryIntoResult();
 }
 
 QCoro::Task<void> AvBulkProvisionController::removeRegistryEntry(QString id)
@@ -232,7 +233,7 @@ QCoro::Task<void> AvBulkProvisionController::finishVerifiedJobWithoutCommit()
     QPointer<AvBulkProvisionController> self(this);
     if (m_benchAutoActive)
         stopBenchAuto();
-    cancelPoolSubnetSweep(true);
+    m_sweep->cancelPoolSubnetSweep(true);
     ++*m_persistEpoch;
     m_job->resultsAcknowledged = true;
     m_job->phase = JobPhase::complete;

@@ -3,6 +3,7 @@
 // status texts, the factory-address poll and the preview's simulated
 // detection, aborting, and the results summary.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
@@ -271,7 +272,7 @@ void AvBulkProvisionController::_onOrchestratorEvent(const OrchestratorEvent &ev
         _syncVerificationPassedFromRegistry();
         const QString ip = updated->entry.assignedIp.value_or(QString());
         if (!ip.isEmpty())
-            _syncRegistryIntoSweepResult(QStringList{ip});
+            m_sweep->_syncRegistryIntoResult(QStringList{ip});
     }
     _notifyThrottled();
 }
@@ -687,7 +688,7 @@ QCoro::Task<void> AvBulkProvisionController::abortProvisioningAndWait()
     if (!self || m_isDisposed)
         co_return;
     stopBenchAuto();
-    cancelPoolSubnetSweep(true);
+    m_sweep->cancelPoolSubnetSweep(true);
     const QDeadlineTimer limit(m_services.timings.abortWaitLimit);
     const std::chrono::milliseconds step = m_services.timings.abortWaitStep;
     while (self && m_isRunning && !limit.hasExpired())
@@ -717,7 +718,7 @@ QCoro::Task<void> AvBulkProvisionController::preparePreviewAdvanceTowardVerify()
         co_return;
     QPointer<AvBulkProvisionController> self(this);
     _cancelPreviewAutoTimer();
-    cancelPoolSubnetSweep(true);
+    m_sweep->cancelPoolSubnetSweep(true);
     stopBenchAuto();
     m_benchAutoError.reset();
     _answerFactoryDetect(skippedAnswer());

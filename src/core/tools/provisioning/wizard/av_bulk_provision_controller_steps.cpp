@@ -1,6 +1,7 @@
 // The wizard's steps: which a job goes through, when the operator may go on
 // or leave, jumps between them, and the resume of a saved job.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
@@ -189,7 +190,7 @@ bool AvBulkProvisionController::switchPortControlAvailable() const
 bool AvBulkProvisionController::blocksWizardExit() const
 {
     return m_isRunning || m_benchAutoActive || isBenchProvisioning() || m_benchAutoPhase == BenchAutoPhase::error ||
-           m_isPoolSweepRunning;
+           m_sweep->isPoolSweepRunning();
 }
 
 bool AvBulkProvisionController::canContinueFromCurrentStep() const
@@ -217,7 +218,7 @@ bool AvBulkProvisionController::showPortReviewCard() const
 
 bool AvBulkProvisionController::isSetupLocked() const
 {
-    return m_isRunning || isBenchProvisioning() || m_benchAutoActive || m_isPoolSweepRunning;
+    return m_isRunning || isBenchProvisioning() || m_benchAutoActive || m_sweep->isPoolSweepRunning();
 }
 
 // --- jumps ---
@@ -227,7 +228,7 @@ void AvBulkProvisionController::goToStep(int rawStep)
     const bool benchStopped = m_benchAutoActive;
     if (benchStopped)
         stopBenchAuto();
-    const bool sweepCancelled = cancelPoolSubnetSweep(true);
+    const bool sweepCancelled = m_sweep->cancelPoolSubnetSweep(true);
     if (m_isRunning && !m_abortRequested) {
         if (benchStopped || sweepCancelled)
             _notifyNow();
@@ -240,10 +241,10 @@ void AvBulkProvisionController::goToStep(int rawStep)
         detach(closeReviewPortWatch(), QStringLiteral("[provisioning] Closing the review watch"));
     m_step = target;
     // Run and Verify start the sweep by themselves once; a cancelled one may start again.
-    if (sweepCancelled && _shouldAutoStartPoolSubnetSweepOnStep(target))
-        m_poolSweepAutoStarted = false;
+    if (sweepCancelled && m_sweep->_shouldAutoStartOnStep(target))
+        m_sweep->_allowAutoStart();
     _notifyNow();
-    _schedulePoolSubnetSweepIfNeeded();
+    m_sweep->_scheduleIfNeeded();
 }
 
 QCoro::Task<void> AvBulkProvisionController::prepareLeaveRunStep()
@@ -338,7 +339,7 @@ void AvBulkProvisionController::confirmResume()
     if (!m_job->dryRun && switchAutomated(*m_job) && !m_job->portLedger.isEmpty())
         enterPortReviewMode();
     _notifyNow();
-    _schedulePoolSubnetSweepIfNeeded();
+    m_sweep->_scheduleIfNeeded();
 }
 
 QCoro::Task<void> AvBulkProvisionController::declineResumeAndStartNew()
@@ -357,7 +358,7 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     if (m_services.jobs.bumpGeneration)
         m_services.jobs.bumpGeneration();
     stopBenchAuto();
-    cancelPoolSubnetSweep(true);
+    m_sweep->cancelPoolSubnetSweep(true);
     m_benchDeviceIndexSeq = 0;
     m_benchAutoError.reset();
     m_ip694QueueError.reset();
@@ -371,9 +372,7 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     m_activePort.reset();
     m_activeRole.reset();
     m_completedCount = 0;
-    m_poolSweepAutoStarted = false;
-    m_poolSweepResult.reset();
-    m_poolSweepMessage.reset();
+    m_sweep->_forgetResult();
     m_jobSaveError.reset();
     m_switchPasswordNotice.reset();
     m_isolationRestoreNotice.reset();

@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/bench/ip_pool_config_from_controller.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/tools/provisioning/bench/ip_pool_config_card.h"
 
 #include <QVBoxLayout>
@@ -9,7 +10,7 @@ namespace kelzo::provisioning {
 
 bool IpPoolConfigFromController::rangesEditable(const AvBulkProvisionController &c)
 {
-    return !(c.isRunning() || c.isBenchProvisioning() || c.benchAutoActive() || c.isPoolSweepRunning());
+    return !(c.isRunning() || c.isBenchProvisioning() || c.benchAutoActive() || c.sweep().isPoolSweepRunning());
 }
 
 IpPoolConfigFromController::IpPoolConfigFromController(AvBulkProvisionController &controller, QWidget *parent)

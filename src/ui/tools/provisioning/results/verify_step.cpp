@@ -2,6 +2,7 @@
 
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/av_wizard_panel_entry_tile.h"
@@ -218,7 +219,7 @@ void VerifyStep::fillRegistryList()
 void VerifyStep::fillBenchTiles()
 {
     const bool bench = m_inputs.isBench && m_inputs.isBench();
-    const bool sweeping = m_controller.isPoolSweepRunning();
+    const bool sweeping = m_controller.sweep().isPoolSweepRunning();
     m_tiles->setVisible(bench);
     if (m_tilesBuilt && bench == m_tilesBench && sweeping == m_tilesSweeping)
         return;
