@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/port_plan_step.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/av_wizard_port_grid.h"
@@ -92,7 +93,7 @@ PortPlanStep::PortPlanStep(AvBulkProvisionController &controller, QWidget *paren
     setTransparent(m_scroll);
     column->addWidget(m_scroll, 1);
 
-    connect(m_grid, &AvWizardPortGrid::tapped, this, [this](int port) { m_controller.cyclePortRole(port); });
+    connect(m_grid, &AvWizardPortGrid::tapped, this, [this](int port) { m_controller.setup().cyclePortRole(port); });
     connect(m_grid, &AvWizardPortGrid::longPressed, this, [this](int port) {
         detachShown(this, openLabelDialog(port), QStringLiteral("Labelling a port"));
     });
@@ -137,11 +138,11 @@ void PortPlanStep::buildToolbar()
     };
     const QList<Action> actions{
         {QStringLiteral("allEncoders"), QStringLiteral("upload"), QStringLiteral("All encoders"), QStringLiteral("All encoders"),
-         [this] { m_controller.setAllPortRoles(PortPlanRole::encoder); }},
+         [this] { m_controller.setup().setAllPortRoles(PortPlanRole::encoder); }},
         {QStringLiteral("allDecoders"), QStringLiteral("download"), QStringLiteral("All decoders"), QStringLiteral("All decoders"),
-         [this] { m_controller.setAllPortRoles(PortPlanRole::decoder); }},
+         [this] { m_controller.setup().setAllPortRoles(PortPlanRole::decoder); }},
         {QStringLiteral("clearAll"), QStringLiteral("clear_all"), QStringLiteral("Clear all"), QStringLiteral("Clear"),
-         [this] { m_controller.clearAllNonCriticalPorts(); }},
+         [this] { m_controller.setup().clearAllNonCriticalPorts(); }},
         {QStringLiteral("portRange"), QStringLiteral("linear_scale"), QStringLiteral("Port range"), QStringLiteral("Range…"),
          [this] { detachShown(this, openRangeDialog(), QStringLiteral("Assigning a port range")); }},
     };
@@ -215,7 +216,7 @@ QCoro::Task<void> PortPlanStep::openRangeDialog()
     if (!self || !guard || answer != QDialog::Accepted)
         co_return;
     const PortRangeDialog::Range r = guard->range();
-    m_controller.setPortRangeRole(r.from, r.to, r.role);
+    m_controller.setup().setPortRangeRole(r.from, r.to, r.role);
 }
 
 QCoro::Task<void> PortPlanStep::openLabelDialog(int port)
@@ -235,7 +236,7 @@ QCoro::Task<void> PortPlanStep::openLabelDialog(int port)
     const int answer = co_await execAsync(dialog);
     if (!self || !guard || answer != QDialog::Accepted)
         co_return;
-    m_controller.setPortInstallerLabel(port, guard->text());
+    m_controller.setup().setPortInstallerLabel(port, guard->text());
 }
 
 } // namespace kelzo::provisioning

@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/provision_ports_step.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/av_wizard_port_grid.h"
@@ -44,9 +45,9 @@ ProvisionPortsStep::ProvisionPortsStep(AvBulkProvisionController &controller, QW
         setButtonKind(b, ButtonKind::compact);
         toolbar->addWidget(b);
     }
-    connect(m_all, &QPushButton::clicked, this, [this] { m_controller.selectAllProvisionPorts(); });
-    connect(m_none, &QPushButton::clicked, this, [this] { m_controller.deselectAllProvisionPorts(); });
-    connect(reset, &QPushButton::clicked, this, [this] { m_controller.resetProvisionPortsToDefault(); });
+    connect(m_all, &QPushButton::clicked, this, [this] { m_controller.setup().selectAllProvisionPorts(); });
+    connect(m_none, &QPushButton::clicked, this, [this] { m_controller.setup().deselectAllProvisionPorts(); });
+    connect(reset, &QPushButton::clicked, this, [this] { m_controller.setup().resetProvisionPortsToDefault(); });
     column->addLayout(toolbar);
 
     m_warning = new QLabel(QStringLiteral("No ports left untouched — ensure the PC path stays reachable."), this);
@@ -56,7 +57,7 @@ ProvisionPortsStep::ProvisionPortsStep(AvBulkProvisionController &controller, QW
     column->addWidget(m_warning);
 
     m_grid = new AvWizardPortGrid(this);
-    connect(m_grid, &AvWizardPortGrid::tapped, this, [this](int port) { m_controller.toggleProvisionPort(port); });
+    connect(m_grid, &AvWizardPortGrid::tapped, this, [this](int port) { m_controller.setup().toggleProvisionPort(port); });
     column->addWidget(m_grid);
     m_footer = new QLabel(this);
     m_footer->setObjectName(QStringLiteral("portsFooter"));

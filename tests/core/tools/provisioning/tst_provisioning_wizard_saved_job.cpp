@@ -63,7 +63,7 @@ private Q_SLOTS:
                  QStringLiteral("Switch 10.0.0.9 \u00b7 2/2 ports done \u00b7 2 devices \u00b7 Strict mode"));
         QCOMPARE(c->job().switchModel, std::optional<SwitchModel>(SwitchModel::kv735));
         QCOMPARE(c->job().portPlan.first().installerLabel, std::optional<QString>(QStringLiteral("Stage left")));
-        QCOMPARE(c->provisionPorts(), (QList<int>{1, 2}));
+        QCOMPARE(PortPlan::isolationPortsForJob(c->job().criticalPorts, c->job().portCount), (QList<int>{1, 2}));
         QCOMPARE(c->completedCount(), 2);
 
         c->confirmResume();

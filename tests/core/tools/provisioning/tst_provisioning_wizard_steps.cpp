@@ -189,7 +189,7 @@ private Q_SLOTS:
         QFETCH(QString, hint);
         auto controller = m_fixture->ready();
         Access::job(*controller) = ::stepsFixture(fixture);
-        controller->setSwitchIp(switchIp);
+        controller->setup().setSwitchIp(switchIp);
         QCOMPARE(controller->validateStep(step), passes);
         QCOMPARE(controller->validationHint(step), hint);
     }
@@ -198,8 +198,8 @@ private Q_SLOTS:
     {
         auto controller = m_fixture->ready();
         Access::job(*controller) = stepsSwitchJob();
-        controller->setIpPools(IpPoolConfig::of({"10.8.0.10", "10.8.0.11", "10.8.1.10", "10.8.1.20"}));
-        controller->setPortRangeRole(1, 3, PortPlanRole::encoder);
+        controller->setup().setIpPools(IpPoolConfig::of({"10.8.0.10", "10.8.0.11", "10.8.1.10", "10.8.1.20"}));
+        controller->setup().setPortRangeRole(1, 3, PortPlanRole::encoder);
         QVERIFY(!controller->validateStep(2));
         QVERIFY(controller->validationHint(2).startsWith(QStringLiteral("encoder pool 10.8.0.10\u201310.8.0.11 has 2 free addresses but 3 unfinished encoders remain (1 short).")));
     }

@@ -293,7 +293,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page->rebuildCount() > beforeTyping);
         QCOMPARE(edit->text(), QStringLiteral("10.0.0.7 "));
         // A value from elsewhere replaces the text, cursor at its end.
-        c.setSwitchIp(QStringLiteral("10.0.0.9"));
+        c.setup().setSwitchIp(QStringLiteral("10.0.0.9"));
         QTRY_COMPARE(edit->text(), QStringLiteral("10.0.0.9"));
         QCOMPARE(edit->cursorPosition(), 8);
     }

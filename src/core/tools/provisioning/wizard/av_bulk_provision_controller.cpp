@@ -3,10 +3,10 @@
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/bench/ip_pool_subnet_sweep.h"
-#include "core/tools/provisioning/bench/provisioning_network_discover.h"
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_orchestrator.h"
 #include "core/tools/provisioning/wizard/device_journeys.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include <QDebug>
@@ -19,8 +19,7 @@ AvBulkProvisionController::AvBulkProvisionController(AvBulkProvisionServices ser
     : QObject(parent), m_services(std::move(services)),
       m_clock(m_services.clock ? m_services.clock : std::make_shared<scanner::SteadyNotifyClock>()),
       m_job(std::make_shared<ProvisionJob>(ProvisionJob::create())),
-      m_networkDiscover(std::make_unique<ProvisioningNetworkDiscover>(*m_services.settings, m_services.network)),
-      m_sweep(new SweepStepController(*this))
+      m_setup(new SetupStepController(*this)), m_sweep(new SweepStepController(*this))
 {
     AvBulkProvisionFeatures::clampJob(*m_job);
 }
@@ -61,7 +60,7 @@ QCoro::Task<void> AvBulkProvisionController::initialize()
     }
     _seedBenchDeviceIndexFromRegistry();
     _syncRunProgressFromJob();
-    co_await _refreshScannerSuggestions();
+    co_await m_setup->_refreshScannerSuggestions();
     if (!self || m_isDisposed)
         co_return;
     m_isInitialized = true;
@@ -86,8 +85,7 @@ void AvBulkProvisionController::dispose()
         return;
     m_isDisposed = true;
     m_benchAutoActive = false;
-    if (m_isDiscovering)
-        m_networkDiscover->cancel();
+    m_setup->_cancelDiscovery();
     m_sweep->cancelPoolSubnetSweep(true);
     m_abortRequested = true;
     for (const auto &orchestrator : {m_orchestrator, m_encoderBenchOrchestrator, m_decoderBenchOrchestrator})

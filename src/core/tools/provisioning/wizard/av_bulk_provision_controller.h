@@ -38,8 +38,8 @@ class QTimer;
 namespace kelzo::provisioning {
 
 class IpPoolSubnetSweep;
+class SetupStepController;
 class SweepStepController;
-class ProvisioningNetworkDiscover;
 class ProvisioningOrchestrator;
 class SwitchApi;
 class SwitchSession;
@@ -80,15 +80,9 @@ public:
     // restored when it last closed: "Ports may still be isolated: …".
     const std::optional<QString> &isolationRestoreNotice() const { return m_isolationRestoreNotice; }
 
-    const QStringList &scannerSuggestionIps() const { return m_scannerSuggestionIps; }
-    const std::optional<QDateTime> &scannerSessionAt() const { return m_scannerSessionAt; }
-    bool isDiscovering() const { return m_isDiscovering; }
-    int discoveryDone() const { return m_discoveryDone; }
-    int discoveryTotal() const { return m_discoveryTotal; }
-    const std::optional<QString> &discoveryMessage() const { return m_discoveryMessage; }
-    const std::optional<QString> &discoveryError() const { return m_discoveryError; }
-
     // The steps.
+    SetupStepController &setup() { return *m_setup; }
+    const SetupStepController &setup() const { return *m_setup; }
     SweepStepController &sweep() { return *m_sweep; }
     const SweepStepController &sweep() const { return *m_sweep; }
 
@@ -206,42 +200,6 @@ public:
     QCoro::Task<void> declineResumeAndStartNew();
     QCoro::Task<void> startNewJob();
 
-    // --- job setup ---
-    void setSwitchModel(std::optional<SwitchModel> model);
-    void setSwitchIp(const QString &text);
-    void setEndpointProductLine(EndpointProductLine line);
-    void setIpPools(const IpPoolConfig &config);
-    void resetIpPoolsToDefaults();
-    void setFastMode(bool on);
-    void setDryRun(bool on);
-
-    // --- port plan ---
-    void setPortPlanRole(int port, PortPlanRole role);
-    void cyclePortRole(int port);
-    void setPortRangeRole(int first, int last, PortPlanRole role);
-    void setAllPortRoles(PortPlanRole role);
-    void clearAllNonCriticalPorts();
-    void setPortInstallerLabel(int port, const QString &text);
-
-    // --- ports to provision ---
-    QList<int> provisionPorts() const;
-    void toggleProvisionPort(int port);
-    void setProvisionPorts(const QList<int> &ports);
-    void setCriticalPorts(const QList<int> &ports);
-    void resetProvisionPortsToDefault();
-    void selectAllProvisionPorts();
-    void deselectAllProvisionPorts();
-
-    // --- switch address suggestions ---
-    QCoro::Task<void> loadScannerSuggestions();
-    // "Last scan 14:05 · 3 reachable".
-    std::optional<QString> scannerSessionLabel() const;
-    QCoro::Task<void> openNetworkScanner();
-    QCoro::Task<void> runQuickNetworkDiscovery();
-    void cancelNetworkDiscovery();
-    // The status line of a finished discovery.
-    static QString discoveryMessageFor(int foundCount, const std::optional<QString> &subnetLabel);
-
     // --- isolation mode and session ---
     void setPortIsolationMode(PortIsolationMode mode);
     void suggestManualIsolationIfNeeded();
@@ -327,6 +285,7 @@ Q_SIGNALS:
 private:
     // Tests set the run, bench and sweep state that later operations own.
     friend class AvBulkProvisionControllerTestAccess;
+    friend class SetupStepController;
     friend class SweepStepController;
 
     // Notification.
@@ -501,10 +460,6 @@ private:
     void _syncVerificationPassedFromRegistry();
     QList<int> _workingPorts() const;
 
-    // Setup.
-    QCoro::Task<void> _refreshScannerSuggestions();
-    bool _isPlanEditable(int port) const;
-    void _applyDefaultPlanForMode(ProvisionJob &job, PortIsolationMode mode) const;
 
     AvBulkProvisionServices m_services;
     std::shared_ptr<scanner::ScannerNotifyClock> m_clock;
@@ -527,15 +482,7 @@ private:
     std::optional<QString> m_switchPasswordNotice;
     std::optional<QString> m_isolationRestoreNotice;
 
-    QStringList m_scannerSuggestionIps;
-    std::optional<QDateTime> m_scannerSessionAt;
-    bool m_isDiscovering = false;
-    int m_discoveryDone = 0;
-    int m_discoveryTotal = 0;
-    std::optional<QString> m_discoveryMessage;
-    std::optional<QString> m_discoveryError;
-    std::unique_ptr<ProvisioningNetworkDiscover> m_networkDiscover;
-
+    SetupStepController *m_setup = nullptr;
     SweepStepController *m_sweep = nullptr;
 
     bool m_resumePending = false;

@@ -4,6 +4,7 @@
 // ports' state read from the switch, and next, previous and resume at the
 // run's gates.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
 
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/dry_run_planner.h"
@@ -48,7 +49,7 @@ void AvBulkProvisionController::setPortIsolationMode(PortIsolationMode mode)
     _batchEdit([this, mode](ProvisionJob &job) {
         const PortIsolationMode old = job.portIsolationMode;
         job.portIsolationMode = mode;
-        _applyDefaultPlanForMode(job, mode);
+        SetupStepController::_applyDefaultPlanForMode(job, mode);
         if (mode == PortIsolationMode::switchAutomated && old == PortIsolationMode::switchAutomated)
             return;
         job.invalidatePortProgressForPlanChange();

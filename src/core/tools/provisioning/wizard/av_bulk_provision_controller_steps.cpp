@@ -1,6 +1,7 @@
 // The wizard's steps: which a job goes through, when the operator may go on
 // or leave, jumps between them, and the resume of a saved job.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include "core/common/detach.h"
@@ -120,7 +121,7 @@ bool AvBulkProvisionController::validateStep(int rawStep) const
                (job.portIsolationMode == PortIsolationMode::manualPhysical ||
                 (job.switchModel && checkIp(job.switchIp.trimmed())));
     case 1:
-        return !switchAutomated(job) || !provisionPorts().isEmpty();
+        return !switchAutomated(job) || !m_setup->provisionPorts().isEmpty();
     case 2:
         return !PortIsolation::usesPortPlanTemplate(job.portIsolationMode, job.usePortPlanTemplate) ||
                poolCapacityIssues().isEmpty();
@@ -381,7 +382,7 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     co_await _clearSavedJob();
     if (!self || m_isDisposed)
         co_return;
-    co_await _refreshScannerSuggestions();
+    co_await m_setup->_refreshScannerSuggestions();
     if (!self || m_isDisposed)
         co_return;
     _notifyNow();
