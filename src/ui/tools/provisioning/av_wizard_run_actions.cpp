@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/av_wizard_run_actions.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/tools/provisioning/bench/ip694_queue_channel_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -15,7 +16,7 @@ AvWizardRunActions AvWizardRunActions::over(AvBulkProvisionController &controlle
     a.shouldConfirmProvisionResults = [&controller] { return controller.shouldConfirmProvisionResults(); };
     a.provisionResultsSummary = [&controller] { return controller.provisionResultsSummary(); };
     a.acknowledgeProvisionResults = [&controller] { return controller.acknowledgeProvisionResults(); };
-    a.finishVerifiedJobWithoutCommit = [&controller] { return controller.finishVerifiedJobWithoutCommit(); };
+    a.finishVerifiedJobWithoutCommit = [&controller] { return controller.commit().finishVerifiedJobWithoutCommit(); };
     a.usesBenchSubnet = [&controller] { return controller.usesBenchAuto(); };
     a.provisionAdHocDevice = [&controller](DeviceRole role) { return controller.provisionAdHocDevice(role); };
     a.maybeAutoStartPoolSubnetSweep = [&controller] { controller.sweep().maybeAutoStartPoolSubnetSweep(); };

@@ -438,7 +438,7 @@ private Q_SLOTS:
         QVERIFY(c->sweep().poolSweepResult()->channelFirst);
         QVERIFY(c->sweep().sweepEntryForIp(QStringLiteral("192.168.0.200"))->alive);
 
-        waitTask(c->removeAllFailedRegistryEntries());
+        waitTask(c->commit().removeAllFailedRegistryEntries());
         QVERIFY(c->job().registry.isEmpty());
         const IpPoolSweepResult &result = *c->sweep().poolSweepResult();
         QVERIFY(result.channelFirst);

@@ -451,7 +451,7 @@ private Q_SLOTS:
         sweepOnce(*c);
         QVERIFY(c->sweep().poolSweepResult()->channelFirst);
         const int version = c->sweep().poolSweepResultVersion();
-        waitTask(c->removeAllFailedRegistryEntries());
+        waitTask(c->commit().removeAllFailedRegistryEntries());
         QVERIFY(c->job().registry.isEmpty());
         const IpPoolSweepResult &result = *c->sweep().poolSweepResult();
         QCOMPARE(c->sweep().poolSweepResultVersion(), version + 1);

@@ -517,7 +517,7 @@ private Q_SLOTS:
         waitTask(m_fixture->registry().saveJob(std::make_shared<ProvisionJob>(job)));
         auto controller = readyWith(job);
         const int epoch = controller->persistEpoch();
-        waitTask(controller->finishVerifiedJobWithoutCommit());
+        waitTask(controller->commit().finishVerifiedJobWithoutCommit());
         QCOMPARE(controller->persistEpoch(), epoch + 1);
         QCOMPARE(controller->job().phase, JobPhase::complete);
         QVERIFY(controller->job().resultsAcknowledged);
@@ -687,7 +687,7 @@ private Q_SLOTS:
         job.phase = JobPhase::ready;
         auto controller = readyWith(job);
         m_fixture->units().verifyOk = unitsAnswer;
-        waitTask(controller->runVerification());
+        waitTask(controller->commit().runVerification());
         QVERIFY(!controller->isRunning());
         QCOMPARE(controller->job().verificationPassed, unitsAnswer);
         QCOMPARE(controller->shouldConfirmProvisionResults(), unitsAnswer);
@@ -707,21 +707,21 @@ private Q_SLOTS:
         auto controller = readyWith(job);
         Access::setBenchBusy(*controller, DeviceRole::encoder);
         QVERIFY(controller->isRegistryMutationBlocked());
-        waitTask(controller->removeRegistryEntry(QStringLiteral("e1")));
-        waitTask(controller->retryFailedEntry(QStringLiteral("e1")));
-        waitTask(controller->removeAllFailedRegistryEntries());
+        waitTask(controller->commit().removeRegistryEntry(QStringLiteral("e1")));
+        waitTask(controller->commit().retryFailedEntry(QStringLiteral("e1")));
+        waitTask(controller->commit().removeAllFailedRegistryEntries());
         QCOMPARE(controller->job().registry.size(), 2);
 
         auto free = readyWith(job);
         QVERIFY(!free->isRegistryMutationBlocked());
-        waitTask(free->removeAllFailedRegistryEntries());
+        waitTask(free->commit().removeAllFailedRegistryEntries());
         QCOMPARE(free->job().registry.size(), 1);
         QCOMPARE(free->job().reclaimablePoolIps, QStringList{QStringLiteral("10.8.0.10")});
         QVERIFY(free->job().logLines.last().endsWith(QStringLiteral("Cleared 1 failed registry entries")));
         QVERIFY(free->job().verificationPassed);
         QCOMPARE(waitTask(m_fixture->registry().loadJob())->registry.size(), 1);
         const int lines = int(free->job().logLines.size());
-        waitTask(free->removeAllFailedRegistryEntries());
+        waitTask(free->commit().removeAllFailedRegistryEntries());
         QCOMPARE(free->job().logLines.size(), lines);
     }
 
@@ -747,9 +747,9 @@ private Q_SLOTS:
         ProvisionJob job = wizardRunJob(false);
         job.verificationPassed = verified;
         auto controller = readyWith(job);
-        QCOMPARE(waitTask(controller->saveToBoot(defer)), result);
+        QCOMPARE(waitTask(controller->commit().saveToBoot(defer)), result);
         QCOMPARE(m_fixture->switchFake().calls, calls);
-        QCOMPARE(controller->saveToBootMessage().value_or(QString()), message);
+        QCOMPARE(controller->commit().saveToBootMessage().value_or(QString()), message);
         if (!message.isEmpty())
             QVERIFY(controller->job().logLines.last().endsWith(message));
         if (defer)
@@ -771,8 +771,8 @@ private Q_SLOTS:
         job.registry << test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::verified, QStringLiteral("10.8.0.10"));
         job.verificationPassed = true;
         Access::job(*controller) = job;
-        QVERIFY(controller->canExportToDeviceList());
-        const ProvisionDeviceListImportResult result = waitTask(controller->addToDeviceList(QStringLiteral("Lobby")));
+        QVERIFY(controller->commit().canExportToDeviceList());
+        const ProvisionDeviceListImportResult result = waitTask(controller->commit().addToDeviceList(QStringLiteral("Lobby")));
         QCOMPARE(result.imported, 1);
         waitTask(m_fixture->context().devices().getAllDevice());
         QCOMPARE(m_fixture->context().devices().allDevices.size(), 1);

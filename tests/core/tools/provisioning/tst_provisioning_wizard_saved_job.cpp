@@ -77,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(m_fixture->switchFake().calls.isEmpty());
 
         // Verification picks up where the run left off and the job moves on to the commit step.
-        waitTask(c->runVerification());
+        waitTask(c->commit().runVerification());
         QVERIFY(c->job().verificationPassed);
         QCOMPARE(AvBulkProvisionController::suggestedStepForJob(c->job()), 5);
         QCOMPARE(waitTask(m_fixture->registry().loadJob())->registry.size(), 2);

@@ -5,6 +5,7 @@
 #include "core/tools/provisioning/bench/ip_pool_subnet_sweep.h"
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_orchestrator.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/device_journeys.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
@@ -19,7 +20,8 @@ AvBulkProvisionController::AvBulkProvisionController(AvBulkProvisionServices ser
     : QObject(parent), m_services(std::move(services)),
       m_clock(m_services.clock ? m_services.clock : std::make_shared<scanner::SteadyNotifyClock>()),
       m_job(std::make_shared<ProvisionJob>(ProvisionJob::create())),
-      m_setup(new SetupStepController(*this)), m_sweep(new SweepStepController(*this))
+      m_setup(new SetupStepController(*this)), m_commit(new CommitStepController(*this)),
+      m_sweep(new SweepStepController(*this))
 {
     AvBulkProvisionFeatures::clampJob(*m_job);
 }
@@ -383,6 +385,26 @@ void AvBulkProvisionController::_syncVerificationPassedFromRegistry()
 QList<int> AvBulkProvisionController::_workingPorts() const
 {
     return PortPlan::isolationPortsForJob(m_job->criticalPorts, m_job->portCount);
+}
+
+// --- registry ---
+
+bool AvBulkProvisionController::isRegistryMutationBlocked() const
+{
+    if (isBenchProvisioning())
+        return true;
+    if (m_benchAutoActive && m_benchAutoPhase != BenchAutoPhase::error)
+        return true;
+    const bool gateOpen = m_awaitingFactoryDetect || m_awaitingPortContinue || m_awaitingManualConnect;
+    return m_isRunning && !gateOpen && !showPortReviewCard();
+}
+
+int AvBulkProvisionController::_maxRegistryDeviceIndex() const
+{
+    int highest = 0;
+    for (const DeviceRegistryEntry &e : std::as_const(m_job->registry))
+        highest = std::max(highest, e.port);
+    return highest;
 }
 
 // --- bench and sweep state ---

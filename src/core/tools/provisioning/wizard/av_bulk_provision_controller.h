@@ -38,6 +38,7 @@ class QTimer;
 namespace kelzo::provisioning {
 
 class IpPoolSubnetSweep;
+class CommitStepController;
 class SetupStepController;
 class SweepStepController;
 class ProvisioningOrchestrator;
@@ -83,6 +84,8 @@ public:
     // The steps.
     SetupStepController &setup() { return *m_setup; }
     const SetupStepController &setup() const { return *m_setup; }
+    CommitStepController &commit() { return *m_commit; }
+    const CommitStepController &commit() const { return *m_commit; }
     SweepStepController &sweep() { return *m_sweep; }
     const SweepStepController &sweep() const { return *m_sweep; }
 
@@ -239,20 +242,9 @@ public:
     bool shouldConfirmProvisionResults() const;
     QCoro::Task<void> acknowledgeProvisionResults();
 
-    // --- verification, registry and commit ---
-    QCoro::Task<void> runVerification();
+    // --- registry ---
+    // While bench or run work holds the registry.
     bool isRegistryMutationBlocked() const;
-    QCoro::Task<void> retryFailedEntry(QString id);
-    QCoro::Task<void> removeRegistryEntry(QString id);
-    QCoro::Task<void> removeAllFailedRegistryEntries();
-    QCoro::Task<bool> saveToBoot(bool defer = false);
-    // Why the last save to boot was refused or failed; none after one that succeeded.
-    const std::optional<QString> &saveToBootMessage() const { return m_saveToBootMessage; }
-    QCoro::Task<ProvisionDeviceListImportResult> addToDeviceList(QString tag);
-    bool canExportToDeviceList() const;
-    bool exportsIp681MatrixToDeviceList() const;
-    QString suggestedDeviceListTag() const;
-    QCoro::Task<void> finishVerifiedJobWithoutCommit();
 
     // --- manual isolation ---
     PortIsolationUiStatus focusIsolationStatus() const;
@@ -285,6 +277,7 @@ Q_SIGNALS:
 private:
     // Tests set the run, bench and sweep state that later operations own.
     friend class AvBulkProvisionControllerTestAccess;
+    friend class CommitStepController;
     friend class SetupStepController;
     friend class SweepStepController;
 
@@ -450,7 +443,6 @@ private:
 
     // Registry.
     int _maxRegistryDeviceIndex() const;
-    void _afterRegistryRemoval();
 
     // Run progress.
     void _discardDryRunProgress(ProvisionJob &job);
@@ -483,6 +475,7 @@ private:
     std::optional<QString> m_isolationRestoreNotice;
 
     SetupStepController *m_setup = nullptr;
+    CommitStepController *m_commit = nullptr;
     SweepStepController *m_sweep = nullptr;
 
     bool m_resumePending = false;
@@ -521,7 +514,6 @@ private:
     QString m_previewAutoIp;
     // A switch-lost event or a failure was seen in the run in progress.
     bool m_runFailed = false;
-    std::optional<QString> m_saveToBootMessage;
 
     bool m_portReviewMode = false;
     int m_reviewCursor = 0;

@@ -565,7 +565,7 @@ QCoro::Task<void> AvBulkProvisionController::_pruneFailedEntriesForRole(DeviceRo
     _syncVerificationPassedFromRegistry();
     _syncRunProgressFromJob();
     _invalidateJourneyCache();
-    m_sweep->_syncRegistryIntoResult();
+    m_sweep->syncRegistryIntoResult();
     QPointer<AvBulkProvisionController> self(this);
     co_await _saveJob();
     if (self && !m_isDisposed)
@@ -763,7 +763,7 @@ void AvBulkProvisionController::_markAssignedIpConfirmFailed(const QString &ip)
                          QStringLiteral(" as failed (no response at new IP after apply)"));
         _syncVerificationPassedFromRegistry();
         _invalidateJourneyCache();
-        m_sweep->_syncRegistryIntoResult(QStringList{ip});
+        m_sweep->syncRegistryIntoResult(QStringList{ip});
         _notifyNow();
         return;
     }

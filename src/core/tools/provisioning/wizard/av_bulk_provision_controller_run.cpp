@@ -272,7 +272,7 @@ void AvBulkProvisionController::_onOrchestratorEvent(const OrchestratorEvent &ev
         _syncVerificationPassedFromRegistry();
         const QString ip = updated->entry.assignedIp.value_or(QString());
         if (!ip.isEmpty())
-            m_sweep->_syncRegistryIntoResult(QStringList{ip});
+            m_sweep->syncRegistryIntoResult(QStringList{ip});
     }
     _notifyThrottled();
 }

@@ -250,7 +250,7 @@ IpPoolSweepResult SweepStepController::_simulateResult() const
 
 // --- the result and the registry ---
 
-void SweepStepController::_syncRegistryIntoResult(const std::optional<QStringList> &ips)
+void SweepStepController::syncRegistryIntoResult(const std::optional<QStringList> &ips)
 {
     if (!m_result)
         return;
@@ -295,7 +295,7 @@ void SweepStepController::_syncRegistryIntoResult(const std::optional<QStringLis
 
 QCoro::Task<void> SweepStepController::_afterRegistryEdit(QStringList ips)
 {
-    _syncRegistryIntoResult(ips);
+    syncRegistryIntoResult(ips);
     QPointer<SweepStepController> self(this);
     co_await m_wizard._persistJob();
     if (!self || m_wizard.isDisposed())

@@ -57,6 +57,10 @@ public:
     QCoro::Task<void> acknowledgeSweepHost(QString ip);
     QCoro::Task<void> reconcileSweepRegistryIp(QString ip, QString registryEntryId);
     QCoro::Task<void> adoptSweepHost(QString ip);
+    // After a registry change: brings the result in line with the registry
+    // at those addresses (all the registry's addresses when none); the
+    // caller notifies.
+    void syncRegistryIntoResult(const std::optional<QStringList> &ips = std::nullopt);
 
 Q_SIGNALS:
     void changed();
@@ -77,9 +81,6 @@ private:
     QCoro::Task<void> _runLive(int generation);
     IpPoolSweepResult _simulateResult() const;
     std::shared_ptr<IpPoolSubnetSweep> _newSweep() const;
-    // Brings the result in line with the registry at those addresses (all
-    // the registry's addresses when none); the caller notifies.
-    void _syncRegistryIntoResult(const std::optional<QStringList> &ips = std::nullopt);
     // After a registry edit of a finding: the result, the save, the notification.
     QCoro::Task<void> _afterRegistryEdit(QStringList ips);
 

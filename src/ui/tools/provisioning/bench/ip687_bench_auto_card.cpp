@@ -2,6 +2,7 @@
 
 #include "core/tools/provisioning/bench/bench_error_classifier.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/bench_role_track_ui.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
 #include "ui/tools/provisioning/bench/bench_palette.h"
@@ -210,7 +211,7 @@ QWidget *Ip687BenchAutoCard::buildPausedError(QWidget *parent)
         remove->setEnabled(!c.isRegistryMutationBlocked());
         const QString id = failed->id;
         connect(remove, &QPushButton::clicked, this, [this, id] {
-            detachShown(this, controller().removeRegistryEntry(id), QStringLiteral("Removing the failed entry"));
+            detachShown(this, controller().commit().removeRegistryEntry(id), QStringLiteral("Removing the failed entry"));
         });
         auto *row = new QHBoxLayout;
         row->addWidget(remove);

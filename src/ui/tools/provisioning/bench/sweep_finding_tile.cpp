@@ -2,6 +2,7 @@
 
 #include "core/tools/provisioning/bench/sweep_ui_labels.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
 #include "ui/tools/provisioning/bench/bench_palette.h"
@@ -123,7 +124,7 @@ SweepFindingTile::SweepFindingTile(AvBulkProvisionController &controller, const 
     } else if (entry.disposition == SweepHostDisposition::registryMacMismatch && entry.linkedRegistryId) {
         const QString id = *entry.linkedRegistryId;
         action(QStringLiteral("Remove registry row"), QStringLiteral("removeRowButton"), false,
-               [c, id] { return c->removeRegistryEntry(id); });
+               [c, id] { return c->commit().removeRegistryEntry(id); });
     }
     action(QStringLiteral("Acknowledge"), QStringLiteral("acknowledgeButton"), false,
            [c, ip] { return c->sweep().acknowledgeSweepHost(ip); });

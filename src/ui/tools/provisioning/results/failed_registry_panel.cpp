@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/results/failed_registry_panel.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/results/av_ip_link.h"
 #include "ui/tools/provisioning/results/registry_status_look.h"
@@ -91,7 +92,7 @@ void FailedRegistryPanel::refresh()
         clear->setEnabled(!blocked);
         connect(clear, &QPushButton::clicked, this, [this, controller] {
             if (controller)
-                detachShown(this, controller->removeAllFailedRegistryEntries(), QStringLiteral("Clearing failed devices"));
+                detachShown(this, controller->commit().removeAllFailedRegistryEntries(), QStringLiteral("Clearing failed devices"));
         });
         inner->addWidget(clear, 0, Qt::AlignLeft);
     }
@@ -137,11 +138,11 @@ void FailedRegistryPanel::refresh()
         }
         connect(remove, &QPushButton::clicked, this, [this, controller, id] {
             if (controller)
-                detachShown(this, controller->removeRegistryEntry(id), QStringLiteral("Removing a failed device"));
+                detachShown(this, controller->commit().removeRegistryEntry(id), QStringLiteral("Removing a failed device"));
         });
         connect(retry, &QPushButton::clicked, this, [this, controller, id] {
             if (controller)
-                detachShown(this, controller->retryFailedEntry(id), QStringLiteral("Retrying a failed device"));
+                detachShown(this, controller->commit().retryFailedEntry(id), QStringLiteral("Retrying a failed device"));
         });
         inner->addWidget(row);
     }

@@ -2,6 +2,7 @@
 
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
@@ -264,7 +265,7 @@ QCoro::Task<void> VerifyStep::verify()
     QPointer<VerifyStep> self(this);
     std::optional<QString> stopped;
     try {
-        co_await m_controller.runVerification();
+        co_await m_controller.commit().runVerification();
     } catch (const std::exception &e) {
         stopped = errorText(e);
     }
