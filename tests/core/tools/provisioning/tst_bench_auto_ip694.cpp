@@ -96,17 +96,17 @@ private Q_SLOTS:
         job.registry = {holding(1, QStringLiteral("2e-a4-7b-01-d5-20-00-00"), ProvisioningStatus::provisioned),
                         holding(2, QStringLiteral("2e-a4-7b-01-d5-21-00-00"), ProvisioningStatus::failed)};
         auto c = benchWith(job);
-        QCOMPARE(c->queueIp694ManualChannel(text), !queued.isEmpty());
-        QCOMPARE(c->ip694QueueError().value_or(QString()), error);
-        QCOMPARE(c->ip694ManualChannelQueue(), queued.isEmpty() ? QStringList() : QStringList{queued});
+        QCOMPARE(c->ip694Bench().queueIp694ManualChannel(text), !queued.isEmpty());
+        QCOMPARE(c->ip694Bench().ip694QueueError().value_or(QString()), error);
+        QCOMPARE(c->ip694Bench().ip694ManualChannelQueue(), queued.isEmpty() ? QStringList() : QStringList{queued});
         if (!queued.isEmpty()) {
             QVERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] Queued manual IP694 channel ") + queued));
             // The same channel a second time is refused.
-            QVERIFY(!c->queueIp694ManualChannel(text));
-            QCOMPARE(*c->ip694QueueError(), QStringLiteral("Channel ") + queued + QStringLiteral(" already queued or provisioned"));
-            c->clearIp694ManualChannelQueue();
-            QCOMPARE(c->ip694ManualChannelQueueLength(), 0);
-            QVERIFY(!c->ip694QueueError());
+            QVERIFY(!c->ip694Bench().queueIp694ManualChannel(text));
+            QCOMPARE(*c->ip694Bench().ip694QueueError(), QStringLiteral("Channel ") + queued + QStringLiteral(" already queued or provisioned"));
+            c->ip694Bench().clearIp694ManualChannelQueue();
+            QCOMPARE(c->ip694Bench().ip694ManualChannelQueueLength(), 0);
+            QVERIFY(!c->ip694Bench().ip694QueueError());
         }
     }
 
@@ -157,10 +157,10 @@ private Q_SLOTS:
     void aQueuedChannelTheScanMissesIsStillTaken()
     {
         auto c = benchWith(ip694Job(false));
-        QVERIFY(c->queueIp694ManualChannel(QStringLiteral("2e-a4-7b-01-d5-30-00-00")));
+        QVERIFY(c->ip694Bench().queueIp694ManualChannel(QStringLiteral("2e-a4-7b-01-d5-30-00-00")));
         QVERIFY(!c->startBenchAuto());
         QTRY_VERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] Using queued channel 2e-a4-7b-01-d5-30-00-00 (scan miss — operator override)")));
-        QCOMPARE(c->ip694ManualChannelQueueLength(), 0);
+        QCOMPARE(c->ip694Bench().ip694ManualChannelQueueLength(), 0);
         c->stopBenchAuto();
         QTRY_VERIFY(c->benchBusyRoles().isEmpty());
     }
@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         auto c = benchWith(ip694Job(false));
         const QString id = QStringLiteral("2e-a4-7b-01-d5-31-00-00");
-        QVERIFY(c->queueIp694ManualChannel(id));
+        QVERIFY(c->ip694Bench().queueIp694ManualChannel(id));
         // The scan-driven pass got to the same unit first.
         Access::job(*c).registry = {holding(1, id, ProvisioningStatus::provisioned)};
         ip694::Ip694ScanCandidate seen;

@@ -519,18 +519,18 @@ private Q_SLOTS:
         QCOMPARE(first.assignedIp, std::optional<QString>(QStringLiteral("192.168.0.201")));
         QCOMPARE(first.assignedMac, std::optional<QString>(QStringLiteral("aa-bb-cc-dd-ee-ff-00-00")));
         // A channel in use is refused at once.
-        QVERIFY(!c->queueIp694ManualChannel(*first.assignedMac));
-        QCOMPARE(c->ip694QueueError(),
+        QVERIFY(!c->ip694Bench().queueIp694ManualChannel(*first.assignedMac));
+        QCOMPARE(c->ip694Bench().ip694QueueError(),
                  std::optional(QStringLiteral("Channel ") + *first.assignedMac + QStringLiteral(" already queued or provisioned")));
         const QString queued = QStringLiteral("11-22-33-44-55-66-00-00");
-        QVERIFY(c->queueIp694ManualChannel(queued));
+        QVERIFY(c->ip694Bench().queueIp694ManualChannel(queued));
         QTRY_VERIFY_WITH_TIMEOUT(test::jobLogged(c->job(), QStringLiteral("[bench] Using queued channel ") + queued +
                                                                QStringLiteral(" (scan miss — operator override)")),
                                  kIp694Wait_ms);
         QTRY_VERIFY_WITH_TIMEOUT(c->benchAutoError(), kIp694Wait_ms);
         QVERIFY2(c->benchAutoError()->contains(QStringLiteral("IP pool")), qPrintable(*c->benchAutoError()));
         QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
-        QCOMPARE(c->ip694ManualChannelQueueLength(), 0);
+        QCOMPARE(c->ip694Bench().ip694ManualChannelQueueLength(), 0);
         // The scanned unit was allocated once.
         QCOMPARE(provisionedCount(c->job()), 1);
     }

@@ -349,7 +349,7 @@ private Q_SLOTS:
         encoder.deviceType = 23;
         m_f->units().scan = {decoder, encoder};
         QVERIFY(!c->startBenchAuto());
-        QTRY_COMPARE(c->ip694LastScan().size(), 2);
+        QTRY_COMPARE(c->ip694Bench().ip694LastScan().size(), 2);
         QTRY_COMPARE(shownLabelText(card, QStringLiteral("channelCount")), QStringLiteral("Channels (2)"));
         QList<bool> decoders;
         for (QLabel *chip : card->body()->findChildren<QLabel *>())
@@ -360,7 +360,7 @@ private Q_SLOTS:
         // nothing takes the ids queued below.
         QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::error);
 
-        auto *dialog = new Ip694QueueChannelDialog(*c, w.window());
+        auto *dialog = new Ip694QueueChannelDialog(c->ip694Bench(), w.window());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -380,7 +380,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->queueButton(), Qt::LeftButton);
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->field()->text().isEmpty());
-        QCOMPARE(c->ip694ManualChannelQueue(), QStringList{QStringLiteral("2e-a4-7b-01-d5-99-00-00")});
+        QCOMPARE(c->ip694Bench().ip694ManualChannelQueue(), QStringList{QStringLiteral("2e-a4-7b-01-d5-99-00-00")});
         QTRY_VERIFY(dialog->queuedLine()->isVisible());
         QCOMPARE(dialog->queuedLine()->text(), QStringLiteral("Queued: 2e-a4-7b-01-d5-99-00-00"));
         QTRY_COMPARE(plain(shownLabelText(card, QStringLiteral("manualQueueLine"))),
@@ -401,7 +401,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->field(), QStringLiteral("2e-a4-7b-01-d5-98-00-00"));
         QTest::keyClick(dialog->field(), Qt::Key_Return);
         QTRY_VERIFY(!open);
-        QCOMPARE(c->ip694ManualChannelQueueLength(), 2);
+        QCOMPARE(c->ip694Bench().ip694ManualChannelQueueLength(), 2);
         c->stopBenchAuto();
         QTRY_VERIFY(c->benchBusyRoles().isEmpty());
     }
@@ -409,15 +409,15 @@ private Q_SLOTS:
     void theDialogClearsTheQueueAndEndsItsTaskOnClose()
     {
         auto c = m_f->controller(test::channelBenchJob());
-        QVERIFY(c->queueIp694ManualChannel(QStringLiteral("2e-a4-7b-01-d5-16-00-00")));
+        QVERIFY(c->ip694Bench().queueIp694ManualChannel(QStringLiteral("2e-a4-7b-01-d5-16-00-00")));
         BenchWindow w(QSize(800, 600));
         w.show();
-        QCoro::Task<void> shown = showIp694QueueChannelDialog(w.window(), *c);
+        QCoro::Task<void> shown = showIp694QueueChannelDialog(w.window(), c->ip694Bench());
         auto *dialog = test::shownWindow<Ip694QueueChannelDialog>(QStringLiteral("ip694QueueChannelDialog"));
         QVERIFY(dialog);
         QVERIFY(dialog->clearButton()->isVisible());
         QTest::mouseClick(dialog->clearButton(), Qt::LeftButton);
-        QCOMPARE(c->ip694ManualChannelQueueLength(), 0);
+        QCOMPARE(c->ip694Bench().ip694ManualChannelQueueLength(), 0);
         QTRY_VERIFY(!dialog->queuedLine()->isVisible());
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         test::waitTask(std::move(shown));

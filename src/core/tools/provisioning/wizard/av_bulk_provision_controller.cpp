@@ -7,6 +7,7 @@
 #include "core/tools/provisioning/provisioning_orchestrator.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/device_journeys.h"
+#include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
@@ -21,7 +22,7 @@ AvBulkProvisionController::AvBulkProvisionController(AvBulkProvisionServices ser
       m_clock(m_services.clock ? m_services.clock : std::make_shared<scanner::SteadyNotifyClock>()),
       m_job(std::make_shared<ProvisionJob>(ProvisionJob::create())),
       m_setup(new SetupStepController(*this)), m_commit(new CommitStepController(*this)),
-      m_sweep(new SweepStepController(*this))
+      m_ip694Bench(new Ip694BenchStepController(*this)), m_sweep(new SweepStepController(*this))
 {
     AvBulkProvisionFeatures::clampJob(*m_job);
 }

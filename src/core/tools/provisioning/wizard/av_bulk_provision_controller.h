@@ -9,7 +9,6 @@
 // setup edits, the run and its gates, port review, verification and commit,
 // isolation, the bench, the IP694 bench, the subnet sweep).
 #include "core/common/signal_latch.h"
-#include "core/devices/ip694/ip694_scan_candidate.h"
 #include "core/tools/provisioning/bench/bench_live_context.h"
 #include "core/tools/provisioning/bench/bench_subnet_map_model.h"
 #include "core/tools/provisioning/bench/ip_pool_sweep_result.h"
@@ -40,6 +39,7 @@ namespace kelzo::provisioning {
 class IpPoolSubnetSweep;
 class CommitStepController;
 class SetupStepController;
+class Ip694BenchStepController;
 class SweepStepController;
 class ProvisioningOrchestrator;
 class SwitchApi;
@@ -86,6 +86,8 @@ public:
     const SetupStepController &setup() const { return *m_setup; }
     CommitStepController &commit() { return *m_commit; }
     const CommitStepController &commit() const { return *m_commit; }
+    Ip694BenchStepController &ip694Bench() { return *m_ip694Bench; }
+    const Ip694BenchStepController &ip694Bench() const { return *m_ip694Bench; }
     SweepStepController &sweep() { return *m_sweep; }
     const SweepStepController &sweep() const { return *m_sweep; }
 
@@ -151,10 +153,6 @@ public:
     std::optional<QString> benchStallHint() const;
     // The bench map's live input.
     BenchLiveContext benchLiveContext() const;
-    const QList<ip694::Ip694ScanCandidate> &ip694LastScan() const { return m_ip694LastScan; }
-    QStringList ip694ManualChannelQueue() const { return m_ip694ChannelQueue; }
-    int ip694ManualChannelQueueLength() const { return int(m_ip694ChannelQueue.size()); }
-    const std::optional<QString> &ip694QueueError() const { return m_ip694QueueError; }
 
     const QList<DeviceJourneyView> &deviceJourneys();
     const QMap<DeviceJourneyStage, int> &journeyStageCounts();
@@ -265,9 +263,6 @@ public:
     void stopBenchAuto();
     void clearBenchAutoError();
     bool resumeBenchAutoAfterError();
-    // A channel id the bench scan misses; false (and ip694QueueError says why) when refused.
-    bool queueIp694ManualChannel(const QString &text);
-    void clearIp694ManualChannelQueue();
     // The operator's provision of the next bench device; its failures reach the caller.
     QCoro::Task<void> provisionAdHocDevice(DeviceRole role);
 
@@ -279,6 +274,7 @@ private:
     friend class AvBulkProvisionControllerTestAccess;
     friend class CommitStepController;
     friend class SetupStepController;
+    friend class Ip694BenchStepController;
     friend class SweepStepController;
 
     // Notification.
@@ -402,9 +398,6 @@ private:
     // Without its own hold of the run guard when the caller holds it.
     std::shared_ptr<ProvisioningOrchestrator> _newOrchestrator(bool ownGuardHold = true);
     QCoro::Task<void> _benchAutoLoop(int generation);
-    QCoro::Task<void> _benchAutoLoopIp694(int generation);
-    QCoro::Task<QList<ip694::Ip694ScanCandidate>> _scanIp694();
-    QSet<QString> _ip694UsedChannelIds() const;
     QCoro::Task<void> _runBenchLaneProvision(bool preview, QString factoryIp, DeviceRole role,
                                              std::optional<BenchFactorySettings> settings);
     void _onBenchOrchestratorEvent(DeviceRole role, const OrchestratorEvent &event);
@@ -476,6 +469,7 @@ private:
 
     SetupStepController *m_setup = nullptr;
     CommitStepController *m_commit = nullptr;
+    Ip694BenchStepController *m_ip694Bench = nullptr;
     SweepStepController *m_sweep = nullptr;
 
     bool m_resumePending = false;
@@ -537,9 +531,6 @@ private:
     BenchAutoPhase m_benchAutoPhase = BenchAutoPhase::idle;
     std::optional<QString> m_benchAutoStatusLine;
     std::optional<QString> m_benchAutoError;
-    std::optional<QString> m_ip694QueueError;
-    QList<ip694::Ip694ScanCandidate> m_ip694LastScan;
-    QStringList m_ip694ChannelQueue;
     QSet<DeviceRole> m_benchBusyRoles;
     int m_benchGeneration = 0;
     int m_benchLoopsRunning = 0;

@@ -2,6 +2,7 @@
 // wait for a unit at its new address and the settle pause after it, and the
 // operator's single bench provisions with the device numbers they share.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include "core/common/detach.h"
@@ -134,7 +135,7 @@ bool AvBulkProvisionController::startBenchAuto()
     if (usesAdHocPairProvisioning())
         detach(_benchAutoLoop(generation), QStringLiteral("Bench auto"));
     else
-        detach(_benchAutoLoopIp694(generation), QStringLiteral("Bench auto"));
+        detach(m_ip694Bench->_benchAutoLoop(generation), QStringLiteral("Bench auto"));
     return sweepWasRunning;
 }
 
@@ -158,8 +159,7 @@ void AvBulkProvisionController::stopBenchAuto()
         m_benchAutoActive = false;
         m_benchAutoPhase = BenchAutoPhase::idle;
         m_benchAutoStatusLine.reset();
-        m_ip694LastScan.clear();
-        m_ip694QueueError.reset();
+        m_ip694Bench->_forgetScan();
         _clearBenchLiveOverlay();
     }
     _notifyNow();

@@ -1,6 +1,7 @@
 // The wizard's steps: which a job goes through, when the operator may go on
 // or leave, jumps between them, and the resume of a saved job.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
@@ -362,8 +363,7 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     m_sweep->cancelPoolSubnetSweep(true);
     m_benchDeviceIndexSeq = 0;
     m_benchAutoError.reset();
-    m_ip694QueueError.reset();
-    m_ip694LastScan.clear();
+    m_ip694Bench->_forgetScan();
 
     m_job = std::make_shared<ProvisionJob>(ProvisionJob::create());
     AvBulkProvisionFeatures::clampJob(*m_job);

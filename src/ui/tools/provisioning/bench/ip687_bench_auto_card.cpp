@@ -3,6 +3,7 @@
 #include "core/tools/provisioning/bench/bench_error_classifier.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
+#include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/bench_role_track_ui.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
 #include "ui/tools/provisioning/bench/bench_palette.h"
@@ -107,7 +108,7 @@ QWidget *Ip687BenchAutoCard::buildBody(QWidget *parent)
     column->addLayout(header);
 
     if (ip694) {
-        column->addWidget(new Ip694ChannelPanel(c, card));
+        column->addWidget(new Ip694ChannelPanel(c.ip694Bench(), card));
     } else if (BenchRoleTrackUi::showTracks(c)) {
         for (DeviceRole role : {DeviceRole::encoder, DeviceRole::decoder}) {
             const BenchRoleTrackView view = BenchRoleTrackUi::forRole(c, job.factoryIpFor(role), role);
