@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/job_setup_step.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/base/theme.h"
@@ -127,12 +128,12 @@ JobSetupStep::JobSetupStep(AvBulkProvisionController &controller, QWidget *paren
     column->addLayout(segments);
     connect(m_manual, &QPushButton::clicked, this, [this] {
         if (!m_refreshing)
-            m_controller.setPortIsolationMode(PortIsolationMode::manualPhysical);
+            m_controller.isolation().setPortIsolationMode(PortIsolationMode::manualPhysical);
         refresh();
     });
     connect(m_switchControl, &QPushButton::clicked, this, [this] {
         if (!m_refreshing)
-            m_controller.setPortIsolationMode(PortIsolationMode::switchAutomated);
+            m_controller.isolation().setPortIsolationMode(PortIsolationMode::switchAutomated);
         refresh();
     });
     m_modeHint = new ManualIsolationModeHint(this);

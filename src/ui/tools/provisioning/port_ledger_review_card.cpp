@@ -2,6 +2,7 @@
 
 #include "core/tools/provisioning/port_provision_script.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
 #include "ui/tools/provisioning/port_record_strip.h"
 #include "ui/tools/provisioning/results/av_ip_link_text.h"
@@ -78,7 +79,7 @@ PortLedgerReviewCard::PortLedgerReviewCard(AvBulkProvisionController &controller
     QLabel *state = runChip(stateChip(c), watching ? ChipTone::primary : ChipTone::neutral, this);
     state->setObjectName(QStringLiteral("reviewStateChip"));
     top->addWidget(state);
-    QLabel *isolation = runChip(isolationWord(c.isolationStatusFor(port)), ChipTone::neutral, this);
+    QLabel *isolation = runChip(isolationWord(c.isolation().isolationStatusFor(port)), ChipTone::neutral, this);
     isolation->setObjectName(QStringLiteral("reviewIsolationChip"));
     top->addWidget(isolation);
     column->addLayout(top);

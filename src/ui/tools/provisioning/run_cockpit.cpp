@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/run_cockpit.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
@@ -193,7 +194,7 @@ void RunCockpit::fillTop()
                                          QStringLiteral("switchLostRestoreAll"), banner);
         AvBulkProvisionController *cp = &c;
         connect(restore, &QPushButton::clicked, banner,
-                [banner, cp] { detachShown(banner, cp->restoreAllPorts(), QStringLiteral("Restoring all ports")); });
+                [banner, cp] { detachShown(banner, cp->isolation().restoreAllPorts(), QStringLiteral("Restoring all ports")); });
         row->addWidget(restore);
         m_topColumn->addWidget(banner);
     }

@@ -4,6 +4,7 @@
 #include "core/tools/provisioning/ip_pool_allocator.h"
 #include "core/tools/provisioning/provisioning_rules.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/av_wizard_panel_host.h"
@@ -94,7 +95,7 @@ QString RunStep::isolationSubtitle(const AvBulkProvisionController &c)
 {
     int isolated = 0;
     int open = 0;
-    for (PortIsolationUiStatus s : c.isolationStatus()) {
+    for (PortIsolationUiStatus s : c.isolation().isolationStatus()) {
         isolated += s == PortIsolationUiStatus::isolated;
         open += s == PortIsolationUiStatus::open;
     }

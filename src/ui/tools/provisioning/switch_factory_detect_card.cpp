@@ -2,6 +2,7 @@
 
 #include "core/tools/provisioning/port_provision_script.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
 #include "ui/tools/provisioning/port_record_strip.h"
 #include "ui/tools/provisioning/results/av_ip_link_text.h"
@@ -113,7 +114,7 @@ SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionController &cont
     // The buttons wrap: at the narrowest window a single row is wider than the card.
     auto *actions = new FlowLayout;
     actions->setSpacings(8, 6);
-    QLabel *isolation = runChip(isolationWord(c.isolationStatusFor(port)), ChipTone::neutral, this);
+    QLabel *isolation = runChip(isolationWord(c.isolation().isolationStatusFor(port)), ChipTone::neutral, this);
     isolation->setObjectName(QStringLiteral("gateIsolationChip"));
     actions->addWidget(isolation);
     actions->setAlignment(isolation, Qt::AlignVCenter);

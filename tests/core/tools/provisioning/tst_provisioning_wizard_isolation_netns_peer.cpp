@@ -127,7 +127,7 @@ class TestProvisioningWizardIsolationNetnsPeer : public QObject
     {
         m_switch.forceStatus(0);
         waitTask(controller->closeReviewPortWatch());
-        QVERIFY(!controller->hasIsolationSession());
+        QVERIFY(!controller->isolation().hasIsolationSession());
         controller.reset();
     }
 
@@ -166,15 +166,15 @@ private Q_SLOTS:
     {
         auto controller = wizardOver(isolationJob(false));
         m_switch.forceStatus(500, QStringLiteral("select=5&"));
-        controller->setIsolationFocusPort(5);
-        QVERIFY(controller->canUseIsolationControls());
-        waitTask(controller->isolateFocusPort());
-        QCOMPARE(controller->isolationStatusFor(5), PortIsolationUiStatus::error);
-        const QString message = controller->isolationMessage().value_or(QString());
+        controller->isolation().setIsolationFocusPort(5);
+        QVERIFY(controller->isolation().canUseIsolationControls());
+        waitTask(controller->isolation().isolateFocusPort());
+        QCOMPARE(controller->isolation().isolationStatusFor(5), PortIsolationUiStatus::error);
+        const QString message = controller->isolation().isolationMessage().value_or(QString());
         QVERIFY2(message.startsWith(QStringLiteral("Isolate port 5 failed: ")), qPrintable(message));
         QVERIFY2(message.endsWith(QStringLiteral(" — Port 5 may still be isolated")), qPrintable(message));
         QVERIFY(controller->job().logLines.last().endsWith(message));
-        QVERIFY(!controller->isolationBusy());
+        QVERIFY(!controller->isolation().isolationBusy());
         closeWizard(controller);
     }
 
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QVERIFY2(message.endsWith(QStringLiteral(" · ") + note), qPrintable(message));
         QVERIFY(controller->job().logLines.last().endsWith(note));
         QVERIFY(!controller->reviewWatchPort());
-        QCOMPARE(controller->isolationStatusFor(4), PortIsolationUiStatus::unknown);
+        QCOMPARE(controller->isolation().isolationStatusFor(4), PortIsolationUiStatus::unknown);
         closeWizard(controller);
     }
 
@@ -206,8 +206,8 @@ private Q_SLOTS:
         QCoro::Task<void> run = controller->startProvisioning();
         QTRY_VERIFY_WITH_TIMEOUT(controller->awaitingFactoryDetect(), test::kPeerWait_ms);
         QCOMPARE(controller->gatePort(), std::optional<int>(3));
-        waitTask(controller->restoreAllPorts());
-        QCOMPARE(controller->isolationMessage(), std::optional<QString>(QStringLiteral("All working ports open")));
+        waitTask(controller->isolation().restoreAllPorts());
+        QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("All working ports open")));
 
         // The unit on port 7 answers at the factory address now that its port is open.
         QVERIFY(unit.start(kWizardEncoderFactory, 80, {"--ip", kWizardEncoderFactory, "--mac", "00:0b:78:00:60:07"}));
@@ -218,12 +218,12 @@ private Q_SLOTS:
         QVERIFY(unitLansetPosts(unit).isEmpty());
         QCOMPARE(controller->job().registry.size(), 2);
 
-        waitTask(controller->isolateAll());
+        waitTask(controller->isolation().isolateAll());
         QTRY_COMPARE_WITH_TIMEOUT(controller->gateMessage(),
                                   std::optional<QString>(QStringLiteral("Port 3 is isolated — fetch it to detect")),
                                   test::kPeerWait_ms);
         QVERIFY(unitLansetPosts(unit).isEmpty());
-        QVERIFY(waitTask(controller->fetchFocusPort()));
+        QVERIFY(waitTask(controller->isolation().fetchFocusPort()));
         QTRY_VERIFY_WITH_TIMEOUT(!unitLansetPosts(unit).isEmpty(), test::kPeerWait_ms);
         QVERIFY(std::any_of(controller->job().registry.cbegin(), controller->job().registry.cend(),
                             [](const DeviceRegistryEntry &e) { return e.port == 3; }));
@@ -247,9 +247,9 @@ private Q_SLOTS:
         test::PacketCapture wire(dir.filePath(QStringLiteral("preview.pcapng")));
         QVERIFY2(wire.start(QStringLiteral("lo"), QStringLiteral("tcp port 80 or udp port 9999"), QHostAddress(kWizardSwitch)),
                  qPrintable(wire.printed()));
-        waitTask(controller->isolateAll());
-        waitTask(controller->restoreAllPorts());
-        QCOMPARE(controller->isolationMessage(), std::optional<QString>(QStringLiteral("Preview: restore all (no switch ops)")));
+        waitTask(controller->isolation().isolateAll());
+        waitTask(controller->isolation().restoreAllPorts());
+        QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("Preview: restore all (no switch ops)")));
         controller->enterPortReviewMode();
         QVERIFY(controller->canOpenReviewPortWatch());
         waitTask(controller->openReviewPortWatch());

@@ -66,7 +66,7 @@ private:
     {
         m_fixture->switchFake().failWith = nullptr;
         waitTask(controller->closeReviewPortWatch());
-        QVERIFY(!controller->hasIsolationSession());
+        QVERIFY(!controller->isolation().hasIsolationSession());
         controller.reset();
     }
     QString encoderIp(const AvBulkProvisionController &c) const { return c.job().factoryIpFor(DeviceRole::encoder); }
@@ -108,18 +108,18 @@ private Q_SLOTS:
         QCoro::Task<void> run = controller->startProvisioning();
         QTRY_VERIFY(controller->awaitingFactoryDetect());
         QCOMPARE(controller->gatePort(), std::optional<int>(1));
-        QCOMPARE(controller->isolationFocusPort(), std::optional<int>(1));
+        QCOMPARE(controller->isolation().isolationFocusPort(), std::optional<int>(1));
         QTRY_COMPARE(*controller->gateMessage(), QStringLiteral("Watching %1 / %2 on port 1…")
                                                      .arg(encoderIp(*controller), decoderIp(*controller)));
-        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::open);
-        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::isolated);
+        QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::open);
+        QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::isolated);
         QVERIFY(controller->job().registry.isEmpty());
 
         bench.encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:01"));
         QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
         QTRY_VERIFY(controller->awaitingFactoryDetect());
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
-        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::isolated);
+        QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::isolated);
         // The encoder still answers at its factory address; the gate waits for the decoder.
         const QString saw = QStringLiteral("Saw Encoder at %1 — waiting for Decoder or Next").arg(encoderIp(*controller));
         QTRY_COMPARE(controller->gateSightingNote(), std::optional<QString>(saw));
@@ -132,8 +132,8 @@ private Q_SLOTS:
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 2);
         QCOMPARE(controller->completedCount(), 2);
         QCOMPARE(controller->provisionResultsSummary(), QStringLiteral("1 encoder · 1 decoder · 0 verified"));
-        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::open);
-        QVERIFY(!controller->workingPortsIsolated());
+        QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::open);
+        QVERIFY(!controller->isolation().workingPortsIsolated());
         QVERIFY(controller->portReviewMode());
         const QStringList calls = m_fixture->switchFake().calls;
         QCOMPARE(calls.value(1), QStringLiteral("disablePorts 1,2"));
@@ -149,9 +149,9 @@ private Q_SLOTS:
         test::FactoryBench &bench = m_fixture->bench();
         QCoro::Task<void> run = controller->startProvisioning();
         QTRY_VERIFY(controller->awaitingFactoryDetect());
-        QVERIFY(controller->canUseIsolationControls());
-        waitTask(controller->restoreAllPorts());
-        QCOMPARE(controller->isolationMessage(), std::optional<QString>(QStringLiteral("All working ports open")));
+        QVERIFY(controller->isolation().canUseIsolationControls());
+        waitTask(controller->isolation().restoreAllPorts());
+        QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("All working ports open")));
         bench.encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:07"));
         QTRY_COMPARE(controller->gateMessage(),
                      std::optional<QString>(QStringLiteral("Ports besides 1 are open — isolate them to detect")));
@@ -161,10 +161,10 @@ private Q_SLOTS:
         QVERIFY(controller->job().registry.isEmpty());
         QVERIFY(m_fixture->units().calls.isEmpty());
 
-        waitTask(controller->isolateAll());
+        waitTask(controller->isolation().isolateAll());
         QTRY_COMPARE(controller->gateMessage(), std::optional<QString>(QStringLiteral("Port 1 is isolated — fetch it to detect")));
         QVERIFY(controller->job().registry.isEmpty());
-        QVERIFY(waitTask(controller->fetchFocusPort()));
+        QVERIFY(waitTask(controller->isolation().fetchFocusPort()));
         QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
         QCOMPARE(controller->job().registry.first().port, 1);
@@ -236,8 +236,8 @@ private Q_SLOTS:
         auto controller = readyWith(wizardRunJob(false));
         QCoro::Task<void> run = controller->startProvisioning();
         QTRY_VERIFY(controller->awaitingFactoryDetect());
-        waitTask(controller->isolateFocusPort());
-        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::isolated);
+        waitTask(controller->isolation().isolateFocusPort());
+        QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::isolated);
         m_fixture->switchFake().failWith = [](const QString &line) {
             return line == QLatin1String("enablePort 1") ? QStringLiteral("HTTP 500") : QString();
         };
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(controller->awaitingFactoryDetect());
         m_fixture->switchFake().failWith = nullptr;
         waitTask(controller->resumeFactoryDetectAuto());
-        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::open);
+        QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::open);
         QVERIFY(controller->awaitingFactoryDetect());
         waitTask(controller->abortProvisioning());
         QTRY_VERIFY(!controller->isRunning());
@@ -358,9 +358,9 @@ private Q_SLOTS:
         QVERIFY(threw);
         QVERIFY(!controller->isRunning());
         QCOMPARE(controller->switchLostMessage(), std::optional<QString>(QStringLiteral("HTTP 500 from switch.cgi")));
-        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::unknown);
-        QCOMPARE(controller->isolationStatusFor(4), PortIsolationUiStatus::unknown);
-        QVERIFY(controller->workingPortsIsolated());
+        QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::unknown);
+        QCOMPARE(controller->isolation().isolationStatusFor(4), PortIsolationUiStatus::unknown);
+        QVERIFY(controller->isolation().workingPortsIsolated());
     }
 
     void failedOrchestratorSaveReachesJobSaveError()
@@ -432,7 +432,7 @@ private Q_SLOTS:
         QCoro::Task<void> run = controller->startProvisioning();
         QTRY_VERIFY(controller->awaitingFactoryDetect());
         const QString before = toJsonText(controller->job().toJson());
-        controller->setPortIsolationMode(PortIsolationMode::manualPhysical);
+        controller->isolation().setPortIsolationMode(PortIsolationMode::manualPhysical);
         QCOMPARE(toJsonText(controller->job().toJson()), before);
         QCOMPARE(controller->job().portIsolationMode, PortIsolationMode::switchAutomated);
         waitTask(controller->abortProvisioning());
@@ -454,8 +454,8 @@ private Q_SLOTS:
         QCOMPARE(controller->reviewWatchPort(), std::optional<int>(2));
         QStringList &calls = m_fixture->switchFake().calls;
         QCOMPARE(calls, (QStringList{"connect 10.0.0.9", "disablePorts 1,2,3,4", "enablePort 2"}));
-        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::open);
-        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::isolated);
+        QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::open);
+        QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::isolated);
         m_fixture->bench().encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:09"));
         QTRY_COMPARE(controller->reviewWatchNote(), std::optional<QString>(QStringLiteral("Saw Encoder at %1 — waiting for Decoder")
                                                                                  .arg(encoderIp(*controller))));
@@ -465,14 +465,14 @@ private Q_SLOTS:
         controller->nextReviewPort();
         QTRY_COMPARE(controller->reviewWatchPort(), std::optional<int>(3));
         QCOMPARE(calls.mid(3), (QStringList{"setPortEnabled 2 off", "enablePort 3"}));
-        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::isolated);
+        QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::isolated);
         QTRY_VERIFY(controller->reviewWatchMessage()->startsWith(QStringLiteral("Saw Encoder at ")));
 
         waitTask(controller->closeReviewPortWatch());
         QCOMPARE(calls.mid(5), (QStringList{"enablePorts 1,2,3,4", "disconnect"}));
-        QCOMPARE(controller->isolationStatusFor(3), PortIsolationUiStatus::open);
-        QVERIFY(!controller->workingPortsIsolated());
-        QVERIFY(!controller->hasIsolationSession());
+        QCOMPARE(controller->isolation().isolationStatusFor(3), PortIsolationUiStatus::open);
+        QVERIFY(!controller->isolation().workingPortsIsolated());
+        QVERIFY(!controller->isolation().hasIsolationSession());
     }
 
     void reviewProbeAsksTheExpectedAddress_data()
@@ -546,7 +546,7 @@ private Q_SLOTS:
         controller->enterPortReviewMode();
         waitTask(controller->openReviewPortWatch());
         QVERIFY(!controller->reviewWatchPort());
-        QVERIFY(!controller->workingPortsIsolated());
+        QVERIFY(!controller->isolation().workingPortsIsolated());
         QCOMPARE(m_fixture->switchFake().calls.contains(QStringLiteral("enablePorts 1,2,3,4")), !restoreFails);
         const QString log = controller->job().logLines.join(u'\n');
         QVERIFY(log.contains(QStringLiteral("Review watch open failed on port 1: HTTP 500")));
@@ -554,10 +554,10 @@ private Q_SLOTS:
             QCOMPARE(*controller->reviewWatchMessage(),
                      QStringLiteral("Could not open port 1: HTTP 500 · Ports 1, 2, 3, 4 may still be isolated"));
             QVERIFY(log.contains(QStringLiteral("Ports 1, 2, 3, 4 may still be isolated")));
-            QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::unknown);
+            QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::unknown);
         } else {
             QCOMPARE(*controller->reviewWatchMessage(), QStringLiteral("Could not open port 1: HTTP 500"));
-            QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::open);
+            QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::open);
         }
         m_fixture->switchFake().failWith = nullptr;
         closeWizard(controller);
@@ -566,12 +566,12 @@ private Q_SLOTS:
     void previewSendsNothingToTheSwitch()
     {
         auto controller = readyWith(wizardRunJob(true));
-        controller->setIsolationFocusPort(2);
-        waitTask(controller->isolateAll());
-        waitTask(controller->restoreAllPorts());
-        QCOMPARE(controller->isolationMessage(), std::optional<QString>(QStringLiteral("Preview: restore all (no switch ops)")));
-        QVERIFY(waitTask(controller->fetchFocusPort()));
-        waitTask(controller->refreshPortIsolationStatus());
+        controller->isolation().setIsolationFocusPort(2);
+        waitTask(controller->isolation().isolateAll());
+        waitTask(controller->isolation().restoreAllPorts());
+        QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("Preview: restore all (no switch ops)")));
+        QVERIFY(waitTask(controller->isolation().fetchFocusPort()));
+        waitTask(controller->isolation().refreshPortIsolationStatus());
         controller->enterPortReviewMode();
         waitTask(controller->openReviewPortWatch());
         QCOMPARE(controller->reviewWatchMessage(), std::optional<QString>(QStringLiteral("Preview: Watching %1 / %2 on port 1…")
@@ -622,21 +622,21 @@ private Q_SLOTS:
         fake.failWith = [failOn](const QString &line) {
             return !failOn.isEmpty() && line.startsWith(failOn) ? QStringLiteral("HTTP 500") : QString();
         };
-        controller->setIsolationFocusPort(focus);
+        controller->isolation().setIsolationFocusPort(focus);
         if (operation == QLatin1String("isolate"))
-            waitTask(controller->isolateFocusPort());
+            waitTask(controller->isolation().isolateFocusPort());
         else if (operation == QLatin1String("fetch"))
-            waitTask(controller->fetchFocusPort());
+            waitTask(controller->isolation().fetchFocusPort());
         else if (operation == QLatin1String("isolate all"))
-            waitTask(controller->isolateAll());
+            waitTask(controller->isolation().isolateAll());
         else
-            waitTask(controller->restoreAllPorts());
+            waitTask(controller->isolation().restoreAllPorts());
         QStringList sent = fake.calls;
         sent.removeAll(QStringLiteral("connect 10.0.0.9"));
         QCOMPARE(sent, calls);
-        QCOMPARE(controller->isolationMessage(), std::optional<QString>(message));
-        QCOMPARE(int(controller->isolationStatusFor(focus)), status);
-        QVERIFY(!controller->isolationBusy());
+        QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(message));
+        QCOMPARE(int(controller->isolation().isolationStatusFor(focus)), status);
+        QVERIFY(!controller->isolation().isolationBusy());
         if (message.contains(QStringLiteral("failed")))
             QVERIFY(controller->job().logLines.last().endsWith(message));
         fake.failWith = nullptr;
@@ -659,16 +659,16 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QFETCH(int, status);
         auto controller = readyWith(wizardRunJob(false));
-        controller->setIsolationFocusPort(4);
-        waitTask(controller->fetchFocusPort());
+        controller->isolation().setIsolationFocusPort(4);
+        waitTask(controller->isolation().fetchFocusPort());
         m_fixture->switchFake().snapshot.ports = {SwitchPortState{1, enabled, pvid}, SwitchPortState{5, false, 3805}};
-        waitTask(controller->refreshPortIsolationStatus());
-        QCOMPARE(controller->isolationMessage(), std::optional<QString>(QStringLiteral("Port isolation status refreshed")));
-        QCOMPARE(int(controller->isolationStatusFor(1)), status);
+        waitTask(controller->isolation().refreshPortIsolationStatus());
+        QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("Port isolation status refreshed")));
+        QCOMPARE(int(controller->isolation().isolationStatusFor(1)), status);
         // Absent from the snapshot: an earlier status stays, none stays unknown; uplinks are not shown.
-        QCOMPARE(controller->isolationStatusFor(4), PortIsolationUiStatus::open);
-        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::unknown);
-        QVERIFY(!controller->isolationStatus().contains(5));
+        QCOMPARE(controller->isolation().isolationStatusFor(4), PortIsolationUiStatus::open);
+        QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::unknown);
+        QVERIFY(!controller->isolation().isolationStatus().contains(5));
         closeWizard(controller);
     }
 

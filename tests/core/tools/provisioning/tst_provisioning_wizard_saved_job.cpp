@@ -70,7 +70,7 @@ private Q_SLOTS:
         QVERIFY(!c->resumePending());
         QCOMPARE(c->step(), 4);
         QVERIFY(c->portReviewMode());
-        QCOMPARE(c->isolationFocusPort(), std::optional<int>(1));
+        QCOMPARE(c->isolation().isolationFocusPort(), std::optional<int>(1));
         QCOMPARE(c->portReviewLedger()->assignedIp, std::optional<QString>(QStringLiteral("10.8.0.10")));
         QCOMPARE(c->provisionResultsSummary(), QStringLiteral("1 encoder \u00b7 1 decoder \u00b7 0 verified"));
         QVERIFY(c->canContinueFromCurrentStep());

@@ -47,7 +47,7 @@ QMap<QString, SetupEdit> wizardSetupEdits()
         {"default pools", [](AvBulkProvisionController &c) { c.setup().resetIpPoolsToDefaults(); }},
         {"strict mode", [](AvBulkProvisionController &c) { c.setup().setFastMode(false); }},
         {"preview", [](AvBulkProvisionController &c) { c.setup().setDryRun(true); }},
-        {"isolation mode", [](AvBulkProvisionController &c) { c.setPortIsolationMode(PortIsolationMode::manualPhysical); }},
+        {"isolation mode", [](AvBulkProvisionController &c) { c.isolation().setPortIsolationMode(PortIsolationMode::manualPhysical); }},
         {"role", [](AvBulkProvisionController &c) { c.setup().setPortPlanRole(1, PortPlanRole::decoder); }},
         {"role cycle", [](AvBulkProvisionController &c) { c.setup().cyclePortRole(3); }},
         {"role range", [](AvBulkProvisionController &c) { c.setup().setPortRangeRole(4, 8, PortPlanRole::encoder); }},

@@ -120,7 +120,7 @@ private Q_SLOTS:
         connect(c, &AvBulkProvisionController::changed, this, [c, &seenJourneys] {
             seenJourneys << int(c->deviceJourneys().size());
         });
-        controller->setPortIsolationMode(PortIsolationMode::switchAutomated);
+        controller->isolation().setPortIsolationMode(PortIsolationMode::switchAutomated);
         controller->setup().setSwitchModel(SwitchModel::kv736);
         controller->setup().setPortRangeRole(1, 4, PortPlanRole::encoder);
         QCOMPARE(seenJourneys, (QList<int>{0, 0, 4}));
@@ -196,7 +196,7 @@ private Q_SLOTS:
         auto controller = m_fixture->ready();
         controller->confirmResume();
         Access::isolateWorkingPorts(*controller);
-        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::isolated);
+        QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::isolated);
         controller->dispose();
         test::RecordingSwitch &fake = m_fixture->switchFake();
         QTRY_COMPARE(fake.calls, (QStringList{"connect 10.0.0.9", "enablePorts 1,2,3,4", "disconnect"}));
@@ -206,7 +206,7 @@ private Q_SLOTS:
     void disposeOfAPreviewSendsNothing()
     {
         auto controller = m_fixture->ready();
-        controller->setPortIsolationMode(PortIsolationMode::switchAutomated);
+        controller->isolation().setPortIsolationMode(PortIsolationMode::switchAutomated);
         controller->setup().setSwitchModel(SwitchModel::kv736);
         controller->setup().setSwitchIp(QStringLiteral("10.0.0.9"));
         QVERIFY(controller->job().dryRun);

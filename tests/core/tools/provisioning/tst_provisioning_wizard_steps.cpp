@@ -250,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(!controller->resumePending());
         QCOMPARE(controller->step(), 4);
         QVERIFY(controller->portReviewMode());
-        QCOMPARE(controller->isolationFocusPort(), std::optional<int>(3));
+        QCOMPARE(controller->isolation().isolationFocusPort(), std::optional<int>(3));
         QVERIFY(controller->canContinueFromCurrentStep());
 
         waitTask(controller->declineResumeAndStartNew());

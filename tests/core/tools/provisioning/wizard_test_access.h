@@ -11,6 +11,7 @@
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "peers/provisioning/memory_pool_sweep.h"
@@ -50,8 +51,8 @@ public:
     // As the run's isolation batch leaves the switch: every working port disabled.
     static void isolateWorkingPorts(AvBulkProvisionController &c)
     {
-        c._ensureIsolationSession();
-        c._syncIsolationStatusAfterOrchestratorBatch(true);
+        c.m_isolation->_ensureIsolationSession();
+        c.m_isolation->_syncIsolationStatusAfterOrchestratorBatch(true);
     }
 };
 

@@ -131,7 +131,7 @@ private Q_SLOTS:
         QTest::mouseClick(test::shownIn<QToolButton>(page, QStringLiteral("portRecordToggle")), Qt::LeftButton);
         QTRY_VERIFY(test::shownIn(page, QStringLiteral("portRecordBody")));
         QVERIFY(test::runStepOf(m_page.get())->recordOpen());
-        controller().setIsolationFocusPort(1);
+        controller().isolation().setIsolationFocusPort(1);
         QTRY_VERIFY(test::shownIn(page, QStringLiteral("portRecordBody")));
         const QStringList lines = PortRecordStrip::snapshotLines(*controller().job().ledgerEntry(1), std::nullopt);
         QCOMPARE(lines.mid(0, 3), (QStringList{"Last seen", "Status: Provisioned", "Expected 10.8.0.10"}));
@@ -229,7 +229,7 @@ private Q_SLOTS:
 
         QVERIFY(press(page, QStringLiteral("reviewCloseWatch")));
         QTRY_VERIFY(test::shownNow<QPushButton>(page, QStringLiteral("reviewOpenWatch")));
-        QTRY_VERIFY(!c.hasIsolationSession());
+        QTRY_VERIFY(!c.isolation().hasIsolationSession());
         QVERIFY(press(page, QStringLiteral("reviewClose")));
         QTRY_VERIFY(test::shownIn(page, QStringLiteral("runHeroCard")));
     }
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(focus->currentText(), QStringLiteral("Port 1 · Unknown"));
         focus->setCurrentIndex(1);
         Q_EMIT focus->activated(1);
-        QTRY_COMPARE(controller().isolationFocusPort(), std::optional<int>(2));
+        QTRY_COMPARE(controller().isolation().isolationFocusPort(), std::optional<int>(2));
         QTRY_VERIFY(buttonEnabled(card, QStringLiteral("isolateFocus")));
         QVERIFY(press(card, QStringLiteral("isolateFocus")));
         QStringList &calls = m_fixture->wizard().switchFake().calls;
@@ -370,7 +370,7 @@ private Q_SLOTS:
         auto *card = test::shownIn<PortIsolationControlsCard>(test::runStepOf(m_page.get())->sidePanel(),
                                                               QStringLiteral("portIsolationControlsCard"));
         QVERIFY(card);
-        controller().setIsolationFocusPort(1);
+        controller().isolation().setIsolationFocusPort(1);
         QTRY_COMPARE(test::shownIn<QComboBox>(card, QStringLiteral("isolationFocus"))->currentText(),
                      QStringLiteral("Port 1 · Unknown"));
         for (const char *name : {"isolateAll", "restoreAll", "refreshIsolation", "isolateFocus", "openFocus"})

@@ -7,6 +7,7 @@
 #include "core/tools/provisioning/provisioning_orchestrator.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/device_journeys.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
@@ -22,7 +23,8 @@ AvBulkProvisionController::AvBulkProvisionController(AvBulkProvisionServices ser
       m_clock(m_services.clock ? m_services.clock : std::make_shared<scanner::SteadyNotifyClock>()),
       m_job(std::make_shared<ProvisionJob>(ProvisionJob::create())),
       m_setup(new SetupStepController(*this)), m_commit(new CommitStepController(*this)),
-      m_ip694Bench(new Ip694BenchStepController(*this)), m_sweep(new SweepStepController(*this))
+      m_ip694Bench(new Ip694BenchStepController(*this)), m_isolation(new IsolationStepController(*this)),
+      m_sweep(new SweepStepController(*this))
 {
     AvBulkProvisionFeatures::clampJob(*m_job);
 }
@@ -48,7 +50,7 @@ QCoro::Task<void> AvBulkProvisionController::initialize()
     if (loaded) {
         m_job = std::make_shared<ProvisionJob>(std::move(*loaded));
         AvBulkProvisionFeatures::clampJob(*m_job);
-        suggestManualIsolationIfNeeded();
+        m_isolation->suggestManualIsolationIfNeeded();
         if (m_job->isolationRestoreFailure)
             m_isolationRestoreNotice = QStringLiteral("Ports may still be isolated: ") + *m_job->isolationRestoreFailure;
         if (m_job->dryRun) {
@@ -105,14 +107,14 @@ void AvBulkProvisionController::dispose()
     m_reviewWatchPort.reset();
     m_reviewWatchMessage.reset();
 
-    const std::shared_ptr<SwitchSession> session = std::exchange(m_isolationSession, nullptr);
-    const std::shared_ptr<ProvisionJob> sessionJob = std::exchange(m_isolationSessionJob, nullptr);
-    bool someIsolated = m_workingPortsIsolated;
-    for (const PortIsolationUiStatus status : std::as_const(m_isolationStatus))
+    const std::shared_ptr<SwitchSession> session = std::exchange(m_isolation->m_isolationSession, nullptr);
+    const std::shared_ptr<ProvisionJob> sessionJob = std::exchange(m_isolation->m_isolationSessionJob, nullptr);
+    bool someIsolated = m_isolation->m_workingPortsIsolated;
+    for (const PortIsolationUiStatus status : std::as_const(m_isolation->m_isolationStatus))
         someIsolated = someIsolated || status == PortIsolationUiStatus::isolated;
     const bool restore = someIsolated && session && !sessionJob->dryRun;
-    m_workingPortsIsolated = false;
-    m_isolationStatus.clear();
+    m_isolation->m_workingPortsIsolated = false;
+    m_isolation->m_isolationStatus.clear();
     if (session)
         detach(_restoreWorkingPortsInBackground(sessionJob, session, restore, m_services.jobs,
                                                 m_services.jobs.generation ? m_services.jobs.generation() : 0),

@@ -18,6 +18,7 @@
 #include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
 #include "core/tools/provisioning/wizard/device_journey_view.h"
 #include "core/tools/provisioning/wizard/gate_answer.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -40,12 +41,12 @@ class IpPoolSubnetSweep;
 class CommitStepController;
 class SetupStepController;
 class Ip694BenchStepController;
+class IsolationStepController;
 class SweepStepController;
 class ProvisioningOrchestrator;
 class SwitchApi;
 class SwitchSession;
 
-enum class PortIsolationUiStatus { unknown, isolated, open, busy, error };
 
 class AvBulkProvisionController : public QObject
 {
@@ -88,6 +89,8 @@ public:
     const CommitStepController &commit() const { return *m_commit; }
     Ip694BenchStepController &ip694Bench() { return *m_ip694Bench; }
     const Ip694BenchStepController &ip694Bench() const { return *m_ip694Bench; }
+    IsolationStepController &isolation() { return *m_isolation; }
+    const IsolationStepController &isolation() const { return *m_isolation; }
     SweepStepController &sweep() { return *m_sweep; }
     const SweepStepController &sweep() const { return *m_sweep; }
 
@@ -124,13 +127,6 @@ public:
     bool reviewWatchBusy() const { return m_reviewWatchBusy; }
     int reviewWatchGeneration() const { return m_reviewWatchGeneration; }
 
-    bool workingPortsIsolated() const { return m_workingPortsIsolated; }
-    std::optional<int> isolationFocusPort() const { return m_isolationFocusPort; }
-    const QMap<int, PortIsolationUiStatus> &isolationStatus() const { return m_isolationStatus; }
-    PortIsolationUiStatus isolationStatusFor(int port) const;
-    bool isolationBusy() const { return m_isolationBusy; }
-    const std::optional<QString> &isolationMessage() const { return m_isolationMessage; }
-    bool hasIsolationSession() const { return bool(m_isolationSession); }
 
     bool benchAutoActive() const { return m_benchAutoActive; }
     BenchAutoPhase benchAutoPhase() const { return m_benchAutoPhase; }
@@ -201,14 +197,6 @@ public:
     QCoro::Task<void> declineResumeAndStartNew();
     QCoro::Task<void> startNewJob();
 
-    // --- isolation mode and session ---
-    void setPortIsolationMode(PortIsolationMode mode);
-    void suggestManualIsolationIfNeeded();
-    // The session of the isolation controls and the review watch, made on first use.
-    SwitchSession &_ensureIsolationSession();
-    // After the run's own isolation batch: every working port isolated (or open).
-    void _syncIsolationStatusAfterOrchestratorBatch(bool isolated);
-    void setIsolationFocusPort(int port);
 
     // --- review mode ---
     void enterPortReviewMode();
@@ -244,15 +232,6 @@ public:
     // While bench or run work holds the registry.
     bool isRegistryMutationBlocked() const;
 
-    // --- manual isolation ---
-    PortIsolationUiStatus focusIsolationStatus() const;
-    bool canUseIsolationControls() const;
-    bool canFetchFocusPort() const;
-    QCoro::Task<bool> fetchFocusPort();
-    QCoro::Task<void> isolateFocusPort();
-    QCoro::Task<void> isolateAll();
-    QCoro::Task<void> restoreAllPorts();
-    QCoro::Task<void> refreshPortIsolationStatus();
     QCoro::Task<void> resumeFactoryDetectAuto();
     void nextSwitchPort();
     void previousSwitchPort();
@@ -275,6 +254,7 @@ private:
     friend class CommitStepController;
     friend class SetupStepController;
     friend class Ip694BenchStepController;
+    friend class IsolationStepController;
     friend class SweepStepController;
 
     // Notification.
@@ -338,29 +318,10 @@ private:
     QCoro::Task<void> _runPortReviewProbe(int port, QString address, int generation);
     QCoro::Task<void> _reviewWatchPollLoop(int port, int generation);
     QCoro::Task<void> _reviewWatchSettle(QString text);
-    void _markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status);
 
-    // Isolation.
-    using IsolationCall = std::function<QCoro::Task<>(SwitchApi &)>;
-    struct IsolationOutcome {
-        std::optional<QString> error;
-        // Set when the call failed and putting the ports back failed too.
-        std::optional<QString> stillIsolated;
-    };
-    // The frame of every manual switch operation: busy, the starting text,
-    // the switch call and its settle; a failed call is undone when `undo` is given.
-    QCoro::Task<IsolationOutcome> _isolationOperation(QString starting, QList<int> busy, IsolationCall call,
-                                                      IsolationCall undo, QString settle);
-    void _endIsolationOperation(const QString &message, const std::optional<QString> &log);
-    QList<int> _isolationPorts() const { return _workingPorts(); }
-    QCoro::Task<bool> _ensureFocusPortOpen();
-    QCoro::Task<SwitchApi *> _requireIsolationApi();
-    QCoro::Task<void> _isolationSettle(QString text);
-    void _clearIsolationStatusMap();
+    // Isolation at the run's gates.
     // Nothing may remain open behind a factory address but the gate's port.
     bool _onlyGatePortOpen(int port) const;
-    // "Ports 3, 5 may still be isolated", for a restore that failed.
-    static QString _mayStillBeIsolated(const QList<int> &ports);
 
     // Bench auto.
     struct BenchLane {
@@ -470,6 +431,7 @@ private:
     SetupStepController *m_setup = nullptr;
     CommitStepController *m_commit = nullptr;
     Ip694BenchStepController *m_ip694Bench = nullptr;
+    IsolationStepController *m_isolation = nullptr;
     SweepStepController *m_sweep = nullptr;
 
     bool m_resumePending = false;
@@ -519,13 +481,6 @@ private:
     bool m_reviewWatchBusy = false;
     int m_reviewWatchGeneration = 0;
 
-    bool m_workingPortsIsolated = false;
-    std::optional<int> m_isolationFocusPort;
-    QMap<int, PortIsolationUiStatus> m_isolationStatus;
-    bool m_isolationBusy = false;
-    std::optional<QString> m_isolationMessage;
-    std::shared_ptr<SwitchSession> m_isolationSession;
-    std::shared_ptr<ProvisionJob> m_isolationSessionJob;
 
     bool m_benchAutoActive = false;
     BenchAutoPhase m_benchAutoPhase = BenchAutoPhase::idle;

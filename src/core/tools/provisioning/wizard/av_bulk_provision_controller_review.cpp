@@ -21,12 +21,6 @@ QList<PortPlanEntry> AvBulkProvisionController::_reviewPortPlan() const
                                         m_job->portIsolationMode == PortIsolationMode::switchAutomated);
 }
 
-void AvBulkProvisionController::_markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status)
-{
-    for (int port : ports)
-        m_isolationStatus.insert(port, status);
-}
-
 // --- getters ---
 
 std::optional<PortPlanEntry> AvBulkProvisionController::portReviewEntry() const
@@ -70,7 +64,7 @@ bool AvBulkProvisionController::canNextReviewPort() const
 bool AvBulkProvisionController::canAttemptFetchPort() const
 {
     if (m_job->portIsolationMode != PortIsolationMode::switchAutomated || !m_job->switchSetupComplete() ||
-        m_job->dryRun || m_isolationBusy || m_reviewWatchBusy || m_reviewWatchPort)
+        m_job->dryRun || m_isolation->m_isolationBusy || m_reviewWatchBusy || m_reviewWatchPort)
         return false;
     if (m_isRunning && !m_awaitingFactoryDetect && !m_awaitingPortContinue)
         return m_portReviewMode;
@@ -93,7 +87,7 @@ void AvBulkProvisionController::enterPortReviewMode()
         }
     m_reviewProbeReachable.reset();
     _notifyNow();
-    setIsolationFocusPort(ports.at(m_reviewCursor).port);
+    m_isolation->setIsolationFocusPort(ports.at(m_reviewCursor).port);
     _schedulePortReviewProbe();
 }
 
@@ -146,7 +140,7 @@ void AvBulkProvisionController::jumpReviewPort(int port)
         }
     if (position < 0)
         return;
-    if (position == m_reviewCursor && m_reviewWatchPort == port && m_isolationFocusPort == port)
+    if (position == m_reviewCursor && m_reviewWatchPort == port && m_isolation->m_isolationFocusPort == port)
         return;
     m_reviewCursor = position;
     _afterReviewCursorMove();
@@ -156,7 +150,7 @@ void AvBulkProvisionController::_afterReviewCursorMove()
 {
     m_reviewProbeReachable.reset();
     if (const std::optional<PortPlanEntry> entry = portReviewEntry())
-        setIsolationFocusPort(entry->port);
+        m_isolation->setIsolationFocusPort(entry->port);
     if (!m_reviewWatchPort)
         _schedulePortReviewProbe();
     else
@@ -239,10 +233,10 @@ QCoro::Task<void> AvBulkProvisionController::openReviewPortWatch()
     std::optional<QString> failure;
     try {
         if (!preview) {
-            SwitchApi *api = co_await _requireIsolationApi();
+            SwitchApi *api = co_await m_isolation->_requireIsolationApi();
             if (!self || m_isDisposed)
                 co_return;
-            if (!m_workingPortsIsolated) {
+            if (!m_isolation->m_workingPortsIsolated) {
                 if (!working.isEmpty()) {
                     isolatedHere = true;
                     co_await api->disablePorts(working);
@@ -250,7 +244,7 @@ QCoro::Task<void> AvBulkProvisionController::openReviewPortWatch()
                 co_await _reviewWatchSettle(QStringLiteral("Isolated working ports for review watch…"));
                 if (!self || m_isDisposed)
                     co_return;
-                m_workingPortsIsolated = true;
+                m_isolation->m_workingPortsIsolated = true;
             } else if (previous && *previous != port) {
                 co_await api->setPortEnabled(*previous, false);
                 co_await _reviewWatchSettle(QStringLiteral("Port %1 re-isolated…").arg(*previous));
@@ -264,12 +258,12 @@ QCoro::Task<void> AvBulkProvisionController::openReviewPortWatch()
             QList<int> others = working;
             others.removeAll(port);
             if (previous && *previous != port)
-                m_isolationStatus.insert(*previous, PortIsolationUiStatus::isolated);
-            _markPortsStatus(others, PortIsolationUiStatus::isolated);
-            m_isolationStatus.insert(port, PortIsolationUiStatus::open);
+                m_isolation->m_isolationStatus.insert(*previous, PortIsolationUiStatus::isolated);
+            m_isolation->_markPortsStatus(others, PortIsolationUiStatus::isolated);
+            m_isolation->m_isolationStatus.insert(port, PortIsolationUiStatus::open);
         }
         m_reviewWatchPort = port;
-        m_isolationFocusPort = port;
+        m_isolation->m_isolationFocusPort = port;
         const QString both = m_job->factoryIpFor(DeviceRole::encoder) + QStringLiteral(" / ") +
                              m_job->factoryIpFor(DeviceRole::decoder);
         m_reviewWatchMessage = (preview ? QStringLiteral("Preview: watching ") : QStringLiteral("Watching ")) + both +
@@ -285,10 +279,10 @@ QCoro::Task<void> AvBulkProvisionController::openReviewPortWatch()
         QString message = QStringLiteral("Could not open port ") + n + QStringLiteral(": ") + *failure;
         m_job->appendLog(QStringLiteral("Review watch open failed on port ") + n + QStringLiteral(": ") + *failure);
         m_reviewWatchPort.reset();
-        if (!preview && (m_workingPortsIsolated || isolatedHere) && m_isolationSession) {
+        if (!preview && (m_isolation->m_workingPortsIsolated || isolatedHere) && m_isolation->m_isolationSession) {
             std::optional<QString> restoreFailure;
             try {
-                SwitchApi &api = m_isolationSession->requireConnected();
+                SwitchApi &api = m_isolation->m_isolationSession->requireConnected();
                 if (!working.isEmpty())
                     co_await api.enablePorts(working);
             } catch (const std::exception &e) {
@@ -298,14 +292,14 @@ QCoro::Task<void> AvBulkProvisionController::openReviewPortWatch()
                 co_return;
             if (restoreFailure) {
                 // The operator must know the switch may still keep these ports off the network.
-                const QString note = _mayStillBeIsolated(working);
+                const QString note = m_isolation->_mayStillBeIsolated(working);
                 message += QStringLiteral(" · ") + note;
                 m_job->appendLog(QStringLiteral("Review watch restore failed: ") + *restoreFailure + QStringLiteral(" — ") + note);
-                _markPortsStatus(working, PortIsolationUiStatus::unknown);
+                m_isolation->_markPortsStatus(working, PortIsolationUiStatus::unknown);
             } else {
-                _markPortsStatus(working, PortIsolationUiStatus::open);
+                m_isolation->_markPortsStatus(working, PortIsolationUiStatus::open);
             }
-            m_workingPortsIsolated = false;
+            m_isolation->m_workingPortsIsolated = false;
         }
         m_reviewWatchMessage = message;
     }
@@ -366,14 +360,14 @@ QCoro::Task<void> AvBulkProvisionController::closeReviewPortWatch()
     const std::optional<int> watched = std::exchange(m_reviewWatchPort, std::nullopt);
     m_reviewWatchMessage.reset();
     m_reviewWatchNote.reset();
-    if (!watched && !m_isolationSession) {
-        m_workingPortsIsolated = false;
+    if (!watched && !m_isolation->m_isolationSession) {
+        m_isolation->m_workingPortsIsolated = false;
         co_return;
     }
     m_reviewWatchBusy = true;
     _notifyNow();
-    const std::shared_ptr<SwitchSession> session = m_isolationSession;
-    const std::shared_ptr<ProvisionJob> sessionJob = m_isolationSessionJob;
+    const std::shared_ptr<SwitchSession> session = m_isolation->m_isolationSession;
+    const std::shared_ptr<ProvisionJob> sessionJob = m_isolation->m_isolationSessionJob;
     if (session && sessionJob && !sessionJob->dryRun) {
         const QList<int> ports = PortPlan::isolationPortsForJob(sessionJob->criticalPorts, sessionJob->portCount);
         std::optional<QString> failure;
@@ -384,17 +378,17 @@ QCoro::Task<void> AvBulkProvisionController::closeReviewPortWatch()
                 if (self && !m_isDisposed)
                     co_await _reviewWatchSettle(QStringLiteral("Restored working ports after review watch…"));
                 if (self)
-                    _markPortsStatus(ports, PortIsolationUiStatus::open);
+                    m_isolation->_markPortsStatus(ports, PortIsolationUiStatus::open);
             }
         } catch (const std::exception &e) {
             failure = errorText(e);
         }
         if (failure) {
-            const QString note = _mayStillBeIsolated(ports);
+            const QString note = m_isolation->_mayStillBeIsolated(ports);
             sessionJob->appendLog(QStringLiteral("Review watch close switch ops failed: ") + *failure + QStringLiteral(" — ") + note);
             if (self && !m_isDisposed) {
-                m_isolationMessage = note;
-                _markPortsStatus(ports, PortIsolationUiStatus::unknown);
+                m_isolation->m_isolationMessage = note;
+                m_isolation->_markPortsStatus(ports, PortIsolationUiStatus::unknown);
             }
         }
         try {
@@ -405,21 +399,15 @@ QCoro::Task<void> AvBulkProvisionController::closeReviewPortWatch()
     }
     if (!self)
         co_return;
-    if (m_isolationSession == session) {
-        m_isolationSession.reset();
-        m_isolationSessionJob.reset();
+    if (m_isolation->m_isolationSession == session) {
+        m_isolation->m_isolationSession.reset();
+        m_isolation->m_isolationSessionJob.reset();
     }
-    m_workingPortsIsolated = false;
+    m_isolation->m_workingPortsIsolated = false;
     m_reviewWatchBusy = false;
     _notifyNow();
     if (m_portReviewMode)
         _schedulePortReviewProbe();
-}
-
-QString AvBulkProvisionController::_mayStillBeIsolated(const QList<int> &ports)
-{
-    return (ports.size() == 1 ? QStringLiteral("Port ") : QStringLiteral("Ports ")) + DryRunPlanner::listPorts(ports) +
-           QStringLiteral(" may still be isolated");
 }
 
 } // namespace kelzo::provisioning

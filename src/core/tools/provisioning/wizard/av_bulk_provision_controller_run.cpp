@@ -177,9 +177,9 @@ QCoro::Task<void> AvBulkProvisionController::startProvisioning()
         co_return;
     const bool automated = automatedJob(*m_job);
     const bool live = !m_job->dryRun;
-    _clearIsolationStatusMap();
+    m_isolation->_clearIsolationStatusMap();
     if (live && automated)
-        _syncIsolationStatusAfterOrchestratorBatch(true);
+        m_isolation->_syncIsolationStatusAfterOrchestratorBatch(true);
     _notifyNow();
 
     const std::shared_ptr<ProvisioningOrchestrator> orchestrator = _createOrchestrator();
@@ -206,7 +206,7 @@ QCoro::Task<void> AvBulkProvisionController::startProvisioning()
     if (live && automated) {
         if (failure || m_runFailed) {
             // The run's own restore may not have reached the switch: the card offers Refresh and Restore all.
-            _markPortsStatus(_workingPorts(), PortIsolationUiStatus::unknown);
+            m_isolation->_markPortsStatus(_workingPorts(), PortIsolationUiStatus::unknown);
             if (failure) {
                 try {
                     std::rethrow_exception(failure);
@@ -215,7 +215,7 @@ QCoro::Task<void> AvBulkProvisionController::startProvisioning()
                 }
             }
         } else {
-            _syncIsolationStatusAfterOrchestratorBatch(false);
+            m_isolation->_syncIsolationStatusAfterOrchestratorBatch(false);
         }
     }
     if (automated && !m_job->portLedger.isEmpty())
@@ -238,7 +238,7 @@ void AvBulkProvisionController::_onOrchestratorEvent(const OrchestratorEvent &ev
             bool ok = false;
             const int port = log->message.section(u' ', 1, 1).toInt(&ok);
             if (ok)
-                m_isolationStatus.insert(port, PortIsolationUiStatus::isolated);
+                m_isolation->m_isolationStatus.insert(port, PortIsolationUiStatus::isolated);
         }
         return;
     }
@@ -249,8 +249,8 @@ void AvBulkProvisionController::_onOrchestratorEvent(const OrchestratorEvent &ev
         m_activePort = changed->port;
         m_activeRole = changed->role ? changed->role : _roleForPort(changed->port);
         if (liveAutomated) {
-            m_isolationFocusPort = changed->port;
-            m_isolationStatus.insert(changed->port, PortIsolationUiStatus::open);
+            m_isolation->m_isolationFocusPort = changed->port;
+            m_isolation->m_isolationStatus.insert(changed->port, PortIsolationUiStatus::open);
         }
     } else if (const auto *detect = std::get_if<OrchestratorAwaitingFactoryDetect>(&event)) {
         m_gatePort = detect->port;
@@ -368,7 +368,7 @@ QCoro::Task<FactoryDetectGateResult> AvBulkProvisionController::_waitForFactoryD
     m_awaitingFactoryDetect = true;
     m_gatePort = step.port;
     m_gateStep = step;
-    m_isolationFocusPort = step.port;
+    m_isolation->m_isolationFocusPort = step.port;
     m_gateRole = step.roleToBeInferred ? std::nullopt : std::optional<DeviceRole>(step.role);
     m_gateIndex = index;
     m_gateTotal = total;
@@ -513,7 +513,7 @@ void AvBulkProvisionController::_takeFactoryProbeAtGate(const BenchFactoryProbe 
     else if (settingsOf(*expected))
         found = expected;
 
-    if (found && !m_job->dryRun && m_isolationBusy) {
+    if (found && !m_job->dryRun && m_isolation->m_isolationBusy) {
         // A manual switch operation is changing the ports; the next pass looks again.
         _notifyThrottled();
         return;
@@ -521,7 +521,7 @@ void AvBulkProvisionController::_takeFactoryProbeAtGate(const BenchFactoryProbe 
     if (found && !m_job->dryRun && !_onlyGatePortOpen(port)) {
         // A unit behind another open port would be readdressed and recorded as this port's.
         m_gateSightingNote.reset();
-        m_gateMessage = isolationStatusFor(port) == PortIsolationUiStatus::isolated
+        m_gateMessage = m_isolation->isolationStatusFor(port) == PortIsolationUiStatus::isolated
                             ? QStringLiteral("Port %1 is isolated — fetch it to detect").arg(port)
                             : QStringLiteral("Ports besides %1 are open — isolate them to detect").arg(port);
         _notifyThrottled();
@@ -560,10 +560,10 @@ void AvBulkProvisionController::_takeFactoryProbeAtGate(const BenchFactoryProbe 
 bool AvBulkProvisionController::_onlyGatePortOpen(int port) const
 {
     const QList<int> working = _workingPorts();
-    if (working.contains(port) && isolationStatusFor(port) == PortIsolationUiStatus::isolated)
+    if (working.contains(port) && m_isolation->isolationStatusFor(port) == PortIsolationUiStatus::isolated)
         return false;
     return std::all_of(working.cbegin(), working.cend(), [this, port](int other) {
-        return other == port || isolationStatusFor(other) == PortIsolationUiStatus::isolated;
+        return other == port || m_isolation->isolationStatusFor(other) == PortIsolationUiStatus::isolated;
     });
 }
 
@@ -779,6 +779,86 @@ QCoro::Task<void> AvBulkProvisionController::acknowledgeProvisionResults()
     co_await _saveJob();
     if (!self || m_isDisposed)
         co_return;
+    _notifyNow();
+}
+
+// --- the gates' manual controls ---
+
+void AvBulkProvisionController::nextSwitchPort()
+{
+    _cancelPreviewAutoTimer();
+    if (m_awaitingPortContinue && m_portContinueAnswer && m_portContinueAnswer->isOpen()) {
+        m_manualTargeting = true;
+        _answerPortContinue(PortContinueAction::next);
+    } else if (m_awaitingFactoryDetect && m_factoryDetectAnswer && m_factoryDetectAnswer->isOpen()) {
+        m_manualTargeting = true;
+        _answerFactoryDetect(FactoryDetectSkipped{});
+    }
+}
+
+void AvBulkProvisionController::previousSwitchPort()
+{
+    _cancelPreviewAutoTimer();
+    if (m_awaitingPortContinue) {
+        if (m_portContinueAnswer && m_portContinueAnswer->isOpen() && m_gateIndex > 1) {
+            m_manualTargeting = true;
+            _answerPortContinue(PortContinueAction::previous);
+        }
+    } else if (m_awaitingFactoryDetect) {
+        if (m_factoryDetectAnswer && m_factoryDetectAnswer->isOpen() && m_gateIndex > 1) {
+            m_manualTargeting = true;
+            _answerFactoryDetect(FactoryDetectGoPrevious{});
+        }
+    }
+}
+
+QCoro::Task<void> AvBulkProvisionController::resumeFactoryDetectAuto()
+{
+    if (m_awaitingPortContinue) {
+        if (m_portContinueAnswer && m_portContinueAnswer->isOpen()) {
+            m_manualTargeting = false;
+            _answerPortContinue(PortContinueAction::resumeAuto);
+        }
+        co_return;
+    }
+    if (!m_awaitingFactoryDetect)
+        co_return;
+    QPointer<AvBulkProvisionController> self(this);
+    const std::optional<int> port = m_gatePort;
+    const bool live = !m_job->dryRun;
+    // The gate this resume is for; a later gate is not answered by it.
+    const std::shared_ptr<GateAnswer<FactoryDetectGateResult>> gate = m_factoryDetectAnswer;
+    if (live && port) {
+        m_isolation->setIsolationFocusPort(*port);
+        const bool open = co_await m_isolation->_ensureFocusPortOpen();
+        if (!self || m_isDisposed || m_factoryDetectAnswer != gate)
+            co_return;
+        if (!open) {
+            m_gateMessage = QStringLiteral("Resume auto blocked — fetch port %1 failed. Fetch manually, then try again.").arg(*port);
+            _notifyNow();
+            co_return;
+        }
+    }
+    m_manualTargeting = false;
+    if (live && port && m_job->portLedgerDone(*port)) {
+        const bool failedEntry = std::any_of(m_job->registry.cbegin(), m_job->registry.cend(), [&port](const DeviceRegistryEntry &e) {
+            return e.port == *port && e.status == ProvisioningStatus::failed;
+        });
+        if (!failedEntry) {
+            if (gate && gate->isOpen()) {
+                m_gateMessage = QStringLiteral("Auto queue resumed from port %1 — skipping finished ports ahead…").arg(*port);
+                _notifyNow();
+                _answerFactoryDetect(FactoryDetectSkipped{});
+            }
+            co_return;
+        }
+    }
+    if (!live) {
+        _armPreviewFactoryDetectTimer(m_gateStep, m_gateIndex);
+        co_return;
+    }
+    m_gateMessage = QStringLiteral("Auto queue resumed from port ") + (port ? QString::number(*port) : QStringLiteral("?")) +
+                    QStringLiteral(" — watching for ") + m_gateExpectedIp.value_or(QStringLiteral("either factory IP")) + u'…';
     _notifyNow();
 }
 

@@ -239,7 +239,7 @@ void AvBulkProvisionController::goToStep(int rawStep)
     int target = std::clamp(rawStep, 0, kStepCount - 1);
     if (!isWizardStepIncluded(*m_job, target))
         target = target < m_step ? previousWizardStep(*m_job, m_step) : nextWizardStep(*m_job, m_step);
-    if (m_step == 3 && target != 3 && (m_reviewWatchPort || m_isolationSession))
+    if (m_step == 3 && target != 3 && (m_reviewWatchPort || m_isolation->m_isolationSession))
         detach(closeReviewPortWatch(), QStringLiteral("[provisioning] Closing the review watch"));
     m_step = target;
     // Run and Verify start the sweep by themselves once; a cancelled one may start again.
@@ -251,7 +251,7 @@ void AvBulkProvisionController::goToStep(int rawStep)
 
 QCoro::Task<void> AvBulkProvisionController::prepareLeaveRunStep()
 {
-    if (m_reviewWatchPort || m_isolationSession)
+    if (m_reviewWatchPort || m_isolation->m_isolationSession)
         co_await closeReviewPortWatch();
 }
 
@@ -335,7 +335,7 @@ void AvBulkProvisionController::confirmResume()
 {
     m_resumePending = false;
     AvBulkProvisionFeatures::clampJob(*m_job);
-    suggestManualIsolationIfNeeded();
+    m_isolation->suggestManualIsolationIfNeeded();
     m_step = suggestedStepForJob(*m_job);
     _syncRunProgressFromJob();
     if (!m_job->dryRun && switchAutomated(*m_job) && !m_job->portLedger.isEmpty())

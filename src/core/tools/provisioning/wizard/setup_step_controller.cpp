@@ -78,7 +78,7 @@ void SetupStepController::setSwitchModel(std::optional<SwitchModel> model)
         job.invalidatePortProgressForPlanChange();
         if (job.portIsolationMode == PortIsolationMode::switchAutomated)
             job.criticalPorts = ProvisioningModels::defaultCriticalPortsForPortCount(job.portCount);
-        m_wizard.suggestManualIsolationIfNeeded();
+        m_wizard.isolation().suggestManualIsolationIfNeeded();
     });
 }
 
@@ -100,12 +100,12 @@ void SetupStepController::setEndpointProductLine(EndpointProductLine line)
         job.endpointProductLine = line;
         job.ipPools = IpPoolConfig::of(EndpointProductLineExt::defaultPools(line));
         job.portIsolationMode = EndpointProductLineExt::defaultPortIsolationMode(line);
-        _applyDefaultPlanForMode(job, job.portIsolationMode);
+        applyDefaultPlanForMode(job, job.portIsolationMode);
         job.invalidatePortProgressForPlanChange();
     });
 }
 
-void SetupStepController::_applyDefaultPlanForMode(ProvisionJob &job, PortIsolationMode mode)
+void SetupStepController::applyDefaultPlanForMode(ProvisionJob &job, PortIsolationMode mode)
 {
     if (mode == PortIsolationMode::switchAutomated) {
         job.usePortPlanTemplate = true;

@@ -77,6 +77,8 @@ public:
     void cancelNetworkDiscovery();
     // The status line of a finished discovery.
     static QString discoveryMessageFor(int foundCount, const std::optional<QString> &subnetLabel);
+    // The template plan of an isolation mode, or none for a mode without one.
+    static void applyDefaultPlanForMode(ProvisionJob &job, PortIsolationMode mode);
 
 Q_SIGNALS:
     void changed();
@@ -88,8 +90,6 @@ private:
     ProvisionJob &_job() const;
     QCoro::Task<void> _refreshScannerSuggestions();
     bool _isPlanEditable(int port) const;
-    // The template plan of the isolation mode, or none without one.
-    static void _applyDefaultPlanForMode(ProvisionJob &job, PortIsolationMode mode);
     // For the wizard's close.
     void _cancelDiscovery();
 
