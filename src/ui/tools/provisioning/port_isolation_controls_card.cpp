@@ -2,6 +2,7 @@
 
 #include "core/tools/provisioning/port_provision_script.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "ui/tools/provisioning/av_wizard_redraw_latch.h"
 #include "ui/tools/provisioning/run_card_parts.h"
@@ -23,9 +24,9 @@ bool PortIsolationControlsCard::isShownFor(const AvBulkProvisionController &c)
 bool PortIsolationControlsCard::canRestoreAll(const AvBulkProvisionController &c)
 {
     const bool live = !c.job().dryRun;
-    const bool busy = c.isolation().isolationBusy() || c.reviewWatchBusy();
+    const bool busy = c.isolation().isolationBusy() || c.review().reviewWatchBusy();
     const bool runBetweenGates = c.isRunning() && !c.awaitingFactoryDetect() && !c.awaitingPortContinue();
-    return live && !busy && !c.reviewWatchPort() && isShownFor(c) && !runBetweenGates;
+    return live && !busy && !c.review().reviewWatchPort() && isShownFor(c) && !runBetweenGates;
 }
 
 PortIsolationControlsCard::PortIsolationControlsCard(AvBulkProvisionController &controller, bool compact,
@@ -53,7 +54,7 @@ void PortIsolationControlsCard::refresh()
         return;
     const ProvisionJob &job = c.job();
     const bool live = !job.dryRun;
-    const bool busy = c.isolation().isolationBusy() || c.reviewWatchBusy();
+    const bool busy = c.isolation().isolationBusy() || c.review().reviewWatchBusy();
     if (!m_compact)
         m_column->addWidget(runLabel(QStringLiteral("Port isolation"), TextRole::titleMedium, this));
     m_column->addWidget(runLabel(job.dryRun ? QStringLiteral("Preview: Isolate / Open port / Refresh are disabled (no switch ops).")

@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/run_card_parts.h"
 
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
 
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -147,7 +148,7 @@ void addPortIsolationButtons(QLayout *row, AvBulkProvisionController &controller
     row->addWidget(isolate);
     QPushButton *open = runButton(QStringLiteral("Open port"), QStringLiteral("lock_open"), RunButtonKind::tonal,
                                   prefix + QStringLiteral("OpenPort"), parent);
-    open->setEnabled(c->canAttemptFetchPort());
+    open->setEnabled(c->review().canAttemptFetchPort());
     QObject::connect(open, &QPushButton::clicked, parent, [parent, c, port] {
         c->isolation().setIsolationFocusPort(port);
         detachShown(parent, c->isolation().fetchFocusPort(), QStringLiteral("Opening the port"));

@@ -126,7 +126,7 @@ class TestProvisioningWizardIsolationNetnsPeer : public QObject
     void closeWizard(std::unique_ptr<AvBulkProvisionController> &controller)
     {
         m_switch.forceStatus(0);
-        waitTask(controller->closeReviewPortWatch());
+        waitTask(controller->review().closeReviewPortWatch());
         QVERIFY(!controller->isolation().hasIsolationSession());
         controller.reset();
     }
@@ -184,17 +184,17 @@ private Q_SLOTS:
         job.registry.clear();
         job.clearPortLedger();
         auto controller = wizardOver(job);
-        controller->enterPortReviewMode();
-        QCOMPARE(controller->portReviewEntry()->port, 1);
+        controller->review().enterPortReviewMode();
+        QCOMPARE(controller->review().portReviewEntry()->port, 1);
         // Port 1 will not open, neither for the watch nor for the restore.
         m_switch.forceStatus(500, QStringLiteral("select=1&pvid=1&"));
-        waitTask(controller->openReviewPortWatch());
+        waitTask(controller->review().openReviewPortWatch());
         const QString note = QStringLiteral("Ports 1, 2, 3, 4, 5, 6, 7 may still be isolated");
-        const QString message = controller->reviewWatchMessage().value_or(QString());
+        const QString message = controller->review().reviewWatchMessage().value_or(QString());
         QVERIFY2(message.startsWith(QStringLiteral("Could not open port 1: ")), qPrintable(message));
         QVERIFY2(message.endsWith(QStringLiteral(" · ") + note), qPrintable(message));
         QVERIFY(controller->job().logLines.last().endsWith(note));
-        QVERIFY(!controller->reviewWatchPort());
+        QVERIFY(!controller->review().reviewWatchPort());
         QCOMPARE(controller->isolation().isolationStatusFor(4), PortIsolationUiStatus::unknown);
         closeWizard(controller);
     }
@@ -250,11 +250,11 @@ private Q_SLOTS:
         waitTask(controller->isolation().isolateAll());
         waitTask(controller->isolation().restoreAllPorts());
         QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("Preview: restore all (no switch ops)")));
-        controller->enterPortReviewMode();
-        QVERIFY(controller->canOpenReviewPortWatch());
-        waitTask(controller->openReviewPortWatch());
-        QVERIFY(controller->reviewWatchPort());
-        waitTask(controller->closeReviewPortWatch());
+        controller->review().enterPortReviewMode();
+        QVERIFY(controller->review().canOpenReviewPortWatch());
+        waitTask(controller->review().openReviewPortWatch());
+        QVERIFY(controller->review().reviewWatchPort());
+        waitTask(controller->review().closeReviewPortWatch());
         QVERIFY(wire.catchUp(QHostAddress(kWizardSwitch)));
         const QString printed = wire.printed();
         QVERIFY(wire.stop());

@@ -65,7 +65,7 @@ private:
     void closeWizard(std::unique_ptr<AvBulkProvisionController> &controller)
     {
         m_fixture->switchFake().failWith = nullptr;
-        waitTask(controller->closeReviewPortWatch());
+        waitTask(controller->review().closeReviewPortWatch());
         QVERIFY(!controller->isolation().hasIsolationSession());
         controller.reset();
     }
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(controller->provisionResultsSummary(), QStringLiteral("1 encoder · 1 decoder · 0 verified"));
         QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::open);
         QVERIFY(!controller->isolation().workingPortsIsolated());
-        QVERIFY(controller->portReviewMode());
+        QVERIFY(controller->review().portReviewMode());
         const QStringList calls = m_fixture->switchFake().calls;
         QCOMPARE(calls.value(1), QStringLiteral("disablePorts 1,2"));
         QCOMPARE(calls.value(2), QStringLiteral("enablePort 1"));
@@ -446,29 +446,29 @@ private Q_SLOTS:
         job.portPlan[2].role = PortPlanRole::encoder;
         job.recordPortLedgerOutcome(1, PortLedgerStatus::provisioned);
         auto controller = readyWith(job);
-        controller->enterPortReviewMode();
+        controller->review().enterPortReviewMode();
         QVERIFY(controller->showPortReviewCard());
-        QCOMPARE(controller->portReviewEntry()->port, 2);
-        QVERIFY(controller->canOpenReviewPortWatch());
-        waitTask(controller->openReviewPortWatch());
-        QCOMPARE(controller->reviewWatchPort(), std::optional<int>(2));
+        QCOMPARE(controller->review().portReviewEntry()->port, 2);
+        QVERIFY(controller->review().canOpenReviewPortWatch());
+        waitTask(controller->review().openReviewPortWatch());
+        QCOMPARE(controller->review().reviewWatchPort(), std::optional<int>(2));
         QStringList &calls = m_fixture->switchFake().calls;
         QCOMPARE(calls, (QStringList{"connect 10.0.0.9", "disablePorts 1,2,3,4", "enablePort 2"}));
         QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::open);
         QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::isolated);
         m_fixture->bench().encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:09"));
-        QTRY_COMPARE(controller->reviewWatchNote(), std::optional<QString>(QStringLiteral("Saw Encoder at %1 — waiting for Decoder")
+        QTRY_COMPARE(controller->review().reviewWatchNote(), std::optional<QString>(QStringLiteral("Saw Encoder at %1 — waiting for Decoder")
                                                                                  .arg(encoderIp(*controller))));
         QVERIFY(controller->job().registry.isEmpty());
 
         // Moving the cursor moves the watch.
-        controller->nextReviewPort();
-        QTRY_COMPARE(controller->reviewWatchPort(), std::optional<int>(3));
+        controller->review().nextReviewPort();
+        QTRY_COMPARE(controller->review().reviewWatchPort(), std::optional<int>(3));
         QCOMPARE(calls.mid(3), (QStringList{"setPortEnabled 2 off", "enablePort 3"}));
         QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::isolated);
-        QTRY_VERIFY(controller->reviewWatchMessage()->startsWith(QStringLiteral("Saw Encoder at ")));
+        QTRY_VERIFY(controller->review().reviewWatchMessage()->startsWith(QStringLiteral("Saw Encoder at ")));
 
-        waitTask(controller->closeReviewPortWatch());
+        waitTask(controller->review().closeReviewPortWatch());
         QCOMPARE(calls.mid(5), (QStringList{"enablePorts 1,2,3,4", "disconnect"}));
         QCOMPARE(controller->isolation().isolationStatusFor(3), PortIsolationUiStatus::open);
         QVERIFY(!controller->isolation().workingPortsIsolated());
@@ -496,16 +496,16 @@ private Q_SLOTS:
         if (answers)
             m_fixture->bench().live << QStringLiteral("10.8.0.10");
         auto controller = readyWith(job);
-        controller->enterPortReviewMode();
+        controller->review().enterPortReviewMode();
         // A skipped port counts as done, so review starts after it.
-        controller->jumpReviewPort(1);
-        QCOMPARE(controller->portReviewEntry()->port, 1);
+        controller->review().jumpReviewPort(1);
+        QCOMPARE(controller->review().portReviewEntry()->port, 1);
         if (reachable < 0) {
-            QVERIFY(!controller->reviewProbeReachable());
+            QVERIFY(!controller->review().reviewProbeReachable());
             return;
         }
-        QTRY_COMPARE(controller->reviewProbeReachable(), std::optional<bool>(reachable == 1));
-        QCOMPARE(controller->portReviewLedger()->lastProbeReachable, std::optional<bool>(reachable == 1));
+        QTRY_COMPARE(controller->review().reviewProbeReachable(), std::optional<bool>(reachable == 1));
+        QCOMPARE(controller->review().portReviewLedger()->lastProbeReachable, std::optional<bool>(reachable == 1));
     }
 
     void finishWithoutCommitForgetsTheSavedJob()
@@ -524,7 +524,7 @@ private Q_SLOTS:
         QVERIFY(controller->job().registry.isEmpty());
         QVERIFY(controller->job().portLedger.isEmpty());
         QVERIFY(controller->job().reclaimablePoolIps.contains(QStringLiteral("10.8.0.10")));
-        QVERIFY(!controller->portReviewMode());
+        QVERIFY(!controller->review().portReviewMode());
         QVERIFY(!waitTask(m_fixture->registry().loadJob()));
     }
 
@@ -543,20 +543,20 @@ private Q_SLOTS:
                 return QStringLiteral("HTTP 500");
             return QString();
         };
-        controller->enterPortReviewMode();
-        waitTask(controller->openReviewPortWatch());
-        QVERIFY(!controller->reviewWatchPort());
+        controller->review().enterPortReviewMode();
+        waitTask(controller->review().openReviewPortWatch());
+        QVERIFY(!controller->review().reviewWatchPort());
         QVERIFY(!controller->isolation().workingPortsIsolated());
         QCOMPARE(m_fixture->switchFake().calls.contains(QStringLiteral("enablePorts 1,2,3,4")), !restoreFails);
         const QString log = controller->job().logLines.join(u'\n');
         QVERIFY(log.contains(QStringLiteral("Review watch open failed on port 1: HTTP 500")));
         if (restoreFails) {
-            QCOMPARE(*controller->reviewWatchMessage(),
+            QCOMPARE(*controller->review().reviewWatchMessage(),
                      QStringLiteral("Could not open port 1: HTTP 500 · Ports 1, 2, 3, 4 may still be isolated"));
             QVERIFY(log.contains(QStringLiteral("Ports 1, 2, 3, 4 may still be isolated")));
             QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::unknown);
         } else {
-            QCOMPARE(*controller->reviewWatchMessage(), QStringLiteral("Could not open port 1: HTTP 500"));
+            QCOMPARE(*controller->review().reviewWatchMessage(), QStringLiteral("Could not open port 1: HTTP 500"));
             QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::open);
         }
         m_fixture->switchFake().failWith = nullptr;
@@ -572,11 +572,11 @@ private Q_SLOTS:
         QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("Preview: restore all (no switch ops)")));
         QVERIFY(waitTask(controller->isolation().fetchFocusPort()));
         waitTask(controller->isolation().refreshPortIsolationStatus());
-        controller->enterPortReviewMode();
-        waitTask(controller->openReviewPortWatch());
-        QCOMPARE(controller->reviewWatchMessage(), std::optional<QString>(QStringLiteral("Preview: Watching %1 / %2 on port 1…")
+        controller->review().enterPortReviewMode();
+        waitTask(controller->review().openReviewPortWatch());
+        QCOMPARE(controller->review().reviewWatchMessage(), std::optional<QString>(QStringLiteral("Preview: Watching %1 / %2 on port 1…")
                                                                               .arg(encoderIp(*controller), decoderIp(*controller))));
-        waitTask(controller->closeReviewPortWatch());
+        waitTask(controller->review().closeReviewPortWatch());
         QCOMPARE(m_fixture->switchFake().made, 0);
         QVERIFY(m_fixture->switchFake().calls.isEmpty());
     }

@@ -69,9 +69,9 @@ private Q_SLOTS:
         c->confirmResume();
         QVERIFY(!c->resumePending());
         QCOMPARE(c->step(), 4);
-        QVERIFY(c->portReviewMode());
+        QVERIFY(c->review().portReviewMode());
         QCOMPARE(c->isolation().isolationFocusPort(), std::optional<int>(1));
-        QCOMPARE(c->portReviewLedger()->assignedIp, std::optional<QString>(QStringLiteral("10.8.0.10")));
+        QCOMPARE(c->review().portReviewLedger()->assignedIp, std::optional<QString>(QStringLiteral("10.8.0.10")));
         QCOMPARE(c->provisionResultsSummary(), QStringLiteral("1 encoder \u00b7 1 decoder \u00b7 0 verified"));
         QVERIFY(c->canContinueFromCurrentStep());
         QVERIFY(m_fixture->switchFake().calls.isEmpty());
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(c->job().verificationPassed);
         QCOMPARE(AvBulkProvisionController::suggestedStepForJob(c->job()), 5);
         QCOMPARE(waitTask(m_fixture->registry().loadJob())->registry.size(), 2);
-        waitTask(c->closeReviewPortWatch());
+        waitTask(c->review().closeReviewPortWatch());
     }
 };
 

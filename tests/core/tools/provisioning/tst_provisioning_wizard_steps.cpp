@@ -249,7 +249,7 @@ private Q_SLOTS:
         controller->confirmResume();
         QVERIFY(!controller->resumePending());
         QCOMPARE(controller->step(), 4);
-        QVERIFY(controller->portReviewMode());
+        QVERIFY(controller->review().portReviewMode());
         QCOMPARE(controller->isolation().isolationFocusPort(), std::optional<int>(3));
         QVERIFY(controller->canContinueFromCurrentStep());
 

@@ -94,7 +94,7 @@ public:
             m_wizard.saveHold().release();
             (void)QTest::qWaitFor([&c] { return !c.isRunning(); }, kPeerWait_ms);
         }
-        waitTask(c.closeReviewPortWatch());
+        waitTask(c.review().closeReviewPortWatch());
         page.reset();
     }
 

@@ -196,7 +196,7 @@ private Q_SLOTS:
         m_page = m_fixture->pageAt(window, job);
         QVERIFY(m_page);
         AvBulkProvisionController &c = controller();
-        c.enterPortReviewMode();
+        c.review().enterPortReviewMode();
         QWidget *page = m_page.get();
         QTRY_COMPARE(labelText(page, QStringLiteral("reviewPosition")), QStringLiteral("Review 2 of 3 · 1/3 done"));
         QTRY_COMPARE(labelText(page, QStringLiteral("reviewHeadline")), QStringLiteral("Port 2 · Decoder"));

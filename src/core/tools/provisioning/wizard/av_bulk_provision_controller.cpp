@@ -7,6 +7,7 @@
 #include "core/tools/provisioning/provisioning_orchestrator.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/device_journeys.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
@@ -24,6 +25,7 @@ AvBulkProvisionController::AvBulkProvisionController(AvBulkProvisionServices ser
       m_job(std::make_shared<ProvisionJob>(ProvisionJob::create())),
       m_setup(new SetupStepController(*this)), m_commit(new CommitStepController(*this)),
       m_ip694Bench(new Ip694BenchStepController(*this)), m_isolation(new IsolationStepController(*this)),
+      m_review(new ReviewStepController(*this)),
       m_sweep(new SweepStepController(*this))
 {
     AvBulkProvisionFeatures::clampJob(*m_job);
@@ -103,9 +105,7 @@ void AvBulkProvisionController::dispose()
     m_awaitingFactoryDetect = false;
     m_awaitingPortContinue = false;
     _cancelPreviewAutoTimer();
-    ++m_reviewWatchGeneration;
-    m_reviewWatchPort.reset();
-    m_reviewWatchMessage.reset();
+    m_review->_stopWatch();
 
     const std::shared_ptr<SwitchSession> session = std::exchange(m_isolation->m_isolationSession, nullptr);
     const std::shared_ptr<ProvisionJob> sessionJob = std::exchange(m_isolation->m_isolationSessionJob, nullptr);
@@ -318,7 +318,7 @@ void AvBulkProvisionController::_discardDryRunProgress(ProvisionJob &job)
     job.resultsAcknowledged = false;
     job.plannedActions.clear();
     job.appendLog(QStringLiteral("Discarded preview-mode progress"));
-    exitPortReviewMode();
+    m_review->exitPortReviewMode();
     _syncRunProgressFromJob();
     _invalidateJourneyCache();
 }

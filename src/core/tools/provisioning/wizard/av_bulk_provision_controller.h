@@ -42,6 +42,7 @@ class CommitStepController;
 class SetupStepController;
 class Ip694BenchStepController;
 class IsolationStepController;
+class ReviewStepController;
 class SweepStepController;
 class ProvisioningOrchestrator;
 class SwitchApi;
@@ -91,6 +92,8 @@ public:
     const Ip694BenchStepController &ip694Bench() const { return *m_ip694Bench; }
     IsolationStepController &isolation() { return *m_isolation; }
     const IsolationStepController &isolation() const { return *m_isolation; }
+    ReviewStepController &review() { return *m_review; }
+    const ReviewStepController &review() const { return *m_review; }
     SweepStepController &sweep() { return *m_sweep; }
     const SweepStepController &sweep() const { return *m_sweep; }
 
@@ -117,15 +120,6 @@ public:
     // Whole seconds left on the preview's simulated detection, none without one.
     std::optional<int> previewAutoSecondsRemaining() const;
 
-    bool portReviewMode() const { return m_portReviewMode; }
-    int reviewCursor() const { return m_reviewCursor; }
-    std::optional<bool> reviewProbeReachable() const { return m_reviewProbeReachable; }
-    int reviewProbeGeneration() const { return m_reviewProbeGeneration; }
-    const std::optional<QString> &reviewWatchNote() const { return m_reviewWatchNote; }
-    std::optional<int> reviewWatchPort() const { return m_reviewWatchPort; }
-    const std::optional<QString> &reviewWatchMessage() const { return m_reviewWatchMessage; }
-    bool reviewWatchBusy() const { return m_reviewWatchBusy; }
-    int reviewWatchGeneration() const { return m_reviewWatchGeneration; }
 
 
     bool benchAutoActive() const { return m_benchAutoActive; }
@@ -198,22 +192,6 @@ public:
     QCoro::Task<void> startNewJob();
 
 
-    // --- review mode ---
-    void enterPortReviewMode();
-    void exitPortReviewMode();
-    QCoro::Task<void> _awaitExitPortReviewMode();
-    QCoro::Task<void> closeReviewPortWatch();
-    QCoro::Task<void> openReviewPortWatch();
-    std::optional<PortPlanEntry> portReviewEntry() const;
-    std::optional<PortLedgerEntry> portReviewLedger() const;
-    bool canOpenReviewPortWatch() const;
-    bool canCloseReviewPortWatch() const;
-    bool canNextReviewPort() const;
-    bool isReviewWatchingCurrent() const;
-    bool canAttemptFetchPort() const;
-    void nextReviewPort();
-    void previousReviewPort();
-    void jumpReviewPort(int port);
 
     // --- run ---
     // Ends when the run ends; a failed run's error reaches the caller.
@@ -255,6 +233,7 @@ private:
     friend class SetupStepController;
     friend class Ip694BenchStepController;
     friend class IsolationStepController;
+    friend class ReviewStepController;
     friend class SweepStepController;
 
     // Notification.
@@ -311,13 +290,6 @@ private:
     QCoro::Task<void> _pollFactoriesWhile(std::function<bool()> alive,
                                           std::function<void(const BenchFactoryProbe &)> take);
 
-    // Port review.
-    QList<PortPlanEntry> _reviewPortPlan() const;
-    void _afterReviewCursorMove();
-    void _schedulePortReviewProbe();
-    QCoro::Task<void> _runPortReviewProbe(int port, QString address, int generation);
-    QCoro::Task<void> _reviewWatchPollLoop(int port, int generation);
-    QCoro::Task<void> _reviewWatchSettle(QString text);
 
     // Isolation at the run's gates.
     // Nothing may remain open behind a factory address but the gate's port.
@@ -432,6 +404,7 @@ private:
     CommitStepController *m_commit = nullptr;
     Ip694BenchStepController *m_ip694Bench = nullptr;
     IsolationStepController *m_isolation = nullptr;
+    ReviewStepController *m_review = nullptr;
     SweepStepController *m_sweep = nullptr;
 
     bool m_resumePending = false;
@@ -471,15 +444,6 @@ private:
     // A switch-lost event or a failure was seen in the run in progress.
     bool m_runFailed = false;
 
-    bool m_portReviewMode = false;
-    int m_reviewCursor = 0;
-    std::optional<bool> m_reviewProbeReachable;
-    int m_reviewProbeGeneration = 0;
-    std::optional<int> m_reviewWatchPort;
-    std::optional<QString> m_reviewWatchMessage;
-    std::optional<QString> m_reviewWatchNote;
-    bool m_reviewWatchBusy = false;
-    int m_reviewWatchGeneration = 0;
 
 
     bool m_benchAutoActive = false;

@@ -3,6 +3,7 @@
 // status texts, the factory-address poll and the preview's simulated
 // detection, aborting, and the results summary.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include "core/common/detach.h"
@@ -172,7 +173,7 @@ QCoro::Task<void> AvBulkProvisionController::startProvisioning()
     m_manualTargeting = false;
     m_runFailed = false;
     m_completedCount = 0;
-    co_await _awaitExitPortReviewMode();
+    co_await m_review->_awaitExitPortReviewMode();
     if (!self || m_isDisposed)
         co_return;
     const bool automated = automatedJob(*m_job);
@@ -219,7 +220,7 @@ QCoro::Task<void> AvBulkProvisionController::startProvisioning()
         }
     }
     if (automated && !m_job->portLedger.isEmpty())
-        enterPortReviewMode();
+        m_review->enterPortReviewMode();
     else
         _notifyNow();
     if (failure)

@@ -1,6 +1,7 @@
 // The wizard's steps: which a job goes through, when the operator may go on
 // or leave, jumps between them, and the resume of a saved job.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
@@ -214,7 +215,7 @@ bool AvBulkProvisionController::isProvisionWriteInFlight() const
 
 bool AvBulkProvisionController::showPortReviewCard() const
 {
-    return m_portReviewMode && !m_isRunning && !m_awaitingFactoryDetect && !m_awaitingPortContinue &&
+    return m_review->m_portReviewMode && !m_isRunning && !m_awaitingFactoryDetect && !m_awaitingPortContinue &&
            !portsForRun(*m_job).isEmpty();
 }
 
@@ -239,8 +240,8 @@ void AvBulkProvisionController::goToStep(int rawStep)
     int target = std::clamp(rawStep, 0, kStepCount - 1);
     if (!isWizardStepIncluded(*m_job, target))
         target = target < m_step ? previousWizardStep(*m_job, m_step) : nextWizardStep(*m_job, m_step);
-    if (m_step == 3 && target != 3 && (m_reviewWatchPort || m_isolation->m_isolationSession))
-        detach(closeReviewPortWatch(), QStringLiteral("[provisioning] Closing the review watch"));
+    if (m_step == 3 && target != 3 && (m_review->m_reviewWatchPort || m_isolation->m_isolationSession))
+        detach(m_review->closeReviewPortWatch(), QStringLiteral("[provisioning] Closing the review watch"));
     m_step = target;
     // Run and Verify start the sweep by themselves once; a cancelled one may start again.
     if (sweepCancelled && m_sweep->_shouldAutoStartOnStep(target))
@@ -251,8 +252,8 @@ void AvBulkProvisionController::goToStep(int rawStep)
 
 QCoro::Task<void> AvBulkProvisionController::prepareLeaveRunStep()
 {
-    if (m_reviewWatchPort || m_isolation->m_isolationSession)
-        co_await closeReviewPortWatch();
+    if (m_review->m_reviewWatchPort || m_isolation->m_isolationSession)
+        co_await m_review->closeReviewPortWatch();
 }
 
 // --- resume ---
@@ -339,7 +340,7 @@ void AvBulkProvisionController::confirmResume()
     m_step = suggestedStepForJob(*m_job);
     _syncRunProgressFromJob();
     if (!m_job->dryRun && switchAutomated(*m_job) && !m_job->portLedger.isEmpty())
-        enterPortReviewMode();
+        m_review->enterPortReviewMode();
     _notifyNow();
     m_sweep->_scheduleIfNeeded();
 }
@@ -377,7 +378,7 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     m_jobSaveError.reset();
     m_switchPasswordNotice.reset();
     m_isolationRestoreNotice.reset();
-    exitPortReviewMode();
+    m_review->exitPortReviewMode();
 
     co_await _clearSavedJob();
     if (!self || m_isDisposed)

@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/provision_job_device_list_exporter.h"
@@ -35,7 +36,7 @@ QCoro::Task<void> CommitStepController::runVerification()
     if (!m_wizard.isInitialized() || m_wizard.resumePending() || m_wizard.m_isRunning)
         co_return;
     QPointer<CommitStepController> self(this);
-    co_await m_wizard.closeReviewPortWatch();
+    co_await m_wizard.review().closeReviewPortWatch();
     if (!self || m_wizard.isDisposed() || m_wizard.m_isRunning)
         co_return;
     m_wizard.m_isRunning = true;
@@ -240,7 +241,7 @@ QCoro::Task<void> CommitStepController::finishVerifiedJobWithoutCommit()
     _job().phase = JobPhase::complete;
     _job().invalidatePortProgressForPlanChange();
     _job().touch();
-    m_wizard.exitPortReviewMode();
+    m_wizard.review().exitPortReviewMode();
     co_await m_wizard._clearSavedJob();
     if (!self || m_wizard.isDisposed())
         co_return;

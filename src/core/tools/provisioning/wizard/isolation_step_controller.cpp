@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"#include "core/tools/provisioning/wizard/setup_step_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
 
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/dry_run_planner.h"
@@ -111,13 +112,13 @@ PortIsolationUiStatus IsolationStepController::focusIsolationStatus() const
 bool IsolationStepController::canUseIsolationControls() const
 {
     return _job().portIsolationMode == PortIsolationMode::switchAutomated && _job().switchSetupComplete() &&
-           !_job().dryRun && !m_isolationBusy && !m_wizard.m_reviewWatchBusy && !m_wizard.m_reviewWatchPort &&
+           !_job().dryRun && !m_isolationBusy && !m_wizard.review().reviewWatchBusy() && !m_wizard.review().reviewWatchPort() &&
            !(m_wizard.m_isRunning && !m_wizard.m_awaitingFactoryDetect && !m_wizard.m_awaitingPortContinue);
 }
 
 bool IsolationStepController::canFetchFocusPort() const
 {
-    return m_wizard.canAttemptFetchPort() && m_isolationFocusPort.has_value();
+    return m_wizard.review().canAttemptFetchPort() && m_isolationFocusPort.has_value();
 }
 
 void IsolationStepController::_clearIsolationStatusMap()
@@ -200,7 +201,7 @@ QCoro::Task<bool> IsolationStepController::fetchFocusPort()
         m_wizard._notifyNow();
         co_return true;
     }
-    if (!m_wizard.canAttemptFetchPort())
+    if (!m_wizard.review().canAttemptFetchPort())
         co_return false;
     if (!m_wizard._workingPorts().contains(port)) {
         m_isolationMessage = QStringLiteral("Port ") + n + QStringLiteral(" is uplink — already reachable");
@@ -292,7 +293,7 @@ QCoro::Task<void> IsolationStepController::isolateAll()
 QCoro::Task<void> IsolationStepController::restoreAllPorts()
 {
     if (_job().portIsolationMode != PortIsolationMode::switchAutomated || !_job().switchSetupComplete() ||
-        m_isolationBusy || m_wizard.m_reviewWatchBusy || m_wizard.m_reviewWatchPort ||
+        m_isolationBusy || m_wizard.review().reviewWatchBusy() || m_wizard.review().reviewWatchPort() ||
         (m_wizard.m_isRunning && !m_wizard.m_awaitingFactoryDetect && !m_wizard.m_awaitingPortContinue))
         co_return;
     const QList<int> ports = m_wizard._workingPorts();

@@ -60,6 +60,7 @@ Q_SIGNALS:
 private:
     friend class AvBulkProvisionController;
     friend class AvBulkProvisionControllerTestAccess;
+    friend class ReviewStepController;
 
     // The wizard's job as it stands now: a new job replaces it.
     ProvisionJob &_job() const;
