@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/av_wizard_run_actions.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
@@ -18,10 +19,10 @@ AvWizardRunActions AvWizardRunActions::over(AvBulkProvisionController &controlle
     a.provisionResultsSummary = [&controller] { return controller.provisionResultsSummary(); };
     a.acknowledgeProvisionResults = [&controller] { return controller.acknowledgeProvisionResults(); };
     a.finishVerifiedJobWithoutCommit = [&controller] { return controller.commit().finishVerifiedJobWithoutCommit(); };
-    a.usesBenchSubnet = [&controller] { return controller.usesBenchAuto(); };
-    a.provisionAdHocDevice = [&controller](DeviceRole role) { return controller.provisionAdHocDevice(role); };
+    a.usesBenchSubnet = [&controller] { return controller.bench().usesBenchAuto(); };
+    a.provisionAdHocDevice = [&controller](DeviceRole role) { return controller.bench().provisionAdHocDevice(role); };
     a.maybeAutoStartPoolSubnetSweep = [&controller] { controller.sweep().maybeAutoStartPoolSubnetSweep(); };
-    a.usesIp694MacBench = [&controller] { return controller.usesIp694MacBench(); };
+    a.usesIp694MacBench = [&controller] { return controller.bench().usesIp694MacBench(); };
     a.ip694ManualChannelQueueLength = [&controller] { return controller.ip694Bench().ip694ManualChannelQueueLength(); };
     a.showIp694QueueChannelDialog = [&controller](QWidget *context) {
         detachShown(context, provisioning::showIp694QueueChannelDialog(context, controller.ip694Bench()), QStringLiteral("Queueing a channel id"));

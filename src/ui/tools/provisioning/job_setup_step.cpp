@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/job_setup_step.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
@@ -238,8 +239,8 @@ void JobSetupStep::refresh()
     m_switchBlock->setVisible(switchControl);
     m_guide->setVisible(!switchControl);
     m_ip681->setVisible(job.endpointProductLine == EndpointProductLine::kv681);
-    const bool locked = m_controller.isRunning() || m_controller.isBenchProvisioning() ||
-                        m_controller.benchAutoActive() || m_controller.sweep().isPoolSweepRunning();
+    const bool locked = m_controller.isRunning() || m_controller.bench().isBenchProvisioning() ||
+                        m_controller.bench().benchAutoActive() || m_controller.sweep().isPoolSweepRunning();
     m_preview->setChecked(job.dryRun);
     m_strict->setChecked(!job.fastMode);
     m_preview->setEnabled(!locked);

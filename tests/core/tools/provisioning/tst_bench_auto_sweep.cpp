@@ -240,12 +240,12 @@ private Q_SLOTS:
         sweeps().hold = true;
         QCoro::Task<void> sweep = c->sweep().startPoolSubnetSweep();
         QTRY_VERIFY(sweeps().runs == 1 && c->sweep().poolSweepDone() == 1);
-        QVERIFY(c->startBenchAuto());
+        QVERIFY(c->bench().startBenchAuto());
         QVERIFY(!c->sweep().isPoolSweepRunning());
         waitTask(std::move(sweep));
         QVERIFY(!c->sweep().poolSweepResult());
-        c->stopBenchAuto();
-        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        c->bench().stopBenchAuto();
+        QTRY_VERIFY(c->bench().benchBusyRoles().isEmpty());
     }
 
     void theRunStepStartsOneSweepPerVisit()
@@ -410,7 +410,7 @@ private Q_SLOTS:
         QCOMPARE(adopted.encoderIndex, std::optional(3));
         // The next bench device number after the registry's highest.
         QCOMPARE(adopted.port, 6);
-        QCOMPARE(c->benchDeviceIndexSeq(), 6);
+        QCOMPARE(c->bench().benchDeviceIndexSeq(), 6);
         QCOMPARE(adopted.assignedIp, std::optional(ip));
         QCOMPARE(adopted.assignedMac, std::optional(mac));
         QCOMPARE(adopted.defaultIp, std::optional(kEncoderFactory));
@@ -471,7 +471,7 @@ private Q_SLOTS:
         const QString ip = QStringLiteral("192.168.168.60");
         QVERIFY(!c->sweep().sweepEntryForIp(ip)->alive);
         const int version = c->sweep().poolSweepResultVersion();
-        waitTask(c->provisionAdHocDevice(DeviceRole::encoder));
+        waitTask(c->bench().provisionAdHocDevice(DeviceRole::encoder));
         QCOMPARE(c->job().registry.size(), 1);
         QCOMPARE(c->job().registry.first().assignedIp, std::optional(ip));
         const IpPoolSweepEntry entry = *c->sweep().sweepEntryForIp(ip);

@@ -298,7 +298,7 @@ private Q_SLOTS:
         auto controller = readyWith(wizardRunJob(false));
         Access::setBenchAutoActive(*controller, true);
         waitTask(controller->abortProvisioning());
-        QVERIFY(!controller->benchAutoActive());
+        QVERIFY(!controller->bench().benchAutoActive());
         QVERIFY(!controller->abortRequested());
     }
 

@@ -330,7 +330,7 @@ private Q_SLOTS:
         Access::setSweepRunning(*controller, true);
         controller->goToStep(4);
         QCOMPARE(controller->step(), 3);
-        QVERIFY(!controller->benchAutoActive());
+        QVERIFY(!controller->bench().benchAutoActive());
         QVERIFY(!controller->sweep().isPoolSweepRunning());
     }
 

@@ -9,6 +9,7 @@
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_run_guard.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
@@ -37,13 +38,13 @@ public:
     // The flag alone, for screen tests that only show what a run locks; the
     // controller's own tests hold a real run (HeldRun).
     static void setRunning(AvBulkProvisionController &c, bool on) { c.m_isRunning = on; }
-    static void setBenchAutoActive(AvBulkProvisionController &c, bool on) { c.m_benchAutoActive = on; }
-    static void setBenchPhase(AvBulkProvisionController &c, BenchAutoPhase phase) { c.m_benchAutoPhase = phase; }
-    static void setBenchBusy(AvBulkProvisionController &c, DeviceRole role) { c.m_benchBusyRoles.insert(role); }
+    static void setBenchAutoActive(AvBulkProvisionController &c, bool on) { c.m_bench->m_benchAutoActive = on; }
+    static void setBenchPhase(AvBulkProvisionController &c, BenchAutoPhase phase) { c.m_bench->m_benchAutoPhase = phase; }
+    static void setBenchBusy(AvBulkProvisionController &c, DeviceRole role) { c.m_bench->m_benchBusyRoles.insert(role); }
     static void setSweepRunning(AvBulkProvisionController &c, bool on) { c.m_sweep->m_running = on; }
     static void notifyThrottled(AvBulkProvisionController &c) { c._notifyThrottled(); }
-    static int benchLoopsRunning(const AvBulkProvisionController &c) { return c.m_benchLoopsRunning; }
-    static int benchDeviceNumberReserved(const AvBulkProvisionController &c) { return c.m_benchDeviceIndexSeq; }
+    static int benchLoopsRunning(const AvBulkProvisionController &c) { return c.m_bench->m_benchLoopsRunning; }
+    static int benchDeviceNumberReserved(const AvBulkProvisionController &c) { return c.m_bench->m_benchDeviceIndexSeq; }
     static void batchEdit(AvBulkProvisionController &c, const std::function<void(ProvisionJob &)> &action)
     {
         c._batchEdit(action);

@@ -7,6 +7,7 @@
 #include "core/tools/provisioning/provisioning_orchestrator.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/device_journeys.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
@@ -26,6 +27,7 @@ AvBulkProvisionController::AvBulkProvisionController(AvBulkProvisionServices ser
       m_setup(new SetupStepController(*this)), m_commit(new CommitStepController(*this)),
       m_ip694Bench(new Ip694BenchStepController(*this)), m_isolation(new IsolationStepController(*this)),
       m_review(new ReviewStepController(*this)),
+      m_bench(new BenchStepController(*this)),
       m_sweep(new SweepStepController(*this))
 {
     AvBulkProvisionFeatures::clampJob(*m_job);
@@ -65,7 +67,7 @@ QCoro::Task<void> AvBulkProvisionController::initialize()
             m_resumePending = isResumableJob(*m_job);
         }
     }
-    _seedBenchDeviceIndexFromRegistry();
+    m_bench->_seedBenchDeviceIndexFromRegistry();
     _syncRunProgressFromJob();
     co_await m_setup->_refreshScannerSuggestions();
     if (!self || m_isDisposed)
@@ -91,11 +93,11 @@ void AvBulkProvisionController::dispose()
     if (m_isDisposed)
         return;
     m_isDisposed = true;
-    m_benchAutoActive = false;
+    m_bench->m_benchAutoActive = false;
     m_setup->_cancelDiscovery();
     m_sweep->cancelPoolSubnetSweep(true);
     m_abortRequested = true;
-    for (const auto &orchestrator : {m_orchestrator, m_encoderBenchOrchestrator, m_decoderBenchOrchestrator})
+    for (const auto &orchestrator : {m_orchestrator, m_bench->m_encoderBenchOrchestrator, m_bench->m_decoderBenchOrchestrator})
         if (orchestrator)
             orchestrator->abort();
     _answerManualConnect();
@@ -333,14 +335,6 @@ void AvBulkProvisionController::_syncRunProgressFromJob()
     m_activeRole.reset();
 }
 
-void AvBulkProvisionController::_seedBenchDeviceIndexFromRegistry()
-{
-    int highest = 0;
-    for (const DeviceRegistryEntry &entry : std::as_const(m_job->registry))
-        highest = std::max(highest, entry.port);
-    m_benchDeviceIndexSeq = highest;
-}
-
 void AvBulkProvisionController::_sanitizeInterruptedRegistry()
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -394,9 +388,9 @@ QList<int> AvBulkProvisionController::_workingPorts() const
 
 bool AvBulkProvisionController::isRegistryMutationBlocked() const
 {
-    if (isBenchProvisioning())
+    if (m_bench->isBenchProvisioning())
         return true;
-    if (m_benchAutoActive && m_benchAutoPhase != BenchAutoPhase::error)
+    if (m_bench->m_benchAutoActive && m_bench->m_benchAutoPhase != BenchAutoPhase::error)
         return true;
     const bool gateOpen = m_awaitingFactoryDetect || m_awaitingPortContinue || m_awaitingManualConnect;
     return m_isRunning && !gateOpen && !showPortReviewCard();
@@ -408,13 +402,6 @@ int AvBulkProvisionController::_maxRegistryDeviceIndex() const
     for (const DeviceRegistryEntry &e : std::as_const(m_job->registry))
         highest = std::max(highest, e.port);
     return highest;
-}
-
-// --- bench and sweep state ---
-
-bool AvBulkProvisionController::isBenchProvisioning() const
-{
-    return m_benchAutoPhase == BenchAutoPhase::provisioning || !m_benchBusyRoles.isEmpty();
 }
 
 } // namespace kelzo::provisioning

@@ -43,6 +43,7 @@ class SetupStepController;
 class Ip694BenchStepController;
 class IsolationStepController;
 class ReviewStepController;
+class BenchStepController;
 class SweepStepController;
 class ProvisioningOrchestrator;
 class SwitchApi;
@@ -94,6 +95,8 @@ public:
     const IsolationStepController &isolation() const { return *m_isolation; }
     ReviewStepController &review() { return *m_review; }
     const ReviewStepController &review() const { return *m_review; }
+    BenchStepController &bench() { return *m_bench; }
+    const BenchStepController &bench() const { return *m_bench; }
     SweepStepController &sweep() { return *m_sweep; }
     const SweepStepController &sweep() const { return *m_sweep; }
 
@@ -121,28 +124,6 @@ public:
     std::optional<int> previewAutoSecondsRemaining() const;
 
 
-
-    bool benchAutoActive() const { return m_benchAutoActive; }
-    BenchAutoPhase benchAutoPhase() const { return m_benchAutoPhase; }
-    const QSet<DeviceRole> &benchBusyRoles() const { return m_benchBusyRoles; }
-    int benchDeviceIndexSeq() const { return m_benchDeviceIndexSeq; }
-    int benchGeneration() const { return m_benchGeneration; }
-    bool isBenchProvisioning() const;
-    const std::optional<QString> &benchAutoStatusLine() const { return m_benchAutoStatusLine; }
-    const std::optional<QString> &benchAutoError() const { return m_benchAutoError; }
-    const std::optional<QString> &benchAwaitedIp(DeviceRole role) const { return _lane(role).awaitedIp; }
-    const std::optional<QString> &benchWorkingIp(DeviceRole role) const { return _lane(role).workingIp; }
-    bool benchCooling(DeviceRole role) const { return _lane(role).cooling; }
-    // The lane rests after a unit before it may take the next one.
-    bool benchSettling(DeviceRole role) const;
-    bool usesAdHocManualProvisioning() const;
-    bool usesAdHocPairProvisioning() const;
-    bool usesIp694MacBench() const;
-    bool usesBenchAuto() const;
-    bool benchStallLooksStuck() const;
-    std::optional<QString> benchStallHint() const;
-    // The bench map's live input.
-    BenchLiveContext benchLiveContext() const;
 
     const QList<DeviceJourneyView> &deviceJourneys();
     const QMap<DeviceJourneyStage, int> &journeyStageCounts();
@@ -214,14 +195,6 @@ public:
     void nextSwitchPort();
     void previousSwitchPort();
 
-    // --- bench and sweep ---
-    // True exactly when a running subnet sweep was cancelled for it.
-    bool startBenchAuto();
-    void stopBenchAuto();
-    void clearBenchAutoError();
-    bool resumeBenchAutoAfterError();
-    // The operator's provision of the next bench device; its failures reach the caller.
-    QCoro::Task<void> provisionAdHocDevice(DeviceRole role);
 
 Q_SIGNALS:
     void changed();
@@ -234,6 +207,7 @@ private:
     friend class Ip694BenchStepController;
     friend class IsolationStepController;
     friend class ReviewStepController;
+    friend class BenchStepController;
     friend class SweepStepController;
 
     // Notification.
@@ -295,85 +269,14 @@ private:
     // Nothing may remain open behind a factory address but the gate's port.
     bool _onlyGatePortOpen(int port) const;
 
-    // Bench auto.
-    struct BenchLane {
-        std::optional<QString> awaitedIp;
-        bool cooling = false;
-        std::optional<QString> workingIp;
-        std::optional<qint64> settleUntil_ms;
-        bool confirmInFlight = false;
-    };
-    BenchLane &_lane(DeviceRole role) { return role == DeviceRole::encoder ? m_encoderLane : m_decoderLane; }
-    const BenchLane &_lane(DeviceRole role) const
-    {
-        return role == DeviceRole::encoder ? m_encoderLane : m_decoderLane;
-    }
-    std::shared_ptr<ProvisioningOrchestrator> &_benchOrchestrator(DeviceRole role)
-    {
-        return role == DeviceRole::encoder ? m_encoderBenchOrchestrator : m_decoderBenchOrchestrator;
-    }
-    bool _benchLaneReady(DeviceRole role) const { return !_lane(role).cooling && !benchSettling(role); }
-    bool _anyLaneCooling() const { return m_encoderLane.cooling || m_decoderLane.cooling; }
-    bool _benchLoopCurrent(int generation) const;
-    // Held by a bench loop for as long as its frame lives, so that a Stop can be
-    // seen to have ended it.
-    class BenchLoopScope
-    {
-    public:
-        explicit BenchLoopScope(AvBulkProvisionController *controller);
-        ~BenchLoopScope();
-        BenchLoopScope(const BenchLoopScope &) = delete;
-        BenchLoopScope &operator=(const BenchLoopScope &) = delete;
-
-    private:
-        QPointer<AvBulkProvisionController> m_controller;
-    };
     // Without its own hold of the run guard when the caller holds it.
     std::shared_ptr<ProvisioningOrchestrator> _newOrchestrator(bool ownGuardHold = true);
-    QCoro::Task<void> _benchAutoLoop(int generation);
-    QCoro::Task<void> _runBenchLaneProvision(bool preview, QString factoryIp, DeviceRole role,
-                                             std::optional<BenchFactorySettings> settings);
-    void _onBenchOrchestratorEvent(DeviceRole role, const OrchestratorEvent &event);
-    QCoro::Task<void> _pruneFailedEntriesForRole(DeviceRole role);
-    QCoro::Task<void> _recordBenchError(QString message, std::optional<DeviceRole> role, bool stopAuto = false);
-    void _syncBenchAutoPhase();
-    void _noteBenchStallWatch();
-    void _refreshBenchAutoStatusLine();
-    QString _benchIdleStatusLine() const;
-    void _clearBenchLiveOverlay();
-    void _clearBenchLaneSettle(DeviceRole role);
-    std::chrono::milliseconds _nextBenchPollDelay();
-    void _resetBenchPollBackoff() { m_benchPollBackoffStep = 0; }
-    std::optional<DeviceRegistryEntry> _latestRegistryEntryForRole(DeviceRole role) const;
-    QCoro::Task<BenchFactoryProbe> _probeFactoryRoles(bool encoder, bool decoder);
-    QCoro::Task<std::optional<BenchFactorySettings>> _enrichFactorySettings(BenchFactorySettings settings);
-
-    // Confirmation at the new address and the settle pause.
-    void _beginBenchCoolingAndConfirm(DeviceRole role, const QString &ip);
-    void _beginBenchSettleWithoutConfirm(DeviceRole role, const QString &ip);
-    void _scheduleBenchConfirm(const QString &ip);
-    QCoro::Task<void> _benchConfirmAssignedIp(QString ip);
-    QCoro::Task<std::optional<BenchFactorySettings>> _readAssignedForConfirm(QString ip);
-    void _finishBenchConfirmSuccess(const QString &ip);
-    void _clearCoolingForAssignedIp(const QString &ip);
-    void _markAssignedIpConfirmFailed(const QString &ip);
-    std::optional<DeviceRole> _roleForAssignedIp(const QString &ip) const;
-    std::optional<QString> _expectedMacForAssignedIp(const QString &ip) const;
-    static QString _normalizeMac(const QString &mac);
-
-    // Ad-hoc provisioning and the bench device numbers.
-    QCoro::Task<void> _provisionAdHocBenchDeviceManual(DeviceRole role);
-    QCoro::Task<void> _runAdHocDeviceProvision(bool awaitManualConnect, DeviceRole role,
-                                               std::optional<EndpointDetection> preDetected);
-    QCoro::Task<int> _reserveBenchDeviceIndex();
-
     // Registry.
     int _maxRegistryDeviceIndex() const;
 
     // Run progress.
     void _discardDryRunProgress(ProvisionJob &job);
     void _syncRunProgressFromJob();
-    void _seedBenchDeviceIndexFromRegistry();
     void _sanitizeInterruptedRegistry();
     void _syncVerificationPassedFromRegistry();
     QList<int> _workingPorts() const;
@@ -388,8 +291,6 @@ private:
     bool m_abortRequested = false;
     std::optional<QString> m_switchLostMessage;
     std::shared_ptr<ProvisioningOrchestrator> m_orchestrator;
-    std::shared_ptr<ProvisioningOrchestrator> m_encoderBenchOrchestrator;
-    std::shared_ptr<ProvisioningOrchestrator> m_decoderBenchOrchestrator;
     std::optional<qint64> m_lastNotifyAt_ms;
     bool m_inBatchEdit = false;
     bool m_isDisposed = false;
@@ -405,6 +306,7 @@ private:
     Ip694BenchStepController *m_ip694Bench = nullptr;
     IsolationStepController *m_isolation = nullptr;
     ReviewStepController *m_review = nullptr;
+    BenchStepController *m_bench = nullptr;
     SweepStepController *m_sweep = nullptr;
 
     bool m_resumePending = false;
@@ -445,23 +347,6 @@ private:
     bool m_runFailed = false;
 
 
-
-    bool m_benchAutoActive = false;
-    BenchAutoPhase m_benchAutoPhase = BenchAutoPhase::idle;
-    std::optional<QString> m_benchAutoStatusLine;
-    std::optional<QString> m_benchAutoError;
-    QSet<DeviceRole> m_benchBusyRoles;
-    int m_benchGeneration = 0;
-    int m_benchLoopsRunning = 0;
-    int m_benchDeviceIndexSeq = 0;
-    // isRunning belongs to an operator's single provision, not a run.
-    bool m_adHocProvisionRunning = false;
-    BenchLane m_encoderLane;
-    BenchLane m_decoderLane;
-    int m_benchPollBackoffStep = 0;
-    std::optional<qint64> m_benchStallSince_ms;
-    // The last reservation on the bench chain; the next one waits for it.
-    std::shared_ptr<SignalLatch> m_benchJobSerialTail;
 
     QList<DeviceJourneyView> m_journeyCache;
     QMap<DeviceJourneyStage, int> m_journeyStageCountCache;

@@ -3,6 +3,7 @@
 // status texts, the factory-address poll and the preview's simulated
 // detection, aborting, and the results summary.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
@@ -668,8 +669,8 @@ std::optional<int> AvBulkProvisionController::previewAutoSecondsRemaining() cons
 
 QCoro::Task<void> AvBulkProvisionController::abortProvisioning()
 {
-    if (m_benchAutoActive)
-        stopBenchAuto();
+    if (m_bench->m_benchAutoActive)
+        m_bench->stopBenchAuto();
     if (!m_isRunning || m_abortRequested)
         co_return;
     m_abortRequested = true;
@@ -688,7 +689,7 @@ QCoro::Task<void> AvBulkProvisionController::abortProvisioningAndWait()
     co_await abortProvisioning();
     if (!self || m_isDisposed)
         co_return;
-    stopBenchAuto();
+    m_bench->stopBenchAuto();
     m_sweep->cancelPoolSubnetSweep(true);
     const QDeadlineTimer limit(m_services.timings.abortWaitLimit);
     const std::chrono::milliseconds step = m_services.timings.abortWaitStep;
@@ -720,13 +721,13 @@ QCoro::Task<void> AvBulkProvisionController::preparePreviewAdvanceTowardVerify()
     QPointer<AvBulkProvisionController> self(this);
     _cancelPreviewAutoTimer();
     m_sweep->cancelPoolSubnetSweep(true);
-    stopBenchAuto();
-    m_benchAutoError.reset();
+    m_bench->stopBenchAuto();
+    m_bench->m_benchAutoError.reset();
     _answerFactoryDetect(skippedAnswer());
     _answerPortContinue(PortContinueAction::resumeAuto);
     const QDeadlineTimer limit(m_services.timings.previewAdvanceLimit);
     const std::chrono::milliseconds step = m_services.timings.abortWaitStep;
-    while (self && !m_isDisposed && (isBenchProvisioning() || m_isRunning) && !limit.hasExpired())
+    while (self && !m_isDisposed && (m_bench->isBenchProvisioning() || m_isRunning) && !limit.hasExpired())
         co_await _pause(step);
     if (!self || m_isDisposed)
         co_return;

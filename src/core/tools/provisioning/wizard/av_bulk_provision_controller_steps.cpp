@@ -1,6 +1,7 @@
 // The wizard's steps: which a job goes through, when the operator may go on
 // or leave, jumps between them, and the resume of a saved job.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
@@ -192,7 +193,7 @@ bool AvBulkProvisionController::switchPortControlAvailable() const
 
 bool AvBulkProvisionController::blocksWizardExit() const
 {
-    return m_isRunning || m_benchAutoActive || isBenchProvisioning() || m_benchAutoPhase == BenchAutoPhase::error ||
+    return m_isRunning || m_bench->m_benchAutoActive || m_bench->isBenchProvisioning() || m_bench->m_benchAutoPhase == BenchAutoPhase::error ||
            m_sweep->isPoolSweepRunning();
 }
 
@@ -201,13 +202,13 @@ bool AvBulkProvisionController::canContinueFromCurrentStep() const
     if (!m_isInitialized || m_resumePending)
         return false;
     if (m_job->dryRun && m_step == 3)
-        return !m_isRunning && !isBenchProvisioning();
+        return !m_isRunning && !m_bench->isBenchProvisioning();
     return !blocksWizardExit();
 }
 
 bool AvBulkProvisionController::isProvisionWriteInFlight() const
 {
-    if (isBenchProvisioning())
+    if (m_bench->isBenchProvisioning())
         return true;
     const bool gateOpen = m_awaitingFactoryDetect || m_awaitingPortContinue || m_awaitingManualConnect;
     return m_isRunning && !gateOpen && !showPortReviewCard();
@@ -221,16 +222,16 @@ bool AvBulkProvisionController::showPortReviewCard() const
 
 bool AvBulkProvisionController::isSetupLocked() const
 {
-    return m_isRunning || isBenchProvisioning() || m_benchAutoActive || m_sweep->isPoolSweepRunning();
+    return m_isRunning || m_bench->isBenchProvisioning() || m_bench->m_benchAutoActive || m_sweep->isPoolSweepRunning();
 }
 
 // --- jumps ---
 
 void AvBulkProvisionController::goToStep(int rawStep)
 {
-    const bool benchStopped = m_benchAutoActive;
+    const bool benchStopped = m_bench->m_benchAutoActive;
     if (benchStopped)
-        stopBenchAuto();
+        m_bench->stopBenchAuto();
     const bool sweepCancelled = m_sweep->cancelPoolSubnetSweep(true);
     if (m_isRunning && !m_abortRequested) {
         if (benchStopped || sweepCancelled)
@@ -353,17 +354,17 @@ QCoro::Task<void> AvBulkProvisionController::declineResumeAndStartNew()
 
 QCoro::Task<void> AvBulkProvisionController::startNewJob()
 {
-    if (m_isRunning || isBenchProvisioning())
+    if (m_isRunning || m_bench->isBenchProvisioning())
         co_return;
     QPointer<AvBulkProvisionController> self(this);
     // A save of the old job being written now takes itself back.
     ++*m_persistEpoch;
     if (m_services.jobs.bumpGeneration)
         m_services.jobs.bumpGeneration();
-    stopBenchAuto();
+    m_bench->stopBenchAuto();
     m_sweep->cancelPoolSubnetSweep(true);
-    m_benchDeviceIndexSeq = 0;
-    m_benchAutoError.reset();
+    m_bench->m_benchDeviceIndexSeq = 0;
+    m_bench->m_benchAutoError.reset();
     m_ip694Bench->_forgetScan();
 
     m_job = std::make_shared<ProvisionJob>(ProvisionJob::create());

@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "core/common/error_text.h"
@@ -140,7 +141,7 @@ QCoro::Task<void> CommitStepController::retryFailedEntry(QString id)
     co_await removeRegistryEntry(id);
     if (!self || m_wizard.isDisposed())
         co_return;
-    co_await m_wizard.provisionAdHocDevice(role);
+    co_await m_wizard.bench().provisionAdHocDevice(role);
 }
 
 // --- save to boot ---
@@ -233,8 +234,8 @@ QCoro::Task<ProvisionDeviceListImportResult> CommitStepController::addToDeviceLi
 QCoro::Task<void> CommitStepController::finishVerifiedJobWithoutCommit()
 {
     QPointer<CommitStepController> self(this);
-    if (m_wizard.benchAutoActive())
-        m_wizard.stopBenchAuto();
+    if (m_wizard.bench().benchAutoActive())
+        m_wizard.bench().stopBenchAuto();
     m_wizard.sweep().cancelPoolSubnetSweep(true);
     ++*m_wizard.m_persistEpoch;
     _job().resultsAcknowledged = true;

@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/devices/ip694/ip694_allocate.h"
 #include "core/devices/ip694/ip694_udp_client.h"
 
@@ -108,23 +109,23 @@ QCoro::Task<QList<ip694::Ip694ScanCandidate>> Ip694BenchStepController::_scan()
 
 QCoro::Task<void> Ip694BenchStepController::_benchAutoLoop(int generation)
 {
-    const AvBulkProvisionController::BenchLoopScope running(&m_wizard);
+    const BenchStepController::BenchLoopScope running(&m_wizard.bench());
     QPointer<Ip694BenchStepController> self(this);
-    const auto current = [&self, generation] { return self && self->m_wizard._benchLoopCurrent(generation); };
+    const auto current = [&self, generation] { return self && self->m_wizard.bench()._benchLoopCurrent(generation); };
     int previewCounter = 0;
     while (current()) {
         std::chrono::milliseconds delay = m_wizard.m_services.timings.benchRunningWait;
         const bool preview = _job().dryRun;
         if (m_wizard.m_isRunning) {
             // A run or an operator's provision owns the bench meanwhile.
-        } else if (m_wizard.m_decoderLane.cooling || m_wizard.benchSettling(DeviceRole::decoder)) {
+        } else if (m_wizard.bench().m_decoderLane.cooling || m_wizard.bench().benchSettling(DeviceRole::decoder)) {
             if (preview)
-                m_wizard.m_benchAutoStatusLine = QStringLiteral("Preview: cooling…");
-            else if (m_wizard.m_decoderLane.awaitedIp)
-                m_wizard.m_benchAutoStatusLine = QStringLiteral("→ ") + *m_wizard.m_decoderLane.awaitedIp + QStringLiteral(" · waiting at new IP");
+                m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("Preview: cooling…");
+            else if (m_wizard.bench().m_decoderLane.awaitedIp)
+                m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("→ ") + *m_wizard.bench().m_decoderLane.awaitedIp + QStringLiteral(" · waiting at new IP");
             else
-                m_wizard.m_benchAutoStatusLine = QStringLiteral("Waiting before next IP694 unit…");
-            m_wizard._syncBenchAutoPhase();
+                m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("Waiting before next IP694 unit…");
+            m_wizard.bench()._syncBenchAutoPhase();
             m_wizard._notifyThrottled();
             delay = m_wizard.m_services.timings.benchRepoll;
         } else {
@@ -165,22 +166,22 @@ QCoro::Task<void> Ip694BenchStepController::_benchAutoLoop(int generation)
             if (!current())
                 break;
             if (!candidate) {
-                m_wizard.m_benchAutoPhase = BenchAutoPhase::polling;
+                m_wizard.bench().m_benchAutoPhase = BenchAutoPhase::polling;
                 if (preview)
-                    m_wizard.m_benchAutoStatusLine = QStringLiteral("Preview: watching for channel ids…");
+                    m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("Preview: watching for channel ids…");
                 else if (m_lastScan.isEmpty())
-                    m_wizard.m_benchAutoStatusLine = QStringLiteral("No IP694 scan replies — check PC has 192.168.0.x, decoder on, or "
+                    m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("No IP694 scan replies — check PC has 192.168.0.x, decoder on, or "
                                                            "Queue channel id from the ⋮ menu");
                 else
-                    m_wizard.m_benchAutoStatusLine = QStringLiteral("No new unused decoder channels at 192.168.0.200 — waiting…");
+                    m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("No new unused decoder channels at 192.168.0.200 — waiting…");
                 m_wizard._notifyThrottled();
-                delay = m_wizard._nextBenchPollDelay();
+                delay = m_wizard.bench()._nextBenchPollDelay();
             } else {
                 const QString id = ip694::Ip694Allocate::normalizeChannelId(candidate->channelId);
-                m_wizard.m_benchAutoPhase = BenchAutoPhase::detected;
-                m_wizard.m_benchAutoStatusLine = QStringLiteral("Detected ") + id + QStringLiteral(" — provisioning…");
-                m_wizard.m_benchBusyRoles = {DeviceRole::decoder};
-                m_wizard.m_decoderLane.workingIp = kIp694FactoryIp;
+                m_wizard.bench().m_benchAutoPhase = BenchAutoPhase::detected;
+                m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("Detected ") + id + QStringLiteral(" — provisioning…");
+                m_wizard.bench().m_benchBusyRoles = {DeviceRole::decoder};
+                m_wizard.bench().m_decoderLane.workingIp = kIp694FactoryIp;
                 if (!m_wizard.m_inBatchEdit) {
                     m_wizard._invalidateJourneyCache();
                     m_wizard._flushNotify();
@@ -188,28 +189,28 @@ QCoro::Task<void> Ip694BenchStepController::_benchAutoLoop(int generation)
                 const QString address =
                     candidate->address && !candidate->address->isEmpty() ? *candidate->address : kIp694FactoryIp;
                 std::optional<BenchFactorySettings> unit = BenchFactorySettings{address, id};
-                co_await m_wizard._runBenchLaneProvision(preview, kIp694FactoryIp, DeviceRole::decoder, std::move(unit));
+                co_await m_wizard.bench()._runBenchLaneProvision(preview, kIp694FactoryIp, DeviceRole::decoder, std::move(unit));
                 if (!self)
                     co_return;
-                m_wizard.m_benchBusyRoles.clear();
-                m_wizard.m_decoderLane.workingIp.reset();
-                m_wizard.m_benchPollBackoffStep = 0;
-                if (!current() || m_wizard.m_benchAutoPhase == BenchAutoPhase::error)
+                m_wizard.bench().m_benchBusyRoles.clear();
+                m_wizard.bench().m_decoderLane.workingIp.reset();
+                m_wizard.bench().m_benchPollBackoffStep = 0;
+                if (!current() || m_wizard.bench().m_benchAutoPhase == BenchAutoPhase::error)
                     break;
-                m_wizard._syncBenchAutoPhase();
+                m_wizard.bench()._syncBenchAutoPhase();
                 if (!m_wizard.m_inBatchEdit) {
                     m_wizard._invalidateJourneyCache();
                     m_wizard._flushNotify();
                 }
-                delay = m_wizard.m_decoderLane.cooling || m_wizard.benchSettling(DeviceRole::decoder) ? m_wizard.m_services.timings.benchRepoll
-                                                                                    : m_wizard._nextBenchPollDelay();
+                delay = m_wizard.bench().m_decoderLane.cooling || m_wizard.bench().benchSettling(DeviceRole::decoder) ? m_wizard.m_services.timings.benchRepoll
+                                                                                    : m_wizard.bench()._nextBenchPollDelay();
             }
         }
         co_await m_wizard._pause(delay);
     }
-    if (self && !m_wizard.isDisposed() && m_wizard.m_benchGeneration == generation && !m_wizard.m_benchAutoActive &&
-        m_wizard.m_benchAutoPhase != BenchAutoPhase::error) {
-        m_wizard.m_benchAutoPhase = BenchAutoPhase::idle;
+    if (self && !m_wizard.isDisposed() && m_wizard.bench().m_benchGeneration == generation && !m_wizard.bench().m_benchAutoActive &&
+        m_wizard.bench().m_benchAutoPhase != BenchAutoPhase::error) {
+        m_wizard.bench().m_benchAutoPhase = BenchAutoPhase::idle;
         m_wizard._notifyNow();
     }
 }

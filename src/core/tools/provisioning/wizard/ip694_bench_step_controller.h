@@ -43,6 +43,7 @@ Q_SIGNALS:
 
 private:
     friend class AvBulkProvisionController;
+    friend class BenchStepController;
 
     // The wizard's job as it stands now: a new job replaces it.
     ProvisionJob &_job() const;

@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/bench/bench_live_map_builder.h"
@@ -60,7 +61,7 @@ std::optional<IpPoolSweepEntry> SweepStepController::sweepEntryForIp(const QStri
 
 BenchSubnetMapModel SweepStepController::benchSubnetMap() const
 {
-    return BenchLiveMapBuilder::build(_job(), m_wizard.benchLiveContext(), m_result);
+    return BenchLiveMapBuilder::build(_job(), m_wizard.bench().benchLiveContext(), m_result);
 }
 
 // --- start and cancel ---
@@ -77,7 +78,7 @@ QCoro::Task<void> SweepStepController::startPoolSubnetSweep()
 {
     if (m_running || m_wizard.isDisposed())
         co_return;
-    if (m_wizard.benchAutoActive() || m_wizard.benchAutoPhase() == BenchAutoPhase::error) {
+    if (m_wizard.bench().benchAutoActive() || m_wizard.bench().benchAutoPhase() == BenchAutoPhase::error) {
         m_message = QStringLiteral("Stop or dismiss auto bench before scanning the subnet.");
         m_wizard._notifyNow();
         co_return;
@@ -187,9 +188,9 @@ bool SweepStepController::cancelPoolSubnetSweep(bool discardPendingResult)
 bool SweepStepController::_shouldAutoStartOnStep(int step) const
 {
     if (step == 3)
-        return m_wizard.usesAdHocPairProvisioning() || m_wizard.usesIp694MacBench() || m_wizard.usesManualCabling();
+        return m_wizard.bench().usesAdHocPairProvisioning() || m_wizard.bench().usesIp694MacBench() || m_wizard.usesManualCabling();
     if (step == 4)
-        return m_wizard.usesBenchAuto();
+        return m_wizard.bench().usesBenchAuto();
     return false;
 }
 
@@ -204,7 +205,7 @@ void SweepStepController::maybeAutoStartPoolSubnetSweep()
 {
     if (m_wizard.isDisposed() || m_autoStarted || m_wizard.resumePending() || !_shouldAutoStartOnStep(m_wizard.step()))
         return;
-    if (m_running || m_wizard.isRunning() || m_wizard.benchAutoActive() || m_wizard.benchAutoPhase() == BenchAutoPhase::error)
+    if (m_running || m_wizard.isRunning() || m_wizard.bench().benchAutoActive() || m_wizard.bench().benchAutoPhase() == BenchAutoPhase::error)
         return;
     if (m_result) {
         m_autoStarted = true;
@@ -363,7 +364,7 @@ QCoro::Task<void> SweepStepController::adoptSweepHost(QString ip)
         co_return;
     const Ip687DeviceIdentity identity = *entry->identity;
     QPointer<SweepStepController> self(this);
-    const int n = co_await m_wizard._reserveBenchDeviceIndex();
+    const int n = co_await m_wizard.bench()._reserveBenchDeviceIndex();
     // A second adoption of the same address may have finished meanwhile.
     if (!self || m_wizard.isDisposed() || held())
         co_return;
@@ -393,8 +394,8 @@ QCoro::Task<void> SweepStepController::adoptSweepHost(QString ip)
     m_wizard._syncRunProgressFromJob();
     m_wizard._invalidateJourneyCache();
     for (const DeviceRole r : {DeviceRole::encoder, DeviceRole::decoder})
-        if (m_wizard._lane(r).awaitedIp == ip)
-            m_wizard._lane(r).awaitedIp.reset();
+        if (m_wizard.bench()._lane(r).awaitedIp == ip)
+            m_wizard.bench()._lane(r).awaitedIp.reset();
     QStringList ips{ip};
     co_await _afterRegistryEdit(std::move(ips));
 }

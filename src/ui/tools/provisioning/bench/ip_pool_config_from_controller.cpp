@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/bench/ip_pool_config_from_controller.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/tools/provisioning/bench/ip_pool_config_card.h"
@@ -11,7 +12,7 @@ namespace kelzo::provisioning {
 
 bool IpPoolConfigFromController::rangesEditable(const AvBulkProvisionController &c)
 {
-    return !(c.isRunning() || c.isBenchProvisioning() || c.benchAutoActive() || c.sweep().isPoolSweepRunning());
+    return !(c.isRunning() || c.bench().isBenchProvisioning() || c.bench().benchAutoActive() || c.sweep().isPoolSweepRunning());
 }
 
 IpPoolConfigFromController::IpPoolConfigFromController(AvBulkProvisionController &controller, QWidget *parent)

@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/bench/ip_pool_subnet_sweep_card.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
 #include "ui/tools/provisioning/bench/bench_change_follower.h"
@@ -105,9 +106,9 @@ void IpPoolSubnetSweepCard::refresh()
         return;
     placeAction(AvWizardLayout::useNarrowContent(AvWizardLayout::windowSize(this).width()));
     const bool channelLine = c.job().endpointProductLine == EndpointProductLine::kv763tr;
-    const bool benchLine = c.usesAdHocPairProvisioning() || c.usesIp694MacBench();
+    const bool benchLine = c.bench().usesAdHocPairProvisioning() || c.bench().usesIp694MacBench();
     const bool blocked =
-        c.benchAutoActive() || c.benchAutoPhase() == BenchAutoPhase::error || c.isProvisionWriteInFlight();
+        c.bench().benchAutoActive() || c.bench().benchAutoPhase() == BenchAutoPhase::error || c.isProvisionWriteInFlight();
     const bool running = c.sweep().isPoolSweepRunning();
 
     m_headline->setText(channelLine ? QStringLiteral("Bench discover")
