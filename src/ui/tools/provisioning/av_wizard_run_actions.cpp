@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/av_wizard_run_actions.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
@@ -13,11 +14,11 @@ namespace kelzo::provisioning {
 AvWizardRunActions AvWizardRunActions::over(AvBulkProvisionController &controller)
 {
     AvWizardRunActions a;
-    a.abortProvisioningAndWait = [&controller] { return controller.abortProvisioningAndWait(); };
-    a.preparePreviewAdvanceTowardVerify = [&controller] { return controller.preparePreviewAdvanceTowardVerify(); };
-    a.shouldConfirmProvisionResults = [&controller] { return controller.shouldConfirmProvisionResults(); };
-    a.provisionResultsSummary = [&controller] { return controller.provisionResultsSummary(); };
-    a.acknowledgeProvisionResults = [&controller] { return controller.acknowledgeProvisionResults(); };
+    a.abortProvisioningAndWait = [&controller] { return controller.run().abortProvisioningAndWait(); };
+    a.preparePreviewAdvanceTowardVerify = [&controller] { return controller.run().preparePreviewAdvanceTowardVerify(); };
+    a.shouldConfirmProvisionResults = [&controller] { return controller.run().shouldConfirmProvisionResults(); };
+    a.provisionResultsSummary = [&controller] { return controller.run().provisionResultsSummary(); };
+    a.acknowledgeProvisionResults = [&controller] { return controller.run().acknowledgeProvisionResults(); };
     a.finishVerifiedJobWithoutCommit = [&controller] { return controller.commit().finishVerifiedJobWithoutCommit(); };
     a.usesBenchSubnet = [&controller] { return controller.bench().usesBenchAuto(); };
     a.provisionAdHocDevice = [&controller](DeviceRole role) { return controller.bench().provisionAdHocDevice(role); };

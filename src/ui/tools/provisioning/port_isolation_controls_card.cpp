@@ -2,6 +2,7 @@
 
 #include "core/tools/provisioning/port_provision_script.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "ui/tools/provisioning/av_wizard_redraw_latch.h"
@@ -25,7 +26,7 @@ bool PortIsolationControlsCard::canRestoreAll(const AvBulkProvisionController &c
 {
     const bool live = !c.job().dryRun;
     const bool busy = c.isolation().isolationBusy() || c.review().reviewWatchBusy();
-    const bool runBetweenGates = c.isRunning() && !c.awaitingFactoryDetect() && !c.awaitingPortContinue();
+    const bool runBetweenGates = c.isRunning() && !c.run().awaitingFactoryDetect() && !c.run().awaitingPortContinue();
     return live && !busy && !c.review().reviewWatchPort() && isShownFor(c) && !runBetweenGates;
 }
 
@@ -120,12 +121,12 @@ void PortIsolationControlsCard::refresh()
         connect(open, &QPushButton::clicked, this,
                 [this, cp] { detachShown(this, cp->isolation().fetchFocusPort(), QStringLiteral("Opening the port")); });
         third->addWidget(open);
-        if (c.manualTargeting() && (c.awaitingFactoryDetect() || c.awaitingPortContinue())) {
+        if (c.run().manualTargeting() && (c.run().awaitingFactoryDetect() || c.run().awaitingPortContinue())) {
             QPushButton *resume = runButton(QStringLiteral("Resume auto"), QStringLiteral("play_arrow"), RunButtonKind::filled,
                                             QStringLiteral("isolationResumeAuto"), this);
             resume->setEnabled(c.isRunning());
             connect(resume, &QPushButton::clicked, this,
-                    [this, cp] { detachShown(this, cp->resumeFactoryDetectAuto(), QStringLiteral("Resuming auto targeting")); });
+                    [this, cp] { detachShown(this, cp->run().resumeFactoryDetectAuto(), QStringLiteral("Resuming auto targeting")); });
             third->addWidget(resume);
         }
         third->addStretch(1);

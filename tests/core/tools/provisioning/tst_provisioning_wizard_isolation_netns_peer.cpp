@@ -203,23 +203,23 @@ private Q_SLOTS:
     {
         auto controller = wizardOver(isolationJob(false));
         test::FakeIp687Unit unit;
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY_WITH_TIMEOUT(controller->awaitingFactoryDetect(), test::kPeerWait_ms);
-        QCOMPARE(controller->gatePort(), std::optional<int>(3));
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY_WITH_TIMEOUT(controller->run().awaitingFactoryDetect(), test::kPeerWait_ms);
+        QCOMPARE(controller->run().gatePort(), std::optional<int>(3));
         waitTask(controller->isolation().restoreAllPorts());
         QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("All working ports open")));
 
         // The unit on port 7 answers at the factory address now that its port is open.
         QVERIFY(unit.start(kWizardEncoderFactory, 80, {"--ip", kWizardEncoderFactory, "--mac", "00:0b:78:00:60:07"}));
-        QTRY_COMPARE_WITH_TIMEOUT(controller->gateMessage(),
+        QTRY_COMPARE_WITH_TIMEOUT(controller->run().gateMessage(),
                                   std::optional<QString>(QStringLiteral("Ports besides 3 are open — isolate them to detect")),
                                   test::kPeerWait_ms);
-        QVERIFY(controller->awaitingFactoryDetect());
+        QVERIFY(controller->run().awaitingFactoryDetect());
         QVERIFY(unitLansetPosts(unit).isEmpty());
         QCOMPARE(controller->job().registry.size(), 2);
 
         waitTask(controller->isolation().isolateAll());
-        QTRY_COMPARE_WITH_TIMEOUT(controller->gateMessage(),
+        QTRY_COMPARE_WITH_TIMEOUT(controller->run().gateMessage(),
                                   std::optional<QString>(QStringLiteral("Port 3 is isolated — fetch it to detect")),
                                   test::kPeerWait_ms);
         QVERIFY(unitLansetPosts(unit).isEmpty());
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(std::any_of(controller->job().registry.cbegin(), controller->job().registry.cend(),
                             [](const DeviceRegistryEntry &e) { return e.port == 3; }));
 
-        waitTask(controller->abortProvisioning());
+        waitTask(controller->run().abortProvisioning());
         QTRY_VERIFY_WITH_TIMEOUT(!controller->isRunning(), test::kPeerWait_ms);
         try {
             waitTask(std::move(run));

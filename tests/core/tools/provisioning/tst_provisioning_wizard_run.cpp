@@ -82,10 +82,10 @@ private Q_SLOTS:
         QStringList messages;
         AvBulkProvisionController *c = controller.get();
         connect(c, &AvBulkProvisionController::changed, this, [c, &messages] {
-            if (c->gateMessage() && (messages.isEmpty() || messages.last() != *c->gateMessage()))
-                messages << *c->gateMessage();
+            if (c->run().gateMessage() && (messages.isEmpty() || messages.last() != *c->run().gateMessage()))
+                messages << *c->run().gateMessage();
         });
-        QCoro::Task<void> run = controller->startProvisioning();
+        QCoro::Task<void> run = controller->run().startProvisioning();
         QVERIFY(controller->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!controller->isRunning(), 20000);
         waitTask(std::move(run));
@@ -98,40 +98,40 @@ private Q_SLOTS:
         QCOMPARE(controller->job().registry.first().assignedMac, std::optional<QString>(QStringLiteral("aa:bb:cc:dd:ee:01")));
         QVERIFY(m_fixture->switchFake().calls.isEmpty());
         QVERIFY(m_fixture->units().calls.isEmpty());
-        QVERIFY(!controller->previewAutoSecondsRemaining());
+        QVERIFY(!controller->run().previewAutoSecondsRemaining());
     }
 
     void liveRunStopsAtEachGateAndDetects()
     {
         auto controller = readyWith(wizardRunJob(false, {3, 4, 5, 6}));
         test::FactoryBench &bench = m_fixture->bench();
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        QCOMPARE(controller->gatePort(), std::optional<int>(1));
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        QCOMPARE(controller->run().gatePort(), std::optional<int>(1));
         QCOMPARE(controller->isolation().isolationFocusPort(), std::optional<int>(1));
-        QTRY_COMPARE(*controller->gateMessage(), QStringLiteral("Watching %1 / %2 on port 1…")
+        QTRY_COMPARE(*controller->run().gateMessage(), QStringLiteral("Watching %1 / %2 on port 1…")
                                                      .arg(encoderIp(*controller), decoderIp(*controller)));
         QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::open);
         QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::isolated);
         QVERIFY(controller->job().registry.isEmpty());
 
         bench.encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:01"));
-        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        QTRY_COMPARE(controller->run().gatePort(), std::optional<int>(2));
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
         QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::isolated);
         // The encoder still answers at its factory address; the gate waits for the decoder.
         const QString saw = QStringLiteral("Saw Encoder at %1 — waiting for Decoder or Next").arg(encoderIp(*controller));
-        QTRY_COMPARE(controller->gateSightingNote(), std::optional<QString>(saw));
-        QCOMPARE(controller->gateMessage(), std::optional<QString>(saw));
+        QTRY_COMPARE(controller->run().gateSightingNote(), std::optional<QString>(saw));
+        QCOMPARE(controller->run().gateMessage(), std::optional<QString>(saw));
 
         bench.encoder.reset();
         bench.decoder = benchUnitAt(decoderIp(*controller), QStringLiteral("00:0b:78:00:60:02"));
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 2);
-        QCOMPARE(controller->completedCount(), 2);
-        QCOMPARE(controller->provisionResultsSummary(), QStringLiteral("1 encoder · 1 decoder · 0 verified"));
+        QCOMPARE(controller->run().completedCount(), 2);
+        QCOMPARE(controller->run().provisionResultsSummary(), QStringLiteral("1 encoder · 1 decoder · 0 verified"));
         QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::open);
         QVERIFY(!controller->isolation().workingPortsIsolated());
         QVERIFY(controller->review().portReviewMode());
@@ -147,29 +147,29 @@ private Q_SLOTS:
     {
         auto controller = readyWith(wizardRunJob(false));
         test::FactoryBench &bench = m_fixture->bench();
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
         QVERIFY(controller->isolation().canUseIsolationControls());
         waitTask(controller->isolation().restoreAllPorts());
         QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("All working ports open")));
         bench.encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:07"));
-        QTRY_COMPARE(controller->gateMessage(),
+        QTRY_COMPARE(controller->run().gateMessage(),
                      std::optional<QString>(QStringLiteral("Ports besides 1 are open — isolate them to detect")));
         const int probes = bench.probes;
         QTRY_VERIFY(bench.probes > probes + 2);
-        QVERIFY(controller->awaitingFactoryDetect());
+        QVERIFY(controller->run().awaitingFactoryDetect());
         QVERIFY(controller->job().registry.isEmpty());
         QVERIFY(m_fixture->units().calls.isEmpty());
 
         waitTask(controller->isolation().isolateAll());
-        QTRY_COMPARE(controller->gateMessage(), std::optional<QString>(QStringLiteral("Port 1 is isolated — fetch it to detect")));
+        QTRY_COMPARE(controller->run().gateMessage(), std::optional<QString>(QStringLiteral("Port 1 is isolated — fetch it to detect")));
         QVERIFY(controller->job().registry.isEmpty());
         QVERIFY(waitTask(controller->isolation().fetchFocusPort()));
-        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
+        QTRY_COMPARE(controller->run().gatePort(), std::optional<int>(2));
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
         QCOMPARE(controller->job().registry.first().port, 1);
 
-        waitTask(controller->abortProvisioning());
+        waitTask(controller->run().abortProvisioning());
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
         closeWizard(controller);
@@ -178,27 +178,27 @@ private Q_SLOTS:
     void gateIsAnsweredOnce()
     {
         auto controller = readyWith(wizardRunJob(false, {3, 4, 5, 6}));
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        const int generation = controller->factoryDetectGeneration();
-        controller->nextSwitchPort();
-        controller->nextSwitchPort();
-        controller->previousSwitchPort();
-        QVERIFY(controller->manualTargeting());
-        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        QVERIFY(controller->factoryDetectGeneration() > generation);
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        const int generation = controller->run().factoryDetectGeneration();
+        controller->run().nextSwitchPort();
+        controller->run().nextSwitchPort();
+        controller->run().previousSwitchPort();
+        QVERIFY(controller->run().manualTargeting());
+        QTRY_COMPARE(controller->run().gatePort(), std::optional<int>(2));
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        QVERIFY(controller->run().factoryDetectGeneration() > generation);
         QCOMPARE(controller->job().registry.size(), 1);
         QCOMPARE(controller->job().registry.first().status, ProvisioningStatus::skipped);
-        QTRY_COMPARE(controller->gateMessage(), std::optional<QString>(QStringLiteral("Manual targeting — watching %1 / %2…")
+        QTRY_COMPARE(controller->run().gateMessage(), std::optional<QString>(QStringLiteral("Manual targeting — watching %1 / %2…")
                                                                            .arg(encoderIp(*controller), decoderIp(*controller))));
 
         // Manual targeting pauses after the port; resume auto ends the pause.
         m_fixture->bench().decoder = benchUnitAt(decoderIp(*controller), QStringLiteral("00:0b:78:00:60:02"));
-        QTRY_VERIFY(controller->awaitingPortContinue());
-        QVERIFY(controller->gateMessage()->startsWith(QStringLiteral("Provisioned → ")));
-        waitTask(controller->resumeFactoryDetectAuto());
-        QVERIFY(!controller->manualTargeting());
+        QTRY_VERIFY(controller->run().awaitingPortContinue());
+        QVERIFY(controller->run().gateMessage()->startsWith(QStringLiteral("Provisioned → ")));
+        waitTask(controller->run().resumeFactoryDetectAuto());
+        QVERIFY(!controller->run().manualTargeting());
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
@@ -210,23 +210,23 @@ private Q_SLOTS:
         m_fixture->units().failWith = [](const QString &line) {
             return line.startsWith(QStringLiteral("setStaticIp")) ? QStringLiteral("unit refused") : QString();
         };
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        controller->previousSwitchPort();
-        QVERIFY(!controller->manualTargeting());
-        controller->nextSwitchPort();
-        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        controller->run().previousSwitchPort();
+        QVERIFY(!controller->run().manualTargeting());
+        controller->run().nextSwitchPort();
+        QTRY_COMPARE(controller->run().gatePort(), std::optional<int>(2));
         m_fixture->bench().decoder = benchUnitAt(decoderIp(*controller), QStringLiteral("00:0b:78:00:60:02"));
-        QTRY_VERIFY(controller->awaitingPortContinue());
-        QCOMPARE(controller->gateMessage(),
+        QTRY_VERIFY(controller->run().awaitingPortContinue());
+        QCOMPARE(controller->run().gateMessage(),
                  std::optional<QString>(QStringLiteral("Provisioning failed — Next to continue, Previous to revisit, or Resume auto")));
         // At a gate the failed row may be removed; between gates it may not.
         QVERIFY(!controller->isRegistryMutationBlocked());
         m_fixture->bench().decoder.reset();
-        controller->previousSwitchPort();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        QCOMPARE(controller->gatePort(), std::optional<int>(1));
-        waitTask(controller->abortProvisioning());
+        controller->run().previousSwitchPort();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        QCOMPARE(controller->run().gatePort(), std::optional<int>(1));
+        waitTask(controller->run().abortProvisioning());
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
     }
@@ -234,22 +234,22 @@ private Q_SLOTS:
     void resumeAutoNeedsTheGatePortOpen()
     {
         auto controller = readyWith(wizardRunJob(false));
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
         waitTask(controller->isolation().isolateFocusPort());
         QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::isolated);
         m_fixture->switchFake().failWith = [](const QString &line) {
             return line == QLatin1String("enablePort 1") ? QStringLiteral("HTTP 500") : QString();
         };
-        waitTask(controller->resumeFactoryDetectAuto());
-        QCOMPARE(controller->gateMessage(),
+        waitTask(controller->run().resumeFactoryDetectAuto());
+        QCOMPARE(controller->run().gateMessage(),
                  std::optional<QString>(QStringLiteral("Resume auto blocked — fetch port 1 failed. Fetch manually, then try again.")));
-        QVERIFY(controller->awaitingFactoryDetect());
+        QVERIFY(controller->run().awaitingFactoryDetect());
         m_fixture->switchFake().failWith = nullptr;
-        waitTask(controller->resumeFactoryDetectAuto());
+        waitTask(controller->run().resumeFactoryDetectAuto());
         QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::open);
-        QVERIFY(controller->awaitingFactoryDetect());
-        waitTask(controller->abortProvisioning());
+        QVERIFY(controller->run().awaitingFactoryDetect());
+        waitTask(controller->run().abortProvisioning());
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
         closeWizard(controller);
@@ -263,16 +263,16 @@ private Q_SLOTS:
         job.portPlan = PortPlan::defaultPortPlan(2);
         job.portPlan[0].role = PortPlanRole::encoder;
         auto controller = readyWith(job);
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingManualConnect());
-        QCOMPARE(controller->manualConnectPort(), std::optional<int>(1));
-        QCOMPARE(controller->manualConnectRole(), std::optional<DeviceRole>(DeviceRole::encoder));
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingManualConnect());
+        QCOMPARE(controller->run().manualConnectPort(), std::optional<int>(1));
+        QCOMPARE(controller->run().manualConnectRole(), std::optional<DeviceRole>(DeviceRole::encoder));
         QVERIFY(controller->job().registry.isEmpty());
-        controller->confirmManualPhysicalConnect();
-        controller->confirmManualPhysicalConnect();
+        controller->run().confirmManualPhysicalConnect();
+        controller->run().confirmManualPhysicalConnect();
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
-        QVERIFY(!controller->awaitingManualConnect());
+        QVERIFY(!controller->run().awaitingManualConnect());
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
         QVERIFY(m_fixture->switchFake().calls.isEmpty());
     }
@@ -280,12 +280,12 @@ private Q_SLOTS:
     void abortAndWaitDropsPreviewProgress()
     {
         auto controller = readyWith(wizardRunJob(true, {3, 4, 5, 6}));
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        controller->nextSwitchPort();
-        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        controller->run().nextSwitchPort();
+        QTRY_COMPARE(controller->run().gatePort(), std::optional<int>(2));
         QCOMPARE(controller->job().registry.size(), 1);
-        waitTask(controller->abortProvisioningAndWait());
+        waitTask(controller->run().abortProvisioningAndWait());
         waitTask(std::move(run));
         QCOMPARE(controller->job().phase, JobPhase::setup);
         QVERIFY(controller->job().registry.isEmpty());
@@ -297,7 +297,7 @@ private Q_SLOTS:
     {
         auto controller = readyWith(wizardRunJob(false));
         Access::setBenchAutoActive(*controller, true);
-        waitTask(controller->abortProvisioning());
+        waitTask(controller->run().abortProvisioning());
         QVERIFY(!controller->bench().benchAutoActive());
         QVERIFY(!controller->abortRequested());
     }
@@ -305,11 +305,11 @@ private Q_SLOTS:
     void abortAndWaitEndsTheRunAtAGate()
     {
         auto controller = readyWith(wizardRunJob(false));
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        waitTask(controller->abortProvisioningAndWait());
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        waitTask(controller->run().abortProvisioningAndWait());
         QVERIFY(!controller->isRunning());
-        QVERIFY(!controller->awaitingFactoryDetect());
+        QVERIFY(!controller->run().awaitingFactoryDetect());
         QCOMPARE(controller->job().phase, JobPhase::aborted);
         QCOMPARE(m_fixture->switchFake().calls.filter(QStringLiteral("enablePorts")).size(), 1);
         waitTask(std::move(run));
@@ -333,8 +333,8 @@ private Q_SLOTS:
         waitTask(controller->initialize());
         Access::job(*controller) = wizardRunJob(false);
         *holding = true;
-        QCoro::Task<void> run = controller->startProvisioning();
-        waitTask(controller->abortProvisioningAndWait());
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        waitTask(controller->run().abortProvisioningAndWait());
         QVERIFY(controller->isRunning());
         QVERIFY(controller->abortRequested());
         hold->release();
@@ -351,13 +351,13 @@ private Q_SLOTS:
         };
         bool threw = false;
         try {
-            waitTask(controller->startProvisioning());
+            waitTask(controller->run().startProvisioning());
         } catch (const KelzoException &e) {
             threw = e.message() == QLatin1String("HTTP 500 from switch.cgi");
         }
         QVERIFY(threw);
         QVERIFY(!controller->isRunning());
-        QCOMPARE(controller->switchLostMessage(), std::optional<QString>(QStringLiteral("HTTP 500 from switch.cgi")));
+        QCOMPARE(controller->run().switchLostMessage(), std::optional<QString>(QStringLiteral("HTTP 500 from switch.cgi")));
         QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::unknown);
         QCOMPARE(controller->isolation().isolationStatusFor(4), PortIsolationUiStatus::unknown);
         QVERIFY(controller->isolation().workingPortsIsolated());
@@ -373,7 +373,7 @@ private Q_SLOTS:
         auto controller = m_fixture->make(services);
         waitTask(controller->initialize());
         Access::job(*controller) = wizardRunJob(true);
-        QVERIFY_THROWS_EXCEPTION(KelzoException, waitTask(controller->startProvisioning()));
+        QVERIFY_THROWS_EXCEPTION(KelzoException, waitTask(controller->run().startProvisioning()));
         QCOMPARE(controller->jobSaveError(), std::optional<QString>(QStringLiteral("The job could not be saved: disk full")));
         QVERIFY(!controller->isRunning());
     }
@@ -399,10 +399,10 @@ private Q_SLOTS:
         ProvisionJob job = wizardRunJob(preview, {2, 3, 4, 5, 6});
         job.switchPassword = password;
         auto controller = readyWith(job);
-        QCoro::Task<void> run = controller->startProvisioning();
+        QCoro::Task<void> run = controller->run().startProvisioning();
         QVERIFY(controller->isRunning());
         if (!preview) {
-            QTRY_VERIFY(controller->awaitingFactoryDetect());
+            QTRY_VERIFY(controller->run().awaitingFactoryDetect());
             m_fixture->bench().encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:01"));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!controller->isRunning(), 20000);
@@ -429,13 +429,13 @@ private Q_SLOTS:
     void isolationModeIsKeptDuringARun()
     {
         auto controller = readyWith(wizardRunJob(false));
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
         const QString before = toJsonText(controller->job().toJson());
         controller->isolation().setPortIsolationMode(PortIsolationMode::manualPhysical);
         QCOMPARE(toJsonText(controller->job().toJson()), before);
         QCOMPARE(controller->job().portIsolationMode, PortIsolationMode::switchAutomated);
-        waitTask(controller->abortProvisioning());
+        waitTask(controller->run().abortProvisioning());
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
     }
@@ -690,11 +690,11 @@ private Q_SLOTS:
         waitTask(controller->commit().runVerification());
         QVERIFY(!controller->isRunning());
         QCOMPARE(controller->job().verificationPassed, unitsAnswer);
-        QCOMPARE(controller->shouldConfirmProvisionResults(), unitsAnswer);
+        QCOMPARE(controller->run().shouldConfirmProvisionResults(), unitsAnswer);
         QCOMPARE(waitTask(m_fixture->registry().loadJob())->verificationPassed, unitsAnswer);
         if (unitsAnswer) {
-            waitTask(controller->acknowledgeProvisionResults());
-            QVERIFY(!controller->shouldConfirmProvisionResults());
+            waitTask(controller->run().acknowledgeProvisionResults());
+            QVERIFY(!controller->run().shouldConfirmProvisionResults());
         }
     }
 

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(c->job().switchModel, std::optional<SwitchModel>(SwitchModel::kv735));
         QCOMPARE(c->job().portPlan.first().installerLabel, std::optional<QString>(QStringLiteral("Stage left")));
         QCOMPARE(PortPlan::isolationPortsForJob(c->job().criticalPorts, c->job().portCount), (QList<int>{1, 2}));
-        QCOMPARE(c->completedCount(), 2);
+        QCOMPARE(c->run().completedCount(), 2);
 
         c->confirmResume();
         QVERIFY(!c->resumePending());
@@ -72,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(c->review().portReviewMode());
         QCOMPARE(c->isolation().isolationFocusPort(), std::optional<int>(1));
         QCOMPARE(c->review().portReviewLedger()->assignedIp, std::optional<QString>(QStringLiteral("10.8.0.10")));
-        QCOMPARE(c->provisionResultsSummary(), QStringLiteral("1 encoder \u00b7 1 decoder \u00b7 0 verified"));
+        QCOMPARE(c->run().provisionResultsSummary(), QStringLiteral("1 encoder \u00b7 1 decoder \u00b7 0 verified"));
         QVERIFY(c->canContinueFromCurrentStep());
         QVERIFY(m_fixture->switchFake().calls.isEmpty());
 

@@ -245,7 +245,7 @@ private Q_SLOTS:
         // The unit that was being provisioned when the wizard closed is failed now.
         QCOMPARE(controller->job().registry.at(2).status, ProvisioningStatus::failed);
         QCOMPARE(controller->job().registry.at(2).lastError, QStringLiteral("Interrupted before provision finished"));
-        QCOMPARE(controller->completedCount(), 3);
+        QCOMPARE(controller->run().completedCount(), 3);
         controller->confirmResume();
         QVERIFY(!controller->resumePending());
         QCOMPARE(controller->step(), 4);

@@ -14,6 +14,7 @@
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "peers/provisioning/memory_pool_sweep.h"
@@ -229,7 +230,7 @@ public:
         : m_fixture(fixture), m_controller(controller)
     {
         m_fixture.saveHold().on = true;
-        m_task.emplace(m_controller.startProvisioning());
+        m_task.emplace(m_controller.run().startProvisioning());
     }
     ~HeldRun() { finish(); }
     HeldRun(const HeldRun &) = delete;
@@ -239,7 +240,7 @@ public:
     {
         if (!m_task)
             return;
-        waitTask(m_controller.abortProvisioning());
+        waitTask(m_controller.run().abortProvisioning());
         m_fixture.saveHold().release();
         provisioning::AvBulkProvisionController *c = &m_controller;
         if (!QTest::qWaitFor([c] { return !c->isRunning(); }, kPeerWait_ms))

@@ -65,8 +65,8 @@ private:
     QString decoderIp() { return controller().job().factoryIpFor(DeviceRole::decoder); }
     void startRun()
     {
-        m_run.emplace(controller().startProvisioning());
-        QTRY_VERIFY(controller().awaitingFactoryDetect());
+        m_run.emplace(controller().run().startProvisioning());
+        QTRY_VERIFY(controller().run().awaitingFactoryDetect());
     }
     void endRun()
     {
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QTRY_COMPARE(labelText(page, QStringLiteral("gateHeadline")), QStringLiteral("Port 1 open · Encoder"));
         QTRY_VERIFY(buttonEnabled(page, QStringLiteral("gateResumeAuto")));
         QVERIFY(press(page, QStringLiteral("gateResumeAuto")));
-        QTRY_VERIFY(!controller().manualTargeting());
+        QTRY_VERIFY(!controller().run().manualTargeting());
         QTRY_VERIFY(!test::shownNow<QPushButton>(page, QStringLiteral("gateResumeAuto")));
         QTRY_VERIFY(lineText(page, QStringLiteral("gateExpect")).endsWith(QStringLiteral(" · Next skips vacant ports")));
     }
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(press(page, QStringLiteral("gateNextPort")));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateHeadline")), QStringLiteral("Port 2 open · Decoder"));
         m_fixture->wizard().bench().decoder = unitAt(decoderIp(), QStringLiteral("00:0b:78:00:60:02"));
-        QTRY_VERIFY(controller().awaitingPortContinue());
+        QTRY_VERIFY(controller().run().awaitingPortContinue());
         QTRY_COMPARE(labelText(page, QStringLiteral("gateHeadline")), QStringLiteral("Port 2 · Decoder"));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateChip")), QStringLiteral("Waiting"));
         QTRY_COMPARE(lineText(page, QStringLiteral("gateMessage")),
@@ -332,7 +332,7 @@ private Q_SLOTS:
             m_page = m_fixture->pageAt(QSize(800, 600), test::runStepJob(false));
             QVERIFY(m_page);
             startRun();
-            QTRY_VERIFY(controller().gateExpectedIp());
+            QTRY_VERIFY(controller().run().gateExpectedIp());
             host.add(new SwitchFactoryDetectCard(controller(), false, {}));
         } else if (line.startsWith(QLatin1String("portRecord"))) {
             PortLedgerEntry entry;
@@ -382,8 +382,8 @@ private Q_SLOTS:
         QVERIFY2(face != colorScheme().primary, qPrintable(face.name()));
         test::saveScreenshot(card, QStringLiteral("wizard_isolation_card_preview"));
         // Nor does a preview's gate card offer them.
-        m_run.emplace(controller().startProvisioning());
-        QTRY_VERIFY(controller().awaitingFactoryDetect());
+        m_run.emplace(controller().run().startProvisioning());
+        QTRY_VERIFY(controller().run().awaitingFactoryDetect());
         QTRY_VERIFY(labelText(m_page.get(), QStringLiteral("gateChip")).startsWith(QStringLiteral("Auto ")));
         QVERIFY(!test::shownNow<QPushButton>(m_page.get(), QStringLiteral("gateIsolate")));
     }

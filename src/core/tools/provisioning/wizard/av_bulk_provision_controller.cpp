@@ -7,12 +7,17 @@
 #include "core/tools/provisioning/provisioning_orchestrator.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/device_journeys.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
+#include "platform/kelzo_exception.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
 
 #include <QDebug>
 #include <QPointer>
@@ -28,6 +33,7 @@ AvBulkProvisionController::AvBulkProvisionController(AvBulkProvisionServices ser
       m_ip694Bench(new Ip694BenchStepController(*this)), m_isolation(new IsolationStepController(*this)),
       m_review(new ReviewStepController(*this)),
       m_bench(new BenchStepController(*this)),
+      m_run(new RunStepController(*this)),
       m_sweep(new SweepStepController(*this))
 {
     AvBulkProvisionFeatures::clampJob(*m_job);
@@ -100,13 +106,13 @@ void AvBulkProvisionController::dispose()
     for (const auto &orchestrator : {m_orchestrator, m_bench->m_encoderBenchOrchestrator, m_bench->m_decoderBenchOrchestrator})
         if (orchestrator)
             orchestrator->abort();
-    _answerManualConnect();
-    _answerFactoryDetect(FactoryDetectSkipped{});
-    _answerPortContinue(PortContinueAction::next);
-    m_awaitingManualConnect = false;
-    m_awaitingFactoryDetect = false;
-    m_awaitingPortContinue = false;
-    _cancelPreviewAutoTimer();
+    m_run->_answerManualConnect();
+    m_run->_answerFactoryDetect(FactoryDetectSkipped{});
+    m_run->_answerPortContinue(PortContinueAction::next);
+    m_run->m_awaitingManualConnect = false;
+    m_run->m_awaitingFactoryDetect = false;
+    m_run->m_awaitingPortContinue = false;
+    m_run->_cancelPreviewAutoTimer();
     m_review->_stopWatch();
 
     const std::shared_ptr<SwitchSession> session = std::exchange(m_isolation->m_isolationSession, nullptr);
@@ -221,7 +227,7 @@ void AvBulkProvisionController::_batchEdit(const std::function<void(ProvisionJob
 
 void AvBulkProvisionController::_rebuildJourneyCache()
 {
-    m_journeyCache = DeviceJourneys::build(*m_job, m_activePort, m_isRunning);
+    m_journeyCache = DeviceJourneys::build(*m_job, m_run->m_activePort, m_isRunning);
     m_journeyStageCountCache = DeviceJourneys::countByStage(m_journeyCache);
     m_journeyCacheValid = true;
 }
@@ -327,12 +333,12 @@ void AvBulkProvisionController::_discardDryRunProgress(ProvisionJob &job)
 
 void AvBulkProvisionController::_syncRunProgressFromJob()
 {
-    m_completedCount = int(std::count_if(m_job->registry.cbegin(), m_job->registry.cend(), [](const DeviceRegistryEntry &e) {
+    m_run->m_completedCount = int(std::count_if(m_job->registry.cbegin(), m_job->registry.cend(), [](const DeviceRegistryEntry &e) {
         return e.status == ProvisioningStatus::provisioned || e.status == ProvisioningStatus::verified ||
                e.status == ProvisioningStatus::failed;
     }));
-    m_activePort.reset();
-    m_activeRole.reset();
+    m_run->m_activePort.reset();
+    m_run->m_activeRole.reset();
 }
 
 void AvBulkProvisionController::_sanitizeInterruptedRegistry()
@@ -392,7 +398,7 @@ bool AvBulkProvisionController::isRegistryMutationBlocked() const
         return true;
     if (m_bench->m_benchAutoActive && m_bench->m_benchAutoPhase != BenchAutoPhase::error)
         return true;
-    const bool gateOpen = m_awaitingFactoryDetect || m_awaitingPortContinue || m_awaitingManualConnect;
+    const bool gateOpen = m_run->m_awaitingFactoryDetect || m_run->m_awaitingPortContinue || m_run->m_awaitingManualConnect;
     return m_isRunning && !gateOpen && !showPortReviewCard();
 }
 
@@ -402,6 +408,150 @@ int AvBulkProvisionController::_maxRegistryDeviceIndex() const
     for (const DeviceRegistryEntry &e : std::as_const(m_job->registry))
         highest = std::max(highest, e.port);
     return highest;
+}
+
+// --- the orchestrator and the factory addresses, for every step ---
+
+std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::_createOrchestrator()
+{
+    m_orchestrator = _newOrchestrator();
+    return m_orchestrator;
+}
+
+std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::_newOrchestrator(bool ownGuardHold)
+{
+    ProvisioningOrchestratorOptions options = m_services.orchestrator;
+    if (!ownGuardHold)
+        options.guard = nullptr;
+    options.switchApis = m_services.switchApis;
+    // The run's saves are the controller's, so that a refused one shows as jobSaveError.
+    QPointer<AvBulkProvisionController> self(this);
+    const AvBulkProvisionJobStore jobs = m_services.jobs;
+    const std::shared_ptr<int> epoch = m_persistEpoch;
+    const int captured = *epoch;
+    options.persist = [self, jobs, epoch, captured](std::shared_ptr<const ProvisionJob> job) {
+        return _saveForRun(self, jobs, epoch, captured, std::move(job));
+    };
+    return std::make_shared<ProvisioningOrchestrator>(m_job, std::move(options));
+}
+
+QCoro::Task<> AvBulkProvisionController::_saveForRun(QPointer<AvBulkProvisionController> self,
+                                                      AvBulkProvisionJobStore jobs, std::shared_ptr<int> epoch,
+                                                      int captured, std::shared_ptr<const ProvisionJob> job)
+{
+    std::function<bool()> stillCurrent = [epoch, captured] { return *epoch == captured; };
+    std::optional<QString> error;
+    std::optional<QString> passwordProblem;
+    try {
+        co_await jobs.save(std::move(job), std::move(stillCurrent));
+    } catch (const SwitchPasswordNotKept &e) {
+        // The job is stored; the run has its password in memory and goes on.
+        passwordProblem = e.message();
+        qWarning().noquote() << QStringLiteral("[provisioning] Saving the job: ") + *passwordProblem;
+    } catch (const std::exception &e) {
+        error = errorText(e);
+        qWarning().noquote() << QStringLiteral("[provisioning] Saving the job failed: ") + *error;
+    }
+    if (self)
+        self->_recordSaveOutcome(captured, error, passwordProblem);
+    if (error)
+        throw KelzoException(*error);
+}
+
+OrchestratorListener AvBulkProvisionController::_orchestratorListener()
+{
+    QPointer<AvBulkProvisionController> self(this);
+    return [self](const OrchestratorEvent &event) {
+        if (!self || self->m_isDisposed)
+            return;
+        try {
+            self->m_run->_onOrchestratorEvent(event);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("[provisioning] Handling a run event failed: ") + errorText(e);
+        }
+    };
+}
+
+std::optional<DeviceRole> AvBulkProvisionController::_roleForPort(int port) const
+{
+    for (const PortPlanEntry &entry : std::as_const(m_job->portPlan)) {
+        if (entry.port != port)
+            continue;
+        switch (entry.role) {
+        case PortPlanRole::encoder:
+            return DeviceRole::encoder;
+        case PortPlanRole::decoder:
+            return DeviceRole::decoder;
+        case PortPlanRole::skip:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<BenchFactoryProbe> AvBulkProvisionController::_probeFactories()
+{
+    if (m_services.probeFactories)
+        return m_services.probeFactories(*m_job);
+    return BenchFactoryProber::probe(*m_job, m_services.probeTools);
+}
+
+QCoro::Task<void> AvBulkProvisionController::_pause(std::chrono::milliseconds delay)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(delay);
+    co_await timer;
+}
+
+QCoro::Task<void> AvBulkProvisionController::_pollFactoriesWhile(std::function<bool()> alive,
+                                                                 std::function<void(const BenchFactoryProbe &)> take)
+{
+    QPointer<AvBulkProvisionController> self(this);
+    const std::chrono::milliseconds interval = m_services.timings.factoryPoll;
+    while (alive()) {
+        std::optional<BenchFactoryProbe> probe;
+        try {
+            probe = co_await self->_probeFactories();
+        } catch (const std::exception &) {
+            // An address that does not answer is what most passes see.
+        }
+        if (!alive())
+            co_return;
+        if (probe) {
+            try {
+                take(*probe);
+            } catch (const std::exception &) {
+            }
+        }
+        if (!alive())
+            co_return;
+        co_await self->_pause(interval);
+    }
+}
+
+void AvBulkProvisionController::_recordFactorySightingsFromProbe(int port, const BenchFactoryProbe &probe, bool inferred,
+                                                                 std::optional<DeviceRole> role)
+{
+    if (m_job->dryRun)
+        return;
+    std::optional<DeviceRole> seen;
+    if (inferred)
+        seen = probe.encoderSettings ? std::optional(DeviceRole::encoder)
+                                     : (probe.decoderSettings ? std::optional(DeviceRole::decoder) : std::nullopt);
+    else if (role && (*role == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings))
+        seen = role;
+    if (!seen)
+        return;
+    const BenchFactorySettings unit = *(*seen == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings);
+    const PortLedgerEntry *before = m_job->ledgerEntry(port);
+    const std::optional<PortLedgerEntry> old = before ? std::optional<PortLedgerEntry>(*before) : std::nullopt;
+    m_job->recordPortFactorySighting(port, unit.ip, unit.mac, role ? role : seen, seen);
+    const PortLedgerEntry *after = m_job->ledgerEntry(port);
+    const bool differs = !old || !after || old->factoryIp != after->factoryIp || old->factoryMac != after->factoryMac ||
+                         old->seenRole != after->seenRole;
+    if (differs)
+        _persistJobUnawaited();
 }
 
 } // namespace kelzo::provisioning

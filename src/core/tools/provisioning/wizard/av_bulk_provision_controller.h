@@ -44,6 +44,7 @@ class Ip694BenchStepController;
 class IsolationStepController;
 class ReviewStepController;
 class BenchStepController;
+class RunStepController;
 class SweepStepController;
 class ProvisioningOrchestrator;
 class SwitchApi;
@@ -66,14 +67,10 @@ public:
     int step() const { return m_step; }
     bool isRunning() const { return m_isRunning; }
     bool abortRequested() const { return m_abortRequested; }
-    const std::optional<QString> &switchLostMessage() const { return m_switchLostMessage; }
     bool isDisposed() const { return m_isDisposed; }
     bool isInitialized() const { return m_isInitialized; }
     bool resumePending() const { return m_resumePending; }
     int persistEpoch() const { return *m_persistEpoch; }
-    std::optional<int> activePort() const { return m_activePort; }
-    std::optional<DeviceRole> activeRole() const { return m_activeRole; }
-    int completedCount() const { return m_completedCount; }
     // The last save of the job that failed, until a later one succeeds.
     const std::optional<QString> &jobSaveError() const { return m_jobSaveError; }
     // Set, until a new job starts, once the secret store did not take the
@@ -97,33 +94,10 @@ public:
     const ReviewStepController &review() const { return *m_review; }
     BenchStepController &bench() { return *m_bench; }
     const BenchStepController &bench() const { return *m_bench; }
+    RunStepController &run() { return *m_run; }
+    const RunStepController &run() const { return *m_run; }
     SweepStepController &sweep() { return *m_sweep; }
     const SweepStepController &sweep() const { return *m_sweep; }
-
-    bool awaitingManualConnect() const { return m_awaitingManualConnect; }
-    bool awaitingFactoryDetect() const { return m_awaitingFactoryDetect; }
-    bool awaitingPortContinue() const { return m_awaitingPortContinue; }
-    bool manualTargeting() const { return m_manualTargeting; }
-    bool manualConnectIsPair() const { return m_manualConnectIsPair; }
-    std::optional<int> manualConnectPort() const { return m_manualConnectPort; }
-    std::optional<DeviceRole> manualConnectRole() const { return m_manualConnectRole; }
-    int manualConnectIndex() const { return m_manualConnectIndex; }
-    int manualConnectTotal() const { return m_manualConnectTotal; }
-    std::optional<int> gatePort() const { return m_gatePort; }
-    std::optional<DeviceRole> gateRole() const { return m_gateRole; }
-    int gateIndex() const { return m_gateIndex; }
-    int gateTotal() const { return m_gateTotal; }
-    const std::optional<QString> &gateExpectedIp() const { return m_gateExpectedIp; }
-    const std::optional<QString> &gateEncoderFactoryIp() const { return m_gateEncoderFactoryIp; }
-    const std::optional<QString> &gateDecoderFactoryIp() const { return m_gateDecoderFactoryIp; }
-    const std::optional<QString> &gateMessage() const { return m_gateMessage; }
-    const std::optional<QString> &gateSightingNote() const { return m_gateSightingNote; }
-    const std::optional<QString> &gateAssignedIp() const { return m_gateAssignedIp; }
-    int factoryDetectGeneration() const { return m_factoryDetectGeneration; }
-    // Whole seconds left on the preview's simulated detection, none without one.
-    std::optional<int> previewAutoSecondsRemaining() const;
-
-
 
     const QList<DeviceJourneyView> &deviceJourneys();
     const QMap<DeviceJourneyStage, int> &journeyStageCounts();
@@ -174,26 +148,10 @@ public:
 
 
 
-    // --- run ---
-    // Ends when the run ends; a failed run's error reaches the caller.
-    QCoro::Task<void> startProvisioning();
-    QCoro::Task<void> abortProvisioning();
-    // For leaving the wizard during a run: waits a bounded time for the run to stop.
-    QCoro::Task<void> abortProvisioningAndWait();
-    void confirmManualPhysicalConnect();
-    QCoro::Task<void> preparePreviewAdvanceTowardVerify();
-    int runTotalCount() const;
-    QString provisionResultsSummary() const;
-    bool shouldConfirmProvisionResults() const;
-    QCoro::Task<void> acknowledgeProvisionResults();
-
     // --- registry ---
     // While bench or run work holds the registry.
     bool isRegistryMutationBlocked() const;
 
-    QCoro::Task<void> resumeFactoryDetectAuto();
-    void nextSwitchPort();
-    void previousSwitchPort();
 
 
 Q_SIGNALS:
@@ -208,6 +166,7 @@ private:
     friend class IsolationStepController;
     friend class ReviewStepController;
     friend class BenchStepController;
+    friend class RunStepController;
     friend class SweepStepController;
 
     // Notification.
@@ -237,24 +196,10 @@ private:
     OrchestratorListener _orchestratorListener();
     static QCoro::Task<> _saveForRun(QPointer<AvBulkProvisionController> self, AvBulkProvisionJobStore jobs,
                                      std::shared_ptr<int> epoch, int captured, std::shared_ptr<const ProvisionJob> job);
-    ProvisioningRunGates _runGates();
-    void _onOrchestratorEvent(const OrchestratorEvent &event);
     std::optional<DeviceRole> _roleForPort(int port) const;
-    QCoro::Task<void> _waitForManualConnect(PortProvisionStep step, int index, int total, bool isPair);
-    QCoro::Task<FactoryDetectGateResult> _waitForFactoryDetect(PortProvisionStep step, int index, int total);
-    QCoro::Task<PortContinueAction> _waitForPortContinue(PortProvisionStep step, int index, int total, bool succeeded);
-    QCoro::Task<void> _factoryDetectPollLoop(int generation, std::shared_ptr<GateAnswer<FactoryDetectGateResult>> answer);
-    void _takeFactoryProbeAtGate(const BenchFactoryProbe &probe, GateAnswer<FactoryDetectGateResult> &answer);
-    QString _gateWatchingText() const;
     void _recordFactorySightingsFromProbe(int port, const BenchFactoryProbe &probe, bool inferred,
                                           std::optional<DeviceRole> role);
     QCoro::Task<BenchFactoryProbe> _probeFactories();
-    void _armPreviewFactoryDetectTimer(const std::optional<PortProvisionStep> &step, int index);
-    void _previewAutoTick();
-    void _cancelPreviewAutoTimer();
-    bool _answerFactoryDetect(FactoryDetectGateResult result);
-    bool _answerPortContinue(PortContinueAction action);
-    void _answerManualConnect();
     QCoro::Task<void> _pause(std::chrono::milliseconds delay);
     // Clears the saved job; a failure is kept for the screen in jobSaveError.
     QCoro::Task<void> _clearSavedJob();
@@ -265,9 +210,6 @@ private:
                                           std::function<void(const BenchFactoryProbe &)> take);
 
 
-    // Isolation at the run's gates.
-    // Nothing may remain open behind a factory address but the gate's port.
-    bool _onlyGatePortOpen(int port) const;
 
     // Without its own hold of the run guard when the caller holds it.
     std::shared_ptr<ProvisioningOrchestrator> _newOrchestrator(bool ownGuardHold = true);
@@ -289,14 +231,10 @@ private:
     int m_step = 0;
     bool m_isRunning = false;
     bool m_abortRequested = false;
-    std::optional<QString> m_switchLostMessage;
     std::shared_ptr<ProvisioningOrchestrator> m_orchestrator;
     std::optional<qint64> m_lastNotifyAt_ms;
     bool m_inBatchEdit = false;
     bool m_isDisposed = false;
-    std::optional<int> m_activePort;
-    std::optional<DeviceRole> m_activeRole;
-    int m_completedCount = 0;
     std::optional<QString> m_jobSaveError;
     std::optional<QString> m_switchPasswordNotice;
     std::optional<QString> m_isolationRestoreNotice;
@@ -307,6 +245,7 @@ private:
     IsolationStepController *m_isolation = nullptr;
     ReviewStepController *m_review = nullptr;
     BenchStepController *m_bench = nullptr;
+    RunStepController *m_run = nullptr;
     SweepStepController *m_sweep = nullptr;
 
     bool m_resumePending = false;
@@ -314,37 +253,6 @@ private:
     // Shared with queued saves, which may outlive the controller.
     std::shared_ptr<int> m_persistEpoch = std::make_shared<int>(0);
 
-    bool m_awaitingManualConnect = false;
-    bool m_awaitingFactoryDetect = false;
-    bool m_awaitingPortContinue = false;
-    bool m_manualTargeting = false;
-    bool m_manualConnectIsPair = false;
-    std::optional<int> m_manualConnectPort;
-    std::optional<DeviceRole> m_manualConnectRole;
-    int m_manualConnectIndex = 0;
-    int m_manualConnectTotal = 0;
-    std::optional<int> m_gatePort;
-    std::optional<DeviceRole> m_gateRole;
-    int m_gateIndex = 0;
-    int m_gateTotal = 0;
-    std::optional<QString> m_gateExpectedIp;
-    std::optional<QString> m_gateEncoderFactoryIp;
-    std::optional<QString> m_gateDecoderFactoryIp;
-    std::optional<QString> m_gateMessage;
-    std::optional<QString> m_gateSightingNote;
-    std::optional<QString> m_gateAssignedIp;
-    // The step of the open factory-detect gate, for a restarted preview countdown.
-    std::optional<PortProvisionStep> m_gateStep;
-    std::shared_ptr<GateAnswer<bool>> m_manualConnectAnswer;
-    std::shared_ptr<GateAnswer<FactoryDetectGateResult>> m_factoryDetectAnswer;
-    std::shared_ptr<GateAnswer<PortContinueAction>> m_portContinueAnswer;
-    int m_factoryDetectGeneration = 0;
-    QTimer *m_previewAutoTimer = nullptr;
-    std::optional<QDeadlineTimer> m_previewAutoDeadline;
-    DeviceRole m_previewAutoRole = DeviceRole::encoder;
-    QString m_previewAutoIp;
-    // A switch-lost event or a failure was seen in the run in progress.
-    bool m_runFailed = false;
 
 
 

@@ -1,6 +1,7 @@
 // The wizard's steps: which a job goes through, when the operator may go on
 // or leave, jumps between them, and the resume of a saved job.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
@@ -210,13 +211,13 @@ bool AvBulkProvisionController::isProvisionWriteInFlight() const
 {
     if (m_bench->isBenchProvisioning())
         return true;
-    const bool gateOpen = m_awaitingFactoryDetect || m_awaitingPortContinue || m_awaitingManualConnect;
+    const bool gateOpen = m_run->m_awaitingFactoryDetect || m_run->m_awaitingPortContinue || m_run->m_awaitingManualConnect;
     return m_isRunning && !gateOpen && !showPortReviewCard();
 }
 
 bool AvBulkProvisionController::showPortReviewCard() const
 {
-    return m_review->m_portReviewMode && !m_isRunning && !m_awaitingFactoryDetect && !m_awaitingPortContinue &&
+    return m_review->m_portReviewMode && !m_isRunning && !m_run->m_awaitingFactoryDetect && !m_run->m_awaitingPortContinue &&
            !portsForRun(*m_job).isEmpty();
 }
 
@@ -371,10 +372,10 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     AvBulkProvisionFeatures::clampJob(*m_job);
     m_step = 0;
     m_resumePending = false;
-    m_switchLostMessage.reset();
-    m_activePort.reset();
-    m_activeRole.reset();
-    m_completedCount = 0;
+    m_run->m_switchLostMessage.reset();
+    m_run->m_activePort.reset();
+    m_run->m_activeRole.reset();
+    m_run->m_completedCount = 0;
     m_sweep->_forgetResult();
     m_jobSaveError.reset();
     m_switchPasswordNotice.reset();

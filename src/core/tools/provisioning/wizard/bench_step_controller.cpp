@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
@@ -124,7 +125,7 @@ BenchLiveContext BenchStepController::benchLiveContext() const
     live.encoderCooling = m_encoderLane.cooling;
     live.decoderCooling = m_decoderLane.cooling;
     if (m_wizard.m_isRunning && usesAdHocPairProvisioning())
-        live.runRole = m_wizard.m_activeRole;
+        live.runRole = m_wizard.run().m_activeRole;
     live.inErrorPhase = m_benchAutoPhase == BenchAutoPhase::error;
     live.sweepRunning = m_wizard.sweep().isPoolSweepRunning();
     return live;
@@ -174,8 +175,8 @@ void BenchStepController::stopBenchAuto()
         m_wizard.m_abortRequested = true;
         orchestrator->abort();
     }
-    if (m_adHocProvisionRunning && m_wizard.m_awaitingManualConnect)
-        m_wizard._answerManualConnect();
+    if (m_adHocProvisionRunning && m_wizard.run().awaitingManualConnect())
+        m_wizard.run()._answerManualConnect();
     if (m_benchAutoActive || m_benchAutoPhase != BenchAutoPhase::idle) {
         m_benchAutoActive = false;
         m_benchAutoPhase = BenchAutoPhase::idle;
@@ -558,7 +559,7 @@ void BenchStepController::_onBenchOrchestratorEvent(DeviceRole role, const Orche
             lane.workingIp = _job().factoryIpFor(role);
         m_wizard._notifyThrottled();
     } else if (std::holds_alternative<OrchestratorRegistryUpdated>(event)) {
-        m_wizard._onOrchestratorEvent(event);
+        m_wizard.run()._onOrchestratorEvent(event);
     }
 }
 
@@ -883,9 +884,9 @@ QCoro::Task<void> BenchStepController::_runAdHocDeviceProvision(bool awaitManual
     m_wizard.m_isRunning = true;
     m_adHocProvisionRunning = true;
     m_wizard.m_abortRequested = false;
-    m_wizard.m_switchLostMessage.reset();
-    m_wizard.m_activePort.reset();
-    m_wizard.m_activeRole = role;
+    m_wizard.run().m_switchLostMessage.reset();
+    m_wizard.run().m_activePort.reset();
+    m_wizard.run().m_activeRole = role;
     m_wizard._notifyNow();
     std::exception_ptr failure;
     try {
@@ -896,7 +897,7 @@ QCoro::Task<void> BenchStepController::_runAdHocDeviceProvision(bool awaitManual
             gate = [self](PortProvisionStep step, int at, int total) -> QCoro::Task<> {
                 if (!self || self->m_wizard.isDisposed())
                     return noManualConnectWait();
-                return self->m_wizard._waitForManualConnect(std::move(step), at, total, false);
+                return self->m_wizard.run()._waitForManualConnect(std::move(step), at, total, false);
             };
         const OrchestratorListener events = m_wizard._orchestratorListener();
         co_await orchestrator->provisionAdHocDevice(role, events, std::move(preDetected), index, !awaitManualConnect,
@@ -909,8 +910,8 @@ QCoro::Task<void> BenchStepController::_runAdHocDeviceProvision(bool awaitManual
     if (self) {
         m_wizard.m_isRunning = false;
         m_adHocProvisionRunning = false;
-        m_wizard.m_activePort.reset();
-        m_wizard.m_activeRole.reset();
+        m_wizard.run().m_activePort.reset();
+        m_wizard.run().m_activeRole.reset();
         if (!m_wizard.isDisposed())
             m_wizard._notifyNow();
     }

@@ -73,6 +73,7 @@ Q_SIGNALS:
 
 private:
     friend class AvBulkProvisionController;
+    friend class RunStepController;
     friend class AvBulkProvisionControllerTestAccess;
     friend class Ip694BenchStepController;
     friend class SweepStepController;

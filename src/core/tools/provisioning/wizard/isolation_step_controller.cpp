@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 
 #include "core/common/error_text.h"
@@ -113,7 +114,7 @@ bool IsolationStepController::canUseIsolationControls() const
 {
     return _job().portIsolationMode == PortIsolationMode::switchAutomated && _job().switchSetupComplete() &&
            !_job().dryRun && !m_isolationBusy && !m_wizard.review().reviewWatchBusy() && !m_wizard.review().reviewWatchPort() &&
-           !(m_wizard.m_isRunning && !m_wizard.m_awaitingFactoryDetect && !m_wizard.m_awaitingPortContinue);
+           !(m_wizard.m_isRunning && !m_wizard.run().awaitingFactoryDetect() && !m_wizard.run().awaitingPortContinue());
 }
 
 bool IsolationStepController::canFetchFocusPort() const
@@ -294,7 +295,7 @@ QCoro::Task<void> IsolationStepController::restoreAllPorts()
 {
     if (_job().portIsolationMode != PortIsolationMode::switchAutomated || !_job().switchSetupComplete() ||
         m_isolationBusy || m_wizard.review().reviewWatchBusy() || m_wizard.review().reviewWatchPort() ||
-        (m_wizard.m_isRunning && !m_wizard.m_awaitingFactoryDetect && !m_wizard.m_awaitingPortContinue))
+        (m_wizard.m_isRunning && !m_wizard.run().awaitingFactoryDetect() && !m_wizard.run().awaitingPortContinue()))
         co_return;
     const QList<int> ports = m_wizard._workingPorts();
     if (_job().dryRun) {

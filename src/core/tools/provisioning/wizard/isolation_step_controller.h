@@ -59,6 +59,7 @@ Q_SIGNALS:
 
 private:
     friend class AvBulkProvisionController;
+    friend class RunStepController;
     friend class AvBulkProvisionControllerTestAccess;
     friend class ReviewStepController;
 

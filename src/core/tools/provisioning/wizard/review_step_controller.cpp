@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/dry_run_planner.h"
@@ -87,7 +88,7 @@ bool ReviewStepController::canAttemptFetchPort() const
     if (_job().portIsolationMode != PortIsolationMode::switchAutomated || !_job().switchSetupComplete() ||
         _job().dryRun || m_wizard.isolation().m_isolationBusy || m_reviewWatchBusy || m_reviewWatchPort)
         return false;
-    if (m_wizard.isRunning() && !m_wizard.awaitingFactoryDetect() && !m_wizard.awaitingPortContinue())
+    if (m_wizard.isRunning() && !m_wizard.run().awaitingFactoryDetect() && !m_wizard.run().awaitingPortContinue())
         return m_portReviewMode;
     return true;
 }

@@ -59,6 +59,7 @@ Q_SIGNALS:
 
 private:
     friend class AvBulkProvisionController;
+    friend class RunStepController;
 
     // The wizard's job as it stands now: a new job replaces it.
     ProvisionJob &_job() const;
