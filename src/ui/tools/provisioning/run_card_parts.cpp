@@ -1,5 +1,6 @@
 #include "ui/tools/provisioning/run_card_parts.h"
 
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 

@@ -1,55 +1,39 @@
 #pragma once
 
-// The one state holder behind the bulk-provisioning wizard: the job being
-// planned and run, the wizard step, what the run, the bench and the sweep are
-// doing, and the switch session of the isolation controls. Screens read it
-// and call its operations; every change ends in changed(), at once,
-// throttled to one per 75 ms, or once at the end of a batch edit. The
-// operations live in one source file per concern (state and saving, steps,
-// setup edits, the run and its gates, port review, verification and commit,
-// isolation, the bench, the IP694 bench, the subnet sweep).
-#include "core/common/signal_latch.h"
-#include "core/tools/provisioning/bench/bench_live_context.h"
-#include "core/tools/provisioning/bench/bench_subnet_map_model.h"
-#include "core/tools/provisioning/bench/ip_pool_sweep_result.h"
-#include "core/tools/provisioning/ip_pool_config.h"
-#include "core/tools/provisioning/port_plan_entry.h"
+// The bulk-provisioning wizard: the job being planned and run, the order of
+// its steps and the step it is at, resuming a saved job, saving it, and the
+// run guard (whether a run holds the job, the orchestrator every step runs
+// through). Each step is a controller of its own, made and owned here; every
+// change ends in changed(), at once, throttled to one per 75 ms, or once at
+// the end of a batch edit, and each step passes it on as its own.
+#include "core/tools/provisioning/bench/bench_factory_prober.h"
 #include "core/tools/provisioning/provision_job.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
 #include "core/tools/provisioning/wizard/device_journey_view.h"
-#include "core/tools/provisioning/wizard/gate_answer.h"
-#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 
 #include <QCoro/QCoroTask>
-#include <QDateTime>
-#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QTimer;
-
 namespace kelzo::provisioning {
 
-class IpPoolSubnetSweep;
+class BenchStepController;
 class CommitStepController;
-class SetupStepController;
 class Ip694BenchStepController;
 class IsolationStepController;
-class ReviewStepController;
-class BenchStepController;
-class RunStepController;
-class SweepStepController;
 class ProvisioningOrchestrator;
-class SwitchApi;
+class ReviewStepController;
+class RunStepController;
+class SetupStepController;
+class SweepStepController;
 class SwitchSession;
-
 
 class AvBulkProvisionController : public QObject
 {
@@ -146,19 +130,14 @@ public:
     QCoro::Task<void> declineResumeAndStartNew();
     QCoro::Task<void> startNewJob();
 
-
-
-    // --- registry ---
     // While bench or run work holds the registry.
     bool isRegistryMutationBlocked() const;
-
-
 
 Q_SIGNALS:
     void changed();
 
 private:
-    // Tests set the run, bench and sweep state that later operations own.
+    // Tests set the state that later operations own; the steps share the job and the notification.
     friend class AvBulkProvisionControllerTestAccess;
     friend class CommitStepController;
     friend class SetupStepController;
@@ -191,8 +170,10 @@ private:
                                                               std::shared_ptr<SwitchSession> session, bool restore,
                                                               AvBulkProvisionJobStore jobs, int generation);
 
-    // The run and its gates.
+    // The orchestrator and the factory addresses, for every step.
     std::shared_ptr<ProvisioningOrchestrator> _createOrchestrator();
+    // Without its own hold of the run guard when the caller holds it.
+    std::shared_ptr<ProvisioningOrchestrator> _newOrchestrator(bool ownGuardHold = true);
     OrchestratorListener _orchestratorListener();
     static QCoro::Task<> _saveForRun(QPointer<AvBulkProvisionController> self, AvBulkProvisionJobStore jobs,
                                      std::shared_ptr<int> epoch, int captured, std::shared_ptr<const ProvisionJob> job);
@@ -209,11 +190,6 @@ private:
     QCoro::Task<void> _pollFactoriesWhile(std::function<bool()> alive,
                                           std::function<void(const BenchFactoryProbe &)> take);
 
-
-
-    // Without its own hold of the run guard when the caller holds it.
-    std::shared_ptr<ProvisioningOrchestrator> _newOrchestrator(bool ownGuardHold = true);
-    // Registry.
     int _maxRegistryDeviceIndex() const;
 
     // Run progress.
@@ -222,7 +198,6 @@ private:
     void _sanitizeInterruptedRegistry();
     void _syncVerificationPassedFromRegistry();
     QList<int> _workingPorts() const;
-
 
     AvBulkProvisionServices m_services;
     std::shared_ptr<scanner::ScannerNotifyClock> m_clock;
@@ -252,9 +227,6 @@ private:
     bool m_isInitialized = false;
     // Shared with queued saves, which may outlive the controller.
     std::shared_ptr<int> m_persistEpoch = std::make_shared<int>(0);
-
-
-
 
     QList<DeviceJourneyView> m_journeyCache;
     QMap<DeviceJourneyStage, int> m_journeyStageCountCache;
