@@ -1,6 +1,5 @@
 #include "ui/tools/provisioning/results/failed_registry_panel.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/results/av_ip_link.h"
@@ -23,13 +22,13 @@ QString FailedRegistryPanel::shortError(const QString &error)
     return error.left(kErrorShown) + QStringLiteral("…");
 }
 
-FailedRegistryPanel::FailedRegistryPanel(AvBulkProvisionController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(&controller)
+FailedRegistryPanel::FailedRegistryPanel(CommitStepController &commit, QWidget *parent)
+    : QWidget(parent), m_commit(&commit)
 {
     setObjectName(QStringLiteral("failedRegistryPanel"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    connect(&controller, &AvBulkProvisionController::changed, this, &FailedRegistryPanel::refresh);
+    connect(&commit, &CommitStepController::changed, this, &FailedRegistryPanel::refresh);
     refresh();
 }
 
@@ -40,9 +39,9 @@ void FailedRegistryPanel::refresh()
         m_content->deleteLater();
         m_content = nullptr;
     }
-    if (!m_controller)
+    if (!m_commit)
         return;
-    AvBulkProvisionController &c = *m_controller;
+    CommitStepController &c = *m_commit;
     QList<DeviceRegistryEntry> failed;
     for (const DeviceRegistryEntry &e : c.job().registry)
         if (e.status == ProvisioningStatus::failed)
@@ -85,14 +84,14 @@ void FailedRegistryPanel::refresh()
         setTextRole(note, TextRole::muted);
         inner->addWidget(note);
     }
-    QPointer<AvBulkProvisionController> controller = m_controller;
+    QPointer<CommitStepController> controller = m_commit;
     if (failed.size() >= 2) {
         auto *clear = new QPushButton(QStringLiteral("Clear all failed"), card);
         clear->setObjectName(QStringLiteral("clearAllFailed"));
         clear->setEnabled(!blocked);
         connect(clear, &QPushButton::clicked, this, [this, controller] {
             if (controller)
-                detachShown(this, controller->commit().removeAllFailedRegistryEntries(), QStringLiteral("Clearing failed devices"));
+                detachShown(this, controller->removeAllFailedRegistryEntries(), QStringLiteral("Clearing failed devices"));
         });
         inner->addWidget(clear, 0, Qt::AlignLeft);
     }
@@ -138,11 +137,11 @@ void FailedRegistryPanel::refresh()
         }
         connect(remove, &QPushButton::clicked, this, [this, controller, id] {
             if (controller)
-                detachShown(this, controller->commit().removeRegistryEntry(id), QStringLiteral("Removing a failed device"));
+                detachShown(this, controller->removeRegistryEntry(id), QStringLiteral("Removing a failed device"));
         });
         connect(retry, &QPushButton::clicked, this, [this, controller, id] {
             if (controller)
-                detachShown(this, controller->commit().retryFailedEntry(id), QStringLiteral("Retrying a failed device"));
+                detachShown(this, controller->retryFailedEntry(id), QStringLiteral("Retrying a failed device"));
         });
         inner->addWidget(row);
     }

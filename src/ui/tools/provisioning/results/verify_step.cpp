@@ -250,7 +250,7 @@ void VerifyStep::fillBenchTiles()
             if (!self)
                 return;
             const AvWizardPanelBuilder body = [controller](QWidget *parent) -> QWidget * {
-                return new AvWizardPanelScrollBody(new FailedRegistryPanel(*controller), QMargins(16, 12, 16, 16), parent);
+                return new AvWizardPanelScrollBody(new FailedRegistryPanel(controller->commit()), QMargins(16, 12, 16, 16), parent);
             };
             detachShown(self, AvWizardPanels::open(body, self, AvWizardPanelKind::registry, QStringLiteral("Failed devices")),
                         QStringLiteral("Opening a panel"));
