@@ -147,6 +147,7 @@ private:
     friend class BenchStepController;
     friend class RunStepController;
     friend class SweepStepController;
+    friend class WizardStepController;
 
     // Notification.
     void _notifyNow();

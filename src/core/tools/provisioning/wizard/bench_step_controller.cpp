@@ -51,22 +51,12 @@ QString benchStallHintText()
 
 // --- modes ---
 
-BenchStepController::BenchStepController(AvBulkProvisionController &wizard) : QObject(&wizard), m_wizard(wizard)
+BenchStepController::BenchStepController(AvBulkProvisionController &wizard)
+    : WizardStepController(wizard)
 {
-    connect(&wizard, &AvBulkProvisionController::changed, this, &BenchStepController::changed);
 }
 
 BenchStepController::~BenchStepController() = default;
-
-const ProvisionJob &BenchStepController::job() const
-{
-    return m_wizard.job();
-}
-
-ProvisionJob &BenchStepController::_job() const
-{
-    return *m_wizard.m_job;
-}
 
 bool BenchStepController::isBenchProvisioning() const
 {
@@ -233,7 +223,7 @@ QCoro::Task<void> BenchStepController::_recordBenchError(QString message, std::o
     m_benchAutoStatusLine = BenchErrorClassifier::headlineForError(message);
     QPointer<BenchStepController> self(this);
     co_await m_wizard._saveJob();
-    if (self && !m_wizard.isDisposed())
+    if (self && !isDisposed())
         m_wizard._notifyNow();
 }
 
@@ -315,7 +305,7 @@ std::chrono::milliseconds BenchStepController::_nextBenchPollDelay()
 
 bool BenchStepController::_benchLoopCurrent(int generation) const
 {
-    return m_benchAutoActive && !m_wizard.isDisposed() && m_benchGeneration == generation;
+    return m_benchAutoActive && !isDisposed() && m_benchGeneration == generation;
 }
 
 BenchStepController::BenchLoopScope::BenchLoopScope(BenchStepController *bench) : m_bench(bench)
@@ -450,7 +440,7 @@ QCoro::Task<void> BenchStepController::_benchAutoLoop(int generation)
         }
         co_await m_wizard._pause(delay);
     }
-    if (self && !m_wizard.isDisposed() && m_benchGeneration == generation && !m_benchAutoActive &&
+    if (self && !isDisposed() && m_benchGeneration == generation && !m_benchAutoActive &&
         m_benchAutoPhase != BenchAutoPhase::error) {
         m_benchAutoPhase = BenchAutoPhase::idle;
         m_wizard._notifyNow();
@@ -462,7 +452,7 @@ QCoro::Task<void> BenchStepController::_benchAutoLoop(int generation)
 QCoro::Task<void> BenchStepController::_runBenchLaneProvision(bool preview, QString factoryIp, DeviceRole role,
                                                                    std::optional<BenchFactorySettings> settings)
 {
-    if (!m_benchAutoActive || m_wizard.isDisposed())
+    if (!m_benchAutoActive || isDisposed())
         co_return;
     QPointer<BenchStepController> self(this);
     const QString name = benchRoleName(role);
@@ -494,7 +484,7 @@ QCoro::Task<void> BenchStepController::_runBenchLaneProvision(bool preview, QStr
             const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard._newOrchestrator(false);
             _benchOrchestrator(role) = orchestrator;
             const OrchestratorListener onEvent = [self, role](const OrchestratorEvent &event) {
-                if (!self || self->m_wizard.isDisposed())
+                if (!self || self->isDisposed())
                     return;
                 try {
                     self->_onBenchOrchestratorEvent(role, event);
@@ -589,7 +579,7 @@ QCoro::Task<void> BenchStepController::_pruneFailedEntriesForRole(DeviceRole rol
     m_wizard.sweep().syncRegistryIntoResult();
     QPointer<BenchStepController> self(this);
     co_await m_wizard._saveJob();
-    if (self && !m_wizard.isDisposed())
+    if (self && !isDisposed())
         m_wizard._notifyNow();
 }
 
@@ -690,7 +680,7 @@ QCoro::Task<void> BenchStepController::_benchConfirmAssignedIp(QString ip)
     if (m_encoderLane.awaitedIp != ip && m_decoderLane.awaitedIp != ip)
         if (const std::optional<DeviceRole> role = _roleForAssignedIp(ip))
             _lane(*role).awaitedIp = ip;
-    const auto sameJob = [&self, &jobId] { return self && !self->m_wizard.isDisposed() && self->_job().id == jobId; };
+    const auto sameJob = [&self, &jobId] { return self && !self->isDisposed() && self->_job().id == jobId; };
     for (int attempt = 0;; ++attempt) {
         const bool paused = m_benchAutoPhase == BenchAutoPhase::error;
         if (attempt >= kBenchConfirmAttempts) {
@@ -840,7 +830,7 @@ QCoro::Task<void> BenchStepController::_provisionAdHocBenchDeviceManual(DeviceRo
     try {
         const BenchFactoryProbe probe =
             co_await _probeFactoryRoles(role == DeviceRole::encoder, role == DeviceRole::decoder);
-        if (!self || m_wizard.isDisposed())
+        if (!self || isDisposed())
             co_return;
         const bool reachable = role == DeviceRole::encoder ? probe.encoderReachable : probe.decoderReachable;
         std::optional<BenchFactorySettings> settings =
@@ -851,7 +841,7 @@ QCoro::Task<void> BenchStepController::_provisionAdHocBenchDeviceManual(DeviceRo
         } else {
             if (settings->mac.isEmpty()) {
                 std::optional<BenchFactorySettings> enriched = co_await _enrichFactorySettings(*settings);
-                if (!self || m_wizard.isDisposed())
+                if (!self || isDisposed())
                     co_return;
                 settings = std::move(enriched);
                 if (!settings)
@@ -867,11 +857,11 @@ QCoro::Task<void> BenchStepController::_provisionAdHocBenchDeviceManual(DeviceRo
     } catch (const std::exception &e) {
         message = name + QStringLiteral(": ") + errorText(e);
     }
-    if (!self || m_wizard.isDisposed() || !message)
+    if (!self || isDisposed() || !message)
         co_return;
     _job().appendLog(QStringLiteral("[manual] ") + *message);
     co_await m_wizard._saveJob();
-    if (self && !m_wizard.isDisposed())
+    if (self && !isDisposed())
         m_wizard._notifyNow();
 }
 
@@ -895,7 +885,7 @@ QCoro::Task<void> BenchStepController::_runAdHocDeviceProvision(bool awaitManual
         std::function<QCoro::Task<>(PortProvisionStep, int, int)> gate;
         if (awaitManualConnect && !_job().dryRun)
             gate = [self](PortProvisionStep step, int at, int total) -> QCoro::Task<> {
-                if (!self || self->m_wizard.isDisposed())
+                if (!self || self->isDisposed())
                     return noManualConnectWait();
                 return self->m_wizard.run()._waitForManualConnect(std::move(step), at, total, false);
             };
@@ -912,7 +902,7 @@ QCoro::Task<void> BenchStepController::_runAdHocDeviceProvision(bool awaitManual
         m_adHocProvisionRunning = false;
         m_wizard.run().m_activePort.reset();
         m_wizard.run().m_activeRole.reset();
-        if (!m_wizard.isDisposed())
+        if (!isDisposed())
             m_wizard._notifyNow();
     }
     if (failure)

@@ -9,6 +9,7 @@
 #include "core/tools/provisioning/endpoints/endpoint_values.h"
 #include "core/tools/provisioning/orchestrator_event.h"
 #include "core/tools/provisioning/provision_job.h"
+#include "core/tools/provisioning/wizard/wizard_step_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -28,7 +29,7 @@ namespace kelzo::provisioning {
 class AvBulkProvisionController;
 class ProvisioningOrchestrator;
 
-class BenchStepController : public QObject
+class BenchStepController : public WizardStepController
 {
     Q_OBJECT
 public:
@@ -36,7 +37,6 @@ public:
     explicit BenchStepController(AvBulkProvisionController &wizard);
     ~BenchStepController() override;
 
-    const ProvisionJob &job() const;
 
     bool benchAutoActive() const { return m_benchAutoActive; }
     BenchAutoPhase benchAutoPhase() const { return m_benchAutoPhase; }
@@ -68,9 +68,6 @@ public:
     // The operator's provision of the next bench device; its failures reach the caller.
     QCoro::Task<void> provisionAdHocDevice(DeviceRole role);
 
-Q_SIGNALS:
-    void changed();
-
 private:
     friend class AvBulkProvisionController;
     friend class RunStepController;
@@ -99,8 +96,6 @@ private:
         QPointer<BenchStepController> m_bench;
     };
 
-    // The wizard's job as it stands now: a new job replaces it.
-    ProvisionJob &_job() const;
     BenchLane &_lane(DeviceRole role) { return role == DeviceRole::encoder ? m_encoderLane : m_decoderLane; }
     const BenchLane &_lane(DeviceRole role) const
     {
@@ -150,7 +145,6 @@ private:
     QCoro::Task<int> _reserveBenchDeviceIndex();
     void _seedBenchDeviceIndexFromRegistry();
 
-    AvBulkProvisionController &m_wizard;
     std::shared_ptr<ProvisioningOrchestrator> m_encoderBenchOrchestrator;
     std::shared_ptr<ProvisioningOrchestrator> m_decoderBenchOrchestrator;
     bool m_benchAutoActive = false;

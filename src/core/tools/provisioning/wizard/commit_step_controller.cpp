@@ -13,22 +13,12 @@
 
 namespace kelzo::provisioning {
 
-CommitStepController::CommitStepController(AvBulkProvisionController &wizard) : QObject(&wizard), m_wizard(wizard)
+CommitStepController::CommitStepController(AvBulkProvisionController &wizard)
+    : WizardStepController(wizard)
 {
-    connect(&wizard, &AvBulkProvisionController::changed, this, &CommitStepController::changed);
 }
 
 CommitStepController::~CommitStepController() = default;
-
-const ProvisionJob &CommitStepController::job() const
-{
-    return m_wizard.job();
-}
-
-ProvisionJob &CommitStepController::_job() const
-{
-    return *m_wizard.m_job;
-}
 
 // --- verification ---
 
@@ -38,7 +28,7 @@ QCoro::Task<void> CommitStepController::runVerification()
         co_return;
     QPointer<CommitStepController> self(this);
     co_await m_wizard.review().closeReviewPortWatch();
-    if (!self || m_wizard.isDisposed() || m_wizard.m_isRunning)
+    if (!self || isDisposed() || m_wizard.m_isRunning)
         co_return;
     m_wizard.m_isRunning = true;
     m_wizard.m_abortRequested = false;
@@ -50,14 +40,14 @@ QCoro::Task<void> CommitStepController::runVerification()
     std::exception_ptr failure;
     try {
         co_await orchestrator->runVerification(listener);
-        if (self && !m_wizard.isDisposed()) {
+        if (self && !isDisposed()) {
             m_wizard._syncVerificationPassedFromRegistry();
             co_await m_wizard._saveJob();
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     m_wizard.m_isRunning = false;
     m_wizard._notifyNow();
@@ -98,7 +88,7 @@ QCoro::Task<void> CommitStepController::removeRegistryEntry(QString id)
     job.registry.removeIf([&id](const DeviceRegistryEntry &e) { return e.id == id; });
     _afterRegistryRemoval();
     co_await m_wizard._persistJob();
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     m_wizard._notifyNow();
 }
@@ -125,7 +115,7 @@ QCoro::Task<void> CommitStepController::removeAllFailedRegistryEntries()
     job.appendLog(QStringLiteral("Cleared %1 failed registry entries").arg(removed));
     _afterRegistryRemoval();
     co_await m_wizard._persistJob();
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     m_wizard._notifyNow();
 }
@@ -139,7 +129,7 @@ QCoro::Task<void> CommitStepController::retryFailedEntry(QString id)
     const DeviceRole role = it->role;
     QPointer<CommitStepController> self(this);
     co_await removeRegistryEntry(id);
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     co_await m_wizard.bench().provisionAdHocDevice(role);
 }
@@ -152,7 +142,7 @@ QCoro::Task<bool> CommitStepController::saveToBoot(bool defer)
     if (defer) {
         _job().appendLog(QStringLiteral("Operator deferred save-to-boot."));
         co_await m_wizard._saveJob();
-        if (self && !m_wizard.isDisposed())
+        if (self && !isDisposed())
             m_wizard._notifyNow();
         co_return true;
     }
@@ -173,7 +163,7 @@ QCoro::Task<bool> CommitStepController::saveToBoot(bool defer)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || m_wizard.isDisposed()) {
+    if (!self || isDisposed()) {
         if (failure)
             std::rethrow_exception(failure);
         co_return saved;
@@ -191,7 +181,7 @@ QCoro::Task<bool> CommitStepController::saveToBoot(bool defer)
         m_saveToBootMessage.reset();
     }
     co_await m_wizard._saveJob();
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return saved;
     m_wizard._notifyNow();
     if (failure)
@@ -244,7 +234,7 @@ QCoro::Task<void> CommitStepController::finishVerifiedJobWithoutCommit()
     _job().touch();
     m_wizard.review().exitPortReviewMode();
     co_await m_wizard._clearSavedJob();
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     m_wizard._notifyNow();
 }

@@ -5,6 +5,7 @@
 // export to the device list and closing a verified job without a commit. It
 // announces its changes with the wizard's changed().
 #include "core/tools/provisioning/provision_job.h"
+#include "core/tools/provisioning/wizard/wizard_step_controller.h"
 #include "core/tools/provisioning/provision_job_device_list_exporter.h"
 
 #include <QCoro/QCoroTask>
@@ -16,7 +17,7 @@ namespace kelzo::provisioning {
 
 class AvBulkProvisionController;
 
-class CommitStepController : public QObject
+class CommitStepController : public WizardStepController
 {
     Q_OBJECT
 public:
@@ -24,7 +25,6 @@ public:
     explicit CommitStepController(AvBulkProvisionController &wizard);
     ~CommitStepController() override;
 
-    const ProvisionJob &job() const;
 
     QCoro::Task<void> runVerification();
     // While bench or run work holds the registry.
@@ -41,15 +41,9 @@ public:
     QString suggestedDeviceListTag() const;
     QCoro::Task<void> finishVerifiedJobWithoutCommit();
 
-Q_SIGNALS:
-    void changed();
-
 private:
-    // The wizard's job as it stands now: a new job replaces it.
-    ProvisionJob &_job() const;
     void _afterRegistryRemoval();
 
-    AvBulkProvisionController &m_wizard;
     std::optional<QString> m_saveToBootMessage;
 };
 

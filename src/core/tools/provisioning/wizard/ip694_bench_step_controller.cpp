@@ -35,22 +35,12 @@ QString hexDigitsOf(const QString &id)
 
 } // namespace
 
-Ip694BenchStepController::Ip694BenchStepController(AvBulkProvisionController &wizard) : QObject(&wizard), m_wizard(wizard)
+Ip694BenchStepController::Ip694BenchStepController(AvBulkProvisionController &wizard)
+    : WizardStepController(wizard)
 {
-    connect(&wizard, &AvBulkProvisionController::changed, this, &Ip694BenchStepController::changed);
 }
 
 Ip694BenchStepController::~Ip694BenchStepController() = default;
-
-const ProvisionJob &Ip694BenchStepController::job() const
-{
-    return m_wizard.job();
-}
-
-ProvisionJob &Ip694BenchStepController::_job() const
-{
-    return *m_wizard.m_job;
-}
 
 void Ip694BenchStepController::_forgetScan()
 {
@@ -208,7 +198,7 @@ QCoro::Task<void> Ip694BenchStepController::_benchAutoLoop(int generation)
         }
         co_await m_wizard._pause(delay);
     }
-    if (self && !m_wizard.isDisposed() && m_wizard.bench().m_benchGeneration == generation && !m_wizard.bench().m_benchAutoActive &&
+    if (self && !isDisposed() && m_wizard.bench().m_benchGeneration == generation && !m_wizard.bench().m_benchAutoActive &&
         m_wizard.bench().m_benchAutoPhase != BenchAutoPhase::error) {
         m_wizard.bench().m_benchAutoPhase = BenchAutoPhase::idle;
         m_wizard._notifyNow();

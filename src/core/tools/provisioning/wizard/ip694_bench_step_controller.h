@@ -7,6 +7,7 @@
 // of the MAC. It announces its changes with the wizard's changed().
 #include "core/devices/ip694/ip694_scan_candidate.h"
 #include "core/tools/provisioning/provision_job.h"
+#include "core/tools/provisioning/wizard/wizard_step_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -20,7 +21,7 @@ namespace kelzo::provisioning {
 
 class AvBulkProvisionController;
 
-class Ip694BenchStepController : public QObject
+class Ip694BenchStepController : public WizardStepController
 {
     Q_OBJECT
 public:
@@ -28,7 +29,6 @@ public:
     explicit Ip694BenchStepController(AvBulkProvisionController &wizard);
     ~Ip694BenchStepController() override;
 
-    const ProvisionJob &job() const;
 
     const QList<ip694::Ip694ScanCandidate> &ip694LastScan() const { return m_lastScan; }
     QStringList ip694ManualChannelQueue() const { return m_channelQueue; }
@@ -38,15 +38,10 @@ public:
     bool queueIp694ManualChannel(const QString &text);
     void clearIp694ManualChannelQueue();
 
-Q_SIGNALS:
-    void changed();
-
 private:
     friend class AvBulkProvisionController;
     friend class BenchStepController;
 
-    // The wizard's job as it stands now: a new job replaces it.
-    ProvisionJob &_job() const;
     QSet<QString> _usedChannelIds() const;
     QCoro::Task<QList<ip694::Ip694ScanCandidate>> _scan();
     // Bench auto's loop on this line, until its generation ends.
@@ -54,7 +49,6 @@ private:
     // When bench auto stops: the last scan and a refusal are forgotten.
     void _forgetScan();
 
-    AvBulkProvisionController &m_wizard;
     QList<ip694::Ip694ScanCandidate> m_lastScan;
     QStringList m_channelQueue;
     std::optional<QString> m_queueError;

@@ -34,22 +34,12 @@ bool inIsolationVlan(int pvid)
 
 } // namespace
 
-IsolationStepController::IsolationStepController(AvBulkProvisionController &wizard) : QObject(&wizard), m_wizard(wizard)
+IsolationStepController::IsolationStepController(AvBulkProvisionController &wizard)
+    : WizardStepController(wizard)
 {
-    connect(&wizard, &AvBulkProvisionController::changed, this, &IsolationStepController::changed);
 }
 
 IsolationStepController::~IsolationStepController() = default;
-
-const ProvisionJob &IsolationStepController::job() const
-{
-    return m_wizard.job();
-}
-
-ProvisionJob &IsolationStepController::_job() const
-{
-    return *m_wizard.m_job;
-}
 
 PortIsolationUiStatus IsolationStepController::isolationStatusFor(int port) const
 {
@@ -158,15 +148,15 @@ QCoro::Task<IsolationStepController::IsolationOutcome> IsolationStepController::
     SwitchApi *api = nullptr;
     try {
         api = co_await _requireIsolationApi();
-        if (!self || m_wizard.isDisposed())
+        if (!self || isDisposed())
             co_return outcome;
         co_await call(*api);
-        if (self && !m_wizard.isDisposed() && !settle.isEmpty())
+        if (self && !isDisposed() && !settle.isEmpty())
             co_await _isolationSettle(settle);
     } catch (const std::exception &e) {
         outcome.error = errorText(e);
     }
-    if (outcome.error && undo && api && self && !m_wizard.isDisposed()) {
+    if (outcome.error && undo && api && self && !isDisposed()) {
         std::optional<QString> undoError;
         try {
             co_await undo(*api);
@@ -216,7 +206,7 @@ QCoro::Task<bool> IsolationStepController::fetchFocusPort()
     const IsolationOutcome outcome = co_await _isolationOperation(QStringLiteral("Fetching port ") + n + u'…', busy, call,
                                                                   undo, QStringLiteral("Port ") + n +
                                                                             QStringLiteral(" open on management"));
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return false;
     if (!outcome.error) {
         m_isolationStatus.insert(port, PortIsolationUiStatus::open);
@@ -246,7 +236,7 @@ QCoro::Task<void> IsolationStepController::isolateFocusPort()
     const QList<int> busy{port};
     const IsolationOutcome outcome = co_await _isolationOperation(QStringLiteral("Isolating port ") + n + u'…', busy, call,
                                                                   undo, QStringLiteral("Port ") + n + QStringLiteral(" isolated"));
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     if (!outcome.error) {
         m_isolationStatus.insert(port, PortIsolationUiStatus::isolated);
@@ -276,7 +266,7 @@ QCoro::Task<void> IsolationStepController::isolateAll()
     };
     const IsolationOutcome outcome = co_await _isolationOperation(QStringLiteral("Isolating working ports…"), ports, call,
                                                                   undo, QStringLiteral("Isolated ports ") + list);
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     if (!outcome.error) {
         _markPortsStatus(ports, PortIsolationUiStatus::isolated);
@@ -312,7 +302,7 @@ QCoro::Task<void> IsolationStepController::restoreAllPorts()
     const IsolationCall undo;
     const IsolationOutcome outcome = co_await _isolationOperation(QStringLiteral("Restoring working ports…"), ports, call,
                                                                   undo, QStringLiteral("Restored ports ") + list);
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     if (!outcome.error) {
         _markPortsStatus(ports, PortIsolationUiStatus::open);
@@ -341,7 +331,7 @@ QCoro::Task<void> IsolationStepController::refreshPortIsolationStatus()
     const QList<int> busy;
     const IsolationOutcome outcome =
         co_await _isolationOperation(QStringLiteral("Refreshing port isolation status…"), busy, call, undo, QString());
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     if (outcome.error) {
         _endIsolationOperation(QStringLiteral("Status refresh failed: ") + *outcome.error,
@@ -373,7 +363,7 @@ QCoro::Task<bool> IsolationStepController::_ensureFocusPortOpen()
     QPointer<IsolationStepController> self(this);
     if (focusIsolationStatus() == PortIsolationUiStatus::unknown) {
         co_await refreshPortIsolationStatus();
-        if (!self || m_wizard.isDisposed())
+        if (!self || isDisposed())
             co_return false;
     }
     if (focusIsolationStatus() == PortIsolationUiStatus::open)

@@ -6,6 +6,7 @@
 // isolate all, restore all, the ports' state read from the switch). It
 // announces its changes with the wizard's changed().
 #include "core/tools/provisioning/provision_job.h"
+#include "core/tools/provisioning/wizard/wizard_step_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -24,7 +25,7 @@ class SwitchSession;
 
 enum class PortIsolationUiStatus { unknown, isolated, open, busy, error };
 
-class IsolationStepController : public QObject
+class IsolationStepController : public WizardStepController
 {
     Q_OBJECT
 public:
@@ -32,7 +33,6 @@ public:
     explicit IsolationStepController(AvBulkProvisionController &wizard);
     ~IsolationStepController() override;
 
-    const ProvisionJob &job() const;
 
     bool workingPortsIsolated() const { return m_workingPortsIsolated; }
     std::optional<int> isolationFocusPort() const { return m_isolationFocusPort; }
@@ -54,17 +54,12 @@ public:
     QCoro::Task<void> restoreAllPorts();
     QCoro::Task<void> refreshPortIsolationStatus();
 
-Q_SIGNALS:
-    void changed();
-
 private:
     friend class AvBulkProvisionController;
     friend class RunStepController;
     friend class AvBulkProvisionControllerTestAccess;
     friend class ReviewStepController;
 
-    // The wizard's job as it stands now: a new job replaces it.
-    ProvisionJob &_job() const;
     // The session of the isolation controls and the review watch, made on first use.
     SwitchSession &_ensureIsolationSession();
     // After the run's own isolation batch: every working port isolated (or open).
@@ -88,7 +83,6 @@ private:
     // "Ports 3, 5 may still be isolated", for a restore that failed.
     static QString _mayStillBeIsolated(const QList<int> &ports);
 
-    AvBulkProvisionController &m_wizard;
     bool m_workingPortsIsolated = false;
     std::optional<int> m_isolationFocusPort;
     QMap<int, PortIsolationUiStatus> m_isolationStatus;

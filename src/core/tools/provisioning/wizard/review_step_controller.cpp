@@ -13,22 +13,12 @@
 
 namespace kelzo::provisioning {
 
-ReviewStepController::ReviewStepController(AvBulkProvisionController &wizard) : QObject(&wizard), m_wizard(wizard)
+ReviewStepController::ReviewStepController(AvBulkProvisionController &wizard)
+    : WizardStepController(wizard)
 {
-    connect(&wizard, &AvBulkProvisionController::changed, this, &ReviewStepController::changed);
 }
 
 ReviewStepController::~ReviewStepController() = default;
-
-const ProvisionJob &ReviewStepController::job() const
-{
-    return m_wizard.job();
-}
-
-ProvisionJob &ReviewStepController::_job() const
-{
-    return *m_wizard.m_job;
-}
 
 void ReviewStepController::_stopWatch()
 {
@@ -207,7 +197,7 @@ QCoro::Task<void> ReviewStepController::_runPortReviewProbe(int port, QString ad
     } catch (const std::exception &) {
         reachable = false;
     }
-    if (!self || m_wizard.isDisposed() || !m_portReviewMode || m_reviewProbeGeneration != generation || m_reviewWatchPort)
+    if (!self || isDisposed() || !m_portReviewMode || m_reviewProbeGeneration != generation || m_reviewWatchPort)
         co_return;
     const std::optional<PortPlanEntry> entry = portReviewEntry();
     if (!entry || entry->port != port)
@@ -256,7 +246,7 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
     try {
         if (!preview) {
             SwitchApi *api = co_await m_wizard.isolation()._requireIsolationApi();
-            if (!self || m_wizard.isDisposed())
+            if (!self || isDisposed())
                 co_return;
             if (!m_wizard.isolation().m_workingPortsIsolated) {
                 if (!working.isEmpty()) {
@@ -264,18 +254,18 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
                     co_await api->disablePorts(working);
                 }
                 co_await _reviewWatchSettle(QStringLiteral("Isolated working ports for review watch…"));
-                if (!self || m_wizard.isDisposed())
+                if (!self || isDisposed())
                     co_return;
                 m_wizard.isolation().m_workingPortsIsolated = true;
             } else if (previous && *previous != port) {
                 co_await api->setPortEnabled(*previous, false);
                 co_await _reviewWatchSettle(QStringLiteral("Port %1 re-isolated…").arg(*previous));
-                if (!self || m_wizard.isDisposed())
+                if (!self || isDisposed())
                     co_return;
             }
             co_await api->enablePort(port);
             co_await _reviewWatchSettle(QStringLiteral("Port %1 open — watching factory IPs…").arg(port));
-            if (!self || m_wizard.isDisposed())
+            if (!self || isDisposed())
                 co_return;
             QList<int> others = working;
             others.removeAll(port);
@@ -295,7 +285,7 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     if (failure) {
         QString message = QStringLiteral("Could not open port ") + n + QStringLiteral(": ") + *failure;
@@ -310,7 +300,7 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
             } catch (const std::exception &e) {
                 restoreFailure = errorText(e);
             }
-            if (!self || m_wizard.isDisposed())
+            if (!self || isDisposed())
                 co_return;
             if (restoreFailure) {
                 // The operator must know the switch may still keep these ports off the network.
@@ -333,7 +323,7 @@ QCoro::Task<void> ReviewStepController::_reviewWatchPollLoop(int port, int gener
 {
     QPointer<ReviewStepController> self(this);
     const std::function<bool()> alive = [self, port, generation] {
-        return self && !self->m_wizard.isDisposed() && self->m_portReviewMode && self->m_reviewWatchPort == port &&
+        return self && !self->isDisposed() && self->m_portReviewMode && self->m_reviewWatchPort == port &&
                self->m_reviewWatchGeneration == generation;
     };
     const std::function<void(const BenchFactoryProbe &)> take = [self, port](const BenchFactoryProbe &probe) {
@@ -397,7 +387,7 @@ QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
             if (!ports.isEmpty()) {
                 SwitchApi *api = co_await session->connect();
                 co_await api->enablePorts(ports);
-                if (self && !m_wizard.isDisposed())
+                if (self && !isDisposed())
                     co_await _reviewWatchSettle(QStringLiteral("Restored working ports after review watch…"));
                 if (self)
                     m_wizard.isolation()._markPortsStatus(ports, PortIsolationUiStatus::open);
@@ -408,7 +398,7 @@ QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
         if (failure) {
             const QString note = m_wizard.isolation()._mayStillBeIsolated(ports);
             sessionJob->appendLog(QStringLiteral("Review watch close switch ops failed: ") + *failure + QStringLiteral(" — ") + note);
-            if (self && !m_wizard.isDisposed()) {
+            if (self && !isDisposed()) {
                 m_wizard.isolation().m_isolationMessage = note;
                 m_wizard.isolation()._markPortsStatus(ports, PortIsolationUiStatus::unknown);
             }

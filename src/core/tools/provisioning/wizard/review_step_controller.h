@@ -8,6 +8,7 @@
 #include "core/tools/provisioning/port_ledger_entry.h"
 #include "core/tools/provisioning/port_plan_entry.h"
 #include "core/tools/provisioning/provision_job.h"
+#include "core/tools/provisioning/wizard/wizard_step_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -19,7 +20,7 @@ namespace kelzo::provisioning {
 
 class AvBulkProvisionController;
 
-class ReviewStepController : public QObject
+class ReviewStepController : public WizardStepController
 {
     Q_OBJECT
 public:
@@ -27,7 +28,6 @@ public:
     explicit ReviewStepController(AvBulkProvisionController &wizard);
     ~ReviewStepController() override;
 
-    const ProvisionJob &job() const;
 
     bool portReviewMode() const { return m_portReviewMode; }
     int reviewCursor() const { return m_reviewCursor; }
@@ -54,15 +54,10 @@ public:
     void previousReviewPort();
     void jumpReviewPort(int port);
 
-Q_SIGNALS:
-    void changed();
-
 private:
     friend class AvBulkProvisionController;
     friend class RunStepController;
 
-    // The wizard's job as it stands now: a new job replaces it.
-    ProvisionJob &_job() const;
     QCoro::Task<void> _awaitExitPortReviewMode();
     QList<PortPlanEntry> _reviewPortPlan() const;
     void _afterReviewCursorMove();
@@ -73,7 +68,6 @@ private:
     // The wizard closes: the watch stops and forgets its port.
     void _stopWatch();
 
-    AvBulkProvisionController &m_wizard;
     bool m_portReviewMode = false;
     int m_reviewCursor = 0;
     std::optional<bool> m_reviewProbeReachable;

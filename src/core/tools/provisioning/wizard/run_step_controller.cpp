@@ -82,18 +82,18 @@ ProvisioningRunGates RunStepController::_runGates()
     ProvisioningRunGates gates;
     if (!_job().dryRun && _job().portIsolationMode == PortIsolationMode::manualPhysical)
         gates.waitForManualConnect = [self](PortProvisionStep step, int index, int total) -> QCoro::Task<> {
-            if (!self || self->m_wizard.isDisposed())
+            if (!self || self->isDisposed())
                 return goneManualConnect();
             return self->_waitForManualConnect(std::move(step), index, total, false);
         };
     if (automatedJob(_job())) {
         gates.waitForFactoryDetect = [self](PortProvisionStep step, int index, int total) {
-            if (!self || self->m_wizard.isDisposed())
+            if (!self || self->isDisposed())
                 return goneFactoryDetect();
             return self->_waitForFactoryDetect(std::move(step), index, total);
         };
         gates.waitForPortContinue = [self](PortProvisionStep step, int index, int total, bool succeeded) {
-            if (!self || self->m_wizard.isDisposed())
+            if (!self || self->isDisposed())
                 return gonePortContinue();
             return self->_waitForPortContinue(std::move(step), index, total, succeeded);
         };
@@ -102,22 +102,12 @@ ProvisioningRunGates RunStepController::_runGates()
     return gates;
 }
 
-RunStepController::RunStepController(AvBulkProvisionController &wizard) : QObject(&wizard), m_wizard(wizard)
+RunStepController::RunStepController(AvBulkProvisionController &wizard)
+    : WizardStepController(wizard)
 {
-    connect(&wizard, &AvBulkProvisionController::changed, this, &RunStepController::changed);
 }
 
 RunStepController::~RunStepController() = default;
-
-const ProvisionJob &RunStepController::job() const
-{
-    return m_wizard.job();
-}
-
-ProvisionJob &RunStepController::_job() const
-{
-    return *m_wizard.m_job;
-}
 
 // --- start ---
 
@@ -135,7 +125,7 @@ QCoro::Task<void> RunStepController::startProvisioning()
     m_runFailed = false;
     m_completedCount = 0;
     co_await m_wizard.review()._awaitExitPortReviewMode();
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     const bool automated = automatedJob(_job());
     const bool live = !_job().dryRun;
@@ -153,14 +143,14 @@ QCoro::Task<void> RunStepController::startProvisioning()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || m_wizard.isDisposed()) {
+    if (!self || isDisposed()) {
         if (failure)
             std::rethrow_exception(failure);
         co_return;
     }
     if (!failure) {
         co_await m_wizard._saveJob();
-        if (!self || m_wizard.isDisposed())
+        if (!self || isDisposed())
             co_return;
     }
     m_wizard.m_isRunning = false;
@@ -277,7 +267,7 @@ QCoro::Task<void> RunStepController::_waitForManualConnect(PortProvisionStep ste
     m_manualConnectAnswer = answer;
     m_wizard._notifyNow();
     co_await GateAnswer<bool>::wait(answer);
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     m_awaitingManualConnect = false;
     m_manualConnectIsPair = false;
@@ -333,7 +323,7 @@ QCoro::Task<FactoryDetectGateResult> RunStepController::_waitForFactoryDetect(Po
         _armPreviewFactoryDetectTimer(step, index);
     }
     FactoryDetectGateResult result = co_await GateAnswer<FactoryDetectGateResult>::wait(answer);
-    if (self && !m_wizard.isDisposed()) {
+    if (self && !isDisposed()) {
         ++m_factoryDetectGeneration;
         _cancelPreviewAutoTimer();
         m_awaitingFactoryDetect = false;
@@ -373,7 +363,7 @@ QCoro::Task<PortContinueAction> RunStepController::_waitForPortContinue(PortProv
     m_portContinueAnswer = answer;
     m_wizard._notifyNow();
     const PortContinueAction action = co_await GateAnswer<PortContinueAction>::wait(answer);
-    if (self && !m_wizard.isDisposed()) {
+    if (self && !isDisposed()) {
         m_awaitingPortContinue = false;
         m_gateAssignedIp.reset();
         m_gateMessage.reset();
@@ -395,7 +385,7 @@ QCoro::Task<void> RunStepController::_factoryDetectPollLoop(
 {
     QPointer<RunStepController> self(this);
     const std::function<bool()> alive = [self, generation, answer] {
-        return self && !self->m_wizard.isDisposed() && self->m_awaitingFactoryDetect &&
+        return self && !self->isDisposed() && self->m_awaitingFactoryDetect &&
                self->m_factoryDetectGeneration == generation && answer->isOpen();
     };
     const std::function<void(const BenchFactoryProbe &)> take = [self, answer](const BenchFactoryProbe &probe) {
@@ -504,7 +494,7 @@ void RunStepController::_armPreviewFactoryDetectTimer(const std::optional<PortPr
 
 void RunStepController::_previewAutoTick()
 {
-    if (m_wizard.isDisposed() || !m_awaitingFactoryDetect || m_manualTargeting || !m_factoryDetectAnswer ||
+    if (isDisposed() || !m_awaitingFactoryDetect || m_manualTargeting || !m_factoryDetectAnswer ||
         !m_factoryDetectAnswer->isOpen() || !m_previewAutoDeadline) {
         _cancelPreviewAutoTimer();
         return;
@@ -570,7 +560,7 @@ QCoro::Task<void> RunStepController::abortProvisioningAndWait()
 {
     QPointer<RunStepController> self(this);
     co_await abortProvisioning();
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     m_wizard.bench().stopBenchAuto();
     m_wizard.sweep().cancelPoolSubnetSweep(true);
@@ -578,7 +568,7 @@ QCoro::Task<void> RunStepController::abortProvisioningAndWait()
     const std::chrono::milliseconds step = m_wizard.m_services.timings.abortWaitStep;
     while (self && m_wizard.m_isRunning && !limit.hasExpired())
         co_await m_wizard._pause(step);
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     m_wizard._sanitizeInterruptedRegistry();
     const ProvisionJob &job = _job();
@@ -592,7 +582,7 @@ QCoro::Task<void> RunStepController::abortProvisioningAndWait()
         m_wizard._discardDryRunProgress(_job());
         co_await m_wizard._saveJob();
     }
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     m_wizard._notifyNow();
 }
@@ -610,9 +600,9 @@ QCoro::Task<void> RunStepController::preparePreviewAdvanceTowardVerify()
     _answerPortContinue(PortContinueAction::resumeAuto);
     const QDeadlineTimer limit(m_wizard.m_services.timings.previewAdvanceLimit);
     const std::chrono::milliseconds step = m_wizard.m_services.timings.abortWaitStep;
-    while (self && !m_wizard.isDisposed() && (m_wizard.bench().isBenchProvisioning() || m_wizard.m_isRunning) && !limit.hasExpired())
+    while (self && !isDisposed() && (m_wizard.bench().isBenchProvisioning() || m_wizard.m_isRunning) && !limit.hasExpired())
         co_await m_wizard._pause(step);
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     m_wizard._notifyNow();
 }
@@ -662,7 +652,7 @@ QCoro::Task<void> RunStepController::acknowledgeProvisionResults()
     _job().resultsAcknowledged = true;
     _job().touch();
     co_await m_wizard._saveJob();
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     m_wizard._notifyNow();
 }
@@ -716,7 +706,7 @@ QCoro::Task<void> RunStepController::resumeFactoryDetectAuto()
     if (live && port) {
         m_wizard.isolation().setIsolationFocusPort(*port);
         const bool open = co_await m_wizard.isolation()._ensureFocusPortOpen();
-        if (!self || m_wizard.isDisposed() || m_factoryDetectAnswer != gate)
+        if (!self || isDisposed() || m_factoryDetectAnswer != gate)
             co_return;
         if (!open) {
             m_gateMessage = QStringLiteral("Resume auto blocked — fetch port %1 failed. Fetch manually, then try again.").arg(*port);

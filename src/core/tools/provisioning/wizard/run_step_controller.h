@@ -9,6 +9,7 @@
 #include "core/tools/provisioning/orchestrator_event.h"
 #include "core/tools/provisioning/port_provision_step.h"
 #include "core/tools/provisioning/provision_job.h"
+#include "core/tools/provisioning/wizard/wizard_step_controller.h"
 #include "core/tools/provisioning/wizard/gate_answer.h"
 
 #include <QCoro/QCoroTask>
@@ -25,7 +26,7 @@ namespace kelzo::provisioning {
 class AvBulkProvisionController;
 struct ProvisioningRunGates;
 
-class RunStepController : public QObject
+class RunStepController : public WizardStepController
 {
     Q_OBJECT
 public:
@@ -33,7 +34,6 @@ public:
     explicit RunStepController(AvBulkProvisionController &wizard);
     ~RunStepController() override;
 
-    const ProvisionJob &job() const;
 
     const std::optional<QString> &switchLostMessage() const { return m_switchLostMessage; }
     std::optional<int> activePort() const { return m_activePort; }
@@ -78,17 +78,12 @@ public:
     void nextSwitchPort();
     void previousSwitchPort();
 
-Q_SIGNALS:
-    void changed();
-
 private:
     friend class AvBulkProvisionController;
     friend class AvBulkProvisionControllerTestAccess;
     friend class BenchStepController;
     friend class CommitStepController;
 
-    // The wizard's job as it stands now: a new job replaces it.
-    ProvisionJob &_job() const;
     ProvisioningRunGates _runGates();
     void _onOrchestratorEvent(const OrchestratorEvent &event);
     QCoro::Task<void> _waitForManualConnect(PortProvisionStep step, int index, int total, bool isPair);
@@ -108,7 +103,6 @@ private:
     // The wizard closes: every gate is answered and the countdown stops.
     void _closeGates();
 
-    AvBulkProvisionController &m_wizard;
     std::optional<QString> m_switchLostMessage;
     std::optional<int> m_activePort;
     std::optional<DeviceRole> m_activeRole;

@@ -31,23 +31,12 @@ PortPlanRole nextRole(PortPlanRole role)
 } // namespace
 
 SetupStepController::SetupStepController(AvBulkProvisionController &wizard)
-    : QObject(&wizard), m_wizard(wizard),
+    : WizardStepController(wizard),
       m_networkDiscover(std::make_unique<ProvisioningNetworkDiscover>(*wizard.m_services.settings, wizard.m_services.network))
 {
-    connect(&wizard, &AvBulkProvisionController::changed, this, &SetupStepController::changed);
 }
 
 SetupStepController::~SetupStepController() = default;
-
-const ProvisionJob &SetupStepController::job() const
-{
-    return m_wizard.job();
-}
-
-ProvisionJob &SetupStepController::_job() const
-{
-    return *m_wizard.m_job;
-}
 
 bool SetupStepController::isSetupLocked() const
 {
@@ -328,10 +317,10 @@ QCoro::Task<void> SetupStepController::openNetworkScanner()
     QPointer<SetupStepController> self(this);
     if (m_wizard.m_services.openNetworkScanner)
         co_await m_wizard.m_services.openNetworkScanner();
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     co_await _refreshScannerSuggestions();
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     if (!m_scannerSuggestionIps.isEmpty())
         m_discoveryMessage = QStringLiteral("Loaded %1 from network scanner").arg(m_scannerSuggestionIps.size());
@@ -358,7 +347,7 @@ QCoro::Task<void> SetupStepController::runQuickNetworkDiscovery()
     m_wizard._notifyNow();
     if (m_wizard.m_services.localNetworkPermission)
         co_await m_wizard.m_services.localNetworkPermission();
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     ProvisioningDiscoverResult result;
     const ProvisioningNetworkDiscover::Progress onProgress = [self](int done, int total) {
@@ -373,7 +362,7 @@ QCoro::Task<void> SetupStepController::runQuickNetworkDiscovery()
     } catch (const std::exception &e) {
         result.error = errorText(e);
     }
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     m_isDiscovering = false;
     if (result.error) {
@@ -381,7 +370,7 @@ QCoro::Task<void> SetupStepController::runQuickNetworkDiscovery()
         m_discoveryMessage.reset();
     } else {
         co_await _refreshScannerSuggestions();
-        if (!self || m_wizard.isDisposed())
+        if (!self || isDisposed())
             co_return;
         m_discoveryMessage = discoveryMessageFor(int(result.addresses.size()), result.subnetLabel);
     }

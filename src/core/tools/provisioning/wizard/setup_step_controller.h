@@ -8,6 +8,7 @@
 // job. It announces its changes with the wizard's changed().
 #include "core/tools/provisioning/ip_pool_config.h"
 #include "core/tools/provisioning/provision_job.h"
+#include "core/tools/provisioning/wizard/wizard_step_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -23,7 +24,7 @@ namespace kelzo::provisioning {
 class AvBulkProvisionController;
 class ProvisioningNetworkDiscover;
 
-class SetupStepController : public QObject
+class SetupStepController : public WizardStepController
 {
     Q_OBJECT
 public:
@@ -31,7 +32,6 @@ public:
     explicit SetupStepController(AvBulkProvisionController &wizard);
     ~SetupStepController() override;
 
-    const ProvisionJob &job() const;
     // Setup and plan edits are refused meanwhile.
     bool isSetupLocked() const;
 
@@ -80,20 +80,14 @@ public:
     // The template plan of an isolation mode, or none for a mode without one.
     static void applyDefaultPlanForMode(ProvisionJob &job, PortIsolationMode mode);
 
-Q_SIGNALS:
-    void changed();
-
 private:
     friend class AvBulkProvisionController;
 
-    // The wizard's job as it stands now: a new job replaces it.
-    ProvisionJob &_job() const;
     QCoro::Task<void> _refreshScannerSuggestions();
     bool _isPlanEditable(int port) const;
     // For the wizard's close.
     void _cancelDiscovery();
 
-    AvBulkProvisionController &m_wizard;
     QStringList m_scannerSuggestionIps;
     std::optional<QDateTime> m_scannerSessionAt;
     bool m_isDiscovering = false;

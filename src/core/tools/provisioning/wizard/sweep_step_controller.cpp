@@ -23,22 +23,12 @@ QString sweepRoleName(DeviceRole role)
 
 } // namespace
 
-SweepStepController::SweepStepController(AvBulkProvisionController &wizard) : QObject(&wizard), m_wizard(wizard)
+SweepStepController::SweepStepController(AvBulkProvisionController &wizard)
+    : WizardStepController(wizard)
 {
-    connect(&wizard, &AvBulkProvisionController::changed, this, &SweepStepController::changed);
 }
 
 SweepStepController::~SweepStepController() = default;
-
-const ProvisionJob &SweepStepController::job() const
-{
-    return m_wizard.job();
-}
-
-ProvisionJob &SweepStepController::_job() const
-{
-    return *m_wizard.m_job;
-}
 
 void SweepStepController::_forgetResult()
 {
@@ -76,7 +66,7 @@ std::shared_ptr<IpPoolSubnetSweep> SweepStepController::_newSweep() const
 
 QCoro::Task<void> SweepStepController::startPoolSubnetSweep()
 {
-    if (m_running || m_wizard.isDisposed())
+    if (m_running || isDisposed())
         co_return;
     if (m_wizard.bench().benchAutoActive() || m_wizard.bench().benchAutoPhase() == BenchAutoPhase::error) {
         m_message = QStringLiteral("Stop or dismiss auto bench before scanning the subnet.");
@@ -105,7 +95,7 @@ QCoro::Task<void> SweepStepController::startPoolSubnetSweep()
     }
     QPointer<SweepStepController> self(this);
     co_await m_wizard._pause(m_wizard.m_services.timings.previewSweep);
-    if (!self || m_wizard.isDisposed() || m_generation != generation || !m_running)
+    if (!self || isDisposed() || m_generation != generation || !m_running)
         co_return;
     m_result = _simulateResult();
     ++m_resultVersion;
@@ -118,7 +108,7 @@ QCoro::Task<void> SweepStepController::_runLive(int generation)
 {
     QPointer<SweepStepController> self(this);
     const auto current = [&self, generation] {
-        return self && !self->m_wizard.isDisposed() && self->m_generation == generation;
+        return self && !self->isDisposed() && self->m_generation == generation;
     };
     if (m_wizard.m_services.localNetworkPermission)
         co_await m_wizard.m_services.localNetworkPermission();
@@ -127,7 +117,7 @@ QCoro::Task<void> SweepStepController::_runLive(int generation)
     const std::shared_ptr<IpPoolSubnetSweep> sweep = _newSweep();
     m_sweep = sweep;
     const auto live = [self, generation] {
-        return self && !self->m_wizard.isDisposed() && self->m_generation == generation && self->m_running;
+        return self && !self->isDisposed() && self->m_generation == generation && self->m_running;
     };
     IpPoolSubnetSweep::Identifying onIdentifying = [self, live] {
         if (!live())
@@ -203,7 +193,7 @@ void SweepStepController::_scheduleIfNeeded()
 
 void SweepStepController::maybeAutoStartPoolSubnetSweep()
 {
-    if (m_wizard.isDisposed() || m_autoStarted || m_wizard.resumePending() || !_shouldAutoStartOnStep(m_wizard.step()))
+    if (isDisposed() || m_autoStarted || m_wizard.resumePending() || !_shouldAutoStartOnStep(m_wizard.step()))
         return;
     if (m_running || m_wizard.isRunning() || m_wizard.bench().benchAutoActive() || m_wizard.bench().benchAutoPhase() == BenchAutoPhase::error)
         return;
@@ -299,7 +289,7 @@ QCoro::Task<void> SweepStepController::_afterRegistryEdit(QStringList ips)
     syncRegistryIntoResult(ips);
     QPointer<SweepStepController> self(this);
     co_await m_wizard._persistJob();
-    if (!self || m_wizard.isDisposed())
+    if (!self || isDisposed())
         co_return;
     m_wizard._notifyNow();
 }
@@ -366,7 +356,7 @@ QCoro::Task<void> SweepStepController::adoptSweepHost(QString ip)
     QPointer<SweepStepController> self(this);
     const int n = co_await m_wizard.bench()._reserveBenchDeviceIndex();
     // A second adoption of the same address may have finished meanwhile.
-    if (!self || m_wizard.isDisposed() || held())
+    if (!self || isDisposed() || held())
         co_return;
     const DeviceRole role = identity.role;
     const DefaultIdentity factory = DefaultIdentities::forModel(identity.model, role);

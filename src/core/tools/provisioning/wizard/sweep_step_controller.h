@@ -7,6 +7,7 @@
 #include "core/tools/provisioning/bench/bench_subnet_map_model.h"
 #include "core/tools/provisioning/bench/ip_pool_sweep_result.h"
 #include "core/tools/provisioning/provision_job.h"
+#include "core/tools/provisioning/wizard/wizard_step_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -20,7 +21,7 @@ namespace kelzo::provisioning {
 class AvBulkProvisionController;
 class IpPoolSubnetSweep;
 
-class SweepStepController : public QObject
+class SweepStepController : public WizardStepController
 {
     Q_OBJECT
 public:
@@ -28,7 +29,6 @@ public:
     explicit SweepStepController(AvBulkProvisionController &wizard);
     ~SweepStepController() override;
 
-    const ProvisionJob &job() const;
 
     bool isPoolSweepRunning() const { return m_running; }
     // Every address has been probed; the alive hosts are being identified.
@@ -62,15 +62,10 @@ public:
     // caller notifies.
     void syncRegistryIntoResult(const std::optional<QStringList> &ips = std::nullopt);
 
-Q_SIGNALS:
-    void changed();
-
 private:
     friend class AvBulkProvisionController;
     friend class AvBulkProvisionControllerTestAccess;
 
-    // The wizard's job as it stands now: a new job replaces it.
-    ProvisionJob &_job() const;
     bool _shouldAutoStartOnStep(int step) const;
     // After a step change or a resume: the automatic start, once the loop turns.
     void _scheduleIfNeeded();
@@ -84,7 +79,6 @@ private:
     // After a registry edit of a finding: the result, the save, the notification.
     QCoro::Task<void> _afterRegistryEdit(QStringList ips);
 
-    AvBulkProvisionController &m_wizard;
     bool m_running = false;
     bool m_identifying = false;
     int m_done = 0;
