@@ -268,13 +268,20 @@ void AvBulkProvisionController::_persistJobUnawaited()
 
 QCoro::Task<void> AvBulkProvisionController::_runSave(std::function<bool()> stillCurrent, int epoch)
 {
-    QPointer<AvBulkProvisionController> self(this);
-    const std::shared_ptr<const ProvisionJob> job = m_job;
+    co_await _saveRecorded(this, m_services.jobs, m_job, std::move(stillCurrent), epoch);
+}
+
+QCoro::Task<std::optional<QString>> AvBulkProvisionController::_saveRecorded(QPointer<AvBulkProvisionController> self,
+                                                                           AvBulkProvisionJobStore jobs,
+                                                                           std::shared_ptr<const ProvisionJob> job,
+                                                                           std::function<bool()> stillCurrent, int epoch)
+{
     std::optional<QString> error;
     std::optional<QString> passwordProblem;
     try {
-        co_await m_services.jobs.save(job, std::move(stillCurrent));
+        co_await jobs.save(std::move(job), std::move(stillCurrent));
     } catch (const SwitchPasswordNotKept &e) {
+        // The job is stored; a run has its password in memory and goes on.
         passwordProblem = e.message();
         qWarning().noquote() << QStringLiteral("[provisioning] Saving the job: ") + *passwordProblem;
     } catch (const std::exception &e) {
@@ -282,7 +289,8 @@ QCoro::Task<void> AvBulkProvisionController::_runSave(std::function<bool()> stil
         qWarning().noquote() << QStringLiteral("[provisioning] Saving the job failed: ") + *error;
     }
     if (self)
-        _recordSaveOutcome(epoch, error, passwordProblem);
+        self->_recordSaveOutcome(epoch, error, passwordProblem);
+    co_return error;
 }
 
 void AvBulkProvisionController::_recordSaveOutcome(int epoch, const std::optional<QString> &error,
@@ -440,20 +448,7 @@ QCoro::Task<> AvBulkProvisionController::_saveForRun(QPointer<AvBulkProvisionCon
                                                       int captured, std::shared_ptr<const ProvisionJob> job)
 {
     std::function<bool()> stillCurrent = [epoch, captured] { return *epoch == captured; };
-    std::optional<QString> error;
-    std::optional<QString> passwordProblem;
-    try {
-        co_await jobs.save(std::move(job), std::move(stillCurrent));
-    } catch (const SwitchPasswordNotKept &e) {
-        // The job is stored; the run has its password in memory and goes on.
-        passwordProblem = e.message();
-        qWarning().noquote() << QStringLiteral("[provisioning] Saving the job: ") + *passwordProblem;
-    } catch (const std::exception &e) {
-        error = errorText(e);
-        qWarning().noquote() << QStringLiteral("[provisioning] Saving the job failed: ") + *error;
-    }
-    if (self)
-        self->_recordSaveOutcome(captured, error, passwordProblem);
+    const std::optional<QString> error = co_await _saveRecorded(self, jobs, std::move(job), std::move(stillCurrent), captured);
     if (error)
         throw KelzoException(*error);
 }

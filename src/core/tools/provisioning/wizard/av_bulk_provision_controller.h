@@ -163,6 +163,11 @@ private:
     QCoro::Task<void> _persistJob();
     void _persistJobUnawaited();
     QCoro::Task<void> _runSave(std::function<bool()> stillCurrent, int epoch);
+    // The outcome goes to the wizard while it lives; the error when the job was not written.
+    static QCoro::Task<std::optional<QString>> _saveRecorded(QPointer<AvBulkProvisionController> self,
+                                                             AvBulkProvisionJobStore jobs,
+                                                             std::shared_ptr<const ProvisionJob> job,
+                                                             std::function<bool()> stillCurrent, int epoch);
     // `passwordProblem`: the job was saved, its switch password was not kept.
     void _recordSaveOutcome(int epoch, const std::optional<QString> &error,
                             const std::optional<QString> &passwordProblem = std::nullopt);
