@@ -14,6 +14,7 @@
 #include "core/tools/provisioning/ip_pool_allocator.h"
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_rules.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 
 #include <QPointer>
 #include <algorithm>

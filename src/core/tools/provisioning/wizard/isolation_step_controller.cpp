@@ -7,6 +7,7 @@
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/dry_run_planner.h"
 #include "core/tools/provisioning/switch/switch_session.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "platform/kelzo_exception.h"
 
 #include <QPointer>

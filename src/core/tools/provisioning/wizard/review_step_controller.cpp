@@ -7,6 +7,7 @@
 #include "core/tools/provisioning/dry_run_planner.h"
 #include "core/tools/provisioning/switch/switch_session.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 
 #include <QPointer>
 #include <utility>

@@ -68,7 +68,7 @@ IpPoolSubnetSweepCard::IpPoolSubnetSweepCard(AvBulkProvisionController &controll
     m_resultSlot->setContentsMargins(0, 0, 0, 0);
     m_column->addLayout(m_resultSlot);
 
-    new BenchChangeFollower(m_controller, this, [this] { refresh(); });
+    new BenchChangeFollower(m_controller.sweep(), this, [this] { refresh(); });
     refresh();
 }
 
