@@ -19,4 +19,18 @@ Json decodeCgiData(const QString &body)
     }
 }
 
+QList<Json> cgiRecords(const Json &reply, const char *member)
+{
+    QList<Json> out;
+    if (!reply.is_object())
+        return out;
+    const auto found = reply.find(member);
+    if (found == reply.end() || !found->is_array())
+        return out;
+    for (const Json &element : *found)
+        if (element.is_object())
+            out.append(element);
+    return out;
+}
+
 } // namespace kelzo::fabric

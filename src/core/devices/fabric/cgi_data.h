@@ -6,6 +6,7 @@
 // quoted text).
 #include "core/common/json.h"
 
+#include <QList>
 #include <QString>
 
 namespace kelzo::fabric {
@@ -13,5 +14,8 @@ namespace kelzo::fabric {
 // A blank body is an empty object. Throws KelzoException when the body is
 // not JSON even after the repair.
 Json decodeCgiData(const QString &body);
+// The records of a decoded reply's list `member` ("ports", "vlans", "poe"):
+// its elements that are objects; none when the reply holds no such list.
+QList<Json> cgiRecords(const Json &reply, const char *member);
 
 } // namespace kelzo::fabric

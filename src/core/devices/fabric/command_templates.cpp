@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace kelzo::fabric {
 
@@ -13,6 +14,25 @@ CommandTemplate portCommand(const char *name, QStringList params, const char *qu
 {
     return {QLatin1String(name), std::move(params),
             QStringLiteral("http://%(s)/switch.cgi?cmd=set&target=") + QLatin1String(query)};
+}
+
+constexpr QLatin1String kCommandHostPrefix("http://%(s)");
+
+QString fillCommandTemplate(const QString &templateString, const QStringList &params)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%\\(\\w+\\)"));
+    QString url;
+    qsizetype from = 0;
+    qsizetype next = 0;
+    for (auto it = placeholder.globalMatch(templateString); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (next >= params.size())
+            throw KelzoException(QStringLiteral("Not enough parameters provided for the template string"));
+        url += templateString.mid(from, match.capturedStart() - from);
+        url += params.at(next++);
+        from = match.capturedEnd();
+    }
+    return url + templateString.mid(from);
 }
 
 } // namespace
@@ -54,19 +74,19 @@ QString formatString(const QString &templateString, const QStringList &params)
 {
     qInfo().noquote() << QStringLiteral("formatString: ") + templateString + QStringLiteral(", [")
                              + params.join(QStringLiteral(", ")) + QLatin1Char(']');
-    static const QRegularExpression placeholder(QStringLiteral("%\\(\\w+\\)"));
-    QString url;
-    qsizetype from = 0;
-    qsizetype next = 0;
-    for (auto it = placeholder.globalMatch(templateString); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        if (next >= params.size())
-            throw KelzoException(QStringLiteral("Not enough parameters provided for the template string"));
-        url += templateString.mid(from, match.capturedStart() - from);
-        url += params.at(next++);
-        from = match.capturedEnd();
-    }
-    return url + templateString.mid(from);
+    return fillCommandTemplate(templateString, params);
+}
+
+QString commandPath(const QString &name, const QStringList &params)
+{
+    const std::optional<CommandTemplate> command = commandTemplate(name);
+    if (!command || !command->templateString.startsWith(kCommandHostPrefix))
+        throw KelzoException(QStringLiteral("Unknown switch command: ") + name);
+    QStringList encoded;
+    encoded.reserve(params.size());
+    for (const QString &param : params)
+        encoded << QString::fromLatin1(QUrl::toPercentEncoding(param));
+    return fillCommandTemplate(command->templateString.mid(kCommandHostPrefix.size()), encoded);
 }
 
 } // namespace kelzo::fabric

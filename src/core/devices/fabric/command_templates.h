@@ -26,4 +26,10 @@ std::optional<CommandTemplate> commandTemplate(const QString &name);
 // a placeholder finds none left.
 QString formatString(const QString &templateString, const QStringList &params);
 
+// The request of a named command for a client that holds the switch's
+// address itself: the path and query after "http://%(s)", each parameter
+// percent-encoded so that a name stays one parameter. Throws KelzoException
+// for an unknown command or too few parameters.
+QString commandPath(const QString &name, const QStringList &params);
+
 } // namespace kelzo::fabric

@@ -74,8 +74,8 @@ Json placeholderSwitchBlock()
                         {"currentRxKbps", 0}});
     }
     Json made = block(std::move(records));
-    made["/switch.cgi?cmd=get&target=poe&select=all"] = Json{{"poe", std::move(poe)}};
-    made["/switch.cgi?cmd=get&target=flow&select=all"] = Json{{"flow", std::move(flow)}};
+    made[kPoePath.toStdString()] = Json{{"poe", std::move(poe)}};
+    made[kFlowPath.toStdString()] = Json{{"flow", std::move(flow)}};
     return made;
 }
 

@@ -9,8 +9,12 @@
 
 namespace kelzo::fabric {
 
+// The one CGI of these switches, for texts that name it.
+inline const QString kCgiName = QStringLiteral("switch.cgi");
 inline const QString kPortsPath = QStringLiteral("/switch.cgi?cmd=get&target=ports&select=all");
 inline const QString kVlanPath = QStringLiteral("/switch.cgi?cmd=get&target=vlan&select=all");
+inline const QString kPoePath = QStringLiteral("/switch.cgi?cmd=get&target=poe&select=all");
+inline const QString kFlowPath = QStringLiteral("/switch.cgi?cmd=get&target=flow&select=all");
 
 // Both read paths with empty lists: a switch that was never read.
 Json emptySwitchBlock();

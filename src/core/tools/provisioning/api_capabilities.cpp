@@ -1,5 +1,7 @@
 #include "core/tools/provisioning/api_capabilities.h"
 
+#include "core/devices/fabric/switch_blocks.h"
+
 #include <QHash>
 
 namespace kelzo::provisioning {
@@ -25,8 +27,8 @@ Table switchTable(SwitchModel model)
 {
     switch (model) {
     case SwitchModel::kv735:
-        return {{"connect", {A::availableInApp, "GET switch.cgi?cmd=get&target=ports"}},
-                {"getPortSnapshot", {A::availableInApp, "GET switch.cgi?cmd=get&target=ports|poe|vlan"}},
+        return {{"connect", {A::availableInApp, QStringLiteral("GET ") + fabric::kCgiName + QStringLiteral("?cmd=get&target=ports")}},
+                {"getPortSnapshot", {A::availableInApp, QStringLiteral("GET ") + fabric::kCgiName + QStringLiteral("?cmd=get&target=ports|poe|vlan")}},
                 {"setPortEnabled", {A::availableInApp, "Per-port debug VLAN PVID (3801+N); SSI L2 admin deferred"}},
                 {"disablePorts", {A::availableInApp, "ensureVlan(debugN) + setPortAccessPvid per port"}},
                 {"enablePort", {A::availableInApp, "access PVID management for provision window"}},

@@ -3,6 +3,7 @@
 #include "core/data/device_data.h"
 #include "core/data/device_list_order.h"
 #include "core/data/product_data.h"
+#include "core/devices/fabric/switch_blocks.h"
 #include "core/devices/kv627/family.h"
 #include "core/services/service_provider.h"
 #include "core/tools/network_scanner/device_list_importer.h"
@@ -268,8 +269,8 @@ ProvisionJobDeviceListExporter::Kv735Seed ProvisionJobDeviceListExporter::_build
     for (const Json &v : vlanRows)
         vlanObject["vlans"].push_back(v);
     Json first = Json::object();
-    first["/switch.cgi?cmd=get&target=ports&select=all"] = portsObject;
-    first["/switch.cgi?cmd=get&target=vlan&select=all"] = vlanObject;
+    first[fabric::kPortsPath.toStdString()] = portsObject;
+    first[fabric::kVlanPath.toStdString()] = vlanObject;
     Json save = Json::object();
     save["options"] = options;
     save["1"] = first;

@@ -5,6 +5,8 @@
 #include "core/tools/provisioning/provision_job_device_list_exporter.h"
 #include "core/tools/provisioning/switch/switch_session.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 #include "ui/base/theme.h"
@@ -138,14 +140,14 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
         return {w, [w] { w->refresh(); }};
     });
     setStepBuilder(5, [](AvBulkProvisionController &controller, QWidget *parent) -> StepView {
-        auto *w = new CommitStep(controller, parent);
+        auto *w = new CommitStep(controller.commit(), parent);
         return {w, [w] { w->refresh(); }};
     });
     setPanelBody(AvWizardPanelKind::technicalLog, [c](QWidget *parent) -> QWidget * {
-        return new AvWizardPanelScrollBody(new TechnicalLogPanelBody(*c), QMargins(16, 12, 16, 16), parent);
+        return new AvWizardPanelScrollBody(new TechnicalLogPanelBody(c->commit()), QMargins(16, 12, 16, 16), parent);
     });
     setPanelBody(AvWizardPanelKind::registry, [c](QWidget *parent) -> QWidget * {
-        return new AvWizardPanelScrollBody(new FailedRegistryPanel(*c), QMargins(16, 12, 16, 16), parent);
+        return new AvWizardPanelScrollBody(new FailedRegistryPanel(c->commit()), QMargins(16, 12, 16, 16), parent);
     });
     connect(m_controller.get(), &AvBulkProvisionController::changed, this, &AvBulkProvisionWizardPage::scheduleRebuild);
     connect(&m_panels, &AvWizardPanelController::changed, this, &AvBulkProvisionWizardPage::scheduleRebuild);
@@ -493,11 +495,11 @@ AvBulkProvisionWizardPage::StepView AvBulkProvisionWizardPage::defaultStepView(i
         return {w, [w] { w->refresh(); }};
     }
     case 1: {
-        auto *w = new ProvisionPortsStep(c, parent);
+        auto *w = new ProvisionPortsStep(c.setup(), parent);
         return {w, [w] { w->refresh(); }};
     }
     case 2: {
-        auto *w = new PortPlanStep(c, parent);
+        auto *w = new PortPlanStep(c.setup(), parent);
         return {w, [w] { w->refresh(); }};
     }
     case 3: {

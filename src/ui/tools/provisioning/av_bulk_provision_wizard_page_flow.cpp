@@ -3,6 +3,7 @@
 #include "ui/tools/provisioning/av_bulk_provision_wizard_page.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
@@ -83,7 +84,7 @@ QCoro::Task<void> AvBulkProvisionWizardPage::start(QVariantMap arguments)
         co_return;
     const QString ip = value.toString().trimmed();
     if (!ip.isEmpty())
-        m_controller->setSwitchIp(ip);
+        m_controller->setup().setSwitchIp(ip);
 }
 
 QCoro::Task<bool> AvBulkProvisionWizardPage::askResume()

@@ -1,6 +1,11 @@
 #include "ui/tools/provisioning/av_wizard_run_actions.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
+#include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/tools/provisioning/bench/ip694_queue_channel_dialog.h"
 #include "ui/widgets/detach_shown.h"
 
@@ -9,19 +14,19 @@ namespace kelzo::provisioning {
 AvWizardRunActions AvWizardRunActions::over(AvBulkProvisionController &controller)
 {
     AvWizardRunActions a;
-    a.abortProvisioningAndWait = [&controller] { return controller.abortProvisioningAndWait(); };
-    a.preparePreviewAdvanceTowardVerify = [&controller] { return controller.preparePreviewAdvanceTowardVerify(); };
-    a.shouldConfirmProvisionResults = [&controller] { return controller.shouldConfirmProvisionResults(); };
-    a.provisionResultsSummary = [&controller] { return controller.provisionResultsSummary(); };
-    a.acknowledgeProvisionResults = [&controller] { return controller.acknowledgeProvisionResults(); };
-    a.finishVerifiedJobWithoutCommit = [&controller] { return controller.finishVerifiedJobWithoutCommit(); };
-    a.usesBenchSubnet = [&controller] { return controller.usesBenchAuto(); };
-    a.provisionAdHocDevice = [&controller](DeviceRole role) { return controller.provisionAdHocDevice(role); };
-    a.maybeAutoStartPoolSubnetSweep = [&controller] { controller.maybeAutoStartPoolSubnetSweep(); };
-    a.usesIp694MacBench = [&controller] { return controller.usesIp694MacBench(); };
-    a.ip694ManualChannelQueueLength = [&controller] { return controller.ip694ManualChannelQueueLength(); };
+    a.abortProvisioningAndWait = [&controller] { return controller.run().abortProvisioningAndWait(); };
+    a.preparePreviewAdvanceTowardVerify = [&controller] { return controller.run().preparePreviewAdvanceTowardVerify(); };
+    a.shouldConfirmProvisionResults = [&controller] { return controller.run().shouldConfirmProvisionResults(); };
+    a.provisionResultsSummary = [&controller] { return controller.run().provisionResultsSummary(); };
+    a.acknowledgeProvisionResults = [&controller] { return controller.run().acknowledgeProvisionResults(); };
+    a.finishVerifiedJobWithoutCommit = [&controller] { return controller.commit().finishVerifiedJobWithoutCommit(); };
+    a.usesBenchSubnet = [&controller] { return controller.bench().usesBenchAuto(); };
+    a.provisionAdHocDevice = [&controller](DeviceRole role) { return controller.bench().provisionAdHocDevice(role); };
+    a.maybeAutoStartPoolSubnetSweep = [&controller] { controller.sweep().maybeAutoStartPoolSubnetSweep(); };
+    a.usesIp694MacBench = [&controller] { return controller.bench().usesIp694MacBench(); };
+    a.ip694ManualChannelQueueLength = [&controller] { return controller.ip694Bench().ip694ManualChannelQueueLength(); };
     a.showIp694QueueChannelDialog = [&controller](QWidget *context) {
-        detachShown(context, provisioning::showIp694QueueChannelDialog(context, controller), QStringLiteral("Queueing a channel id"));
+        detachShown(context, provisioning::showIp694QueueChannelDialog(context, controller.ip694Bench()), QStringLiteral("Queueing a channel id"));
     };
     return a;
 }

@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/device_pipeline_panel_body.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/device_journey_tile.h"
 #include "ui/tools/provisioning/device_pipeline_summary.h"
@@ -28,7 +29,7 @@ bool DevicePipelinePanelBody::isActiveTile(const AvBulkProvisionController &cont
 {
     if (sequenceNumbering)
         return journey.stage == DeviceJourneyStage::provisioning;
-    return controller.activePort() == journey.port && controller.isRunning();
+    return controller.run().activePort() == journey.port && controller.isRunning();
 }
 
 QString DevicePipelinePanelBody::emptyHint(const AvBulkProvisionController &controller, bool sequenceNumbering)

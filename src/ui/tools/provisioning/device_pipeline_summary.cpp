@@ -2,6 +2,7 @@
 
 #include "core/tools/provisioning/provisioning_rules.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 
 namespace kelzo::provisioning {
 
@@ -20,7 +21,7 @@ QString activeWorkLabel(const AvBulkProvisionController &c, const QList<DeviceJo
             return QStringLiteral("%1 units active").arg(working.size());
         return QString();
     }
-    std::optional<int> port = c.activePort();
+    std::optional<int> port = c.run().activePort();
     if (!port && !working.isEmpty())
         port = working.first()->port;
     if (port && (c.isRunning() || !working.isEmpty()))

@@ -1,6 +1,10 @@
 #include "ui/tools/provisioning/job_setup_step.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
 #include "ui/tools/provisioning/bench/ip_pool_config_card.h"
@@ -97,7 +101,7 @@ JobSetupStep::JobSetupStep(AvBulkProvisionController &controller, QWidget *paren
     column->addWidget(labelledField(QStringLiteral("Endpoint family (encoder + decoder)"), m_family, this));
     connect(m_family, &QComboBox::activated, this, [this](int index) {
         if (!m_refreshing)
-            m_controller.setEndpointProductLine(EndpointProductLine(m_family->itemData(index, Qt::UserRole).toInt()));
+            m_controller.setup().setEndpointProductLine(EndpointProductLine(m_family->itemData(index, Qt::UserRole).toInt()));
     });
     m_familyNote = note(QString(), this, TextRole::small);
     column->addWidget(m_familyNote);
@@ -105,8 +109,8 @@ JobSetupStep::JobSetupStep(AvBulkProvisionController &controller, QWidget *paren
     m_pools = new AvWizardExpandableSection(QStringLiteral("IP pools"), QStringLiteral("Encoder / decoder assignment ranges"), this);
     m_pools->setObjectName(QStringLiteral("ipPoolsSection"));
     m_poolCard = new IpPoolConfigCard(
-        m_controller.job(), [this](const IpPoolConfig &config) { m_controller.setIpPools(config); },
-        [this] { m_controller.resetIpPoolsToDefaults(); }, false, true, m_pools->body());
+        m_controller.job(), [this](const IpPoolConfig &config) { m_controller.setup().setIpPools(config); },
+        [this] { m_controller.setup().resetIpPoolsToDefaults(); }, false, true, m_pools->body());
     m_pools->bodyLayout()->addWidget(m_poolCard);
     column->addWidget(m_pools);
 
@@ -125,12 +129,12 @@ JobSetupStep::JobSetupStep(AvBulkProvisionController &controller, QWidget *paren
     column->addLayout(segments);
     connect(m_manual, &QPushButton::clicked, this, [this] {
         if (!m_refreshing)
-            m_controller.setPortIsolationMode(PortIsolationMode::manualPhysical);
+            m_controller.isolation().setPortIsolationMode(PortIsolationMode::manualPhysical);
         refresh();
     });
     connect(m_switchControl, &QPushButton::clicked, this, [this] {
         if (!m_refreshing)
-            m_controller.setPortIsolationMode(PortIsolationMode::switchAutomated);
+            m_controller.isolation().setPortIsolationMode(PortIsolationMode::switchAutomated);
         refresh();
     });
     m_modeHint = new ManualIsolationModeHint(this);
@@ -157,13 +161,13 @@ JobSetupStep::JobSetupStep(AvBulkProvisionController &controller, QWidget *paren
                           column, this);
     connect(m_preview, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_refreshing)
-            m_controller.setDryRun(on);
+            m_controller.setup().setDryRun(on);
     });
     m_strict = switchRow(QStringLiteral("Strict mode"), QStringLiteral("Extra settle time and double-checks after each device."),
                          QStringLiteral("strictSwitch"), column, this);
     connect(m_strict, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_refreshing)
-            m_controller.setFastMode(!on);
+            m_controller.setup().setFastMode(!on);
     });
     m_summarySlot = new QVBoxLayout;
     m_summarySlot->setContentsMargins(0, 0, 0, 0);
@@ -197,7 +201,7 @@ QWidget *JobSetupStep::buildSwitchBlock(QWidget *parent)
         if (m_refreshing)
             return;
         const int value = m_model->itemData(index).toInt();
-        m_controller.setSwitchModel(value < 0 ? std::nullopt : std::optional<SwitchModel>(SwitchModel(value)));
+        m_controller.setup().setSwitchModel(value < 0 ? std::nullopt : std::optional<SwitchModel>(SwitchModel(value)));
         refresh();
     });
     m_noModelNote = note(QStringLiteral("Choose KV-735 or KV-736 for automated port isolation."), block);
@@ -209,11 +213,11 @@ QWidget *JobSetupStep::buildSwitchBlock(QWidget *parent)
     m_cannotIsolate = note(QStringLiteral("This switch can’t isolate ports here — use manual cabling."), block, TextRole::error);
     m_cannotIsolate->setObjectName(QStringLiteral("cannotIsolateWarning"));
     column->addWidget(m_cannotIsolate);
-    m_ipField = new SwitchIpField([this](const QString &text) { m_controller.setSwitchIp(text); }, block);
+    m_ipField = new SwitchIpField([this](const QString &text) { m_controller.setup().setSwitchIp(text); }, block);
     column->addWidget(m_ipField);
     m_stopScan = new QPushButton(QStringLiteral("Stop scan"), block);
     m_stopScan->setObjectName(QStringLiteral("stopScanButton"));
-    connect(m_stopScan, &QPushButton::clicked, this, [this] { m_controller.cancelNetworkDiscovery(); });
+    connect(m_stopScan, &QPushButton::clicked, this, [this] { m_controller.setup().cancelNetworkDiscovery(); });
     auto *stopRow = new QHBoxLayout;
     stopRow->addStretch(1);
     stopRow->addWidget(m_stopScan);
@@ -235,8 +239,8 @@ void JobSetupStep::refresh()
     m_switchBlock->setVisible(switchControl);
     m_guide->setVisible(!switchControl);
     m_ip681->setVisible(job.endpointProductLine == EndpointProductLine::kv681);
-    const bool locked = m_controller.isRunning() || m_controller.isBenchProvisioning() ||
-                        m_controller.benchAutoActive() || m_controller.isPoolSweepRunning();
+    const bool locked = m_controller.isRunning() || m_controller.bench().isBenchProvisioning() ||
+                        m_controller.bench().benchAutoActive() || m_controller.sweep().isPoolSweepRunning();
     m_preview->setChecked(job.dryRun);
     m_strict->setChecked(!job.fastMode);
     m_preview->setEnabled(!locked);
@@ -268,28 +272,28 @@ void JobSetupStep::refreshSwitchBlock()
     }
     m_cannotIsolate->setVisible(hasModel && !AvBulkProvisionFeatures::isSwitchPortControlReady(job.switchModel));
     m_ipField->setVisible(hasModel);
-    const bool discovering = m_controller.isDiscovering();
+    const bool discovering = m_controller.setup().isDiscovering();
     m_stopScan->setVisible(hasModel && discovering);
     if (!hasModel)
         return;
     m_ipField->setValue(job.switchIp);
     SwitchIpSuggestionsPanel::Inputs in;
-    in.suggestions = m_controller.scannerSuggestionIps();
+    in.suggestions = m_controller.setup().scannerSuggestionIps();
     in.current = job.switchIp;
-    in.onSelect = [this](const QString &ip) { m_controller.setSwitchIp(ip); };
+    in.onSelect = [this](const QString &ip) { m_controller.setup().setSwitchIp(ip); };
     if (!discovering) {
         in.onDiscover = [this] {
-            detachShown(this, m_controller.runQuickNetworkDiscovery(), QStringLiteral("Quick discovery"));
+            detachShown(this, m_controller.setup().runQuickNetworkDiscovery(), QStringLiteral("Quick discovery"));
         };
         in.onOpenScanner = [this] {
-            detachShown(this, m_controller.openNetworkScanner(), QStringLiteral("Opening the network scanner"));
+            detachShown(this, m_controller.setup().openNetworkScanner(), QStringLiteral("Opening the network scanner"));
         };
     }
     in.discovering = discovering;
-    if (m_controller.discoveryTotal() >= 1)
-        in.progress = std::pair<int, int>(m_controller.discoveryDone(), m_controller.discoveryTotal());
-    in.lastScanLabel = m_controller.scannerSessionLabel();
-    in.status = m_controller.discoveryError() ? m_controller.discoveryError() : m_controller.discoveryMessage();
+    if (m_controller.setup().discoveryTotal() >= 1)
+        in.progress = std::pair<int, int>(m_controller.setup().discoveryDone(), m_controller.setup().discoveryTotal());
+    in.lastScanLabel = m_controller.setup().scannerSessionLabel();
+    in.status = m_controller.setup().discoveryError() ? m_controller.setup().discoveryError() : m_controller.setup().discoveryMessage();
     m_ipField->suggestions()->set(std::move(in));
     if (!m_focusedIp && job.switchIp.isEmpty() && !discovering && isVisible()) {
         m_focusedIp = true;

@@ -2,6 +2,9 @@
 
 #include "core/tools/provisioning/port_provision_script.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "ui/tools/provisioning/av_wizard_redraw_latch.h"
 #include "ui/tools/provisioning/run_card_parts.h"
 #include "ui/widgets/detach_shown.h"
@@ -22,9 +25,9 @@ bool PortIsolationControlsCard::isShownFor(const AvBulkProvisionController &c)
 bool PortIsolationControlsCard::canRestoreAll(const AvBulkProvisionController &c)
 {
     const bool live = !c.job().dryRun;
-    const bool busy = c.isolationBusy() || c.reviewWatchBusy();
-    const bool runBetweenGates = c.isRunning() && !c.awaitingFactoryDetect() && !c.awaitingPortContinue();
-    return live && !busy && !c.reviewWatchPort() && isShownFor(c) && !runBetweenGates;
+    const bool busy = c.isolation().isolationBusy() || c.review().reviewWatchBusy();
+    const bool runBetweenGates = c.isRunning() && !c.run().awaitingFactoryDetect() && !c.run().awaitingPortContinue();
+    return live && !busy && !c.review().reviewWatchPort() && isShownFor(c) && !runBetweenGates;
 }
 
 PortIsolationControlsCard::PortIsolationControlsCard(AvBulkProvisionController &controller, bool compact,
@@ -52,7 +55,7 @@ void PortIsolationControlsCard::refresh()
         return;
     const ProvisionJob &job = c.job();
     const bool live = !job.dryRun;
-    const bool busy = c.isolationBusy() || c.reviewWatchBusy();
+    const bool busy = c.isolation().isolationBusy() || c.review().reviewWatchBusy();
     if (!m_compact)
         m_column->addWidget(runLabel(QStringLiteral("Port isolation"), TextRole::titleMedium, this));
     m_column->addWidget(runLabel(job.dryRun ? QStringLiteral("Preview: Isolate / Open port / Refresh are disabled (no switch ops).")
@@ -64,20 +67,20 @@ void PortIsolationControlsCard::refresh()
     first->setSpacing(8);
     QPushButton *all = runButton(QStringLiteral("Isolate all"), QStringLiteral("link_off"), RunButtonKind::outlined,
                                  QStringLiteral("isolateAll"), this);
-    all->setEnabled(live && c.canUseIsolationControls());
-    connect(all, &QPushButton::clicked, this, [this, cp] { detachShown(this, cp->isolateAll(), QStringLiteral("Isolating all ports")); });
+    all->setEnabled(live && c.isolation().canUseIsolationControls());
+    connect(all, &QPushButton::clicked, this, [this, cp] { detachShown(this, cp->isolation().isolateAll(), QStringLiteral("Isolating all ports")); });
     first->addWidget(all);
     QPushButton *restore = runButton(QStringLiteral("Restore all"), QStringLiteral("link"), RunButtonKind::outlined,
                                      QStringLiteral("restoreAll"), this);
     restore->setEnabled(canRestoreAll(c));
     connect(restore, &QPushButton::clicked, this,
-            [this, cp] { detachShown(this, cp->restoreAllPorts(), QStringLiteral("Restoring all ports")); });
+            [this, cp] { detachShown(this, cp->isolation().restoreAllPorts(), QStringLiteral("Restoring all ports")); });
     first->addWidget(restore);
     QPushButton *refreshButton = runButton(QStringLiteral("Refresh status"), QStringLiteral("refresh"), RunButtonKind::outlined,
                                            QStringLiteral("refreshIsolation"), this);
     refreshButton->setEnabled(live && !busy);
     connect(refreshButton, &QPushButton::clicked, this,
-            [this, cp] { detachShown(this, cp->refreshPortIsolationStatus(), QStringLiteral("Reading the ports")); });
+            [this, cp] { detachShown(this, cp->isolation().refreshPortIsolationStatus(), QStringLiteral("Reading the ports")); });
     first->addWidget(refreshButton);
     first->addStretch(1);
     m_column->addLayout(first);
@@ -91,14 +94,14 @@ void PortIsolationControlsCard::refresh()
         auto *focus = new QComboBox(this);
         focus->setObjectName(QStringLiteral("isolationFocus"));
         for (const PortPlanEntry &p : runPorts)
-            focus->addItem(QStringLiteral("Port %1 · %2").arg(p.port).arg(isolationWord(c.isolationStatusFor(p.port))), p.port);
-        const int shown = c.isolationFocusPort() ? focus->findData(*c.isolationFocusPort()) : -1;
+            focus->addItem(QStringLiteral("Port %1 · %2").arg(p.port).arg(isolationWord(c.isolation().isolationStatusFor(p.port))), p.port);
+        const int shown = c.isolation().isolationFocusPort() ? focus->findData(*c.isolation().isolationFocusPort()) : -1;
         focus->setCurrentIndex(shown >= 0 ? shown : 0);
         focus->setEnabled(!busy);
         connect(focus, &QComboBox::activated, this,
-                [cp, focus](int index) { cp->setIsolationFocusPort(focus->itemData(index).toInt()); });
+                [cp, focus](int index) { cp->isolation().setIsolationFocusPort(focus->itemData(index).toInt()); });
         second->addWidget(focus);
-        QLabel *chip = runChip(isolationWord(c.focusIsolationStatus()), ChipTone::neutral, this);
+        QLabel *chip = runChip(isolationWord(c.isolation().focusIsolationStatus()), ChipTone::neutral, this);
         chip->setObjectName(QStringLiteral("focusIsolationChip"));
         second->addWidget(chip);
         second->addStretch(1);
@@ -108,29 +111,29 @@ void PortIsolationControlsCard::refresh()
         third->setSpacing(8);
         QPushButton *isolate = runButton(QStringLiteral("Isolate"), QStringLiteral("lock"), RunButtonKind::tonal,
                                          QStringLiteral("isolateFocus"), this);
-        isolate->setEnabled(live && c.canUseIsolationControls() && c.isolationFocusPort().has_value());
+        isolate->setEnabled(live && c.isolation().canUseIsolationControls() && c.isolation().isolationFocusPort().has_value());
         connect(isolate, &QPushButton::clicked, this,
-                [this, cp] { detachShown(this, cp->isolateFocusPort(), QStringLiteral("Isolating the port")); });
+                [this, cp] { detachShown(this, cp->isolation().isolateFocusPort(), QStringLiteral("Isolating the port")); });
         third->addWidget(isolate);
         QPushButton *open = runButton(QStringLiteral("Open port"), QStringLiteral("lock_open"), RunButtonKind::filled,
                                       QStringLiteral("openFocus"), this);
-        open->setEnabled(c.canFetchFocusPort());
+        open->setEnabled(c.isolation().canFetchFocusPort());
         connect(open, &QPushButton::clicked, this,
-                [this, cp] { detachShown(this, cp->fetchFocusPort(), QStringLiteral("Opening the port")); });
+                [this, cp] { detachShown(this, cp->isolation().fetchFocusPort(), QStringLiteral("Opening the port")); });
         third->addWidget(open);
-        if (c.manualTargeting() && (c.awaitingFactoryDetect() || c.awaitingPortContinue())) {
+        if (c.run().manualTargeting() && (c.run().awaitingFactoryDetect() || c.run().awaitingPortContinue())) {
             QPushButton *resume = runButton(QStringLiteral("Resume auto"), QStringLiteral("play_arrow"), RunButtonKind::filled,
                                             QStringLiteral("isolationResumeAuto"), this);
             resume->setEnabled(c.isRunning());
             connect(resume, &QPushButton::clicked, this,
-                    [this, cp] { detachShown(this, cp->resumeFactoryDetectAuto(), QStringLiteral("Resuming auto targeting")); });
+                    [this, cp] { detachShown(this, cp->run().resumeFactoryDetectAuto(), QStringLiteral("Resuming auto targeting")); });
             third->addWidget(resume);
         }
         third->addStretch(1);
         m_column->addLayout(third);
     }
-    if (c.isolationMessage()) {
-        QLabel *message = runLabel(*c.isolationMessage(), TextRole::small, this);
+    if (c.isolation().isolationMessage()) {
+        QLabel *message = runLabel(*c.isolation().isolationMessage(), TextRole::small, this);
         message->setObjectName(QStringLiteral("isolationMessage"));
         m_column->addWidget(message);
     }

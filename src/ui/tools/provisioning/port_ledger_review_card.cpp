@@ -2,6 +2,8 @@
 
 #include "core/tools/provisioning/port_provision_script.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
 #include "ui/tools/provisioning/port_record_strip.h"
 #include "ui/tools/provisioning/results/av_ip_link_text.h"
@@ -21,10 +23,10 @@ namespace kelzo::provisioning {
 
 QString PortLedgerReviewCard::headline(const AvBulkProvisionController &c)
 {
-    const std::optional<PortPlanEntry> entry = c.portReviewEntry();
+    const std::optional<PortPlanEntry> entry = c.review().portReviewEntry();
     if (!entry)
         return QString();
-    const std::optional<PortLedgerEntry> ledger = c.portReviewLedger();
+    const std::optional<PortLedgerEntry> ledger = c.review().portReviewLedger();
     std::optional<DeviceRole> role = ledger ? ledger->plannedRole : std::nullopt;
     if (!role && ledger)
         role = ledger->seenRole;
@@ -40,9 +42,9 @@ QString PortLedgerReviewCard::headline(const AvBulkProvisionController &c)
 
 QString PortLedgerReviewCard::stateChip(const AvBulkProvisionController &c)
 {
-    if (c.isReviewWatchingCurrent())
+    if (c.review().isReviewWatchingCurrent())
         return c.job().dryRun ? QStringLiteral("Preview watch") : QStringLiteral("Watching");
-    const std::optional<bool> reachable = c.reviewProbeReachable();
+    const std::optional<bool> reachable = c.review().reviewProbeReachable();
     if (!reachable)
         return QStringLiteral("Review");
     return *reachable ? QStringLiteral("Live") : QStringLiteral("Stale");
@@ -56,13 +58,13 @@ PortLedgerReviewCard::PortLedgerReviewCard(AvBulkProvisionController &controller
     setCard(this);
     AvBulkProvisionController &c = controller;
     AvBulkProvisionController *cp = &controller;
-    const std::optional<PortPlanEntry> entry = c.portReviewEntry();
+    const std::optional<PortPlanEntry> entry = c.review().portReviewEntry();
     if (!entry) {
         hide();
         return;
     }
     const ProvisionJob &job = c.job();
-    const bool watching = c.isReviewWatchingCurrent();
+    const bool watching = c.review().isReviewWatchingCurrent();
     const int port = entry->port;
     ProvisionJob copy = job;
     const QList<PortPlanEntry> runPorts = PortProvisionScript(copy).portsForRun();
@@ -78,13 +80,13 @@ PortLedgerReviewCard::PortLedgerReviewCard(AvBulkProvisionController &controller
     QLabel *state = runChip(stateChip(c), watching ? ChipTone::primary : ChipTone::neutral, this);
     state->setObjectName(QStringLiteral("reviewStateChip"));
     top->addWidget(state);
-    QLabel *isolation = runChip(isolationWord(c.isolationStatusFor(port)), ChipTone::neutral, this);
+    QLabel *isolation = runChip(isolationWord(c.isolation().isolationStatusFor(port)), ChipTone::neutral, this);
     isolation->setObjectName(QStringLiteral("reviewIsolationChip"));
     top->addWidget(isolation);
     column->addLayout(top);
 
     const int done = job.portLedgerDoneInPlanCount();
-    QLabel *position = runLabel(QStringLiteral("Review %1 of %2 · %3/%2 done").arg(c.reviewCursor() + 1).arg(ports).arg(done),
+    QLabel *position = runLabel(QStringLiteral("Review %1 of %2 · %3/%2 done").arg(c.review().reviewCursor() + 1).arg(ports).arg(done),
                                 TextRole::secondary, this);
     position->setObjectName(QStringLiteral("reviewPosition"));
     column->addWidget(position);
@@ -96,32 +98,32 @@ PortLedgerReviewCard::PortLedgerReviewCard(AvBulkProvisionController &controller
         for (const PortPlanEntry &p : runPorts)
             jump->addItem(QStringLiteral("Port %1").arg(p.port), p.port);
         jump->setCurrentIndex(std::max(0, jump->findData(port)));
-        jump->setEnabled(!c.reviewWatchBusy());
-        connect(jump, &QComboBox::activated, this, [cp, jump](int index) { cp->jumpReviewPort(jump->itemData(index).toInt()); });
+        jump->setEnabled(!c.review().reviewWatchBusy());
+        connect(jump, &QComboBox::activated, this, [cp, jump](int index) { cp->review().jumpReviewPort(jump->itemData(index).toInt()); });
         jumpRow->addWidget(jump);
         jumpRow->addStretch(1);
         column->addLayout(jumpRow);
     }
     PortRecordStrip::Inputs strip;
-    strip.entry = c.portReviewLedger();
-    strip.reachable = c.reviewProbeReachable();
+    strip.entry = c.review().portReviewLedger();
+    strip.reachable = c.review().reviewProbeReachable();
     strip.expanded = recordOpen;
     strip.onExpanded = std::move(onRecordOpen);
     column->addWidget(new PortRecordStrip(std::move(strip), this));
-    if (c.reviewWatchMessage()) {
+    if (c.review().reviewWatchMessage()) {
         auto *row = new QHBoxLayout;
         if (watching) {
             auto *spinner = new BusySpinner(this, colorScheme().primary, 2);
             spinner->setFixedSize(14, 14);
             row->addWidget(spinner);
         }
-        auto *message = new AvIpLinkText(*c.reviewWatchMessage(), TextRole::body, this);
+        auto *message = new AvIpLinkText(*c.review().reviewWatchMessage(), TextRole::body, this);
         message->setObjectName(QStringLiteral("reviewWatchMessage"));
         row->addWidget(message, 1);
         column->addLayout(row);
     }
-    if (c.reviewWatchNote()) {
-        auto *noteLine = new AvIpLinkText(*c.reviewWatchNote(), TextRole::note, this);
+    if (c.review().reviewWatchNote()) {
+        auto *noteLine = new AvIpLinkText(*c.review().reviewWatchNote(), TextRole::note, this);
         noteLine->setObjectName(QStringLiteral("reviewWatchNote"));
         column->addWidget(noteLine);
     }
@@ -140,36 +142,36 @@ PortLedgerReviewCard::PortLedgerReviewCard(AvBulkProvisionController &controller
     actions->setSpacings(8, 6);
     QPushButton *prev = runButton(watching ? QStringLiteral("Prev port") : QStringLiteral("Previous"),
                                   QStringLiteral("arrow_back"), RunButtonKind::outlined, QStringLiteral("reviewPrevious"), this);
-    prev->setEnabled(c.portReviewMode() && !c.reviewWatchBusy() && c.reviewCursor() >= 1);
-    connect(prev, &QPushButton::clicked, this, [cp] { cp->previousReviewPort(); });
+    prev->setEnabled(c.review().portReviewMode() && !c.review().reviewWatchBusy() && c.review().reviewCursor() >= 1);
+    connect(prev, &QPushButton::clicked, this, [cp] { cp->review().previousReviewPort(); });
     actions->addWidget(prev);
     QPushButton *next = runButton(watching ? QStringLiteral("Next port") : QStringLiteral("Next"),
                                   QStringLiteral("arrow_forward"), RunButtonKind::tonal, QStringLiteral("reviewNext"), this);
-    next->setEnabled(c.canNextReviewPort());
-    connect(next, &QPushButton::clicked, this, [cp] { cp->nextReviewPort(); });
+    next->setEnabled(c.review().canNextReviewPort());
+    connect(next, &QPushButton::clicked, this, [cp] { cp->review().nextReviewPort(); });
     actions->addWidget(next);
-    if (watching || c.canCloseReviewPortWatch()) {
+    if (watching || c.review().canCloseReviewPortWatch()) {
         QPushButton *close = runButton(QStringLiteral("Close watch"), QStringLiteral("link_off"), RunButtonKind::outlined,
                                        QStringLiteral("reviewCloseWatch"), this);
-        close->setEnabled(c.canCloseReviewPortWatch());
+        close->setEnabled(c.review().canCloseReviewPortWatch());
         connect(close, &QPushButton::clicked, this,
-                [this, cp] { detachShown(this, cp->closeReviewPortWatch(), QStringLiteral("Closing the watch")); });
+                [this, cp] { detachShown(this, cp->review().closeReviewPortWatch(), QStringLiteral("Closing the watch")); });
         actions->addWidget(close);
     } else {
         QPushButton *open = runButton(job.dryRun ? QStringLiteral("Preview watch") : QStringLiteral("Open & watch"),
                                       QStringLiteral("visibility"), RunButtonKind::outlined, QStringLiteral("reviewOpenWatch"),
                                       this);
-        open->setEnabled(c.canOpenReviewPortWatch());
+        open->setEnabled(c.review().canOpenReviewPortWatch());
         connect(open, &QPushButton::clicked, this,
-                [this, cp] { detachShown(this, cp->openReviewPortWatch(), QStringLiteral("Opening the watch")); });
+                [this, cp] { detachShown(this, cp->review().openReviewPortWatch(), QStringLiteral("Opening the watch")); });
         actions->addWidget(open);
     }
     if (!job.dryRun)
         addPortIsolationButtons(actions, c, port, QStringLiteral("review"), this);
     QPushButton *closeReview = runButton(QStringLiteral("Close review"), QString(), RunButtonKind::text,
                                          QStringLiteral("reviewClose"), this);
-    closeReview->setEnabled(!c.reviewWatchBusy());
-    connect(closeReview, &QPushButton::clicked, this, [cp] { cp->exitPortReviewMode(); });
+    closeReview->setEnabled(!c.review().reviewWatchBusy());
+    connect(closeReview, &QPushButton::clicked, this, [cp] { cp->review().exitPortReviewMode(); });
     actions->addWidget(closeReview);
     column->addLayout(actions);
 }

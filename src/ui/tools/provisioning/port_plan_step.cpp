@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/port_plan_step.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/av_wizard_port_grid.h"
@@ -52,8 +52,8 @@ QWidget *legendDot(const QString &text, const QColor &color, QWidget *parent)
 
 } // namespace
 
-PortPlanStep::PortPlanStep(AvBulkProvisionController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller)
+PortPlanStep::PortPlanStep(SetupStepController &setup, QWidget *parent)
+    : QWidget(parent), m_setup(setup)
 {
     setObjectName(QStringLiteral("portPlanStep"));
     auto *column = new QVBoxLayout(this);
@@ -92,7 +92,7 @@ PortPlanStep::PortPlanStep(AvBulkProvisionController &controller, QWidget *paren
     setTransparent(m_scroll);
     column->addWidget(m_scroll, 1);
 
-    connect(m_grid, &AvWizardPortGrid::tapped, this, [this](int port) { m_controller.cyclePortRole(port); });
+    connect(m_grid, &AvWizardPortGrid::tapped, this, [this](int port) { m_setup.cyclePortRole(port); });
     connect(m_grid, &AvWizardPortGrid::longPressed, this, [this](int port) {
         detachShown(this, openLabelDialog(port), QStringLiteral("Labelling a port"));
     });
@@ -137,11 +137,11 @@ void PortPlanStep::buildToolbar()
     };
     const QList<Action> actions{
         {QStringLiteral("allEncoders"), QStringLiteral("upload"), QStringLiteral("All encoders"), QStringLiteral("All encoders"),
-         [this] { m_controller.setAllPortRoles(PortPlanRole::encoder); }},
+         [this] { m_setup.setAllPortRoles(PortPlanRole::encoder); }},
         {QStringLiteral("allDecoders"), QStringLiteral("download"), QStringLiteral("All decoders"), QStringLiteral("All decoders"),
-         [this] { m_controller.setAllPortRoles(PortPlanRole::decoder); }},
+         [this] { m_setup.setAllPortRoles(PortPlanRole::decoder); }},
         {QStringLiteral("clearAll"), QStringLiteral("clear_all"), QStringLiteral("Clear all"), QStringLiteral("Clear"),
-         [this] { m_controller.clearAllNonCriticalPorts(); }},
+         [this] { m_setup.clearAllNonCriticalPorts(); }},
         {QStringLiteral("portRange"), QStringLiteral("linear_scale"), QStringLiteral("Port range"), QStringLiteral("Range…"),
          [this] { detachShown(this, openRangeDialog(), QStringLiteral("Assigning a port range")); }},
     };
@@ -172,7 +172,7 @@ void PortPlanStep::buildToolbar()
 
 void PortPlanStep::refresh()
 {
-    const ProvisionJob &job = m_controller.job();
+    const ProvisionJob &job = m_setup.job();
     const QSize window = AvWizardLayout::windowSize(this);
     const bool compact = AvWizardLayout::useCompactChrome(window);
     if (!m_counts || compact != m_compactActions) {
@@ -209,18 +209,18 @@ void PortPlanStep::refresh()
 QCoro::Task<void> PortPlanStep::openRangeDialog()
 {
     QPointer<PortPlanStep> self(this);
-    auto *dialog = new PortRangeDialog(m_controller.job().portCount, window());
+    auto *dialog = new PortRangeDialog(m_setup.job().portCount, window());
     QPointer<PortRangeDialog> guard(dialog);
     const int answer = co_await execAsync(dialog);
     if (!self || !guard || answer != QDialog::Accepted)
         co_return;
     const PortRangeDialog::Range r = guard->range();
-    m_controller.setPortRangeRole(r.from, r.to, r.role);
+    m_setup.setPortRangeRole(r.from, r.to, r.role);
 }
 
 QCoro::Task<void> PortPlanStep::openLabelDialog(int port)
 {
-    const ProvisionJob &job = m_controller.job();
+    const ProvisionJob &job = m_setup.job();
     if (job.portIsolationMode == PortIsolationMode::switchAutomated && job.criticalPorts.contains(port))
         co_return;
     const PortPlanEntry *entry = nullptr;
@@ -235,7 +235,7 @@ QCoro::Task<void> PortPlanStep::openLabelDialog(int port)
     const int answer = co_await execAsync(dialog);
     if (!self || !guard || answer != QDialog::Accepted)
         co_return;
-    m_controller.setPortInstallerLabel(port, guard->text());
+    m_setup.setPortInstallerLabel(port, guard->text());
 }
 
 } // namespace kelzo::provisioning

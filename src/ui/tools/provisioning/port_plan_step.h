@@ -11,7 +11,7 @@ class QScrollArea;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class SetupStepController;
 class AvWizardPortGrid;
 class JobSummaryStrip;
 
@@ -19,7 +19,7 @@ class PortPlanStep : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PortPlanStep(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+    explicit PortPlanStep(SetupStepController &setup, QWidget *parent = nullptr);
 
     void refresh();
     // 148 below 360 wide, 96 when wide enough and not compact, else 128.
@@ -36,7 +36,7 @@ public:
 private:
     void buildToolbar();
 
-    AvBulkProvisionController &m_controller;
+    SetupStepController &m_setup;
     bool m_compactActions = false;
     JobSummaryStrip *m_strip = nullptr;
     QWidget *m_toolbar = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/provision_ports_step.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/av_wizard_port_grid.h"
@@ -14,8 +14,8 @@
 
 namespace kelzo::provisioning {
 
-ProvisionPortsStep::ProvisionPortsStep(AvBulkProvisionController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller)
+ProvisionPortsStep::ProvisionPortsStep(SetupStepController &setup, QWidget *parent)
+    : QWidget(parent), m_setup(setup)
 {
     setObjectName(QStringLiteral("provisionPortsStep"));
     auto *column = new QVBoxLayout(this);
@@ -44,9 +44,9 @@ ProvisionPortsStep::ProvisionPortsStep(AvBulkProvisionController &controller, QW
         setButtonKind(b, ButtonKind::compact);
         toolbar->addWidget(b);
     }
-    connect(m_all, &QPushButton::clicked, this, [this] { m_controller.selectAllProvisionPorts(); });
-    connect(m_none, &QPushButton::clicked, this, [this] { m_controller.deselectAllProvisionPorts(); });
-    connect(reset, &QPushButton::clicked, this, [this] { m_controller.resetProvisionPortsToDefault(); });
+    connect(m_all, &QPushButton::clicked, this, [this] { m_setup.selectAllProvisionPorts(); });
+    connect(m_none, &QPushButton::clicked, this, [this] { m_setup.deselectAllProvisionPorts(); });
+    connect(reset, &QPushButton::clicked, this, [this] { m_setup.resetProvisionPortsToDefault(); });
     column->addLayout(toolbar);
 
     m_warning = new QLabel(QStringLiteral("No ports left untouched — ensure the PC path stays reachable."), this);
@@ -56,7 +56,7 @@ ProvisionPortsStep::ProvisionPortsStep(AvBulkProvisionController &controller, QW
     column->addWidget(m_warning);
 
     m_grid = new AvWizardPortGrid(this);
-    connect(m_grid, &AvWizardPortGrid::tapped, this, [this](int port) { m_controller.toggleProvisionPort(port); });
+    connect(m_grid, &AvWizardPortGrid::tapped, this, [this](int port) { m_setup.toggleProvisionPort(port); });
     column->addWidget(m_grid);
     m_footer = new QLabel(this);
     m_footer->setObjectName(QStringLiteral("portsFooter"));
@@ -79,7 +79,7 @@ QString ProvisionPortsStep::defaultDescription(int portCount)
 
 void ProvisionPortsStep::refresh()
 {
-    const ProvisionJob &job = m_controller.job();
+    const ProvisionJob &job = m_setup.job();
     m_strip->setJob(job);
     const bool compact = AvWizardLayout::useCompactChrome(AvWizardLayout::windowSize(this));
     m_all->setText(compact ? QStringLiteral("All") : QStringLiteral("Select all"));

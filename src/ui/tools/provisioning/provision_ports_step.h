@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class SetupStepController;
 class AvWizardPortGrid;
 class JobSummaryStrip;
 
@@ -18,7 +18,7 @@ class ProvisionPortsStep : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ProvisionPortsStep(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+    explicit ProvisionPortsStep(SetupStepController &setup, QWidget *parent = nullptr);
 
     void refresh();
     // "default: last 2 (23, 24)", "default: last port (16)".
@@ -30,7 +30,7 @@ public:
     QLabel *footer() const { return m_footer; }
 
 private:
-    AvBulkProvisionController &m_controller;
+    SetupStepController &m_setup;
     JobSummaryStrip *m_strip = nullptr;
     QLabel *m_note = nullptr;
     QLabel *m_title = nullptr;

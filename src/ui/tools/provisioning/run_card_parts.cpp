@@ -1,5 +1,9 @@
 #include "ui/tools/provisioning/run_card_parts.h"
 
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
+
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
 
@@ -137,18 +141,18 @@ void addPortIsolationButtons(QLayout *row, AvBulkProvisionController &controller
     AvBulkProvisionController *c = &controller;
     QPushButton *isolate =
         runButton(QStringLiteral("Isolate"), QStringLiteral("lock"), RunButtonKind::outlined, prefix + QStringLiteral("Isolate"), parent);
-    isolate->setEnabled(c->canUseIsolationControls());
+    isolate->setEnabled(c->isolation().canUseIsolationControls());
     QObject::connect(isolate, &QPushButton::clicked, parent, [parent, c, port] {
-        c->setIsolationFocusPort(port);
-        detachShown(parent, c->isolateFocusPort(), QStringLiteral("Isolating the port"));
+        c->isolation().setIsolationFocusPort(port);
+        detachShown(parent, c->isolation().isolateFocusPort(), QStringLiteral("Isolating the port"));
     });
     row->addWidget(isolate);
     QPushButton *open = runButton(QStringLiteral("Open port"), QStringLiteral("lock_open"), RunButtonKind::tonal,
                                   prefix + QStringLiteral("OpenPort"), parent);
-    open->setEnabled(c->canAttemptFetchPort());
+    open->setEnabled(c->review().canAttemptFetchPort());
     QObject::connect(open, &QPushButton::clicked, parent, [parent, c, port] {
-        c->setIsolationFocusPort(port);
-        detachShown(parent, c->fetchFocusPort(), QStringLiteral("Opening the port"));
+        c->isolation().setIsolationFocusPort(port);
+        detachShown(parent, c->isolation().fetchFocusPort(), QStringLiteral("Opening the port"));
     });
     row->addWidget(open);
 }

@@ -4,7 +4,7 @@
 // with an icon, the words of port and ledger states, and emptying a layout
 // before a card is drawn again from the controller.
 #include "core/tools/provisioning/port_ledger_entry.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "ui/base/theme.h"
 
 #include <QString>
@@ -15,6 +15,8 @@ class QPushButton;
 class QWidget;
 
 namespace kelzo::provisioning {
+
+class AvBulkProvisionController;
 
 enum class RunButtonKind { filled, tonal, outlined, text };
 

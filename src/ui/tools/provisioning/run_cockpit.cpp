@@ -1,6 +1,9 @@
 #include "ui/tools/provisioning/run_cockpit.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/av_wizard_panel_entry_tile.h"
@@ -145,12 +148,12 @@ void RunCockpit::fillTop()
             step->setRecordOpen(open);
     };
     if (m_step.inGateLayout()) {
-        const bool manualWait = c.awaitingManualConnect() && (c.manualConnectPort() || c.manualConnectIsPair());
+        const bool manualWait = c.run().awaitingManualConnect() && (c.run().manualConnectPort() || c.run().manualConnectIsPair());
         QWidget *card = nullptr;
         if (manualWait) {
             if (m_step.hooks().cards.manualGuide)
                 card = m_step.hooks().cards.manualGuide(c, ManualGuideVariant::activePort, m_top);
-        } else if (c.awaitingFactoryDetect() || c.awaitingPortContinue()) {
+        } else if (c.run().awaitingFactoryDetect() || c.run().awaitingPortContinue()) {
             card = new SwitchFactoryDetectCard(c, m_step.recordOpen(), onRecordOpen, m_top);
         } else {
             card = new PortLedgerReviewCard(c, m_step.recordOpen(), onRecordOpen, m_top);
@@ -166,9 +169,9 @@ void RunCockpit::fillTop()
             in.running = c.isRunning();
             in.preview = job.dryRun;
             in.adHoc = m_step.isAdHoc();
-            in.activePort = c.activePort();
-            in.done = c.completedCount();
-            in.total = c.runTotalCount();
+            in.activePort = c.run().activePort();
+            in.done = c.run().completedCount();
+            in.total = c.run().runTotalCount();
             in.shortWindow = AvWizardLayout::windowSize(this).height() < 520;
             card = new RunHeroCard(in, m_top);
         }
@@ -176,7 +179,7 @@ void RunCockpit::fillTop()
             m_topColumn->addWidget(card);
         m_topColumn->addWidget(primaryActions(m_top));
     }
-    if (c.switchLostMessage() && job.portIsolationMode != PortIsolationMode::manualPhysical) {
+    if (c.run().switchLostMessage() && job.portIsolationMode != PortIsolationMode::manualPhysical) {
         auto *banner = new QFrame(m_top);
         banner->setObjectName(QStringLiteral("switchLostBanner"));
         setProblemBanner(banner);
@@ -185,14 +188,14 @@ void RunCockpit::fillTop()
         auto *glyph = new QLabel(banner);
         glyph->setPixmap(materialIconPixmap(QStringLiteral("cloud_off"), 20, colorScheme().error, devicePixelRatioF()));
         row->addWidget(glyph);
-        QLabel *text = runLabel(*c.switchLostMessage(), TextRole::body, banner);
+        QLabel *text = runLabel(*c.run().switchLostMessage(), TextRole::body, banner);
         text->setObjectName(QStringLiteral("switchLostText"));
         row->addWidget(text, 1);
         QPushButton *restore = runButton(QStringLiteral("Restore all"), QString(), RunButtonKind::outlined,
                                          QStringLiteral("switchLostRestoreAll"), banner);
         AvBulkProvisionController *cp = &c;
         connect(restore, &QPushButton::clicked, banner,
-                [banner, cp] { detachShown(banner, cp->restoreAllPorts(), QStringLiteral("Restoring all ports")); });
+                [banner, cp] { detachShown(banner, cp->isolation().restoreAllPorts(), QStringLiteral("Restoring all ports")); });
         row->addWidget(restore);
         m_topColumn->addWidget(banner);
     }
@@ -221,17 +224,17 @@ void RunCockpit::fillList()
         m_listColumn->addWidget(primaryActions(m_listContent));
     if (!bench && !m_step.isAdHoc() && !gate) {
         ProvisionRunPhaseCard::Inputs in;
-        in.completedCount = c.completedCount();
-        in.activePort = c.activePort();
-        in.role = c.activeRole() ? c.activeRole() : c.manualConnectRole();
+        in.completedCount = c.run().completedCount();
+        in.activePort = c.run().activePort();
+        in.role = c.run().activeRole() ? c.run().activeRole() : c.run().manualConnectRole();
         m_listColumn->addWidget(new ProvisionRunPhaseCard(job, in, m_listContent));
     }
     if (m_step.isSwitchReady())
         addTile(m_listColumn, QStringLiteral("isolationTile"), QStringLiteral("link_off"), QStringLiteral("Port isolation"),
                 RunStep::isolationSubtitle(c), int(AvWizardPanelKind::isolation));
     if (bench || manual) {
-        const QString sweep = c.isPoolSweepRunning()        ? QStringLiteral("Scan in progress…")
-                              : !c.poolSweepResult().has_value() ? QStringLiteral("Open to scan / view map")
+        const QString sweep = c.sweep().isPoolSweepRunning()        ? QStringLiteral("Scan in progress…")
+                              : !c.sweep().poolSweepResult().has_value() ? QStringLiteral("Open to scan / view map")
                                                                  : QStringLiteral("Results ready — open for details");
         addTile(m_listColumn, QStringLiteral("subnetTile"), QStringLiteral("radar"),
                 bench ? QStringLiteral("Bench subnet") : QStringLiteral("Subnet sweep"), sweep,
@@ -243,7 +246,7 @@ void RunCockpit::fillList()
         addTile(m_listColumn, QStringLiteral("failedTile"), QStringLiteral("error"), QStringLiteral("Failed devices"),
                 QStringLiteral("Retry / inspect failed devices"), int(AvWizardPanelKind::registry));
     const RunStepCards &cards = m_step.hooks().cards;
-    if (manual && !c.isRunning() && !c.awaitingManualConnect() && !gate && cards.manualGuide)
+    if (manual && !c.isRunning() && !c.run().awaitingManualConnect() && !gate && cards.manualGuide)
         if (QWidget *guide = cards.manualGuide(c, ManualGuideVariant::beforeRun, m_listContent))
             m_listColumn->addWidget(guide);
     if (cards.benchTroubleshooting)

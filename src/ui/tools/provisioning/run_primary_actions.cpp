@@ -2,6 +2,7 @@
 
 #include "core/tools/provisioning/provisioning_rules.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "ui/tools/provisioning/run_card_parts.h"
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/detach_shown.h"
@@ -67,7 +68,7 @@ RunPrimaryActions::RunPrimaryActions(AvBulkProvisionController &controller, Inpu
     stop->setEnabled(running && !stopping);
     AvBulkProvisionController *c = &controller;
     connect(stop, &QPushButton::clicked, this,
-            [this, c] { detachShown(this, c->abortProvisioning(), QStringLiteral("Stopping the run")); });
+            [this, c] { detachShown(this, c->run().abortProvisioning(), QStringLiteral("Stopping the run")); });
     if (stopping) {
         auto *spinner = new BusySpinner(this, colorScheme().onSurfaceVariant, 2);
         spinner->setObjectName(QStringLiteral("stoppingSpinner"));

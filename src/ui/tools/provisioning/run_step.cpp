@@ -4,6 +4,8 @@
 #include "core/tools/provisioning/ip_pool_allocator.h"
 #include "core/tools/provisioning/provisioning_rules.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/av_wizard_panel_host.h"
@@ -73,8 +75,8 @@ bool RunStep::isSwitchReady() const
 bool RunStep::inGateLayout() const
 {
     const AvBulkProvisionController &c = m_controller;
-    const bool manualWait = c.awaitingManualConnect() && (c.manualConnectPort() || c.manualConnectIsPair());
-    return manualWait || c.awaitingFactoryDetect() || c.awaitingPortContinue() || c.showPortReviewCard();
+    const bool manualWait = c.run().awaitingManualConnect() && (c.run().manualConnectPort() || c.run().manualConnectIsPair());
+    return manualWait || c.run().awaitingFactoryDetect() || c.run().awaitingPortContinue() || c.showPortReviewCard();
 }
 
 QList<AvWizardPanelKind> RunStep::offeredKinds() const
@@ -94,7 +96,7 @@ QString RunStep::isolationSubtitle(const AvBulkProvisionController &c)
 {
     int isolated = 0;
     int open = 0;
-    for (PortIsolationUiStatus s : c.isolationStatus()) {
+    for (PortIsolationUiStatus s : c.isolation().isolationStatus()) {
         isolated += s == PortIsolationUiStatus::isolated;
         open += s == PortIsolationUiStatus::open;
     }
@@ -236,7 +238,7 @@ QCoro::Task<void> RunStep::startRun()
     }
     std::optional<QString> failure;
     try {
-        co_await c->startProvisioning();
+        co_await c->run().startProvisioning();
     } catch (const std::exception &e) {
         failure = errorText(e);
     }

@@ -2,6 +2,8 @@
 
 #include "core/tools/provisioning/port_provision_script.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
 #include "ui/tools/provisioning/port_record_strip.h"
 #include "ui/tools/provisioning/results/av_ip_link_text.h"
@@ -20,22 +22,22 @@ namespace kelzo::provisioning {
 
 QString SwitchFactoryDetectCard::headline(const AvBulkProvisionController &c)
 {
-    const int port = c.gatePort().value_or(0);
-    if (c.awaitingPortContinue())
-        return QStringLiteral("Port %1 · %2").arg(port).arg(AvUiLabels::deviceRoleOr(c.gateRole(), QStringLiteral("unit")));
+    const int port = c.run().gatePort().value_or(0);
+    if (c.run().awaitingPortContinue())
+        return QStringLiteral("Port %1 · %2").arg(port).arg(AvUiLabels::deviceRoleOr(c.run().gateRole(), QStringLiteral("unit")));
     return QStringLiteral("Port %1 open · %2")
         .arg(port)
-        .arg(AvUiLabels::deviceRoleOr(c.gateRole(), QStringLiteral("awaiting role")));
+        .arg(AvUiLabels::deviceRoleOr(c.run().gateRole(), QStringLiteral("awaiting role")));
 }
 
 QString SwitchFactoryDetectCard::chipText(const AvBulkProvisionController &c)
 {
-    if (c.manualTargeting())
-        return c.awaitingPortContinue() ? QStringLiteral("Waiting") : QStringLiteral("Manual targeting");
+    if (c.run().manualTargeting())
+        return c.run().awaitingPortContinue() ? QStringLiteral("Waiting") : QStringLiteral("Manual targeting");
     if (c.job().dryRun) {
-        if (const std::optional<int> left = c.previewAutoSecondsRemaining())
+        if (const std::optional<int> left = c.run().previewAutoSecondsRemaining())
             return QStringLiteral("Auto %1s").arg(*left);
-        if (!c.awaitingPortContinue())
+        if (!c.run().awaitingPortContinue())
             return QStringLiteral("Preview");
     }
     return QString();
@@ -49,9 +51,9 @@ SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionController &cont
     setCard(this);
     AvBulkProvisionController &c = controller;
     const ProvisionJob &job = c.job();
-    const int port = c.gatePort().value_or(0);
-    const bool atContinue = c.awaitingPortContinue();
-    const bool gateOpen = c.awaitingFactoryDetect() || atContinue;
+    const int port = c.run().gatePort().value_or(0);
+    const bool atContinue = c.run().awaitingPortContinue();
+    const bool gateOpen = c.run().awaitingFactoryDetect() || atContinue;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
@@ -67,7 +69,7 @@ SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionController &cont
         top->addWidget(label);
     }
     column->addLayout(top);
-    QLabel *stepLine = runLabel(QStringLiteral("Step %1 of %2").arg(c.gateIndex()).arg(c.gateTotal()), TextRole::secondary, this);
+    QLabel *stepLine = runLabel(QStringLiteral("Step %1 of %2").arg(c.run().gateIndex()).arg(c.run().gateTotal()), TextRole::secondary, this);
     stepLine->setObjectName(QStringLiteral("gateStep"));
     column->addWidget(stepLine);
     ProvisionJob copy = job;
@@ -87,25 +89,25 @@ SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionController &cont
     column->addWidget(new PortRecordStrip(std::move(strip), this));
 
     auto *messageRow = new QHBoxLayout;
-    if (c.isRunning() && !atContinue && !c.manualTargeting()) {
+    if (c.isRunning() && !atContinue && !c.run().manualTargeting()) {
         auto *spinner = new BusySpinner(this, colorScheme().primary, 2);
         spinner->setFixedSize(14, 14);
         messageRow->addWidget(spinner);
     }
-    auto *message = new AvIpLinkText(c.gateMessage().value_or(QStringLiteral("Watching factory IPs on port %1…").arg(port)),
+    auto *message = new AvIpLinkText(c.run().gateMessage().value_or(QStringLiteral("Watching factory IPs on port %1…").arg(port)),
                                      TextRole::body, this);
     message->setObjectName(QStringLiteral("gateMessage"));
     messageRow->addWidget(message, 1);
     column->addLayout(messageRow);
-    if (!atContinue && c.gateExpectedIp()) {
-        const QString rest = c.manualTargeting() ? QStringLiteral(" · auto-provisions; Next moves on")
+    if (!atContinue && c.run().gateExpectedIp()) {
+        const QString rest = c.run().manualTargeting() ? QStringLiteral(" · auto-provisions; Next moves on")
                                                  : QStringLiteral(" · Next skips vacant ports");
-        auto *expect = new AvIpLinkText(QStringLiteral("Expect ") + *c.gateExpectedIp() + rest, TextRole::secondary, this);
+        auto *expect = new AvIpLinkText(QStringLiteral("Expect ") + *c.run().gateExpectedIp() + rest, TextRole::secondary, this);
         expect->setObjectName(QStringLiteral("gateExpect"));
         column->addWidget(expect);
     }
-    if (c.gateSightingNote()) {
-        auto *noteLine = new AvIpLinkText(*c.gateSightingNote(), TextRole::note, this);
+    if (c.run().gateSightingNote()) {
+        auto *noteLine = new AvIpLinkText(*c.run().gateSightingNote(), TextRole::note, this);
         noteLine->setObjectName(QStringLiteral("gateSightingNote"));
         column->addWidget(noteLine);
     }
@@ -113,29 +115,29 @@ SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionController &cont
     // The buttons wrap: at the narrowest window a single row is wider than the card.
     auto *actions = new FlowLayout;
     actions->setSpacings(8, 6);
-    QLabel *isolation = runChip(isolationWord(c.isolationStatusFor(port)), ChipTone::neutral, this);
+    QLabel *isolation = runChip(isolationWord(c.isolation().isolationStatusFor(port)), ChipTone::neutral, this);
     isolation->setObjectName(QStringLiteral("gateIsolationChip"));
     actions->addWidget(isolation);
     actions->setAlignment(isolation, Qt::AlignVCenter);
     AvBulkProvisionController *cp = &c;
     QPushButton *prev = runButton(QStringLiteral("Prev port"), QStringLiteral("arrow_back"), RunButtonKind::outlined,
                                   QStringLiteral("gatePrevPort"), this);
-    prev->setEnabled(gateOpen && c.gateIndex() >= 2);
-    connect(prev, &QPushButton::clicked, this, [cp] { cp->previousSwitchPort(); });
+    prev->setEnabled(gateOpen && c.run().gateIndex() >= 2);
+    connect(prev, &QPushButton::clicked, this, [cp] { cp->run().previousSwitchPort(); });
     actions->addWidget(prev);
     QPushButton *next = runButton(QStringLiteral("Next port"), QStringLiteral("arrow_forward"), RunButtonKind::tonal,
                                   QStringLiteral("gateNextPort"), this);
     next->setEnabled(c.isRunning());
-    connect(next, &QPushButton::clicked, this, [cp] { cp->nextSwitchPort(); });
+    connect(next, &QPushButton::clicked, this, [cp] { cp->run().nextSwitchPort(); });
     actions->addWidget(next);
     if (!job.dryRun)
         addPortIsolationButtons(actions, c, port, QStringLiteral("gate"), this);
-    if (c.manualTargeting() && gateOpen) {
+    if (c.run().manualTargeting() && gateOpen) {
         QPushButton *resume = runButton(QStringLiteral("Resume auto"), QStringLiteral("play_arrow"), RunButtonKind::filled,
                                         QStringLiteral("gateResumeAuto"), this);
         resume->setEnabled(c.isRunning());
         connect(resume, &QPushButton::clicked, this,
-                [this, cp] { detachShown(this, cp->resumeFactoryDetectAuto(), QStringLiteral("Resuming auto targeting")); });
+                [this, cp] { detachShown(this, cp->run().resumeFactoryDetectAuto(), QStringLiteral("Resuming auto targeting")); });
         actions->addWidget(resume);
     }
     column->addLayout(actions);

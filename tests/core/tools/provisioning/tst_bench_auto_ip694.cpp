@@ -96,44 +96,44 @@ private Q_SLOTS:
         job.registry = {holding(1, QStringLiteral("2e-a4-7b-01-d5-20-00-00"), ProvisioningStatus::provisioned),
                         holding(2, QStringLiteral("2e-a4-7b-01-d5-21-00-00"), ProvisioningStatus::failed)};
         auto c = benchWith(job);
-        QCOMPARE(c->queueIp694ManualChannel(text), !queued.isEmpty());
-        QCOMPARE(c->ip694QueueError().value_or(QString()), error);
-        QCOMPARE(c->ip694ManualChannelQueue(), queued.isEmpty() ? QStringList() : QStringList{queued});
+        QCOMPARE(c->ip694Bench().queueIp694ManualChannel(text), !queued.isEmpty());
+        QCOMPARE(c->ip694Bench().ip694QueueError().value_or(QString()), error);
+        QCOMPARE(c->ip694Bench().ip694ManualChannelQueue(), queued.isEmpty() ? QStringList() : QStringList{queued});
         if (!queued.isEmpty()) {
             QVERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] Queued manual IP694 channel ") + queued));
             // The same channel a second time is refused.
-            QVERIFY(!c->queueIp694ManualChannel(text));
-            QCOMPARE(*c->ip694QueueError(), QStringLiteral("Channel ") + queued + QStringLiteral(" already queued or provisioned"));
-            c->clearIp694ManualChannelQueue();
-            QCOMPARE(c->ip694ManualChannelQueueLength(), 0);
-            QVERIFY(!c->ip694QueueError());
+            QVERIFY(!c->ip694Bench().queueIp694ManualChannel(text));
+            QCOMPARE(*c->ip694Bench().ip694QueueError(), QStringLiteral("Channel ") + queued + QStringLiteral(" already queued or provisioned"));
+            c->ip694Bench().clearIp694ManualChannelQueue();
+            QCOMPARE(c->ip694Bench().ip694ManualChannelQueueLength(), 0);
+            QVERIFY(!c->ip694Bench().ip694QueueError());
         }
     }
 
     void previewSimulatesOneChannelAfterAnother()
     {
         auto c = benchWith(ip694Job(true));
-        QVERIFY(c->usesIp694MacBench());
-        QVERIFY(!c->startBenchAuto());
+        QVERIFY(c->bench().usesIp694MacBench());
+        QVERIFY(!c->bench().startBenchAuto());
         QTRY_COMPARE(c->job().registry.size(), 1);
-        QTRY_VERIFY(c->benchSettling(DeviceRole::decoder));
+        QTRY_VERIFY(c->bench().benchSettling(DeviceRole::decoder));
         QCOMPARE(c->job().registry.first().assignedMac, std::optional<QString>(QStringLiteral("2e-a4-7b-01-d5-01-00-00")));
         m_fixture->clock().advance(4000);
         QTRY_COMPARE(c->job().registry.size(), 2);
         QCOMPARE(c->job().registry.last().assignedMac, std::optional<QString>(QStringLiteral("2e-a4-7b-01-d5-02-00-00")));
         QCOMPARE(m_scans.scans, 0);
-        c->stopBenchAuto();
-        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        c->bench().stopBenchAuto();
+        QTRY_VERIFY(c->bench().benchBusyRoles().isEmpty());
     }
 
     void stopWhileTheLaneSettlesEndsTheLoop()
     {
         auto c = benchWith(ip694Job(true));
-        QVERIFY(!c->startBenchAuto());
+        QVERIFY(!c->bench().startBenchAuto());
         QCOMPARE(Access::benchLoopsRunning(*c), 1);
-        QTRY_VERIFY(c->benchSettling(DeviceRole::decoder));
-        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
-        c->stopBenchAuto();
+        QTRY_VERIFY(c->bench().benchSettling(DeviceRole::decoder));
+        QTRY_VERIFY(c->bench().benchBusyRoles().isEmpty());
+        c->bench().stopBenchAuto();
         const QList<DeviceRegistryEntry> registry = c->job().registry;
         const QStringList log = c->job().logLines;
         QTRY_COMPARE(Access::benchLoopsRunning(*c), 0);
@@ -143,33 +143,33 @@ private Q_SLOTS:
         QCOMPARE(c->job().registry, registry);
         QCOMPARE(c->job().logLines, log);
         QCOMPARE(m_scans.scans, 0);
-        QCOMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
+        QCOMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::idle);
     }
 
     void noRepliesSaysWhatToCheck()
     {
         auto c = benchWith(ip694Job(false));
-        QVERIFY(!c->startBenchAuto());
-        QTRY_VERIFY(c->benchAutoStatusLine()->startsWith(QStringLiteral("No IP694 scan replies")));
-        c->stopBenchAuto();
+        QVERIFY(!c->bench().startBenchAuto());
+        QTRY_VERIFY(c->bench().benchAutoStatusLine()->startsWith(QStringLiteral("No IP694 scan replies")));
+        c->bench().stopBenchAuto();
     }
 
     void aQueuedChannelTheScanMissesIsStillTaken()
     {
         auto c = benchWith(ip694Job(false));
-        QVERIFY(c->queueIp694ManualChannel(QStringLiteral("2e-a4-7b-01-d5-30-00-00")));
-        QVERIFY(!c->startBenchAuto());
+        QVERIFY(c->ip694Bench().queueIp694ManualChannel(QStringLiteral("2e-a4-7b-01-d5-30-00-00")));
+        QVERIFY(!c->bench().startBenchAuto());
         QTRY_VERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] Using queued channel 2e-a4-7b-01-d5-30-00-00 (scan miss — operator override)")));
-        QCOMPARE(c->ip694ManualChannelQueueLength(), 0);
-        c->stopBenchAuto();
-        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        QCOMPARE(c->ip694Bench().ip694ManualChannelQueueLength(), 0);
+        c->bench().stopBenchAuto();
+        QTRY_VERIFY(c->bench().benchBusyRoles().isEmpty());
     }
 
     void aQueuedChannelProvisionedMeanwhileIsSkipped()
     {
         auto c = benchWith(ip694Job(false));
         const QString id = QStringLiteral("2e-a4-7b-01-d5-31-00-00");
-        QVERIFY(c->queueIp694ManualChannel(id));
+        QVERIFY(c->ip694Bench().queueIp694ManualChannel(id));
         // The scan-driven pass got to the same unit first.
         Access::job(*c).registry = {holding(1, id, ProvisioningStatus::provisioned)};
         ip694::Ip694ScanCandidate seen;
@@ -177,12 +177,12 @@ private Q_SLOTS:
         seen.address = QStringLiteral("10.8.1.1");
         seen.deviceType = 24;
         m_scans.replies = {seen};
-        QVERIFY(!c->startBenchAuto());
+        QVERIFY(!c->bench().startBenchAuto());
         QTRY_VERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] Queued channel ") + id + QStringLiteral(" already provisioned — skipped")));
-        QTRY_COMPARE(*c->benchAutoStatusLine(), QStringLiteral("No new unused decoder channels at 192.168.0.200 — waiting…"));
+        QTRY_COMPARE(*c->bench().benchAutoStatusLine(), QStringLiteral("No new unused decoder channels at 192.168.0.200 — waiting…"));
         QCOMPARE(c->job().registry.size(), 1);
-        QCOMPARE(c->benchDeviceIndexSeq(), 0);
-        c->stopBenchAuto();
+        QCOMPARE(c->bench().benchDeviceIndexSeq(), 0);
+        c->bench().stopBenchAuto();
     }
 };
 

@@ -70,8 +70,8 @@ QStringList *watchStatusLines(AvBulkProvisionController &c)
 {
     auto *lines = new QStringList;
     QObject::connect(&c, &AvBulkProvisionController::changed, &c, [lines, &c] {
-        if (c.benchAutoStatusLine() && (lines->isEmpty() || lines->last() != *c.benchAutoStatusLine()))
-            lines->append(*c.benchAutoStatusLine());
+        if (c.bench().benchAutoStatusLine() && (lines->isEmpty() || lines->last() != *c.bench().benchAutoStatusLine()))
+            lines->append(*c.bench().benchAutoStatusLine());
     });
     QObject::connect(&c, &QObject::destroyed, &c, [lines] { delete lines; });
     return lines;
@@ -126,10 +126,10 @@ private:
     // Stops bench auto and lets every read and lane end before the fakes go.
     void stop(AvBulkProvisionController &c)
     {
-        c.stopBenchAuto();
+        c.bench().stopBenchAuto();
         m_reads.hold = false;
         m_reads.latch->release();
-        QTRY_VERIFY(c.benchBusyRoles().isEmpty());
+        QTRY_VERIFY(c.bench().benchBusyRoles().isEmpty());
     }
 
 private Q_SLOTS:
@@ -145,26 +145,26 @@ private Q_SLOTS:
     {
         auto c = benchWith(test::switchIsolatedJob(QStringLiteral("s"), SwitchModel::kv735, 6, {5, 6},
                                                    QStringLiteral("10.0.0.9")));
-        QVERIFY(!c->usesBenchAuto());
-        QVERIFY(!c->startBenchAuto());
-        QVERIFY(!c->benchAutoActive());
-        QCOMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
-        QVERIFY(!c->benchAutoStatusLine());
+        QVERIFY(!c->bench().usesBenchAuto());
+        QVERIFY(!c->bench().startBenchAuto());
+        QVERIFY(!c->bench().benchAutoActive());
+        QCOMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::idle);
+        QVERIFY(!c->bench().benchAutoStatusLine());
     }
 
     void bothLanesProvisionConfirmSettleAndTakeTheNextPair()
     {
         auto c = benchWith(benchJob(false, false));
-        QVERIFY(c->usesAdHocPairProvisioning());
+        QVERIFY(c->bench().usesAdHocPairProvisioning());
         QStringList *lines = watchStatusLines(*c);
         putUnits(QStringLiteral("00:11:22:33:44:01"), QStringLiteral("00:11:22:33:44:02"));
-        QVERIFY(!c->startBenchAuto());
+        QVERIFY(!c->bench().startBenchAuto());
         QCOMPARE(lines->first(), QStringLiteral("Watching ") + factoryIp(DeviceRole::encoder) + QStringLiteral(" / ") +
                                      factoryIp(DeviceRole::decoder));
         QVERIFY(lines->contains(QStringLiteral("Encoder provisioning… · Decoder provisioning…")));
 
         // Both lanes provision in the same pass and then wait at the new addresses.
-        QTRY_VERIFY(c->benchCooling(DeviceRole::encoder) && c->benchCooling(DeviceRole::decoder));
+        QTRY_VERIFY(c->bench().benchCooling(DeviceRole::encoder) && c->bench().benchCooling(DeviceRole::decoder));
         const ProvisionJob &job = c->job();
         QCOMPARE(job.registry.size(), 2);
         const DeviceRegistryEntry encoder = *entryOf(job, DeviceRole::encoder);
@@ -172,15 +172,15 @@ private Q_SLOTS:
         QCOMPARE(encoder.port, 1);
         QCOMPARE(decoder.port, 2);
         QCOMPARE(encoder.status, ProvisioningStatus::provisioned);
-        QCOMPARE(c->benchAwaitedIp(DeviceRole::encoder), encoder.assignedIp);
-        QCOMPARE(c->benchAutoPhase(), BenchAutoPhase::waitingForSwap);
+        QCOMPARE(c->bench().benchAwaitedIp(DeviceRole::encoder), encoder.assignedIp);
+        QCOMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::waitingForSwap);
 
         // The units restart at their new addresses; the MACs match without separators or case.
         takeUnits();
         m_reads.rewriteMac = [](const QString &mac) { return mac.toUpper().replace(u':', u'-'); };
         m_reads.live = {*encoder.assignedIp, *decoder.assignedIp};
-        QTRY_VERIFY(!c->benchCooling(DeviceRole::encoder) && !c->benchCooling(DeviceRole::decoder));
-        QVERIFY(c->benchSettling(DeviceRole::encoder) && c->benchSettling(DeviceRole::decoder));
+        QTRY_VERIFY(!c->bench().benchCooling(DeviceRole::encoder) && !c->bench().benchCooling(DeviceRole::decoder));
+        QVERIFY(c->bench().benchSettling(DeviceRole::encoder) && c->bench().benchSettling(DeviceRole::decoder));
         QVERIFY(lines->contains(QStringLiteral("Live at ") + *encoder.assignedIp + QStringLiteral(" — settling…")));
         QVERIFY(lines->contains(QStringLiteral("Live at ") + *decoder.assignedIp + QStringLiteral(" — settling…")));
 
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QTRY_COMPARE(job.registry.size(), 4);
         QCOMPARE(entryOf(job, DeviceRole::encoder)->port + entryOf(job, DeviceRole::decoder)->port, 3 + 4);
         stop(*c);
-        QCOMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
+        QCOMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::idle);
     }
 
     void fastModeSettlesWithoutReads()
@@ -198,11 +198,11 @@ private Q_SLOTS:
         auto c = benchWith(benchJob(false, true));
         QStringList *lines = watchStatusLines(*c);
         m_fixture->bench().encoder = BenchFactorySettings{factoryIp(DeviceRole::encoder), QStringLiteral("00:11:22:33:44:01")};
-        QVERIFY(!c->startBenchAuto());
-        QTRY_VERIFY(c->benchSettling(DeviceRole::encoder));
+        QVERIFY(!c->bench().startBenchAuto());
+        QTRY_VERIFY(c->bench().benchSettling(DeviceRole::encoder));
         const DeviceRegistryEntry encoder = *entryOf(c->job(), DeviceRole::encoder);
         QVERIFY(lines->contains(QStringLiteral("Applied ") + *encoder.assignedIp + QStringLiteral(" — settling…")));
-        QTRY_COMPARE(*c->benchAutoStatusLine(), QStringLiteral("Encoder settling…"));
+        QTRY_COMPARE(*c->bench().benchAutoStatusLine(), QStringLiteral("Encoder settling…"));
         QCOMPARE(m_reads.reads, 0);
         // A unit still at the factory address is not taken while its lane settles.
         QCOMPARE(c->job().registry.size(), 1);
@@ -231,24 +231,24 @@ private Q_SLOTS:
             m_reads.rewriteMac = [](const QString &) { return QString(); };
         else if (answer == QStringLiteral("other"))
             m_reads.rewriteMac = [](const QString &) { return QStringLiteral("de:ad:be:ef:00:01"); };
-        QVERIFY(!c->startBenchAuto());
-        QTRY_VERIFY(c->benchCooling(DeviceRole::encoder));
+        QVERIFY(!c->bench().startBenchAuto());
+        QTRY_VERIFY(c->bench().benchCooling(DeviceRole::encoder));
         const QString ip = *entryOf(c->job(), DeviceRole::encoder)->assignedIp;
         m_fixture->bench().encoder.reset();
         if (answer != QStringLiteral("silent"))
             m_reads.live = {ip};
         if (confirmed) {
-            QTRY_VERIFY(c->benchSettling(DeviceRole::encoder));
+            QTRY_VERIFY(c->bench().benchSettling(DeviceRole::encoder));
             QVERIFY(lines->contains(QStringLiteral("Live at ") + ip + QStringLiteral(" — settling…")));
             stop(*c);
             return;
         }
         const QString message = QStringLiteral("Unit silent at new IP (") + ip + QStringLiteral(")");
-        QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::error);
+        QTRY_COMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::error);
         QCOMPARE(m_reads.reads, 12);
-        QCOMPARE(c->benchAutoError(), std::optional<QString>(message));
-        QVERIFY(!c->benchAutoActive());
-        QVERIFY(!c->benchCooling(DeviceRole::encoder));
+        QCOMPARE(c->bench().benchAutoError(), std::optional<QString>(message));
+        QVERIFY(!c->bench().benchAutoActive());
+        QVERIFY(!c->bench().benchCooling(DeviceRole::encoder));
         const DeviceRegistryEntry failed = *entryOf(c->job(), DeviceRole::encoder);
         QCOMPARE(failed.status, ProvisioningStatus::failed);
         QCOMPARE(failed.lastError, std::optional<QString>(message));
@@ -273,10 +273,10 @@ private Q_SLOTS:
         auto c = benchWith(benchJob(false, true));
         // No MAC at the factory address: the lane reads it first, and that read fails.
         m_fixture->bench().encoder = BenchFactorySettings{factoryIp(DeviceRole::encoder), QString()};
-        QVERIFY(!c->startBenchAuto());
-        QTRY_VERIFY(!c->benchAutoActive());
-        QTRY_COMPARE(c->benchAutoPhase(), phase);
-        QCOMPARE(c->benchAutoError(), std::optional<QString>(QStringLiteral("Encoder: ") + error));
+        QVERIFY(!c->bench().startBenchAuto());
+        QTRY_VERIFY(!c->bench().benchAutoActive());
+        QTRY_COMPARE(c->bench().benchAutoPhase(), phase);
+        QCOMPARE(c->bench().benchAutoError(), std::optional<QString>(QStringLiteral("Encoder: ") + error));
         QVERIFY(c->job().registry.isEmpty());
         QVERIFY(!c->job().verificationPassed);
     }
@@ -288,14 +288,14 @@ private Q_SLOTS:
         };
         auto c = benchWith(benchJob(false, true));
         m_fixture->bench().decoder = BenchFactorySettings{factoryIp(DeviceRole::decoder), QString()};
-        QVERIFY(!c->startBenchAuto());
-        QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::error);
-        QCOMPARE(*c->benchAutoError(),
+        QVERIFY(!c->bench().startBenchAuto());
+        QTRY_COMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::error);
+        QCOMPARE(*c->bench().benchAutoError(),
                  QStringLiteral("Decoder: detected at ") + factoryIp(DeviceRole::decoder) + QStringLiteral(" but could not read MAC"));
         // Clearing the error leaves bench auto off; resuming starts it again.
-        c->clearBenchAutoError();
-        QCOMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
-        QVERIFY(!c->benchAutoError());
+        c->bench().clearBenchAutoError();
+        QCOMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::idle);
+        QVERIFY(!c->bench().benchAutoError());
         m_enrich = nullptr;
     }
 
@@ -304,14 +304,14 @@ private Q_SLOTS:
         auto c = benchWith(benchJob(false, true));
         m_fixture->saveHold().on = true;
         m_fixture->bench().encoder = BenchFactorySettings{factoryIp(DeviceRole::encoder), QStringLiteral("00:11:22:33:44:01")};
-        QVERIFY(!c->startBenchAuto());
-        QTRY_VERIFY(c->benchBusyRoles().contains(DeviceRole::encoder));
-        c->stopBenchAuto();
-        QCOMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
+        QVERIFY(!c->bench().startBenchAuto());
+        QTRY_VERIFY(c->bench().benchBusyRoles().contains(DeviceRole::encoder));
+        c->bench().stopBenchAuto();
+        QCOMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::idle);
         m_fixture->saveHold().release();
         // The lane's outcome still counts: a failure pauses, a success settles.
-        QTRY_VERIFY(c->benchAutoPhase() == BenchAutoPhase::error || c->benchSettling(DeviceRole::encoder));
-        QTRY_VERIFY(!c->isBenchProvisioning() || c->benchAutoPhase() == BenchAutoPhase::error);
+        QTRY_VERIFY(c->bench().benchAutoPhase() == BenchAutoPhase::error || c->bench().benchSettling(DeviceRole::encoder));
+        QTRY_VERIFY(!c->bench().isBenchProvisioning() || c->bench().benchAutoPhase() == BenchAutoPhase::error);
     }
 
     void stopWhileBothLanesSleep_data()
@@ -325,21 +325,21 @@ private Q_SLOTS:
         QFETCH(bool, preview);
         auto c = benchWith(benchJob(preview, true));
         putUnits(QStringLiteral("00:11:22:33:44:01"), QStringLiteral("00:11:22:33:44:02"));
-        QVERIFY(!c->startBenchAuto());
+        QVERIFY(!c->bench().startBenchAuto());
         QCOMPARE(Access::benchLoopsRunning(*c), 1);
-        QTRY_VERIFY(c->benchSettling(DeviceRole::encoder) && c->benchSettling(DeviceRole::decoder));
-        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        QTRY_VERIFY(c->bench().benchSettling(DeviceRole::encoder) && c->bench().benchSettling(DeviceRole::decoder));
+        QTRY_VERIFY(c->bench().benchBusyRoles().isEmpty());
         QCOMPARE(c->job().registry.size(), 2);
         // The loop goes on passing while both lanes sleep.
         if (preview) {
-            QTRY_COMPARE(c->benchAutoStatusLine(), std::optional<QString>(QStringLiteral("Preview: watching…")));
+            QTRY_COMPARE(c->bench().benchAutoStatusLine(), std::optional<QString>(QStringLiteral("Preview: watching…")));
             QCOMPARE(m_fixture->bench().probes, 0);
         } else {
             const int probes = m_fixture->bench().probes;
             QTRY_VERIFY(m_fixture->bench().probes > probes);
         }
 
-        c->stopBenchAuto();
+        c->bench().stopBenchAuto();
         const QList<DeviceRegistryEntry> registry = c->job().registry;
         const QStringList log = c->job().logLines;
         const int reserved = Access::benchDeviceNumberReserved(*c);
@@ -348,7 +348,7 @@ private Q_SLOTS:
         QTRY_COMPARE(Access::benchLoopsRunning(*c), 0);
         // With the settle over, a loop still running would take the waiting pair.
         m_fixture->clock().advance(4000);
-        QVERIFY(!c->benchSettling(DeviceRole::encoder) && !c->benchSettling(DeviceRole::decoder));
+        QVERIFY(!c->bench().benchSettling(DeviceRole::encoder) && !c->bench().benchSettling(DeviceRole::decoder));
         QCoreApplication::processEvents();
         QCOMPARE(Access::benchLoopsRunning(*c), 0);
         QCOMPARE(c->job().registry, registry);
@@ -356,9 +356,9 @@ private Q_SLOTS:
         QCOMPARE(Access::benchDeviceNumberReserved(*c), reserved);
         QCOMPARE(m_fixture->bench().probes, probes);
         QCOMPARE(m_fixture->units().made, made);
-        QVERIFY(!c->benchAutoActive());
-        QCOMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
-        QVERIFY(c->benchBusyRoles().isEmpty());
+        QVERIFY(!c->bench().benchAutoActive());
+        QCOMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::idle);
+        QVERIFY(c->bench().benchBusyRoles().isEmpty());
     }
 
     void failedEntriesOfTheRoleAreClearedBeforeTheNextUnit()
@@ -369,8 +369,8 @@ private Q_SLOTS:
                         test::registryEntry(3, DeviceRole::decoder, ProvisioningStatus::failed, QStringLiteral("10.8.1.60"))};
         auto c = benchWith(job);
         m_fixture->bench().encoder = BenchFactorySettings{factoryIp(DeviceRole::encoder), QStringLiteral("00:11:22:33:44:01")};
-        QVERIFY(!c->startBenchAuto());
-        QTRY_VERIFY(c->benchSettling(DeviceRole::encoder));
+        QVERIFY(!c->bench().startBenchAuto());
+        QTRY_VERIFY(c->bench().benchSettling(DeviceRole::encoder));
         QVERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] Cleared 2 failed Encoder device(s) before retry")));
         QVERIFY(c->job().reclaimablePoolIps.contains(QStringLiteral("10.8.0.60")));
         QVERIFY(c->job().reclaimablePoolIps.contains(QStringLiteral("10.8.0.61")));
@@ -394,26 +394,26 @@ private Q_SLOTS:
         auto c = benchWith(benchJob(false, false));
         m_reads.hold = true;
         m_fixture->bench().encoder = BenchFactorySettings{factoryIp(DeviceRole::encoder), QStringLiteral("00:11:22:33:44:01")};
-        QVERIFY(!c->startBenchAuto());
-        QTRY_VERIFY(c->benchCooling(DeviceRole::encoder));
+        QVERIFY(!c->bench().startBenchAuto());
+        QTRY_VERIFY(c->bench().benchCooling(DeviceRole::encoder));
         QTRY_COMPARE(m_reads.reads, 1);
         // The card and the bench map see the lane waiting at its new address.
         const QString ip = *entryOf(c->job(), DeviceRole::encoder)->assignedIp;
         QVERIFY(BenchRoleTrackUi::showTracks(*c));
         const BenchRoleTrackView track = BenchRoleTrackUi::forRole(*c, factoryIp(DeviceRole::encoder), DeviceRole::encoder);
         QCOMPARE(track.phase, BenchRoleTrackPhase::cooling);
-        QCOMPARE(track.statusLabel(c->benchAutoPhase()), QStringLiteral("→ ") + ip + QStringLiteral(" · waiting at new IP"));
+        QCOMPARE(track.statusLabel(c->bench().benchAutoPhase()), QStringLiteral("→ ") + ip + QStringLiteral(" · waiting at new IP"));
         QCOMPARE(BenchRoleTrackUi::forRole(*c, factoryIp(DeviceRole::decoder), DeviceRole::decoder).phase,
                  BenchRoleTrackPhase::listening);
-        const BenchLiveContext live = c->benchLiveContext();
+        const BenchLiveContext live = c->bench().benchLiveContext();
         QVERIFY(live.encoderCooling);
         QCOMPARE(live.pendingEncoderIp, std::optional<QString>(ip));
         QCOMPARE(live.phase, BenchAutoPhase::waitingForSwap);
         m_fixture->clock().advance(waited_ms);
-        QCOMPARE(c->benchStallLooksStuck(), stuck);
-        QCOMPARE(c->benchStallHint().has_value(), stuck);
+        QCOMPARE(c->bench().benchStallLooksStuck(), stuck);
+        QCOMPARE(c->bench().benchStallHint().has_value(), stuck);
         if (stuck)
-            QTRY_VERIFY(c->benchAutoStatusLine()->endsWith(QStringLiteral(" — Still waiting — Resume only if stuck")));
+            QTRY_VERIFY(c->bench().benchAutoStatusLine()->endsWith(QStringLiteral(" — Still waiting — Resume only if stuck")));
         stop(*c);
     }
 
@@ -456,13 +456,13 @@ private Q_SLOTS:
     {
         auto c = benchWith(benchJob(false, false));
         putUnits(QStringLiteral("00:11:22:33:44:01"), QStringLiteral("00:11:22:33:44:02"));
-        QVERIFY(!c->startBenchAuto());
+        QVERIFY(!c->bench().startBenchAuto());
         QTRY_COMPARE(c->job().registry.size(), 2);
-        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        QTRY_VERIFY(c->bench().benchBusyRoles().isEmpty());
         // An operator's provision while the lanes wait at the new addresses takes the third number.
-        c->stopBenchAuto();
+        c->bench().stopBenchAuto();
         m_fixture->bench().decoder = BenchFactorySettings{factoryIp(DeviceRole::decoder), QStringLiteral("00:11:22:33:44:05")};
-        waitTask(c->provisionAdHocDevice(DeviceRole::decoder));
+        waitTask(c->bench().provisionAdHocDevice(DeviceRole::decoder));
         QCOMPARE(c->job().registry.size(), 3);
         QCOMPARE(c->job().registry.last().port, 3);
         QCOMPARE(c->job().registry.last().role, DeviceRole::decoder);
@@ -472,7 +472,7 @@ private Q_SLOTS:
     void manualProvisionWithoutAUnitOnlyLogs()
     {
         auto c = benchWith(benchJob(false, true));
-        waitTask(c->provisionAdHocDevice(DeviceRole::decoder));
+        waitTask(c->bench().provisionAdHocDevice(DeviceRole::decoder));
         QVERIFY(c->job().registry.isEmpty());
         QVERIFY(c->job().logLines.last().endsWith(QStringLiteral("[manual] No Decoder at ") + factoryIp(DeviceRole::decoder) +
                                                   QStringLiteral(" — check PC subnet and cable")));
@@ -486,7 +486,7 @@ private Q_SLOTS:
                         test::registryEntry(2, DeviceRole::decoder, ProvisioningStatus::provisioned, QStringLiteral("10.8.1.10")),
                         test::registryEntry(5, DeviceRole::decoder, ProvisioningStatus::provisioned, QStringLiteral("10.8.1.11"))};
         auto c = benchWith(job);
-        waitTask(c->provisionAdHocDevice(DeviceRole::encoder));
+        waitTask(c->bench().provisionAdHocDevice(DeviceRole::encoder));
         QCOMPARE(c->job().registry.last().port, 6);
     }
 
@@ -495,14 +495,14 @@ private Q_SLOTS:
         auto c = benchWith(benchJob(false, true));
         m_fixture->saveHold().on = true;
         m_fixture->bench().encoder = BenchFactorySettings{factoryIp(DeviceRole::encoder), QStringLiteral("00:11:22:33:44:01")};
-        QVERIFY(!c->startBenchAuto());
-        QTRY_VERIFY(c->isBenchProvisioning());
+        QVERIFY(!c->bench().startBenchAuto());
+        QTRY_VERIFY(c->bench().isBenchProvisioning());
         const int made = m_fixture->units().made;
-        waitTask(c->provisionAdHocDevice(DeviceRole::decoder));
+        waitTask(c->bench().provisionAdHocDevice(DeviceRole::decoder));
         QCOMPARE(m_fixture->units().made, made);
         QVERIFY(!c->isRunning());
         m_fixture->saveHold().release();
-        QTRY_VERIFY(!c->isBenchProvisioning());
+        QTRY_VERIFY(!c->bench().isBenchProvisioning());
         stop(*c);
     }
 };

@@ -18,6 +18,10 @@
 #include "core/tools/provisioning/endpoints/av_endpoint_provisioner_627628.h"
 #include "core/tools/provisioning/endpoints/av_endpoint_provisioner_ip694.h"
 #include "core/tools/provisioning/wizard_test_access.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
+#include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "peers/kv627/fake_ip687_unit.h"
 #include "peers/kv627/fake_kv627_units.h"
 #include "platform/linux_services.h"
@@ -297,20 +301,20 @@ private Q_SLOTS:
         AvBulkProvisionController *raw = c.get();
         connect(raw, &AvBulkProvisionController::changed, this, [raw, &awaited] {
             for (const DeviceRole role : {DeviceRole::encoder, DeviceRole::decoder})
-                if (raw->benchAwaitedIp(role))
-                    awaited << *raw->benchAwaitedIp(role);
+                if (raw->bench().benchAwaitedIp(role))
+                    awaited << *raw->bench().benchAwaitedIp(role);
         });
-        QVERIFY(!c->startBenchAuto());
+        QVERIFY(!c->bench().startBenchAuto());
 
         // Both lanes post their unit before either unit answers at its new address.
         QTRY_VERIFY_WITH_TIMEOUT(lanForms(*m_encoderUnit).size() == 1 && lanForms(*m_decoderUnit).size() == 1, kBenchWait_ms);
-        QCOMPARE(c->benchBusyRoles(), (QSet<DeviceRole>{DeviceRole::encoder, DeviceRole::decoder}));
+        QCOMPARE(c->bench().benchBusyRoles(), (QSet<DeviceRole>{DeviceRole::encoder, DeviceRole::decoder}));
         QVERIFY(move(*m_encoderUnit, 0));
         QVERIFY(move(*m_decoderUnit, 0));
-        QTRY_VERIFY_WITH_TIMEOUT(provisionedCount(c->job()) == 2 && !c->benchCooling(DeviceRole::encoder) &&
-                                     !c->benchCooling(DeviceRole::decoder) && c->benchBusyRoles().isEmpty(),
+        QTRY_VERIFY_WITH_TIMEOUT(provisionedCount(c->job()) == 2 && !c->bench().benchCooling(DeviceRole::encoder) &&
+                                     !c->bench().benchCooling(DeviceRole::decoder) && c->bench().benchBusyRoles().isEmpty(),
                                  kBenchWait_ms);
-        QVERIFY(!c->benchAutoError());
+        QVERIFY(!c->bench().benchAutoError());
         QCOMPARE(awaited, (QSet<QString>{QStringLiteral("192.168.168.60"), QStringLiteral("192.168.168.70")}));
         // Each was read at its new address with the MAC it was given.
         for (const test::FakeIp687Unit &unit : m_moved)
@@ -324,31 +328,31 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(lanForms(*m_encoderUnit).size() == 2 && lanForms(*m_decoderUnit).size() == 2, kBenchWait_ms);
         QVERIFY(move(*m_encoderUnit, 1));
         QVERIFY(move(*m_decoderUnit, 1));
-        QTRY_VERIFY_WITH_TIMEOUT(provisionedCount(c->job()) == 4 && !c->benchCooling(DeviceRole::encoder) &&
-                                     !c->benchCooling(DeviceRole::decoder),
+        QTRY_VERIFY_WITH_TIMEOUT(provisionedCount(c->job()) == 4 && !c->bench().benchCooling(DeviceRole::encoder) &&
+                                     !c->bench().benchCooling(DeviceRole::decoder),
                                  kBenchWait_ms);
         QStringList got;
         for (const DeviceRegistryEntry &e : c->job().registry)
             got << QStringLiteral("%1 %2").arg(e.port).arg(e.assignedIp.value_or(QString()));
         got.sort();
         QCOMPARE(got, (QStringList{"1 192.168.168.60", "2 192.168.168.70", "3 192.168.168.61", "4 192.168.168.71"}));
-        c->stopBenchAuto();
-        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        c->bench().stopBenchAuto();
+        QTRY_VERIFY(c->bench().benchBusyRoles().isEmpty());
     }
 
     void aUnitReportingAnotherAddressIsMarkedFailed()
     {
         QVERIFY(startAt(*m_encoderUnit, kBenchEncoderFactory, kBenchEncoderFactory, QStringLiteral("00:0b:78:00:61:01")));
         auto c = wizardOver(netnsBenchJob(false));
-        QVERIFY(!c->startBenchAuto());
+        QVERIFY(!c->bench().startBenchAuto());
         QTRY_VERIFY_WITH_TIMEOUT(lanForms(*m_encoderUnit).size() == 1, kBenchWait_ms);
         // It answers at its new address, but its page still shows the factory address.
         QVERIFY(move(*m_encoderUnit, 0, kBenchEncoderFactory));
         const QString ip = QStringLiteral("192.168.168.60");
         const QString message = QStringLiteral("Unit silent at new IP (") + ip + u')';
-        QTRY_COMPARE_WITH_TIMEOUT(c->benchAutoError(), std::optional(message), kBenchWait_ms);
-        QCOMPARE(c->benchAutoPhase(), BenchAutoPhase::error);
-        QVERIFY(!c->benchAutoActive());
+        QTRY_COMPARE_WITH_TIMEOUT(c->bench().benchAutoError(), std::optional(message), kBenchWait_ms);
+        QCOMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::error);
+        QVERIFY(!c->bench().benchAutoActive());
         QCOMPARE(c->job().registry.first().status, ProvisioningStatus::failed);
         QVERIFY(test::jobLogged(c->job(), QStringLiteral("[bench] Marked Encoder at ") + ip +
                                               QStringLiteral(" as failed (no response at new IP after apply)")));
@@ -365,14 +369,14 @@ private Q_SLOTS:
                                             QStringLiteral("192.168.168.60"));
         QVERIFY(startAt(*m_encoderUnit, kBenchEncoderFactory, kBenchEncoderFactory, QStringLiteral("00:0b:78:00:62:01")));
         auto c = wizardOver(job);
-        QVERIFY(!c->startBenchAuto());
-        QTRY_VERIFY_WITH_TIMEOUT(c->benchAutoError(), kBenchWait_ms);
-        const QString error = *c->benchAutoError();
+        QVERIFY(!c->bench().startBenchAuto());
+        QTRY_VERIFY_WITH_TIMEOUT(c->bench().benchAutoError(), kBenchWait_ms);
+        const QString error = *c->bench().benchAutoError();
         QVERIFY2(error.contains(QStringLiteral("IP pool")), qPrintable(error));
         QCOMPARE(BenchErrorClassifier::headlineForError(error), QStringLiteral("IP pool full"));
-        QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
-        QVERIFY(!c->benchAutoActive());
-        QVERIFY(c->benchAutoError());
+        QTRY_COMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::idle);
+        QVERIFY(!c->bench().benchAutoActive());
+        QVERIFY(c->bench().benchAutoError());
         QVERIFY(lanForms(*m_encoderUnit).isEmpty());
         QCOMPARE(c->job().registry.size(), 1);
     }
@@ -393,30 +397,30 @@ private Q_SLOTS:
         QSet<QString> awaited;
         AvBulkProvisionController *raw = c.get();
         connect(raw, &AvBulkProvisionController::changed, this, [raw, &awaited] {
-            if (raw->benchAwaitedIp(DeviceRole::encoder))
-                awaited << *raw->benchAwaitedIp(DeviceRole::encoder);
+            if (raw->bench().benchAwaitedIp(DeviceRole::encoder))
+                awaited << *raw->bench().benchAwaitedIp(DeviceRole::encoder);
         });
-        QVERIFY(!c->startBenchAuto());
+        QVERIFY(!c->bench().startBenchAuto());
         QTRY_VERIFY_WITH_TIMEOUT(lanForms(*m_encoderUnit).size() == 1, kBenchWait_ms);
-        QVERIFY(c->benchBusyRoles().contains(DeviceRole::encoder));
-        c->stopBenchAuto();
-        QVERIFY(!c->benchAutoActive());
+        QVERIFY(c->bench().benchBusyRoles().contains(DeviceRole::encoder));
+        c->bench().stopBenchAuto();
+        QVERIFY(!c->bench().benchAutoActive());
         if (unitMoves)
             QVERIFY(move(*m_encoderUnit, 0));
-        QTRY_VERIFY_WITH_TIMEOUT(c->benchBusyRoles().isEmpty() && !c->job().registry.isEmpty() &&
+        QTRY_VERIFY_WITH_TIMEOUT(c->bench().benchBusyRoles().isEmpty() && !c->job().registry.isEmpty() &&
                                      c->job().registry.first().status != ProvisioningStatus::provisioning,
                                  kBenchWait_ms);
         const DeviceRegistryEntry entry = c->job().registry.first();
         if (unitMoves) {
             QCOMPARE(entry.status, ProvisioningStatus::provisioned);
             QTRY_VERIFY_WITH_TIMEOUT(awaited.contains(QStringLiteral("192.168.168.60")), kBenchWait_ms);
-            QVERIFY(!c->benchAutoError());
+            QVERIFY(!c->bench().benchAutoError());
         } else {
             QCOMPARE(entry.status, ProvisioningStatus::failed);
-            QTRY_COMPARE_WITH_TIMEOUT(c->benchAutoPhase(), BenchAutoPhase::error, kBenchWait_ms);
-            QVERIFY(c->benchAutoError());
+            QTRY_COMPARE_WITH_TIMEOUT(c->bench().benchAutoPhase(), BenchAutoPhase::error, kBenchWait_ms);
+            QVERIFY(c->bench().benchAutoError());
         }
-        QVERIFY(!c->benchAutoActive());
+        QVERIFY(!c->bench().benchAutoActive());
     }
 
     // A registry change rebuilds the sweep's result; a channel scan keeps its units.
@@ -431,19 +435,19 @@ private Q_SLOTS:
         job.registry << test::registryEntry(1, DeviceRole::decoder, ProvisioningStatus::failed,
                                             QStringLiteral("192.168.0.211"));
         auto c = wizardOver(job);
-        waitTask(c->startPoolSubnetSweep());
-        QVERIFY2(!c->poolSweepMessage(), qPrintable(c->poolSweepMessage().value_or(QString())));
-        const int units = c->poolSweepResult()->ip694UnitCount();
+        waitTask(c->sweep().startPoolSubnetSweep());
+        QVERIFY2(!c->sweep().poolSweepMessage(), qPrintable(c->sweep().poolSweepMessage().value_or(QString())));
+        const int units = c->sweep().poolSweepResult()->ip694UnitCount();
         QVERIFY(units >= 1);
-        QVERIFY(c->poolSweepResult()->channelFirst);
-        QVERIFY(c->sweepEntryForIp(QStringLiteral("192.168.0.200"))->alive);
+        QVERIFY(c->sweep().poolSweepResult()->channelFirst);
+        QVERIFY(c->sweep().sweepEntryForIp(QStringLiteral("192.168.0.200"))->alive);
 
-        waitTask(c->removeAllFailedRegistryEntries());
+        waitTask(c->commit().removeAllFailedRegistryEntries());
         QVERIFY(c->job().registry.isEmpty());
-        const IpPoolSweepResult &result = *c->poolSweepResult();
+        const IpPoolSweepResult &result = *c->sweep().poolSweepResult();
         QVERIFY(result.channelFirst);
         QCOMPARE(result.ip694UnitCount(), units);
-        QVERIFY(!c->sweepEntryForIp(QStringLiteral("192.168.0.211"))->registryRole);
+        QVERIFY(!c->sweep().sweepEntryForIp(QStringLiteral("192.168.0.211"))->registryRole);
     }
 
     // The IP681 pair over its console: both units at once, each read at its
@@ -466,8 +470,8 @@ private Q_SLOTS:
         job.dryRun = false;
         job.fastMode = false;
         auto c = wizardOver(job);
-        QVERIFY(c->usesAdHocPairProvisioning());
-        QVERIFY(!c->startBenchAuto());
+        QVERIFY(c->bench().usesAdHocPairProvisioning());
+        QVERIFY(!c->bench().startBenchAuto());
 
         // The console session gives the address, then turns DHCP off; the
         // unit is then looked for at its new address.
@@ -475,7 +479,7 @@ private Q_SLOTS:
             return ip681Changes(unit).contains(QStringLiteral("set_dhcp off"));
         };
         QTRY_VERIFY_WITH_TIMEOUT(addressed(encoder) && addressed(decoder), kBenchWait_ms);
-        QCOMPARE(c->benchBusyRoles(), (QSet<DeviceRole>{DeviceRole::encoder, DeviceRole::decoder}));
+        QCOMPARE(c->bench().benchBusyRoles(), (QSet<DeviceRole>{DeviceRole::encoder, DeviceRole::decoder}));
         QCOMPARE(ip681Changes(encoder).first(),
                  QStringLiteral("set_static_ip ip 192.168.1.20 netmask 255.255.255.0 gateway 192.168.1.1"));
         QCOMPARE(ip681Changes(decoder).first(),
@@ -485,17 +489,17 @@ private Q_SLOTS:
         QVERIFY(moved.start({{QStringLiteral("192.168.1.20"), "Encoder", "tx", 0, {"rebooting", "mac=" + encoderMac}},
                              {QStringLiteral("192.168.1.30"), "Decoder", "rx", 0, {"rebooting", "mac=" + decoderMac}}}));
         // Both lanes are done with their unit before the factory addresses fall silent.
-        QTRY_VERIFY_WITH_TIMEOUT(c->benchBusyRoles().isEmpty(), kBenchWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(c->bench().benchBusyRoles().isEmpty(), kBenchWait_ms);
         encoder.stop();
         decoder.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(provisionedCount(c->job()) == 2 && !c->benchCooling(DeviceRole::encoder) &&
-                                     !c->benchCooling(DeviceRole::decoder),
+        QTRY_VERIFY_WITH_TIMEOUT(provisionedCount(c->job()) == 2 && !c->bench().benchCooling(DeviceRole::encoder) &&
+                                     !c->bench().benchCooling(DeviceRole::decoder),
                                  kBenchWait_ms);
-        QVERIFY2(!c->benchAutoError(), qPrintable(c->benchAutoError().value_or(QString())));
+        QVERIFY2(!c->bench().benchAutoError(), qPrintable(c->bench().benchAutoError().value_or(QString())));
         QCOMPARE(c->job().registry.at(0).assignedMac.value_or(QString()).toUpper(), encoderMac);
         QCOMPARE(c->job().registry.at(1).assignedMac.value_or(QString()).toUpper(), decoderMac);
-        c->stopBenchAuto();
-        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        c->bench().stopBenchAuto();
+        QTRY_VERIFY(c->bench().benchBusyRoles().isEmpty());
     }
 
     // The IP694 bench takes the unused decoder channel the scan shows, then
@@ -512,25 +516,25 @@ private Q_SLOTS:
         job.dryRun = false;
         job.fastMode = true;
         auto c = wizardOver(job);
-        QVERIFY(c->usesIp694MacBench());
-        QVERIFY(!c->startBenchAuto());
+        QVERIFY(c->bench().usesIp694MacBench());
+        QVERIFY(!c->bench().startBenchAuto());
         QTRY_VERIFY_WITH_TIMEOUT(provisionedCount(c->job()) == 1, kIp694Wait_ms);
         const DeviceRegistryEntry first = c->job().registry.first();
         QCOMPARE(first.assignedIp, std::optional<QString>(QStringLiteral("192.168.0.201")));
         QCOMPARE(first.assignedMac, std::optional<QString>(QStringLiteral("aa-bb-cc-dd-ee-ff-00-00")));
         // A channel in use is refused at once.
-        QVERIFY(!c->queueIp694ManualChannel(*first.assignedMac));
-        QCOMPARE(c->ip694QueueError(),
+        QVERIFY(!c->ip694Bench().queueIp694ManualChannel(*first.assignedMac));
+        QCOMPARE(c->ip694Bench().ip694QueueError(),
                  std::optional(QStringLiteral("Channel ") + *first.assignedMac + QStringLiteral(" already queued or provisioned")));
         const QString queued = QStringLiteral("11-22-33-44-55-66-00-00");
-        QVERIFY(c->queueIp694ManualChannel(queued));
+        QVERIFY(c->ip694Bench().queueIp694ManualChannel(queued));
         QTRY_VERIFY_WITH_TIMEOUT(test::jobLogged(c->job(), QStringLiteral("[bench] Using queued channel ") + queued +
                                                                QStringLiteral(" (scan miss — operator override)")),
                                  kIp694Wait_ms);
-        QTRY_VERIFY_WITH_TIMEOUT(c->benchAutoError(), kIp694Wait_ms);
-        QVERIFY2(c->benchAutoError()->contains(QStringLiteral("IP pool")), qPrintable(*c->benchAutoError()));
-        QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
-        QCOMPARE(c->ip694ManualChannelQueueLength(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(c->bench().benchAutoError(), kIp694Wait_ms);
+        QVERIFY2(c->bench().benchAutoError()->contains(QStringLiteral("IP pool")), qPrintable(*c->bench().benchAutoError()));
+        QTRY_COMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::idle);
+        QCOMPARE(c->ip694Bench().ip694ManualChannelQueueLength(), 0);
         // The scanned unit was allocated once.
         QCOMPARE(provisionedCount(c->job()), 1);
     }
@@ -538,7 +542,7 @@ private Q_SLOTS:
     void anOperatorsProvisionWithoutAUnitSaysSo()
     {
         auto c = wizardOver(netnsBenchJob(false));
-        waitTask(c->provisionAdHocDevice(DeviceRole::encoder));
+        waitTask(c->bench().provisionAdHocDevice(DeviceRole::encoder));
         QVERIFY(test::jobLogged(c->job(), QStringLiteral("[manual] No Encoder at ") + kBenchEncoderFactory +
                                               QStringLiteral(" — check PC subnet and cable")));
         QVERIFY(c->job().registry.isEmpty());
@@ -563,26 +567,26 @@ private Q_SLOTS:
         QVERIFY(startAt(m_moved.back(), stranger, stranger, QStringLiteral("00:0b:78:00:63:02")));
         auto c = wizardOver(job);
 
-        waitTask(c->startPoolSubnetSweep());
-        QVERIFY(c->poolSweepResult());
-        QVERIFY(!c->poolSweepMessage());
-        QCOMPARE(c->sweepEntryForIp(moved)->disposition, SweepHostDisposition::registryMacElsewhere);
-        QCOMPARE(c->sweepEntryForIp(stranger)->disposition, SweepHostDisposition::unregisteredIp687);
+        waitTask(c->sweep().startPoolSubnetSweep());
+        QVERIFY(c->sweep().poolSweepResult());
+        QVERIFY(!c->sweep().poolSweepMessage());
+        QCOMPARE(c->sweep().sweepEntryForIp(moved)->disposition, SweepHostDisposition::registryMacElsewhere);
+        QCOMPARE(c->sweep().sweepEntryForIp(stranger)->disposition, SweepHostDisposition::unregisteredIp687);
 
-        waitTask(c->reconcileSweepRegistryIp(moved, entry.id));
+        waitTask(c->sweep().reconcileSweepRegistryIp(moved, entry.id));
         QCOMPARE(c->job().registry.first().assignedIp, std::optional(moved));
         QCOMPARE(c->job().registry.first().status, ProvisioningStatus::provisioned);
-        QCOMPARE(c->sweepEntryForIp(moved)->disposition, SweepHostDisposition::inRegistry);
+        QCOMPARE(c->sweep().sweepEntryForIp(moved)->disposition, SweepHostDisposition::inRegistry);
 
-        waitTask(c->adoptSweepHost(stranger));
+        waitTask(c->sweep().adoptSweepHost(stranger));
         QCOMPARE(c->job().registry.size(), 2);
         const DeviceRegistryEntry adopted = c->job().registry.last();
         QCOMPARE(adopted.assignedIp, std::optional(stranger));
         QCOMPARE(adopted.assignedMac, std::optional<QString>(QStringLiteral("00:0b:78:00:63:02")));
         QCOMPARE(adopted.status, ProvisioningStatus::provisioned);
-        QCOMPARE(c->sweepEntryForIp(stranger)->disposition, SweepHostDisposition::inRegistry);
+        QCOMPARE(c->sweep().sweepEntryForIp(stranger)->disposition, SweepHostDisposition::inRegistry);
 
-        waitTask(c->acknowledgeSweepHost(kBenchEncoderFactory));
+        waitTask(c->sweep().acknowledgeSweepHost(kBenchEncoderFactory));
         QCOMPARE(c->job().acknowledgedBenchHosts.size(), 1);
         const std::optional<ProvisionJob> saved = waitTask(m_registry->loadJob());
         QVERIFY(saved);
@@ -602,12 +606,12 @@ private Q_SLOTS:
         test::PacketCapture wire(dir.filePath(QStringLiteral("preview.pcapng")));
         QVERIFY2(wire.start(QStringLiteral("lo"), QStringLiteral("tcp or udp or icmp"), QHostAddress(kBenchProbeHost)),
                  qPrintable(wire.printed()));
-        waitTask(c->startPoolSubnetSweep());
+        waitTask(c->sweep().startPoolSubnetSweep());
         QVERIFY(wire.catchUp(QHostAddress(kBenchProbeHost)));
         const QString printed = wire.printed();
         QVERIFY(wire.stop());
-        QCOMPARE(c->poolSweepResult()->entries.size(), 10);
-        QVERIFY(c->poolSweepResult()->factoryEncoderAlive());
+        QCOMPARE(c->sweep().poolSweepResult()->entries.size(), 10);
+        QVERIFY(c->sweep().poolSweepResult()->factoryEncoderAlive());
         const test::ToolRun other = runTool(QStringLiteral("tshark"), {"-r", wire.file(), "-Y", "!(udp.port == 9999)",
                                                                         "-T", "fields", "-e", "frame.number"});
         QCOMPARE(other.code, 0);

@@ -86,10 +86,10 @@ private:
     // Sweeps once and waits for the result.
     void sweepOnce(AvBulkProvisionController &c)
     {
-        const int version = c.poolSweepResultVersion();
-        waitTask(c.startPoolSubnetSweep());
-        QVERIFY(!c.isPoolSweepRunning());
-        QCOMPARE(c.poolSweepResultVersion(), version + 1);
+        const int version = c.sweep().poolSweepResultVersion();
+        waitTask(c.sweep().startPoolSubnetSweep());
+        QVERIFY(!c.sweep().isPoolSweepRunning());
+        QCOMPARE(c.sweep().poolSweepResultVersion(), version + 1);
     }
     std::optional<ProvisionJob> savedJob() { return waitTask(m_fixture->registry().loadJob()); }
 
@@ -118,10 +118,10 @@ private Q_SLOTS:
             Access::setBenchPhase(*c, BenchAutoPhase::error);
         else
             Access::setBenchBusy(*c, DeviceRole::encoder);
-        waitTask(c->startPoolSubnetSweep());
-        QCOMPARE(c->poolSweepMessage(), std::optional(message));
-        QVERIFY(!c->isPoolSweepRunning());
-        QVERIFY(!c->poolSweepResult());
+        waitTask(c->sweep().startPoolSubnetSweep());
+        QCOMPARE(c->sweep().poolSweepMessage(), std::optional(message));
+        QVERIFY(!c->sweep().isPoolSweepRunning());
+        QVERIFY(!c->sweep().poolSweepResult());
         QCOMPARE(sweeps().runs, 0);
     }
 
@@ -131,14 +131,14 @@ private Q_SLOTS:
         job.registry << test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::provisioned,
                                             QStringLiteral("192.168.168.61"));
         auto c = wizardWith(job);
-        waitTask(c->startPoolSubnetSweep());
-        QVERIFY(!c->isPoolSweepRunning());
+        waitTask(c->sweep().startPoolSubnetSweep());
+        QVERIFY(!c->sweep().isPoolSweepRunning());
         QCOMPARE(sweeps().runs, 0);
-        const IpPoolSweepResult &result = *c->poolSweepResult();
+        const IpPoolSweepResult &result = *c->sweep().poolSweepResult();
         QCOMPARE(result.targetCount, 7);
-        QCOMPARE(c->poolSweepTotal(), 7);
-        QCOMPARE(c->poolSweepDone(), 7);
-        QCOMPARE(c->poolSweepResultVersion(), 1);
+        QCOMPARE(c->sweep().poolSweepTotal(), 7);
+        QCOMPARE(c->sweep().poolSweepDone(), 7);
+        QCOMPARE(c->sweep().poolSweepResultVersion(), 1);
         QVERIFY(!result.cancelled && !result.httpIdentified && !result.channelFirst);
         QCOMPARE(dispositions(result),
                  (QStringList{"192.168.168.55 factoryPresent", "192.168.168.56 factoryPresent",
@@ -158,22 +158,22 @@ private Q_SLOTS:
                                               DeviceRole::decoder));
         sweeps().hold = true;
         sweeps().probedBeforeHold = 3;
-        QCoro::Task<void> sweep = c->startPoolSubnetSweep();
-        QTRY_COMPARE(c->poolSweepDone(), 3);
-        QVERIFY(c->isPoolSweepRunning() && !c->poolSweepIdentifying());
-        QCOMPARE(c->poolSweepTotal(), 7);
+        QCoro::Task<void> sweep = c->sweep().startPoolSubnetSweep();
+        QTRY_COMPARE(c->sweep().poolSweepDone(), 3);
+        QVERIFY(c->sweep().isPoolSweepRunning() && !c->sweep().poolSweepIdentifying());
+        QCOMPARE(c->sweep().poolSweepTotal(), 7);
         QVERIFY(c->blocksWizardExit());
         sweeps().release();
         waitTask(std::move(sweep));
-        QVERIFY(!c->isPoolSweepRunning() && !c->poolSweepIdentifying());
-        const IpPoolSweepResult &result = *c->poolSweepResult();
+        QVERIFY(!c->sweep().isPoolSweepRunning() && !c->sweep().poolSweepIdentifying());
+        const IpPoolSweepResult &result = *c->sweep().poolSweepResult();
         QVERIFY(result.httpIdentified && !result.cancelled);
         QCOMPARE(result.aliveCount(), 2);
-        QCOMPARE(c->sweepEntryForIp(QStringLiteral("192.168.168.62"))->disposition,
+        QCOMPARE(c->sweep().sweepEntryForIp(QStringLiteral("192.168.168.62"))->disposition,
                  SweepHostDisposition::unregisteredIp687);
-        QVERIFY(!c->sweepEntryForIp(QStringLiteral("10.0.0.1")));
+        QVERIFY(!c->sweep().sweepEntryForIp(QStringLiteral("10.0.0.1")));
         QVERIFY(result.factoryEncoderAlive() && !result.factoryDecoderAlive());
-        QCOMPARE(c->benchSubnetMap().allCells().size(), 7);
+        QCOMPARE(c->sweep().benchSubnetMap().allCells().size(), 7);
     }
 
     void stopKeepsThePartialResultAStepChangeDropsIt_data()
@@ -188,28 +188,28 @@ private Q_SLOTS:
         auto c = wizardWith(pairBenchJob(false));
         sweeps().alive = {kEncoderFactory};
         sweepOnce(*c);
-        const QDateTime earlier = c->poolSweepResult()->sweptAt;
-        const int version = c->poolSweepResultVersion();
+        const QDateTime earlier = c->sweep().poolSweepResult()->sweptAt;
+        const int version = c->sweep().poolSweepResultVersion();
 
         sweeps().hold = true;
         sweeps().probedBeforeHold = 2;
-        QCoro::Task<void> sweep = c->startPoolSubnetSweep();
-        QTRY_COMPARE(c->poolSweepDone(), 2);
+        QCoro::Task<void> sweep = c->sweep().startPoolSubnetSweep();
+        QTRY_COMPARE(c->sweep().poolSweepDone(), 2);
         if (stepChange)
             c->goToStep(0);
         else
-            QVERIFY(c->cancelPoolSubnetSweep());
-        QVERIFY(!c->isPoolSweepRunning());
+            QVERIFY(c->sweep().cancelPoolSubnetSweep());
+        QVERIFY(!c->sweep().isPoolSweepRunning());
         waitTask(std::move(sweep));
         QCOMPARE(sweeps().cancels, 1);
         if (stepChange) {
-            QCOMPARE(c->poolSweepResultVersion(), version);
-            QCOMPARE(c->poolSweepResult()->sweptAt, earlier);
-            QVERIFY(!c->poolSweepResult()->cancelled);
+            QCOMPARE(c->sweep().poolSweepResultVersion(), version);
+            QCOMPARE(c->sweep().poolSweepResult()->sweptAt, earlier);
+            QVERIFY(!c->sweep().poolSweepResult()->cancelled);
             return;
         }
-        const IpPoolSweepResult &result = *c->poolSweepResult();
-        QCOMPARE(c->poolSweepResultVersion(), version + 1);
+        const IpPoolSweepResult &result = *c->sweep().poolSweepResult();
+        QCOMPARE(c->sweep().poolSweepResultVersion(), version + 1);
         QVERIFY(result.cancelled);
         QCOMPARE(result.entries.size(), 2);
         const QString line = SweepUiLabels::sweepSummaryLine(result.aliveCount(), result.cancelled, result.conflictCount(),
@@ -221,31 +221,31 @@ private Q_SLOTS:
     {
         auto c = wizardWith(pairBenchJob(false));
         sweepOnce(*c);
-        const int version = c->poolSweepResultVersion();
+        const int version = c->sweep().poolSweepResultVersion();
         sweeps().failure = QStringLiteral("Network is unreachable");
-        waitTask(c->startPoolSubnetSweep());
-        QCOMPARE(c->poolSweepMessage(), std::optional<QString>(QStringLiteral("Network is unreachable")));
-        QVERIFY(!c->isPoolSweepRunning());
-        QCOMPARE(c->poolSweepResultVersion(), version);
-        QVERIFY(c->poolSweepResult());
+        waitTask(c->sweep().startPoolSubnetSweep());
+        QCOMPARE(c->sweep().poolSweepMessage(), std::optional<QString>(QStringLiteral("Network is unreachable")));
+        QVERIFY(!c->sweep().isPoolSweepRunning());
+        QCOMPARE(c->sweep().poolSweepResultVersion(), version);
+        QVERIFY(c->sweep().poolSweepResult());
         // The next start clears the message.
         sweeps().failure.reset();
         sweepOnce(*c);
-        QVERIFY(!c->poolSweepMessage());
+        QVERIFY(!c->sweep().poolSweepMessage());
     }
 
     void startBenchAutoCancelsARunningSweepAndDropsItsResult()
     {
         auto c = wizardWith(pairBenchJob(false));
         sweeps().hold = true;
-        QCoro::Task<void> sweep = c->startPoolSubnetSweep();
-        QTRY_VERIFY(sweeps().runs == 1 && c->poolSweepDone() == 1);
-        QVERIFY(c->startBenchAuto());
-        QVERIFY(!c->isPoolSweepRunning());
+        QCoro::Task<void> sweep = c->sweep().startPoolSubnetSweep();
+        QTRY_VERIFY(sweeps().runs == 1 && c->sweep().poolSweepDone() == 1);
+        QVERIFY(c->bench().startBenchAuto());
+        QVERIFY(!c->sweep().isPoolSweepRunning());
         waitTask(std::move(sweep));
-        QVERIFY(!c->poolSweepResult());
-        c->stopBenchAuto();
-        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        QVERIFY(!c->sweep().poolSweepResult());
+        c->bench().stopBenchAuto();
+        QTRY_VERIFY(c->bench().benchBusyRoles().isEmpty());
     }
 
     void theRunStepStartsOneSweepPerVisit()
@@ -253,15 +253,15 @@ private Q_SLOTS:
         auto c = wizardWith(pairBenchJob(false));
         c->goToStep(3);
         QCOMPARE(c->step(), 3);
-        QTRY_VERIFY(c->poolSweepResult());
-        QVERIFY(c->poolSweepAutoStarted());
+        QTRY_VERIFY(c->sweep().poolSweepResult());
+        QVERIFY(c->sweep().poolSweepAutoStarted());
         QCOMPARE(sweeps().runs, 1);
         // Leaving and coming back while no sweep runs starts none.
         c->goToStep(0);
         c->goToStep(3);
-        c->maybeAutoStartPoolSubnetSweep();
+        c->sweep().maybeAutoStartPoolSubnetSweep();
         QCoreApplication::processEvents();
-        QVERIFY(!c->isPoolSweepRunning());
+        QVERIFY(!c->sweep().isPoolSweepRunning());
         QCOMPARE(sweeps().runs, 1);
     }
 
@@ -295,9 +295,9 @@ private Q_SLOTS:
         QVERIFY(AvBulkProvisionController::isWizardStepIncluded(c->job(), step));
         c->goToStep(step);
         QCOMPARE(c->step(), step);
-        c->maybeAutoStartPoolSubnetSweep();
-        QCOMPARE(c->poolSweepAutoStarted(), starts);
-        QTRY_VERIFY(!c->isPoolSweepRunning());
+        c->sweep().maybeAutoStartPoolSubnetSweep();
+        QCOMPARE(c->sweep().poolSweepAutoStarted(), starts);
+        QTRY_VERIFY(!c->sweep().isPoolSweepRunning());
         QCOMPARE(sweeps().runs, starts ? 1 : 0);
     }
 
@@ -306,9 +306,9 @@ private Q_SLOTS:
         auto c = wizardWith(pairBenchJob(false));
         sweepOnce(*c);
         c->goToStep(3);
-        c->maybeAutoStartPoolSubnetSweep();
-        QVERIFY(c->poolSweepAutoStarted());
-        QVERIFY(!c->isPoolSweepRunning());
+        c->sweep().maybeAutoStartPoolSubnetSweep();
+        QVERIFY(c->sweep().poolSweepAutoStarted());
+        QVERIFY(!c->sweep().isPoolSweepRunning());
         QCOMPARE(sweeps().runs, 1);
     }
 
@@ -317,7 +317,7 @@ private Q_SLOTS:
         auto c = wizardWith(pairBenchJob(false));
         sweepOnce(*c);
         waitTask(c->startNewJob());
-        QVERIFY(!c->poolSweepResult() && !c->poolSweepMessage() && !c->poolSweepAutoStarted());
+        QVERIFY(!c->sweep().poolSweepResult() && !c->sweep().poolSweepMessage() && !c->sweep().poolSweepAutoStarted());
     }
 
     void acknowledgingTwiceKeepsOneHost()
@@ -327,18 +327,18 @@ private Q_SLOTS:
         sweeps().alive = {ip};
         sweeps().identities.insert(ip, identityOf(ip, QStringLiteral("00:0b:78:00:00:70"), DeviceRole::decoder));
         sweepOnce(*c);
-        QCOMPARE(c->sweepEntryForIp(ip)->disposition, SweepHostDisposition::unregisteredIp687);
-        const int version = c->poolSweepResultVersion();
-        waitTask(c->acknowledgeSweepHost(ip));
-        waitTask(c->acknowledgeSweepHost(ip));
+        QCOMPARE(c->sweep().sweepEntryForIp(ip)->disposition, SweepHostDisposition::unregisteredIp687);
+        const int version = c->sweep().poolSweepResultVersion();
+        waitTask(c->sweep().acknowledgeSweepHost(ip));
+        waitTask(c->sweep().acknowledgeSweepHost(ip));
         QCOMPARE(c->job().acknowledgedBenchHosts.size(), 1);
         const AcknowledgedBenchHost host = c->job().acknowledgedBenchHosts.first();
         QCOMPARE(host.mac, std::optional<QString>(QStringLiteral("00:0b:78:00:00:70")));
         QCOMPARE(host.role, std::optional(DeviceRole::decoder));
         QVERIFY(!host.label);
         QVERIFY(test::jobLogged(c->job(), QStringLiteral("Acknowledged bench host at ") + ip));
-        QCOMPARE(c->sweepEntryForIp(ip)->disposition, SweepHostDisposition::acknowledged);
-        QCOMPARE(c->poolSweepResultVersion(), version + 2);
+        QCOMPARE(c->sweep().sweepEntryForIp(ip)->disposition, SweepHostDisposition::acknowledged);
+        QCOMPARE(c->sweep().poolSweepResultVersion(), version + 2);
         QCOMPARE(savedJob()->acknowledgedBenchHosts.size(), 1);
     }
 
@@ -355,24 +355,24 @@ private Q_SLOTS:
         sweeps().alive = {liveIp};
         sweeps().identities.insert(liveIp, identityOf(liveIp, mac, DeviceRole::encoder));
         sweepOnce(*c);
-        QCOMPARE(c->sweepEntryForIp(liveIp)->disposition, SweepHostDisposition::registryMacElsewhere);
+        QCOMPARE(c->sweep().sweepEntryForIp(liveIp)->disposition, SweepHostDisposition::registryMacElsewhere);
 
-        waitTask(c->reconcileSweepRegistryIp(liveIp, entry.id));
+        waitTask(c->sweep().reconcileSweepRegistryIp(liveIp, entry.id));
         const DeviceRegistryEntry now = c->job().registry.first();
         QCOMPARE(now.assignedIp, std::optional(liveIp));
         QCOMPARE(now.assignedMac, std::optional(mac));
         QCOMPARE(now.status, ProvisioningStatus::provisioned);
         QVERIFY(!now.lastError);
         QVERIFY(test::jobLogged(c->job(), QStringLiteral("Reconciled Encoder to live IP ") + liveIp));
-        QCOMPARE(c->sweepEntryForIp(liveIp)->disposition, SweepHostDisposition::inRegistry);
-        QCOMPARE(c->sweepEntryForIp(liveIp)->linkedRegistryId, std::optional(entry.id));
-        QVERIFY(!c->sweepEntryForIp(oldIp)->registryRole);
+        QCOMPARE(c->sweep().sweepEntryForIp(liveIp)->disposition, SweepHostDisposition::inRegistry);
+        QCOMPARE(c->sweep().sweepEntryForIp(liveIp)->linkedRegistryId, std::optional(entry.id));
+        QVERIFY(!c->sweep().sweepEntryForIp(oldIp)->registryRole);
         QCOMPARE(savedJob()->registry.first().assignedIp, std::optional(liveIp));
 
         // An unknown entry changes nothing.
-        const int version = c->poolSweepResultVersion();
-        waitTask(c->reconcileSweepRegistryIp(oldIp, QStringLiteral("nobody")));
-        QCOMPARE(c->poolSweepResultVersion(), version);
+        const int version = c->sweep().poolSweepResultVersion();
+        waitTask(c->sweep().reconcileSweepRegistryIp(oldIp, QStringLiteral("nobody")));
+        QCOMPARE(c->sweep().poolSweepResultVersion(), version);
     }
 
     void adoption_data()
@@ -400,7 +400,7 @@ private Q_SLOTS:
         sweeps().identities.insert(QStringLiteral("192.168.168.61"),
                                    identityOf(QStringLiteral("192.168.168.61"), mac, DeviceRole::encoder));
         sweepOnce(*c);
-        waitTask(c->adoptSweepHost(ip));
+        waitTask(c->sweep().adoptSweepHost(ip));
         QCOMPARE(c->job().registry.size(), adopts ? 3 : 2);
         if (!adopts)
             return;
@@ -410,14 +410,14 @@ private Q_SLOTS:
         QCOMPARE(adopted.encoderIndex, std::optional(3));
         // The next bench device number after the registry's highest.
         QCOMPARE(adopted.port, 6);
-        QCOMPARE(c->benchDeviceIndexSeq(), 6);
+        QCOMPARE(c->bench().benchDeviceIndexSeq(), 6);
         QCOMPARE(adopted.assignedIp, std::optional(ip));
         QCOMPARE(adopted.assignedMac, std::optional(mac));
         QCOMPARE(adopted.defaultIp, std::optional(kEncoderFactory));
         QCOMPARE(adopted.status, ProvisioningStatus::provisioned);
         QVERIFY(test::jobLogged(c->job(), QStringLiteral("Adopted Encoder at ") + ip + QStringLiteral(" \u00b7 MAC ") + mac +
                                      QStringLiteral(" from subnet sweep")));
-        QCOMPARE(c->sweepEntryForIp(ip)->disposition, SweepHostDisposition::inRegistry);
+        QCOMPARE(c->sweep().sweepEntryForIp(ip)->disposition, SweepHostDisposition::inRegistry);
         QCOMPARE(savedJob()->registry.size(), 3);
     }
 
@@ -430,8 +430,8 @@ private Q_SLOTS:
         sweepOnce(*c);
         Access::setBenchBusy(*c, DeviceRole::decoder);
         QVERIFY(c->isRegistryMutationBlocked());
-        waitTask(c->acknowledgeSweepHost(ip));
-        waitTask(c->adoptSweepHost(ip));
+        waitTask(c->sweep().acknowledgeSweepHost(ip));
+        waitTask(c->sweep().adoptSweepHost(ip));
         QVERIFY(c->job().acknowledgedBenchHosts.isEmpty());
         QVERIFY(c->job().registry.isEmpty());
     }
@@ -449,15 +449,15 @@ private Q_SLOTS:
         sweeps().units = {unit};
         sweeps().alive = {QStringLiteral("192.168.0.200")};
         sweepOnce(*c);
-        QVERIFY(c->poolSweepResult()->channelFirst);
-        const int version = c->poolSweepResultVersion();
-        waitTask(c->removeAllFailedRegistryEntries());
+        QVERIFY(c->sweep().poolSweepResult()->channelFirst);
+        const int version = c->sweep().poolSweepResultVersion();
+        waitTask(c->commit().removeAllFailedRegistryEntries());
         QVERIFY(c->job().registry.isEmpty());
-        const IpPoolSweepResult &result = *c->poolSweepResult();
-        QCOMPARE(c->poolSweepResultVersion(), version + 1);
+        const IpPoolSweepResult &result = *c->sweep().poolSweepResult();
+        QCOMPARE(c->sweep().poolSweepResultVersion(), version + 1);
         QVERIFY(result.channelFirst);
         QCOMPARE(result.ip694UnitCount(), 1);
-        QVERIFY(!c->sweepEntryForIp(QStringLiteral("192.168.0.211"))->registryRole);
+        QVERIFY(!c->sweep().sweepEntryForIp(QStringLiteral("192.168.0.211"))->registryRole);
         const QString line = SweepUiLabels::sweepSummaryLine(result.aliveCount(), result.cancelled, result.conflictCount(),
                                                              result.channelFirst, result.ip694UnitCount(), result.sweptAt);
         QVERIFY2(line.endsWith(QStringLiteral(" \u00b7 1 unit \u00b7 1 IP on map")), qPrintable(line));
@@ -469,16 +469,16 @@ private Q_SLOTS:
         auto c = wizardWith(pairBenchJob(true));
         sweepOnce(*c);
         const QString ip = QStringLiteral("192.168.168.60");
-        QVERIFY(!c->sweepEntryForIp(ip)->alive);
-        const int version = c->poolSweepResultVersion();
-        waitTask(c->provisionAdHocDevice(DeviceRole::encoder));
+        QVERIFY(!c->sweep().sweepEntryForIp(ip)->alive);
+        const int version = c->sweep().poolSweepResultVersion();
+        waitTask(c->bench().provisionAdHocDevice(DeviceRole::encoder));
         QCOMPARE(c->job().registry.size(), 1);
         QCOMPARE(c->job().registry.first().assignedIp, std::optional(ip));
-        const IpPoolSweepEntry entry = *c->sweepEntryForIp(ip);
+        const IpPoolSweepEntry entry = *c->sweep().sweepEntryForIp(ip);
         QVERIFY(entry.alive);
         QCOMPARE(entry.registryRole, std::optional(DeviceRole::encoder));
         QCOMPARE(entry.disposition, SweepHostDisposition::inRegistry);
-        QVERIFY(c->poolSweepResultVersion() > version);
+        QVERIFY(c->sweep().poolSweepResultVersion() > version);
     }
 
     void labels_data()

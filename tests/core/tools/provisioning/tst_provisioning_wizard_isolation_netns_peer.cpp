@@ -12,6 +12,9 @@
 #include "core/tools/provisioning/provisioning_run_guard.h"
 #include "core/tools/provisioning/switch/kv735_switch_client.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "peers/kv627/fake_ip687_unit.h"
 #include "peers/provisioning/fake_kv735_switch.h"
 #include "platform/linux_services.h"
@@ -126,8 +129,8 @@ class TestProvisioningWizardIsolationNetnsPeer : public QObject
     void closeWizard(std::unique_ptr<AvBulkProvisionController> &controller)
     {
         m_switch.forceStatus(0);
-        waitTask(controller->closeReviewPortWatch());
-        QVERIFY(!controller->hasIsolationSession());
+        waitTask(controller->review().closeReviewPortWatch());
+        QVERIFY(!controller->isolation().hasIsolationSession());
         controller.reset();
     }
 
@@ -166,15 +169,15 @@ private Q_SLOTS:
     {
         auto controller = wizardOver(isolationJob(false));
         m_switch.forceStatus(500, QStringLiteral("select=5&"));
-        controller->setIsolationFocusPort(5);
-        QVERIFY(controller->canUseIsolationControls());
-        waitTask(controller->isolateFocusPort());
-        QCOMPARE(controller->isolationStatusFor(5), PortIsolationUiStatus::error);
-        const QString message = controller->isolationMessage().value_or(QString());
+        controller->isolation().setIsolationFocusPort(5);
+        QVERIFY(controller->isolation().canUseIsolationControls());
+        waitTask(controller->isolation().isolateFocusPort());
+        QCOMPARE(controller->isolation().isolationStatusFor(5), PortIsolationUiStatus::error);
+        const QString message = controller->isolation().isolationMessage().value_or(QString());
         QVERIFY2(message.startsWith(QStringLiteral("Isolate port 5 failed: ")), qPrintable(message));
         QVERIFY2(message.endsWith(QStringLiteral(" — Port 5 may still be isolated")), qPrintable(message));
         QVERIFY(controller->job().logLines.last().endsWith(message));
-        QVERIFY(!controller->isolationBusy());
+        QVERIFY(!controller->isolation().isolationBusy());
         closeWizard(controller);
     }
 
@@ -184,18 +187,18 @@ private Q_SLOTS:
         job.registry.clear();
         job.clearPortLedger();
         auto controller = wizardOver(job);
-        controller->enterPortReviewMode();
-        QCOMPARE(controller->portReviewEntry()->port, 1);
+        controller->review().enterPortReviewMode();
+        QCOMPARE(controller->review().portReviewEntry()->port, 1);
         // Port 1 will not open, neither for the watch nor for the restore.
         m_switch.forceStatus(500, QStringLiteral("select=1&pvid=1&"));
-        waitTask(controller->openReviewPortWatch());
+        waitTask(controller->review().openReviewPortWatch());
         const QString note = QStringLiteral("Ports 1, 2, 3, 4, 5, 6, 7 may still be isolated");
-        const QString message = controller->reviewWatchMessage().value_or(QString());
+        const QString message = controller->review().reviewWatchMessage().value_or(QString());
         QVERIFY2(message.startsWith(QStringLiteral("Could not open port 1: ")), qPrintable(message));
         QVERIFY2(message.endsWith(QStringLiteral(" · ") + note), qPrintable(message));
         QVERIFY(controller->job().logLines.last().endsWith(note));
-        QVERIFY(!controller->reviewWatchPort());
-        QCOMPARE(controller->isolationStatusFor(4), PortIsolationUiStatus::unknown);
+        QVERIFY(!controller->review().reviewWatchPort());
+        QCOMPARE(controller->isolation().isolationStatusFor(4), PortIsolationUiStatus::unknown);
         closeWizard(controller);
     }
 
@@ -203,32 +206,32 @@ private Q_SLOTS:
     {
         auto controller = wizardOver(isolationJob(false));
         test::FakeIp687Unit unit;
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY_WITH_TIMEOUT(controller->awaitingFactoryDetect(), test::kPeerWait_ms);
-        QCOMPARE(controller->gatePort(), std::optional<int>(3));
-        waitTask(controller->restoreAllPorts());
-        QCOMPARE(controller->isolationMessage(), std::optional<QString>(QStringLiteral("All working ports open")));
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY_WITH_TIMEOUT(controller->run().awaitingFactoryDetect(), test::kPeerWait_ms);
+        QCOMPARE(controller->run().gatePort(), std::optional<int>(3));
+        waitTask(controller->isolation().restoreAllPorts());
+        QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("All working ports open")));
 
         // The unit on port 7 answers at the factory address now that its port is open.
         QVERIFY(unit.start(kWizardEncoderFactory, 80, {"--ip", kWizardEncoderFactory, "--mac", "00:0b:78:00:60:07"}));
-        QTRY_COMPARE_WITH_TIMEOUT(controller->gateMessage(),
+        QTRY_COMPARE_WITH_TIMEOUT(controller->run().gateMessage(),
                                   std::optional<QString>(QStringLiteral("Ports besides 3 are open — isolate them to detect")),
                                   test::kPeerWait_ms);
-        QVERIFY(controller->awaitingFactoryDetect());
+        QVERIFY(controller->run().awaitingFactoryDetect());
         QVERIFY(unitLansetPosts(unit).isEmpty());
         QCOMPARE(controller->job().registry.size(), 2);
 
-        waitTask(controller->isolateAll());
-        QTRY_COMPARE_WITH_TIMEOUT(controller->gateMessage(),
+        waitTask(controller->isolation().isolateAll());
+        QTRY_COMPARE_WITH_TIMEOUT(controller->run().gateMessage(),
                                   std::optional<QString>(QStringLiteral("Port 3 is isolated — fetch it to detect")),
                                   test::kPeerWait_ms);
         QVERIFY(unitLansetPosts(unit).isEmpty());
-        QVERIFY(waitTask(controller->fetchFocusPort()));
+        QVERIFY(waitTask(controller->isolation().fetchFocusPort()));
         QTRY_VERIFY_WITH_TIMEOUT(!unitLansetPosts(unit).isEmpty(), test::kPeerWait_ms);
         QVERIFY(std::any_of(controller->job().registry.cbegin(), controller->job().registry.cend(),
                             [](const DeviceRegistryEntry &e) { return e.port == 3; }));
 
-        waitTask(controller->abortProvisioning());
+        waitTask(controller->run().abortProvisioning());
         QTRY_VERIFY_WITH_TIMEOUT(!controller->isRunning(), test::kPeerWait_ms);
         try {
             waitTask(std::move(run));
@@ -247,14 +250,14 @@ private Q_SLOTS:
         test::PacketCapture wire(dir.filePath(QStringLiteral("preview.pcapng")));
         QVERIFY2(wire.start(QStringLiteral("lo"), QStringLiteral("tcp port 80 or udp port 9999"), QHostAddress(kWizardSwitch)),
                  qPrintable(wire.printed()));
-        waitTask(controller->isolateAll());
-        waitTask(controller->restoreAllPorts());
-        QCOMPARE(controller->isolationMessage(), std::optional<QString>(QStringLiteral("Preview: restore all (no switch ops)")));
-        controller->enterPortReviewMode();
-        QVERIFY(controller->canOpenReviewPortWatch());
-        waitTask(controller->openReviewPortWatch());
-        QVERIFY(controller->reviewWatchPort());
-        waitTask(controller->closeReviewPortWatch());
+        waitTask(controller->isolation().isolateAll());
+        waitTask(controller->isolation().restoreAllPorts());
+        QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("Preview: restore all (no switch ops)")));
+        controller->review().enterPortReviewMode();
+        QVERIFY(controller->review().canOpenReviewPortWatch());
+        waitTask(controller->review().openReviewPortWatch());
+        QVERIFY(controller->review().reviewWatchPort());
+        waitTask(controller->review().closeReviewPortWatch());
         QVERIFY(wire.catchUp(QHostAddress(kWizardSwitch)));
         const QString printed = wire.printed();
         QVERIFY(wire.stop());

@@ -65,8 +65,8 @@ private:
     void closeWizard(std::unique_ptr<AvBulkProvisionController> &controller)
     {
         m_fixture->switchFake().failWith = nullptr;
-        waitTask(controller->closeReviewPortWatch());
-        QVERIFY(!controller->hasIsolationSession());
+        waitTask(controller->review().closeReviewPortWatch());
+        QVERIFY(!controller->isolation().hasIsolationSession());
         controller.reset();
     }
     QString encoderIp(const AvBulkProvisionController &c) const { return c.job().factoryIpFor(DeviceRole::encoder); }
@@ -82,10 +82,10 @@ private Q_SLOTS:
         QStringList messages;
         AvBulkProvisionController *c = controller.get();
         connect(c, &AvBulkProvisionController::changed, this, [c, &messages] {
-            if (c->gateMessage() && (messages.isEmpty() || messages.last() != *c->gateMessage()))
-                messages << *c->gateMessage();
+            if (c->run().gateMessage() && (messages.isEmpty() || messages.last() != *c->run().gateMessage()))
+                messages << *c->run().gateMessage();
         });
-        QCoro::Task<void> run = controller->startProvisioning();
+        QCoro::Task<void> run = controller->run().startProvisioning();
         QVERIFY(controller->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!controller->isRunning(), 20000);
         waitTask(std::move(run));
@@ -98,43 +98,43 @@ private Q_SLOTS:
         QCOMPARE(controller->job().registry.first().assignedMac, std::optional<QString>(QStringLiteral("aa:bb:cc:dd:ee:01")));
         QVERIFY(m_fixture->switchFake().calls.isEmpty());
         QVERIFY(m_fixture->units().calls.isEmpty());
-        QVERIFY(!controller->previewAutoSecondsRemaining());
+        QVERIFY(!controller->run().previewAutoSecondsRemaining());
     }
 
     void liveRunStopsAtEachGateAndDetects()
     {
         auto controller = readyWith(wizardRunJob(false, {3, 4, 5, 6}));
         test::FactoryBench &bench = m_fixture->bench();
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        QCOMPARE(controller->gatePort(), std::optional<int>(1));
-        QCOMPARE(controller->isolationFocusPort(), std::optional<int>(1));
-        QTRY_COMPARE(*controller->gateMessage(), QStringLiteral("Watching %1 / %2 on port 1…")
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        QCOMPARE(controller->run().gatePort(), std::optional<int>(1));
+        QCOMPARE(controller->isolation().isolationFocusPort(), std::optional<int>(1));
+        QTRY_COMPARE(*controller->run().gateMessage(), QStringLiteral("Watching %1 / %2 on port 1…")
                                                      .arg(encoderIp(*controller), decoderIp(*controller)));
-        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::open);
-        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::isolated);
+        QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::open);
+        QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::isolated);
         QVERIFY(controller->job().registry.isEmpty());
 
         bench.encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:01"));
-        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        QTRY_COMPARE(controller->run().gatePort(), std::optional<int>(2));
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
-        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::isolated);
+        QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::isolated);
         // The encoder still answers at its factory address; the gate waits for the decoder.
         const QString saw = QStringLiteral("Saw Encoder at %1 — waiting for Decoder or Next").arg(encoderIp(*controller));
-        QTRY_COMPARE(controller->gateSightingNote(), std::optional<QString>(saw));
-        QCOMPARE(controller->gateMessage(), std::optional<QString>(saw));
+        QTRY_COMPARE(controller->run().gateSightingNote(), std::optional<QString>(saw));
+        QCOMPARE(controller->run().gateMessage(), std::optional<QString>(saw));
 
         bench.encoder.reset();
         bench.decoder = benchUnitAt(decoderIp(*controller), QStringLiteral("00:0b:78:00:60:02"));
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 2);
-        QCOMPARE(controller->completedCount(), 2);
-        QCOMPARE(controller->provisionResultsSummary(), QStringLiteral("1 encoder · 1 decoder · 0 verified"));
-        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::open);
-        QVERIFY(!controller->workingPortsIsolated());
-        QVERIFY(controller->portReviewMode());
+        QCOMPARE(controller->run().completedCount(), 2);
+        QCOMPARE(controller->run().provisionResultsSummary(), QStringLiteral("1 encoder · 1 decoder · 0 verified"));
+        QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::open);
+        QVERIFY(!controller->isolation().workingPortsIsolated());
+        QVERIFY(controller->review().portReviewMode());
         const QStringList calls = m_fixture->switchFake().calls;
         QCOMPARE(calls.value(1), QStringLiteral("disablePorts 1,2"));
         QCOMPARE(calls.value(2), QStringLiteral("enablePort 1"));
@@ -147,29 +147,29 @@ private Q_SLOTS:
     {
         auto controller = readyWith(wizardRunJob(false));
         test::FactoryBench &bench = m_fixture->bench();
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        QVERIFY(controller->canUseIsolationControls());
-        waitTask(controller->restoreAllPorts());
-        QCOMPARE(controller->isolationMessage(), std::optional<QString>(QStringLiteral("All working ports open")));
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        QVERIFY(controller->isolation().canUseIsolationControls());
+        waitTask(controller->isolation().restoreAllPorts());
+        QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("All working ports open")));
         bench.encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:07"));
-        QTRY_COMPARE(controller->gateMessage(),
+        QTRY_COMPARE(controller->run().gateMessage(),
                      std::optional<QString>(QStringLiteral("Ports besides 1 are open — isolate them to detect")));
         const int probes = bench.probes;
         QTRY_VERIFY(bench.probes > probes + 2);
-        QVERIFY(controller->awaitingFactoryDetect());
+        QVERIFY(controller->run().awaitingFactoryDetect());
         QVERIFY(controller->job().registry.isEmpty());
         QVERIFY(m_fixture->units().calls.isEmpty());
 
-        waitTask(controller->isolateAll());
-        QTRY_COMPARE(controller->gateMessage(), std::optional<QString>(QStringLiteral("Port 1 is isolated — fetch it to detect")));
+        waitTask(controller->isolation().isolateAll());
+        QTRY_COMPARE(controller->run().gateMessage(), std::optional<QString>(QStringLiteral("Port 1 is isolated — fetch it to detect")));
         QVERIFY(controller->job().registry.isEmpty());
-        QVERIFY(waitTask(controller->fetchFocusPort()));
-        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
+        QVERIFY(waitTask(controller->isolation().fetchFocusPort()));
+        QTRY_COMPARE(controller->run().gatePort(), std::optional<int>(2));
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
         QCOMPARE(controller->job().registry.first().port, 1);
 
-        waitTask(controller->abortProvisioning());
+        waitTask(controller->run().abortProvisioning());
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
         closeWizard(controller);
@@ -178,27 +178,27 @@ private Q_SLOTS:
     void gateIsAnsweredOnce()
     {
         auto controller = readyWith(wizardRunJob(false, {3, 4, 5, 6}));
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        const int generation = controller->factoryDetectGeneration();
-        controller->nextSwitchPort();
-        controller->nextSwitchPort();
-        controller->previousSwitchPort();
-        QVERIFY(controller->manualTargeting());
-        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        QVERIFY(controller->factoryDetectGeneration() > generation);
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        const int generation = controller->run().factoryDetectGeneration();
+        controller->run().nextSwitchPort();
+        controller->run().nextSwitchPort();
+        controller->run().previousSwitchPort();
+        QVERIFY(controller->run().manualTargeting());
+        QTRY_COMPARE(controller->run().gatePort(), std::optional<int>(2));
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        QVERIFY(controller->run().factoryDetectGeneration() > generation);
         QCOMPARE(controller->job().registry.size(), 1);
         QCOMPARE(controller->job().registry.first().status, ProvisioningStatus::skipped);
-        QTRY_COMPARE(controller->gateMessage(), std::optional<QString>(QStringLiteral("Manual targeting — watching %1 / %2…")
+        QTRY_COMPARE(controller->run().gateMessage(), std::optional<QString>(QStringLiteral("Manual targeting — watching %1 / %2…")
                                                                            .arg(encoderIp(*controller), decoderIp(*controller))));
 
         // Manual targeting pauses after the port; resume auto ends the pause.
         m_fixture->bench().decoder = benchUnitAt(decoderIp(*controller), QStringLiteral("00:0b:78:00:60:02"));
-        QTRY_VERIFY(controller->awaitingPortContinue());
-        QVERIFY(controller->gateMessage()->startsWith(QStringLiteral("Provisioned → ")));
-        waitTask(controller->resumeFactoryDetectAuto());
-        QVERIFY(!controller->manualTargeting());
+        QTRY_VERIFY(controller->run().awaitingPortContinue());
+        QVERIFY(controller->run().gateMessage()->startsWith(QStringLiteral("Provisioned → ")));
+        waitTask(controller->run().resumeFactoryDetectAuto());
+        QVERIFY(!controller->run().manualTargeting());
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
@@ -210,23 +210,23 @@ private Q_SLOTS:
         m_fixture->units().failWith = [](const QString &line) {
             return line.startsWith(QStringLiteral("setStaticIp")) ? QStringLiteral("unit refused") : QString();
         };
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        controller->previousSwitchPort();
-        QVERIFY(!controller->manualTargeting());
-        controller->nextSwitchPort();
-        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        controller->run().previousSwitchPort();
+        QVERIFY(!controller->run().manualTargeting());
+        controller->run().nextSwitchPort();
+        QTRY_COMPARE(controller->run().gatePort(), std::optional<int>(2));
         m_fixture->bench().decoder = benchUnitAt(decoderIp(*controller), QStringLiteral("00:0b:78:00:60:02"));
-        QTRY_VERIFY(controller->awaitingPortContinue());
-        QCOMPARE(controller->gateMessage(),
+        QTRY_VERIFY(controller->run().awaitingPortContinue());
+        QCOMPARE(controller->run().gateMessage(),
                  std::optional<QString>(QStringLiteral("Provisioning failed — Next to continue, Previous to revisit, or Resume auto")));
         // At a gate the failed row may be removed; between gates it may not.
         QVERIFY(!controller->isRegistryMutationBlocked());
         m_fixture->bench().decoder.reset();
-        controller->previousSwitchPort();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        QCOMPARE(controller->gatePort(), std::optional<int>(1));
-        waitTask(controller->abortProvisioning());
+        controller->run().previousSwitchPort();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        QCOMPARE(controller->run().gatePort(), std::optional<int>(1));
+        waitTask(controller->run().abortProvisioning());
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
     }
@@ -234,22 +234,22 @@ private Q_SLOTS:
     void resumeAutoNeedsTheGatePortOpen()
     {
         auto controller = readyWith(wizardRunJob(false));
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        waitTask(controller->isolateFocusPort());
-        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::isolated);
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        waitTask(controller->isolation().isolateFocusPort());
+        QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::isolated);
         m_fixture->switchFake().failWith = [](const QString &line) {
             return line == QLatin1String("enablePort 1") ? QStringLiteral("HTTP 500") : QString();
         };
-        waitTask(controller->resumeFactoryDetectAuto());
-        QCOMPARE(controller->gateMessage(),
+        waitTask(controller->run().resumeFactoryDetectAuto());
+        QCOMPARE(controller->run().gateMessage(),
                  std::optional<QString>(QStringLiteral("Resume auto blocked — fetch port 1 failed. Fetch manually, then try again.")));
-        QVERIFY(controller->awaitingFactoryDetect());
+        QVERIFY(controller->run().awaitingFactoryDetect());
         m_fixture->switchFake().failWith = nullptr;
-        waitTask(controller->resumeFactoryDetectAuto());
-        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::open);
-        QVERIFY(controller->awaitingFactoryDetect());
-        waitTask(controller->abortProvisioning());
+        waitTask(controller->run().resumeFactoryDetectAuto());
+        QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::open);
+        QVERIFY(controller->run().awaitingFactoryDetect());
+        waitTask(controller->run().abortProvisioning());
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
         closeWizard(controller);
@@ -263,16 +263,16 @@ private Q_SLOTS:
         job.portPlan = PortPlan::defaultPortPlan(2);
         job.portPlan[0].role = PortPlanRole::encoder;
         auto controller = readyWith(job);
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingManualConnect());
-        QCOMPARE(controller->manualConnectPort(), std::optional<int>(1));
-        QCOMPARE(controller->manualConnectRole(), std::optional<DeviceRole>(DeviceRole::encoder));
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingManualConnect());
+        QCOMPARE(controller->run().manualConnectPort(), std::optional<int>(1));
+        QCOMPARE(controller->run().manualConnectRole(), std::optional<DeviceRole>(DeviceRole::encoder));
         QVERIFY(controller->job().registry.isEmpty());
-        controller->confirmManualPhysicalConnect();
-        controller->confirmManualPhysicalConnect();
+        controller->run().confirmManualPhysicalConnect();
+        controller->run().confirmManualPhysicalConnect();
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
-        QVERIFY(!controller->awaitingManualConnect());
+        QVERIFY(!controller->run().awaitingManualConnect());
         QCOMPARE(registryCount(controller->job(), ProvisioningStatus::provisioned), 1);
         QVERIFY(m_fixture->switchFake().calls.isEmpty());
     }
@@ -280,12 +280,12 @@ private Q_SLOTS:
     void abortAndWaitDropsPreviewProgress()
     {
         auto controller = readyWith(wizardRunJob(true, {3, 4, 5, 6}));
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        controller->nextSwitchPort();
-        QTRY_COMPARE(controller->gatePort(), std::optional<int>(2));
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        controller->run().nextSwitchPort();
+        QTRY_COMPARE(controller->run().gatePort(), std::optional<int>(2));
         QCOMPARE(controller->job().registry.size(), 1);
-        waitTask(controller->abortProvisioningAndWait());
+        waitTask(controller->run().abortProvisioningAndWait());
         waitTask(std::move(run));
         QCOMPARE(controller->job().phase, JobPhase::setup);
         QVERIFY(controller->job().registry.isEmpty());
@@ -297,19 +297,19 @@ private Q_SLOTS:
     {
         auto controller = readyWith(wizardRunJob(false));
         Access::setBenchAutoActive(*controller, true);
-        waitTask(controller->abortProvisioning());
-        QVERIFY(!controller->benchAutoActive());
+        waitTask(controller->run().abortProvisioning());
+        QVERIFY(!controller->bench().benchAutoActive());
         QVERIFY(!controller->abortRequested());
     }
 
     void abortAndWaitEndsTheRunAtAGate()
     {
         auto controller = readyWith(wizardRunJob(false));
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
-        waitTask(controller->abortProvisioningAndWait());
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
+        waitTask(controller->run().abortProvisioningAndWait());
         QVERIFY(!controller->isRunning());
-        QVERIFY(!controller->awaitingFactoryDetect());
+        QVERIFY(!controller->run().awaitingFactoryDetect());
         QCOMPARE(controller->job().phase, JobPhase::aborted);
         QCOMPARE(m_fixture->switchFake().calls.filter(QStringLiteral("enablePorts")).size(), 1);
         waitTask(std::move(run));
@@ -333,8 +333,8 @@ private Q_SLOTS:
         waitTask(controller->initialize());
         Access::job(*controller) = wizardRunJob(false);
         *holding = true;
-        QCoro::Task<void> run = controller->startProvisioning();
-        waitTask(controller->abortProvisioningAndWait());
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        waitTask(controller->run().abortProvisioningAndWait());
         QVERIFY(controller->isRunning());
         QVERIFY(controller->abortRequested());
         hold->release();
@@ -351,16 +351,16 @@ private Q_SLOTS:
         };
         bool threw = false;
         try {
-            waitTask(controller->startProvisioning());
+            waitTask(controller->run().startProvisioning());
         } catch (const KelzoException &e) {
             threw = e.message() == QLatin1String("HTTP 500 from switch.cgi");
         }
         QVERIFY(threw);
         QVERIFY(!controller->isRunning());
-        QCOMPARE(controller->switchLostMessage(), std::optional<QString>(QStringLiteral("HTTP 500 from switch.cgi")));
-        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::unknown);
-        QCOMPARE(controller->isolationStatusFor(4), PortIsolationUiStatus::unknown);
-        QVERIFY(controller->workingPortsIsolated());
+        QCOMPARE(controller->run().switchLostMessage(), std::optional<QString>(QStringLiteral("HTTP 500 from switch.cgi")));
+        QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::unknown);
+        QCOMPARE(controller->isolation().isolationStatusFor(4), PortIsolationUiStatus::unknown);
+        QVERIFY(controller->isolation().workingPortsIsolated());
     }
 
     void failedOrchestratorSaveReachesJobSaveError()
@@ -373,7 +373,7 @@ private Q_SLOTS:
         auto controller = m_fixture->make(services);
         waitTask(controller->initialize());
         Access::job(*controller) = wizardRunJob(true);
-        QVERIFY_THROWS_EXCEPTION(KelzoException, waitTask(controller->startProvisioning()));
+        QVERIFY_THROWS_EXCEPTION(KelzoException, waitTask(controller->run().startProvisioning()));
         QCOMPARE(controller->jobSaveError(), std::optional<QString>(QStringLiteral("The job could not be saved: disk full")));
         QVERIFY(!controller->isRunning());
     }
@@ -399,10 +399,10 @@ private Q_SLOTS:
         ProvisionJob job = wizardRunJob(preview, {2, 3, 4, 5, 6});
         job.switchPassword = password;
         auto controller = readyWith(job);
-        QCoro::Task<void> run = controller->startProvisioning();
+        QCoro::Task<void> run = controller->run().startProvisioning();
         QVERIFY(controller->isRunning());
         if (!preview) {
-            QTRY_VERIFY(controller->awaitingFactoryDetect());
+            QTRY_VERIFY(controller->run().awaitingFactoryDetect());
             m_fixture->bench().encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:01"));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!controller->isRunning(), 20000);
@@ -429,13 +429,13 @@ private Q_SLOTS:
     void isolationModeIsKeptDuringARun()
     {
         auto controller = readyWith(wizardRunJob(false));
-        QCoro::Task<void> run = controller->startProvisioning();
-        QTRY_VERIFY(controller->awaitingFactoryDetect());
+        QCoro::Task<void> run = controller->run().startProvisioning();
+        QTRY_VERIFY(controller->run().awaitingFactoryDetect());
         const QString before = toJsonText(controller->job().toJson());
-        controller->setPortIsolationMode(PortIsolationMode::manualPhysical);
+        controller->isolation().setPortIsolationMode(PortIsolationMode::manualPhysical);
         QCOMPARE(toJsonText(controller->job().toJson()), before);
         QCOMPARE(controller->job().portIsolationMode, PortIsolationMode::switchAutomated);
-        waitTask(controller->abortProvisioning());
+        waitTask(controller->run().abortProvisioning());
         QTRY_VERIFY(!controller->isRunning());
         waitTask(std::move(run));
     }
@@ -446,33 +446,33 @@ private Q_SLOTS:
         job.portPlan[2].role = PortPlanRole::encoder;
         job.recordPortLedgerOutcome(1, PortLedgerStatus::provisioned);
         auto controller = readyWith(job);
-        controller->enterPortReviewMode();
+        controller->review().enterPortReviewMode();
         QVERIFY(controller->showPortReviewCard());
-        QCOMPARE(controller->portReviewEntry()->port, 2);
-        QVERIFY(controller->canOpenReviewPortWatch());
-        waitTask(controller->openReviewPortWatch());
-        QCOMPARE(controller->reviewWatchPort(), std::optional<int>(2));
+        QCOMPARE(controller->review().portReviewEntry()->port, 2);
+        QVERIFY(controller->review().canOpenReviewPortWatch());
+        waitTask(controller->review().openReviewPortWatch());
+        QCOMPARE(controller->review().reviewWatchPort(), std::optional<int>(2));
         QStringList &calls = m_fixture->switchFake().calls;
         QCOMPARE(calls, (QStringList{"connect 10.0.0.9", "disablePorts 1,2,3,4", "enablePort 2"}));
-        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::open);
-        QCOMPARE(controller->isolationStatusFor(1), PortIsolationUiStatus::isolated);
+        QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::open);
+        QCOMPARE(controller->isolation().isolationStatusFor(1), PortIsolationUiStatus::isolated);
         m_fixture->bench().encoder = benchUnitAt(encoderIp(*controller), QStringLiteral("00:0b:78:00:60:09"));
-        QTRY_COMPARE(controller->reviewWatchNote(), std::optional<QString>(QStringLiteral("Saw Encoder at %1 — waiting for Decoder")
+        QTRY_COMPARE(controller->review().reviewWatchNote(), std::optional<QString>(QStringLiteral("Saw Encoder at %1 — waiting for Decoder")
                                                                                  .arg(encoderIp(*controller))));
         QVERIFY(controller->job().registry.isEmpty());
 
         // Moving the cursor moves the watch.
-        controller->nextReviewPort();
-        QTRY_COMPARE(controller->reviewWatchPort(), std::optional<int>(3));
+        controller->review().nextReviewPort();
+        QTRY_COMPARE(controller->review().reviewWatchPort(), std::optional<int>(3));
         QCOMPARE(calls.mid(3), (QStringList{"setPortEnabled 2 off", "enablePort 3"}));
-        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::isolated);
-        QTRY_VERIFY(controller->reviewWatchMessage()->startsWith(QStringLiteral("Saw Encoder at ")));
+        QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::isolated);
+        QTRY_VERIFY(controller->review().reviewWatchMessage()->startsWith(QStringLiteral("Saw Encoder at ")));
 
-        waitTask(controller->closeReviewPortWatch());
+        waitTask(controller->review().closeReviewPortWatch());
         QCOMPARE(calls.mid(5), (QStringList{"enablePorts 1,2,3,4", "disconnect"}));
-        QCOMPARE(controller->isolationStatusFor(3), PortIsolationUiStatus::open);
-        QVERIFY(!controller->workingPortsIsolated());
-        QVERIFY(!controller->hasIsolationSession());
+        QCOMPARE(controller->isolation().isolationStatusFor(3), PortIsolationUiStatus::open);
+        QVERIFY(!controller->isolation().workingPortsIsolated());
+        QVERIFY(!controller->isolation().hasIsolationSession());
     }
 
     void reviewProbeAsksTheExpectedAddress_data()
@@ -496,16 +496,16 @@ private Q_SLOTS:
         if (answers)
             m_fixture->bench().live << QStringLiteral("10.8.0.10");
         auto controller = readyWith(job);
-        controller->enterPortReviewMode();
+        controller->review().enterPortReviewMode();
         // A skipped port counts as done, so review starts after it.
-        controller->jumpReviewPort(1);
-        QCOMPARE(controller->portReviewEntry()->port, 1);
+        controller->review().jumpReviewPort(1);
+        QCOMPARE(controller->review().portReviewEntry()->port, 1);
         if (reachable < 0) {
-            QVERIFY(!controller->reviewProbeReachable());
+            QVERIFY(!controller->review().reviewProbeReachable());
             return;
         }
-        QTRY_COMPARE(controller->reviewProbeReachable(), std::optional<bool>(reachable == 1));
-        QCOMPARE(controller->portReviewLedger()->lastProbeReachable, std::optional<bool>(reachable == 1));
+        QTRY_COMPARE(controller->review().reviewProbeReachable(), std::optional<bool>(reachable == 1));
+        QCOMPARE(controller->review().portReviewLedger()->lastProbeReachable, std::optional<bool>(reachable == 1));
     }
 
     void finishWithoutCommitForgetsTheSavedJob()
@@ -517,14 +517,14 @@ private Q_SLOTS:
         waitTask(m_fixture->registry().saveJob(std::make_shared<ProvisionJob>(job)));
         auto controller = readyWith(job);
         const int epoch = controller->persistEpoch();
-        waitTask(controller->finishVerifiedJobWithoutCommit());
+        waitTask(controller->commit().finishVerifiedJobWithoutCommit());
         QCOMPARE(controller->persistEpoch(), epoch + 1);
         QCOMPARE(controller->job().phase, JobPhase::complete);
         QVERIFY(controller->job().resultsAcknowledged);
         QVERIFY(controller->job().registry.isEmpty());
         QVERIFY(controller->job().portLedger.isEmpty());
         QVERIFY(controller->job().reclaimablePoolIps.contains(QStringLiteral("10.8.0.10")));
-        QVERIFY(!controller->portReviewMode());
+        QVERIFY(!controller->review().portReviewMode());
         QVERIFY(!waitTask(m_fixture->registry().loadJob()));
     }
 
@@ -543,21 +543,21 @@ private Q_SLOTS:
                 return QStringLiteral("HTTP 500");
             return QString();
         };
-        controller->enterPortReviewMode();
-        waitTask(controller->openReviewPortWatch());
-        QVERIFY(!controller->reviewWatchPort());
-        QVERIFY(!controller->workingPortsIsolated());
+        controller->review().enterPortReviewMode();
+        waitTask(controller->review().openReviewPortWatch());
+        QVERIFY(!controller->review().reviewWatchPort());
+        QVERIFY(!controller->isolation().workingPortsIsolated());
         QCOMPARE(m_fixture->switchFake().calls.contains(QStringLiteral("enablePorts 1,2,3,4")), !restoreFails);
         const QString log = controller->job().logLines.join(u'\n');
         QVERIFY(log.contains(QStringLiteral("Review watch open failed on port 1: HTTP 500")));
         if (restoreFails) {
-            QCOMPARE(*controller->reviewWatchMessage(),
+            QCOMPARE(*controller->review().reviewWatchMessage(),
                      QStringLiteral("Could not open port 1: HTTP 500 · Ports 1, 2, 3, 4 may still be isolated"));
             QVERIFY(log.contains(QStringLiteral("Ports 1, 2, 3, 4 may still be isolated")));
-            QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::unknown);
+            QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::unknown);
         } else {
-            QCOMPARE(*controller->reviewWatchMessage(), QStringLiteral("Could not open port 1: HTTP 500"));
-            QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::open);
+            QCOMPARE(*controller->review().reviewWatchMessage(), QStringLiteral("Could not open port 1: HTTP 500"));
+            QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::open);
         }
         m_fixture->switchFake().failWith = nullptr;
         closeWizard(controller);
@@ -566,17 +566,17 @@ private Q_SLOTS:
     void previewSendsNothingToTheSwitch()
     {
         auto controller = readyWith(wizardRunJob(true));
-        controller->setIsolationFocusPort(2);
-        waitTask(controller->isolateAll());
-        waitTask(controller->restoreAllPorts());
-        QCOMPARE(controller->isolationMessage(), std::optional<QString>(QStringLiteral("Preview: restore all (no switch ops)")));
-        QVERIFY(waitTask(controller->fetchFocusPort()));
-        waitTask(controller->refreshPortIsolationStatus());
-        controller->enterPortReviewMode();
-        waitTask(controller->openReviewPortWatch());
-        QCOMPARE(controller->reviewWatchMessage(), std::optional<QString>(QStringLiteral("Preview: Watching %1 / %2 on port 1…")
+        controller->isolation().setIsolationFocusPort(2);
+        waitTask(controller->isolation().isolateAll());
+        waitTask(controller->isolation().restoreAllPorts());
+        QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("Preview: restore all (no switch ops)")));
+        QVERIFY(waitTask(controller->isolation().fetchFocusPort()));
+        waitTask(controller->isolation().refreshPortIsolationStatus());
+        controller->review().enterPortReviewMode();
+        waitTask(controller->review().openReviewPortWatch());
+        QCOMPARE(controller->review().reviewWatchMessage(), std::optional<QString>(QStringLiteral("Preview: Watching %1 / %2 on port 1…")
                                                                               .arg(encoderIp(*controller), decoderIp(*controller))));
-        waitTask(controller->closeReviewPortWatch());
+        waitTask(controller->review().closeReviewPortWatch());
         QCOMPARE(m_fixture->switchFake().made, 0);
         QVERIFY(m_fixture->switchFake().calls.isEmpty());
     }
@@ -622,21 +622,21 @@ private Q_SLOTS:
         fake.failWith = [failOn](const QString &line) {
             return !failOn.isEmpty() && line.startsWith(failOn) ? QStringLiteral("HTTP 500") : QString();
         };
-        controller->setIsolationFocusPort(focus);
+        controller->isolation().setIsolationFocusPort(focus);
         if (operation == QLatin1String("isolate"))
-            waitTask(controller->isolateFocusPort());
+            waitTask(controller->isolation().isolateFocusPort());
         else if (operation == QLatin1String("fetch"))
-            waitTask(controller->fetchFocusPort());
+            waitTask(controller->isolation().fetchFocusPort());
         else if (operation == QLatin1String("isolate all"))
-            waitTask(controller->isolateAll());
+            waitTask(controller->isolation().isolateAll());
         else
-            waitTask(controller->restoreAllPorts());
+            waitTask(controller->isolation().restoreAllPorts());
         QStringList sent = fake.calls;
         sent.removeAll(QStringLiteral("connect 10.0.0.9"));
         QCOMPARE(sent, calls);
-        QCOMPARE(controller->isolationMessage(), std::optional<QString>(message));
-        QCOMPARE(int(controller->isolationStatusFor(focus)), status);
-        QVERIFY(!controller->isolationBusy());
+        QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(message));
+        QCOMPARE(int(controller->isolation().isolationStatusFor(focus)), status);
+        QVERIFY(!controller->isolation().isolationBusy());
         if (message.contains(QStringLiteral("failed")))
             QVERIFY(controller->job().logLines.last().endsWith(message));
         fake.failWith = nullptr;
@@ -659,16 +659,16 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QFETCH(int, status);
         auto controller = readyWith(wizardRunJob(false));
-        controller->setIsolationFocusPort(4);
-        waitTask(controller->fetchFocusPort());
+        controller->isolation().setIsolationFocusPort(4);
+        waitTask(controller->isolation().fetchFocusPort());
         m_fixture->switchFake().snapshot.ports = {SwitchPortState{1, enabled, pvid}, SwitchPortState{5, false, 3805}};
-        waitTask(controller->refreshPortIsolationStatus());
-        QCOMPARE(controller->isolationMessage(), std::optional<QString>(QStringLiteral("Port isolation status refreshed")));
-        QCOMPARE(int(controller->isolationStatusFor(1)), status);
+        waitTask(controller->isolation().refreshPortIsolationStatus());
+        QCOMPARE(controller->isolation().isolationMessage(), std::optional<QString>(QStringLiteral("Port isolation status refreshed")));
+        QCOMPARE(int(controller->isolation().isolationStatusFor(1)), status);
         // Absent from the snapshot: an earlier status stays, none stays unknown; uplinks are not shown.
-        QCOMPARE(controller->isolationStatusFor(4), PortIsolationUiStatus::open);
-        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::unknown);
-        QVERIFY(!controller->isolationStatus().contains(5));
+        QCOMPARE(controller->isolation().isolationStatusFor(4), PortIsolationUiStatus::open);
+        QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::unknown);
+        QVERIFY(!controller->isolation().isolationStatus().contains(5));
         closeWizard(controller);
     }
 
@@ -687,14 +687,14 @@ private Q_SLOTS:
         job.phase = JobPhase::ready;
         auto controller = readyWith(job);
         m_fixture->units().verifyOk = unitsAnswer;
-        waitTask(controller->runVerification());
+        waitTask(controller->commit().runVerification());
         QVERIFY(!controller->isRunning());
         QCOMPARE(controller->job().verificationPassed, unitsAnswer);
-        QCOMPARE(controller->shouldConfirmProvisionResults(), unitsAnswer);
+        QCOMPARE(controller->run().shouldConfirmProvisionResults(), unitsAnswer);
         QCOMPARE(waitTask(m_fixture->registry().loadJob())->verificationPassed, unitsAnswer);
         if (unitsAnswer) {
-            waitTask(controller->acknowledgeProvisionResults());
-            QVERIFY(!controller->shouldConfirmProvisionResults());
+            waitTask(controller->run().acknowledgeProvisionResults());
+            QVERIFY(!controller->run().shouldConfirmProvisionResults());
         }
     }
 
@@ -707,21 +707,21 @@ private Q_SLOTS:
         auto controller = readyWith(job);
         Access::setBenchBusy(*controller, DeviceRole::encoder);
         QVERIFY(controller->isRegistryMutationBlocked());
-        waitTask(controller->removeRegistryEntry(QStringLiteral("e1")));
-        waitTask(controller->retryFailedEntry(QStringLiteral("e1")));
-        waitTask(controller->removeAllFailedRegistryEntries());
+        waitTask(controller->commit().removeRegistryEntry(QStringLiteral("e1")));
+        waitTask(controller->commit().retryFailedEntry(QStringLiteral("e1")));
+        waitTask(controller->commit().removeAllFailedRegistryEntries());
         QCOMPARE(controller->job().registry.size(), 2);
 
         auto free = readyWith(job);
         QVERIFY(!free->isRegistryMutationBlocked());
-        waitTask(free->removeAllFailedRegistryEntries());
+        waitTask(free->commit().removeAllFailedRegistryEntries());
         QCOMPARE(free->job().registry.size(), 1);
         QCOMPARE(free->job().reclaimablePoolIps, QStringList{QStringLiteral("10.8.0.10")});
         QVERIFY(free->job().logLines.last().endsWith(QStringLiteral("Cleared 1 failed registry entries")));
         QVERIFY(free->job().verificationPassed);
         QCOMPARE(waitTask(m_fixture->registry().loadJob())->registry.size(), 1);
         const int lines = int(free->job().logLines.size());
-        waitTask(free->removeAllFailedRegistryEntries());
+        waitTask(free->commit().removeAllFailedRegistryEntries());
         QCOMPARE(free->job().logLines.size(), lines);
     }
 
@@ -747,9 +747,9 @@ private Q_SLOTS:
         ProvisionJob job = wizardRunJob(false);
         job.verificationPassed = verified;
         auto controller = readyWith(job);
-        QCOMPARE(waitTask(controller->saveToBoot(defer)), result);
+        QCOMPARE(waitTask(controller->commit().saveToBoot(defer)), result);
         QCOMPARE(m_fixture->switchFake().calls, calls);
-        QCOMPARE(controller->saveToBootMessage().value_or(QString()), message);
+        QCOMPARE(controller->commit().saveToBootMessage().value_or(QString()), message);
         if (!message.isEmpty())
             QVERIFY(controller->job().logLines.last().endsWith(message));
         if (defer)
@@ -771,8 +771,8 @@ private Q_SLOTS:
         job.registry << test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::verified, QStringLiteral("10.8.0.10"));
         job.verificationPassed = true;
         Access::job(*controller) = job;
-        QVERIFY(controller->canExportToDeviceList());
-        const ProvisionDeviceListImportResult result = waitTask(controller->addToDeviceList(QStringLiteral("Lobby")));
+        QVERIFY(controller->commit().canExportToDeviceList());
+        const ProvisionDeviceListImportResult result = waitTask(controller->commit().addToDeviceList(QStringLiteral("Lobby")));
         QCOMPARE(result.imported, 1);
         waitTask(m_fixture->context().devices().getAllDevice());
         QCOMPARE(m_fixture->context().devices().allDevices.size(), 1);

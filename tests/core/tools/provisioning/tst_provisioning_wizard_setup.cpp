@@ -37,27 +37,27 @@ using SetupEdit = std::function<void(AvBulkProvisionController &)>;
 QMap<QString, SetupEdit> wizardSetupEdits()
 {
     return {
-        {"switch model", [](AvBulkProvisionController &c) { c.setSwitchModel(SwitchModel::kv735); }},
-        {"no switch model", [](AvBulkProvisionController &c) { c.setSwitchModel(std::nullopt); }},
-        {"switch address", [](AvBulkProvisionController &c) { c.setSwitchIp(QStringLiteral("10.0.0.3")); }},
-        {"product line", [](AvBulkProvisionController &c) { c.setEndpointProductLine(EndpointProductLine::kv681); }},
+        {"switch model", [](AvBulkProvisionController &c) { c.setup().setSwitchModel(SwitchModel::kv735); }},
+        {"no switch model", [](AvBulkProvisionController &c) { c.setup().setSwitchModel(std::nullopt); }},
+        {"switch address", [](AvBulkProvisionController &c) { c.setup().setSwitchIp(QStringLiteral("10.0.0.3")); }},
+        {"product line", [](AvBulkProvisionController &c) { c.setup().setEndpointProductLine(EndpointProductLine::kv681); }},
         {"pools", [](AvBulkProvisionController &c) {
-             c.setIpPools(IpPoolConfig::of({"10.1.0.10", "10.1.0.20", "10.1.1.10", "10.1.1.20"}));
+             c.setup().setIpPools(IpPoolConfig::of({"10.1.0.10", "10.1.0.20", "10.1.1.10", "10.1.1.20"}));
          }},
-        {"default pools", [](AvBulkProvisionController &c) { c.resetIpPoolsToDefaults(); }},
-        {"strict mode", [](AvBulkProvisionController &c) { c.setFastMode(false); }},
-        {"preview", [](AvBulkProvisionController &c) { c.setDryRun(true); }},
-        {"isolation mode", [](AvBulkProvisionController &c) { c.setPortIsolationMode(PortIsolationMode::manualPhysical); }},
-        {"role", [](AvBulkProvisionController &c) { c.setPortPlanRole(1, PortPlanRole::decoder); }},
-        {"role cycle", [](AvBulkProvisionController &c) { c.cyclePortRole(3); }},
-        {"role range", [](AvBulkProvisionController &c) { c.setPortRangeRole(4, 8, PortPlanRole::encoder); }},
-        {"clear plan", [](AvBulkProvisionController &c) { c.clearAllNonCriticalPorts(); }},
-        {"label", [](AvBulkProvisionController &c) { c.setPortInstallerLabel(2, QStringLiteral("Stage left")); }},
-        {"toggle port", [](AvBulkProvisionController &c) { c.toggleProvisionPort(5); }},
-        {"critical ports", [](AvBulkProvisionController &c) { c.setCriticalPorts({1, 24}); }},
-        {"all ports", [](AvBulkProvisionController &c) { c.selectAllProvisionPorts(); }},
-        {"no ports", [](AvBulkProvisionController &c) { c.deselectAllProvisionPorts(); }},
-        {"default ports", [](AvBulkProvisionController &c) { c.setCriticalPorts({}); c.resetProvisionPortsToDefault(); }},
+        {"default pools", [](AvBulkProvisionController &c) { c.setup().resetIpPoolsToDefaults(); }},
+        {"strict mode", [](AvBulkProvisionController &c) { c.setup().setFastMode(false); }},
+        {"preview", [](AvBulkProvisionController &c) { c.setup().setDryRun(true); }},
+        {"isolation mode", [](AvBulkProvisionController &c) { c.isolation().setPortIsolationMode(PortIsolationMode::manualPhysical); }},
+        {"role", [](AvBulkProvisionController &c) { c.setup().setPortPlanRole(1, PortPlanRole::decoder); }},
+        {"role cycle", [](AvBulkProvisionController &c) { c.setup().cyclePortRole(3); }},
+        {"role range", [](AvBulkProvisionController &c) { c.setup().setPortRangeRole(4, 8, PortPlanRole::encoder); }},
+        {"clear plan", [](AvBulkProvisionController &c) { c.setup().clearAllNonCriticalPorts(); }},
+        {"label", [](AvBulkProvisionController &c) { c.setup().setPortInstallerLabel(2, QStringLiteral("Stage left")); }},
+        {"toggle port", [](AvBulkProvisionController &c) { c.setup().toggleProvisionPort(5); }},
+        {"critical ports", [](AvBulkProvisionController &c) { c.setup().setCriticalPorts({1, 24}); }},
+        {"all ports", [](AvBulkProvisionController &c) { c.setup().selectAllProvisionPorts(); }},
+        {"no ports", [](AvBulkProvisionController &c) { c.setup().deselectAllProvisionPorts(); }},
+        {"default ports", [](AvBulkProvisionController &c) { c.setup().setCriticalPorts({}); c.setup().resetProvisionPortsToDefault(); }},
     };
 }
 
@@ -95,9 +95,9 @@ private Q_SLOTS:
         QFETCH(QString, encoderStart);
         QFETCH(QString, decoderEnd);
         auto controller = withJob(setupRunJob());
-        controller->setIpPools(IpPoolConfig::of({"10.1.0.10", "10.1.0.20", "10.1.1.10", "10.1.1.20"}));
+        controller->setup().setIpPools(IpPoolConfig::of({"10.1.0.10", "10.1.0.20", "10.1.1.10", "10.1.1.20"}));
         QSignalSpy changed(controller.get(), &AvBulkProvisionController::changed);
-        controller->setEndpointProductLine(line);
+        controller->setup().setEndpointProductLine(line);
         QCOMPARE(changed.count(), 1);
         const ProvisionJob &job = controller->job();
         QCOMPARE(job.endpointProductLine, line);
@@ -118,7 +118,7 @@ private Q_SLOTS:
         auto controller = withJob(setupRunJob());
         const Json before = controller->job().toJson();
         QSignalSpy changed(controller.get(), &AvBulkProvisionController::changed);
-        controller->setEndpointProductLine(EndpointProductLine::kv691);
+        controller->setup().setEndpointProductLine(EndpointProductLine::kv691);
         QCOMPARE(controller->job().toJson(), before);
         QCOMPARE(changed.count(), 0);
     }
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, critical);
         auto controller = withJob(setupRunJob());
         QSignalSpy changed(controller.get(), &AvBulkProvisionController::changed);
-        controller->setSwitchModel(model);
+        controller->setup().setSwitchModel(model);
         QCOMPARE(changed.count(), 1);
         const ProvisionJob &job = controller->job();
         QCOMPARE(job.portCount, ports);
@@ -153,14 +153,14 @@ private Q_SLOTS:
         QVERIFY(job.registry.isEmpty());
         if (mode == PortIsolationMode::switchAutomated) {
             QCOMPARE(job.portPlan, PortPlan::defaultPortPlan(ports));
-            QCOMPARE(controller->provisionPorts().size(), ports - 2);
+            QCOMPARE(controller->setup().provisionPorts().size(), ports - 2);
         }
     }
 
     void noSwitchModelClearsTheAddress()
     {
         auto controller = withJob(setupRunJob());
-        controller->setSwitchModel(std::nullopt);
+        controller->setup().setSwitchModel(std::nullopt);
         QVERIFY(!controller->job().switchModel);
         QVERIFY(controller->job().switchIp.isEmpty());
         QVERIFY(controller->job().registry.isEmpty());
@@ -170,7 +170,7 @@ private Q_SLOTS:
     void switchAddressIsKeptAsTyped()
     {
         auto controller = withJob(setupRunJob());
-        controller->setSwitchIp(QStringLiteral("  010.0.0.1 "));
+        controller->setup().setSwitchIp(QStringLiteral("  010.0.0.1 "));
         QCOMPARE(controller->job().switchIp, QStringLiteral("010.0.0.1"));
         QVERIFY(!controller->validateStep(0));
         QCOMPARE(controller->job().registry.size(), 3);
@@ -212,31 +212,31 @@ private Q_SLOTS:
     {
         auto controller = withJob(setupRunJob());
         QSignalSpy changed(controller.get(), &AvBulkProvisionController::changed);
-        controller->cyclePortRole(23);
+        controller->setup().cyclePortRole(23);
         QCOMPARE(changed.count(), 0);
-        controller->cyclePortRole(2);
+        controller->setup().cyclePortRole(2);
         QCOMPARE(controller->job().portPlan.at(1).role, PortPlanRole::decoder);
         QCOMPARE(controller->job().registry.size(), 2);
         QVERIFY(!controller->job().ledgerEntry(2));
         QVERIFY(controller->job().ledgerEntry(1));
         QCOMPARE(controller->job().reclaimablePoolIps, QStringList{"192.168.168.62"});
-        controller->cyclePortRole(3);
+        controller->setup().cyclePortRole(3);
         QCOMPARE(controller->job().portPlan.at(2).role, PortPlanRole::skip);
-        controller->cyclePortRole(3);
+        controller->setup().cyclePortRole(3);
         QCOMPARE(controller->job().portPlan.at(2).role, PortPlanRole::encoder);
         QCOMPARE(controller->job().registry.size(), 1);
 
         // An empty range changes no role but is still one edit.
         const int before = int(changed.count());
-        controller->setPortRangeRole(5, 3, PortPlanRole::encoder);
+        controller->setup().setPortRangeRole(5, 3, PortPlanRole::encoder);
         QCOMPARE(changed.count(), before + 1);
         QCOMPARE(controller->job().registry.size(), 1);
 
-        controller->setAllPortRoles(PortPlanRole::encoder);
+        controller->setup().setAllPortRoles(PortPlanRole::encoder);
         QCOMPARE(controller->job().portPlan.at(22).role, PortPlanRole::skip);
         QCOMPARE(controller->job().portPlan.at(21).role, PortPlanRole::encoder);
         QCOMPARE(controller->job().registry.size(), 1);
-        controller->clearAllNonCriticalPorts();
+        controller->setup().clearAllNonCriticalPorts();
         QVERIFY(PortPlan::activePortPlanEntries(controller->job().portPlan).isEmpty());
         QVERIFY(controller->job().registry.isEmpty());
     }
@@ -254,8 +254,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(std::optional<QString>, label);
         auto controller = withJob(setupRunJob());
-        controller->setPortInstallerLabel(2, QStringLiteral("Old"));
-        controller->setPortInstallerLabel(2, text);
+        controller->setup().setPortInstallerLabel(2, QStringLiteral("Old"));
+        controller->setup().setPortInstallerLabel(2, text);
         QCOMPARE(controller->job().portPlan.at(1).installerLabel, label);
         QCOMPARE(controller->job().portPlan.at(1).role, PortPlanRole::encoder);
         QCOMPARE(controller->job().registry.size(), 3);
@@ -264,24 +264,24 @@ private Q_SLOTS:
     void portsTakingPart()
     {
         auto controller = withJob(setupRunJob());
-        controller->toggleProvisionPort(0);
-        controller->toggleProvisionPort(25);
+        controller->setup().toggleProvisionPort(0);
+        controller->setup().toggleProvisionPort(25);
         QCOMPARE(controller->job().criticalPorts, (QList<int>{23, 24}));
         // The same set in another order keeps the progress.
-        controller->setCriticalPorts({24, 23});
+        controller->setup().setCriticalPorts({24, 23});
         QCOMPARE(controller->job().registry.size(), 3);
-        controller->toggleProvisionPort(23);
+        controller->setup().toggleProvisionPort(23);
         QCOMPARE(controller->job().criticalPorts, QList<int>{24});
         QVERIFY(controller->job().registry.isEmpty());
-        controller->setProvisionPorts({2, 4, 99});
-        QCOMPARE(controller->provisionPorts(), (QList<int>{2, 4}));
-        controller->deselectAllProvisionPorts();
-        QVERIFY(controller->provisionPorts().isEmpty());
+        controller->setup().setProvisionPorts({2, 4, 99});
+        QCOMPARE(controller->setup().provisionPorts(), (QList<int>{2, 4}));
+        controller->setup().deselectAllProvisionPorts();
+        QVERIFY(controller->setup().provisionPorts().isEmpty());
         QVERIFY(!controller->validateStep(1));
-        controller->resetProvisionPortsToDefault();
+        controller->setup().resetProvisionPortsToDefault();
         QCOMPARE(controller->job().criticalPorts, (QList<int>{23, 24}));
-        controller->selectAllProvisionPorts();
-        QCOMPARE(controller->provisionPorts().size(), 24);
+        controller->setup().selectAllProvisionPorts();
+        QCOMPARE(controller->setup().provisionPorts().size(), 24);
     }
 
     void leavingPreviewDropsItsProgressAndSaves()
@@ -290,15 +290,15 @@ private Q_SLOTS:
         preview.dryRun = true;
         preview.phase = JobPhase::ready;
         auto controller = withJob(preview);
-        controller->setDryRun(false);
+        controller->setup().setDryRun(false);
         QVERIFY(!controller->job().dryRun);
         QVERIFY(controller->job().registry.isEmpty());
         QCOMPARE(controller->job().phase, JobPhase::setup);
         QTRY_VERIFY(waitTask(m_fixture->registry().loadJob()));
         QVERIFY(!waitTask(m_fixture->registry().loadJob())->dryRun);
         // Entering preview keeps what there is.
-        controller->setPortRangeRole(1, 1, PortPlanRole::decoder);
-        controller->setDryRun(true);
+        controller->setup().setPortRangeRole(1, 1, PortPlanRole::decoder);
+        controller->setup().setDryRun(true);
         QCOMPARE(controller->job().portPlan.at(0).role, PortPlanRole::decoder);
     }
 
@@ -307,17 +307,17 @@ private Q_SLOTS:
         scanner::ScannerSessionStore store(m_fixture->settings());
         waitTask(store.save({"10.0.0.2", "10.0.0.7", "10.0.0.9"}, {"10.0.0.2", "10.0.0.9"}));
         auto controller = m_fixture->ready();
-        QCOMPARE(controller->scannerSuggestionIps(), (QStringList{"10.0.0.2", "10.0.0.9"}));
-        QVERIFY(controller->scannerSessionAt());
-        const QString time = controller->scannerSessionAt()->toLocalTime().toString(QStringLiteral("HH:mm"));
-        QCOMPARE(controller->scannerSessionLabel(),
+        QCOMPARE(controller->setup().scannerSuggestionIps(), (QStringList{"10.0.0.2", "10.0.0.9"}));
+        QVERIFY(controller->setup().scannerSessionAt());
+        const QString time = controller->setup().scannerSessionAt()->toLocalTime().toString(QStringLiteral("HH:mm"));
+        QCOMPARE(controller->setup().scannerSessionLabel(),
                  std::optional<QString>(QStringLiteral("Last scan ") + time + QStringLiteral(" \u00b7 2 reachable")));
 
         waitTask(store.save({}, {"10.0.0.4"}));
         QSignalSpy changed(controller.get(), &AvBulkProvisionController::changed);
-        waitTask(controller->loadScannerSuggestions());
+        waitTask(controller->setup().loadScannerSuggestions());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(controller->scannerSuggestionIps(), QStringList{"10.0.0.4"});
+        QCOMPARE(controller->setup().scannerSuggestionIps(), QStringList{"10.0.0.4"});
     }
 
     void openingTheScannerLoadsWhatItFound()
@@ -331,21 +331,21 @@ private Q_SLOTS:
         };
         auto controller = m_fixture->make(services);
         waitTask(controller->initialize());
-        QVERIFY(!controller->scannerSessionLabel());
-        waitTask(controller->openNetworkScanner());
-        QCOMPARE(controller->discoveryMessage(), std::optional<QString>(QStringLiteral("Loaded 2 from network scanner")));
-        QCOMPARE(controller->scannerSuggestionIps().size(), 2);
+        QVERIFY(!controller->setup().scannerSessionLabel());
+        waitTask(controller->setup().openNetworkScanner());
+        QCOMPARE(controller->setup().discoveryMessage(), std::optional<QString>(QStringLiteral("Loaded 2 from network scanner")));
+        QCOMPARE(controller->setup().scannerSuggestionIps().size(), 2);
     }
 
     void quickDiscoveryWithoutWifiSaysSo()
     {
         auto controller = m_fixture->ready();
         QSignalSpy changed(controller.get(), &AvBulkProvisionController::changed);
-        waitTask(controller->runQuickNetworkDiscovery());
-        QVERIFY(!controller->isDiscovering());
-        QVERIFY(!controller->discoveryMessage());
-        QVERIFY(controller->discoveryError());
-        QVERIFY(controller->discoveryError()->startsWith(QStringLiteral("Could not detect Wi")));
+        waitTask(controller->setup().runQuickNetworkDiscovery());
+        QVERIFY(!controller->setup().isDiscovering());
+        QVERIFY(!controller->setup().discoveryMessage());
+        QVERIFY(controller->setup().discoveryError());
+        QVERIFY(controller->setup().discoveryError()->startsWith(QStringLiteral("Could not detect Wi")));
         QCOMPARE(changed.count(), 2);
     }
 
@@ -364,7 +364,7 @@ private Q_SLOTS:
         QFETCH(int, found);
         QFETCH(std::optional<QString>, label);
         QFETCH(QString, message);
-        QCOMPARE(AvBulkProvisionController::discoveryMessageFor(found, label), message);
+        QCOMPARE(SetupStepController::discoveryMessageFor(found, label), message);
     }
 };
 

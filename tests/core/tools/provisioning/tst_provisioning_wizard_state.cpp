@@ -72,13 +72,13 @@ private Q_SLOTS:
 
         // Long enough after the last one: at once.
         clock.advance(80);
-        controller->setSwitchIp(QStringLiteral("10.0.0."));
+        controller->setup().setSwitchIp(QStringLiteral("10.0.0."));
         QCOMPARE(changed.count(), 2);
 
         // Typing fast: at most one notification per 75 ms, and the last keystroke is never lost.
         for (int i = 0; i < 30; ++i) {
             clock.advance(10);
-            controller->setSwitchIp(QStringLiteral("10.0.0.%1").arg(i));
+            controller->setup().setSwitchIp(QStringLiteral("10.0.0.%1").arg(i));
         }
         QCOMPARE(changed.count(), 5);
         clock.advance(75);
@@ -93,10 +93,10 @@ private Q_SLOTS:
         AvBulkProvisionController *c = controller.get();
         const QDateTime before = controller->job().updatedAt;
         Access::batchEdit(*controller, [c](ProvisionJob &) {
-            c->setSwitchModel(SwitchModel::kv735);
-            c->setSwitchIp(QStringLiteral("10.0.0.5"));
-            c->setFastMode(false);
-            c->setPortInstallerLabel(1, QStringLiteral("Lobby"));
+            c->setup().setSwitchModel(SwitchModel::kv735);
+            c->setup().setSwitchIp(QStringLiteral("10.0.0.5"));
+            c->setup().setFastMode(false);
+            c->setup().setPortInstallerLabel(1, QStringLiteral("Lobby"));
         });
         QCOMPARE(changed.count(), 1);
         QVERIFY(controller->job().updatedAt >= before);
@@ -107,7 +107,7 @@ private Q_SLOTS:
             throw KelzoException(QStringLiteral("edit failed"));
         }));
         QCOMPARE(changed.count(), 1);
-        controller->setFastMode(true);
+        controller->setup().setFastMode(true);
         QCOMPARE(changed.count(), 2);
     }
 
@@ -120,9 +120,9 @@ private Q_SLOTS:
         connect(c, &AvBulkProvisionController::changed, this, [c, &seenJourneys] {
             seenJourneys << int(c->deviceJourneys().size());
         });
-        controller->setPortIsolationMode(PortIsolationMode::switchAutomated);
-        controller->setSwitchModel(SwitchModel::kv736);
-        controller->setPortRangeRole(1, 4, PortPlanRole::encoder);
+        controller->isolation().setPortIsolationMode(PortIsolationMode::switchAutomated);
+        controller->setup().setSwitchModel(SwitchModel::kv736);
+        controller->setup().setPortRangeRole(1, 4, PortPlanRole::encoder);
         QCOMPARE(seenJourneys, (QList<int>{0, 0, 4}));
         QCOMPARE(controller->journeyStageCounts().value(DeviceJourneyStage::planned), 4);
     }
@@ -152,7 +152,7 @@ private Q_SLOTS:
     void queuedSaveOfAReplacedJobWritesNothing()
     {
         auto controller = m_fixture->ready();
-        controller->setSwitchIp(QStringLiteral("10.0.0.77"));
+        controller->setup().setSwitchIp(QStringLiteral("10.0.0.77"));
         std::optional<KeyedTurns::Turn> held;
         held.emplace(waitTask(m_fixture->settings().valueTurns().acquire(qHash(JobRegistry::kKey))));
         QCoro::Task<void> queued = Access::persistJob(*controller);
@@ -178,7 +178,7 @@ private Q_SLOTS:
         auto controller = m_fixture->make(services);
         waitTask(controller->initialize());
         QSignalSpy changed(controller.get(), &AvBulkProvisionController::changed);
-        controller->setDryRun(false);
+        controller->setup().setDryRun(false);
         QTRY_VERIFY(controller->jobSaveError());
         QCOMPARE(*controller->jobSaveError(),
                  QStringLiteral("The job could not be saved: Box 'app_prefs': write: disk full"));
@@ -196,7 +196,7 @@ private Q_SLOTS:
         auto controller = m_fixture->ready();
         controller->confirmResume();
         Access::isolateWorkingPorts(*controller);
-        QCOMPARE(controller->isolationStatusFor(2), PortIsolationUiStatus::isolated);
+        QCOMPARE(controller->isolation().isolationStatusFor(2), PortIsolationUiStatus::isolated);
         controller->dispose();
         test::RecordingSwitch &fake = m_fixture->switchFake();
         QTRY_COMPARE(fake.calls, (QStringList{"connect 10.0.0.9", "enablePorts 1,2,3,4", "disconnect"}));
@@ -206,9 +206,9 @@ private Q_SLOTS:
     void disposeOfAPreviewSendsNothing()
     {
         auto controller = m_fixture->ready();
-        controller->setPortIsolationMode(PortIsolationMode::switchAutomated);
-        controller->setSwitchModel(SwitchModel::kv736);
-        controller->setSwitchIp(QStringLiteral("10.0.0.9"));
+        controller->isolation().setPortIsolationMode(PortIsolationMode::switchAutomated);
+        controller->setup().setSwitchModel(SwitchModel::kv736);
+        controller->setup().setSwitchIp(QStringLiteral("10.0.0.9"));
         QVERIFY(controller->job().dryRun);
         Access::isolateWorkingPorts(*controller);
         controller->dispose();

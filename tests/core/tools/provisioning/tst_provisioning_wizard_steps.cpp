@@ -189,7 +189,7 @@ private Q_SLOTS:
         QFETCH(QString, hint);
         auto controller = m_fixture->ready();
         Access::job(*controller) = ::stepsFixture(fixture);
-        controller->setSwitchIp(switchIp);
+        controller->setup().setSwitchIp(switchIp);
         QCOMPARE(controller->validateStep(step), passes);
         QCOMPARE(controller->validationHint(step), hint);
     }
@@ -198,8 +198,8 @@ private Q_SLOTS:
     {
         auto controller = m_fixture->ready();
         Access::job(*controller) = stepsSwitchJob();
-        controller->setIpPools(IpPoolConfig::of({"10.8.0.10", "10.8.0.11", "10.8.1.10", "10.8.1.20"}));
-        controller->setPortRangeRole(1, 3, PortPlanRole::encoder);
+        controller->setup().setIpPools(IpPoolConfig::of({"10.8.0.10", "10.8.0.11", "10.8.1.10", "10.8.1.20"}));
+        controller->setup().setPortRangeRole(1, 3, PortPlanRole::encoder);
         QVERIFY(!controller->validateStep(2));
         QVERIFY(controller->validationHint(2).startsWith(QStringLiteral("encoder pool 10.8.0.10\u201310.8.0.11 has 2 free addresses but 3 unfinished encoders remain (1 short).")));
     }
@@ -245,12 +245,12 @@ private Q_SLOTS:
         // The unit that was being provisioned when the wizard closed is failed now.
         QCOMPARE(controller->job().registry.at(2).status, ProvisioningStatus::failed);
         QCOMPARE(controller->job().registry.at(2).lastError, QStringLiteral("Interrupted before provision finished"));
-        QCOMPARE(controller->completedCount(), 3);
+        QCOMPARE(controller->run().completedCount(), 3);
         controller->confirmResume();
         QVERIFY(!controller->resumePending());
         QCOMPARE(controller->step(), 4);
-        QVERIFY(controller->portReviewMode());
-        QCOMPARE(controller->isolationFocusPort(), std::optional<int>(3));
+        QVERIFY(controller->review().portReviewMode());
+        QCOMPARE(controller->isolation().isolationFocusPort(), std::optional<int>(3));
         QVERIFY(controller->canContinueFromCurrentStep());
 
         waitTask(controller->declineResumeAndStartNew());
@@ -330,8 +330,8 @@ private Q_SLOTS:
         Access::setSweepRunning(*controller, true);
         controller->goToStep(4);
         QCOMPARE(controller->step(), 3);
-        QVERIFY(!controller->benchAutoActive());
-        QVERIFY(!controller->isPoolSweepRunning());
+        QVERIFY(!controller->bench().benchAutoActive());
+        QVERIFY(!controller->sweep().isPoolSweepRunning());
     }
 
     // A save queued for the old job never writes it back once a new job started.

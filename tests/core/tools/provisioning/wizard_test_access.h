@@ -9,6 +9,14 @@
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_run_guard.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
+#include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "peers/provisioning/memory_pool_sweep.h"
 #include "peers/provisioning/recording_endpoints.h"
 #include "peers/provisioning/recording_switch_api.h"
@@ -31,13 +39,13 @@ public:
     // The flag alone, for screen tests that only show what a run locks; the
     // controller's own tests hold a real run (HeldRun).
     static void setRunning(AvBulkProvisionController &c, bool on) { c.m_isRunning = on; }
-    static void setBenchAutoActive(AvBulkProvisionController &c, bool on) { c.m_benchAutoActive = on; }
-    static void setBenchPhase(AvBulkProvisionController &c, BenchAutoPhase phase) { c.m_benchAutoPhase = phase; }
-    static void setBenchBusy(AvBulkProvisionController &c, DeviceRole role) { c.m_benchBusyRoles.insert(role); }
-    static void setSweepRunning(AvBulkProvisionController &c, bool on) { c.m_isPoolSweepRunning = on; }
+    static void setBenchAutoActive(AvBulkProvisionController &c, bool on) { c.m_bench->m_benchAutoActive = on; }
+    static void setBenchPhase(AvBulkProvisionController &c, BenchAutoPhase phase) { c.m_bench->m_benchAutoPhase = phase; }
+    static void setBenchBusy(AvBulkProvisionController &c, DeviceRole role) { c.m_bench->m_benchBusyRoles.insert(role); }
+    static void setSweepRunning(AvBulkProvisionController &c, bool on) { c.m_sweep->m_running = on; }
     static void notifyThrottled(AvBulkProvisionController &c) { c._notifyThrottled(); }
-    static int benchLoopsRunning(const AvBulkProvisionController &c) { return c.m_benchLoopsRunning; }
-    static int benchDeviceNumberReserved(const AvBulkProvisionController &c) { return c.m_benchDeviceIndexSeq; }
+    static int benchLoopsRunning(const AvBulkProvisionController &c) { return c.m_bench->m_benchLoopsRunning; }
+    static int benchDeviceNumberReserved(const AvBulkProvisionController &c) { return c.m_bench->m_benchDeviceIndexSeq; }
     static void batchEdit(AvBulkProvisionController &c, const std::function<void(ProvisionJob &)> &action)
     {
         c._batchEdit(action);
@@ -46,8 +54,8 @@ public:
     // As the run's isolation batch leaves the switch: every working port disabled.
     static void isolateWorkingPorts(AvBulkProvisionController &c)
     {
-        c._ensureIsolationSession();
-        c._syncIsolationStatusAfterOrchestratorBatch(true);
+        c.m_isolation->_ensureIsolationSession();
+        c.m_isolation->_syncIsolationStatusAfterOrchestratorBatch(true);
     }
 };
 
@@ -222,7 +230,7 @@ public:
         : m_fixture(fixture), m_controller(controller)
     {
         m_fixture.saveHold().on = true;
-        m_task.emplace(m_controller.startProvisioning());
+        m_task.emplace(m_controller.run().startProvisioning());
     }
     ~HeldRun() { finish(); }
     HeldRun(const HeldRun &) = delete;
@@ -232,7 +240,7 @@ public:
     {
         if (!m_task)
             return;
-        waitTask(m_controller.abortProvisioning());
+        waitTask(m_controller.run().abortProvisioning());
         m_fixture.saveHold().release();
         provisioning::AvBulkProvisionController *c = &m_controller;
         if (!QTest::qWaitFor([c] { return !c->isRunning(); }, kPeerWait_ms))

@@ -90,11 +90,11 @@ public:
         m_wizard.switchFake().failWith = nullptr;
         provisioning::AvBulkProvisionController &c = page->controller();
         if (c.isRunning()) {
-            waitTask(c.abortProvisioning());
+            waitTask(c.run().abortProvisioning());
             m_wizard.saveHold().release();
             (void)QTest::qWaitFor([&c] { return !c.isRunning(); }, kPeerWait_ms);
         }
-        waitTask(c.closeReviewPortWatch());
+        waitTask(c.review().closeReviewPortWatch());
         page.reset();
     }
 

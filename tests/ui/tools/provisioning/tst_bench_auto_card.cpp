@@ -128,15 +128,15 @@ private Q_SLOTS:
 
         m_f->putUnit(DeviceRole::encoder, QStringLiteral("00:11:22:33:44:01"));
         QTest::mouseClick(button(card, QStringLiteral("benchStartButton")), Qt::LeftButton);
-        QTRY_VERIFY(c->benchAutoActive());
+        QTRY_VERIFY(c->bench().benchAutoActive());
         QTRY_COMPARE(emphasis(card), QStringLiteral("running"));
         QTRY_VERIFY(card->body()->findChild<BusySpinner *>(QStringLiteral("benchSpinner")));
         QVERIFY(!button(card, QStringLiteral("benchStartButton"))->isEnabled());
         QVERIFY(button(card, QStringLiteral("benchStopButton"))->isEnabled());
 
         // The encoder lane provisions its unit and waits at the new address; the decoder lane keeps watching.
-        QTRY_VERIFY(c->benchCooling(DeviceRole::encoder));
-        const QString assigned = *c->benchAwaitedIp(DeviceRole::encoder);
+        QTRY_VERIFY(c->bench().benchCooling(DeviceRole::encoder));
+        const QString assigned = *c->bench().benchAwaitedIp(DeviceRole::encoder);
         QTRY_COMPARE(trackStatus(card, QStringLiteral("benchTrackEncoder")), assigned + QStringLiteral(" · waiting at new IP"));
         QTRY_COMPARE(trackStatus(card, QStringLiteral("benchTrackDecoder")),
                      QStringLiteral("Watching ") + m_f->factoryIp(DeviceRole::decoder));
@@ -150,8 +150,8 @@ private Q_SLOTS:
         QTRY_COMPARE(trackStatus(card, QStringLiteral("benchTrackEncoder")), QStringLiteral("Settling before next…"));
 
         QTest::mouseClick(button(card, QStringLiteral("benchStopButton")), Qt::LeftButton);
-        QTRY_VERIFY(!c->benchAutoActive());
-        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        QTRY_VERIFY(!c->bench().benchAutoActive());
+        QTRY_VERIFY(c->bench().benchBusyRoles().isEmpty());
         QTRY_COMPARE(emphasis(card), QStringLiteral("idle"));
         QTRY_VERIFY(button(card, QStringLiteral("benchStartButton"))->isEnabled());
         QCOMPARE(c->job().registry.size(), 1);
@@ -183,7 +183,7 @@ private Q_SLOTS:
         m_f->units().factoryReadFails = failure;
         m_f->putUnit(DeviceRole::encoder, QString());
         QTest::mouseClick(button(card, QStringLiteral("benchStartButton")), Qt::LeftButton);
-        QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::error);
+        QTRY_COMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::error);
         QTRY_COMPARE(emphasis(card), QStringLiteral("paused"));
         QCOMPARE(shownLabelText(card, QStringLiteral("benchStatusHeadline")), QStringLiteral("Paused — needs action"));
         QCOMPARE(shownLabelText(card, QStringLiteral("benchPausedNote")), QStringLiteral("Paused. Fix if needed, then Resume."));
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(bulletsShown(cards->troubleshooting()),
                  [&] {
                      QStringList out;
-                     for (const QString &b : BenchRecoveryGuide::bulletsFor(BenchErrorClassifier::classify(c->benchAutoError())))
+                     for (const QString &b : BenchRecoveryGuide::bulletsFor(BenchErrorClassifier::classify(c->bench().benchAutoError())))
                          out << QStringLiteral("• ") + b;
                      return out;
                  }());
@@ -212,12 +212,12 @@ private Q_SLOTS:
         m_f->units().factoryReadFails.reset();
         m_f->putUnit(DeviceRole::encoder, QStringLiteral("00:11:22:33:44:01"));
         QTest::mouseClick(button(card, QStringLiteral("benchStartButton")), Qt::LeftButton);
-        QTRY_VERIFY(c->benchAutoActive());
+        QTRY_VERIFY(c->bench().benchAutoActive());
         QTRY_COMPARE(c->job().registry.size(), 1);
         QTRY_VERIFY(!cards->troubleshooting());
         QTest::mouseClick(button(card, QStringLiteral("benchStopButton")), Qt::LeftButton);
-        QTRY_VERIFY(!c->benchAutoActive());
-        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        QTRY_VERIFY(!c->bench().benchAutoActive());
+        QTRY_VERIFY(c->bench().benchBusyRoles().isEmpty());
     }
 
     void startingOverASweepSaysSo()
@@ -227,16 +227,16 @@ private Q_SLOTS:
         auto *card = w.hold(new Ip687BenchAutoCard(*c));
         w.show();
         m_f->wizard().poolSweeps().hold = true;
-        QCoro::Task<void> sweep = c->startPoolSubnetSweep();
-        QTRY_VERIFY(c->isPoolSweepRunning());
+        QCoro::Task<void> sweep = c->sweep().startPoolSubnetSweep();
+        QTRY_VERIFY(c->sweep().isPoolSweepRunning());
         QTRY_VERIFY(button(card, QStringLiteral("benchStartButton"))->isEnabled());
         QTest::mouseClick(button(card, QStringLiteral("benchStartButton")), Qt::LeftButton);
-        QVERIFY(c->benchAutoActive());
-        QVERIFY(!c->isPoolSweepRunning());
+        QVERIFY(c->bench().benchAutoActive());
+        QVERIFY(!c->sweep().isPoolSweepRunning());
         QTRY_VERIFY(test::shownMessages(w.window()).contains(QStringLiteral("Scan cancelled — auto bench starting.")));
-        c->stopBenchAuto();
+        c->bench().stopBenchAuto();
         test::waitTask(std::move(sweep));
-        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        QTRY_VERIFY(c->bench().benchBusyRoles().isEmpty());
     }
 
     void dismissClearsAPausedBench()
@@ -247,14 +247,14 @@ private Q_SLOTS:
         w.show();
         m_f->units().factoryReadFails = QStringLiteral("socket closed");
         m_f->putUnit(DeviceRole::decoder, QString());
-        QVERIFY(!c->startBenchAuto());
-        QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::error);
-        QTRY_VERIFY(!c->benchAutoActive());
+        QVERIFY(!c->bench().startBenchAuto());
+        QTRY_COMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::error);
+        QTRY_VERIFY(!c->bench().benchAutoActive());
         QTRY_COMPARE(button(card, QStringLiteral("benchStopButton"))->text(), QStringLiteral("Dismiss"));
         QVERIFY(button(card, QStringLiteral("benchStopButton"))->isEnabled());
         QTest::mouseClick(button(card, QStringLiteral("benchStopButton")), Qt::LeftButton);
-        QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::idle);
-        QVERIFY(!c->benchAutoError());
+        QTRY_COMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::idle);
+        QVERIFY(!c->bench().benchAutoError());
         QTRY_VERIFY(!card->body()->findChild<QWidget *>(QStringLiteral("benchPausedError")));
         QTRY_COMPARE(button(card, QStringLiteral("benchStopButton"))->text(), QStringLiteral("Stop"));
         QVERIFY(!button(card, QStringLiteral("benchStopButton"))->isEnabled());
@@ -272,15 +272,15 @@ private Q_SLOTS:
         QVERIFY(cards->troubleshooting());
         m_f->units().factoryReadFails = QStringLiteral("socket closed");
         m_f->putUnit(DeviceRole::encoder, QString());
-        QVERIFY(!c->startBenchAuto());
-        QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::error);
+        QVERIFY(!c->bench().startBenchAuto());
+        QTRY_COMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::error);
         Ip687BenchAutoCard *card = cards->benchCard();
         QTRY_VERIFY(button(card, QStringLiteral("benchRemoveFailedButton")));
         QVERIFY(button(card, QStringLiteral("benchRemoveFailedButton"))->isEnabled());
         QTest::mouseClick(button(card, QStringLiteral("benchRemoveFailedButton")), Qt::LeftButton);
         QTRY_VERIFY(c->job().registry.isEmpty());
         QTRY_VERIFY(!button(card, QStringLiteral("benchRemoveFailedButton")));
-        c->clearBenchAutoError();
+        c->bench().clearBenchAutoError();
         QTRY_VERIFY(!cards->troubleshooting());
     }
 
@@ -333,7 +333,7 @@ private Q_SLOTS:
     {
         QFETCH(QSize, window);
         auto c = m_f->controller(test::channelBenchJob());
-        QVERIFY(c->usesIp694MacBench());
+        QVERIFY(c->bench().usesIp694MacBench());
         BenchWindow w(window);
         auto *card = w.hold(new Ip687BenchAutoCard(*c));
         w.show();
@@ -348,8 +348,8 @@ private Q_SLOTS:
         encoder.channelId = QStringLiteral("2e-a4-7b-01-d5-17-01-00");
         encoder.deviceType = 23;
         m_f->units().scan = {decoder, encoder};
-        QVERIFY(!c->startBenchAuto());
-        QTRY_COMPARE(c->ip694LastScan().size(), 2);
+        QVERIFY(!c->bench().startBenchAuto());
+        QTRY_COMPARE(c->ip694Bench().ip694LastScan().size(), 2);
         QTRY_COMPARE(shownLabelText(card, QStringLiteral("channelCount")), QStringLiteral("Channels (2)"));
         QList<bool> decoders;
         for (QLabel *chip : card->body()->findChildren<QLabel *>())
@@ -358,9 +358,9 @@ private Q_SLOTS:
         QCOMPARE(decoders, (QList<bool>{true, false}));
         // This bench has no IP694 client: the first decoder's provision fails and the bench pauses, so
         // nothing takes the ids queued below.
-        QTRY_COMPARE(c->benchAutoPhase(), BenchAutoPhase::error);
+        QTRY_COMPARE(c->bench().benchAutoPhase(), BenchAutoPhase::error);
 
-        auto *dialog = new Ip694QueueChannelDialog(*c, w.window());
+        auto *dialog = new Ip694QueueChannelDialog(c->ip694Bench(), w.window());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -380,7 +380,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->queueButton(), Qt::LeftButton);
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->field()->text().isEmpty());
-        QCOMPARE(c->ip694ManualChannelQueue(), QStringList{QStringLiteral("2e-a4-7b-01-d5-99-00-00")});
+        QCOMPARE(c->ip694Bench().ip694ManualChannelQueue(), QStringList{QStringLiteral("2e-a4-7b-01-d5-99-00-00")});
         QTRY_VERIFY(dialog->queuedLine()->isVisible());
         QCOMPARE(dialog->queuedLine()->text(), QStringLiteral("Queued: 2e-a4-7b-01-d5-99-00-00"));
         QTRY_COMPARE(plain(shownLabelText(card, QStringLiteral("manualQueueLine"))),
@@ -401,23 +401,23 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->field(), QStringLiteral("2e-a4-7b-01-d5-98-00-00"));
         QTest::keyClick(dialog->field(), Qt::Key_Return);
         QTRY_VERIFY(!open);
-        QCOMPARE(c->ip694ManualChannelQueueLength(), 2);
-        c->stopBenchAuto();
-        QTRY_VERIFY(c->benchBusyRoles().isEmpty());
+        QCOMPARE(c->ip694Bench().ip694ManualChannelQueueLength(), 2);
+        c->bench().stopBenchAuto();
+        QTRY_VERIFY(c->bench().benchBusyRoles().isEmpty());
     }
 
     void theDialogClearsTheQueueAndEndsItsTaskOnClose()
     {
         auto c = m_f->controller(test::channelBenchJob());
-        QVERIFY(c->queueIp694ManualChannel(QStringLiteral("2e-a4-7b-01-d5-16-00-00")));
+        QVERIFY(c->ip694Bench().queueIp694ManualChannel(QStringLiteral("2e-a4-7b-01-d5-16-00-00")));
         BenchWindow w(QSize(800, 600));
         w.show();
-        QCoro::Task<void> shown = showIp694QueueChannelDialog(w.window(), *c);
+        QCoro::Task<void> shown = showIp694QueueChannelDialog(w.window(), c->ip694Bench());
         auto *dialog = test::shownWindow<Ip694QueueChannelDialog>(QStringLiteral("ip694QueueChannelDialog"));
         QVERIFY(dialog);
         QVERIFY(dialog->clearButton()->isVisible());
         QTest::mouseClick(dialog->clearButton(), Qt::LeftButton);
-        QCOMPARE(c->ip694ManualChannelQueueLength(), 0);
+        QCOMPARE(c->ip694Bench().ip694ManualChannelQueueLength(), 0);
         QTRY_VERIFY(!dialog->queuedLine()->isVisible());
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         test::waitTask(std::move(shown));

@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(!card->resultView());
 
         QTest::mouseClick(card->actionButton(), Qt::LeftButton);
-        QTRY_VERIFY(c->poolSweepResult() && !c->isPoolSweepRunning());
+        QTRY_VERIFY(c->sweep().poolSweepResult() && !c->sweep().isPoolSweepRunning());
         QTRY_VERIFY(card->resultView());
         QVERIFY(test::labelTexts(card, QStringLiteral("sweepSummary")).first().endsWith(QStringLiteral(" · 4 online · 4 need attention")));
         QCOMPARE(test::labelTexts(card, QStringLiteral("sweepFactoryLine")),
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(actionsOf(tileFor(card, kMoved)), (QStringList{"Update registry IP", "Acknowledge"}));
         QCOMPARE(actionsOf(tileFor(card, kMismatch)), (QStringList{"Remove registry row", "Acknowledge"}));
         QCOMPARE(actionsOf(tileFor(card, kUnknown)), QStringList{QStringLiteral("Acknowledge")});
-        QCOMPARE(SweepFindingTile::subtitleFor(*c, *c->sweepEntryForIp(kMoved)),
+        QCOMPARE(SweepFindingTile::subtitleFor(*c, *c->sweep().sweepEntryForIp(kMoved)),
                  QStringLiteral("Encoder · MAC 00:0b:78:00:00:60"));
         QVERIFY(card->findChild<QLabel *>(QStringLiteral("registryConflictWarning")));
         AvWizardExpandableSection *alive = card->resultView()->aliveSection();
@@ -169,20 +169,20 @@ private Q_SLOTS:
         BenchWindow w(QSize(800, 600));
         auto *card = w.hold(new IpPoolSubnetSweepCard(*c));
         w.show();
-        test::waitTask(c->startPoolSubnetSweep());
+        test::waitTask(c->sweep().startPoolSubnetSweep());
         QTRY_VERIFY(card->resultView());
 
         // A second sweep waits after its first address: its progress stands where the result was.
         sweeps().hold = true;
         QTest::mouseClick(card->actionButton(), Qt::LeftButton);
-        QTRY_VERIFY(c->isPoolSweepRunning());
+        QTRY_VERIFY(c->sweep().isPoolSweepRunning());
         QTRY_COMPARE(card->actionButton()->text(), QStringLiteral("Stop"));
         QVERIFY(!card->resultView());
         QVERIFY(card->progress()->isVisible());
         QTRY_VERIFY(card->progressLabel()->text().startsWith(QStringLiteral("Checking 1 / ")));
 
         QTest::mouseClick(card->actionButton(), Qt::LeftButton);
-        QTRY_VERIFY(!c->isPoolSweepRunning());
+        QTRY_VERIFY(!c->sweep().isPoolSweepRunning());
         QTRY_VERIFY(!card->progress()->isVisible());
         QTRY_VERIFY(card->resultView());
         QCOMPARE(card->actionButton()->text(), QStringLiteral("Scan subnet"));
@@ -203,7 +203,7 @@ private Q_SLOTS:
         Access::batchEdit(*c, [](ProvisionJob &) {});
         QTRY_VERIFY(card->actionButton()->isEnabled());
         // With no actionable hosts the findings take no space.
-        test::waitTask(c->startPoolSubnetSweep());
+        test::waitTask(c->sweep().startPoolSubnetSweep());
         QTRY_VERIFY(card->resultView());
         QVERIFY(!card->resultView()->findings()->isVisible());
         QVERIFY(!card->resultView()->aliveSection());

@@ -293,7 +293,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page->rebuildCount() > beforeTyping);
         QCOMPARE(edit->text(), QStringLiteral("10.0.0.7 "));
         // A value from elsewhere replaces the text, cursor at its end.
-        c.setSwitchIp(QStringLiteral("10.0.0.9"));
+        c.setup().setSwitchIp(QStringLiteral("10.0.0.9"));
         QTRY_COMPARE(edit->text(), QStringLiteral("10.0.0.9"));
         QCOMPARE(edit->cursorPosition(), 8);
     }
@@ -365,7 +365,7 @@ private Q_SLOTS:
         }
         // Back returns to the previous included step without validating
         // (once the sweep the Run step starts by itself has ended).
-        QTRY_VERIFY(!c.isPoolSweepRunning());
+        QTRY_VERIFY(!c.sweep().isPoolSweepRunning());
         QTest::mouseClick(page->backButton(), Qt::LeftButton);
         QVERIFY(test::wizardShows(page.get(), steps[steps.size() - 2]));
         // A tap on the first step of the header goes there.
@@ -459,7 +459,7 @@ private Q_SLOTS:
         Access::notifyThrottled(c);
         QTRY_VERIFY(page->forwardButton()->isEnabled());
         test::waitTask(page->continueFromStep());
-        QVERIFY(!c.isPoolSweepRunning());
+        QVERIFY(!c.sweep().isPoolSweepRunning());
         QVERIFY(!test::shownMessages(page.get()).contains(QStringLiteral("Stop auto bench, provisioning, or scan first.")));
     }
 

@@ -211,7 +211,7 @@ private Q_SLOTS:
                                                         ok,
                                                         failedAt(3, DeviceRole::decoder, "192.168.168.110", "No answer"),
                                                         failedAt(4, DeviceRole::decoder, "192.168.168.111", "No answer")}));
-        FailedRegistryPanel panel(*controller);
+        FailedRegistryPanel panel(controller->commit());
         panel.resize(700, 500);
         panel.show();
         QCOMPARE(failedRowIds(&panel), (QStringList{"e2", "e3", "e4"}));
@@ -271,7 +271,7 @@ private Q_SLOTS:
         test::waitTask(controller->initialize());
         WizardPageFixture::setJob(*controller, jobWith({failedAt(2, DeviceRole::encoder, "192.168.168.101", "a"),
                                                         failedAt(3, DeviceRole::decoder, "192.168.168.110", "b")}));
-        FailedRegistryPanel panel(*controller);
+        FailedRegistryPanel panel(controller->commit());
         panel.show();
         clearAll(&panel)->click();
         QTRY_VERIFY(controller->job().registry.isEmpty());

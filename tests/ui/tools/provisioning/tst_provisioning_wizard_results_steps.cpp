@@ -158,7 +158,7 @@ private Q_SLOTS:
         if (mode == int(PortIsolationMode::switchAutomated))
             test::saveScreenshot(page.get(), QStringLiteral("provisioning_wizard_results_verify_%1").arg(size));
         // The unit without a MAC keeps the pass from passing: remove it first.
-        test::waitTask(page->controller().removeRegistryEntry(QStringLiteral("e3")));
+        test::waitTask(page->controller().commit().removeRegistryEntry(QStringLiteral("e3")));
         QTRY_VERIFY(step->verifyButton()->isEnabled());
         QTest::mouseClick(step->verifyButton(), Qt::LeftButton);
         QTRY_VERIFY(page->controller().job().verificationPassed);
@@ -322,7 +322,7 @@ private Q_SLOTS:
         AvBulkProvisionWizardPage *page = test::openWizard(*window);
         QVERIFY(page);
         WizardPageFixture::setJob(page->controller(), verifiedJob(false));
-        const ProvisionDeviceListImportResult result = test::waitTask(page->controller().addToDeviceList(QStringLiteral("Rack B")));
+        const ProvisionDeviceListImportResult result = test::waitTask(page->controller().commit().addToDeviceList(QStringLiteral("Rack B")));
         QCOMPARE(result.addedTags, QStringList{"Rack B"});
     }
 };

@@ -65,8 +65,8 @@ private:
     QString decoderIp() { return controller().job().factoryIpFor(DeviceRole::decoder); }
     void startRun()
     {
-        m_run.emplace(controller().startProvisioning());
-        QTRY_VERIFY(controller().awaitingFactoryDetect());
+        m_run.emplace(controller().run().startProvisioning());
+        QTRY_VERIFY(controller().run().awaitingFactoryDetect());
     }
     void endRun()
     {
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QTest::mouseClick(test::shownIn<QToolButton>(page, QStringLiteral("portRecordToggle")), Qt::LeftButton);
         QTRY_VERIFY(test::shownIn(page, QStringLiteral("portRecordBody")));
         QVERIFY(test::runStepOf(m_page.get())->recordOpen());
-        controller().setIsolationFocusPort(1);
+        controller().isolation().setIsolationFocusPort(1);
         QTRY_VERIFY(test::shownIn(page, QStringLiteral("portRecordBody")));
         const QStringList lines = PortRecordStrip::snapshotLines(*controller().job().ledgerEntry(1), std::nullopt);
         QCOMPARE(lines.mid(0, 3), (QStringList{"Last seen", "Status: Provisioned", "Expected 10.8.0.10"}));
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QTRY_COMPARE(labelText(page, QStringLiteral("gateHeadline")), QStringLiteral("Port 1 open · Encoder"));
         QTRY_VERIFY(buttonEnabled(page, QStringLiteral("gateResumeAuto")));
         QVERIFY(press(page, QStringLiteral("gateResumeAuto")));
-        QTRY_VERIFY(!controller().manualTargeting());
+        QTRY_VERIFY(!controller().run().manualTargeting());
         QTRY_VERIFY(!test::shownNow<QPushButton>(page, QStringLiteral("gateResumeAuto")));
         QTRY_VERIFY(lineText(page, QStringLiteral("gateExpect")).endsWith(QStringLiteral(" · Next skips vacant ports")));
     }
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(press(page, QStringLiteral("gateNextPort")));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateHeadline")), QStringLiteral("Port 2 open · Decoder"));
         m_fixture->wizard().bench().decoder = unitAt(decoderIp(), QStringLiteral("00:0b:78:00:60:02"));
-        QTRY_VERIFY(controller().awaitingPortContinue());
+        QTRY_VERIFY(controller().run().awaitingPortContinue());
         QTRY_COMPARE(labelText(page, QStringLiteral("gateHeadline")), QStringLiteral("Port 2 · Decoder"));
         QTRY_COMPARE(labelText(page, QStringLiteral("gateChip")), QStringLiteral("Waiting"));
         QTRY_COMPARE(lineText(page, QStringLiteral("gateMessage")),
@@ -196,7 +196,7 @@ private Q_SLOTS:
         m_page = m_fixture->pageAt(window, job);
         QVERIFY(m_page);
         AvBulkProvisionController &c = controller();
-        c.enterPortReviewMode();
+        c.review().enterPortReviewMode();
         QWidget *page = m_page.get();
         QTRY_COMPARE(labelText(page, QStringLiteral("reviewPosition")), QStringLiteral("Review 2 of 3 · 1/3 done"));
         QTRY_COMPARE(labelText(page, QStringLiteral("reviewHeadline")), QStringLiteral("Port 2 · Decoder"));
@@ -229,7 +229,7 @@ private Q_SLOTS:
 
         QVERIFY(press(page, QStringLiteral("reviewCloseWatch")));
         QTRY_VERIFY(test::shownNow<QPushButton>(page, QStringLiteral("reviewOpenWatch")));
-        QTRY_VERIFY(!c.hasIsolationSession());
+        QTRY_VERIFY(!c.isolation().hasIsolationSession());
         QVERIFY(press(page, QStringLiteral("reviewClose")));
         QTRY_VERIFY(test::shownIn(page, QStringLiteral("runHeroCard")));
     }
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(focus->currentText(), QStringLiteral("Port 1 · Unknown"));
         focus->setCurrentIndex(1);
         Q_EMIT focus->activated(1);
-        QTRY_COMPARE(controller().isolationFocusPort(), std::optional<int>(2));
+        QTRY_COMPARE(controller().isolation().isolationFocusPort(), std::optional<int>(2));
         QTRY_VERIFY(buttonEnabled(card, QStringLiteral("isolateFocus")));
         QVERIFY(press(card, QStringLiteral("isolateFocus")));
         QStringList &calls = m_fixture->wizard().switchFake().calls;
@@ -332,7 +332,7 @@ private Q_SLOTS:
             m_page = m_fixture->pageAt(QSize(800, 600), test::runStepJob(false));
             QVERIFY(m_page);
             startRun();
-            QTRY_VERIFY(controller().gateExpectedIp());
+            QTRY_VERIFY(controller().run().gateExpectedIp());
             host.add(new SwitchFactoryDetectCard(controller(), false, {}));
         } else if (line.startsWith(QLatin1String("portRecord"))) {
             PortLedgerEntry entry;
@@ -370,7 +370,7 @@ private Q_SLOTS:
         auto *card = test::shownIn<PortIsolationControlsCard>(test::runStepOf(m_page.get())->sidePanel(),
                                                               QStringLiteral("portIsolationControlsCard"));
         QVERIFY(card);
-        controller().setIsolationFocusPort(1);
+        controller().isolation().setIsolationFocusPort(1);
         QTRY_COMPARE(test::shownIn<QComboBox>(card, QStringLiteral("isolationFocus"))->currentText(),
                      QStringLiteral("Port 1 · Unknown"));
         for (const char *name : {"isolateAll", "restoreAll", "refreshIsolation", "isolateFocus", "openFocus"})
@@ -382,8 +382,8 @@ private Q_SLOTS:
         QVERIFY2(face != colorScheme().primary, qPrintable(face.name()));
         test::saveScreenshot(card, QStringLiteral("wizard_isolation_card_preview"));
         // Nor does a preview's gate card offer them.
-        m_run.emplace(controller().startProvisioning());
-        QTRY_VERIFY(controller().awaitingFactoryDetect());
+        m_run.emplace(controller().run().startProvisioning());
+        QTRY_VERIFY(controller().run().awaitingFactoryDetect());
         QTRY_VERIFY(labelText(m_page.get(), QStringLiteral("gateChip")).startsWith(QStringLiteral("Auto ")));
         QVERIFY(!test::shownNow<QPushButton>(m_page.get(), QStringLiteral("gateIsolate")));
     }

@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(start->windowTitle(), QStringLiteral("Start live provisioning?"));
         QVERIFY(!c.isRunning());
         test::click(start, QStringLiteral("okButton"));
-        QTRY_VERIFY(c.awaitingFactoryDetect());
+        QTRY_VERIFY(c.run().awaitingFactoryDetect());
         QTRY_COMPARE(labelText(m_page.get(), QStringLiteral("gateHeadline")), QStringLiteral("Port 1 open · Encoder"));
         QCOMPARE(test::shownIn<QPushButton>(m_page.get(), QStringLiteral("startRun"))->text(), QStringLiteral("Running…"));
         QVERIFY(test::shownIn<QPushButton>(m_page.get(), QStringLiteral("stopRun"))->isEnabled());
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_page->chrome()->saveProblemText(), notice);
         QVERIFY(m_page->chrome()->saveProblemNotice()->isVisible());
         QVERIFY(!test::shownMessages(m_page.get()).join(u' ').contains(QLatin1String("Run stopped")));
-        QTRY_VERIFY_WITH_TIMEOUT(m_page->controller().completedCount() >= 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->controller().run().completedCount() >= 1, 20000);
         test::saveScreenshot(m_page.get(), QStringLiteral("wizard_run_without_secret_service_%1x%2")
                                                .arg(window.width())
                                                .arg(window.height()));
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(m_page);
         AvBulkProvisionController &c = m_page->controller();
         m_fixture->wizard().saveHold().on = true;
-        QCoro::Task<void> run = c.startProvisioning();
+        QCoro::Task<void> run = c.run().startProvisioning();
         QTRY_VERIFY(c.isRunning());
         QTRY_VERIFY(test::shownIn<QPushButton>(m_page.get(), QStringLiteral("stopRun"))->isEnabled());
         QVERIFY(press(m_page.get(), QStringLiteral("stopRun")));

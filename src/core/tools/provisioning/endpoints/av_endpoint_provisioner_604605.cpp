@@ -54,8 +54,7 @@ QCoro::Task<bool> answersAt(std::shared_ptr<State> state, QString ip)
 QCoro::Task<> applyAddress(std::shared_ptr<State> state, QString ip, bool waitReachable)
 {
     AvEndpointProvisioner::checkAddress(ip);
-    if (state->currentIp.isEmpty())
-        throw KelzoException(QStringLiteral("detect() must run before setStaticIp"));
+    UnitEndpointProvisioner::requireDetected(state->currentIp, QStringLiteral("setStaticIp"));
     const QString mac = state->pendingMac.isEmpty() ? state->currentMac : state->pendingMac;
     if (mac.isEmpty())
         throw KelzoException(QStringLiteral("MAC not set — call setMac or detect first"));
@@ -105,14 +104,13 @@ QCoro::Task<EndpointVerification> verifyUnit(std::shared_ptr<State> state, Endpo
 {
     const QString ip = expectation.ip;
     if (!checkIp(ip))
-        co_return EndpointVerification{false, QStringLiteral("Device not reachable at %1").arg(ip)};
+        co_return UnitEndpointProvisioner::notReachable(ip);
     const auto page = co_await state->http.readLanSettings(ip);
     if (!page)
-        co_return EndpointVerification{false, QStringLiteral("Device not reachable at %1").arg(ip)};
+        co_return UnitEndpointProvisioner::notReachable(ip);
     if (page->ip == ip && Ip687LansetParser::normalizeMac(page->mac) == Ip687LansetParser::normalizeMac(expectation.mac))
         co_return EndpointVerification{true, std::nullopt};
-    co_return EndpointVerification{false, QStringLiteral("Expected %1 / %2, got %3 / %4")
-                                              .arg(ip, expectation.mac, page->ip, page->mac)};
+    co_return UnitEndpointProvisioner::otherUnit(expectation, page->ip, page->mac);
 }
 
 } // namespace ip687provisioner
@@ -144,11 +142,6 @@ QCoro::Task<> AvEndpointProvisioner604605::setMac(QString mac)
 QCoro::Task<> AvEndpointProvisioner604605::setStaticIp(QString ip, bool waitReachable)
 {
     return ip687provisioner::applyAddress(m_state, std::move(ip), waitReachable);
-}
-
-QCoro::Task<> AvEndpointProvisioner604605::setMulticastGroup(int)
-{
-    co_return;
 }
 
 QCoro::Task<> AvEndpointProvisioner604605::reboot()

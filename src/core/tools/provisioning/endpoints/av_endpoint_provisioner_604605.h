@@ -3,7 +3,7 @@
 // The IP687 units (KV-604/605) over their web pages: the LAN form gives a
 // unit its address and MAC and restarts it.
 #include "core/devices/kv627/provisioning/ip687_http_client.h"
-#include "core/tools/provisioning/endpoints/av_endpoint_provisioner.h"
+#include "core/tools/provisioning/endpoints/unit_endpoint_provisioner.h"
 
 #include <chrono>
 
@@ -18,7 +18,7 @@ struct Ip687ProvisionerTimings
     std::chrono::milliseconds pollLimit{30000};
 };
 
-class AvEndpointProvisioner604605 : public AvEndpointProvisioner
+class AvEndpointProvisioner604605 : public UnitEndpointProvisioner
 {
 public:
     // The network service outlives the provisioner's operations.
@@ -28,7 +28,6 @@ public:
     void adoptDetected(const EndpointDetection &detection) override;
     QCoro::Task<> setMac(QString mac) override;
     QCoro::Task<> setStaticIp(QString ip, bool waitReachable) override;
-    QCoro::Task<> setMulticastGroup(int group) override;
     QCoro::Task<> reboot() override;
     QCoro::Task<EndpointVerification> verify(EndpointExpectation expectation) override;
 

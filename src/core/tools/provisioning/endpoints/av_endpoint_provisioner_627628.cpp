@@ -83,8 +83,7 @@ QCoro::Task<> endingSessionOnError(std::shared_ptr<State> state, Step step, Args
 QCoro::Task<> applyAddress(std::shared_ptr<State> state, QString ip, bool waitReachable)
 {
     AvEndpointProvisioner::checkAddress(ip);
-    if (state->currentIp.isEmpty())
-        throw KelzoException(QStringLiteral("detect() must run before setStaticIp"));
+    UnitEndpointProvisioner::requireDetected(state->currentIp, QStringLiteral("setStaticIp"));
     AvEndpointProvisioner::checkAddress(state->currentIp);
     co_await endingSessionOnError(state, sendAddress, state->currentIp, ip);
     state->pendingIp = ip;
@@ -96,8 +95,7 @@ QCoro::Task<> applyGroup(std::shared_ptr<State> state, int group)
 {
     if (state->role == DeviceRole::decoder)
         co_return;
-    if (state->currentIp.isEmpty())
-        throw KelzoException(QStringLiteral("detect() must run before setMulticastGroup"));
+    UnitEndpointProvisioner::requireDetected(state->currentIp, QStringLiteral("setMulticastGroup"));
     AvEndpointProvisioner::checkAddress(state->currentIp);
     co_await endingSessionOnError(state, sendGroup, state->currentIp, group);
 }
@@ -136,7 +134,7 @@ QCoro::Task<> restartUnit(std::shared_ptr<State> state)
 QCoro::Task<EndpointVerification> verifyUnit(std::shared_ptr<State> state, EndpointExpectation expectation)
 {
     const QString ip = expectation.ip;
-    const auto unreachable = EndpointVerification{false, QStringLiteral("Device not reachable at %1").arg(ip)};
+    const EndpointVerification unreachable = UnitEndpointProvisioner::notReachable(ip);
     if (!checkIp(ip))
         co_return unreachable;
     const auto settings = co_await state->telnet.readNetworkSettings(ip);
@@ -144,8 +142,7 @@ QCoro::Task<EndpointVerification> verifyUnit(std::shared_ptr<State> state, Endpo
         co_return unreachable;
     if (settings->ip != ip
         || Ip681ResponseParser::normalizeMac(settings->mac) != Ip681ResponseParser::normalizeMac(expectation.mac))
-        co_return EndpointVerification{false, QStringLiteral("Expected %1 / %2, got %3 / %4")
-                                                  .arg(ip, expectation.mac, settings->ip, settings->mac)};
+        co_return UnitEndpointProvisioner::otherUnit(expectation, settings->ip, settings->mac);
     if (expectation.multicastGroup && state->role == DeviceRole::encoder) {
         const std::optional<int> group = co_await state->telnet.readGroupId(ip);
         if (group != expectation.multicastGroup)
@@ -175,11 +172,6 @@ void AvEndpointProvisioner627628::adoptDetected(const EndpointDetection &detecti
     m_state->pendingIp.clear();
     m_state->waitForNewAddress = false;
     m_state->rebooted = false;
-}
-
-QCoro::Task<> AvEndpointProvisioner627628::setMac(QString)
-{
-    co_return;
 }
 
 QCoro::Task<> AvEndpointProvisioner627628::setStaticIp(QString ip, bool waitReachable)

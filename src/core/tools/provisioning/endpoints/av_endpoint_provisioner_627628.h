@@ -4,11 +4,11 @@
 // their factory MAC; encoders take a multicast group id. The session held
 // for a unit is always ended before an error is raised.
 #include "core/devices/kv627/provisioning/ip681_telnet_client.h"
-#include "core/tools/provisioning/endpoints/av_endpoint_provisioner.h"
+#include "core/tools/provisioning/endpoints/unit_endpoint_provisioner.h"
 
 namespace kelzo::provisioning {
 
-class AvEndpointProvisioner627628 : public AvEndpointProvisioner
+class AvEndpointProvisioner627628 : public UnitEndpointProvisioner
 {
 public:
     // The pacer is shared by every console client of the application.
@@ -17,7 +17,6 @@ public:
 
     QCoro::Task<std::optional<EndpointDetection>> detect(EndpointDetectionTarget target) override;
     void adoptDetected(const EndpointDetection &detection) override;
-    QCoro::Task<> setMac(QString mac) override;
     QCoro::Task<> setStaticIp(QString ip, bool waitReachable) override;
     QCoro::Task<> setMulticastGroup(int group) override;
     // Once; with a wait asked by setStaticIp, until the unit reports its new address.

@@ -74,8 +74,7 @@ QCoro::Task<bool> pingWithin(std::shared_ptr<State> state, QString ip)
 QCoro::Task<> allocate(std::shared_ptr<State> state, QString ip)
 {
     AvEndpointProvisioner::checkAddress(ip);
-    if (state->channelId.isEmpty())
-        throw KelzoException(QStringLiteral("detect() must run before setStaticIp"));
+    UnitEndpointProvisioner::requireDetected(state->channelId, QStringLiteral("setStaticIp"));
     const QString sessionIp = state->sessionIp.isEmpty() ? ip694::kFactoryAddress : state->sessionIp;
     AvEndpointProvisioner::checkAddress(sessionIp);
     const bool multicast = sessionIp == ip694::kFactoryAddress || sessionIp.startsWith(QStringLiteral("192.168.0."));
@@ -106,7 +105,7 @@ QCoro::Task<EndpointVerification> verifyUnit(std::shared_ptr<State> state, Endpo
     if (checkIp(ip))
         answered = co_await state->udp.pingReachable(ip, state->timings.verifyPing);
     if (!answered)
-        co_return EndpointVerification{false, QStringLiteral("Device not reachable at %1").arg(ip)};
+        co_return UnitEndpointProvisioner::notReachable(ip);
     if (!expectation.mac.isEmpty()) {
         if (!state->channelId.isEmpty() && !Ip694Allocate::sameChannelId(state->channelId, expectation.mac))
             co_return EndpointVerification{false, QStringLiteral("Expected channel %1, session is %2")
@@ -142,19 +141,9 @@ void AvEndpointProvisionerIp694::adoptDetected(const EndpointDetection &detectio
     m_state->pendingIp.clear();
 }
 
-QCoro::Task<> AvEndpointProvisionerIp694::setMac(QString)
-{
-    co_return;
-}
-
 QCoro::Task<> AvEndpointProvisionerIp694::setStaticIp(QString ip, bool)
 {
     return ip694provisioner::allocate(m_state, std::move(ip));
-}
-
-QCoro::Task<> AvEndpointProvisionerIp694::setMulticastGroup(int)
-{
-    co_return;
 }
 
 QCoro::Task<> AvEndpointProvisionerIp694::reboot()

@@ -4,7 +4,7 @@
 // given their address by allocation to their channel id, which stands in for
 // their MAC.
 #include "core/devices/ip694/ip694_udp_client.h"
-#include "core/tools/provisioning/endpoints/av_endpoint_provisioner.h"
+#include "core/tools/provisioning/endpoints/unit_endpoint_provisioner.h"
 
 #include <chrono>
 
@@ -20,7 +20,7 @@ struct Ip694ProvisionerTimings
     std::chrono::milliseconds verifyScan{800};
 };
 
-class AvEndpointProvisionerIp694 : public AvEndpointProvisioner
+class AvEndpointProvisionerIp694 : public UnitEndpointProvisioner
 {
 public:
     explicit AvEndpointProvisionerIp694(ip694::Ip694UdpClient client, Ip694ProvisionerTimings timings = {});
@@ -28,11 +28,9 @@ public:
     // Throws "Multiple IP694 units discovered (n)…" when several answer and no channel id was asked for.
     QCoro::Task<std::optional<EndpointDetection>> detect(EndpointDetectionTarget target) override;
     void adoptDetected(const EndpointDetection &detection) override;
-    QCoro::Task<> setMac(QString mac) override;
     // By multicast while the unit is talked to on 192.168.0.x, else by unicast;
     // then the decoder set-up, whose outcome only goes to the debug log.
     QCoro::Task<> setStaticIp(QString ip, bool waitReachable) override;
-    QCoro::Task<> setMulticastGroup(int group) override;
     QCoro::Task<> reboot() override;
     QCoro::Task<EndpointVerification> verify(EndpointExpectation expectation) override;
 

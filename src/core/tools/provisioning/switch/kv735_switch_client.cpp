@@ -3,13 +3,13 @@
 #include "core/common/keyed_turns.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/fabric/cgi_data.h"
+#include "core/devices/fabric/command_templates.h"
+#include "core/devices/fabric/switch_blocks.h"
 #include "core/services/http/http_service.h"
 #include "core/tools/provisioning/switch/switch_login_exception.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>
-#include <QUrl>
-#include <QUrlQuery>
 
 namespace kelzo::provisioning {
 
@@ -24,21 +24,6 @@ struct Kv735SwitchClient::State
 namespace {
 
 using State = Kv735SwitchClient::State;
-
-QString query(const QList<QPair<QString, QString>> &items)
-{
-    QString out;
-    for (const auto &[name, value] : items) {
-        out += out.isEmpty() ? QStringLiteral("?") : QStringLiteral("&");
-        out += name + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
-    }
-    return out;
-}
-
-QString cgiPath(const QList<QPair<QString, QString>> &items)
-{
-    return QStringLiteral("/switch.cgi") + query(items);
-}
 
 // One request in the client's queue; the pause after a success keeps the
 // switch's CGI from being driven faster than it applies settings.
@@ -78,25 +63,6 @@ QCoro::Task<> write(std::shared_ptr<State> state, QString path)
     co_await queuedGet(state, path);
 }
 
-QList<Json> objectsOf(const Json &object, const char *member)
-{
-    QList<Json> out;
-    if (!object.is_object())
-        return out;
-    const auto found = object.find(member);
-    if (found == object.end() || !found->is_array())
-        return out;
-    for (const Json &element : *found)
-        if (element.is_object())
-            out.append(element);
-    return out;
-}
-
-QString readPath(const QString &target)
-{
-    return cgiPath({{QStringLiteral("cmd"), QStringLiteral("get")}, {QStringLiteral("target"), target}, {QStringLiteral("select"), QStringLiteral("all")}});
-}
-
 } // namespace
 
 Kv735SwitchClient::Kv735SwitchClient(HttpService &http, const QString &host, QString username, QString password)
@@ -117,48 +83,40 @@ const QString &Kv735SwitchClient::host() const
 
 QCoro::Task<Json> Kv735SwitchClient::getPorts()
 {
-    return readObject(m_state, readPath(QStringLiteral("ports")));
+    return readObject(m_state, fabric::kPortsPath);
 }
 
 QCoro::Task<Json> Kv735SwitchClient::getVlans()
 {
-    return readObject(m_state, readPath(QStringLiteral("vlan")));
+    return readObject(m_state, fabric::kVlanPath);
 }
 
 QCoro::Task<Json> Kv735SwitchClient::getPoe()
 {
-    return readObject(m_state, readPath(QStringLiteral("poe")));
+    return readObject(m_state, fabric::kPoePath);
 }
 
 QCoro::Task<> Kv735SwitchClient::setPortAccessPvid(int port, int pvid)
 {
-    return write(m_state, cgiPath({{QStringLiteral("cmd"), QStringLiteral("set")},
-                                   {QStringLiteral("target"), QStringLiteral("ports")},
-                                   {QStringLiteral("select"), QString::number(port)},
-                                   {QStringLiteral("pvid"), QString::number(pvid)},
-                                   {QStringLiteral("mode"), QStringLiteral("access")}}));
+    return write(m_state, fabric::commandPath(QStringLiteral("setInput"), {QString::number(port), QString::number(pvid)}));
 }
 
 QCoro::Task<> Kv735SwitchClient::ensureVlan(int vlan, QString alias)
 {
     if (alias.isEmpty())
         alias = QStringLiteral("vlan") + QString::number(vlan);
-    return write(m_state, cgiPath({{QStringLiteral("cmd"), QStringLiteral("set")},
-                                   {QStringLiteral("target"), QStringLiteral("vlan")},
-                                   {QStringLiteral("select"), QString::number(vlan)},
-                                   {QStringLiteral("vlanAlias"), alias},
-                                   {QStringLiteral("enabled"), QStringLiteral("true")}}));
+    return write(m_state, fabric::commandPath(QStringLiteral("setVlan"), {QString::number(vlan), alias, QStringLiteral("true")}));
 }
 
 QCoro::Task<> Kv735SwitchClient::saveToBoot()
 {
-    return write(m_state, QStringLiteral("/protected/enCurrentCfgFile.do?applyChanges=1"));
+    return write(m_state, fabric::commandPath(QStringLiteral("save"), {}));
 }
 
 QCoro::Task<bool> Kv735SwitchClient::pingReachable()
 {
     try {
-        co_await readObject(m_state, readPath(QStringLiteral("ports")));
+        co_await readObject(m_state, fabric::kPortsPath);
         co_return true;
     } catch (const KelzoException &) {
         co_return false;
@@ -167,17 +125,17 @@ QCoro::Task<bool> Kv735SwitchClient::pingReachable()
 
 QList<Json> Kv735SwitchClient::portsList(const Json &object)
 {
-    return objectsOf(object, "ports");
+    return fabric::cgiRecords(object, "ports");
 }
 
 QList<Json> Kv735SwitchClient::vlansList(const Json &object)
 {
-    return objectsOf(object, "vlans");
+    return fabric::cgiRecords(object, "vlans");
 }
 
 QList<Json> Kv735SwitchClient::poeList(const Json &object)
 {
-    return objectsOf(object, "poe");
+    return fabric::cgiRecords(object, "poe");
 }
 
 } // namespace kelzo::provisioning

@@ -2,9 +2,11 @@
 
 // The provisioning engine's client of a KV-735/736 switch's CGI: reads the
 // port, VLAN and PoE tables, sets a port's access VLAN, creates or enables a
-// VLAN and saves the running configuration to boot. The requests of one
-// client run one at a time in the order asked, with a pause after each
-// success. Only a 2xx reply is a success.
+// VLAN and saves the running configuration to boot. The requests and their
+// replies are the fabric family's (its read paths, command table and reply
+// decoding); this client adds the credentials and the order: the requests
+// of one client run one at a time in the order asked, with a pause after
+// each success. Only a 2xx reply is a success.
 #include "core/common/json.h"
 
 #include <QCoro/QCoroTask>

@@ -1,5 +1,6 @@
 #include "core/tools/provisioning/switch/switch_api_735736.h"
 
+#include "core/devices/fabric/switch_blocks.h"
 #include "core/tools/provisioning/switch/kv735_switch_client.h"
 #include "core/tools/provisioning/switch/switch_login_exception.h"
 #include "core/tools/provisioning/switch/switch_unreachable_exception.h"
@@ -115,7 +116,7 @@ QCoro::Task<> connectSwitch(std::shared_ptr<State> state, SwitchConnectionConfig
         answered = false;
     }
     if (!answered)
-        throw SwitchUnreachableException(QStringLiteral("Switch at %1 did not answer switch.cgi").arg(config.ip));
+        throw SwitchUnreachableException(QStringLiteral("Switch at %1 did not answer %2").arg(config.ip, fabric::kCgiName));
     state->config = config;
     state->client = std::move(client);
     state->connected = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The KV-735/736 switches, changed through their switch.cgi: port N is
+// The KV-735/736 switches, changed through their CGI: port N is
 // isolated on VLAN 3800 + N and opened again on the VLAN planned for it. The
 // planned VLANs and the ports this instance isolated survive a reconnect.
 #include "core/common/json.h"

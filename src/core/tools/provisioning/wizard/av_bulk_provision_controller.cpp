@@ -3,10 +3,21 @@
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/bench/ip_pool_subnet_sweep.h"
-#include "core/tools/provisioning/bench/provisioning_network_discover.h"
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_orchestrator.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/device_journeys.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
+#include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
+#include "platform/kelzo_exception.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
 
 #include <QDebug>
 #include <QPointer>
@@ -18,7 +29,12 @@ AvBulkProvisionController::AvBulkProvisionController(AvBulkProvisionServices ser
     : QObject(parent), m_services(std::move(services)),
       m_clock(m_services.clock ? m_services.clock : std::make_shared<scanner::SteadyNotifyClock>()),
       m_job(std::make_shared<ProvisionJob>(ProvisionJob::create())),
-      m_networkDiscover(std::make_unique<ProvisioningNetworkDiscover>(*m_services.settings, m_services.network))
+      m_setup(new SetupStepController(*this)), m_commit(new CommitStepController(*this)),
+      m_ip694Bench(new Ip694BenchStepController(*this)), m_isolation(new IsolationStepController(*this)),
+      m_review(new ReviewStepController(*this)),
+      m_bench(new BenchStepController(*this)),
+      m_run(new RunStepController(*this)),
+      m_sweep(new SweepStepController(*this))
 {
     AvBulkProvisionFeatures::clampJob(*m_job);
 }
@@ -44,7 +60,7 @@ QCoro::Task<void> AvBulkProvisionController::initialize()
     if (loaded) {
         m_job = std::make_shared<ProvisionJob>(std::move(*loaded));
         AvBulkProvisionFeatures::clampJob(*m_job);
-        suggestManualIsolationIfNeeded();
+        m_isolation->suggestManualIsolationIfNeeded();
         if (m_job->isolationRestoreFailure)
             m_isolationRestoreNotice = QStringLiteral("Ports may still be isolated: ") + *m_job->isolationRestoreFailure;
         if (m_job->dryRun) {
@@ -57,9 +73,9 @@ QCoro::Task<void> AvBulkProvisionController::initialize()
             m_resumePending = isResumableJob(*m_job);
         }
     }
-    _seedBenchDeviceIndexFromRegistry();
+    m_bench->_seedBenchDeviceIndexFromRegistry();
     _syncRunProgressFromJob();
-    co_await _refreshScannerSuggestions();
+    co_await m_setup->_refreshScannerSuggestions();
     if (!self || m_isDisposed)
         co_return;
     m_isInitialized = true;
@@ -83,33 +99,30 @@ void AvBulkProvisionController::dispose()
     if (m_isDisposed)
         return;
     m_isDisposed = true;
-    m_benchAutoActive = false;
-    if (m_isDiscovering)
-        m_networkDiscover->cancel();
-    cancelPoolSubnetSweep(true);
+    m_bench->m_benchAutoActive = false;
+    m_setup->_cancelDiscovery();
+    m_sweep->cancelPoolSubnetSweep(true);
     m_abortRequested = true;
-    for (const auto &orchestrator : {m_orchestrator, m_encoderBenchOrchestrator, m_decoderBenchOrchestrator})
+    for (const auto &orchestrator : {m_orchestrator, m_bench->m_encoderBenchOrchestrator, m_bench->m_decoderBenchOrchestrator})
         if (orchestrator)
             orchestrator->abort();
-    _answerManualConnect();
-    _answerFactoryDetect(FactoryDetectSkipped{});
-    _answerPortContinue(PortContinueAction::next);
-    m_awaitingManualConnect = false;
-    m_awaitingFactoryDetect = false;
-    m_awaitingPortContinue = false;
-    _cancelPreviewAutoTimer();
-    ++m_reviewWatchGeneration;
-    m_reviewWatchPort.reset();
-    m_reviewWatchMessage.reset();
+    m_run->_answerManualConnect();
+    m_run->_answerFactoryDetect(FactoryDetectSkipped{});
+    m_run->_answerPortContinue(PortContinueAction::next);
+    m_run->m_awaitingManualConnect = false;
+    m_run->m_awaitingFactoryDetect = false;
+    m_run->m_awaitingPortContinue = false;
+    m_run->_cancelPreviewAutoTimer();
+    m_review->_stopWatch();
 
-    const std::shared_ptr<SwitchSession> session = std::exchange(m_isolationSession, nullptr);
-    const std::shared_ptr<ProvisionJob> sessionJob = std::exchange(m_isolationSessionJob, nullptr);
-    bool someIsolated = m_workingPortsIsolated;
-    for (const PortIsolationUiStatus status : std::as_const(m_isolationStatus))
+    const std::shared_ptr<SwitchSession> session = std::exchange(m_isolation->m_isolationSession, nullptr);
+    const std::shared_ptr<ProvisionJob> sessionJob = std::exchange(m_isolation->m_isolationSessionJob, nullptr);
+    bool someIsolated = m_isolation->m_workingPortsIsolated;
+    for (const PortIsolationUiStatus status : std::as_const(m_isolation->m_isolationStatus))
         someIsolated = someIsolated || status == PortIsolationUiStatus::isolated;
     const bool restore = someIsolated && session && !sessionJob->dryRun;
-    m_workingPortsIsolated = false;
-    m_isolationStatus.clear();
+    m_isolation->m_workingPortsIsolated = false;
+    m_isolation->m_isolationStatus.clear();
     if (session)
         detach(_restoreWorkingPortsInBackground(sessionJob, session, restore, m_services.jobs,
                                                 m_services.jobs.generation ? m_services.jobs.generation() : 0),
@@ -214,7 +227,7 @@ void AvBulkProvisionController::_batchEdit(const std::function<void(ProvisionJob
 
 void AvBulkProvisionController::_rebuildJourneyCache()
 {
-    m_journeyCache = DeviceJourneys::build(*m_job, m_activePort, m_isRunning);
+    m_journeyCache = DeviceJourneys::build(*m_job, m_run->m_activePort, m_isRunning);
     m_journeyStageCountCache = DeviceJourneys::countByStage(m_journeyCache);
     m_journeyCacheValid = true;
 }
@@ -255,13 +268,20 @@ void AvBulkProvisionController::_persistJobUnawaited()
 
 QCoro::Task<void> AvBulkProvisionController::_runSave(std::function<bool()> stillCurrent, int epoch)
 {
-    QPointer<AvBulkProvisionController> self(this);
-    const std::shared_ptr<const ProvisionJob> job = m_job;
+    co_await _saveRecorded(this, m_services.jobs, m_job, std::move(stillCurrent), epoch);
+}
+
+QCoro::Task<std::optional<QString>> AvBulkProvisionController::_saveRecorded(QPointer<AvBulkProvisionController> self,
+                                                                           AvBulkProvisionJobStore jobs,
+                                                                           std::shared_ptr<const ProvisionJob> job,
+                                                                           std::function<bool()> stillCurrent, int epoch)
+{
     std::optional<QString> error;
     std::optional<QString> passwordProblem;
     try {
-        co_await m_services.jobs.save(job, std::move(stillCurrent));
+        co_await jobs.save(std::move(job), std::move(stillCurrent));
     } catch (const SwitchPasswordNotKept &e) {
+        // The job is stored; a run has its password in memory and goes on.
         passwordProblem = e.message();
         qWarning().noquote() << QStringLiteral("[provisioning] Saving the job: ") + *passwordProblem;
     } catch (const std::exception &e) {
@@ -269,7 +289,8 @@ QCoro::Task<void> AvBulkProvisionController::_runSave(std::function<bool()> stil
         qWarning().noquote() << QStringLiteral("[provisioning] Saving the job failed: ") + *error;
     }
     if (self)
-        _recordSaveOutcome(epoch, error, passwordProblem);
+        self->_recordSaveOutcome(epoch, error, passwordProblem);
+    co_return error;
 }
 
 void AvBulkProvisionController::_recordSaveOutcome(int epoch, const std::optional<QString> &error,
@@ -313,27 +334,19 @@ void AvBulkProvisionController::_discardDryRunProgress(ProvisionJob &job)
     job.resultsAcknowledged = false;
     job.plannedActions.clear();
     job.appendLog(QStringLiteral("Discarded preview-mode progress"));
-    exitPortReviewMode();
+    m_review->exitPortReviewMode();
     _syncRunProgressFromJob();
     _invalidateJourneyCache();
 }
 
 void AvBulkProvisionController::_syncRunProgressFromJob()
 {
-    m_completedCount = int(std::count_if(m_job->registry.cbegin(), m_job->registry.cend(), [](const DeviceRegistryEntry &e) {
+    m_run->m_completedCount = int(std::count_if(m_job->registry.cbegin(), m_job->registry.cend(), [](const DeviceRegistryEntry &e) {
         return e.status == ProvisioningStatus::provisioned || e.status == ProvisioningStatus::verified ||
                e.status == ProvisioningStatus::failed;
     }));
-    m_activePort.reset();
-    m_activeRole.reset();
-}
-
-void AvBulkProvisionController::_seedBenchDeviceIndexFromRegistry()
-{
-    int highest = 0;
-    for (const DeviceRegistryEntry &entry : std::as_const(m_job->registry))
-        highest = std::max(highest, entry.port);
-    m_benchDeviceIndexSeq = highest;
+    m_run->m_activePort.reset();
+    m_run->m_activeRole.reset();
 }
 
 void AvBulkProvisionController::_sanitizeInterruptedRegistry()
@@ -385,11 +398,155 @@ QList<int> AvBulkProvisionController::_workingPorts() const
     return PortPlan::isolationPortsForJob(m_job->criticalPorts, m_job->portCount);
 }
 
-// --- bench and sweep state ---
+// --- registry ---
 
-bool AvBulkProvisionController::isBenchProvisioning() const
+bool AvBulkProvisionController::isRegistryMutationBlocked() const
 {
-    return m_benchAutoPhase == BenchAutoPhase::provisioning || !m_benchBusyRoles.isEmpty();
+    if (m_bench->isBenchProvisioning())
+        return true;
+    if (m_bench->m_benchAutoActive && m_bench->m_benchAutoPhase != BenchAutoPhase::error)
+        return true;
+    const bool gateOpen = m_run->m_awaitingFactoryDetect || m_run->m_awaitingPortContinue || m_run->m_awaitingManualConnect;
+    return m_isRunning && !gateOpen && !showPortReviewCard();
+}
+
+int AvBulkProvisionController::_maxRegistryDeviceIndex() const
+{
+    int highest = 0;
+    for (const DeviceRegistryEntry &e : std::as_const(m_job->registry))
+        highest = std::max(highest, e.port);
+    return highest;
+}
+
+// --- the orchestrator and the factory addresses, for every step ---
+
+std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::_createOrchestrator()
+{
+    m_orchestrator = _newOrchestrator();
+    return m_orchestrator;
+}
+
+std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::_newOrchestrator(bool ownGuardHold)
+{
+    ProvisioningOrchestratorOptions options = m_services.orchestrator;
+    if (!ownGuardHold)
+        options.guard = nullptr;
+    options.switchApis = m_services.switchApis;
+    // The run's saves are the controller's, so that a refused one shows as jobSaveError.
+    QPointer<AvBulkProvisionController> self(this);
+    const AvBulkProvisionJobStore jobs = m_services.jobs;
+    const std::shared_ptr<int> epoch = m_persistEpoch;
+    const int captured = *epoch;
+    options.persist = [self, jobs, epoch, captured](std::shared_ptr<const ProvisionJob> job) {
+        return _saveForRun(self, jobs, epoch, captured, std::move(job));
+    };
+    return std::make_shared<ProvisioningOrchestrator>(m_job, std::move(options));
+}
+
+QCoro::Task<> AvBulkProvisionController::_saveForRun(QPointer<AvBulkProvisionController> self,
+                                                      AvBulkProvisionJobStore jobs, std::shared_ptr<int> epoch,
+                                                      int captured, std::shared_ptr<const ProvisionJob> job)
+{
+    std::function<bool()> stillCurrent = [epoch, captured] { return *epoch == captured; };
+    const std::optional<QString> error = co_await _saveRecorded(self, jobs, std::move(job), std::move(stillCurrent), captured);
+    if (error)
+        throw KelzoException(*error);
+}
+
+OrchestratorListener AvBulkProvisionController::_orchestratorListener()
+{
+    QPointer<AvBulkProvisionController> self(this);
+    return [self](const OrchestratorEvent &event) {
+        if (!self || self->m_isDisposed)
+            return;
+        try {
+            self->m_run->_onOrchestratorEvent(event);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("[provisioning] Handling a run event failed: ") + errorText(e);
+        }
+    };
+}
+
+std::optional<DeviceRole> AvBulkProvisionController::_roleForPort(int port) const
+{
+    for (const PortPlanEntry &entry : std::as_const(m_job->portPlan)) {
+        if (entry.port != port)
+            continue;
+        switch (entry.role) {
+        case PortPlanRole::encoder:
+            return DeviceRole::encoder;
+        case PortPlanRole::decoder:
+            return DeviceRole::decoder;
+        case PortPlanRole::skip:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<BenchFactoryProbe> AvBulkProvisionController::_probeFactories()
+{
+    if (m_services.probeFactories)
+        return m_services.probeFactories(*m_job);
+    return BenchFactoryProber::probe(*m_job, m_services.probeTools);
+}
+
+QCoro::Task<void> AvBulkProvisionController::_pause(std::chrono::milliseconds delay)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(delay);
+    co_await timer;
+}
+
+QCoro::Task<void> AvBulkProvisionController::_pollFactoriesWhile(std::function<bool()> alive,
+                                                                 std::function<void(const BenchFactoryProbe &)> take)
+{
+    QPointer<AvBulkProvisionController> self(this);
+    const std::chrono::milliseconds interval = m_services.timings.factoryPoll;
+    while (alive()) {
+        std::optional<BenchFactoryProbe> probe;
+        try {
+            probe = co_await self->_probeFactories();
+        } catch (const std::exception &) {
+            // An address that does not answer is what most passes see.
+        }
+        if (!alive())
+            co_return;
+        if (probe) {
+            try {
+                take(*probe);
+            } catch (const std::exception &) {
+            }
+        }
+        if (!alive())
+            co_return;
+        co_await self->_pause(interval);
+    }
+}
+
+void AvBulkProvisionController::_recordFactorySightingsFromProbe(int port, const BenchFactoryProbe &probe, bool inferred,
+                                                                 std::optional<DeviceRole> role)
+{
+    if (m_job->dryRun)
+        return;
+    std::optional<DeviceRole> seen;
+    if (inferred)
+        seen = probe.encoderSettings ? std::optional(DeviceRole::encoder)
+                                     : (probe.decoderSettings ? std::optional(DeviceRole::decoder) : std::nullopt);
+    else if (role && (*role == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings))
+        seen = role;
+    if (!seen)
+        return;
+    const BenchFactorySettings unit = *(*seen == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings);
+    const PortLedgerEntry *before = m_job->ledgerEntry(port);
+    const std::optional<PortLedgerEntry> old = before ? std::optional<PortLedgerEntry>(*before) : std::nullopt;
+    m_job->recordPortFactorySighting(port, unit.ip, unit.mac, role ? role : seen, seen);
+    const PortLedgerEntry *after = m_job->ledgerEntry(port);
+    const bool differs = !old || !after || old->factoryIp != after->factoryIp || old->factoryMac != after->factoryMac ||
+                         old->seenRole != after->seenRole;
+    if (differs)
+        _persistJobUnawaited();
 }
 
 } // namespace kelzo::provisioning

@@ -1,49 +1,39 @@
 #pragma once
 
-// The one state holder behind the bulk-provisioning wizard: the job being
-// planned and run, the wizard step, what the run, the bench and the sweep are
-// doing, and the switch session of the isolation controls. Screens read it
-// and call its operations; every change ends in changed(), at once,
-// throttled to one per 75 ms, or once at the end of a batch edit. The
-// operations live in one source file per concern (state and saving, steps,
-// setup edits, the run and its gates, port review, verification and commit,
-// isolation, the bench, the IP694 bench, the subnet sweep).
-#include "core/common/signal_latch.h"
-#include "core/devices/ip694/ip694_scan_candidate.h"
-#include "core/tools/provisioning/bench/bench_live_context.h"
-#include "core/tools/provisioning/bench/bench_subnet_map_model.h"
-#include "core/tools/provisioning/bench/ip_pool_sweep_result.h"
-#include "core/tools/provisioning/ip_pool_config.h"
-#include "core/tools/provisioning/port_plan_entry.h"
+// The bulk-provisioning wizard: the job being planned and run, the order of
+// its steps and the step it is at, resuming a saved job, saving it, and the
+// run guard (whether a run holds the job, the orchestrator every step runs
+// through). Each step is a controller of its own, made and owned here; every
+// change ends in changed(), at once, throttled to one per 75 ms, or once at
+// the end of a batch edit, and each step passes it on as its own.
+#include "core/tools/provisioning/bench/bench_factory_prober.h"
 #include "core/tools/provisioning/provision_job.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
 #include "core/tools/provisioning/wizard/device_journey_view.h"
-#include "core/tools/provisioning/wizard/gate_answer.h"
 
 #include <QCoro/QCoroTask>
-#include <QDateTime>
-#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QTimer;
-
 namespace kelzo::provisioning {
 
-class IpPoolSubnetSweep;
-class ProvisioningNetworkDiscover;
+class BenchStepController;
+class CommitStepController;
+class Ip694BenchStepController;
+class IsolationStepController;
 class ProvisioningOrchestrator;
-class SwitchApi;
+class ReviewStepController;
+class RunStepController;
+class SetupStepController;
+class SweepStepController;
 class SwitchSession;
-
-enum class PortIsolationUiStatus { unknown, isolated, open, busy, error };
 
 class AvBulkProvisionController : public QObject
 {
@@ -61,14 +51,10 @@ public:
     int step() const { return m_step; }
     bool isRunning() const { return m_isRunning; }
     bool abortRequested() const { return m_abortRequested; }
-    const std::optional<QString> &switchLostMessage() const { return m_switchLostMessage; }
     bool isDisposed() const { return m_isDisposed; }
     bool isInitialized() const { return m_isInitialized; }
     bool resumePending() const { return m_resumePending; }
     int persistEpoch() const { return *m_persistEpoch; }
-    std::optional<int> activePort() const { return m_activePort; }
-    std::optional<DeviceRole> activeRole() const { return m_activeRole; }
-    int completedCount() const { return m_completedCount; }
     // The last save of the job that failed, until a later one succeeds.
     const std::optional<QString> &jobSaveError() const { return m_jobSaveError; }
     // Set, until a new job starts, once the secret store did not take the
@@ -79,96 +65,23 @@ public:
     // restored when it last closed: "Ports may still be isolated: …".
     const std::optional<QString> &isolationRestoreNotice() const { return m_isolationRestoreNotice; }
 
-    const QStringList &scannerSuggestionIps() const { return m_scannerSuggestionIps; }
-    const std::optional<QDateTime> &scannerSessionAt() const { return m_scannerSessionAt; }
-    bool isDiscovering() const { return m_isDiscovering; }
-    int discoveryDone() const { return m_discoveryDone; }
-    int discoveryTotal() const { return m_discoveryTotal; }
-    const std::optional<QString> &discoveryMessage() const { return m_discoveryMessage; }
-    const std::optional<QString> &discoveryError() const { return m_discoveryError; }
-
-    bool isPoolSweepRunning() const { return m_isPoolSweepRunning; }
-    // Every address has been probed; the alive hosts are being identified.
-    bool poolSweepIdentifying() const { return m_poolSweepIdentifying; }
-    int poolSweepDone() const { return m_poolSweepDone; }
-    int poolSweepTotal() const { return m_poolSweepTotal; }
-    // Raised each time a result is stored or rebuilt.
-    int poolSweepResultVersion() const { return m_poolSweepResultVersion; }
-    const std::optional<IpPoolSweepResult> &poolSweepResult() const { return m_poolSweepResult; }
-    // Why the last start was refused, or the error of the last sweep.
-    const std::optional<QString> &poolSweepMessage() const { return m_poolSweepMessage; }
-    bool poolSweepAutoStarted() const { return m_poolSweepAutoStarted; }
-    int poolSweepGeneration() const { return m_poolSweepGeneration; }
-    // The first entry of the last result with that address.
-    std::optional<IpPoolSweepEntry> sweepEntryForIp(const QString &ip) const;
-    BenchSubnetMapModel benchSubnetMap() const;
-
-    bool awaitingManualConnect() const { return m_awaitingManualConnect; }
-    bool awaitingFactoryDetect() const { return m_awaitingFactoryDetect; }
-    bool awaitingPortContinue() const { return m_awaitingPortContinue; }
-    bool manualTargeting() const { return m_manualTargeting; }
-    bool manualConnectIsPair() const { return m_manualConnectIsPair; }
-    std::optional<int> manualConnectPort() const { return m_manualConnectPort; }
-    std::optional<DeviceRole> manualConnectRole() const { return m_manualConnectRole; }
-    int manualConnectIndex() const { return m_manualConnectIndex; }
-    int manualConnectTotal() const { return m_manualConnectTotal; }
-    std::optional<int> gatePort() const { return m_gatePort; }
-    std::optional<DeviceRole> gateRole() const { return m_gateRole; }
-    int gateIndex() const { return m_gateIndex; }
-    int gateTotal() const { return m_gateTotal; }
-    const std::optional<QString> &gateExpectedIp() const { return m_gateExpectedIp; }
-    const std::optional<QString> &gateEncoderFactoryIp() const { return m_gateEncoderFactoryIp; }
-    const std::optional<QString> &gateDecoderFactoryIp() const { return m_gateDecoderFactoryIp; }
-    const std::optional<QString> &gateMessage() const { return m_gateMessage; }
-    const std::optional<QString> &gateSightingNote() const { return m_gateSightingNote; }
-    const std::optional<QString> &gateAssignedIp() const { return m_gateAssignedIp; }
-    int factoryDetectGeneration() const { return m_factoryDetectGeneration; }
-    // Whole seconds left on the preview's simulated detection, none without one.
-    std::optional<int> previewAutoSecondsRemaining() const;
-
-    bool portReviewMode() const { return m_portReviewMode; }
-    int reviewCursor() const { return m_reviewCursor; }
-    std::optional<bool> reviewProbeReachable() const { return m_reviewProbeReachable; }
-    int reviewProbeGeneration() const { return m_reviewProbeGeneration; }
-    const std::optional<QString> &reviewWatchNote() const { return m_reviewWatchNote; }
-    std::optional<int> reviewWatchPort() const { return m_reviewWatchPort; }
-    const std::optional<QString> &reviewWatchMessage() const { return m_reviewWatchMessage; }
-    bool reviewWatchBusy() const { return m_reviewWatchBusy; }
-    int reviewWatchGeneration() const { return m_reviewWatchGeneration; }
-
-    bool workingPortsIsolated() const { return m_workingPortsIsolated; }
-    std::optional<int> isolationFocusPort() const { return m_isolationFocusPort; }
-    const QMap<int, PortIsolationUiStatus> &isolationStatus() const { return m_isolationStatus; }
-    PortIsolationUiStatus isolationStatusFor(int port) const;
-    bool isolationBusy() const { return m_isolationBusy; }
-    const std::optional<QString> &isolationMessage() const { return m_isolationMessage; }
-    bool hasIsolationSession() const { return bool(m_isolationSession); }
-
-    bool benchAutoActive() const { return m_benchAutoActive; }
-    BenchAutoPhase benchAutoPhase() const { return m_benchAutoPhase; }
-    const QSet<DeviceRole> &benchBusyRoles() const { return m_benchBusyRoles; }
-    int benchDeviceIndexSeq() const { return m_benchDeviceIndexSeq; }
-    int benchGeneration() const { return m_benchGeneration; }
-    bool isBenchProvisioning() const;
-    const std::optional<QString> &benchAutoStatusLine() const { return m_benchAutoStatusLine; }
-    const std::optional<QString> &benchAutoError() const { return m_benchAutoError; }
-    const std::optional<QString> &benchAwaitedIp(DeviceRole role) const { return _lane(role).awaitedIp; }
-    const std::optional<QString> &benchWorkingIp(DeviceRole role) const { return _lane(role).workingIp; }
-    bool benchCooling(DeviceRole role) const { return _lane(role).cooling; }
-    // The lane rests after a unit before it may take the next one.
-    bool benchSettling(DeviceRole role) const;
-    bool usesAdHocManualProvisioning() const;
-    bool usesAdHocPairProvisioning() const;
-    bool usesIp694MacBench() const;
-    bool usesBenchAuto() const;
-    bool benchStallLooksStuck() const;
-    std::optional<QString> benchStallHint() const;
-    // The bench map's live input.
-    BenchLiveContext benchLiveContext() const;
-    const QList<ip694::Ip694ScanCandidate> &ip694LastScan() const { return m_ip694LastScan; }
-    QStringList ip694ManualChannelQueue() const { return m_ip694ChannelQueue; }
-    int ip694ManualChannelQueueLength() const { return int(m_ip694ChannelQueue.size()); }
-    const std::optional<QString> &ip694QueueError() const { return m_ip694QueueError; }
+    // The steps.
+    SetupStepController &setup() { return *m_setup; }
+    const SetupStepController &setup() const { return *m_setup; }
+    CommitStepController &commit() { return *m_commit; }
+    const CommitStepController &commit() const { return *m_commit; }
+    Ip694BenchStepController &ip694Bench() { return *m_ip694Bench; }
+    const Ip694BenchStepController &ip694Bench() const { return *m_ip694Bench; }
+    IsolationStepController &isolation() { return *m_isolation; }
+    const IsolationStepController &isolation() const { return *m_isolation; }
+    ReviewStepController &review() { return *m_review; }
+    const ReviewStepController &review() const { return *m_review; }
+    BenchStepController &bench() { return *m_bench; }
+    const BenchStepController &bench() const { return *m_bench; }
+    RunStepController &run() { return *m_run; }
+    const RunStepController &run() const { return *m_run; }
+    SweepStepController &sweep() { return *m_sweep; }
+    const SweepStepController &sweep() const { return *m_sweep; }
 
     const QList<DeviceJourneyView> &deviceJourneys();
     const QMap<DeviceJourneyStage, int> &journeyStageCounts();
@@ -217,138 +130,24 @@ public:
     QCoro::Task<void> declineResumeAndStartNew();
     QCoro::Task<void> startNewJob();
 
-    // --- job setup ---
-    void setSwitchModel(std::optional<SwitchModel> model);
-    void setSwitchIp(const QString &text);
-    void setEndpointProductLine(EndpointProductLine line);
-    void setIpPools(const IpPoolConfig &config);
-    void resetIpPoolsToDefaults();
-    void setFastMode(bool on);
-    void setDryRun(bool on);
-
-    // --- port plan ---
-    void setPortPlanRole(int port, PortPlanRole role);
-    void cyclePortRole(int port);
-    void setPortRangeRole(int first, int last, PortPlanRole role);
-    void setAllPortRoles(PortPlanRole role);
-    void clearAllNonCriticalPorts();
-    void setPortInstallerLabel(int port, const QString &text);
-
-    // --- ports to provision ---
-    QList<int> provisionPorts() const;
-    void toggleProvisionPort(int port);
-    void setProvisionPorts(const QList<int> &ports);
-    void setCriticalPorts(const QList<int> &ports);
-    void resetProvisionPortsToDefault();
-    void selectAllProvisionPorts();
-    void deselectAllProvisionPorts();
-
-    // --- switch address suggestions ---
-    QCoro::Task<void> loadScannerSuggestions();
-    // "Last scan 14:05 · 3 reachable".
-    std::optional<QString> scannerSessionLabel() const;
-    QCoro::Task<void> openNetworkScanner();
-    QCoro::Task<void> runQuickNetworkDiscovery();
-    void cancelNetworkDiscovery();
-    // The status line of a finished discovery.
-    static QString discoveryMessageFor(int foundCount, const std::optional<QString> &subnetLabel);
-
-    // --- isolation mode and session ---
-    void setPortIsolationMode(PortIsolationMode mode);
-    void suggestManualIsolationIfNeeded();
-    // The session of the isolation controls and the review watch, made on first use.
-    SwitchSession &_ensureIsolationSession();
-    // After the run's own isolation batch: every working port isolated (or open).
-    void _syncIsolationStatusAfterOrchestratorBatch(bool isolated);
-    void setIsolationFocusPort(int port);
-
-    // --- review mode ---
-    void enterPortReviewMode();
-    void exitPortReviewMode();
-    QCoro::Task<void> _awaitExitPortReviewMode();
-    QCoro::Task<void> closeReviewPortWatch();
-    QCoro::Task<void> openReviewPortWatch();
-    std::optional<PortPlanEntry> portReviewEntry() const;
-    std::optional<PortLedgerEntry> portReviewLedger() const;
-    bool canOpenReviewPortWatch() const;
-    bool canCloseReviewPortWatch() const;
-    bool canNextReviewPort() const;
-    bool isReviewWatchingCurrent() const;
-    bool canAttemptFetchPort() const;
-    void nextReviewPort();
-    void previousReviewPort();
-    void jumpReviewPort(int port);
-
-    // --- run ---
-    // Ends when the run ends; a failed run's error reaches the caller.
-    QCoro::Task<void> startProvisioning();
-    QCoro::Task<void> abortProvisioning();
-    // For leaving the wizard during a run: waits a bounded time for the run to stop.
-    QCoro::Task<void> abortProvisioningAndWait();
-    void confirmManualPhysicalConnect();
-    QCoro::Task<void> preparePreviewAdvanceTowardVerify();
-    int runTotalCount() const;
-    QString provisionResultsSummary() const;
-    bool shouldConfirmProvisionResults() const;
-    QCoro::Task<void> acknowledgeProvisionResults();
-
-    // --- verification, registry and commit ---
-    QCoro::Task<void> runVerification();
+    // While bench or run work holds the registry.
     bool isRegistryMutationBlocked() const;
-    QCoro::Task<void> retryFailedEntry(QString id);
-    QCoro::Task<void> removeRegistryEntry(QString id);
-    QCoro::Task<void> removeAllFailedRegistryEntries();
-    QCoro::Task<bool> saveToBoot(bool defer = false);
-    // Why the last save to boot was refused or failed; none after one that succeeded.
-    const std::optional<QString> &saveToBootMessage() const { return m_saveToBootMessage; }
-    QCoro::Task<ProvisionDeviceListImportResult> addToDeviceList(QString tag);
-    bool canExportToDeviceList() const;
-    bool exportsIp681MatrixToDeviceList() const;
-    QString suggestedDeviceListTag() const;
-    QCoro::Task<void> finishVerifiedJobWithoutCommit();
-
-    // --- manual isolation ---
-    PortIsolationUiStatus focusIsolationStatus() const;
-    bool canUseIsolationControls() const;
-    bool canFetchFocusPort() const;
-    QCoro::Task<bool> fetchFocusPort();
-    QCoro::Task<void> isolateFocusPort();
-    QCoro::Task<void> isolateAll();
-    QCoro::Task<void> restoreAllPorts();
-    QCoro::Task<void> refreshPortIsolationStatus();
-    QCoro::Task<void> resumeFactoryDetectAuto();
-    void nextSwitchPort();
-    void previousSwitchPort();
-
-    // --- bench and sweep ---
-    // True exactly when a running subnet sweep was cancelled for it.
-    bool startBenchAuto();
-    void stopBenchAuto();
-    void clearBenchAutoError();
-    bool resumeBenchAutoAfterError();
-    // A channel id the bench scan misses; false (and ip694QueueError says why) when refused.
-    bool queueIp694ManualChannel(const QString &text);
-    void clearIp694ManualChannelQueue();
-    // The operator's provision of the next bench device; its failures reach the caller.
-    QCoro::Task<void> provisionAdHocDevice(DeviceRole role);
-    // A preview job simulates the sweep and sends nothing.
-    QCoro::Task<void> startPoolSubnetSweep();
-    // Stops the address scan; its partial result is still stored unless
-    // discarded. False when no sweep was there to cancel.
-    bool cancelPoolSubnetSweep(bool discardPendingResult = false);
-    // Run and Verify start the sweep by themselves, once per visit.
-    void maybeAutoStartPoolSubnetSweep();
-    // The operator's answers to a finding; nothing while registry edits are blocked.
-    QCoro::Task<void> acknowledgeSweepHost(QString ip);
-    QCoro::Task<void> reconcileSweepRegistryIp(QString ip, QString registryEntryId);
-    QCoro::Task<void> adoptSweepHost(QString ip);
 
 Q_SIGNALS:
     void changed();
 
 private:
-    // Tests set the run, bench and sweep state that later operations own.
+    // Tests set the state that later operations own; the steps share the job and the notification.
     friend class AvBulkProvisionControllerTestAccess;
+    friend class CommitStepController;
+    friend class SetupStepController;
+    friend class Ip694BenchStepController;
+    friend class IsolationStepController;
+    friend class ReviewStepController;
+    friend class BenchStepController;
+    friend class RunStepController;
+    friend class SweepStepController;
+    friend class WizardStepController;
 
     // Notification.
     void _notifyNow();
@@ -364,6 +163,11 @@ private:
     QCoro::Task<void> _persistJob();
     void _persistJobUnawaited();
     QCoro::Task<void> _runSave(std::function<bool()> stillCurrent, int epoch);
+    // The outcome goes to the wizard while it lives; the error when the job was not written.
+    static QCoro::Task<std::optional<QString>> _saveRecorded(QPointer<AvBulkProvisionController> self,
+                                                             AvBulkProvisionJobStore jobs,
+                                                             std::shared_ptr<const ProvisionJob> job,
+                                                             std::function<bool()> stillCurrent, int epoch);
     // `passwordProblem`: the job was saved, its switch password was not kept.
     void _recordSaveOutcome(int epoch, const std::optional<QString> &error,
                             const std::optional<QString> &passwordProblem = std::nullopt);
@@ -372,29 +176,17 @@ private:
                                                               std::shared_ptr<SwitchSession> session, bool restore,
                                                               AvBulkProvisionJobStore jobs, int generation);
 
-    // The run and its gates.
+    // The orchestrator and the factory addresses, for every step.
     std::shared_ptr<ProvisioningOrchestrator> _createOrchestrator();
+    // Without its own hold of the run guard when the caller holds it.
+    std::shared_ptr<ProvisioningOrchestrator> _newOrchestrator(bool ownGuardHold = true);
     OrchestratorListener _orchestratorListener();
     static QCoro::Task<> _saveForRun(QPointer<AvBulkProvisionController> self, AvBulkProvisionJobStore jobs,
                                      std::shared_ptr<int> epoch, int captured, std::shared_ptr<const ProvisionJob> job);
-    ProvisioningRunGates _runGates();
-    void _onOrchestratorEvent(const OrchestratorEvent &event);
     std::optional<DeviceRole> _roleForPort(int port) const;
-    QCoro::Task<void> _waitForManualConnect(PortProvisionStep step, int index, int total, bool isPair);
-    QCoro::Task<FactoryDetectGateResult> _waitForFactoryDetect(PortProvisionStep step, int index, int total);
-    QCoro::Task<PortContinueAction> _waitForPortContinue(PortProvisionStep step, int index, int total, bool succeeded);
-    QCoro::Task<void> _factoryDetectPollLoop(int generation, std::shared_ptr<GateAnswer<FactoryDetectGateResult>> answer);
-    void _takeFactoryProbeAtGate(const BenchFactoryProbe &probe, GateAnswer<FactoryDetectGateResult> &answer);
-    QString _gateWatchingText() const;
     void _recordFactorySightingsFromProbe(int port, const BenchFactoryProbe &probe, bool inferred,
                                           std::optional<DeviceRole> role);
     QCoro::Task<BenchFactoryProbe> _probeFactories();
-    void _armPreviewFactoryDetectTimer(const std::optional<PortProvisionStep> &step, int index);
-    void _previewAutoTick();
-    void _cancelPreviewAutoTimer();
-    bool _answerFactoryDetect(FactoryDetectGateResult result);
-    bool _answerPortContinue(PortContinueAction action);
-    void _answerManualConnect();
     QCoro::Task<void> _pause(std::chrono::milliseconds delay);
     // Clears the saved job; a failure is kept for the screen in jobSaveError.
     QCoro::Task<void> _clearSavedJob();
@@ -404,140 +196,14 @@ private:
     QCoro::Task<void> _pollFactoriesWhile(std::function<bool()> alive,
                                           std::function<void(const BenchFactoryProbe &)> take);
 
-    // Port review.
-    QList<PortPlanEntry> _reviewPortPlan() const;
-    void _afterReviewCursorMove();
-    void _schedulePortReviewProbe();
-    QCoro::Task<void> _runPortReviewProbe(int port, QString address, int generation);
-    QCoro::Task<void> _reviewWatchPollLoop(int port, int generation);
-    QCoro::Task<void> _reviewWatchSettle(QString text);
-    void _markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status);
-
-    // Isolation.
-    using IsolationCall = std::function<QCoro::Task<>(SwitchApi &)>;
-    struct IsolationOutcome {
-        std::optional<QString> error;
-        // Set when the call failed and putting the ports back failed too.
-        std::optional<QString> stillIsolated;
-    };
-    // The frame of every manual switch operation: busy, the starting text,
-    // the switch call and its settle; a failed call is undone when `undo` is given.
-    QCoro::Task<IsolationOutcome> _isolationOperation(QString starting, QList<int> busy, IsolationCall call,
-                                                      IsolationCall undo, QString settle);
-    void _endIsolationOperation(const QString &message, const std::optional<QString> &log);
-    QList<int> _isolationPorts() const { return _workingPorts(); }
-    QCoro::Task<bool> _ensureFocusPortOpen();
-    QCoro::Task<SwitchApi *> _requireIsolationApi();
-    QCoro::Task<void> _isolationSettle(QString text);
-    void _clearIsolationStatusMap();
-    // Nothing may remain open behind a factory address but the gate's port.
-    bool _onlyGatePortOpen(int port) const;
-    // "Ports 3, 5 may still be isolated", for a restore that failed.
-    static QString _mayStillBeIsolated(const QList<int> &ports);
-
-    // Bench auto.
-    struct BenchLane {
-        std::optional<QString> awaitedIp;
-        bool cooling = false;
-        std::optional<QString> workingIp;
-        std::optional<qint64> settleUntil_ms;
-        bool confirmInFlight = false;
-    };
-    BenchLane &_lane(DeviceRole role) { return role == DeviceRole::encoder ? m_encoderLane : m_decoderLane; }
-    const BenchLane &_lane(DeviceRole role) const
-    {
-        return role == DeviceRole::encoder ? m_encoderLane : m_decoderLane;
-    }
-    std::shared_ptr<ProvisioningOrchestrator> &_benchOrchestrator(DeviceRole role)
-    {
-        return role == DeviceRole::encoder ? m_encoderBenchOrchestrator : m_decoderBenchOrchestrator;
-    }
-    bool _benchLaneReady(DeviceRole role) const { return !_lane(role).cooling && !benchSettling(role); }
-    bool _anyLaneCooling() const { return m_encoderLane.cooling || m_decoderLane.cooling; }
-    bool _benchLoopCurrent(int generation) const;
-    // Held by a bench loop for as long as its frame lives, so that a Stop can be
-    // seen to have ended it.
-    class BenchLoopScope
-    {
-    public:
-        explicit BenchLoopScope(AvBulkProvisionController *controller);
-        ~BenchLoopScope();
-        BenchLoopScope(const BenchLoopScope &) = delete;
-        BenchLoopScope &operator=(const BenchLoopScope &) = delete;
-
-    private:
-        QPointer<AvBulkProvisionController> m_controller;
-    };
-    // Without its own hold of the run guard when the caller holds it.
-    std::shared_ptr<ProvisioningOrchestrator> _newOrchestrator(bool ownGuardHold = true);
-    QCoro::Task<void> _benchAutoLoop(int generation);
-    QCoro::Task<void> _benchAutoLoopIp694(int generation);
-    QCoro::Task<QList<ip694::Ip694ScanCandidate>> _scanIp694();
-    QSet<QString> _ip694UsedChannelIds() const;
-    QCoro::Task<void> _runBenchLaneProvision(bool preview, QString factoryIp, DeviceRole role,
-                                             std::optional<BenchFactorySettings> settings);
-    void _onBenchOrchestratorEvent(DeviceRole role, const OrchestratorEvent &event);
-    QCoro::Task<void> _pruneFailedEntriesForRole(DeviceRole role);
-    QCoro::Task<void> _recordBenchError(QString message, std::optional<DeviceRole> role, bool stopAuto = false);
-    void _syncBenchAutoPhase();
-    void _noteBenchStallWatch();
-    void _refreshBenchAutoStatusLine();
-    QString _benchIdleStatusLine() const;
-    void _clearBenchLiveOverlay();
-    void _clearBenchLaneSettle(DeviceRole role);
-    std::chrono::milliseconds _nextBenchPollDelay();
-    void _resetBenchPollBackoff() { m_benchPollBackoffStep = 0; }
-    std::optional<DeviceRegistryEntry> _latestRegistryEntryForRole(DeviceRole role) const;
-    QCoro::Task<BenchFactoryProbe> _probeFactoryRoles(bool encoder, bool decoder);
-    QCoro::Task<std::optional<BenchFactorySettings>> _enrichFactorySettings(BenchFactorySettings settings);
-
-    // Confirmation at the new address and the settle pause.
-    void _beginBenchCoolingAndConfirm(DeviceRole role, const QString &ip);
-    void _beginBenchSettleWithoutConfirm(DeviceRole role, const QString &ip);
-    void _scheduleBenchConfirm(const QString &ip);
-    QCoro::Task<void> _benchConfirmAssignedIp(QString ip);
-    QCoro::Task<std::optional<BenchFactorySettings>> _readAssignedForConfirm(QString ip);
-    void _finishBenchConfirmSuccess(const QString &ip);
-    void _clearCoolingForAssignedIp(const QString &ip);
-    void _markAssignedIpConfirmFailed(const QString &ip);
-    std::optional<DeviceRole> _roleForAssignedIp(const QString &ip) const;
-    std::optional<QString> _expectedMacForAssignedIp(const QString &ip) const;
-    static QString _normalizeMac(const QString &mac);
-
-    // Ad-hoc provisioning and the bench device numbers.
-    QCoro::Task<void> _provisionAdHocBenchDeviceManual(DeviceRole role);
-    QCoro::Task<void> _runAdHocDeviceProvision(bool awaitManualConnect, DeviceRole role,
-                                               std::optional<EndpointDetection> preDetected);
-    QCoro::Task<int> _reserveBenchDeviceIndex();
-
-    // The subnet sweep.
-    bool _shouldAutoStartPoolSubnetSweepOnStep(int step) const;
-    void _schedulePoolSubnetSweepIfNeeded();
-    QCoro::Task<void> _runLivePoolSweep(int generation);
-    IpPoolSweepResult _simulatePoolSweepResult() const;
-    std::shared_ptr<IpPoolSubnetSweep> _newPoolSweep() const;
-    // Brings the result in line with the registry at those addresses (all
-    // the registry's addresses when none); the caller notifies.
-    void _syncRegistryIntoSweepResult(const std::optional<QStringList> &ips = std::nullopt);
-    // After a registry edit of a finding: the result, the save, the notification.
-    QCoro::Task<void> _afterSweepRegistryEdit(QStringList ips);
-
-    // Registry.
     int _maxRegistryDeviceIndex() const;
-    void _afterRegistryRemoval();
 
     // Run progress.
     void _discardDryRunProgress(ProvisionJob &job);
     void _syncRunProgressFromJob();
-    void _seedBenchDeviceIndexFromRegistry();
     void _sanitizeInterruptedRegistry();
     void _syncVerificationPassedFromRegistry();
     QList<int> _workingPorts() const;
-
-    // Setup.
-    QCoro::Task<void> _refreshScannerSuggestions();
-    bool _isPlanEditable(int port) const;
-    void _applyDefaultPlanForMode(ProvisionJob &job, PortIsolationMode mode) const;
 
     AvBulkProvisionServices m_services;
     std::shared_ptr<scanner::ScannerNotifyClock> m_clock;
@@ -546,115 +212,27 @@ private:
     int m_step = 0;
     bool m_isRunning = false;
     bool m_abortRequested = false;
-    std::optional<QString> m_switchLostMessage;
     std::shared_ptr<ProvisioningOrchestrator> m_orchestrator;
-    std::shared_ptr<ProvisioningOrchestrator> m_encoderBenchOrchestrator;
-    std::shared_ptr<ProvisioningOrchestrator> m_decoderBenchOrchestrator;
     std::optional<qint64> m_lastNotifyAt_ms;
     bool m_inBatchEdit = false;
     bool m_isDisposed = false;
-    std::optional<int> m_activePort;
-    std::optional<DeviceRole> m_activeRole;
-    int m_completedCount = 0;
     std::optional<QString> m_jobSaveError;
     std::optional<QString> m_switchPasswordNotice;
     std::optional<QString> m_isolationRestoreNotice;
 
-    QStringList m_scannerSuggestionIps;
-    std::optional<QDateTime> m_scannerSessionAt;
-    bool m_isDiscovering = false;
-    int m_discoveryDone = 0;
-    int m_discoveryTotal = 0;
-    std::optional<QString> m_discoveryMessage;
-    std::optional<QString> m_discoveryError;
-    std::unique_ptr<ProvisioningNetworkDiscover> m_networkDiscover;
-
-    bool m_isPoolSweepRunning = false;
-    bool m_poolSweepIdentifying = false;
-    int m_poolSweepDone = 0;
-    int m_poolSweepTotal = 0;
-    int m_poolSweepResultVersion = 0;
-    std::optional<IpPoolSweepResult> m_poolSweepResult;
-    std::shared_ptr<IpPoolSubnetSweep> m_poolSubnetSweep;
-    std::optional<QString> m_poolSweepMessage;
-    bool m_poolSweepAutoStarted = false;
-    int m_poolSweepGeneration = 0;
+    SetupStepController *m_setup = nullptr;
+    CommitStepController *m_commit = nullptr;
+    Ip694BenchStepController *m_ip694Bench = nullptr;
+    IsolationStepController *m_isolation = nullptr;
+    ReviewStepController *m_review = nullptr;
+    BenchStepController *m_bench = nullptr;
+    RunStepController *m_run = nullptr;
+    SweepStepController *m_sweep = nullptr;
 
     bool m_resumePending = false;
     bool m_isInitialized = false;
     // Shared with queued saves, which may outlive the controller.
     std::shared_ptr<int> m_persistEpoch = std::make_shared<int>(0);
-
-    bool m_awaitingManualConnect = false;
-    bool m_awaitingFactoryDetect = false;
-    bool m_awaitingPortContinue = false;
-    bool m_manualTargeting = false;
-    bool m_manualConnectIsPair = false;
-    std::optional<int> m_manualConnectPort;
-    std::optional<DeviceRole> m_manualConnectRole;
-    int m_manualConnectIndex = 0;
-    int m_manualConnectTotal = 0;
-    std::optional<int> m_gatePort;
-    std::optional<DeviceRole> m_gateRole;
-    int m_gateIndex = 0;
-    int m_gateTotal = 0;
-    std::optional<QString> m_gateExpectedIp;
-    std::optional<QString> m_gateEncoderFactoryIp;
-    std::optional<QString> m_gateDecoderFactoryIp;
-    std::optional<QString> m_gateMessage;
-    std::optional<QString> m_gateSightingNote;
-    std::optional<QString> m_gateAssignedIp;
-    // The step of the open factory-detect gate, for a restarted preview countdown.
-    std::optional<PortProvisionStep> m_gateStep;
-    std::shared_ptr<GateAnswer<bool>> m_manualConnectAnswer;
-    std::shared_ptr<GateAnswer<FactoryDetectGateResult>> m_factoryDetectAnswer;
-    std::shared_ptr<GateAnswer<PortContinueAction>> m_portContinueAnswer;
-    int m_factoryDetectGeneration = 0;
-    QTimer *m_previewAutoTimer = nullptr;
-    std::optional<QDeadlineTimer> m_previewAutoDeadline;
-    DeviceRole m_previewAutoRole = DeviceRole::encoder;
-    QString m_previewAutoIp;
-    // A switch-lost event or a failure was seen in the run in progress.
-    bool m_runFailed = false;
-    std::optional<QString> m_saveToBootMessage;
-
-    bool m_portReviewMode = false;
-    int m_reviewCursor = 0;
-    std::optional<bool> m_reviewProbeReachable;
-    int m_reviewProbeGeneration = 0;
-    std::optional<int> m_reviewWatchPort;
-    std::optional<QString> m_reviewWatchMessage;
-    std::optional<QString> m_reviewWatchNote;
-    bool m_reviewWatchBusy = false;
-    int m_reviewWatchGeneration = 0;
-
-    bool m_workingPortsIsolated = false;
-    std::optional<int> m_isolationFocusPort;
-    QMap<int, PortIsolationUiStatus> m_isolationStatus;
-    bool m_isolationBusy = false;
-    std::optional<QString> m_isolationMessage;
-    std::shared_ptr<SwitchSession> m_isolationSession;
-    std::shared_ptr<ProvisionJob> m_isolationSessionJob;
-
-    bool m_benchAutoActive = false;
-    BenchAutoPhase m_benchAutoPhase = BenchAutoPhase::idle;
-    std::optional<QString> m_benchAutoStatusLine;
-    std::optional<QString> m_benchAutoError;
-    std::optional<QString> m_ip694QueueError;
-    QList<ip694::Ip694ScanCandidate> m_ip694LastScan;
-    QStringList m_ip694ChannelQueue;
-    QSet<DeviceRole> m_benchBusyRoles;
-    int m_benchGeneration = 0;
-    int m_benchLoopsRunning = 0;
-    int m_benchDeviceIndexSeq = 0;
-    // isRunning belongs to an operator's single provision, not a run.
-    bool m_adHocProvisionRunning = false;
-    BenchLane m_encoderLane;
-    BenchLane m_decoderLane;
-    int m_benchPollBackoffStep = 0;
-    std::optional<qint64> m_benchStallSince_ms;
-    // The last reservation on the bench chain; the next one waits for it.
-    std::shared_ptr<SignalLatch> m_benchJobSerialTail;
 
     QList<DeviceJourneyView> m_journeyCache;
     QMap<DeviceJourneyStage, int> m_journeyStageCountCache;

@@ -1,6 +1,12 @@
 // The wizard's steps: which a job goes through, when the operator may go on
 // or leave, jumps between them, and the resume of a saved job.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
+#include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
@@ -8,6 +14,7 @@
 #include "core/tools/provisioning/ip_pool_allocator.h"
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provisioning_rules.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -119,7 +126,7 @@ bool AvBulkProvisionController::validateStep(int rawStep) const
                (job.portIsolationMode == PortIsolationMode::manualPhysical ||
                 (job.switchModel && checkIp(job.switchIp.trimmed())));
     case 1:
-        return !switchAutomated(job) || !provisionPorts().isEmpty();
+        return !switchAutomated(job) || !m_setup->provisionPorts().isEmpty();
     case 2:
         return !PortIsolation::usesPortPlanTemplate(job.portIsolationMode, job.usePortPlanTemplate) ||
                poolCapacityIssues().isEmpty();
@@ -188,8 +195,8 @@ bool AvBulkProvisionController::switchPortControlAvailable() const
 
 bool AvBulkProvisionController::blocksWizardExit() const
 {
-    return m_isRunning || m_benchAutoActive || isBenchProvisioning() || m_benchAutoPhase == BenchAutoPhase::error ||
-           m_isPoolSweepRunning;
+    return m_isRunning || m_bench->m_benchAutoActive || m_bench->isBenchProvisioning() || m_bench->m_benchAutoPhase == BenchAutoPhase::error ||
+           m_sweep->isPoolSweepRunning();
 }
 
 bool AvBulkProvisionController::canContinueFromCurrentStep() const
@@ -197,37 +204,37 @@ bool AvBulkProvisionController::canContinueFromCurrentStep() const
     if (!m_isInitialized || m_resumePending)
         return false;
     if (m_job->dryRun && m_step == 3)
-        return !m_isRunning && !isBenchProvisioning();
+        return !m_isRunning && !m_bench->isBenchProvisioning();
     return !blocksWizardExit();
 }
 
 bool AvBulkProvisionController::isProvisionWriteInFlight() const
 {
-    if (isBenchProvisioning())
+    if (m_bench->isBenchProvisioning())
         return true;
-    const bool gateOpen = m_awaitingFactoryDetect || m_awaitingPortContinue || m_awaitingManualConnect;
+    const bool gateOpen = m_run->m_awaitingFactoryDetect || m_run->m_awaitingPortContinue || m_run->m_awaitingManualConnect;
     return m_isRunning && !gateOpen && !showPortReviewCard();
 }
 
 bool AvBulkProvisionController::showPortReviewCard() const
 {
-    return m_portReviewMode && !m_isRunning && !m_awaitingFactoryDetect && !m_awaitingPortContinue &&
+    return m_review->m_portReviewMode && !m_isRunning && !m_run->m_awaitingFactoryDetect && !m_run->m_awaitingPortContinue &&
            !portsForRun(*m_job).isEmpty();
 }
 
 bool AvBulkProvisionController::isSetupLocked() const
 {
-    return m_isRunning || isBenchProvisioning() || m_benchAutoActive || m_isPoolSweepRunning;
+    return m_isRunning || m_bench->isBenchProvisioning() || m_bench->m_benchAutoActive || m_sweep->isPoolSweepRunning();
 }
 
 // --- jumps ---
 
 void AvBulkProvisionController::goToStep(int rawStep)
 {
-    const bool benchStopped = m_benchAutoActive;
+    const bool benchStopped = m_bench->m_benchAutoActive;
     if (benchStopped)
-        stopBenchAuto();
-    const bool sweepCancelled = cancelPoolSubnetSweep(true);
+        m_bench->stopBenchAuto();
+    const bool sweepCancelled = m_sweep->cancelPoolSubnetSweep(true);
     if (m_isRunning && !m_abortRequested) {
         if (benchStopped || sweepCancelled)
             _notifyNow();
@@ -236,20 +243,20 @@ void AvBulkProvisionController::goToStep(int rawStep)
     int target = std::clamp(rawStep, 0, kStepCount - 1);
     if (!isWizardStepIncluded(*m_job, target))
         target = target < m_step ? previousWizardStep(*m_job, m_step) : nextWizardStep(*m_job, m_step);
-    if (m_step == 3 && target != 3 && (m_reviewWatchPort || m_isolationSession))
-        detach(closeReviewPortWatch(), QStringLiteral("[provisioning] Closing the review watch"));
+    if (m_step == 3 && target != 3 && (m_review->m_reviewWatchPort || m_isolation->m_isolationSession))
+        detach(m_review->closeReviewPortWatch(), QStringLiteral("[provisioning] Closing the review watch"));
     m_step = target;
     // Run and Verify start the sweep by themselves once; a cancelled one may start again.
-    if (sweepCancelled && _shouldAutoStartPoolSubnetSweepOnStep(target))
-        m_poolSweepAutoStarted = false;
+    if (sweepCancelled && m_sweep->_shouldAutoStartOnStep(target))
+        m_sweep->_allowAutoStart();
     _notifyNow();
-    _schedulePoolSubnetSweepIfNeeded();
+    m_sweep->_scheduleIfNeeded();
 }
 
 QCoro::Task<void> AvBulkProvisionController::prepareLeaveRunStep()
 {
-    if (m_reviewWatchPort || m_isolationSession)
-        co_await closeReviewPortWatch();
+    if (m_review->m_reviewWatchPort || m_isolation->m_isolationSession)
+        co_await m_review->closeReviewPortWatch();
 }
 
 // --- resume ---
@@ -332,13 +339,13 @@ void AvBulkProvisionController::confirmResume()
 {
     m_resumePending = false;
     AvBulkProvisionFeatures::clampJob(*m_job);
-    suggestManualIsolationIfNeeded();
+    m_isolation->suggestManualIsolationIfNeeded();
     m_step = suggestedStepForJob(*m_job);
     _syncRunProgressFromJob();
     if (!m_job->dryRun && switchAutomated(*m_job) && !m_job->portLedger.isEmpty())
-        enterPortReviewMode();
+        m_review->enterPortReviewMode();
     _notifyNow();
-    _schedulePoolSubnetSweepIfNeeded();
+    m_sweep->_scheduleIfNeeded();
 }
 
 QCoro::Task<void> AvBulkProvisionController::declineResumeAndStartNew()
@@ -349,40 +356,37 @@ QCoro::Task<void> AvBulkProvisionController::declineResumeAndStartNew()
 
 QCoro::Task<void> AvBulkProvisionController::startNewJob()
 {
-    if (m_isRunning || isBenchProvisioning())
+    if (m_isRunning || m_bench->isBenchProvisioning())
         co_return;
     QPointer<AvBulkProvisionController> self(this);
     // A save of the old job being written now takes itself back.
     ++*m_persistEpoch;
     if (m_services.jobs.bumpGeneration)
         m_services.jobs.bumpGeneration();
-    stopBenchAuto();
-    cancelPoolSubnetSweep(true);
-    m_benchDeviceIndexSeq = 0;
-    m_benchAutoError.reset();
-    m_ip694QueueError.reset();
-    m_ip694LastScan.clear();
+    m_bench->stopBenchAuto();
+    m_sweep->cancelPoolSubnetSweep(true);
+    m_bench->m_benchDeviceIndexSeq = 0;
+    m_bench->m_benchAutoError.reset();
+    m_ip694Bench->_forgetScan();
 
     m_job = std::make_shared<ProvisionJob>(ProvisionJob::create());
     AvBulkProvisionFeatures::clampJob(*m_job);
     m_step = 0;
     m_resumePending = false;
-    m_switchLostMessage.reset();
-    m_activePort.reset();
-    m_activeRole.reset();
-    m_completedCount = 0;
-    m_poolSweepAutoStarted = false;
-    m_poolSweepResult.reset();
-    m_poolSweepMessage.reset();
+    m_run->m_switchLostMessage.reset();
+    m_run->m_activePort.reset();
+    m_run->m_activeRole.reset();
+    m_run->m_completedCount = 0;
+    m_sweep->_forgetResult();
     m_jobSaveError.reset();
     m_switchPasswordNotice.reset();
     m_isolationRestoreNotice.reset();
-    exitPortReviewMode();
+    m_review->exitPortReviewMode();
 
     co_await _clearSavedJob();
     if (!self || m_isDisposed)
         co_return;
-    co_await _refreshScannerSuggestions();
+    co_await m_setup->_refreshScannerSuggestions();
     if (!self || m_isDisposed)
         co_return;
     _notifyNow();

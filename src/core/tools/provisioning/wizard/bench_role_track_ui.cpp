@@ -1,13 +1,14 @@
 #include "core/tools/provisioning/wizard/bench_role_track_ui.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 
 namespace kelzo::provisioning {
 
 bool BenchRoleTrackUi::showTracks(const AvBulkProvisionController &c)
 {
-    return c.benchAutoActive() || c.benchCooling(DeviceRole::encoder) || c.benchCooling(DeviceRole::decoder) ||
-           c.benchSettling(DeviceRole::encoder) || c.benchSettling(DeviceRole::decoder);
+    return c.bench().benchAutoActive() || c.bench().benchCooling(DeviceRole::encoder) || c.bench().benchCooling(DeviceRole::decoder) ||
+           c.bench().benchSettling(DeviceRole::encoder) || c.bench().benchSettling(DeviceRole::decoder);
 }
 
 BenchRoleTrackView BenchRoleTrackUi::forRole(const AvBulkProvisionController &c, const QString &label, DeviceRole role)
@@ -15,15 +16,15 @@ BenchRoleTrackView BenchRoleTrackUi::forRole(const AvBulkProvisionController &c,
     BenchRoleTrackView view;
     view.role = role;
     view.label = label;
-    if (c.benchBusyRoles().contains(role))
+    if (c.bench().benchBusyRoles().contains(role))
         view.phase = BenchRoleTrackPhase::working;
-    else if (c.benchCooling(role))
+    else if (c.bench().benchCooling(role))
         view.phase = BenchRoleTrackPhase::cooling;
-    else if (c.benchSettling(role))
+    else if (c.bench().benchSettling(role))
         view.phase = BenchRoleTrackPhase::settling;
-    else if (c.benchAutoActive())
+    else if (c.bench().benchAutoActive())
         view.phase = BenchRoleTrackPhase::listening;
-    view.awaitedIp = c.benchAwaitedIp(role);
+    view.awaitedIp = c.bench().benchAwaitedIp(role);
     return view;
 }
 

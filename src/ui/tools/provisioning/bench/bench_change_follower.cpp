@@ -1,16 +1,15 @@
 #include "ui/tools/provisioning/bench/bench_change_follower.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/wizard_step_controller.h"
 
 #include <QTimer>
 
 namespace kelzo::provisioning {
 
-BenchChangeFollower::BenchChangeFollower(AvBulkProvisionController &controller, QObject *owner,
-                                         std::function<void()> refresh)
-    : QObject(owner), m_controller(controller), m_refresh(std::move(refresh))
+BenchChangeFollower::BenchChangeFollower(WizardStepController &step, QObject *owner, std::function<void()> refresh)
+    : QObject(owner), m_step(step), m_refresh(std::move(refresh))
 {
-    connect(&m_controller, &AvBulkProvisionController::changed, this, &BenchChangeFollower::schedule);
+    connect(&m_step, &WizardStepController::changed, this, &BenchChangeFollower::schedule);
 }
 
 void BenchChangeFollower::schedule()
@@ -20,7 +19,7 @@ void BenchChangeFollower::schedule()
     m_scheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_scheduled = false;
-        if (!m_controller.isDisposed())
+        if (!m_step.isDisposed())
             m_refresh();
     });
 }

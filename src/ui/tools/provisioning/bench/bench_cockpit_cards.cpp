@@ -2,6 +2,7 @@
 
 #include "core/tools/provisioning/bench/bench_recovery_guide.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "ui/tools/provisioning/bench/bench_troubleshooting_card.h"
 #include "ui/tools/provisioning/bench/ip687_bench_auto_card.h"
 
@@ -27,10 +28,10 @@ void BenchCockpitCards::refresh()
     if (m_controller.isDisposed())
         return;
     const ProvisionJob &job = m_controller.job();
-    m_bench->setVisible(m_controller.usesBenchAuto());
+    m_bench->setVisible(m_controller.bench().usesBenchAuto());
     const bool show =
-        BenchRecoveryGuide::showTroubleshooting(job, m_controller.benchAutoPhase() == BenchAutoPhase::error);
-    const std::optional<QString> error = m_controller.benchAutoError();
+        BenchRecoveryGuide::showTroubleshooting(job, m_controller.bench().benchAutoPhase() == BenchAutoPhase::error);
+    const std::optional<QString> error = m_controller.bench().benchAutoError();
     if (show && m_troubleshooting && m_shownError == error)
         return;
     if (m_troubleshooting) {

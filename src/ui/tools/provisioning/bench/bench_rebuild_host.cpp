@@ -1,6 +1,7 @@
 #include "ui/tools/provisioning/bench/bench_rebuild_host.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "ui/tools/provisioning/bench/bench_change_follower.h"
 
 #include <QApplication>
@@ -13,7 +14,7 @@ BenchRebuildHost::BenchRebuildHost(AvBulkProvisionController &controller, QWidge
 {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    new BenchChangeFollower(m_controller, this, [this] { rebuild(); });
+    new BenchChangeFollower(m_controller.bench(), this, [this] { rebuild(); });
 }
 
 void BenchRebuildHost::rebuild()

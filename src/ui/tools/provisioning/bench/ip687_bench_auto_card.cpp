@@ -2,6 +2,9 @@
 
 #include "core/tools/provisioning/bench/bench_error_classifier.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
+#include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/bench_role_track_ui.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
 #include "ui/tools/provisioning/bench/bench_palette.h"
@@ -42,11 +45,11 @@ QWidget *Ip687BenchAutoCard::buildBody(QWidget *parent)
     AvBulkProvisionController &c = controller();
     const ProvisionJob &job = c.job();
     const BenchPalette p = BenchPalette::current();
-    const bool running = c.benchAutoActive();
-    const bool paused = c.benchAutoPhase() == BenchAutoPhase::error;
-    const bool stuck = c.benchStallLooksStuck();
-    const bool busy = running || c.isRunning() || c.isBenchProvisioning();
-    const bool ip694 = c.usesIp694MacBench();
+    const bool running = c.bench().benchAutoActive();
+    const bool paused = c.bench().benchAutoPhase() == BenchAutoPhase::error;
+    const bool stuck = c.bench().benchStallLooksStuck();
+    const bool busy = running || c.isRunning() || c.bench().isBenchProvisioning();
+    const bool ip694 = c.bench().usesIp694MacBench();
 
     auto *card = new BenchTintedBox(parent);
     card->setObjectName(QStringLiteral("benchAutoBox"));
@@ -106,20 +109,20 @@ QWidget *Ip687BenchAutoCard::buildBody(QWidget *parent)
     column->addLayout(header);
 
     if (ip694) {
-        column->addWidget(new Ip694ChannelPanel(c, card));
+        column->addWidget(new Ip694ChannelPanel(c.ip694Bench(), card));
     } else if (BenchRoleTrackUi::showTracks(c)) {
         for (DeviceRole role : {DeviceRole::encoder, DeviceRole::decoder}) {
             const BenchRoleTrackView view = BenchRoleTrackUi::forRole(c, job.factoryIpFor(role), role);
-            column->addWidget(new BenchRoleTrackRow(view, c.benchAutoPhase(), card));
+            column->addWidget(new BenchRoleTrackRow(view, c.bench().benchAutoPhase(), card));
         }
     }
 
-    if (c.benchAutoPhase() != BenchAutoPhase::idle || c.benchAutoStatusLine())
+    if (c.bench().benchAutoPhase() != BenchAutoPhase::idle || c.bench().benchAutoStatusLine())
         column->addWidget(buildStatus(card, paused, stuck));
     if (stuck && !paused)
-        if (const std::optional<QString> hint = c.benchStallHint())
+        if (const std::optional<QString> hint = c.bench().benchStallHint())
             column->addWidget(BenchText::line(*hint, TextRole::strong, card, QStringLiteral("benchStallHint")));
-    if (paused && c.benchAutoError())
+    if (paused && c.bench().benchAutoError())
         column->addWidget(buildPausedError(card));
 
     auto *buttons = new QHBoxLayout;
@@ -143,9 +146,9 @@ QWidget *Ip687BenchAutoCard::buildBody(QWidget *parent)
     secondary->setEnabled(running || paused);
     connect(secondary, &QPushButton::clicked, this, [this, running, paused] {
         if (running || !paused)
-            controller().stopBenchAuto();
+            controller().bench().stopBenchAuto();
         else
-            controller().clearBenchAutoError();
+            controller().bench().clearBenchAutoError();
     });
     buttons->addWidget(primary);
     buttons->addWidget(secondary);
@@ -157,7 +160,7 @@ QWidget *Ip687BenchAutoCard::buildBody(QWidget *parent)
 void Ip687BenchAutoCard::pressPrimary(bool paused)
 {
     QPointer<Ip687BenchAutoCard> self(this);
-    const bool sweepCancelled = paused ? controller().resumeBenchAutoAfterError() : controller().startBenchAuto();
+    const bool sweepCancelled = paused ? controller().bench().resumeBenchAutoAfterError() : controller().bench().startBenchAuto();
     if (sweepCancelled && self && self->isVisible())
         showNSnackbar(self, QStringLiteral("Scan cancelled — auto bench starting."), kSweepCancelledSeconds);
 }
@@ -171,11 +174,11 @@ QWidget *Ip687BenchAutoCard::buildStatus(QWidget *parent, bool paused, bool stuc
     auto *column = new QVBoxLayout(status);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    QLabel *headline = BenchText::line(BenchText::phaseHeadline(c.benchAutoPhase()), TextRole::strong, status,
+    QLabel *headline = BenchText::line(BenchText::phaseHeadline(c.bench().benchAutoPhase()), TextRole::strong, status,
                                        QStringLiteral("benchStatusHeadline"));
     setTextColor(headline, paused ? p.scheme.error : stuck ? p.scheme.tertiary : p.scheme.onSurface);
     column->addWidget(headline);
-    if (const std::optional<QString> &line = c.benchAutoStatusLine(); line && !line->isEmpty()) {
+    if (const std::optional<QString> &line = c.bench().benchAutoStatusLine(); line && !line->isEmpty()) {
         auto *detail = new AvIpLinkText(*line, TextRole::small, status);
         detail->setObjectName(QStringLiteral("benchStatusDetail"));
         // The words too, not only the addresses: the line reads as the loop's log.
@@ -199,7 +202,7 @@ QWidget *Ip687BenchAutoCard::buildPausedError(QWidget *parent)
                                       QStringLiteral("benchPausedNote")));
     auto *details = new AvWizardExpandableSection(QStringLiteral("Error details"), QString(), box);
     details->setObjectName(QStringLiteral("benchErrorDetails"));
-    QLabel *text = BenchText::line(*c.benchAutoError(), TextRole::small, details->body(), QStringLiteral("benchErrorText"));
+    QLabel *text = BenchText::line(*c.bench().benchAutoError(), TextRole::small, details->body(), QStringLiteral("benchErrorText"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     BenchText::setMonospace(text);
     details->bodyLayout()->addWidget(text);
@@ -210,7 +213,7 @@ QWidget *Ip687BenchAutoCard::buildPausedError(QWidget *parent)
         remove->setEnabled(!c.isRegistryMutationBlocked());
         const QString id = failed->id;
         connect(remove, &QPushButton::clicked, this, [this, id] {
-            detachShown(this, controller().removeRegistryEntry(id), QStringLiteral("Removing the failed entry"));
+            detachShown(this, controller().commit().removeRegistryEntry(id), QStringLiteral("Removing the failed entry"));
         });
         auto *row = new QHBoxLayout;
         row->addWidget(remove);

@@ -1,7 +1,7 @@
 #include "ui/tools/provisioning/bench/ip694_channel_panel.h"
 
 #include "core/devices/ip694/ip694_allocate.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "ui/tools/provisioning/bench/bench_palette.h"
 #include "ui/tools/provisioning/bench/bench_text.h"
 #include "ui/tools/provisioning/bench/bench_tinted_box.h"
@@ -42,14 +42,14 @@ QWidget *benchChannelChip(const ip694::Ip694ScanCandidate &candidate, QWidget *p
 
 } // namespace
 
-Ip694ChannelPanel::Ip694ChannelPanel(const AvBulkProvisionController &controller, QWidget *parent) : QWidget(parent)
+Ip694ChannelPanel::Ip694ChannelPanel(const Ip694BenchStepController &bench, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ip694ChannelPanel"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    const QList<ip694::Ip694ScanCandidate> &scan = controller.ip694LastScan();
-    const QStringList queue = controller.ip694ManualChannelQueue();
+    const QList<ip694::Ip694ScanCandidate> &scan = bench.ip694LastScan();
+    const QStringList queue = bench.ip694ManualChannelQueue();
     if (scan.isEmpty() && queue.isEmpty()) {
         column->addWidget(BenchText::line(
             QStringLiteral("Start auto bench to discover channels — or queue a channel id from ⋮ if scan misses a unit."),

@@ -6,13 +6,13 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class Ip694BenchStepController;
 
 class Ip694ChannelPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Ip694ChannelPanel(const AvBulkProvisionController &controller, QWidget *parent = nullptr);
+    explicit Ip694ChannelPanel(const Ip694BenchStepController &bench, QWidget *parent = nullptr);
 };
 
 } // namespace kelzo::provisioning

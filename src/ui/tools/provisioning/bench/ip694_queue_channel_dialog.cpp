@@ -1,7 +1,7 @@
 #include "ui/tools/provisioning/bench/ip694_queue_channel_dialog.h"
 
 #include "core/common/signal_latch.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "ui/tools/provisioning/bench/bench_text.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/standard_dialog_buttons.h"
@@ -23,8 +23,8 @@ constexpr int kQueueDialogWidth = 460;
 
 } // namespace
 
-Ip694QueueChannelDialog::Ip694QueueChannelDialog(AvBulkProvisionController &controller, QWidget *parent)
-    : QDialog(parent), m_controller(controller)
+Ip694QueueChannelDialog::Ip694QueueChannelDialog(Ip694BenchStepController &bench, QWidget *parent)
+    : QDialog(parent), m_bench(bench)
 {
     setObjectName(QStringLiteral("ip694QueueChannelDialog"));
     setWindowTitle(QStringLiteral("Queue channel id"));
@@ -53,7 +53,7 @@ Ip694QueueChannelDialog::Ip694QueueChannelDialog(AvBulkProvisionController &cont
     m_clear->setObjectName(QStringLiteral("clearQueueButton"));
     setButtonKind(m_clear, ButtonKind::link);
     m_clear->setAutoDefault(false);
-    connect(m_clear, &QPushButton::clicked, this, [this] { m_controller.clearIp694ManualChannelQueue(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_bench.clearIp694ManualChannelQueue(); });
     queueRow->addWidget(m_clear);
     column->addWidget(m_queueRow);
 
@@ -75,7 +75,7 @@ Ip694QueueChannelDialog::Ip694QueueChannelDialog(AvBulkProvisionController &cont
         if (queueTyped())
             accept();
     });
-    connect(&m_controller, &AvBulkProvisionController::changed, this, &Ip694QueueChannelDialog::refresh);
+    connect(&m_bench, &Ip694BenchStepController::changed, this, &Ip694QueueChannelDialog::refresh);
     refresh();
     // The wrapped texts take the height they need at the dialog's width.
     adjustSize();
@@ -84,17 +84,17 @@ Ip694QueueChannelDialog::Ip694QueueChannelDialog(AvBulkProvisionController &cont
 
 bool Ip694QueueChannelDialog::queueTyped()
 {
-    const bool queued = m_controller.queueIp694ManualChannel(m_field->text());
+    const bool queued = m_bench.queueIp694ManualChannel(m_field->text());
     refresh();
     return queued;
 }
 
 void Ip694QueueChannelDialog::refresh()
 {
-    const std::optional<QString> &error = m_controller.ip694QueueError();
+    const std::optional<QString> &error = m_bench.ip694QueueError();
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
-    const QStringList queue = m_controller.ip694ManualChannelQueue();
+    const QStringList queue = m_bench.ip694ManualChannelQueue();
     m_queueRow->setVisible(!queue.isEmpty());
     m_queued->setText(QStringLiteral("Queued: ") + queue.join(QStringLiteral(", ")));
     // A message or the queue that appears makes the dialog taller, never the field smaller.
@@ -104,9 +104,9 @@ void Ip694QueueChannelDialog::refresh()
         resize(width(), needed);
 }
 
-QCoro::Task<void> showIp694QueueChannelDialog(QWidget *context, AvBulkProvisionController &controller)
+QCoro::Task<void> showIp694QueueChannelDialog(QWidget *context, Ip694BenchStepController &bench)
 {
-    auto *dialog = new Ip694QueueChannelDialog(controller, context);
+    auto *dialog = new Ip694QueueChannelDialog(bench, context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto closed = std::make_shared<SignalLatch>();
     QObject::connect(dialog, &QDialog::finished, closed.get(), [closed] { closed->release(); });

@@ -1,8 +1,8 @@
 #pragma once
 
 // The dialog in which the operator queues an IP694 channel id that the bench
-// scan misses. It follows the controller while open: the field's error is
-// the controller's refusal, and the queue shows under it with "Clear queue".
+// scan misses. It follows the bench while open: the field's error is
+// the bench's refusal, and the queue shows under it with "Clear queue".
 // "Queue" keeps the dialog open for the next id; Enter queues and closes.
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -13,13 +13,13 @@ class QPushButton;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class Ip694BenchStepController;
 
 class Ip694QueueChannelDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Ip694QueueChannelDialog(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+    explicit Ip694QueueChannelDialog(Ip694BenchStepController &bench, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
     QLabel *errorLabel() const { return m_error; }
@@ -32,7 +32,7 @@ private:
     void refresh();
     bool queueTyped();
 
-    AvBulkProvisionController &m_controller;
+    Ip694BenchStepController &m_bench;
     QLineEdit *m_field = nullptr;
     QLabel *m_error = nullptr;
     QWidget *m_queueRow = nullptr;
@@ -44,6 +44,6 @@ private:
 
 // Shows the dialog over the context and completes when it closes (also when
 // the context goes first).
-QCoro::Task<void> showIp694QueueChannelDialog(QWidget *context, AvBulkProvisionController &controller);
+QCoro::Task<void> showIp694QueueChannelDialog(QWidget *context, Ip694BenchStepController &bench);
 
 } // namespace kelzo::provisioning

@@ -1,6 +1,9 @@
 #include "ui/tools/provisioning/bench/ip_pool_config_from_controller.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/tools/provisioning/bench/ip_pool_config_card.h"
 
 #include <QVBoxLayout>
@@ -9,7 +12,7 @@ namespace kelzo::provisioning {
 
 bool IpPoolConfigFromController::rangesEditable(const AvBulkProvisionController &c)
 {
-    return !(c.isRunning() || c.isBenchProvisioning() || c.benchAutoActive() || c.isPoolSweepRunning());
+    return !(c.isRunning() || c.bench().isBenchProvisioning() || c.bench().benchAutoActive() || c.sweep().isPoolSweepRunning());
 }
 
 IpPoolConfigFromController::IpPoolConfigFromController(AvBulkProvisionController &controller, QWidget *parent)
@@ -19,8 +22,8 @@ IpPoolConfigFromController::IpPoolConfigFromController(AvBulkProvisionController
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_card = new IpPoolConfigCard(
-        controller.job(), [this](const IpPoolConfig &config) { m_controller.setIpPools(config); },
-        [this] { m_controller.resetIpPoolsToDefaults(); }, true, rangesEditable(controller), this);
+        controller.job(), [this](const IpPoolConfig &config) { m_controller.setup().setIpPools(config); },
+        [this] { m_controller.setup().resetIpPoolsToDefaults(); }, true, rangesEditable(controller), this);
     column->addWidget(m_card);
     connect(&m_controller, &AvBulkProvisionController::changed, this, [this] {
         if (!m_controller.isDisposed())

@@ -1,6 +1,8 @@
 #include "ui/tools/provisioning/bench/ip_pool_subnet_sweep_card.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
 #include "ui/tools/provisioning/bench/bench_change_follower.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
@@ -66,16 +68,16 @@ IpPoolSubnetSweepCard::IpPoolSubnetSweepCard(AvBulkProvisionController &controll
     m_resultSlot->setContentsMargins(0, 0, 0, 0);
     m_column->addLayout(m_resultSlot);
 
-    new BenchChangeFollower(m_controller, this, [this] { refresh(); });
+    new BenchChangeFollower(m_controller.sweep(), this, [this] { refresh(); });
     refresh();
 }
 
 void IpPoolSubnetSweepCard::press()
 {
-    if (m_controller.isPoolSweepRunning())
-        m_controller.cancelPoolSubnetSweep();
+    if (m_controller.sweep().isPoolSweepRunning())
+        m_controller.sweep().cancelPoolSubnetSweep();
     else
-        detachShown(this, m_controller.startPoolSubnetSweep(), QStringLiteral("The subnet sweep"));
+        detachShown(this, m_controller.sweep().startPoolSubnetSweep(), QStringLiteral("The subnet sweep"));
 }
 
 void IpPoolSubnetSweepCard::resizeEvent(QResizeEvent *event)
@@ -104,10 +106,10 @@ void IpPoolSubnetSweepCard::refresh()
         return;
     placeAction(AvWizardLayout::useNarrowContent(AvWizardLayout::windowSize(this).width()));
     const bool channelLine = c.job().endpointProductLine == EndpointProductLine::kv763tr;
-    const bool benchLine = c.usesAdHocPairProvisioning() || c.usesIp694MacBench();
+    const bool benchLine = c.bench().usesAdHocPairProvisioning() || c.bench().usesIp694MacBench();
     const bool blocked =
-        c.benchAutoActive() || c.benchAutoPhase() == BenchAutoPhase::error || c.isProvisionWriteInFlight();
-    const bool running = c.isPoolSweepRunning();
+        c.bench().benchAutoActive() || c.bench().benchAutoPhase() == BenchAutoPhase::error || c.isProvisionWriteInFlight();
+    const bool running = c.sweep().isPoolSweepRunning();
 
     m_headline->setText(channelLine ? QStringLiteral("Bench discover")
                                     : benchLine ? QStringLiteral("Bench subnet") : QStringLiteral("Subnet sweep"));
@@ -131,26 +133,26 @@ void IpPoolSubnetSweepCard::refresh()
     }
     m_map->setVisible(benchLine);
     if (benchLine)
-        m_map->setModel(c.benchSubnetMap());
+        m_map->setModel(c.sweep().benchSubnetMap());
 
-    const std::optional<QString> &message = c.poolSweepMessage();
+    const std::optional<QString> &message = c.sweep().poolSweepMessage();
     m_message->setText(message.value_or(QString()));
     m_message->setVisible(message.has_value());
 
     m_progressBox->setVisible(running);
     if (running) {
-        const int total = c.poolSweepTotal();
+        const int total = c.sweep().poolSweepTotal();
         m_progress->setRange(0, total > 0 ? total : 0);
         if (total > 0)
-            m_progress->setValue(c.poolSweepDone());
+            m_progress->setValue(c.sweep().poolSweepDone());
         m_progressLabel->setText(total == 0         ? QStringLiteral("Preparing…")
                                  : channelLine      ? QStringLiteral("Discovering…")
-                                 : c.poolSweepIdentifying() ? QStringLiteral("Identifying devices…")
-                                                    : QStringLiteral("Checking %1 / %2").arg(c.poolSweepDone()).arg(total));
+                                 : c.sweep().poolSweepIdentifying() ? QStringLiteral("Identifying devices…")
+                                                    : QStringLiteral("Checking %1 / %2").arg(c.sweep().poolSweepDone()).arg(total));
     }
 
-    const std::optional<IpPoolSweepResult> &result = c.poolSweepResult();
-    const std::optional<int> version = result && !running ? std::optional<int>(c.poolSweepResultVersion()) : std::nullopt;
+    const std::optional<IpPoolSweepResult> &result = c.sweep().poolSweepResult();
+    const std::optional<int> version = result && !running ? std::optional<int>(c.sweep().poolSweepResultVersion()) : std::nullopt;
     // The finding tiles' buttons follow the registry lock; a new result starts with its sections as they first are.
     const bool registryBlocked = c.isRegistryMutationBlocked();
     if (version == m_shownVersion && registryBlocked == m_shownBlocked && (!version || m_result))

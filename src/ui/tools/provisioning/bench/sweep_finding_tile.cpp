@@ -2,6 +2,8 @@
 
 #include "core/tools/provisioning/bench/sweep_ui_labels.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
 #include "ui/tools/provisioning/bench/bench_palette.h"
 #include "ui/tools/provisioning/bench/bench_text.h"
@@ -114,18 +116,18 @@ SweepFindingTile::SweepFindingTile(AvBulkProvisionController &controller, const 
     const QString ip = entry.ip;
     if (entry.disposition == SweepHostDisposition::unregisteredIp687 && entry.identity)
         action(QStringLiteral("Adopt ") + AvUiLabels::deviceRoleOr(entry.identity->role, QString()),
-               QStringLiteral("adoptButton"), true, [c, ip] { return c->adoptSweepHost(ip); });
+               QStringLiteral("adoptButton"), true, [c, ip] { return c->sweep().adoptSweepHost(ip); });
     else if (entry.disposition == SweepHostDisposition::registryMacElsewhere && entry.linkedRegistryId) {
         const QString id = *entry.linkedRegistryId;
         action(QStringLiteral("Update registry IP"), QStringLiteral("reconcileButton"), true,
-               [c, ip, id] { return c->reconcileSweepRegistryIp(ip, id); });
+               [c, ip, id] { return c->sweep().reconcileSweepRegistryIp(ip, id); });
     } else if (entry.disposition == SweepHostDisposition::registryMacMismatch && entry.linkedRegistryId) {
         const QString id = *entry.linkedRegistryId;
         action(QStringLiteral("Remove registry row"), QStringLiteral("removeRowButton"), false,
-               [c, id] { return c->removeRegistryEntry(id); });
+               [c, id] { return c->commit().removeRegistryEntry(id); });
     }
     action(QStringLiteral("Acknowledge"), QStringLiteral("acknowledgeButton"), false,
-           [c, ip] { return c->acknowledgeSweepHost(ip); });
+           [c, ip] { return c->sweep().acknowledgeSweepHost(ip); });
     actions->addStretch(1);
     column->addLayout(actions);
 }

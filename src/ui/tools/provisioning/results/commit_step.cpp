@@ -1,7 +1,7 @@
 #include "ui/tools/provisioning/results/commit_step.h"
 
 #include "core/common/error_text.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/results/av_ip_web_link.h"
 #include "ui/tools/provisioning/results/device_list_tag_dialog.h"
@@ -61,8 +61,8 @@ void showErrorBar(QWidget *context, const QString &text)
 
 } // namespace
 
-CommitStep::CommitStep(AvBulkProvisionController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller)
+CommitStep::CommitStep(CommitStepController &commit, QWidget *parent)
+    : QWidget(parent), m_commit(commit)
 {
     setObjectName(QStringLiteral("commitStep"));
     auto *column = new QVBoxLayout(this);
@@ -170,7 +170,7 @@ void CommitStep::setStat(QLabel *value, QWidget *row, int count, bool shown)
 
 void CommitStep::refresh()
 {
-    const ProvisionJob &job = m_controller.job();
+    const ProvisionJob &job = m_commit.job();
     const bool saved = job.savedToBoot;
     const bool preview = job.dryRun;
     const RegistryCounts counts = RegistryCounts::of(job.registry);
@@ -189,8 +189,8 @@ void CommitStep::refresh()
     m_save->setEnabled(canSave);
     m_defer->setEnabled(canSave);
     const bool switchMode = job.portIsolationMode == PortIsolationMode::switchAutomated;
-    m_exportCard->setVisible(switchMode && m_controller.canExportToDeviceList());
-    m_exportText->setText(m_controller.exportsIp681MatrixToDeviceList() ? QStringLiteral("Adds an IP681 matrix from this job.")
+    m_exportCard->setVisible(switchMode && m_commit.canExportToDeviceList());
+    m_exportText->setText(m_commit.exportsIp681MatrixToDeviceList() ? QStringLiteral("Adds an IP681 matrix from this job.")
                                                                         : QStringLiteral("Adds a switch entry from the port plan."));
     m_export->setEnabled(job.verificationPassed && !m_busy);
     m_hint->setVisible(!job.registry.isEmpty() && !saved);
@@ -212,7 +212,7 @@ QList<std::pair<QString, QString>> CommitStep::statRows() const
 QCoro::Task<void> CommitStep::saveToBoot()
 {
     QPointer<CommitStep> self(this);
-    const bool preview = m_controller.job().dryRun;
+    const bool preview = m_commit.job().dryRun;
     auto *dialog = new ConfirmationDialog(preview ? QStringLiteral("Mark preview job complete? (No switch save in preview mode)")
                                                   : QStringLiteral("Save switch configuration to boot? This persists port and "
                                                                    "VLAN changes."),
@@ -225,7 +225,7 @@ QCoro::Task<void> CommitStep::saveToBoot()
     bool saved = false;
     std::optional<QString> failure;
     try {
-        saved = co_await m_controller.saveToBoot(false);
+        saved = co_await m_commit.saveToBoot(false);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -240,14 +240,14 @@ QCoro::Task<void> CommitStep::saveToBoot()
         co_return;
     }
     const QString reason =
-        failure.value_or(m_controller.saveToBootMessage().value_or(QStringLiteral("Save to boot was refused")));
+        failure.value_or(m_commit.saveToBootMessage().value_or(QStringLiteral("Save to boot was refused")));
     showErrorBar(this, QStringLiteral("Switch configuration not saved: ") + reason);
 }
 
 QCoro::Task<void> CommitStep::deferSave()
 {
     QPointer<CommitStep> self(this);
-    co_await m_controller.saveToBoot(true);
+    co_await m_commit.saveToBoot(true);
     if (self && self->isVisible())
         showNSnackbar(self, QStringLiteral("Noted — save deferred"), kSeconds);
 }
@@ -255,7 +255,7 @@ QCoro::Task<void> CommitStep::deferSave()
 QCoro::Task<void> CommitStep::addToDeviceList()
 {
     QPointer<CommitStep> self(this);
-    auto *dialog = new DeviceListTagDialog(m_controller.suggestedDeviceListTag(), window());
+    auto *dialog = new DeviceListTagDialog(m_commit.suggestedDeviceListTag(), window());
     QPointer<DeviceListTagDialog> asked(dialog);
     // Read before execAsync deletes the dialog.
     auto tag = std::make_shared<QString>();
@@ -268,7 +268,7 @@ QCoro::Task<void> CommitStep::addToDeviceList()
         co_return;
     m_busy = true;
     refresh();
-    const ProvisionDeviceListImportResult result = co_await m_controller.addToDeviceList(*tag);
+    const ProvisionDeviceListImportResult result = co_await m_commit.addToDeviceList(*tag);
     if (!self)
         co_return;
     m_busy = false;

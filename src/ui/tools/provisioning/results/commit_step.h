@@ -15,13 +15,13 @@ class QVBoxLayout;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class CommitStepController;
 
 class CommitStep : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CommitStep(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+    explicit CommitStep(CommitStepController &commit, QWidget *parent = nullptr);
 
     void refresh();
     QCoro::Task<void> saveToBoot();
@@ -43,7 +43,7 @@ public:
 private:
     void setStat(QLabel *value, QWidget *row, int count, bool shown);
 
-    AvBulkProvisionController &m_controller;
+    CommitStepController &m_commit;
     bool m_busy = false;
     QFrame *m_complete = nullptr;
     QLabel *m_completeText = nullptr;

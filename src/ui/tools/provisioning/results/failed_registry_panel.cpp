@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/results/failed_registry_panel.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/results/av_ip_link.h"
 #include "ui/tools/provisioning/results/registry_status_look.h"
@@ -22,13 +22,13 @@ QString FailedRegistryPanel::shortError(const QString &error)
     return error.left(kErrorShown) + QStringLiteral("…");
 }
 
-FailedRegistryPanel::FailedRegistryPanel(AvBulkProvisionController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(&controller)
+FailedRegistryPanel::FailedRegistryPanel(CommitStepController &commit, QWidget *parent)
+    : QWidget(parent), m_commit(&commit)
 {
     setObjectName(QStringLiteral("failedRegistryPanel"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    connect(&controller, &AvBulkProvisionController::changed, this, &FailedRegistryPanel::refresh);
+    connect(&commit, &CommitStepController::changed, this, &FailedRegistryPanel::refresh);
     refresh();
 }
 
@@ -39,9 +39,9 @@ void FailedRegistryPanel::refresh()
         m_content->deleteLater();
         m_content = nullptr;
     }
-    if (!m_controller)
+    if (!m_commit)
         return;
-    AvBulkProvisionController &c = *m_controller;
+    CommitStepController &c = *m_commit;
     QList<DeviceRegistryEntry> failed;
     for (const DeviceRegistryEntry &e : c.job().registry)
         if (e.status == ProvisioningStatus::failed)
@@ -84,7 +84,7 @@ void FailedRegistryPanel::refresh()
         setTextRole(note, TextRole::muted);
         inner->addWidget(note);
     }
-    QPointer<AvBulkProvisionController> controller = m_controller;
+    QPointer<CommitStepController> controller = m_commit;
     if (failed.size() >= 2) {
         auto *clear = new QPushButton(QStringLiteral("Clear all failed"), card);
         clear->setObjectName(QStringLiteral("clearAllFailed"));

@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class CommitStepController;
 
 class FailedRegistryPanel : public QWidget
 {
@@ -19,14 +19,14 @@ class FailedRegistryPanel : public QWidget
 public:
     static constexpr int kErrorShown = 80;
 
-    explicit FailedRegistryPanel(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+    explicit FailedRegistryPanel(CommitStepController &commit, QWidget *parent = nullptr);
 
     void refresh();
     // The first 80 characters and "…" when the error is longer.
     static QString shortError(const QString &error);
 
 private:
-    QPointer<AvBulkProvisionController> m_controller;
+    QPointer<CommitStepController> m_commit;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_content = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "core/devices/ip694/local_ipv4.h"
 #include "core/tools/provisioning/provisioning_rules.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 #include "ui/base/navigator.h"
@@ -37,17 +38,17 @@ ManualProvisioningGuideCard::Inputs inputsOf(AvBulkProvisionController &c, Manua
     in.job = c.job();
     in.variant = variant;
     if (variant == ManualGuideVariant::activePort) {
-        in.wait.port = c.manualConnectPort();
-        in.wait.role = c.manualConnectRole();
-        if (c.manualConnectIndex() > 0)
-            in.wait.index = c.manualConnectIndex();
-        if (c.manualConnectTotal() > 0)
-            in.wait.total = c.manualConnectTotal();
-        in.wait.pair = c.manualConnectIsPair();
+        in.wait.port = c.run().manualConnectPort();
+        in.wait.role = c.run().manualConnectRole();
+        if (c.run().manualConnectIndex() > 0)
+            in.wait.index = c.run().manualConnectIndex();
+        if (c.run().manualConnectTotal() > 0)
+            in.wait.total = c.run().manualConnectTotal();
+        in.wait.pair = c.run().manualConnectIsPair();
         QPointer<AvBulkProvisionController> controller(&c);
         in.confirm = [controller] {
             if (controller)
-                controller->confirmManualPhysicalConnect();
+                controller->run().confirmManualPhysicalConnect();
         };
         in.confirmEnabled = c.isRunning();
     }

@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/results/technical_log_panel_body.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/results/results_tinted_card.h"
 
@@ -9,11 +9,11 @@
 
 namespace kelzo::provisioning {
 
-TechnicalLogPanelBody::TechnicalLogPanelBody(AvBulkProvisionController &controller, QWidget *parent)
-    : TechnicalLogPanelBody(controller.job().logLines, parent)
+TechnicalLogPanelBody::TechnicalLogPanelBody(CommitStepController &commit, QWidget *parent)
+    : TechnicalLogPanelBody(commit.job().logLines, parent)
 {
-    QPointer<AvBulkProvisionController> source(&controller);
-    connect(&controller, &AvBulkProvisionController::changed, this, [this, source] {
+    QPointer<CommitStepController> source(&commit);
+    connect(&commit, &CommitStepController::changed, this, [this, source] {
         if (source)
             setLines(source->job().logLines);
     });

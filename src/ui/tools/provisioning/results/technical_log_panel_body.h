@@ -12,14 +12,14 @@ class QLabel;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class CommitStepController;
 
 class TechnicalLogPanelBody : public QWidget
 {
     Q_OBJECT
 public:
-    // Follows the controller's job while it lives.
-    explicit TechnicalLogPanelBody(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+    // Follows the job while the step lives.
+    explicit TechnicalLogPanelBody(CommitStepController &commit, QWidget *parent = nullptr);
     explicit TechnicalLogPanelBody(const QStringList &lines, QWidget *parent = nullptr);
 
     void setLines(const QStringList &lines);

@@ -2,6 +2,8 @@
 
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/commit_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/av_wizard_panel_entry_tile.h"
@@ -218,7 +220,7 @@ void VerifyStep::fillRegistryList()
 void VerifyStep::fillBenchTiles()
 {
     const bool bench = m_inputs.isBench && m_inputs.isBench();
-    const bool sweeping = m_controller.isPoolSweepRunning();
+    const bool sweeping = m_controller.sweep().isPoolSweepRunning();
     m_tiles->setVisible(bench);
     if (m_tilesBuilt && bench == m_tilesBench && sweeping == m_tilesSweeping)
         return;
@@ -248,7 +250,7 @@ void VerifyStep::fillBenchTiles()
             if (!self)
                 return;
             const AvWizardPanelBuilder body = [controller](QWidget *parent) -> QWidget * {
-                return new AvWizardPanelScrollBody(new FailedRegistryPanel(*controller), QMargins(16, 12, 16, 16), parent);
+                return new AvWizardPanelScrollBody(new FailedRegistryPanel(controller->commit()), QMargins(16, 12, 16, 16), parent);
             };
             detachShown(self, AvWizardPanels::open(body, self, AvWizardPanelKind::registry, QStringLiteral("Failed devices")),
                         QStringLiteral("Opening a panel"));
@@ -263,7 +265,7 @@ QCoro::Task<void> VerifyStep::verify()
     QPointer<VerifyStep> self(this);
     std::optional<QString> stopped;
     try {
-        co_await m_controller.runVerification();
+        co_await m_controller.commit().runVerification();
     } catch (const std::exception &e) {
         stopped = errorText(e);
     }

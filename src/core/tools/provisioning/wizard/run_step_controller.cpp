@@ -1,8 +1,10 @@
-// A provisioning run as the wizard drives it: starting and ending it, the
-// orchestrator's events, the three gates the operator answers with their
-// status texts, the factory-address poll and the preview's simulated
-// detection, aborting, and the results summary.
+#include "core/tools/provisioning/wizard/run_step_controller.h"
+
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
@@ -70,84 +72,28 @@ bool finishedForRun(ProvisioningStatus status, bool countSkipped)
 
 // --- orchestrator ---
 
-std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::_createOrchestrator()
-{
-    m_orchestrator = _newOrchestrator();
-    return m_orchestrator;
-}
 
-std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::_newOrchestrator(bool ownGuardHold)
-{
-    ProvisioningOrchestratorOptions options = m_services.orchestrator;
-    if (!ownGuardHold)
-        options.guard = nullptr;
-    options.switchApis = m_services.switchApis;
-    // The run's saves are the controller's, so that a refused one shows as jobSaveError.
-    QPointer<AvBulkProvisionController> self(this);
-    const AvBulkProvisionJobStore jobs = m_services.jobs;
-    const std::shared_ptr<int> epoch = m_persistEpoch;
-    const int captured = *epoch;
-    options.persist = [self, jobs, epoch, captured](std::shared_ptr<const ProvisionJob> job) {
-        return _saveForRun(self, jobs, epoch, captured, std::move(job));
-    };
-    return std::make_shared<ProvisioningOrchestrator>(m_job, std::move(options));
-}
 
-QCoro::Task<> AvBulkProvisionController::_saveForRun(QPointer<AvBulkProvisionController> self,
-                                                      AvBulkProvisionJobStore jobs, std::shared_ptr<int> epoch,
-                                                      int captured, std::shared_ptr<const ProvisionJob> job)
-{
-    std::function<bool()> stillCurrent = [epoch, captured] { return *epoch == captured; };
-    std::optional<QString> error;
-    std::optional<QString> passwordProblem;
-    try {
-        co_await jobs.save(std::move(job), std::move(stillCurrent));
-    } catch (const SwitchPasswordNotKept &e) {
-        // The job is stored; the run has its password in memory and goes on.
-        passwordProblem = e.message();
-        qWarning().noquote() << QStringLiteral("[provisioning] Saving the job: ") + *passwordProblem;
-    } catch (const std::exception &e) {
-        error = errorText(e);
-        qWarning().noquote() << QStringLiteral("[provisioning] Saving the job failed: ") + *error;
-    }
-    if (self)
-        self->_recordSaveOutcome(captured, error, passwordProblem);
-    if (error)
-        throw KelzoException(*error);
-}
 
-OrchestratorListener AvBulkProvisionController::_orchestratorListener()
-{
-    QPointer<AvBulkProvisionController> self(this);
-    return [self](const OrchestratorEvent &event) {
-        if (!self || self->m_isDisposed)
-            return;
-        try {
-            self->_onOrchestratorEvent(event);
-        } catch (const std::exception &e) {
-            qWarning().noquote() << QStringLiteral("[provisioning] Handling a run event failed: ") + errorText(e);
-        }
-    };
-}
 
-ProvisioningRunGates AvBulkProvisionController::_runGates()
+ProvisioningRunGates RunStepController::_runGates()
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<RunStepController> self(this);
     ProvisioningRunGates gates;
-    if (!m_job->dryRun && m_job->portIsolationMode == PortIsolationMode::manualPhysical)
+    if (!_job().dryRun && _job().portIsolationMode == PortIsolationMode::manualPhysical)
         gates.waitForManualConnect = [self](PortProvisionStep step, int index, int total) -> QCoro::Task<> {
-            if (!self || self->m_isDisposed)
+            if (!self || self->isDisposed())
                 return goneManualConnect();
             return self->_waitForManualConnect(std::move(step), index, total, false);
         };
-    if (automatedJob(*m_job)) {
+    if (automatedJob(_job())) {
         gates.waitForFactoryDetect = [self](PortProvisionStep step, int index, int total) {
-            if (!self || self->m_isDisposed)
+            if (!self || self->isDisposed())
                 return goneFactoryDetect();
             return self->_waitForFactoryDetect(std::move(step), index, total);
         };
         gates.waitForPortContinue = [self](PortProvisionStep step, int index, int total, bool succeeded) {
-            if (!self || self->m_isDisposed)
+            if (!self || self->isDisposed())
                 return gonePortContinue();
             return self->_waitForPortContinue(std::move(step), index, total, succeeded);
         };
@@ -156,33 +102,40 @@ ProvisioningRunGates AvBulkProvisionController::_runGates()
     return gates;
 }
 
+RunStepController::RunStepController(AvBulkProvisionController &wizard)
+    : WizardStepController(wizard)
+{
+}
+
+RunStepController::~RunStepController() = default;
+
 // --- start ---
 
-QCoro::Task<void> AvBulkProvisionController::startProvisioning()
+QCoro::Task<void> RunStepController::startProvisioning()
 {
-    if (!m_isInitialized || m_resumePending || m_isRunning)
+    if (!m_wizard.isInitialized() || m_wizard.resumePending() || m_wizard.m_isRunning)
         co_return;
-    QPointer<AvBulkProvisionController> self(this);
-    m_isRunning = true;
-    m_abortRequested = false;
+    QPointer<RunStepController> self(this);
+    m_wizard.m_isRunning = true;
+    m_wizard.m_abortRequested = false;
     m_switchLostMessage.reset();
     m_activePort.reset();
     m_activeRole.reset();
     m_manualTargeting = false;
     m_runFailed = false;
     m_completedCount = 0;
-    co_await _awaitExitPortReviewMode();
-    if (!self || m_isDisposed)
+    co_await m_wizard.review()._awaitExitPortReviewMode();
+    if (!self || isDisposed())
         co_return;
-    const bool automated = automatedJob(*m_job);
-    const bool live = !m_job->dryRun;
-    _clearIsolationStatusMap();
+    const bool automated = automatedJob(_job());
+    const bool live = !_job().dryRun;
+    m_wizard.isolation()._clearIsolationStatusMap();
     if (live && automated)
-        _syncIsolationStatusAfterOrchestratorBatch(true);
-    _notifyNow();
+        m_wizard.isolation()._syncIsolationStatusAfterOrchestratorBatch(true);
+    m_wizard._notifyNow();
 
-    const std::shared_ptr<ProvisioningOrchestrator> orchestrator = _createOrchestrator();
-    const OrchestratorListener listener = _orchestratorListener();
+    const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard._createOrchestrator();
+    const OrchestratorListener listener = m_wizard._orchestratorListener();
     const ProvisioningRunGates gates = _runGates();
     std::exception_ptr failure;
     try {
@@ -190,22 +143,22 @@ QCoro::Task<void> AvBulkProvisionController::startProvisioning()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || m_isDisposed) {
+    if (!self || isDisposed()) {
         if (failure)
             std::rethrow_exception(failure);
         co_return;
     }
     if (!failure) {
-        co_await _saveJob();
-        if (!self || m_isDisposed)
+        co_await m_wizard._saveJob();
+        if (!self || isDisposed())
             co_return;
     }
-    m_isRunning = false;
-    m_abortRequested = false;
+    m_wizard.m_isRunning = false;
+    m_wizard.m_abortRequested = false;
     if (live && automated) {
         if (failure || m_runFailed) {
             // The run's own restore may not have reached the switch: the card offers Refresh and Restore all.
-            _markPortsStatus(_workingPorts(), PortIsolationUiStatus::unknown);
+            m_wizard.isolation()._markPortsStatus(m_wizard._workingPorts(), PortIsolationUiStatus::unknown);
             if (failure) {
                 try {
                     std::rethrow_exception(failure);
@@ -214,22 +167,22 @@ QCoro::Task<void> AvBulkProvisionController::startProvisioning()
                 }
             }
         } else {
-            _syncIsolationStatusAfterOrchestratorBatch(false);
+            m_wizard.isolation()._syncIsolationStatusAfterOrchestratorBatch(false);
         }
     }
-    if (automated && !m_job->portLedger.isEmpty())
-        enterPortReviewMode();
+    if (automated && !_job().portLedger.isEmpty())
+        m_wizard.review().enterPortReviewMode();
     else
-        _notifyNow();
+        m_wizard._notifyNow();
     if (failure)
         std::rethrow_exception(failure);
 }
 
 // --- events ---
 
-void AvBulkProvisionController::_onOrchestratorEvent(const OrchestratorEvent &event)
+void RunStepController::_onOrchestratorEvent(const OrchestratorEvent &event)
 {
-    const bool liveAutomated = !m_job->dryRun && automatedJob(*m_job);
+    const bool liveAutomated = !_job().dryRun && automatedJob(_job());
     if (const auto *log = std::get_if<OrchestratorLogEvent>(&event)) {
         // The run isolates a port again once it is done with it.
         if (liveAutomated && log->message.startsWith(QStringLiteral("Port ")) &&
@@ -237,7 +190,7 @@ void AvBulkProvisionController::_onOrchestratorEvent(const OrchestratorEvent &ev
             bool ok = false;
             const int port = log->message.section(u' ', 1, 1).toInt(&ok);
             if (ok)
-                m_isolationStatus.insert(port, PortIsolationUiStatus::isolated);
+                m_wizard.isolation().m_isolationStatus.insert(port, PortIsolationUiStatus::isolated);
         }
         return;
     }
@@ -246,10 +199,10 @@ void AvBulkProvisionController::_onOrchestratorEvent(const OrchestratorEvent &ev
         m_runFailed = true;
     } else if (const auto *changed = std::get_if<OrchestratorPortChanged>(&event)) {
         m_activePort = changed->port;
-        m_activeRole = changed->role ? changed->role : _roleForPort(changed->port);
+        m_activeRole = changed->role ? changed->role : m_wizard._roleForPort(changed->port);
         if (liveAutomated) {
-            m_isolationFocusPort = changed->port;
-            m_isolationStatus.insert(changed->port, PortIsolationUiStatus::open);
+            m_wizard.isolation().m_isolationFocusPort = changed->port;
+            m_wizard.isolation().m_isolationStatus.insert(changed->port, PortIsolationUiStatus::open);
         }
     } else if (const auto *detect = std::get_if<OrchestratorAwaitingFactoryDetect>(&event)) {
         m_gatePort = detect->port;
@@ -266,60 +219,44 @@ void AvBulkProvisionController::_onOrchestratorEvent(const OrchestratorEvent &ev
         m_gateTotal = next->total;
         m_gateAssignedIp = next->assignedIp;
     } else if (const auto *updated = std::get_if<OrchestratorRegistryUpdated>(&event)) {
-        m_completedCount = int(std::count_if(m_job->registry.cbegin(), m_job->registry.cend(),
+        m_completedCount = int(std::count_if(_job().registry.cbegin(), _job().registry.cend(),
                                              [](const DeviceRegistryEntry &e) { return finishedForRun(e.status, true); }));
-        _syncVerificationPassedFromRegistry();
+        m_wizard._syncVerificationPassedFromRegistry();
         const QString ip = updated->entry.assignedIp.value_or(QString());
         if (!ip.isEmpty())
-            _syncRegistryIntoSweepResult(QStringList{ip});
+            m_wizard.sweep().syncRegistryIntoResult(QStringList{ip});
     }
-    _notifyThrottled();
+    m_wizard._notifyThrottled();
 }
 
-std::optional<DeviceRole> AvBulkProvisionController::_roleForPort(int port) const
-{
-    for (const PortPlanEntry &entry : std::as_const(m_job->portPlan)) {
-        if (entry.port != port)
-            continue;
-        switch (entry.role) {
-        case PortPlanRole::encoder:
-            return DeviceRole::encoder;
-        case PortPlanRole::decoder:
-            return DeviceRole::decoder;
-        case PortPlanRole::skip:
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
 
 // --- gates ---
 
-bool AvBulkProvisionController::_answerFactoryDetect(FactoryDetectGateResult result)
+bool RunStepController::_answerFactoryDetect(FactoryDetectGateResult result)
 {
     return m_factoryDetectAnswer && m_factoryDetectAnswer->answer(std::move(result));
 }
 
-bool AvBulkProvisionController::_answerPortContinue(PortContinueAction action)
+bool RunStepController::_answerPortContinue(PortContinueAction action)
 {
     return m_portContinueAnswer && m_portContinueAnswer->answer(action);
 }
 
-void AvBulkProvisionController::_answerManualConnect()
+void RunStepController::_answerManualConnect()
 {
     if (m_manualConnectAnswer)
         m_manualConnectAnswer->answer(true);
 }
 
-void AvBulkProvisionController::confirmManualPhysicalConnect()
+void RunStepController::confirmManualPhysicalConnect()
 {
     _answerManualConnect();
 }
 
-QCoro::Task<void> AvBulkProvisionController::_waitForManualConnect(PortProvisionStep step, int index, int total,
+QCoro::Task<void> RunStepController::_waitForManualConnect(PortProvisionStep step, int index, int total,
                                                                    bool isPair)
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<RunStepController> self(this);
     m_awaitingManualConnect = true;
     m_manualConnectIsPair = isPair;
     m_manualConnectPort = isPair ? index : step.port;
@@ -328,9 +265,9 @@ QCoro::Task<void> AvBulkProvisionController::_waitForManualConnect(PortProvision
     m_manualConnectTotal = total;
     const auto answer = std::make_shared<GateAnswer<bool>>();
     m_manualConnectAnswer = answer;
-    _notifyNow();
+    m_wizard._notifyNow();
     co_await GateAnswer<bool>::wait(answer);
-    if (!self || m_isDisposed)
+    if (!self || isDisposed())
         co_return;
     m_awaitingManualConnect = false;
     m_manualConnectIsPair = false;
@@ -338,15 +275,15 @@ QCoro::Task<void> AvBulkProvisionController::_waitForManualConnect(PortProvision
     m_manualConnectRole.reset();
     if (m_manualConnectAnswer == answer)
         m_manualConnectAnswer.reset();
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
-QString AvBulkProvisionController::_gateWatchingText() const
+QString RunStepController::_gateWatchingText() const
 {
     const QString port = QString::number(m_gatePort.value_or(0));
     const QString both = m_gateEncoderFactoryIp.value_or(QString()) + QStringLiteral(" / ") +
                          m_gateDecoderFactoryIp.value_or(QString());
-    if (m_job->dryRun)
+    if (_job().dryRun)
         return m_gateRole ? QStringLiteral("Preview · manual targeting — watching for detect, or Next / Resume auto")
                           : QStringLiteral("Preview · manual targeting — watching either factory IP, or Next / Resume auto");
     if (!m_gateRole)
@@ -360,33 +297,33 @@ QString AvBulkProvisionController::_gateWatchingText() const
            port + u')';
 }
 
-QCoro::Task<FactoryDetectGateResult> AvBulkProvisionController::_waitForFactoryDetect(PortProvisionStep step, int index,
+QCoro::Task<FactoryDetectGateResult> RunStepController::_waitForFactoryDetect(PortProvisionStep step, int index,
                                                                                       int total)
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<RunStepController> self(this);
     m_awaitingFactoryDetect = true;
     m_gatePort = step.port;
     m_gateStep = step;
-    m_isolationFocusPort = step.port;
+    m_wizard.isolation().m_isolationFocusPort = step.port;
     m_gateRole = step.roleToBeInferred ? std::nullopt : std::optional<DeviceRole>(step.role);
     m_gateIndex = index;
     m_gateTotal = total;
-    m_gateExpectedIp = step.roleToBeInferred ? std::nullopt : std::optional<QString>(m_job->factoryIpFor(step.role));
-    m_gateEncoderFactoryIp = m_job->factoryIpFor(DeviceRole::encoder);
-    m_gateDecoderFactoryIp = m_job->factoryIpFor(DeviceRole::decoder);
+    m_gateExpectedIp = step.roleToBeInferred ? std::nullopt : std::optional<QString>(_job().factoryIpFor(step.role));
+    m_gateEncoderFactoryIp = _job().factoryIpFor(DeviceRole::encoder);
+    m_gateDecoderFactoryIp = _job().factoryIpFor(DeviceRole::decoder);
     m_gateSightingNote.reset();
     const auto answer = std::make_shared<GateAnswer<FactoryDetectGateResult>>();
     m_factoryDetectAnswer = answer;
     const int generation = ++m_factoryDetectGeneration;
-    if (!m_job->dryRun || m_manualTargeting) {
+    if (!_job().dryRun || m_manualTargeting) {
         m_gateMessage = _gateWatchingText();
-        _notifyNow();
+        m_wizard._notifyNow();
         detach(_factoryDetectPollLoop(generation, answer), QStringLiteral("[provisioning] Watching the factory addresses"));
     } else {
         _armPreviewFactoryDetectTimer(step, index);
     }
     FactoryDetectGateResult result = co_await GateAnswer<FactoryDetectGateResult>::wait(answer);
-    if (self && !m_isDisposed) {
+    if (self && !isDisposed()) {
         ++m_factoryDetectGeneration;
         _cancelPreviewAutoTimer();
         m_awaitingFactoryDetect = false;
@@ -395,22 +332,22 @@ QCoro::Task<FactoryDetectGateResult> AvBulkProvisionController::_waitForFactoryD
         m_gateStep.reset();
         if (m_factoryDetectAnswer == answer)
             m_factoryDetectAnswer.reset();
-        _notifyNow();
+        m_wizard._notifyNow();
     }
     co_return result;
 }
 
-QCoro::Task<PortContinueAction> AvBulkProvisionController::_waitForPortContinue(PortProvisionStep step, int index,
+QCoro::Task<PortContinueAction> RunStepController::_waitForPortContinue(PortProvisionStep step, int index,
                                                                                int total, bool succeeded)
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<RunStepController> self(this);
     m_awaitingPortContinue = true;
     m_gatePort = step.port;
     m_gateRole = step.role;
     m_gateIndex = index;
     m_gateTotal = total;
     m_gateAssignedIp.reset();
-    for (auto it = m_job->registry.crbegin(); it != m_job->registry.crend(); ++it)
+    for (auto it = _job().registry.crbegin(); it != _job().registry.crend(); ++it)
         if (it->port == step.port && it->role == step.role) {
             m_gateAssignedIp = it->assignedIp;
             break;
@@ -424,9 +361,9 @@ QCoro::Task<PortContinueAction> AvBulkProvisionController::_waitForPortContinue(
     }
     const auto answer = std::make_shared<GateAnswer<PortContinueAction>>();
     m_portContinueAnswer = answer;
-    _notifyNow();
+    m_wizard._notifyNow();
     const PortContinueAction action = co_await GateAnswer<PortContinueAction>::wait(answer);
-    if (self && !m_isDisposed) {
+    if (self && !isDisposed()) {
         m_awaitingPortContinue = false;
         m_gateAssignedIp.reset();
         m_gateMessage.reset();
@@ -434,74 +371,36 @@ QCoro::Task<PortContinueAction> AvBulkProvisionController::_waitForPortContinue(
             m_manualTargeting = false;
         if (m_portContinueAnswer == answer)
             m_portContinueAnswer.reset();
-        _notifyNow();
+        m_wizard._notifyNow();
     }
     co_return action;
 }
 
 // --- factory-address poll ---
 
-QCoro::Task<BenchFactoryProbe> AvBulkProvisionController::_probeFactories()
-{
-    if (m_services.probeFactories)
-        return m_services.probeFactories(*m_job);
-    return BenchFactoryProber::probe(*m_job, m_services.probeTools);
-}
 
-QCoro::Task<void> AvBulkProvisionController::_pause(std::chrono::milliseconds delay)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(delay);
-    co_await timer;
-}
 
-QCoro::Task<void> AvBulkProvisionController::_factoryDetectPollLoop(
+QCoro::Task<void> RunStepController::_factoryDetectPollLoop(
     int generation, std::shared_ptr<GateAnswer<FactoryDetectGateResult>> answer)
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<RunStepController> self(this);
     const std::function<bool()> alive = [self, generation, answer] {
-        return self && !self->m_isDisposed && self->m_awaitingFactoryDetect &&
+        return self && !self->isDisposed() && self->m_awaitingFactoryDetect &&
                self->m_factoryDetectGeneration == generation && answer->isOpen();
     };
     const std::function<void(const BenchFactoryProbe &)> take = [self, answer](const BenchFactoryProbe &probe) {
         self->_takeFactoryProbeAtGate(probe, *answer);
     };
-    co_await _pollFactoriesWhile(alive, take);
+    co_await m_wizard._pollFactoriesWhile(alive, take);
 }
 
-QCoro::Task<void> AvBulkProvisionController::_pollFactoriesWhile(std::function<bool()> alive,
-                                                                 std::function<void(const BenchFactoryProbe &)> take)
-{
-    QPointer<AvBulkProvisionController> self(this);
-    const std::chrono::milliseconds interval = m_services.timings.factoryPoll;
-    while (alive()) {
-        std::optional<BenchFactoryProbe> probe;
-        try {
-            probe = co_await self->_probeFactories();
-        } catch (const std::exception &) {
-            // An address that does not answer is what most passes see.
-        }
-        if (!alive())
-            co_return;
-        if (probe) {
-            try {
-                take(*probe);
-            } catch (const std::exception &) {
-            }
-        }
-        if (!alive())
-            co_return;
-        co_await self->_pause(interval);
-    }
-}
 
-void AvBulkProvisionController::_takeFactoryProbeAtGate(const BenchFactoryProbe &probe,
+void RunStepController::_takeFactoryProbeAtGate(const BenchFactoryProbe &probe,
                                                          GateAnswer<FactoryDetectGateResult> &answer)
 {
     const int port = m_gatePort.value_or(0);
     const std::optional<DeviceRole> expected = m_gateRole;
-    _recordFactorySightingsFromProbe(port, probe, !expected, expected);
+    m_wizard._recordFactorySightingsFromProbe(port, probe, !expected, expected);
     const auto settingsOf = [&probe](DeviceRole role) {
         return role == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings;
     };
@@ -512,18 +411,18 @@ void AvBulkProvisionController::_takeFactoryProbeAtGate(const BenchFactoryProbe 
     else if (settingsOf(*expected))
         found = expected;
 
-    if (found && !m_job->dryRun && m_isolationBusy) {
+    if (found && !_job().dryRun && m_wizard.isolation().m_isolationBusy) {
         // A manual switch operation is changing the ports; the next pass looks again.
-        _notifyThrottled();
+        m_wizard._notifyThrottled();
         return;
     }
-    if (found && !m_job->dryRun && !_onlyGatePortOpen(port)) {
+    if (found && !_job().dryRun && !_onlyGatePortOpen(port)) {
         // A unit behind another open port would be readdressed and recorded as this port's.
         m_gateSightingNote.reset();
-        m_gateMessage = isolationStatusFor(port) == PortIsolationUiStatus::isolated
+        m_gateMessage = m_wizard.isolation().isolationStatusFor(port) == PortIsolationUiStatus::isolated
                             ? QStringLiteral("Port %1 is isolated — fetch it to detect").arg(port)
                             : QStringLiteral("Ports besides %1 are open — isolate them to detect").arg(port);
-        _notifyThrottled();
+        m_wizard._notifyThrottled();
         return;
     }
     if (found) {
@@ -533,7 +432,7 @@ void AvBulkProvisionController::_takeFactoryProbeAtGate(const BenchFactoryProbe 
         m_gateMessage = QStringLiteral("Detected ") + roleWord(*found) + QStringLiteral(" at ") + unit.ip +
                         (m_manualTargeting ? QStringLiteral(" — provisioning (manual targeting)") : QString());
         m_gateSightingNote.reset();
-        _notifyNow();
+        m_wizard._notifyNow();
         answer.answer(hitAnswer(unit.ip, unit.mac, *found));
         return;
     }
@@ -553,49 +452,26 @@ void AvBulkProvisionController::_takeFactoryProbeAtGate(const BenchFactoryProbe 
             m_gateMessage = m_gateSightingNote;
         }
     }
-    _notifyThrottled();
+    m_wizard._notifyThrottled();
 }
 
-bool AvBulkProvisionController::_onlyGatePortOpen(int port) const
+bool RunStepController::_onlyGatePortOpen(int port) const
 {
-    const QList<int> working = _workingPorts();
-    if (working.contains(port) && isolationStatusFor(port) == PortIsolationUiStatus::isolated)
+    const QList<int> working = m_wizard._workingPorts();
+    if (working.contains(port) && m_wizard.isolation().isolationStatusFor(port) == PortIsolationUiStatus::isolated)
         return false;
     return std::all_of(working.cbegin(), working.cend(), [this, port](int other) {
-        return other == port || isolationStatusFor(other) == PortIsolationUiStatus::isolated;
+        return other == port || m_wizard.isolation().isolationStatusFor(other) == PortIsolationUiStatus::isolated;
     });
 }
 
-void AvBulkProvisionController::_recordFactorySightingsFromProbe(int port, const BenchFactoryProbe &probe, bool inferred,
-                                                                 std::optional<DeviceRole> role)
-{
-    if (m_job->dryRun)
-        return;
-    std::optional<DeviceRole> seen;
-    if (inferred)
-        seen = probe.encoderSettings ? std::optional(DeviceRole::encoder)
-                                     : (probe.decoderSettings ? std::optional(DeviceRole::decoder) : std::nullopt);
-    else if (role && (*role == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings))
-        seen = role;
-    if (!seen)
-        return;
-    const BenchFactorySettings unit = *(*seen == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings);
-    const PortLedgerEntry *before = m_job->ledgerEntry(port);
-    const std::optional<PortLedgerEntry> old = before ? std::optional<PortLedgerEntry>(*before) : std::nullopt;
-    m_job->recordPortFactorySighting(port, unit.ip, unit.mac, role ? role : seen, seen);
-    const PortLedgerEntry *after = m_job->ledgerEntry(port);
-    const bool differs = !old || !after || old->factoryIp != after->factoryIp || old->factoryMac != after->factoryMac ||
-                         old->seenRole != after->seenRole;
-    if (differs)
-        _persistJobUnawaited();
-}
 
 // --- preview countdown ---
 
-void AvBulkProvisionController::_armPreviewFactoryDetectTimer(const std::optional<PortProvisionStep> &step, int index)
+void RunStepController::_armPreviewFactoryDetectTimer(const std::optional<PortProvisionStep> &step, int index)
 {
     _cancelPreviewAutoTimer();
-    if (!m_job->dryRun || !m_awaitingFactoryDetect || !m_factoryDetectAnswer || !m_factoryDetectAnswer->isOpen() ||
+    if (!_job().dryRun || !m_awaitingFactoryDetect || !m_factoryDetectAnswer || !m_factoryDetectAnswer->isOpen() ||
         m_manualTargeting)
         return;
     const bool inferred = step ? step->roleToBeInferred : !m_gateExpectedIp;
@@ -607,8 +483,8 @@ void AvBulkProvisionController::_armPreviewFactoryDetectTimer(const std::optiona
     else if (step)
         role = step->role;
     m_previewAutoRole = role;
-    m_previewAutoIp = m_job->factoryIpFor(role);
-    m_previewAutoDeadline = QDeadlineTimer(m_services.timings.previewDetect);
+    m_previewAutoIp = _job().factoryIpFor(role);
+    m_previewAutoDeadline = QDeadlineTimer(m_wizard.m_services.timings.previewDetect);
     m_previewAutoTimer = new QTimer(this);
     m_previewAutoTimer->setSingleShot(true);
     m_previewAutoTimer->setTimerType(Qt::PreciseTimer);
@@ -616,9 +492,9 @@ void AvBulkProvisionController::_armPreviewFactoryDetectTimer(const std::optiona
     _previewAutoTick();
 }
 
-void AvBulkProvisionController::_previewAutoTick()
+void RunStepController::_previewAutoTick()
 {
-    if (m_isDisposed || !m_awaitingFactoryDetect || m_manualTargeting || !m_factoryDetectAnswer ||
+    if (isDisposed() || !m_awaitingFactoryDetect || m_manualTargeting || !m_factoryDetectAnswer ||
         !m_factoryDetectAnswer->isOpen() || !m_previewAutoDeadline) {
         _cancelPreviewAutoTimer();
         return;
@@ -631,18 +507,18 @@ void AvBulkProvisionController::_previewAutoTick()
         m_gateRole = role;
         m_gateExpectedIp = address;
         m_gateMessage = QStringLiteral("Preview · simulated detect at ") + address + QStringLiteral(" — provisioning");
-        _notifyNow();
+        m_wizard._notifyNow();
         const QString mac = role == DeviceRole::encoder ? QStringLiteral("aa:bb:cc:dd:ee:01") : QStringLiteral("aa:bb:cc:dd:ee:02");
         _answerFactoryDetect(hitAnswer(address, mac, role));
         return;
     }
     const int seconds = std::clamp(int(std::ceil(double(remaining_ms) / 1000.0)), 1, 99);
     m_gateMessage = QStringLiteral("Preview · auto in %1s (simulated %2 at %3)").arg(seconds).arg(roleWord(m_previewAutoRole), m_previewAutoIp);
-    _notifyNow();
+    m_wizard._notifyNow();
     m_previewAutoTimer->start(int(std::min<qint64>(1000, remaining_ms)));
 }
 
-void AvBulkProvisionController::_cancelPreviewAutoTimer()
+void RunStepController::_cancelPreviewAutoTimer()
 {
     if (m_previewAutoTimer) {
         m_previewAutoTimer->stop();
@@ -652,7 +528,7 @@ void AvBulkProvisionController::_cancelPreviewAutoTimer()
     m_previewAutoDeadline.reset();
 }
 
-std::optional<int> AvBulkProvisionController::previewAutoSecondsRemaining() const
+std::optional<int> RunStepController::previewAutoSecondsRemaining() const
 {
     if (!m_previewAutoDeadline)
         return std::nullopt;
@@ -664,89 +540,89 @@ std::optional<int> AvBulkProvisionController::previewAutoSecondsRemaining() cons
 
 // --- abort ---
 
-QCoro::Task<void> AvBulkProvisionController::abortProvisioning()
+QCoro::Task<void> RunStepController::abortProvisioning()
 {
-    if (m_benchAutoActive)
-        stopBenchAuto();
-    if (!m_isRunning || m_abortRequested)
+    if (m_wizard.bench().m_benchAutoActive)
+        m_wizard.bench().stopBenchAuto();
+    if (!m_wizard.m_isRunning || m_wizard.m_abortRequested)
         co_return;
-    m_abortRequested = true;
-    if (m_orchestrator)
-        m_orchestrator->abort();
+    m_wizard.m_abortRequested = true;
+    if (m_wizard.m_orchestrator)
+        m_wizard.m_orchestrator->abort();
     _cancelPreviewAutoTimer();
     _answerManualConnect();
     _answerFactoryDetect(skippedAnswer());
     _answerPortContinue(PortContinueAction::next);
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
-QCoro::Task<void> AvBulkProvisionController::abortProvisioningAndWait()
+QCoro::Task<void> RunStepController::abortProvisioningAndWait()
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<RunStepController> self(this);
     co_await abortProvisioning();
-    if (!self || m_isDisposed)
+    if (!self || isDisposed())
         co_return;
-    stopBenchAuto();
-    cancelPoolSubnetSweep(true);
-    const QDeadlineTimer limit(m_services.timings.abortWaitLimit);
-    const std::chrono::milliseconds step = m_services.timings.abortWaitStep;
-    while (self && m_isRunning && !limit.hasExpired())
-        co_await _pause(step);
-    if (!self || m_isDisposed)
+    m_wizard.bench().stopBenchAuto();
+    m_wizard.sweep().cancelPoolSubnetSweep(true);
+    const QDeadlineTimer limit(m_wizard.m_services.timings.abortWaitLimit);
+    const std::chrono::milliseconds step = m_wizard.m_services.timings.abortWaitStep;
+    while (self && m_wizard.m_isRunning && !limit.hasExpired())
+        co_await m_wizard._pause(step);
+    if (!self || isDisposed())
         co_return;
-    _sanitizeInterruptedRegistry();
-    const ProvisionJob &job = *m_job;
+    m_wizard._sanitizeInterruptedRegistry();
+    const ProvisionJob &job = _job();
     if (!job.dryRun) {
         const bool failed = std::any_of(job.registry.cbegin(), job.registry.cend(),
                                         [](const DeviceRegistryEntry &e) { return e.status == ProvisioningStatus::failed; });
         if (failed)
-            co_await _saveJob();
+            co_await m_wizard._saveJob();
     } else if (!job.registry.isEmpty() || job.phase != JobPhase::setup || job.verificationPassed || job.savedToBoot ||
                !job.plannedActions.isEmpty()) {
-        _discardDryRunProgress(*m_job);
-        co_await _saveJob();
+        m_wizard._discardDryRunProgress(_job());
+        co_await m_wizard._saveJob();
     }
-    if (!self || m_isDisposed)
+    if (!self || isDisposed())
         co_return;
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
-QCoro::Task<void> AvBulkProvisionController::preparePreviewAdvanceTowardVerify()
+QCoro::Task<void> RunStepController::preparePreviewAdvanceTowardVerify()
 {
-    if (!m_job->dryRun)
+    if (!_job().dryRun)
         co_return;
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<RunStepController> self(this);
     _cancelPreviewAutoTimer();
-    cancelPoolSubnetSweep(true);
-    stopBenchAuto();
-    m_benchAutoError.reset();
+    m_wizard.sweep().cancelPoolSubnetSweep(true);
+    m_wizard.bench().stopBenchAuto();
+    m_wizard.bench().m_benchAutoError.reset();
     _answerFactoryDetect(skippedAnswer());
     _answerPortContinue(PortContinueAction::resumeAuto);
-    const QDeadlineTimer limit(m_services.timings.previewAdvanceLimit);
-    const std::chrono::milliseconds step = m_services.timings.abortWaitStep;
-    while (self && !m_isDisposed && (isBenchProvisioning() || m_isRunning) && !limit.hasExpired())
-        co_await _pause(step);
-    if (!self || m_isDisposed)
+    const QDeadlineTimer limit(m_wizard.m_services.timings.previewAdvanceLimit);
+    const std::chrono::milliseconds step = m_wizard.m_services.timings.abortWaitStep;
+    while (self && !isDisposed() && (m_wizard.bench().isBenchProvisioning() || m_wizard.m_isRunning) && !limit.hasExpired())
+        co_await m_wizard._pause(step);
+    if (!self || isDisposed())
         co_return;
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
 // --- results ---
 
-int AvBulkProvisionController::runTotalCount() const
+int RunStepController::runTotalCount() const
 {
-    if (PortIsolation::usesAdHocManualProvisioning(m_job->portIsolationMode, m_job->usePortPlanTemplate))
-        return int(m_job->registry.size());
-    return int(PortProvisionScript(*m_job).portsForRun().size());
+    if (PortIsolation::usesAdHocManualProvisioning(_job().portIsolationMode, _job().usePortPlanTemplate))
+        return int(_job().registry.size());
+    return int(PortProvisionScript(_job()).portsForRun().size());
 }
 
-QString AvBulkProvisionController::provisionResultsSummary() const
+QString RunStepController::provisionResultsSummary() const
 {
     int encoders = 0;
     int decoders = 0;
     int verified = 0;
     int failed = 0;
-    for (const DeviceRegistryEntry &e : std::as_const(m_job->registry)) {
+    for (const DeviceRegistryEntry &e : std::as_const(_job().registry)) {
         const bool done = e.status == ProvisioningStatus::provisioned || e.status == ProvisioningStatus::verified;
         if (done && e.role == DeviceRole::encoder)
             ++encoders;
@@ -765,20 +641,100 @@ QString AvBulkProvisionController::provisionResultsSummary() const
     return text;
 }
 
-bool AvBulkProvisionController::shouldConfirmProvisionResults() const
+bool RunStepController::shouldConfirmProvisionResults() const
 {
-    return !m_job->registry.isEmpty() && m_job->verificationPassed && !m_job->savedToBoot && !m_job->resultsAcknowledged;
+    return !_job().registry.isEmpty() && _job().verificationPassed && !_job().savedToBoot && !_job().resultsAcknowledged;
 }
 
-QCoro::Task<void> AvBulkProvisionController::acknowledgeProvisionResults()
+QCoro::Task<void> RunStepController::acknowledgeProvisionResults()
 {
-    QPointer<AvBulkProvisionController> self(this);
-    m_job->resultsAcknowledged = true;
-    m_job->touch();
-    co_await _saveJob();
-    if (!self || m_isDisposed)
+    QPointer<RunStepController> self(this);
+    _job().resultsAcknowledged = true;
+    _job().touch();
+    co_await m_wizard._saveJob();
+    if (!self || isDisposed())
         co_return;
-    _notifyNow();
+    m_wizard._notifyNow();
+}
+
+// --- the gates' manual controls ---
+
+void RunStepController::nextSwitchPort()
+{
+    _cancelPreviewAutoTimer();
+    if (m_awaitingPortContinue && m_portContinueAnswer && m_portContinueAnswer->isOpen()) {
+        m_manualTargeting = true;
+        _answerPortContinue(PortContinueAction::next);
+    } else if (m_awaitingFactoryDetect && m_factoryDetectAnswer && m_factoryDetectAnswer->isOpen()) {
+        m_manualTargeting = true;
+        _answerFactoryDetect(FactoryDetectSkipped{});
+    }
+}
+
+void RunStepController::previousSwitchPort()
+{
+    _cancelPreviewAutoTimer();
+    if (m_awaitingPortContinue) {
+        if (m_portContinueAnswer && m_portContinueAnswer->isOpen() && m_gateIndex > 1) {
+            m_manualTargeting = true;
+            _answerPortContinue(PortContinueAction::previous);
+        }
+    } else if (m_awaitingFactoryDetect) {
+        if (m_factoryDetectAnswer && m_factoryDetectAnswer->isOpen() && m_gateIndex > 1) {
+            m_manualTargeting = true;
+            _answerFactoryDetect(FactoryDetectGoPrevious{});
+        }
+    }
+}
+
+QCoro::Task<void> RunStepController::resumeFactoryDetectAuto()
+{
+    if (m_awaitingPortContinue) {
+        if (m_portContinueAnswer && m_portContinueAnswer->isOpen()) {
+            m_manualTargeting = false;
+            _answerPortContinue(PortContinueAction::resumeAuto);
+        }
+        co_return;
+    }
+    if (!m_awaitingFactoryDetect)
+        co_return;
+    QPointer<RunStepController> self(this);
+    const std::optional<int> port = m_gatePort;
+    const bool live = !_job().dryRun;
+    // The gate this resume is for; a later gate is not answered by it.
+    const std::shared_ptr<GateAnswer<FactoryDetectGateResult>> gate = m_factoryDetectAnswer;
+    if (live && port) {
+        m_wizard.isolation().setIsolationFocusPort(*port);
+        const bool open = co_await m_wizard.isolation()._ensureFocusPortOpen();
+        if (!self || isDisposed() || m_factoryDetectAnswer != gate)
+            co_return;
+        if (!open) {
+            m_gateMessage = QStringLiteral("Resume auto blocked — fetch port %1 failed. Fetch manually, then try again.").arg(*port);
+            m_wizard._notifyNow();
+            co_return;
+        }
+    }
+    m_manualTargeting = false;
+    if (live && port && _job().portLedgerDone(*port)) {
+        const bool failedEntry = std::any_of(_job().registry.cbegin(), _job().registry.cend(), [&port](const DeviceRegistryEntry &e) {
+            return e.port == *port && e.status == ProvisioningStatus::failed;
+        });
+        if (!failedEntry) {
+            if (gate && gate->isOpen()) {
+                m_gateMessage = QStringLiteral("Auto queue resumed from port %1 — skipping finished ports ahead…").arg(*port);
+                m_wizard._notifyNow();
+                _answerFactoryDetect(FactoryDetectSkipped{});
+            }
+            co_return;
+        }
+    }
+    if (!live) {
+        _armPreviewFactoryDetectTimer(m_gateStep, m_gateIndex);
+        co_return;
+    }
+    m_gateMessage = QStringLiteral("Auto queue resumed from port ") + (port ? QString::number(*port) : QStringLiteral("?")) +
+                    QStringLiteral(" — watching for ") + m_gateExpectedIp.value_or(QStringLiteral("either factory IP")) + u'…';
+    m_wizard._notifyNow();
 }
 
 } // namespace kelzo::provisioning

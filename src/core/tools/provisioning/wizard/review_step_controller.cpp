@@ -1,35 +1,42 @@
-// Port review after a run: the cursor over the run's ports, whether the unit
-// answers at the port's expected address, and the watch that isolates every
-// working port, opens only the reviewed one and shows which unit sits behind
-// it. The watch only shows; it never provisions or answers a gate.
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
 
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/dry_run_planner.h"
 #include "core/tools/provisioning/switch/switch_session.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 
 #include <QPointer>
 #include <utility>
 
 namespace kelzo::provisioning {
 
-QList<PortPlanEntry> AvBulkProvisionController::_reviewPortPlan() const
+ReviewStepController::ReviewStepController(AvBulkProvisionController &wizard)
+    : WizardStepController(wizard)
 {
-    return PortPlan::runPortPlanEntries(m_job->criticalPorts, m_job->portPlan,
-                                        m_job->portIsolationMode == PortIsolationMode::switchAutomated);
 }
 
-void AvBulkProvisionController::_markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status)
+ReviewStepController::~ReviewStepController() = default;
+
+void ReviewStepController::_stopWatch()
 {
-    for (int port : ports)
-        m_isolationStatus.insert(port, status);
+    ++m_reviewWatchGeneration;
+    m_reviewWatchPort.reset();
+    m_reviewWatchMessage.reset();
+}
+
+QList<PortPlanEntry> ReviewStepController::_reviewPortPlan() const
+{
+    return PortPlan::runPortPlanEntries(_job().criticalPorts, _job().portPlan,
+                                        _job().portIsolationMode == PortIsolationMode::switchAutomated);
 }
 
 // --- getters ---
 
-std::optional<PortPlanEntry> AvBulkProvisionController::portReviewEntry() const
+std::optional<PortPlanEntry> ReviewStepController::portReviewEntry() const
 {
     const QList<PortPlanEntry> ports = _reviewPortPlan();
     if (ports.isEmpty())
@@ -37,49 +44,49 @@ std::optional<PortPlanEntry> AvBulkProvisionController::portReviewEntry() const
     return ports.at(std::clamp(m_reviewCursor, 0, int(ports.size()) - 1));
 }
 
-std::optional<PortLedgerEntry> AvBulkProvisionController::portReviewLedger() const
+std::optional<PortLedgerEntry> ReviewStepController::portReviewLedger() const
 {
     const std::optional<PortPlanEntry> entry = portReviewEntry();
-    const PortLedgerEntry *ledger = entry ? m_job->ledgerEntry(entry->port) : nullptr;
+    const PortLedgerEntry *ledger = entry ? _job().ledgerEntry(entry->port) : nullptr;
     return ledger ? std::optional<PortLedgerEntry>(*ledger) : std::nullopt;
 }
 
-bool AvBulkProvisionController::isReviewWatchingCurrent() const
+bool ReviewStepController::isReviewWatchingCurrent() const
 {
     const std::optional<PortPlanEntry> entry = portReviewEntry();
     return m_reviewWatchPort && entry && *m_reviewWatchPort == entry->port;
 }
 
-bool AvBulkProvisionController::canOpenReviewPortWatch() const
+bool ReviewStepController::canOpenReviewPortWatch() const
 {
-    return m_portReviewMode && !m_isRunning && !m_reviewWatchBusy && portReviewEntry() &&
-           m_job->portIsolationMode == PortIsolationMode::switchAutomated && !isReviewWatchingCurrent() &&
-           (m_job->dryRun || m_job->switchSetupComplete());
+    return m_portReviewMode && !m_wizard.isRunning() && !m_reviewWatchBusy && portReviewEntry() &&
+           _job().portIsolationMode == PortIsolationMode::switchAutomated && !isReviewWatchingCurrent() &&
+           (_job().dryRun || _job().switchSetupComplete());
 }
 
-bool AvBulkProvisionController::canCloseReviewPortWatch() const
+bool ReviewStepController::canCloseReviewPortWatch() const
 {
     return m_portReviewMode && m_reviewWatchPort && !m_reviewWatchBusy;
 }
 
-bool AvBulkProvisionController::canNextReviewPort() const
+bool ReviewStepController::canNextReviewPort() const
 {
     return m_portReviewMode && !m_reviewWatchBusy && m_reviewCursor < int(_reviewPortPlan().size()) - 1;
 }
 
-bool AvBulkProvisionController::canAttemptFetchPort() const
+bool ReviewStepController::canAttemptFetchPort() const
 {
-    if (m_job->portIsolationMode != PortIsolationMode::switchAutomated || !m_job->switchSetupComplete() ||
-        m_job->dryRun || m_isolationBusy || m_reviewWatchBusy || m_reviewWatchPort)
+    if (_job().portIsolationMode != PortIsolationMode::switchAutomated || !_job().switchSetupComplete() ||
+        _job().dryRun || m_wizard.isolation().m_isolationBusy || m_reviewWatchBusy || m_reviewWatchPort)
         return false;
-    if (m_isRunning && !m_awaitingFactoryDetect && !m_awaitingPortContinue)
+    if (m_wizard.isRunning() && !m_wizard.run().awaitingFactoryDetect() && !m_wizard.run().awaitingPortContinue())
         return m_portReviewMode;
     return true;
 }
 
 // --- review mode ---
 
-void AvBulkProvisionController::enterPortReviewMode()
+void ReviewStepController::enterPortReviewMode()
 {
     const QList<PortPlanEntry> ports = _reviewPortPlan();
     if (ports.isEmpty())
@@ -87,37 +94,37 @@ void AvBulkProvisionController::enterPortReviewMode()
     m_portReviewMode = true;
     m_reviewCursor = 0;
     for (int i = 0; i < ports.size(); ++i)
-        if (!m_job->portLedgerDone(ports.at(i).port)) {
+        if (!_job().portLedgerDone(ports.at(i).port)) {
             m_reviewCursor = i;
             break;
         }
     m_reviewProbeReachable.reset();
-    _notifyNow();
-    setIsolationFocusPort(ports.at(m_reviewCursor).port);
+    m_wizard._notifyNow();
+    m_wizard.isolation().setIsolationFocusPort(ports.at(m_reviewCursor).port);
     _schedulePortReviewProbe();
 }
 
-void AvBulkProvisionController::exitPortReviewMode()
+void ReviewStepController::exitPortReviewMode()
 {
     m_portReviewMode = false;
     m_reviewProbeReachable.reset();
     ++m_reviewProbeGeneration;
     detach(closeReviewPortWatch(), QStringLiteral("[provisioning] Closing the review watch"));
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
-QCoro::Task<void> AvBulkProvisionController::_awaitExitPortReviewMode()
+QCoro::Task<void> ReviewStepController::_awaitExitPortReviewMode()
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<ReviewStepController> self(this);
     m_portReviewMode = false;
     m_reviewProbeReachable.reset();
     ++m_reviewProbeGeneration;
     co_await closeReviewPortWatch();
     if (self)
-        _notifyNow();
+        m_wizard._notifyNow();
 }
 
-void AvBulkProvisionController::nextReviewPort()
+void ReviewStepController::nextReviewPort()
 {
     if (!m_portReviewMode || m_reviewWatchBusy || _reviewPortPlan().isEmpty())
         return;
@@ -125,7 +132,7 @@ void AvBulkProvisionController::nextReviewPort()
     _afterReviewCursorMove();
 }
 
-void AvBulkProvisionController::previousReviewPort()
+void ReviewStepController::previousReviewPort()
 {
     if (!m_portReviewMode || m_reviewWatchBusy || _reviewPortPlan().isEmpty())
         return;
@@ -133,7 +140,7 @@ void AvBulkProvisionController::previousReviewPort()
     _afterReviewCursorMove();
 }
 
-void AvBulkProvisionController::jumpReviewPort(int port)
+void ReviewStepController::jumpReviewPort(int port)
 {
     if (!m_portReviewMode || m_reviewWatchBusy)
         return;
@@ -146,17 +153,17 @@ void AvBulkProvisionController::jumpReviewPort(int port)
         }
     if (position < 0)
         return;
-    if (position == m_reviewCursor && m_reviewWatchPort == port && m_isolationFocusPort == port)
+    if (position == m_reviewCursor && m_reviewWatchPort == port && m_wizard.isolation().m_isolationFocusPort == port)
         return;
     m_reviewCursor = position;
     _afterReviewCursorMove();
 }
 
-void AvBulkProvisionController::_afterReviewCursorMove()
+void ReviewStepController::_afterReviewCursorMove()
 {
     m_reviewProbeReachable.reset();
     if (const std::optional<PortPlanEntry> entry = portReviewEntry())
-        setIsolationFocusPort(entry->port);
+        m_wizard.isolation().setIsolationFocusPort(entry->port);
     if (!m_reviewWatchPort)
         _schedulePortReviewProbe();
     else
@@ -165,13 +172,13 @@ void AvBulkProvisionController::_afterReviewCursorMove()
 
 // --- reachability probe ---
 
-void AvBulkProvisionController::_schedulePortReviewProbe()
+void ReviewStepController::_schedulePortReviewProbe()
 {
     const std::optional<PortPlanEntry> entry = portReviewEntry();
     if (!entry)
         return;
     const int generation = ++m_reviewProbeGeneration;
-    const std::optional<QString> address = m_job->expectedIpForPort(entry->port);
+    const std::optional<QString> address = _job().expectedIpForPort(entry->port);
     if (!address) {
         m_reviewProbeReachable.reset();
         return;
@@ -179,99 +186,99 @@ void AvBulkProvisionController::_schedulePortReviewProbe()
     detach(_runPortReviewProbe(entry->port, *address, generation), QStringLiteral("[provisioning] Probing the reviewed port"));
 }
 
-QCoro::Task<void> AvBulkProvisionController::_runPortReviewProbe(int port, QString address, int generation)
+QCoro::Task<void> ReviewStepController::_runPortReviewProbe(int port, QString address, int generation)
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<ReviewStepController> self(this);
     bool reachable = false;
     try {
-        if (m_services.isAssignedLive)
-            reachable = co_await m_services.isAssignedLive(*m_job, address);
+        if (m_wizard.m_services.isAssignedLive)
+            reachable = co_await m_wizard.m_services.isAssignedLive(_job(), address);
         else
-            reachable = co_await BenchFactoryProber::isAssignedLive(*m_job, m_services.probeTools, address);
+            reachable = co_await BenchFactoryProber::isAssignedLive(_job(), m_wizard.m_services.probeTools, address);
     } catch (const std::exception &) {
         reachable = false;
     }
-    if (!self || m_isDisposed || !m_portReviewMode || m_reviewProbeGeneration != generation || m_reviewWatchPort)
+    if (!self || isDisposed() || !m_portReviewMode || m_reviewProbeGeneration != generation || m_reviewWatchPort)
         co_return;
     const std::optional<PortPlanEntry> entry = portReviewEntry();
     if (!entry || entry->port != port)
         co_return;
     m_reviewProbeReachable = reachable;
-    m_job->recordPortLedgerProbe(port, reachable);
-    _persistJobUnawaited();
-    _notifyNow();
+    _job().recordPortLedgerProbe(port, reachable);
+    m_wizard._persistJobUnawaited();
+    m_wizard._notifyNow();
 }
 
 // --- watch ---
 
-QCoro::Task<void> AvBulkProvisionController::_reviewWatchSettle(QString text)
+QCoro::Task<void> ReviewStepController::_reviewWatchSettle(QString text)
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<ReviewStepController> self(this);
     m_reviewWatchMessage = text;
-    _notifyNow();
-    co_await _pause(m_services.timings.isolationSettle);
+    m_wizard._notifyNow();
+    co_await m_wizard._pause(m_wizard.m_services.timings.isolationSettle);
     if (!self)
         co_return;
 }
 
-QCoro::Task<void> AvBulkProvisionController::openReviewPortWatch()
+QCoro::Task<void> ReviewStepController::openReviewPortWatch()
 {
     const std::optional<PortPlanEntry> entry = portReviewEntry();
     if (!entry || !m_portReviewMode || m_reviewWatchBusy ||
-        m_job->portIsolationMode != PortIsolationMode::switchAutomated ||
-        (!m_job->dryRun && !m_job->switchSetupComplete()))
+        _job().portIsolationMode != PortIsolationMode::switchAutomated ||
+        (!_job().dryRun && !_job().switchSetupComplete()))
         co_return;
     const int port = entry->port;
     if (m_reviewWatchPort == port)
         co_return;
-    QPointer<AvBulkProvisionController> self(this);
-    const bool preview = m_job->dryRun;
+    QPointer<ReviewStepController> self(this);
+    const bool preview = _job().dryRun;
     const QString n = QString::number(port);
     m_reviewWatchBusy = true;
     ++m_reviewWatchGeneration;
     m_reviewWatchNote.reset();
     m_reviewWatchMessage = (preview ? QStringLiteral("Preview: opening port ") : QStringLiteral("Opening port ")) + n + u'…';
-    _notifyNow();
+    m_wizard._notifyNow();
     const std::optional<int> previous = m_reviewWatchPort;
-    const QList<int> working = _workingPorts();
+    const QList<int> working = m_wizard._workingPorts();
     // What this watch changed on the switch, to put back when it fails.
     bool isolatedHere = false;
     std::optional<QString> failure;
     try {
         if (!preview) {
-            SwitchApi *api = co_await _requireIsolationApi();
-            if (!self || m_isDisposed)
+            SwitchApi *api = co_await m_wizard.isolation()._requireIsolationApi();
+            if (!self || isDisposed())
                 co_return;
-            if (!m_workingPortsIsolated) {
+            if (!m_wizard.isolation().m_workingPortsIsolated) {
                 if (!working.isEmpty()) {
                     isolatedHere = true;
                     co_await api->disablePorts(working);
                 }
                 co_await _reviewWatchSettle(QStringLiteral("Isolated working ports for review watch…"));
-                if (!self || m_isDisposed)
+                if (!self || isDisposed())
                     co_return;
-                m_workingPortsIsolated = true;
+                m_wizard.isolation().m_workingPortsIsolated = true;
             } else if (previous && *previous != port) {
                 co_await api->setPortEnabled(*previous, false);
                 co_await _reviewWatchSettle(QStringLiteral("Port %1 re-isolated…").arg(*previous));
-                if (!self || m_isDisposed)
+                if (!self || isDisposed())
                     co_return;
             }
             co_await api->enablePort(port);
             co_await _reviewWatchSettle(QStringLiteral("Port %1 open — watching factory IPs…").arg(port));
-            if (!self || m_isDisposed)
+            if (!self || isDisposed())
                 co_return;
             QList<int> others = working;
             others.removeAll(port);
             if (previous && *previous != port)
-                m_isolationStatus.insert(*previous, PortIsolationUiStatus::isolated);
-            _markPortsStatus(others, PortIsolationUiStatus::isolated);
-            m_isolationStatus.insert(port, PortIsolationUiStatus::open);
+                m_wizard.isolation().m_isolationStatus.insert(*previous, PortIsolationUiStatus::isolated);
+            m_wizard.isolation()._markPortsStatus(others, PortIsolationUiStatus::isolated);
+            m_wizard.isolation().m_isolationStatus.insert(port, PortIsolationUiStatus::open);
         }
         m_reviewWatchPort = port;
-        m_isolationFocusPort = port;
-        const QString both = m_job->factoryIpFor(DeviceRole::encoder) + QStringLiteral(" / ") +
-                             m_job->factoryIpFor(DeviceRole::decoder);
+        m_wizard.isolation().m_isolationFocusPort = port;
+        const QString both = _job().factoryIpFor(DeviceRole::encoder) + QStringLiteral(" / ") +
+                             _job().factoryIpFor(DeviceRole::decoder);
         m_reviewWatchMessage = (preview ? QStringLiteral("Preview: watching ") : QStringLiteral("Watching ")) + both +
                                QStringLiteral(" on port ") + n + u'…';
         const int generation = ++m_reviewWatchGeneration;
@@ -279,52 +286,52 @@ QCoro::Task<void> AvBulkProvisionController::openReviewPortWatch()
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
-    if (!self || m_isDisposed)
+    if (!self || isDisposed())
         co_return;
     if (failure) {
         QString message = QStringLiteral("Could not open port ") + n + QStringLiteral(": ") + *failure;
-        m_job->appendLog(QStringLiteral("Review watch open failed on port ") + n + QStringLiteral(": ") + *failure);
+        _job().appendLog(QStringLiteral("Review watch open failed on port ") + n + QStringLiteral(": ") + *failure);
         m_reviewWatchPort.reset();
-        if (!preview && (m_workingPortsIsolated || isolatedHere) && m_isolationSession) {
+        if (!preview && (m_wizard.isolation().m_workingPortsIsolated || isolatedHere) && m_wizard.isolation().m_isolationSession) {
             std::optional<QString> restoreFailure;
             try {
-                SwitchApi &api = m_isolationSession->requireConnected();
+                SwitchApi &api = m_wizard.isolation().m_isolationSession->requireConnected();
                 if (!working.isEmpty())
                     co_await api.enablePorts(working);
             } catch (const std::exception &e) {
                 restoreFailure = errorText(e);
             }
-            if (!self || m_isDisposed)
+            if (!self || isDisposed())
                 co_return;
             if (restoreFailure) {
                 // The operator must know the switch may still keep these ports off the network.
-                const QString note = _mayStillBeIsolated(working);
+                const QString note = m_wizard.isolation()._mayStillBeIsolated(working);
                 message += QStringLiteral(" · ") + note;
-                m_job->appendLog(QStringLiteral("Review watch restore failed: ") + *restoreFailure + QStringLiteral(" — ") + note);
-                _markPortsStatus(working, PortIsolationUiStatus::unknown);
+                _job().appendLog(QStringLiteral("Review watch restore failed: ") + *restoreFailure + QStringLiteral(" — ") + note);
+                m_wizard.isolation()._markPortsStatus(working, PortIsolationUiStatus::unknown);
             } else {
-                _markPortsStatus(working, PortIsolationUiStatus::open);
+                m_wizard.isolation()._markPortsStatus(working, PortIsolationUiStatus::open);
             }
-            m_workingPortsIsolated = false;
+            m_wizard.isolation().m_workingPortsIsolated = false;
         }
         m_reviewWatchMessage = message;
     }
     m_reviewWatchBusy = false;
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
-QCoro::Task<void> AvBulkProvisionController::_reviewWatchPollLoop(int port, int generation)
+QCoro::Task<void> ReviewStepController::_reviewWatchPollLoop(int port, int generation)
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<ReviewStepController> self(this);
     const std::function<bool()> alive = [self, port, generation] {
-        return self && !self->m_isDisposed && self->m_portReviewMode && self->m_reviewWatchPort == port &&
+        return self && !self->isDisposed() && self->m_portReviewMode && self->m_reviewWatchPort == port &&
                self->m_reviewWatchGeneration == generation;
     };
     const std::function<void(const BenchFactoryProbe &)> take = [self, port](const BenchFactoryProbe &probe) {
-        AvBulkProvisionController &c = *self;
-        std::optional<DeviceRole> role = c._roleForPort(port);
-        c._recordFactorySightingsFromProbe(port, probe, !role, role);
-        const QString prefix = c.m_job->dryRun ? QStringLiteral("Preview: ") : QString();
+        ReviewStepController &c = *self;
+        std::optional<DeviceRole> role = c.m_wizard._roleForPort(port);
+        c.m_wizard._recordFactorySightingsFromProbe(port, probe, !role, role);
+        const QString prefix = c._job().dryRun ? QStringLiteral("Preview: ") : QString();
         const QString watching = prefix + QStringLiteral("Watching ") + probe.encoderIp + QStringLiteral(" / ") +
                                  probe.decoderIp + QStringLiteral(" on port ") + QString::number(port) + u'…';
         const auto saw = [&prefix, port](DeviceRole seen, const BenchFactorySettings &unit) {
@@ -350,30 +357,30 @@ QCoro::Task<void> AvBulkProvisionController::_reviewWatchPollLoop(int port, int 
             c.m_reviewWatchNote.reset();
             if (settingsOf(other))
                 c.m_reviewWatchNote = QStringLiteral("Saw ") + AvUiLabels::deviceRoleOr(other, QString()) +
-                                      QStringLiteral(" at ") + c.m_job->factoryIpFor(other) +
+                                      QStringLiteral(" at ") + c._job().factoryIpFor(other) +
                                       QStringLiteral(" — waiting for ") + AvUiLabels::deviceRoleOr(*role, QString());
             c.m_reviewWatchMessage = watching;
         }
-        c._notifyThrottled();
+        c.m_wizard._notifyThrottled();
     };
-    co_await _pollFactoriesWhile(alive, take);
+    co_await m_wizard._pollFactoriesWhile(alive, take);
 }
 
-QCoro::Task<void> AvBulkProvisionController::closeReviewPortWatch()
+QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<ReviewStepController> self(this);
     ++m_reviewWatchGeneration;
     const std::optional<int> watched = std::exchange(m_reviewWatchPort, std::nullopt);
     m_reviewWatchMessage.reset();
     m_reviewWatchNote.reset();
-    if (!watched && !m_isolationSession) {
-        m_workingPortsIsolated = false;
+    if (!watched && !m_wizard.isolation().m_isolationSession) {
+        m_wizard.isolation().m_workingPortsIsolated = false;
         co_return;
     }
     m_reviewWatchBusy = true;
-    _notifyNow();
-    const std::shared_ptr<SwitchSession> session = m_isolationSession;
-    const std::shared_ptr<ProvisionJob> sessionJob = m_isolationSessionJob;
+    m_wizard._notifyNow();
+    const std::shared_ptr<SwitchSession> session = m_wizard.isolation().m_isolationSession;
+    const std::shared_ptr<ProvisionJob> sessionJob = m_wizard.isolation().m_isolationSessionJob;
     if (session && sessionJob && !sessionJob->dryRun) {
         const QList<int> ports = PortPlan::isolationPortsForJob(sessionJob->criticalPorts, sessionJob->portCount);
         std::optional<QString> failure;
@@ -381,20 +388,20 @@ QCoro::Task<void> AvBulkProvisionController::closeReviewPortWatch()
             if (!ports.isEmpty()) {
                 SwitchApi *api = co_await session->connect();
                 co_await api->enablePorts(ports);
-                if (self && !m_isDisposed)
+                if (self && !isDisposed())
                     co_await _reviewWatchSettle(QStringLiteral("Restored working ports after review watch…"));
                 if (self)
-                    _markPortsStatus(ports, PortIsolationUiStatus::open);
+                    m_wizard.isolation()._markPortsStatus(ports, PortIsolationUiStatus::open);
             }
         } catch (const std::exception &e) {
             failure = errorText(e);
         }
         if (failure) {
-            const QString note = _mayStillBeIsolated(ports);
+            const QString note = m_wizard.isolation()._mayStillBeIsolated(ports);
             sessionJob->appendLog(QStringLiteral("Review watch close switch ops failed: ") + *failure + QStringLiteral(" — ") + note);
-            if (self && !m_isDisposed) {
-                m_isolationMessage = note;
-                _markPortsStatus(ports, PortIsolationUiStatus::unknown);
+            if (self && !isDisposed()) {
+                m_wizard.isolation().m_isolationMessage = note;
+                m_wizard.isolation()._markPortsStatus(ports, PortIsolationUiStatus::unknown);
             }
         }
         try {
@@ -405,21 +412,15 @@ QCoro::Task<void> AvBulkProvisionController::closeReviewPortWatch()
     }
     if (!self)
         co_return;
-    if (m_isolationSession == session) {
-        m_isolationSession.reset();
-        m_isolationSessionJob.reset();
+    if (m_wizard.isolation().m_isolationSession == session) {
+        m_wizard.isolation().m_isolationSession.reset();
+        m_wizard.isolation().m_isolationSessionJob.reset();
     }
-    m_workingPortsIsolated = false;
+    m_wizard.isolation().m_workingPortsIsolated = false;
     m_reviewWatchBusy = false;
-    _notifyNow();
+    m_wizard._notifyNow();
     if (m_portReviewMode)
         _schedulePortReviewProbe();
-}
-
-QString AvBulkProvisionController::_mayStillBeIsolated(const QList<int> &ports)
-{
-    return (ports.size() == 1 ? QStringLiteral("Port ") : QStringLiteral("Ports ")) + DryRunPlanner::listPorts(ports) +
-           QStringLiteral(" may still be isolated");
 }
 
 } // namespace kelzo::provisioning

@@ -1,12 +1,11 @@
-// The setup steps' edits of the job (switch, product line, pools, modes, port
-// plan, ports taking part) and the switch address suggestions. Edits change
-// the job in memory only; it is written at the next save point. None is
-// taken while a run, bench work or a sweep uses the job.
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
 
+#include "core/tools/provisioning/provisioning_models.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
 #include "core/common/error_text.h"
 #include "core/tools/network_scanner/scanner_session_store.h"
 #include "core/tools/provisioning/bench/provisioning_network_discover.h"
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
 
 #include <QPointer>
 #include <QSet>
@@ -32,13 +31,32 @@ PortPlanRole nextRole(PortPlanRole role)
 
 } // namespace
 
+SetupStepController::SetupStepController(AvBulkProvisionController &wizard)
+    : WizardStepController(wizard),
+      m_networkDiscover(std::make_unique<ProvisioningNetworkDiscover>(*wizard.m_services.settings, wizard.m_services.network))
+{
+}
+
+SetupStepController::~SetupStepController() = default;
+
+bool SetupStepController::isSetupLocked() const
+{
+    return m_wizard.isSetupLocked();
+}
+
+void SetupStepController::_cancelDiscovery()
+{
+    if (m_isDiscovering)
+        m_networkDiscover->cancel();
+}
+
 // --- job setup ---
 
-void AvBulkProvisionController::setSwitchModel(std::optional<SwitchModel> model)
+void SetupStepController::setSwitchModel(std::optional<SwitchModel> model)
 {
     if (isSetupLocked())
         return;
-    _batchEdit([this, model](ProvisionJob &job) {
+    m_wizard._batchEdit([this, model](ProvisionJob &job) {
         job.switchModel = model;
         if (!model) {
             job.switchIp.clear();
@@ -50,34 +68,34 @@ void AvBulkProvisionController::setSwitchModel(std::optional<SwitchModel> model)
         job.invalidatePortProgressForPlanChange();
         if (job.portIsolationMode == PortIsolationMode::switchAutomated)
             job.criticalPorts = ProvisioningModels::defaultCriticalPortsForPortCount(job.portCount);
-        suggestManualIsolationIfNeeded();
+        m_wizard.isolation().suggestManualIsolationIfNeeded();
     });
 }
 
-void AvBulkProvisionController::setSwitchIp(const QString &text)
+void SetupStepController::setSwitchIp(const QString &text)
 {
     if (isSetupLocked())
         return;
     // Kept as typed (trimmed): step 0 says when it is not an address.
-    m_job->switchIp = text.trimmed();
-    m_job->touch();
-    _notifyThrottled();
+    _job().switchIp = text.trimmed();
+    _job().touch();
+    m_wizard._notifyThrottled();
 }
 
-void AvBulkProvisionController::setEndpointProductLine(EndpointProductLine line)
+void SetupStepController::setEndpointProductLine(EndpointProductLine line)
 {
     if (isSetupLocked() || !EndpointProductLineExt::supportsProvisioning(line))
         return;
-    _batchEdit([this, line](ProvisionJob &job) {
+    m_wizard._batchEdit([this, line](ProvisionJob &job) {
         job.endpointProductLine = line;
         job.ipPools = IpPoolConfig::of(EndpointProductLineExt::defaultPools(line));
         job.portIsolationMode = EndpointProductLineExt::defaultPortIsolationMode(line);
-        _applyDefaultPlanForMode(job, job.portIsolationMode);
+        applyDefaultPlanForMode(job, job.portIsolationMode);
         job.invalidatePortProgressForPlanChange();
     });
 }
 
-void AvBulkProvisionController::_applyDefaultPlanForMode(ProvisionJob &job, PortIsolationMode mode) const
+void SetupStepController::applyDefaultPlanForMode(ProvisionJob &job, PortIsolationMode mode)
 {
     if (mode == PortIsolationMode::switchAutomated) {
         job.usePortPlanTemplate = true;
@@ -92,55 +110,55 @@ void AvBulkProvisionController::_applyDefaultPlanForMode(ProvisionJob &job, Port
     job.portPlan.clear();
 }
 
-void AvBulkProvisionController::setIpPools(const IpPoolConfig &config)
+void SetupStepController::setIpPools(const IpPoolConfig &config)
 {
     if (isSetupLocked())
         return;
-    _batchEdit([&config](ProvisionJob &job) { job.ipPools = config; });
+    m_wizard._batchEdit([&config](ProvisionJob &job) { job.ipPools = config; });
 }
 
-void AvBulkProvisionController::resetIpPoolsToDefaults()
+void SetupStepController::resetIpPoolsToDefaults()
 {
     if (isSetupLocked())
         return;
-    _batchEdit([](ProvisionJob &job) { job.ipPools = IpPoolConfig::of(EndpointProductLineExt::defaultPools(job.endpointProductLine)); });
+    m_wizard._batchEdit([](ProvisionJob &job) { job.ipPools = IpPoolConfig::of(EndpointProductLineExt::defaultPools(job.endpointProductLine)); });
 }
 
-void AvBulkProvisionController::setFastMode(bool on)
+void SetupStepController::setFastMode(bool on)
 {
     if (isSetupLocked())
         return;
-    _batchEdit([on](ProvisionJob &job) { job.fastMode = on; });
+    m_wizard._batchEdit([on](ProvisionJob &job) { job.fastMode = on; });
 }
 
-void AvBulkProvisionController::setDryRun(bool on)
+void SetupStepController::setDryRun(bool on)
 {
     if (isSetupLocked())
         return;
-    const bool leavingPreview = m_job->dryRun && !on;
-    _batchEdit([this, on, leavingPreview](ProvisionJob &job) {
+    const bool leavingPreview = _job().dryRun && !on;
+    m_wizard._batchEdit([this, on, leavingPreview](ProvisionJob &job) {
         if (leavingPreview)
-            _discardDryRunProgress(job);
+            m_wizard._discardDryRunProgress(job);
         job.dryRun = on;
     });
     if (leavingPreview)
-        _persistJobUnawaited();
+        m_wizard._persistJobUnawaited();
 }
 
 // --- port plan ---
 
-bool AvBulkProvisionController::_isPlanEditable(int port) const
+bool SetupStepController::_isPlanEditable(int port) const
 {
-    if (isSetupLocked() || m_job->criticalPorts.contains(port))
+    if (isSetupLocked() || _job().criticalPorts.contains(port))
         return false;
-    return std::any_of(m_job->portPlan.cbegin(), m_job->portPlan.cend(), [port](const PortPlanEntry &e) { return e.port == port; });
+    return std::any_of(_job().portPlan.cbegin(), _job().portPlan.cend(), [port](const PortPlanEntry &e) { return e.port == port; });
 }
 
-void AvBulkProvisionController::setPortPlanRole(int port, PortPlanRole role)
+void SetupStepController::setPortPlanRole(int port, PortPlanRole role)
 {
     if (!_isPlanEditable(port))
         return;
-    for (PortPlanEntry &entry : m_job->portPlan) {
+    for (PortPlanEntry &entry : _job().portPlan) {
         if (entry.port != port)
             continue;
         if (entry.role == role)
@@ -148,27 +166,27 @@ void AvBulkProvisionController::setPortPlanRole(int port, PortPlanRole role)
         entry = entry.copyWith(role, std::nullopt);
         break;
     }
-    m_job->invalidatePortProgressForPlanChange(QList<int>{port});
-    m_job->touch();
-    _notifyThrottled();
+    _job().invalidatePortProgressForPlanChange(QList<int>{port});
+    _job().touch();
+    m_wizard._notifyThrottled();
 }
 
-void AvBulkProvisionController::cyclePortRole(int port)
+void SetupStepController::cyclePortRole(int port)
 {
     if (!_isPlanEditable(port))
         return;
-    for (const PortPlanEntry &entry : std::as_const(m_job->portPlan))
+    for (const PortPlanEntry &entry : std::as_const(_job().portPlan))
         if (entry.port == port) {
             setPortPlanRole(port, nextRole(entry.role));
             return;
         }
 }
 
-void AvBulkProvisionController::setPortRangeRole(int first, int last, PortPlanRole role)
+void SetupStepController::setPortRangeRole(int first, int last, PortPlanRole role)
 {
     if (isSetupLocked())
         return;
-    _batchEdit([first, last, role](ProvisionJob &job) {
+    m_wizard._batchEdit([first, last, role](ProvisionJob &job) {
         QList<int> changed;
         for (PortPlanEntry &entry : job.portPlan) {
             if (entry.port < first || entry.port > last || job.criticalPorts.contains(entry.port) || entry.role == role)
@@ -181,41 +199,41 @@ void AvBulkProvisionController::setPortRangeRole(int first, int last, PortPlanRo
     });
 }
 
-void AvBulkProvisionController::setAllPortRoles(PortPlanRole role)
+void SetupStepController::setAllPortRoles(PortPlanRole role)
 {
     setPortRangeRole(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), role);
 }
 
-void AvBulkProvisionController::clearAllNonCriticalPorts()
+void SetupStepController::clearAllNonCriticalPorts()
 {
     setAllPortRoles(PortPlanRole::skip);
 }
 
-void AvBulkProvisionController::setPortInstallerLabel(int port, const QString &text)
+void SetupStepController::setPortInstallerLabel(int port, const QString &text)
 {
     if (isSetupLocked())
         return;
     const QString label = text.trimmed();
-    for (PortPlanEntry &entry : m_job->portPlan) {
+    for (PortPlanEntry &entry : _job().portPlan) {
         if (entry.port != port)
             continue;
         entry = label.isEmpty() ? entry.copyWith(std::nullopt, std::nullopt, true) : entry.copyWith(std::nullopt, label);
-        m_job->touch();
-        _notifyThrottled();
+        _job().touch();
+        m_wizard._notifyThrottled();
         return;
     }
 }
 
 // --- ports to provision ---
 
-QList<int> AvBulkProvisionController::provisionPorts() const
+QList<int> SetupStepController::provisionPorts() const
 {
-    return PortPlan::isolationPortsForJob(m_job->criticalPorts, m_job->portCount);
+    return PortPlan::isolationPortsForJob(_job().criticalPorts, _job().portCount);
 }
 
-void AvBulkProvisionController::toggleProvisionPort(int port)
+void SetupStepController::toggleProvisionPort(int port)
 {
-    if (port < 1 || port > m_job->portCount)
+    if (port < 1 || port > _job().portCount)
         return;
     QList<int> ports = provisionPorts();
     if (!ports.removeOne(port))
@@ -224,54 +242,54 @@ void AvBulkProvisionController::toggleProvisionPort(int port)
     setProvisionPorts(ports);
 }
 
-void AvBulkProvisionController::setProvisionPorts(const QList<int> &ports)
+void SetupStepController::setProvisionPorts(const QList<int> &ports)
 {
     const QSet<int> kept(ports.cbegin(), ports.cend());
     QList<int> critical;
-    for (int port = 1; port <= m_job->portCount; ++port)
+    for (int port = 1; port <= _job().portCount; ++port)
         if (!kept.contains(port))
             critical << port;
     setCriticalPorts(critical);
 }
 
-void AvBulkProvisionController::setCriticalPorts(const QList<int> &ports)
+void SetupStepController::setCriticalPorts(const QList<int> &ports)
 {
     if (isSetupLocked())
         return;
     QList<int> sorted = ports;
     std::sort(sorted.begin(), sorted.end());
-    if (sorted == m_job->criticalPorts)
+    if (sorted == _job().criticalPorts)
         return;
-    _batchEdit([&sorted](ProvisionJob &job) {
+    m_wizard._batchEdit([&sorted](ProvisionJob &job) {
         job.criticalPorts = sorted;
         job.invalidatePortProgressForPlanChange();
     });
 }
 
-void AvBulkProvisionController::resetProvisionPortsToDefault()
+void SetupStepController::resetProvisionPortsToDefault()
 {
-    setCriticalPorts(ProvisioningModels::defaultCriticalPortsForPortCount(m_job->portCount));
+    setCriticalPorts(ProvisioningModels::defaultCriticalPortsForPortCount(_job().portCount));
 }
 
-void AvBulkProvisionController::selectAllProvisionPorts()
+void SetupStepController::selectAllProvisionPorts()
 {
     setCriticalPorts({});
 }
 
-void AvBulkProvisionController::deselectAllProvisionPorts()
+void SetupStepController::deselectAllProvisionPorts()
 {
     QList<int> all;
-    for (int port = 1; port <= m_job->portCount; ++port)
+    for (int port = 1; port <= _job().portCount; ++port)
         all << port;
     setCriticalPorts(all);
 }
 
 // --- switch address suggestions ---
 
-QCoro::Task<void> AvBulkProvisionController::_refreshScannerSuggestions()
+QCoro::Task<void> SetupStepController::_refreshScannerSuggestions()
 {
-    QPointer<AvBulkProvisionController> self(this);
-    scanner::ScannerSessionStore store(*m_services.settings);
+    QPointer<SetupStepController> self(this);
+    scanner::ScannerSessionStore store(*m_wizard.m_services.settings);
     const std::optional<scanner::ScannerSessionSnapshot> session = co_await store.load();
     if (!self)
         co_return;
@@ -279,15 +297,15 @@ QCoro::Task<void> AvBulkProvisionController::_refreshScannerSuggestions()
     m_scannerSessionAt = session ? std::optional<QDateTime>(session->savedAt) : std::nullopt;
 }
 
-QCoro::Task<void> AvBulkProvisionController::loadScannerSuggestions()
+QCoro::Task<void> SetupStepController::loadScannerSuggestions()
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<SetupStepController> self(this);
     co_await _refreshScannerSuggestions();
     if (self)
-        _notifyNow();
+        m_wizard._notifyNow();
 }
 
-std::optional<QString> AvBulkProvisionController::scannerSessionLabel() const
+std::optional<QString> SetupStepController::scannerSessionLabel() const
 {
     if (!m_scannerSessionAt)
         return std::nullopt;
@@ -295,42 +313,42 @@ std::optional<QString> AvBulkProvisionController::scannerSessionLabel() const
            QStringLiteral(" \u00b7 %1 reachable").arg(m_scannerSuggestionIps.size());
 }
 
-QCoro::Task<void> AvBulkProvisionController::openNetworkScanner()
+QCoro::Task<void> SetupStepController::openNetworkScanner()
 {
-    QPointer<AvBulkProvisionController> self(this);
-    if (m_services.openNetworkScanner)
-        co_await m_services.openNetworkScanner();
-    if (!self || m_isDisposed)
+    QPointer<SetupStepController> self(this);
+    if (m_wizard.m_services.openNetworkScanner)
+        co_await m_wizard.m_services.openNetworkScanner();
+    if (!self || isDisposed())
         co_return;
     co_await _refreshScannerSuggestions();
-    if (!self || m_isDisposed)
+    if (!self || isDisposed())
         co_return;
     if (!m_scannerSuggestionIps.isEmpty())
         m_discoveryMessage = QStringLiteral("Loaded %1 from network scanner").arg(m_scannerSuggestionIps.size());
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
-QString AvBulkProvisionController::discoveryMessageFor(int foundCount, const std::optional<QString> &subnetLabel)
+QString SetupStepController::discoveryMessageFor(int foundCount, const std::optional<QString> &subnetLabel)
 {
     const QString label = subnetLabel.value_or(QStringLiteral("subnet"));
     return foundCount == 0 ? QStringLiteral("No hosts responded on ") + label
                            : QStringLiteral("Found %1 on ").arg(foundCount) + label;
 }
 
-QCoro::Task<void> AvBulkProvisionController::runQuickNetworkDiscovery()
+QCoro::Task<void> SetupStepController::runQuickNetworkDiscovery()
 {
-    if (m_isDiscovering || m_isRunning)
+    if (m_isDiscovering || m_wizard.isRunning())
         co_return;
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<SetupStepController> self(this);
     m_discoveryError.reset();
     m_discoveryMessage.reset();
     m_isDiscovering = true;
     m_discoveryDone = 0;
     m_discoveryTotal = 0;
-    _notifyNow();
-    if (m_services.localNetworkPermission)
-        co_await m_services.localNetworkPermission();
-    if (!self || m_isDisposed)
+    m_wizard._notifyNow();
+    if (m_wizard.m_services.localNetworkPermission)
+        co_await m_wizard.m_services.localNetworkPermission();
+    if (!self || isDisposed())
         co_return;
     ProvisioningDiscoverResult result;
     const ProvisioningNetworkDiscover::Progress onProgress = [self](int done, int total) {
@@ -338,14 +356,14 @@ QCoro::Task<void> AvBulkProvisionController::runQuickNetworkDiscovery()
             return;
         self->m_discoveryDone = done;
         self->m_discoveryTotal = total;
-        self->_notifyThrottled();
+        self->m_wizard._notifyThrottled();
     };
     try {
         result = co_await m_networkDiscover->run(onProgress);
     } catch (const std::exception &e) {
         result.error = errorText(e);
     }
-    if (!self || m_isDisposed)
+    if (!self || isDisposed())
         co_return;
     m_isDiscovering = false;
     if (result.error) {
@@ -353,21 +371,21 @@ QCoro::Task<void> AvBulkProvisionController::runQuickNetworkDiscovery()
         m_discoveryMessage.reset();
     } else {
         co_await _refreshScannerSuggestions();
-        if (!self || m_isDisposed)
+        if (!self || isDisposed())
             co_return;
         m_discoveryMessage = discoveryMessageFor(int(result.addresses.size()), result.subnetLabel);
     }
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
-void AvBulkProvisionController::cancelNetworkDiscovery()
+void SetupStepController::cancelNetworkDiscovery()
 {
     if (!m_isDiscovering)
         return;
     m_networkDiscover->cancel();
     m_isDiscovering = false;
     m_discoveryMessage = QStringLiteral("Scan stopped");
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
 } // namespace kelzo::provisioning

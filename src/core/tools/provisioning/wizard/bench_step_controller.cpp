@@ -1,7 +1,9 @@
-// The wizard controller's bench automation: bench auto and its lanes, the
-// wait for a unit at its new address and the settle pause after it, and the
-// operator's single bench provisions with the device numbers they share.
+#include "core/tools/provisioning/wizard/bench_step_controller.h"
+
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
+#include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
@@ -49,47 +51,59 @@ QString benchStallHintText()
 
 // --- modes ---
 
-bool AvBulkProvisionController::usesAdHocManualProvisioning() const
+BenchStepController::BenchStepController(AvBulkProvisionController &wizard)
+    : WizardStepController(wizard)
 {
-    return PortIsolation::usesAdHocManualProvisioning(m_job->portIsolationMode, m_job->usePortPlanTemplate);
 }
 
-bool AvBulkProvisionController::usesAdHocPairProvisioning() const
+BenchStepController::~BenchStepController() = default;
+
+bool BenchStepController::isBenchProvisioning() const
+{
+    return m_benchAutoPhase == BenchAutoPhase::provisioning || !m_benchBusyRoles.isEmpty();
+}
+
+bool BenchStepController::usesAdHocManualProvisioning() const
+{
+    return PortIsolation::usesAdHocManualProvisioning(_job().portIsolationMode, _job().usePortPlanTemplate);
+}
+
+bool BenchStepController::usesAdHocPairProvisioning() const
 {
     return usesAdHocManualProvisioning() &&
-           EndpointProductLineExt::usesDistinctFactoryIpsPerRole(m_job->endpointProductLine);
+           EndpointProductLineExt::usesDistinctFactoryIpsPerRole(_job().endpointProductLine);
 }
 
-bool AvBulkProvisionController::usesIp694MacBench() const
+bool BenchStepController::usesIp694MacBench() const
 {
-    return usesAdHocManualProvisioning() && m_job->endpointProductLine == EndpointProductLine::kv763tr;
+    return usesAdHocManualProvisioning() && _job().endpointProductLine == EndpointProductLine::kv763tr;
 }
 
-bool AvBulkProvisionController::usesBenchAuto() const
+bool BenchStepController::usesBenchAuto() const
 {
     return usesAdHocPairProvisioning() || usesIp694MacBench();
 }
 
-bool AvBulkProvisionController::benchSettling(DeviceRole role) const
+bool BenchStepController::benchSettling(DeviceRole role) const
 {
     const std::optional<qint64> &until = _lane(role).settleUntil_ms;
-    return until && *until > m_clock->now_ms();
+    return until && *until > m_wizard.m_clock->now_ms();
 }
 
-bool AvBulkProvisionController::benchStallLooksStuck() const
+bool BenchStepController::benchStallLooksStuck() const
 {
     return m_benchStallSince_ms && m_benchAutoActive && _anyLaneCooling() &&
-           m_clock->now_ms() - *m_benchStallSince_ms >= kBenchStallThreshold_ms;
+           m_wizard.m_clock->now_ms() - *m_benchStallSince_ms >= kBenchStallThreshold_ms;
 }
 
-std::optional<QString> AvBulkProvisionController::benchStallHint() const
+std::optional<QString> BenchStepController::benchStallHint() const
 {
     if (benchStallLooksStuck())
         return benchStallHintText();
     return std::nullopt;
 }
 
-BenchLiveContext AvBulkProvisionController::benchLiveContext() const
+BenchLiveContext BenchStepController::benchLiveContext() const
 {
     BenchLiveContext live;
     live.phase = m_benchAutoPhase;
@@ -100,94 +114,93 @@ BenchLiveContext AvBulkProvisionController::benchLiveContext() const
     live.pendingDecoderIp = m_decoderLane.awaitedIp;
     live.encoderCooling = m_encoderLane.cooling;
     live.decoderCooling = m_decoderLane.cooling;
-    if (m_isRunning && usesAdHocPairProvisioning())
-        live.runRole = m_activeRole;
+    if (m_wizard.m_isRunning && usesAdHocPairProvisioning())
+        live.runRole = m_wizard.run().m_activeRole;
     live.inErrorPhase = m_benchAutoPhase == BenchAutoPhase::error;
-    live.sweepRunning = m_isPoolSweepRunning;
+    live.sweepRunning = m_wizard.sweep().isPoolSweepRunning();
     return live;
 }
 
 // --- start, stop, errors ---
 
-bool AvBulkProvisionController::startBenchAuto()
+bool BenchStepController::startBenchAuto()
 {
     if (m_benchAutoActive || !usesBenchAuto())
         return false;
     // The sweep and the bench would read the same addresses at once.
-    const bool sweepWasRunning = m_isPoolSweepRunning;
+    const bool sweepWasRunning = m_wizard.sweep().isPoolSweepRunning();
     if (sweepWasRunning)
-        cancelPoolSubnetSweep(true);
-    m_abortRequested = false;
+        m_wizard.sweep().cancelPoolSubnetSweep(true);
+    m_wizard.m_abortRequested = false;
     m_benchAutoActive = true;
     m_benchAutoError.reset();
     _clearBenchLiveOverlay();
     m_benchAutoPhase = BenchAutoPhase::polling;
     if (usesAdHocPairProvisioning())
         m_benchAutoStatusLine =
-            m_job->dryRun ? QStringLiteral("Preview: watching factory IPs…") : _benchIdleStatusLine();
+            _job().dryRun ? QStringLiteral("Preview: watching factory IPs…") : _benchIdleStatusLine();
     else
-        m_benchAutoStatusLine = m_job->dryRun ? QStringLiteral("Preview: simulating unit queue…")
+        m_benchAutoStatusLine = _job().dryRun ? QStringLiteral("Preview: simulating unit queue…")
                                               : QStringLiteral("Looking for IP694 units at 192.168.0.200…");
-    _notifyNow();
+    m_wizard._notifyNow();
     const int generation = ++m_benchGeneration;
     if (usesAdHocPairProvisioning())
         detach(_benchAutoLoop(generation), QStringLiteral("Bench auto"));
     else
-        detach(_benchAutoLoopIp694(generation), QStringLiteral("Bench auto"));
+        detach(m_wizard.ip694Bench()._benchAutoLoop(generation), QStringLiteral("Bench auto"));
     return sweepWasRunning;
 }
 
-void AvBulkProvisionController::stopBenchAuto()
+void BenchStepController::stopBenchAuto()
 {
     ++m_benchGeneration;
     // A run of the port plan is not the bench's to end: only an operator's
     // single provision and the lanes are aborted here.
     std::vector<std::shared_ptr<ProvisioningOrchestrator>> owned{m_encoderBenchOrchestrator, m_decoderBenchOrchestrator};
     if (m_adHocProvisionRunning)
-        owned.push_back(m_orchestrator);
+        owned.push_back(m_wizard.m_orchestrator);
     for (const auto &orchestrator : owned) {
         if (!orchestrator)
             continue;
-        m_abortRequested = true;
+        m_wizard.m_abortRequested = true;
         orchestrator->abort();
     }
-    if (m_adHocProvisionRunning && m_awaitingManualConnect)
-        _answerManualConnect();
+    if (m_adHocProvisionRunning && m_wizard.run().awaitingManualConnect())
+        m_wizard.run()._answerManualConnect();
     if (m_benchAutoActive || m_benchAutoPhase != BenchAutoPhase::idle) {
         m_benchAutoActive = false;
         m_benchAutoPhase = BenchAutoPhase::idle;
         m_benchAutoStatusLine.reset();
-        m_ip694LastScan.clear();
-        m_ip694QueueError.reset();
+        m_wizard.ip694Bench()._forgetScan();
         _clearBenchLiveOverlay();
     }
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
-void AvBulkProvisionController::clearBenchAutoError()
+void BenchStepController::clearBenchAutoError()
 {
     m_benchAutoError.reset();
     if (m_benchAutoPhase == BenchAutoPhase::error)
         m_benchAutoPhase = BenchAutoPhase::idle;
     _clearBenchLiveOverlay();
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
-bool AvBulkProvisionController::resumeBenchAutoAfterError()
+bool BenchStepController::resumeBenchAutoAfterError()
 {
     clearBenchAutoError();
     stopBenchAuto();
     return startBenchAuto();
 }
 
-QCoro::Task<void> AvBulkProvisionController::_recordBenchError(QString message, std::optional<DeviceRole> role,
+QCoro::Task<void> BenchStepController::_recordBenchError(QString message, std::optional<DeviceRole> role,
                                                               bool stopAuto)
 {
-    m_job->appendLog(QStringLiteral("[bench] ") + message);
+    _job().appendLog(QStringLiteral("[bench] ") + message);
     m_benchAutoError = message;
     m_benchAutoActive = false;
     ++m_benchGeneration;
-    m_abortRequested = true;
+    m_wizard.m_abortRequested = true;
     if ((!role || *role == DeviceRole::encoder) && m_encoderBenchOrchestrator)
         m_encoderBenchOrchestrator->abort();
     if ((!role || *role == DeviceRole::decoder) && m_decoderBenchOrchestrator)
@@ -204,19 +217,19 @@ QCoro::Task<void> AvBulkProvisionController::_recordBenchError(QString message, 
         _clearBenchLaneSettle(*role);
     }
     m_benchStallSince_ms.reset();
-    m_job->verificationPassed = false;
-    m_job->resultsAcknowledged = false;
+    _job().verificationPassed = false;
+    _job().resultsAcknowledged = false;
     m_benchAutoPhase = stopAuto ? BenchAutoPhase::idle : BenchAutoPhase::error;
     m_benchAutoStatusLine = BenchErrorClassifier::headlineForError(message);
-    QPointer<AvBulkProvisionController> self(this);
-    co_await _saveJob();
-    if (self && !m_isDisposed)
-        _notifyNow();
+    QPointer<BenchStepController> self(this);
+    co_await m_wizard._saveJob();
+    if (self && !isDisposed())
+        m_wizard._notifyNow();
 }
 
 // --- phase, status, live state ---
 
-void AvBulkProvisionController::_syncBenchAutoPhase()
+void BenchStepController::_syncBenchAutoPhase()
 {
     if (m_benchAutoPhase == BenchAutoPhase::error)
         return;
@@ -229,21 +242,21 @@ void AvBulkProvisionController::_syncBenchAutoPhase()
     _noteBenchStallWatch();
 }
 
-void AvBulkProvisionController::_noteBenchStallWatch()
+void BenchStepController::_noteBenchStallWatch()
 {
     if (!m_benchAutoActive || (!_anyLaneCooling() && m_benchAutoPhase != BenchAutoPhase::waitingForSwap))
         m_benchStallSince_ms.reset();
     else if (!m_benchStallSince_ms)
-        m_benchStallSince_ms = m_clock->now_ms();
+        m_benchStallSince_ms = m_wizard.m_clock->now_ms();
 }
 
-QString AvBulkProvisionController::_benchIdleStatusLine() const
+QString BenchStepController::_benchIdleStatusLine() const
 {
-    return QStringLiteral("Watching ") + m_job->factoryIpFor(DeviceRole::encoder) + QStringLiteral(" / ") +
-           m_job->factoryIpFor(DeviceRole::decoder);
+    return QStringLiteral("Watching ") + _job().factoryIpFor(DeviceRole::encoder) + QStringLiteral(" / ") +
+           _job().factoryIpFor(DeviceRole::decoder);
 }
 
-void AvBulkProvisionController::_refreshBenchAutoStatusLine()
+void BenchStepController::_refreshBenchAutoStatusLine()
 {
     QStringList parts;
     for (const DeviceRole role : {DeviceRole::encoder, DeviceRole::decoder}) {
@@ -263,7 +276,7 @@ void AvBulkProvisionController::_refreshBenchAutoStatusLine()
     m_benchAutoStatusLine = line;
 }
 
-void AvBulkProvisionController::_clearBenchLaneSettle(DeviceRole role)
+void BenchStepController::_clearBenchLaneSettle(DeviceRole role)
 {
     BenchLane &lane = _lane(role);
     lane.awaitedIp.reset();
@@ -271,7 +284,7 @@ void AvBulkProvisionController::_clearBenchLaneSettle(DeviceRole role)
     lane.settleUntil_ms.reset();
 }
 
-void AvBulkProvisionController::_clearBenchLiveOverlay()
+void BenchStepController::_clearBenchLiveOverlay()
 {
     for (const DeviceRole role : {DeviceRole::encoder, DeviceRole::decoder}) {
         _clearBenchLaneSettle(role);
@@ -282,35 +295,34 @@ void AvBulkProvisionController::_clearBenchLiveOverlay()
     m_benchPollBackoffStep = 0;
 }
 
-std::chrono::milliseconds AvBulkProvisionController::_nextBenchPollDelay()
+std::chrono::milliseconds BenchStepController::_nextBenchPollDelay()
 {
-    const auto &delays = m_services.timings.benchPollDelays;
+    const auto &delays = m_wizard.m_services.timings.benchPollDelays;
     const auto delay = delays[std::size_t(std::clamp(m_benchPollBackoffStep, 0, int(delays.size()) - 1))];
     ++m_benchPollBackoffStep;
     return delay;
 }
 
-bool AvBulkProvisionController::_benchLoopCurrent(int generation) const
+bool BenchStepController::_benchLoopCurrent(int generation) const
 {
-    return m_benchAutoActive && !m_isDisposed && m_benchGeneration == generation;
+    return m_benchAutoActive && !isDisposed() && m_benchGeneration == generation;
 }
 
-AvBulkProvisionController::BenchLoopScope::BenchLoopScope(AvBulkProvisionController *controller)
-    : m_controller(controller)
+BenchStepController::BenchLoopScope::BenchLoopScope(BenchStepController *bench) : m_bench(bench)
 {
-    ++controller->m_benchLoopsRunning;
+    ++bench->m_benchLoopsRunning;
 }
 
-AvBulkProvisionController::BenchLoopScope::~BenchLoopScope()
+BenchStepController::BenchLoopScope::~BenchLoopScope()
 {
     // The frame may outlive the controller.
-    if (m_controller)
-        --m_controller->m_benchLoopsRunning;
+    if (m_bench)
+        --m_bench->m_benchLoopsRunning;
 }
 
-std::optional<DeviceRegistryEntry> AvBulkProvisionController::_latestRegistryEntryForRole(DeviceRole role) const
+std::optional<DeviceRegistryEntry> BenchStepController::_latestRegistryEntryForRole(DeviceRole role) const
 {
-    for (auto it = m_job->registry.crbegin(); it != m_job->registry.crend(); ++it)
+    for (auto it = _job().registry.crbegin(); it != _job().registry.crend(); ++it)
         if (it->role == role)
             return *it;
     return std::nullopt;
@@ -318,25 +330,25 @@ std::optional<DeviceRegistryEntry> AvBulkProvisionController::_latestRegistryEnt
 
 // --- the pair bench loop ---
 
-QCoro::Task<void> AvBulkProvisionController::_benchAutoLoop(int generation)
+QCoro::Task<void> BenchStepController::_benchAutoLoop(int generation)
 {
     const BenchLoopScope running(this);
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<BenchStepController> self(this);
     const auto current = [&self, generation] { return self && self->_benchLoopCurrent(generation); };
-    const QString encoderIp = m_job->factoryIpFor(DeviceRole::encoder);
-    const QString decoderIp = m_job->factoryIpFor(DeviceRole::decoder);
+    const QString encoderIp = _job().factoryIpFor(DeviceRole::encoder);
+    const QString decoderIp = _job().factoryIpFor(DeviceRole::decoder);
     while (current()) {
         // A run or an operator's provision owns the bench meanwhile.
-        std::chrono::milliseconds delay = m_services.timings.benchRunningWait;
-        if (!m_isRunning) {
+        std::chrono::milliseconds delay = m_wizard.m_services.timings.benchRunningWait;
+        if (!m_wizard.m_isRunning) {
             _syncBenchAutoPhase();
             _refreshBenchAutoStatusLine();
-            _notifyThrottled();
-            const bool preview = m_job->dryRun;
+            m_wizard._notifyThrottled();
+            const bool preview = _job().dryRun;
             std::optional<BenchFactoryProbe> probe;
             if (preview) {
                 const std::chrono::milliseconds wait = _nextBenchPollDelay();
-                co_await _pause(wait);
+                co_await m_wizard._pause(wait);
             } else {
                 BenchFactoryProbe seen = co_await _probeFactoryRoles(true, true);
                 probe = std::move(seen);
@@ -363,9 +375,9 @@ QCoro::Task<void> AvBulkProvisionController::_benchAutoLoop(int generation)
                 // so that they may provision at the same time while any other run is refused.
                 ProvisioningRunGuard::Hold hold;
                 std::optional<QString> guardRefusal;
-                if ((encoderUnit || decoderUnit) && !preview && m_services.orchestrator.guard) {
+                if ((encoderUnit || decoderUnit) && !preview && m_wizard.m_services.orchestrator.guard) {
                     try {
-                        hold = m_services.orchestrator.guard->acquire();
+                        hold = m_wizard.m_services.orchestrator.guard->acquire();
                     } catch (const std::exception &e) {
                         guardRefusal = errorText(e);
                     }
@@ -386,9 +398,9 @@ QCoro::Task<void> AvBulkProvisionController::_benchAutoLoop(int generation)
                         m_decoderLane.workingIp = decoderIp;
                     }
                     _refreshBenchAutoStatusLine();
-                    if (!m_inBatchEdit) {
-                        _invalidateJourneyCache();
-                        _flushNotify();
+                    if (!m_wizard.m_inBatchEdit) {
+                        m_wizard._invalidateJourneyCache();
+                        m_wizard._flushNotify();
                     }
                     std::vector<QCoro::Task<void>> lanes;
                     if (encoderUnit)
@@ -408,11 +420,11 @@ QCoro::Task<void> AvBulkProvisionController::_benchAutoLoop(int generation)
                         break;
                     _syncBenchAutoPhase();
                     _refreshBenchAutoStatusLine();
-                    if (!m_inBatchEdit) {
-                        _invalidateJourneyCache();
-                        _flushNotify();
+                    if (!m_wizard.m_inBatchEdit) {
+                        m_wizard._invalidateJourneyCache();
+                        m_wizard._flushNotify();
                     }
-                    delay = _anyLaneCooling() ? m_services.timings.benchRepoll : _nextBenchPollDelay();
+                    delay = _anyLaneCooling() ? m_wizard.m_services.timings.benchRepoll : _nextBenchPollDelay();
                 } else {
                     delay = _nextBenchPollDelay();
                 }
@@ -422,27 +434,27 @@ QCoro::Task<void> AvBulkProvisionController::_benchAutoLoop(int generation)
                     _refreshBenchAutoStatusLine();
                 else
                     m_benchAutoStatusLine = preview ? QStringLiteral("Preview: watching…") : _benchIdleStatusLine();
-                _notifyThrottled();
-                delay = _anyLaneCooling() ? m_services.timings.benchRepoll : _nextBenchPollDelay();
+                m_wizard._notifyThrottled();
+                delay = _anyLaneCooling() ? m_wizard.m_services.timings.benchRepoll : _nextBenchPollDelay();
             }
         }
-        co_await _pause(delay);
+        co_await m_wizard._pause(delay);
     }
-    if (self && !m_isDisposed && m_benchGeneration == generation && !m_benchAutoActive &&
+    if (self && !isDisposed() && m_benchGeneration == generation && !m_benchAutoActive &&
         m_benchAutoPhase != BenchAutoPhase::error) {
         m_benchAutoPhase = BenchAutoPhase::idle;
-        _notifyNow();
+        m_wizard._notifyNow();
     }
 }
 
 // --- one lane ---
 
-QCoro::Task<void> AvBulkProvisionController::_runBenchLaneProvision(bool preview, QString factoryIp, DeviceRole role,
+QCoro::Task<void> BenchStepController::_runBenchLaneProvision(bool preview, QString factoryIp, DeviceRole role,
                                                                    std::optional<BenchFactorySettings> settings)
 {
-    if (!m_benchAutoActive || m_isDisposed)
+    if (!m_benchAutoActive || isDisposed())
         co_return;
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<BenchStepController> self(this);
     const QString name = benchRoleName(role);
     std::optional<QString> failure;
     bool stopAuto = false;
@@ -469,10 +481,10 @@ QCoro::Task<void> AvBulkProvisionController::_runBenchLaneProvision(bool preview
             if (!self)
                 co_return;
             // The loop holds the run guard for both lanes.
-            const std::shared_ptr<ProvisioningOrchestrator> orchestrator = _newOrchestrator(false);
+            const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard._newOrchestrator(false);
             _benchOrchestrator(role) = orchestrator;
             const OrchestratorListener onEvent = [self, role](const OrchestratorEvent &event) {
-                if (!self || self->m_isDisposed)
+                if (!self || self->isDisposed())
                     return;
                 try {
                     self->_onBenchOrchestratorEvent(role, event);
@@ -493,13 +505,13 @@ QCoro::Task<void> AvBulkProvisionController::_runBenchLaneProvision(bool preview
                 if (message.isEmpty())
                     message = name + QStringLiteral(": provisioning failed at ") + factoryIp;
                 if (m_benchAutoPhase == BenchAutoPhase::error)
-                    m_job->appendLog(QStringLiteral("[bench] ") + message + QStringLiteral(" (already paused)"));
+                    _job().appendLog(QStringLiteral("[bench] ") + message + QStringLiteral(" (already paused)"));
                 else
                     co_await _recordBenchError(message, role);
             } else {
                 if (m_benchAutoPhase != BenchAutoPhase::error)
                     m_benchAutoError.reset();
-                if (m_job->fastMode || preview)
+                if (_job().fastMode || preview)
                     _beginBenchSettleWithoutConfirm(role, *entry->assignedIp);
                 else
                     _beginBenchCoolingAndConfirm(role, *entry->assignedIp);
@@ -514,7 +526,7 @@ QCoro::Task<void> AvBulkProvisionController::_runBenchLaneProvision(bool preview
         co_return;
     if (failure) {
         if (m_benchAutoPhase == BenchAutoPhase::error)
-            m_job->appendLog(QStringLiteral("[bench] ") + *failure + QStringLiteral(" (already paused)"));
+            _job().appendLog(QStringLiteral("[bench] ") + *failure + QStringLiteral(" (already paused)"));
         else
             co_await _recordBenchError(*failure, role, stopAuto);
         if (!self)
@@ -522,62 +534,62 @@ QCoro::Task<void> AvBulkProvisionController::_runBenchLaneProvision(bool preview
     }
     _benchOrchestrator(role).reset();
     try {
-        co_await _saveJob();
+        co_await m_wizard._saveJob();
     } catch (const std::exception &e) {
         // The save's failure shows as the job's save error; the other lane goes on.
         qWarning().noquote() << QStringLiteral("[bench] Saving after a lane failed: ") + errorText(e);
     }
 }
 
-void AvBulkProvisionController::_onBenchOrchestratorEvent(DeviceRole role, const OrchestratorEvent &event)
+void BenchStepController::_onBenchOrchestratorEvent(DeviceRole role, const OrchestratorEvent &event)
 {
     if (std::holds_alternative<OrchestratorPortChanged>(event)) {
         BenchLane &lane = _lane(role);
         if (!lane.workingIp)
-            lane.workingIp = m_job->factoryIpFor(role);
-        _notifyThrottled();
+            lane.workingIp = _job().factoryIpFor(role);
+        m_wizard._notifyThrottled();
     } else if (std::holds_alternative<OrchestratorRegistryUpdated>(event)) {
-        _onOrchestratorEvent(event);
+        m_wizard.run()._onOrchestratorEvent(event);
     }
 }
 
-QCoro::Task<void> AvBulkProvisionController::_pruneFailedEntriesForRole(DeviceRole role)
+QCoro::Task<void> BenchStepController::_pruneFailedEntriesForRole(DeviceRole role)
 {
-    const qsizetype before = m_job->registry.size();
-    for (const DeviceRegistryEntry &entry : std::as_const(m_job->registry)) {
+    const qsizetype before = _job().registry.size();
+    for (const DeviceRegistryEntry &entry : std::as_const(_job().registry)) {
         if (entry.role != role || entry.status != ProvisioningStatus::failed || !entry.assignedIp ||
             entry.assignedIp->isEmpty())
             continue;
-        if (!m_job->reclaimablePoolIps.contains(*entry.assignedIp)) {
-            m_job->reclaimablePoolIps.append(*entry.assignedIp);
-            m_job->touch();
+        if (!_job().reclaimablePoolIps.contains(*entry.assignedIp)) {
+            _job().reclaimablePoolIps.append(*entry.assignedIp);
+            _job().touch();
         }
     }
-    m_job->registry.removeIf([role](const DeviceRegistryEntry &e) {
+    _job().registry.removeIf([role](const DeviceRegistryEntry &e) {
         return e.role == role && e.status == ProvisioningStatus::failed;
     });
-    const qsizetype removed = before - m_job->registry.size();
+    const qsizetype removed = before - _job().registry.size();
     if (removed == 0)
         co_return;
-    m_job->appendLog(QStringLiteral("[bench] Cleared %1 failed %2 device(s) before retry").arg(removed).arg(benchRoleName(role)));
-    m_job->touch();
-    _syncVerificationPassedFromRegistry();
-    _syncRunProgressFromJob();
-    _invalidateJourneyCache();
-    _syncRegistryIntoSweepResult();
-    QPointer<AvBulkProvisionController> self(this);
-    co_await _saveJob();
-    if (self && !m_isDisposed)
-        _notifyNow();
+    _job().appendLog(QStringLiteral("[bench] Cleared %1 failed %2 device(s) before retry").arg(removed).arg(benchRoleName(role)));
+    _job().touch();
+    m_wizard._syncVerificationPassedFromRegistry();
+    m_wizard._syncRunProgressFromJob();
+    m_wizard._invalidateJourneyCache();
+    m_wizard.sweep().syncRegistryIntoResult();
+    QPointer<BenchStepController> self(this);
+    co_await m_wizard._saveJob();
+    if (self && !isDisposed())
+        m_wizard._notifyNow();
 }
 
 // --- reads of the bench ---
 
-QCoro::Task<BenchFactoryProbe> AvBulkProvisionController::_probeFactoryRoles(bool encoder, bool decoder)
+QCoro::Task<BenchFactoryProbe> BenchStepController::_probeFactoryRoles(bool encoder, bool decoder)
 {
-    if (!m_services.probeFactories)
-        co_return co_await BenchFactoryProber::probe(*m_job, m_services.probeTools, decoder, encoder);
-    BenchFactoryProbe probe = co_await m_services.probeFactories(*m_job);
+    if (!m_wizard.m_services.probeFactories)
+        co_return co_await BenchFactoryProber::probe(_job(), m_wizard.m_services.probeTools, decoder, encoder);
+    BenchFactoryProbe probe = co_await m_wizard.m_services.probeFactories(_job());
     // The injected read sees both addresses; a probe of one role reports only that one.
     if (!encoder) {
         probe.encoderReachable = false;
@@ -590,20 +602,20 @@ QCoro::Task<BenchFactoryProbe> AvBulkProvisionController::_probeFactoryRoles(boo
     co_return probe;
 }
 
-QCoro::Task<std::optional<BenchFactorySettings>> AvBulkProvisionController::_enrichFactorySettings(
+QCoro::Task<std::optional<BenchFactorySettings>> BenchStepController::_enrichFactorySettings(
     BenchFactorySettings settings)
 {
-    if (m_services.enrichFactorySettings)
-        return m_services.enrichFactorySettings(*m_job, std::move(settings));
-    return BenchFactoryProber::enrichFactorySettings(*m_job, m_services.probeTools, std::move(settings));
+    if (m_wizard.m_services.enrichFactorySettings)
+        return m_wizard.m_services.enrichFactorySettings(_job(), std::move(settings));
+    return BenchFactoryProber::enrichFactorySettings(_job(), m_wizard.m_services.probeTools, std::move(settings));
 }
 
-QCoro::Task<std::optional<BenchFactorySettings>> AvBulkProvisionController::_readAssignedForConfirm(QString ip)
+QCoro::Task<std::optional<BenchFactorySettings>> BenchStepController::_readAssignedForConfirm(QString ip)
 {
-    if (m_services.readAssigned)
-        co_return co_await m_services.readAssigned(*m_job, ip);
-    const ProvisionJob job = *m_job;
-    const BenchFactoryProber::Tools tools = m_services.probeTools;
+    if (m_wizard.m_services.readAssigned)
+        co_return co_await m_wizard.m_services.readAssigned(_job(), ip);
+    const ProvisionJob job = _job();
+    const BenchFactoryProber::Tools tools = m_wizard.m_services.probeTools;
     std::optional<BenchFactorySettings> light = co_await BenchFactoryProber::readAssignedLight(job, tools, ip);
     if (light && light->ip == ip && light->mac.isEmpty())
         co_return co_await BenchFactoryProber::readAssigned(job, tools, ip);
@@ -612,29 +624,29 @@ QCoro::Task<std::optional<BenchFactorySettings>> AvBulkProvisionController::_rea
 
 // --- confirmation at the new address and settling ---
 
-void AvBulkProvisionController::_beginBenchCoolingAndConfirm(DeviceRole role, const QString &ip)
+void BenchStepController::_beginBenchCoolingAndConfirm(DeviceRole role, const QString &ip)
 {
     BenchLane &lane = _lane(role);
     lane.cooling = true;
     lane.awaitedIp = ip;
     _syncBenchAutoPhase();
     _scheduleBenchConfirm(ip);
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
-void AvBulkProvisionController::_beginBenchSettleWithoutConfirm(DeviceRole role, const QString &ip)
+void BenchStepController::_beginBenchSettleWithoutConfirm(DeviceRole role, const QString &ip)
 {
     BenchLane &lane = _lane(role);
     lane.awaitedIp.reset();
     lane.cooling = false;
-    lane.settleUntil_ms = m_clock->now_ms() + kBenchLaneSettle_ms;
-    _resetBenchPollBackoff();
+    lane.settleUntil_ms = m_wizard.m_clock->now_ms() + kBenchLaneSettle_ms;
+    m_benchPollBackoffStep = 0;
     _syncBenchAutoPhase();
     m_benchAutoStatusLine = QStringLiteral("Applied ") + ip + QStringLiteral(" — settling…");
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
-void AvBulkProvisionController::_scheduleBenchConfirm(const QString &ip)
+void BenchStepController::_scheduleBenchConfirm(const QString &ip)
 {
     const std::optional<DeviceRole> role = _roleForAssignedIp(ip);
     if (!role) {
@@ -644,9 +656,9 @@ void AvBulkProvisionController::_scheduleBenchConfirm(const QString &ip)
     if (_lane(*role).confirmInFlight)
         return;
     _lane(*role).confirmInFlight = true;
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<BenchStepController> self(this);
     const DeviceRole r = *role;
-    const auto run = [](QPointer<AvBulkProvisionController> self, DeviceRole r, QString ip) -> QCoro::Task<void> {
+    const auto run = [](QPointer<BenchStepController> self, DeviceRole r, QString ip) -> QCoro::Task<void> {
         try {
             co_await self->_benchConfirmAssignedIp(ip);
         } catch (...) {
@@ -660,15 +672,15 @@ void AvBulkProvisionController::_scheduleBenchConfirm(const QString &ip)
     detach(run(self, r, ip), QStringLiteral("Bench confirmation"));
 }
 
-QCoro::Task<void> AvBulkProvisionController::_benchConfirmAssignedIp(QString ip)
+QCoro::Task<void> BenchStepController::_benchConfirmAssignedIp(QString ip)
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<BenchStepController> self(this);
     const int generation = m_benchGeneration;
-    const QString jobId = m_job->id;
+    const QString jobId = _job().id;
     if (m_encoderLane.awaitedIp != ip && m_decoderLane.awaitedIp != ip)
         if (const std::optional<DeviceRole> role = _roleForAssignedIp(ip))
             _lane(*role).awaitedIp = ip;
-    const auto sameJob = [&self, &jobId] { return self && !self->m_isDisposed && self->m_job->id == jobId; };
+    const auto sameJob = [&self, &jobId] { return self && !self->isDisposed() && self->_job().id == jobId; };
     for (int attempt = 0;; ++attempt) {
         const bool paused = m_benchAutoPhase == BenchAutoPhase::error;
         if (attempt >= kBenchConfirmAttempts) {
@@ -679,8 +691,8 @@ QCoro::Task<void> AvBulkProvisionController::_benchConfirmAssignedIp(QString ip)
                 _clearCoolingForAssignedIp(ip);
                 const QString message = QStringLiteral("Unit silent at new IP (") + ip + QStringLiteral(")");
                 if (m_benchAutoPhase == BenchAutoPhase::error) {
-                    m_job->appendLog(QStringLiteral("[bench] ") + message + QStringLiteral(" (already paused)"));
-                    co_await _saveJob();
+                    _job().appendLog(QStringLiteral("[bench] ") + message + QStringLiteral(" (already paused)"));
+                    co_await m_wizard._saveJob();
                 } else {
                     co_await _recordBenchError(message, role);
                 }
@@ -708,15 +720,15 @@ QCoro::Task<void> AvBulkProvisionController::_benchConfirmAssignedIp(QString ip)
                 co_return;
             }
         }
-        co_await _pause(m_services.timings.benchConfirmInterval);
+        co_await m_wizard._pause(m_wizard.m_services.timings.benchConfirmInterval);
         if (!self)
             co_return;
     }
 }
 
-void AvBulkProvisionController::_finishBenchConfirmSuccess(const QString &ip)
+void BenchStepController::_finishBenchConfirmSuccess(const QString &ip)
 {
-    const qint64 until = m_clock->now_ms() + kBenchLaneSettle_ms;
+    const qint64 until = m_wizard.m_clock->now_ms() + kBenchLaneSettle_ms;
     const auto settle = [until](BenchLane &lane) {
         lane.awaitedIp.reset();
         lane.cooling = false;
@@ -729,13 +741,13 @@ void AvBulkProvisionController::_finishBenchConfirmSuccess(const QString &ip)
             if (_lane(r).awaitedIp == ip)
                 settle(_lane(r));
     }
-    _resetBenchPollBackoff();
+    m_benchPollBackoffStep = 0;
     _syncBenchAutoPhase();
     m_benchAutoStatusLine = QStringLiteral("Live at ") + ip + QStringLiteral(" — settling…");
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
-void AvBulkProvisionController::_clearCoolingForAssignedIp(const QString &ip)
+void BenchStepController::_clearCoolingForAssignedIp(const QString &ip)
 {
     const std::optional<DeviceRole> role = _roleForAssignedIp(ip);
     for (const DeviceRole r : {DeviceRole::encoder, DeviceRole::decoder}) {
@@ -747,9 +759,9 @@ void AvBulkProvisionController::_clearCoolingForAssignedIp(const QString &ip)
     _syncBenchAutoPhase();
 }
 
-void AvBulkProvisionController::_markAssignedIpConfirmFailed(const QString &ip)
+void BenchStepController::_markAssignedIpConfirmFailed(const QString &ip)
 {
-    for (auto it = m_job->registry.rbegin(); it != m_job->registry.rend(); ++it) {
+    for (auto it = _job().registry.rbegin(); it != _job().registry.rend(); ++it) {
         if (it->assignedIp != ip ||
             (it->status != ProvisioningStatus::provisioned && it->status != ProvisioningStatus::verified))
             continue;
@@ -758,27 +770,27 @@ void AvBulkProvisionController::_markAssignedIpConfirmFailed(const QString &ip)
         c.lastError = QStringLiteral("Unit silent at new IP (") + ip + QStringLiteral(")");
         c.updatedAt = QDateTime::currentDateTime();
         *it = it->copyWith(c);
-        m_job->appendLog(QStringLiteral("[bench] Marked ") + benchRoleName(it->role) + QStringLiteral(" at ") + ip +
+        _job().appendLog(QStringLiteral("[bench] Marked ") + benchRoleName(it->role) + QStringLiteral(" at ") + ip +
                          QStringLiteral(" as failed (no response at new IP after apply)"));
-        _syncVerificationPassedFromRegistry();
-        _invalidateJourneyCache();
-        _syncRegistryIntoSweepResult(QStringList{ip});
-        _notifyNow();
+        m_wizard._syncVerificationPassedFromRegistry();
+        m_wizard._invalidateJourneyCache();
+        m_wizard.sweep().syncRegistryIntoResult(QStringList{ip});
+        m_wizard._notifyNow();
         return;
     }
 }
 
-std::optional<DeviceRole> AvBulkProvisionController::_roleForAssignedIp(const QString &ip) const
+std::optional<DeviceRole> BenchStepController::_roleForAssignedIp(const QString &ip) const
 {
-    for (const DeviceRegistryEntry &entry : std::as_const(m_job->registry))
+    for (const DeviceRegistryEntry &entry : std::as_const(_job().registry))
         if (entry.assignedIp == ip)
             return entry.role;
     return std::nullopt;
 }
 
-std::optional<QString> AvBulkProvisionController::_expectedMacForAssignedIp(const QString &ip) const
+std::optional<QString> BenchStepController::_expectedMacForAssignedIp(const QString &ip) const
 {
-    for (auto it = m_job->registry.crbegin(); it != m_job->registry.crend(); ++it) {
+    for (auto it = _job().registry.crbegin(); it != _job().registry.crend(); ++it) {
         if (it->assignedIp != ip)
             continue;
         if (!it->assignedMac || it->assignedMac->isEmpty())
@@ -788,7 +800,7 @@ std::optional<QString> AvBulkProvisionController::_expectedMacForAssignedIp(cons
     return std::nullopt;
 }
 
-QString AvBulkProvisionController::_normalizeMac(const QString &mac)
+QString BenchStepController::_normalizeMac(const QString &mac)
 {
     QString out;
     for (const QChar ch : mac.toLower())
@@ -799,26 +811,26 @@ QString AvBulkProvisionController::_normalizeMac(const QString &mac)
 
 // --- the operator's single provisions ---
 
-QCoro::Task<void> AvBulkProvisionController::provisionAdHocDevice(DeviceRole role)
+QCoro::Task<void> BenchStepController::provisionAdHocDevice(DeviceRole role)
 {
-    if (m_isRunning || isBenchProvisioning() || !usesAdHocManualProvisioning())
+    if (m_wizard.m_isRunning || isBenchProvisioning() || !usesAdHocManualProvisioning())
         co_return;
-    if (usesAdHocPairProvisioning() && !m_job->dryRun)
+    if (usesAdHocPairProvisioning() && !_job().dryRun)
         co_await _provisionAdHocBenchDeviceManual(role);
     else
-        co_await _runAdHocDeviceProvision(!m_job->dryRun, role, std::nullopt);
+        co_await _runAdHocDeviceProvision(!_job().dryRun, role, std::nullopt);
 }
 
-QCoro::Task<void> AvBulkProvisionController::_provisionAdHocBenchDeviceManual(DeviceRole role)
+QCoro::Task<void> BenchStepController::_provisionAdHocBenchDeviceManual(DeviceRole role)
 {
-    QPointer<AvBulkProvisionController> self(this);
-    const QString factoryIp = m_job->factoryIpFor(role);
+    QPointer<BenchStepController> self(this);
+    const QString factoryIp = _job().factoryIpFor(role);
     const QString name = benchRoleName(role);
     std::optional<QString> message;
     try {
         const BenchFactoryProbe probe =
             co_await _probeFactoryRoles(role == DeviceRole::encoder, role == DeviceRole::decoder);
-        if (!self || m_isDisposed)
+        if (!self || isDisposed())
             co_return;
         const bool reachable = role == DeviceRole::encoder ? probe.encoderReachable : probe.decoderReachable;
         std::optional<BenchFactorySettings> settings =
@@ -829,7 +841,7 @@ QCoro::Task<void> AvBulkProvisionController::_provisionAdHocBenchDeviceManual(De
         } else {
             if (settings->mac.isEmpty()) {
                 std::optional<BenchFactorySettings> enriched = co_await _enrichFactorySettings(*settings);
-                if (!self || m_isDisposed)
+                if (!self || isDisposed())
                     co_return;
                 settings = std::move(enriched);
                 if (!settings)
@@ -845,62 +857,62 @@ QCoro::Task<void> AvBulkProvisionController::_provisionAdHocBenchDeviceManual(De
     } catch (const std::exception &e) {
         message = name + QStringLiteral(": ") + errorText(e);
     }
-    if (!self || m_isDisposed || !message)
+    if (!self || isDisposed() || !message)
         co_return;
-    m_job->appendLog(QStringLiteral("[manual] ") + *message);
-    co_await _saveJob();
-    if (self && !m_isDisposed)
-        _notifyNow();
+    _job().appendLog(QStringLiteral("[manual] ") + *message);
+    co_await m_wizard._saveJob();
+    if (self && !isDisposed())
+        m_wizard._notifyNow();
 }
 
-QCoro::Task<void> AvBulkProvisionController::_runAdHocDeviceProvision(bool awaitManualConnect, DeviceRole role,
+QCoro::Task<void> BenchStepController::_runAdHocDeviceProvision(bool awaitManualConnect, DeviceRole role,
                                                                      std::optional<EndpointDetection> preDetected)
 {
-    if (m_isRunning || !usesAdHocManualProvisioning())
+    if (m_wizard.m_isRunning || !usesAdHocManualProvisioning())
         co_return;
-    QPointer<AvBulkProvisionController> self(this);
-    m_isRunning = true;
+    QPointer<BenchStepController> self(this);
+    m_wizard.m_isRunning = true;
     m_adHocProvisionRunning = true;
-    m_abortRequested = false;
-    m_switchLostMessage.reset();
-    m_activePort.reset();
-    m_activeRole = role;
-    _notifyNow();
+    m_wizard.m_abortRequested = false;
+    m_wizard.run().m_switchLostMessage.reset();
+    m_wizard.run().m_activePort.reset();
+    m_wizard.run().m_activeRole = role;
+    m_wizard._notifyNow();
     std::exception_ptr failure;
     try {
-        const std::shared_ptr<ProvisioningOrchestrator> orchestrator = _createOrchestrator();
+        const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard._createOrchestrator();
         const int index = co_await _reserveBenchDeviceIndex();
         std::function<QCoro::Task<>(PortProvisionStep, int, int)> gate;
-        if (awaitManualConnect && !m_job->dryRun)
+        if (awaitManualConnect && !_job().dryRun)
             gate = [self](PortProvisionStep step, int at, int total) -> QCoro::Task<> {
-                if (!self || self->m_isDisposed)
+                if (!self || self->isDisposed())
                     return noManualConnectWait();
-                return self->_waitForManualConnect(std::move(step), at, total, false);
+                return self->m_wizard.run()._waitForManualConnect(std::move(step), at, total, false);
             };
-        const OrchestratorListener events = _orchestratorListener();
+        const OrchestratorListener events = m_wizard._orchestratorListener();
         co_await orchestrator->provisionAdHocDevice(role, events, std::move(preDetected), index, !awaitManualConnect,
                                                     std::move(gate));
         if (self)
-            co_await _saveJob();
+            co_await m_wizard._saveJob();
     } catch (...) {
         failure = std::current_exception();
     }
     if (self) {
-        m_isRunning = false;
+        m_wizard.m_isRunning = false;
         m_adHocProvisionRunning = false;
-        m_activePort.reset();
-        m_activeRole.reset();
-        if (!m_isDisposed)
-            _notifyNow();
+        m_wizard.run().m_activePort.reset();
+        m_wizard.run().m_activeRole.reset();
+        if (!isDisposed())
+            m_wizard._notifyNow();
     }
     if (failure)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<int> AvBulkProvisionController::_reserveBenchDeviceIndex()
+QCoro::Task<int> BenchStepController::_reserveBenchDeviceIndex()
 {
     // Reservations run one after another in the order they were asked for.
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<BenchStepController> self(this);
     const std::shared_ptr<SignalLatch> previous = m_benchJobSerialTail;
     const auto mine = std::make_shared<SignalLatch>();
     m_benchJobSerialTail = mine;
@@ -910,10 +922,18 @@ QCoro::Task<int> AvBulkProvisionController::_reserveBenchDeviceIndex()
         mine->release();
         throw KelzoException(QStringLiteral("The wizard closed"));
     }
-    const int n = std::max(_maxRegistryDeviceIndex(), m_benchDeviceIndexSeq) + 1;
+    const int n = std::max(m_wizard._maxRegistryDeviceIndex(), m_benchDeviceIndexSeq) + 1;
     m_benchDeviceIndexSeq = n;
     mine->release();
     co_return n;
+}
+
+void BenchStepController::_seedBenchDeviceIndexFromRegistry()
+{
+    int highest = 0;
+    for (const DeviceRegistryEntry &entry : std::as_const(_job().registry))
+        highest = std::max(highest, entry.port);
+    m_benchDeviceIndexSeq = highest;
 }
 
 } // namespace kelzo::provisioning

@@ -1,13 +1,13 @@
-// The job's isolation mode, the switch session that the isolation controls
-// and the review watch share, and the manual isolation controls: a status
-// per port, a focus port to open or isolate, isolate all, restore all, the
-// ports' state read from the switch, and next, previous and resume at the
-// run's gates.
+#include "core/tools/provisioning/wizard/isolation_step_controller.h"
+
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/run_step_controller.h"
+#include "core/tools/provisioning/wizard/setup_step_controller.h"
 
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/dry_run_planner.h"
 #include "core/tools/provisioning/switch/switch_session.h"
+#include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "platform/kelzo_exception.h"
 
 #include <QPointer>
@@ -35,87 +35,94 @@ bool inIsolationVlan(int pvid)
 
 } // namespace
 
-PortIsolationUiStatus AvBulkProvisionController::isolationStatusFor(int port) const
+IsolationStepController::IsolationStepController(AvBulkProvisionController &wizard)
+    : WizardStepController(wizard)
+{
+}
+
+IsolationStepController::~IsolationStepController() = default;
+
+PortIsolationUiStatus IsolationStepController::isolationStatusFor(int port) const
 {
     return m_isolationStatus.value(port, PortIsolationUiStatus::unknown);
 }
 
-void AvBulkProvisionController::setPortIsolationMode(PortIsolationMode mode)
+void IsolationStepController::setPortIsolationMode(PortIsolationMode mode)
 {
     // It empties the registry and the ledger that a run or the bench walks.
-    if (isSetupLocked())
+    if (m_wizard.isSetupLocked())
         return;
-    _batchEdit([this, mode](ProvisionJob &job) {
+    m_wizard._batchEdit([this, mode](ProvisionJob &job) {
         const PortIsolationMode old = job.portIsolationMode;
         job.portIsolationMode = mode;
-        _applyDefaultPlanForMode(job, mode);
+        SetupStepController::applyDefaultPlanForMode(job, mode);
         if (mode == PortIsolationMode::switchAutomated && old == PortIsolationMode::switchAutomated)
             return;
         job.invalidatePortProgressForPlanChange();
     });
 }
 
-void AvBulkProvisionController::suggestManualIsolationIfNeeded()
+void IsolationStepController::suggestManualIsolationIfNeeded()
 {
-    if (m_job->switchModel && !switchPortControlAvailable() &&
-        m_job->portIsolationMode == PortIsolationMode::switchAutomated)
+    if (_job().switchModel && !m_wizard.switchPortControlAvailable() &&
+        _job().portIsolationMode == PortIsolationMode::switchAutomated)
         setPortIsolationMode(PortIsolationMode::manualPhysical);
 }
 
-SwitchSession &AvBulkProvisionController::_ensureIsolationSession()
+SwitchSession &IsolationStepController::_ensureIsolationSession()
 {
     if (!m_isolationSession) {
         // The session reads the job it was made over for as long as it lives.
-        m_isolationSessionJob = m_job;
-        m_isolationSession = std::make_shared<SwitchSession>(*m_isolationSessionJob, m_services.switchApis);
+        m_isolationSessionJob = m_wizard.m_job;
+        m_isolationSession = std::make_shared<SwitchSession>(*m_isolationSessionJob, m_wizard.m_services.switchApis);
     }
     return *m_isolationSession;
 }
 
-void AvBulkProvisionController::_syncIsolationStatusAfterOrchestratorBatch(bool isolated)
+void IsolationStepController::_syncIsolationStatusAfterOrchestratorBatch(bool isolated)
 {
-    if (m_job->portIsolationMode != PortIsolationMode::switchAutomated)
+    if (_job().portIsolationMode != PortIsolationMode::switchAutomated)
         return;
-    for (int port : _workingPorts())
+    for (int port : m_wizard._workingPorts())
         m_isolationStatus.insert(port, isolated ? PortIsolationUiStatus::isolated : PortIsolationUiStatus::open);
     m_workingPortsIsolated = isolated;
 }
 
-void AvBulkProvisionController::setIsolationFocusPort(int port)
+void IsolationStepController::setIsolationFocusPort(int port)
 {
     m_isolationFocusPort = port;
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
 // --- manual isolation ---
 
-PortIsolationUiStatus AvBulkProvisionController::focusIsolationStatus() const
+PortIsolationUiStatus IsolationStepController::focusIsolationStatus() const
 {
     return m_isolationFocusPort ? isolationStatusFor(*m_isolationFocusPort) : PortIsolationUiStatus::unknown;
 }
 
-bool AvBulkProvisionController::canUseIsolationControls() const
+bool IsolationStepController::canUseIsolationControls() const
 {
-    return m_job->portIsolationMode == PortIsolationMode::switchAutomated && m_job->switchSetupComplete() &&
-           !m_job->dryRun && !m_isolationBusy && !m_reviewWatchBusy && !m_reviewWatchPort &&
-           !(m_isRunning && !m_awaitingFactoryDetect && !m_awaitingPortContinue);
+    return _job().portIsolationMode == PortIsolationMode::switchAutomated && _job().switchSetupComplete() &&
+           !_job().dryRun && !m_isolationBusy && !m_wizard.review().reviewWatchBusy() && !m_wizard.review().reviewWatchPort() &&
+           !(m_wizard.m_isRunning && !m_wizard.run().awaitingFactoryDetect() && !m_wizard.run().awaitingPortContinue());
 }
 
-bool AvBulkProvisionController::canFetchFocusPort() const
+bool IsolationStepController::canFetchFocusPort() const
 {
-    return canAttemptFetchPort() && m_isolationFocusPort.has_value();
+    return m_wizard.review().canAttemptFetchPort() && m_isolationFocusPort.has_value();
 }
 
-void AvBulkProvisionController::_clearIsolationStatusMap()
+void IsolationStepController::_clearIsolationStatusMap()
 {
     m_isolationStatus.clear();
     m_isolationMessage.reset();
 }
 
-QCoro::Task<SwitchApi *> AvBulkProvisionController::_requireIsolationApi()
+QCoro::Task<SwitchApi *> IsolationStepController::_requireIsolationApi()
 {
     // A preview sends nothing to the switch, whoever asks.
-    if (m_job->dryRun)
+    if (_job().dryRun)
         throw KelzoException(QStringLiteral("Preview sends nothing to the switch"));
     _ensureIsolationSession();
     const std::shared_ptr<SwitchSession> session = m_isolationSession;
@@ -123,34 +130,34 @@ QCoro::Task<SwitchApi *> AvBulkProvisionController::_requireIsolationApi()
     co_return api;
 }
 
-QCoro::Task<void> AvBulkProvisionController::_isolationSettle(QString text)
+QCoro::Task<void> IsolationStepController::_isolationSettle(QString text)
 {
     m_isolationMessage = text;
-    _notifyNow();
-    co_await _pause(m_services.timings.isolationSettle);
+    m_wizard._notifyNow();
+    co_await m_wizard._pause(m_wizard.m_services.timings.isolationSettle);
 }
 
-QCoro::Task<AvBulkProvisionController::IsolationOutcome> AvBulkProvisionController::_isolationOperation(
+QCoro::Task<IsolationStepController::IsolationOutcome> IsolationStepController::_isolationOperation(
     QString starting, QList<int> busy, IsolationCall call, IsolationCall undo, QString settle)
 {
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<IsolationStepController> self(this);
     IsolationOutcome outcome;
     m_isolationBusy = true;
     m_isolationMessage = starting;
     _markPortsStatus(busy, PortIsolationUiStatus::busy);
-    _notifyNow();
+    m_wizard._notifyNow();
     SwitchApi *api = nullptr;
     try {
         api = co_await _requireIsolationApi();
-        if (!self || m_isDisposed)
+        if (!self || isDisposed())
             co_return outcome;
         co_await call(*api);
-        if (self && !m_isDisposed && !settle.isEmpty())
+        if (self && !isDisposed() && !settle.isEmpty())
             co_await _isolationSettle(settle);
     } catch (const std::exception &e) {
         outcome.error = errorText(e);
     }
-    if (outcome.error && undo && api && self && !m_isDisposed) {
+    if (outcome.error && undo && api && self && !isDisposed()) {
         std::optional<QString> undoError;
         try {
             co_await undo(*api);
@@ -163,44 +170,44 @@ QCoro::Task<AvBulkProvisionController::IsolationOutcome> AvBulkProvisionControll
     co_return outcome;
 }
 
-void AvBulkProvisionController::_endIsolationOperation(const QString &message, const std::optional<QString> &log)
+void IsolationStepController::_endIsolationOperation(const QString &message, const std::optional<QString> &log)
 {
     m_isolationMessage = message;
     if (log)
-        m_job->appendLog(*log);
+        _job().appendLog(*log);
     m_isolationBusy = false;
-    _notifyNow();
+    m_wizard._notifyNow();
 }
 
-QCoro::Task<bool> AvBulkProvisionController::fetchFocusPort()
+QCoro::Task<bool> IsolationStepController::fetchFocusPort()
 {
     if (!m_isolationFocusPort)
         co_return false;
     const int port = *m_isolationFocusPort;
     const QString n = QString::number(port);
-    if (m_job->dryRun) {
-        if (m_job->portIsolationMode != PortIsolationMode::switchAutomated || !m_job->switchSetupComplete())
+    if (_job().dryRun) {
+        if (_job().portIsolationMode != PortIsolationMode::switchAutomated || !_job().switchSetupComplete())
             co_return false;
         m_isolationStatus.insert(port, PortIsolationUiStatus::open);
         m_isolationMessage = QStringLiteral("Preview: fetched port ") + n + QStringLiteral(" (no switch ops)");
-        _notifyNow();
+        m_wizard._notifyNow();
         co_return true;
     }
-    if (!canAttemptFetchPort())
+    if (!m_wizard.review().canAttemptFetchPort())
         co_return false;
-    if (!_workingPorts().contains(port)) {
+    if (!m_wizard._workingPorts().contains(port)) {
         m_isolationMessage = QStringLiteral("Port ") + n + QStringLiteral(" is uplink — already reachable");
-        _notifyNow();
+        m_wizard._notifyNow();
         co_return true;
     }
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<IsolationStepController> self(this);
     const IsolationCall call = [port](SwitchApi &api) { return api.enablePort(port); };
     const IsolationCall undo;
     const QList<int> busy{port};
     const IsolationOutcome outcome = co_await _isolationOperation(QStringLiteral("Fetching port ") + n + u'…', busy, call,
                                                                   undo, QStringLiteral("Port ") + n +
                                                                             QStringLiteral(" open on management"));
-    if (!self || m_isDisposed)
+    if (!self || isDisposed())
         co_return false;
     if (!outcome.error) {
         m_isolationStatus.insert(port, PortIsolationUiStatus::open);
@@ -213,24 +220,24 @@ QCoro::Task<bool> AvBulkProvisionController::fetchFocusPort()
     co_return false;
 }
 
-QCoro::Task<void> AvBulkProvisionController::isolateFocusPort()
+QCoro::Task<void> IsolationStepController::isolateFocusPort()
 {
     if (!m_isolationFocusPort || !canUseIsolationControls())
         co_return;
     const int port = *m_isolationFocusPort;
     const QString n = QString::number(port);
-    if (!_workingPorts().contains(port)) {
+    if (!m_wizard._workingPorts().contains(port)) {
         m_isolationMessage = QStringLiteral("Port ") + n + QStringLiteral(" is uplink — not isolated");
-        _notifyNow();
+        m_wizard._notifyNow();
         co_return;
     }
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<IsolationStepController> self(this);
     const IsolationCall call = [port](SwitchApi &api) { return api.setPortEnabled(port, false); };
     const IsolationCall undo = [port](SwitchApi &api) { return api.setPortEnabled(port, true); };
     const QList<int> busy{port};
     const IsolationOutcome outcome = co_await _isolationOperation(QStringLiteral("Isolating port ") + n + u'…', busy, call,
                                                                   undo, QStringLiteral("Port ") + n + QStringLiteral(" isolated"));
-    if (!self || m_isDisposed)
+    if (!self || isDisposed())
         co_return;
     if (!outcome.error) {
         m_isolationStatus.insert(port, PortIsolationUiStatus::isolated);
@@ -245,12 +252,12 @@ QCoro::Task<void> AvBulkProvisionController::isolateFocusPort()
     _endIsolationOperation(text, text);
 }
 
-QCoro::Task<void> AvBulkProvisionController::isolateAll()
+QCoro::Task<void> IsolationStepController::isolateAll()
 {
     if (!canUseIsolationControls())
         co_return;
-    QPointer<AvBulkProvisionController> self(this);
-    const QList<int> ports = _workingPorts();
+    QPointer<IsolationStepController> self(this);
+    const QList<int> ports = m_wizard._workingPorts();
     const QString list = DryRunPlanner::listPorts(ports);
     const IsolationCall call = [ports](SwitchApi &api) -> QCoro::Task<> {
         return ports.isEmpty() ? nothingToDo() : api.disablePorts(ports);
@@ -260,7 +267,7 @@ QCoro::Task<void> AvBulkProvisionController::isolateAll()
     };
     const IsolationOutcome outcome = co_await _isolationOperation(QStringLiteral("Isolating working ports…"), ports, call,
                                                                   undo, QStringLiteral("Isolated ports ") + list);
-    if (!self || m_isDisposed)
+    if (!self || isDisposed())
         co_return;
     if (!outcome.error) {
         _markPortsStatus(ports, PortIsolationUiStatus::isolated);
@@ -275,20 +282,20 @@ QCoro::Task<void> AvBulkProvisionController::isolateAll()
     _endIsolationOperation(text, text);
 }
 
-QCoro::Task<void> AvBulkProvisionController::restoreAllPorts()
+QCoro::Task<void> IsolationStepController::restoreAllPorts()
 {
-    if (m_job->portIsolationMode != PortIsolationMode::switchAutomated || !m_job->switchSetupComplete() ||
-        m_isolationBusy || m_reviewWatchBusy || m_reviewWatchPort ||
-        (m_isRunning && !m_awaitingFactoryDetect && !m_awaitingPortContinue))
+    if (_job().portIsolationMode != PortIsolationMode::switchAutomated || !_job().switchSetupComplete() ||
+        m_isolationBusy || m_wizard.review().reviewWatchBusy() || m_wizard.review().reviewWatchPort() ||
+        (m_wizard.m_isRunning && !m_wizard.run().awaitingFactoryDetect() && !m_wizard.run().awaitingPortContinue()))
         co_return;
-    const QList<int> ports = _workingPorts();
-    if (m_job->dryRun) {
+    const QList<int> ports = m_wizard._workingPorts();
+    if (_job().dryRun) {
         m_isolationMessage = QStringLiteral("Preview: restore all (no switch ops)");
         _markPortsStatus(ports, PortIsolationUiStatus::open);
-        _notifyNow();
+        m_wizard._notifyNow();
         co_return;
     }
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<IsolationStepController> self(this);
     const QString list = DryRunPlanner::listPorts(ports);
     const IsolationCall call = [ports](SwitchApi &api) -> QCoro::Task<> {
         return ports.isEmpty() ? nothingToDo() : api.enablePorts(ports);
@@ -296,7 +303,7 @@ QCoro::Task<void> AvBulkProvisionController::restoreAllPorts()
     const IsolationCall undo;
     const IsolationOutcome outcome = co_await _isolationOperation(QStringLiteral("Restoring working ports…"), ports, call,
                                                                   undo, QStringLiteral("Restored ports ") + list);
-    if (!self || m_isDisposed)
+    if (!self || isDisposed())
         co_return;
     if (!outcome.error) {
         _markPortsStatus(ports, PortIsolationUiStatus::open);
@@ -309,30 +316,30 @@ QCoro::Task<void> AvBulkProvisionController::restoreAllPorts()
     _endIsolationOperation(text, text);
 }
 
-QCoro::Task<void> AvBulkProvisionController::refreshPortIsolationStatus()
+QCoro::Task<void> IsolationStepController::refreshPortIsolationStatus()
 {
-    if (m_job->portIsolationMode != PortIsolationMode::switchAutomated || !m_job->switchSetupComplete() || m_isolationBusy)
+    if (_job().portIsolationMode != PortIsolationMode::switchAutomated || !_job().switchSetupComplete() || m_isolationBusy)
         co_return;
-    if (m_job->dryRun) {
+    if (_job().dryRun) {
         m_isolationMessage = QStringLiteral("Preview: status refresh skipped");
-        _notifyNow();
+        m_wizard._notifyNow();
         co_return;
     }
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<IsolationStepController> self(this);
     const auto snapshot = std::make_shared<SwitchPortSnapshot>();
     const IsolationCall call = [snapshot](SwitchApi &api) { return readSnapshot(api, snapshot); };
     const IsolationCall undo;
     const QList<int> busy;
     const IsolationOutcome outcome =
         co_await _isolationOperation(QStringLiteral("Refreshing port isolation status…"), busy, call, undo, QString());
-    if (!self || m_isDisposed)
+    if (!self || isDisposed())
         co_return;
     if (outcome.error) {
         _endIsolationOperation(QStringLiteral("Status refresh failed: ") + *outcome.error,
                                QStringLiteral("Port isolation status refresh failed: ") + *outcome.error);
         co_return;
     }
-    const QList<int> working = _workingPorts();
+    const QList<int> working = m_wizard._workingPorts();
     QSet<int> seen;
     for (const SwitchPortState &state : std::as_const(snapshot->ports)) {
         if (!working.contains(state.portNumber))
@@ -348,16 +355,16 @@ QCoro::Task<void> AvBulkProvisionController::refreshPortIsolationStatus()
     _endIsolationOperation(QStringLiteral("Port isolation status refreshed"), std::nullopt);
 }
 
-QCoro::Task<bool> AvBulkProvisionController::_ensureFocusPortOpen()
+QCoro::Task<bool> IsolationStepController::_ensureFocusPortOpen()
 {
     if (!m_isolationFocusPort)
         co_return false;
-    if (m_job->dryRun)
+    if (_job().dryRun)
         co_return true;
-    QPointer<AvBulkProvisionController> self(this);
+    QPointer<IsolationStepController> self(this);
     if (focusIsolationStatus() == PortIsolationUiStatus::unknown) {
         co_await refreshPortIsolationStatus();
-        if (!self || m_isDisposed)
+        if (!self || isDisposed())
             co_return false;
     }
     if (focusIsolationStatus() == PortIsolationUiStatus::open)
@@ -366,84 +373,16 @@ QCoro::Task<bool> AvBulkProvisionController::_ensureFocusPortOpen()
     co_return fetched;
 }
 
-// --- at the run's gates ---
-
-void AvBulkProvisionController::nextSwitchPort()
+void IsolationStepController::_markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status)
 {
-    _cancelPreviewAutoTimer();
-    if (m_awaitingPortContinue && m_portContinueAnswer && m_portContinueAnswer->isOpen()) {
-        m_manualTargeting = true;
-        _answerPortContinue(PortContinueAction::next);
-    } else if (m_awaitingFactoryDetect && m_factoryDetectAnswer && m_factoryDetectAnswer->isOpen()) {
-        m_manualTargeting = true;
-        _answerFactoryDetect(FactoryDetectSkipped{});
-    }
+    for (int port : ports)
+        m_isolationStatus.insert(port, status);
 }
 
-void AvBulkProvisionController::previousSwitchPort()
+QString IsolationStepController::_mayStillBeIsolated(const QList<int> &ports)
 {
-    _cancelPreviewAutoTimer();
-    if (m_awaitingPortContinue) {
-        if (m_portContinueAnswer && m_portContinueAnswer->isOpen() && m_gateIndex > 1) {
-            m_manualTargeting = true;
-            _answerPortContinue(PortContinueAction::previous);
-        }
-    } else if (m_awaitingFactoryDetect) {
-        if (m_factoryDetectAnswer && m_factoryDetectAnswer->isOpen() && m_gateIndex > 1) {
-            m_manualTargeting = true;
-            _answerFactoryDetect(FactoryDetectGoPrevious{});
-        }
-    }
-}
-
-QCoro::Task<void> AvBulkProvisionController::resumeFactoryDetectAuto()
-{
-    if (m_awaitingPortContinue) {
-        if (m_portContinueAnswer && m_portContinueAnswer->isOpen()) {
-            m_manualTargeting = false;
-            _answerPortContinue(PortContinueAction::resumeAuto);
-        }
-        co_return;
-    }
-    if (!m_awaitingFactoryDetect)
-        co_return;
-    QPointer<AvBulkProvisionController> self(this);
-    const std::optional<int> port = m_gatePort;
-    const bool live = !m_job->dryRun;
-    // The gate this resume is for; a later gate is not answered by it.
-    const std::shared_ptr<GateAnswer<FactoryDetectGateResult>> gate = m_factoryDetectAnswer;
-    if (live && port) {
-        setIsolationFocusPort(*port);
-        const bool open = co_await _ensureFocusPortOpen();
-        if (!self || m_isDisposed || m_factoryDetectAnswer != gate)
-            co_return;
-        if (!open) {
-            m_gateMessage = QStringLiteral("Resume auto blocked — fetch port %1 failed. Fetch manually, then try again.").arg(*port);
-            _notifyNow();
-            co_return;
-        }
-    }
-    m_manualTargeting = false;
-    if (live && port && m_job->portLedgerDone(*port)) {
-        const bool failedEntry = std::any_of(m_job->registry.cbegin(), m_job->registry.cend(), [&port](const DeviceRegistryEntry &e) {
-            return e.port == *port && e.status == ProvisioningStatus::failed;
-        });
-        if (!failedEntry) {
-            if (gate && gate->isOpen()) {
-                m_gateMessage = QStringLiteral("Auto queue resumed from port %1 — skipping finished ports ahead…").arg(*port);
-                _notifyNow();
-                _answerFactoryDetect(FactoryDetectSkipped{});
-            }
-            co_return;
-        }
-    }
-    if (!live) {
-        _armPreviewFactoryDetectTimer(m_gateStep, m_gateIndex);
-        co_return;
-    }
-    m_gateMessage = QStringLiteral("Auto queue resumed from port ") + (port ? QString::number(*port) : QStringLiteral("?")) +
-                    QStringLiteral(" — watching for ") + m_gateExpectedIp.value_or(QStringLiteral("either factory IP")) + u'…';
-    _notifyNow();
+    return (ports.size() == 1 ? QStringLiteral("Port ") : QStringLiteral("Ports ")) + DryRunPlanner::listPorts(ports) +
+           QStringLiteral(" may still be isolated");
 }
 
 } // namespace kelzo::provisioning

@@ -1,0 +1,95 @@
+#pragma once
+
+// The wizard's port isolation: the job's isolation mode, the switch session
+// that the isolation controls and the review watch share, and the manual
+// isolation controls (a status per port, a focus port to open or isolate,
+// isolate all, restore all, the ports' state read from the switch). It
+// announces its changes with the wizard's changed().
+#include "core/tools/provisioning/provision_job.h"
+#include "core/tools/provisioning/wizard/wizard_step_controller.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kelzo::provisioning {
+
+class AvBulkProvisionController;
+class SwitchApi;
+class SwitchSession;
+
+enum class PortIsolationUiStatus { unknown, isolated, open, busy, error };
+
+class IsolationStepController : public WizardStepController
+{
+    Q_OBJECT
+public:
+    // Made by the wizard, which outlives it.
+    explicit IsolationStepController(AvBulkProvisionController &wizard);
+    ~IsolationStepController() override;
+
+
+    bool workingPortsIsolated() const { return m_workingPortsIsolated; }
+    std::optional<int> isolationFocusPort() const { return m_isolationFocusPort; }
+    const QMap<int, PortIsolationUiStatus> &isolationStatus() const { return m_isolationStatus; }
+    PortIsolationUiStatus isolationStatusFor(int port) const;
+    bool isolationBusy() const { return m_isolationBusy; }
+    const std::optional<QString> &isolationMessage() const { return m_isolationMessage; }
+    bool hasIsolationSession() const { return bool(m_isolationSession); }
+
+    void setPortIsolationMode(PortIsolationMode mode);
+    void suggestManualIsolationIfNeeded();
+    void setIsolationFocusPort(int port);
+    PortIsolationUiStatus focusIsolationStatus() const;
+    bool canUseIsolationControls() const;
+    bool canFetchFocusPort() const;
+    QCoro::Task<bool> fetchFocusPort();
+    QCoro::Task<void> isolateFocusPort();
+    QCoro::Task<void> isolateAll();
+    QCoro::Task<void> restoreAllPorts();
+    QCoro::Task<void> refreshPortIsolationStatus();
+
+private:
+    friend class AvBulkProvisionController;
+    friend class RunStepController;
+    friend class AvBulkProvisionControllerTestAccess;
+    friend class ReviewStepController;
+
+    // The session of the isolation controls and the review watch, made on first use.
+    SwitchSession &_ensureIsolationSession();
+    // After the run's own isolation batch: every working port isolated (or open).
+    void _syncIsolationStatusAfterOrchestratorBatch(bool isolated);
+    void _markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status);
+    using IsolationCall = std::function<QCoro::Task<>(SwitchApi &)>;
+    struct IsolationOutcome {
+        std::optional<QString> error;
+        // Set when the call failed and putting the ports back failed too.
+        std::optional<QString> stillIsolated;
+    };
+    // The frame of every manual switch operation: busy, the starting text,
+    // the switch call and its settle; a failed call is undone when `undo` is given.
+    QCoro::Task<IsolationOutcome> _isolationOperation(QString starting, QList<int> busy, IsolationCall call,
+                                                      IsolationCall undo, QString settle);
+    void _endIsolationOperation(const QString &message, const std::optional<QString> &log);
+    QCoro::Task<bool> _ensureFocusPortOpen();
+    QCoro::Task<SwitchApi *> _requireIsolationApi();
+    QCoro::Task<void> _isolationSettle(QString text);
+    void _clearIsolationStatusMap();
+    // "Ports 3, 5 may still be isolated", for a restore that failed.
+    static QString _mayStillBeIsolated(const QList<int> &ports);
+
+    bool m_workingPortsIsolated = false;
+    std::optional<int> m_isolationFocusPort;
+    QMap<int, PortIsolationUiStatus> m_isolationStatus;
+    bool m_isolationBusy = false;
+    std::optional<QString> m_isolationMessage;
+    std::shared_ptr<SwitchSession> m_isolationSession;
+    std::shared_ptr<ProvisionJob> m_isolationSessionJob;
+};
+
+} // namespace kelzo::provisioning
