@@ -2,7 +2,7 @@
 // parser, once per family. A reply either gives a record whose groups hold at
 // most the family's sizes (a group cut off by the end of the reply comes out
 // short), or no record and a reason; it never crashes or reads past the reply.
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <cstdint>
 #include <cstdlib>

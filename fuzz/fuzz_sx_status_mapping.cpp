@@ -15,8 +15,8 @@
 #include "core/devices/kv722/device.h"
 #include "core/devices/kv742/device.h"
 #include "core/devices/kv742/parser.h"
-#include "core/devices/sxmatrix/status_dialect.h"
-#include "core/devices/sxmatrix/status_record_json.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_record_json.h"
 #include "platform/kelzo_exception.h"
 #include "support/fuzz_services.h"
 

@@ -149,11 +149,11 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/kv759/parser.cpp
   src/core/devices/switch_cgi/switch_cgi_session.cpp
   src/core/devices/switch_cgi/switch_cgi_session.h
-  src/core/devices/sxmatrix/command_post.cpp
-  src/core/devices/sxmatrix/matrix_login.cpp
-  src/core/devices/sxmatrix/status_dialect.cpp
-  src/core/devices/sxmatrix/status_read.cpp
-  src/core/devices/sxmatrix/status_record_json.cpp
+  src/core/devices/kinds/status_matrix/command_post.cpp
+  src/core/devices/kinds/status_matrix/matrix_login.cpp
+  src/core/devices/kinds/status_matrix/status_dialect.cpp
+  src/core/devices/kinds/status_matrix/status_read.cpp
+  src/core/devices/kinds/status_matrix/status_record_json.cpp
   src/core/layout/analysis/layout_integrity_analyzer.cpp
   src/core/layout/design/design_content_checks.cpp
   src/core/layout/design/design_geometry_checks.cpp

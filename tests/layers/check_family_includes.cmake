@@ -1,6 +1,8 @@
 # A family's screens (src/ui/devices/<family>) reach the family's core only
 # through the device's public headers, never its protocol, parser or session;
 # a kind's screens (src/ui/devices/kinds/<kind>) reach no family's core at all.
+# A family of a kind stands on its kit: its core includes the kit's base
+# header, and its screens the kit's page base where the kit has one.
 #   cmake -DSOURCE=<source folder> -P check_family_includes.cmake
 cmake_minimum_required(VERSION 3.20)
 
@@ -18,11 +20,45 @@ set(public_kv719 device_log.h stream_address_kind.h stream_cache.h stream_settin
 set(public_kv670 still_cache.h)
 set(public_kv751 encoder_find.h scene_persistence.h source.h)
 set(public_kv722 defaults.h)
-set(public_sxmatrix layout_catalog.h)
 # Protocol headers screens still reach: each is to move behind its device.
 # (none now)
 
+# The kinds: their families, and the base headers of their kits (core, then screens).
+set(kinds status_matrix avip_controller vlan_switch)
+set(kind_status_matrix kv633)
+set(kit_core_status_matrix status_matrix_device.h)
+set(kit_ui_status_matrix status_matrix_page.h)
+set(kind_avip_controller kv670 kv752)
+set(kit_core_avip_controller avip_controller.h)
+set(kit_ui_avip_controller routing_page.h)
+set(kind_vlan_switch fabric kv758 kv759)
+set(kit_core_vlan_switch vlan_port_editing.h)
+set(kit_ui_vlan_switch "")
+
 set(found "")
+foreach(kind IN LISTS kinds)
+  foreach(family IN LISTS kind_${kind})
+    foreach(layer core ui)
+      set(base "${kit_${layer}_${kind}}")
+      if(base STREQUAL "")
+        continue()
+      endif()
+      file(GLOB_RECURSE sources ${SOURCE}/src/${layer}/devices/${family}/*.cpp ${SOURCE}/src/${layer}/devices/${family}/*.h)
+      set(stands FALSE)
+      foreach(path IN LISTS sources)
+        file(STRINGS ${path} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"${layer}/devices/kinds/${kind}/${base}\"")
+        if(lines)
+          set(stands TRUE)
+          break()
+        endif()
+      endforeach()
+      if(NOT stands)
+        string(APPEND found "\n  src/${layer}/devices/${family}: a family of ${kind} includes no ${layer}/devices/kinds/${kind}/${base}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 file(GLOB families RELATIVE ${SOURCE}/src/ui/devices ${SOURCE}/src/ui/devices/*)
 foreach(family IN LISTS families)
   # The framework's screens stand on the framework's core, which is theirs.
@@ -52,7 +88,8 @@ foreach(family IN LISTS families)
   endforeach()
 endforeach()
 if(found)
-  message(FATAL_ERROR "Screens reach into a family's protocol:${found}\n"
-                      "Offer what the screen needs on the device object (or the kind's kit) and include its header.")
+  message(FATAL_ERROR "Screens reach into a family's protocol, or a family goes around its kit:${found}\n"
+                      "Offer what the screen needs on the device object (or the kind's kit) and include its header; "
+                      "build a family of a kind on its kit's base.")
 endif()
 message(STATUS "Family screens include only their devices' public headers")

@@ -4,7 +4,7 @@
 // send them: some leading bytes, "WEB", a zero run (or the fixed skip), the
 // groups with their value offset, the names separated by NUL bytes, and what
 // the family sends after them.
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <QByteArray>
 #include <QMap>

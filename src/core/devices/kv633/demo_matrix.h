@@ -5,7 +5,7 @@
 // answers the status request and takes the command lines a matrix takes (routes, display and
 // audio switches, EDIDs, names). It stores no presets: the demo is read only.
 #include "core/devices/framework/demo_http_device.h"
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <memory>
 

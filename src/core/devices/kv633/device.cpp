@@ -1,20 +1,11 @@
 #include "core/devices/kv633/device.h"
 
-#include "core/devices/framework/common_logins.h"
-#include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
-#include "core/devices/framework/demo_refusal.h"
-#include "core/devices/framework/device_endpoint.h"
 #include "core/devices/framework/device_record.h"
-#include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
 #include "core/devices/kv633/parser.h"
-#include "core/services/http/http_service.h"
-#include "core/services/http/http_types.h"
-#include "core/devices/sxmatrix/matrix_login.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QPointer>
 
@@ -27,25 +18,29 @@ namespace {
 
 const QString kVideoPath = QStringLiteral("video_set");
 
-const sxmatrix::SxDialect &kv633Dialect()
+sxmatrix::StatusMatrixRow kv633Row()
 {
-    return sxmatrix::dialect(SxFamily::Kv633);
+    sxmatrix::StatusMatrixRow row;
+    row.inputs = kPorts;
+    row.outputs = kPorts;
+    row.presets = kPresets;
+    row.dialect = &sxmatrix::dialect(SxFamily::Kv633);
+    return row;
 }
 
 } // namespace
 
-Device::Device(const FamilyServices &context) : MatrixDevice(context), m_status(demoStatus()), m_edidSlots(defaultEdidSlots())
+Device::Device(const FamilyServices &context)
+    : StatusMatrixDevice(context, kv633Row()), m_status(demoStatus()), m_edidSlots(defaultEdidSlots())
 {
-    pauseTimer = false;
     settings = settingsOf(m_status);
     ports = portsOf(m_status, m_edidSlots);
     modes = presetsOf(m_status, Json::object());
     show(derive());
 }
 
-void Device::init()
+void Device::restoreState()
 {
-    m_initialised = true;
     const auto unreadable = [](const QString &why) {
         qInfo().noquote() << QStringLiteral("The stored KV-633 state is unreadable: ") + why;
     };
@@ -61,10 +56,9 @@ void Device::init()
     takeStatus(m_status);
     if (storedModes.is_object())
         modes = presetsOf(m_status, storedModes);
-    show(derive());
 }
 
-void Device::takeStatus(const sxmatrix::SxStatusRecord &status)
+bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
 {
     m_status = status;
     const QStringList infos = status.names ? status.names->value(QStringLiteral("edids")) : QStringList();
@@ -78,6 +72,13 @@ void Device::takeStatus(const sxmatrix::SxStatusRecord &status)
     settings = settingsOf(status);
     ports = portsOf(status, m_edidSlots);
     modes = presetsOf(status, modes);
+    return true;
+}
+
+void Device::showLocally()
+{
+    takeStatus(m_status);
+    publishLocal(derive());
 }
 
 MatrixState Device::derive() const
@@ -107,71 +108,6 @@ std::array<int, kPorts> Device::inputEdids() const
     return result;
 }
 
-QCoro::Task<ConnResult> Device::login(DeviceItem record)
-{
-    QPointer<Device> self(this);
-    item = record;
-    if (!m_initialised)
-        init();
-    const sxmatrix::SxMatrixLogin login = co_await sxmatrix::loginSxDevice(*this, kv633Dialect(), record);
-    if (!self)
-        co_return ConnResult::failed;
-    if (login.result == ConnResult::success) {
-        m_cookie = login.cookie;
-        forgetAnswer();
-        setReach(DeviceReach::reachable);
-    }
-    co_return login.result;
-}
-
-QCoro::Task<> Device::getAllSettings()
-{
-    QPointer<Device> self(this);
-    if (!m_initialised)
-        init();
-    const PollPass pass = beginPollPass();
-    if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::unreachable, why);
-        co_return;
-    }
-    const QString address = recordAddress(item);
-    const QString url = sxmatrix::statusUrl(kv633Dialect(), address, QDateTime::currentMSecsSinceEpoch());
-    HttpOptions options;
-    options.totalTimeout_ms = 5000;
-    options.responseType = HttpResponseType::Bytes;
-    HttpResponse reply;
-    try {
-        reply = co_await transport().get(url, options);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        qInfo().noquote() << QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), address));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (reply.statusCode != 200) {
-        qInfo().noquote() << QStringLiteral("getAllSettings: status %1; the last state is kept").arg(reply.statusCode);
-        co_return;
-    }
-    const sxmatrix::SxParseResult parsed = sxmatrix::parseStatus(kv633Dialect(), reply.body);
-    if (!parsed.record) {
-        qInfo().noquote() << (parsed.markerMissing ? QStringLiteral("parseData: ") : QStringLiteral("Error in getAllSettings: "))
-                                 + parsed.error;
-        co_return;
-    }
-    if (!passIsCurrent(pass)) {
-        qInfo().noquote() << QStringLiteral("A change was made while the matrix was read; this older answer is dropped");
-        co_return;
-    }
-    takeStatus(*parsed.record);
-    markAnswered();
-    setReach(DeviceReach::reachable);
-    publish(pass, derive());
-    Q_EMIT changed(DeviceChange::Status);
-}
-
 Json Device::parsePresets(const Json &)
 {
     return modes;
@@ -179,41 +115,24 @@ Json Device::parsePresets(const Json &)
 
 QCoro::Task<Outcome> Device::post(QString path, QString body, bool anonymous)
 {
-    if (const QString why = addressProblem(*this); !why.isEmpty())
-        co_return Outcome::failure(why);
-    const QString address = recordAddress(item);
-    const QString url = DeviceEndpoint::of(address).url(QLatin1Char('/') + path);
-    HttpHeaders headers;
-    if (!anonymous && !m_cookie.isEmpty())
-        headers.push_back({"Cookie", m_cookie.toUtf8()});
-    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
-    options.totalTimeout_ms = 5000;
-    qInfo().noquote() << QStringLiteral("post ") + path + QStringLiteral(" to ") + address;
-    int status = 0;
-    try {
-        const HttpResponse reply = co_await transport().post(url, body.toUtf8(), options);
-        status = reply.statusCode;
-    } catch (const HttpError &error) {
-        qInfo().noquote() << QStringLiteral("post failed: ") + QString::fromUtf8(error.what());
-        if (const std::optional<QString> why = refusalOf(error))
-            co_return Outcome::refusal(*why);
-        if (error.kind() != HttpErrorKind::badResponse || !error.response())
-            co_return Outcome::failure(QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address));
-        status = error.response()->statusCode;
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("post failed: ") + QString::fromUtf8(error.what());
-        co_return Outcome::failure(QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), address));
-    }
-    const bool ok = anonymous ? status == 200 : status / 100 == 2;
-    if (ok)
-        co_return Outcome::success();
-    if (anonymous)
-        co_return Outcome::failure(QStringLiteral("Communication error: the matrix answered with status %1 and did not "
+    sxmatrix::SxPost form;
+    form.path = std::move(path);
+    form.body = std::move(body);
+    form.only200 = anonymous;
+    form.refusedText = anonymous ? QStringLiteral("Communication error: the matrix answered with status %1 and did not "
                                                   "take the preset. Check the matrix, then try again.")
-                                       .arg(status));
-    co_return Outcome::failure(QStringLiteral("Communication error: the matrix refused the command (status %1). Log in "
-                                              "again from the device list, then try again.")
-                                   .arg(status));
+                                 : sxmatrix::refusedAskLogin();
+    co_return co_await postBody(std::move(form), anonymous);
+}
+
+QCoro::Task<Outcome> Device::sendNames(QString body)
+{
+    QPointer<Device> self(this);
+    showLocally();
+    const Outcome sent = co_await post(kVideoPath, body);
+    if (self)
+        co_await storeDeviceRecord(*this);
+    co_return sent;
 }
 
 QCoro::Task<Outcome> Device::sendSwitch(const QString &group, const QString &verb, const QString &key, int output, bool on)
@@ -224,8 +143,7 @@ QCoro::Task<Outcome> Device::sendSwitch(const QString &group, const QString &ver
         if (name == group && output - 1 < values.size())
             values[output - 1] = on ? 1 : 0;
     }
-    takeStatus(m_status);
-    publishLocal(derive());
+    showLocally();
     Q_EMIT changed(DeviceChange::Status);
     const QString path = verb == QLatin1String("#video_d") ? kVideoPath : QStringLiteral("audio_set");
     const QString line = SxCommandLine(verb + QStringLiteral(" out") + QString::number(output)).set(key, on ? 1 : 0).text();
@@ -258,8 +176,7 @@ QCoro::Task<Outcome> Device::setInputEdid(int input, int slot)
             edids << QString();
         edids[12 + input - 1] = chosen.info;
     }
-    takeStatus(m_status);
-    publishLocal(derive());
+    showLocally();
     Q_EMIT changed(DeviceChange::Status);
     const QString line =
         QStringLiteral("#edid in") + QString::number(input) + QStringLiteral(" cfg=") + chosen.id;
@@ -284,8 +201,7 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
             if (o.port >= 1 && o.port <= values.size())
                 values[o.port - 1] = input->port - 1;
     }
-    takeStatus(m_status);
-    publishLocal(derive());
+    showLocally();
     if (outputs.size() == kPorts) {
         const QString line = SxCommandLine(QStringLiteral("#video_d out0"))
                                  .set(QStringLiteral("matrix"), input->port)
@@ -308,25 +224,18 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     co_return Outcome::success();
 }
 
-QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
-{
-    return routeOutputs(outputPorts(), input);
-}
-
 QCoro::Task<Outcome> Device::recallPreset(int number)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
-    const QString line = SxCommandLine(QStringLiteral("#preset:") + QString::number(number)).set(QStringLiteral("exe"), 0).text();
-    co_return co_await post(kVideoPath, line, true);
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
+    co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), 0).text(), true);
 }
 
 QCoro::Task<Outcome> Device::savePreset(int number)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
-    const QString line = SxCommandLine(QStringLiteral("#preset:") + QString::number(number)).set(QStringLiteral("exe"), 1).text();
-    co_return co_await post(kVideoPath, line, true);
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
+    co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), 1).text(), true);
 }
 
 QList<PresetAliases::Alias> Device::presetAliases() const
@@ -340,66 +249,36 @@ QList<PresetAliases::Alias> Device::presetAliases() const
 
 QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
 {
-    QPointer<Device> self(this);
     QStringList names = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset "));
-    QString body;
-    for (int p = 0; p < kPresets; ++p) {
-        const QString name = p < aliases.size() ? aliases[p].trimmed() : names[p];
-        if (name.isEmpty())
-            co_return Outcome::failure(QStringLiteral("Preset %1 needs a name.").arg(p + 1));
-        const SxCommandLine line = SxCommandLine(QStringLiteral("#name") + QString::number(8 + p)).name(QStringLiteral("str"), name);
-        if (!line.ok())
-            co_return Outcome::failure(*line.problem());
-        body += line.text();
-        names[p] = name;
-    }
+    for (int p = 0; p < kPresets && p < aliases.size(); ++p)
+        names[p] = aliases[p];
+    QList<sxmatrix::NameLine> lines;
+    const auto lineOf = [](int p, const QString &name) {
+        return sxmatrix::NameLine{kVideoPath, SxCommandLine(QStringLiteral("#name%1").arg(8 + p)).name(QStringLiteral("str"), name).text(), QString()};
+    };
+    if (const auto problem = nameLines({}, names, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
+        co_return Outcome::failure(*problem);
     if (m_status.names)
         (*m_status.names)[QStringLiteral("presets")] = names;
-    takeStatus(m_status);
-    publishLocal(derive());
-    const Outcome sent = co_await post(kVideoPath, body);
-    if (!self)
-        co_return sent;
-    co_await storeDeviceRecord(*this);
-    co_return sent;
-}
-
-std::optional<QString> Device::portNameProblem(const QString &name) const
-{
-    return sxmatrix::commandNameProblem(name);
+    co_return co_await sendNames(joinedLines(lines));
 }
 
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
 {
-    QPointer<Device> self(this);
     if (inputs.size() != kPorts || outputs.size() != kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-633 needs four input and four output names."));
-    QString body;
-    const QStringList all = inputs + outputs;
-    for (int k = 0; k < all.size(); ++k) {
-        if (all[k].trimmed().isEmpty())
-            co_return Outcome::failure(QStringLiteral("Every port needs a name."));
-        const SxCommandLine line =
-            SxCommandLine(QStringLiteral("#name") + QString::number(k)).name(QStringLiteral("str"), all[k].trimmed()).terminate();
-        if (!line.ok())
-            co_return Outcome::failure(*line.problem());
-        body += line.text();
-    }
+    QStringList all = inputs + outputs;
+    QList<sxmatrix::NameLine> lines;
+    const auto lineOf = [](int k, const QString &name) {
+        return sxmatrix::NameLine{kVideoPath, SxCommandLine(QStringLiteral("#name%1").arg(k)).name(QStringLiteral("str"), name).terminate().text(), QString()};
+    };
+    if (const auto problem = nameLines({}, all, QStringLiteral("Every port needs a name."), lineOf, lines))
+        co_return Outcome::failure(*problem);
     if (m_status.names) {
         (*m_status.names)[QStringLiteral("inputs")] = all.mid(0, kPorts);
         (*m_status.names)[QStringLiteral("outputs")] = all.mid(kPorts);
-        for (QString &name : (*m_status.names)[QStringLiteral("inputs")])
-            name = name.trimmed();
-        for (QString &name : (*m_status.names)[QStringLiteral("outputs")])
-            name = name.trimmed();
     }
-    takeStatus(m_status);
-    publishLocal(derive());
-    const Outcome sent = co_await post(kVideoPath, body);
-    if (!self)
-        co_return sent;
-    co_await storeDeviceRecord(*this);
-    co_return sent;
+    co_return co_await sendNames(joinedLines(lines));
 }
 
 } // namespace kelzo::kv633

@@ -4,11 +4,7 @@
 // audio switches and an EDID store, spoken to in the shared binary status
 // dialect. Its state is kept in the record as the port map, the presets and
 // the settings with the last status record under "binary".
-#include "core/devices/framework/capabilities.h"
-#include "core/devices/framework/matrix_capabilities.h"
-#include "core/devices/framework/matrix_device.h"
-#include "core/devices/framework/naming_capabilities.h"
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_matrix_device.h"
 
 #include <QCoro/QCoroTask>
 #include <array>
@@ -33,27 +29,13 @@ struct OutputSwitches {
     bool operator==(const OutputSwitches &) const = default;
 };
 
-class Device : public MatrixDevice,
-               public MatrixRouting,
-               public PresetRecall,
-               public PresetSaving,
-               public PresetAliases,
-               public PortNaming,
-               public PresetSource
+class Device : public sxmatrix::StatusMatrixDevice, public PresetSource
 {
     Q_OBJECT
 public:
     explicit Device(const FamilyServices &context);
 
-    int presetCount() const override { return kPresets; }
-    int inputCount() const override { return kPorts; }
-    int outputCount() const override { return kPorts; }
-
-    QCoro::Task<ConnResult> login(DeviceItem record) override;
-    QCoro::Task<> getAllSettings() override;
     Json parsePresets(const Json &settings) override;
-    // Reads the state the record keeps; the login and the first poll do it when nobody did.
-    void init();
 
     const OutputSwitches &switches() const { return m_switches; }
     const QList<EdidSlot> &edidSlots() const { return m_edidSlots; }
@@ -65,31 +47,28 @@ public:
     QCoro::Task<Outcome> setDeEmbed(int output, bool on);
     QCoro::Task<Outcome> setInputEdid(int input, int slot);
 
-    // MatrixRouting
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
     // PresetRecall / PresetSaving: presets 1 to 8.
     QCoro::Task<Outcome> recallPreset(int number) override;
     QCoro::Task<Outcome> savePreset(int number) override;
     // PresetAliases: the device keeps the preset names itself.
     QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
-    // PortNaming
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
-    std::optional<QString> portNameProblem(const QString &name) const override;
 
 private:
-    MatrixState derive() const;
-    void takeStatus(const sxmatrix::SxStatusRecord &status);
+    void restoreState() override;
+    MatrixState derive() const override;
+    bool takeStatus(const sxmatrix::SxStatusRecord &status) override;
+    void showLocally();
     // Posts a command body; with the session cookie unless `anonymous`.
     QCoro::Task<Outcome> post(QString path, QString body, bool anonymous = false);
     QCoro::Task<Outcome> sendSwitch(const QString &group, const QString &verb, const QString &key, int output, bool on);
+    QCoro::Task<Outcome> sendNames(QString body);
 
     sxmatrix::SxStatusRecord m_status;
     OutputSwitches m_switches;
     QList<EdidSlot> m_edidSlots;
-    QString m_cookie;
-    bool m_initialised = false;
 };
 
 } // namespace kelzo::kv633

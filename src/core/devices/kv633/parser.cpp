@@ -1,7 +1,7 @@
 #include "core/devices/kv633/parser.h"
 
 #include "core/devices/kv633/device.h"
-#include "core/devices/sxmatrix/status_record_json.h"
+#include "core/devices/kinds/status_matrix/status_record_json.h"
 
 namespace kelzo::kv633 {
 

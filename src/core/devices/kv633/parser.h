@@ -3,7 +3,7 @@
 // The KV-633's status record in and out of the maps the record stores: the
 // status under settings "binary", the settings keys, the port map and the presets.
 #include "core/common/json.h"
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <QList>
 #include <optional>

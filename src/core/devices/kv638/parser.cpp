@@ -2,7 +2,7 @@
 
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 namespace kelzo::kv638 {
 

@@ -6,7 +6,7 @@
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
 

@@ -7,10 +7,10 @@
 #include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
 #include "core/devices/kv676/app_preset_sender.h"
-#include "core/devices/sxmatrix/command_post.h"
-#include "core/devices/sxmatrix/matrix_login.h"
-#include "core/devices/sxmatrix/status_read.h"
-#include "core/devices/sxmatrix/status_record_json.h"
+#include "core/devices/kinds/status_matrix/command_post.h"
+#include "core/devices/kinds/status_matrix/matrix_login.h"
+#include "core/devices/kinds/status_matrix/status_read.h"
+#include "core/devices/kinds/status_matrix/status_record_json.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDebug>

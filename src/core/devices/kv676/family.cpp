@@ -1,7 +1,7 @@
 #include "core/devices/kv676/family.h"
 
 #include "core/devices/kv676/device.h"
-#include "core/devices/sxmatrix/demo_command_matrix.h"
+#include "core/devices/kinds/status_matrix/demo_command_matrix.h"
 
 namespace kelzo::kv676 {
 

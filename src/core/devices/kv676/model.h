@@ -2,7 +2,7 @@
 
 // What differs between the two 16x16 matrices of the family: the status
 // groups they report and the words their audio command lines use.
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "core/devices/kv676/parser.h"
 
 #include "core/common/value_helpers.h"
-#include "core/devices/sxmatrix/status_record_json.h"
+#include "core/devices/kinds/status_matrix/status_record_json.h"
 
 #include <QDebug>
 

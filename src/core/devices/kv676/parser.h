@@ -5,7 +5,7 @@
 // the sixteen presets, eight of the matrix and eight kept by the program.
 #include "core/common/json.h"
 #include "core/devices/kv676/model.h"
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <QStringList>
 #include <optional>

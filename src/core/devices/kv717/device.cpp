@@ -7,8 +7,8 @@
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/kv717/parser.h"
 #include "core/devices/kv717/splicer_command.h"
-#include "core/devices/sxmatrix/command_post.h"
-#include "core/devices/sxmatrix/matrix_login.h"
+#include "core/devices/kinds/status_matrix/command_post.h"
+#include "core/devices/kinds/status_matrix/matrix_login.h"
 #include "core/services/http/http_types.h"
 
 #include <QCoro/QCoroTimer>

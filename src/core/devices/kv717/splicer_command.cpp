@@ -1,6 +1,6 @@
 #include "core/devices/kv717/splicer_command.h"
 
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <algorithm>
 

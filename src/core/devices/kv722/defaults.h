@@ -5,7 +5,7 @@
 // unit. The settings are the unit's status record: its byte groups in order,
 // then "name" with the lists of the names window.
 #include "core/common/json.h"
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <QStringList>
 

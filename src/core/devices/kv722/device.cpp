@@ -11,7 +11,7 @@
 #include "core/devices/framework/stored_json.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
-#include "core/devices/sxmatrix/matrix_login.h"
+#include "core/devices/kinds/status_matrix/matrix_login.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDateTime>

@@ -9,7 +9,7 @@
 #include "core/devices/framework/matrix_device.h"
 #include "core/devices/framework/naming_capabilities.h"
 #include "core/devices/kv722/defaults.h"
-#include "core/devices/sxmatrix/layout_catalog.h"
+#include "core/devices/kinds/status_matrix/layout_catalog.h"
 
 #include <QCoro/QCoroTask>
 #include <array>

@@ -4,7 +4,7 @@
 // keys with one value per port, the names under "name", the port map and the
 // presets.
 #include "core/common/json.h"
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,13 +1,10 @@
 #include "ui/devices/kv633/main_page.h"
 
 #include "core/services/service_provider.h"
-#include "core/common/error_text.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv633/device.h"
 #include "ui/base/theme.h"
-#include "ui/devices/framework/held_change.h"
-#include "ui/devices/framework/port_names_dialog.h"
-#include "ui/devices/sxmatrix/port_grid.h"
+#include "ui/devices/kinds/status_matrix/port_grid.h"
 #include "ui/devices/kv633/status_tab.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -18,14 +15,12 @@
 #include "ui/widgets/device_text.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kelzo::kv633 {
@@ -34,10 +29,13 @@ namespace {
 
 constexpr int kv633RowsWidth = 960;
 
-const QString kPortSetup = QStringLiteral("Input/Output Setup");
-const QString kPresetNames = QStringLiteral("Preset Name Setup");
-const QString kSavePreset = QStringLiteral("Save Preset");
-const QString kLoadPreset = QStringLiteral("Load Preset");
+sxmatrix::StatusMatrixPageLook kv633Look()
+{
+    sxmatrix::StatusMatrixPageLook look;
+    look.objectName = QStringLiteral("kv633MainPage");
+    look.loadTitle = QStringLiteral("Load Preset");
+    return look;
+}
 
 void kv633ShowDisplay(QPushButton *button, bool on)
 {
@@ -57,12 +55,8 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
 }
 
 MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : MatrixDevicePage(services, device, parent), m_device(std::move(device))
+    : StatusMatrixPage(services, device, kv633Look(), parent), m_device(std::move(device))
 {
-    setObjectName(QStringLiteral("kv633MainPage"));
-    m_device->init();
-    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
-    startPolling(QStringLiteral("main"));
     Device *d = m_device.get();
     setTabs({
         {QStringLiteral("Operation"), QStringLiteral("video_settings"), [this](QWidget *p) { return operationTab(p); }},
@@ -70,26 +64,6 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
         {QStringLiteral("EDID"), QStringLiteral("video_collection"), [this](QWidget *p) { return edidTab(p); }},
         {QStringLiteral("Status"), QStringLiteral("notes"), [d](QWidget *p) -> QWidget * { return new StatusTab(d, p); }},
     });
-}
-
-QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending, QString what)
-{
-    QPointer<MainPage> self(this);
-    const QString thrownPrefix;
-    const Outcome sent = co_await heldChange(this, m_device.get(), std::move(sending), kChangeHold_ms, thrownPrefix);
-    if (self && !sent)
-        showNSnackbar(this, what + QStringLiteral(" failed: ") + sent.problem);
-}
-
-QCoro::Task<void> MainPage::openPortNames()
-{
-    co_await execAsync(new PortNamesDialog(m_device.get(), kPortSetup, this));
-}
-
-QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
-{
-    const QString title = action == PresetChoiceDialog::Action::Save ? QStringLiteral("Save App Preset") : kLoadPreset;
-    co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
 }
 
 void MainPage::tabChanging(int index)
@@ -250,14 +224,6 @@ QWidget *MainPage::edidTab(QWidget *parent)
     show();
     connect(m_device.get(), &DeviceObject::changed, content, [show](DeviceChanges) { show(); });
     return sxmatrix::centredRowsScroll(content, kv633RowsWidth, parent);
-}
-
-QList<DevicePage::MenuEntry> MainPage::menuEntries()
-{
-    return {manualEntry(), portSetupEntry([this] { return openPortNames(); }),
-            {kPresetNames, QString(), [this] { return openPresetAliases(kPresetNames); }},
-            {kSavePreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Save); }},
-            {kLoadPreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Load); }}};
 }
 
 } // namespace kelzo::kv633

@@ -4,37 +4,22 @@
 // shared routing chips, routed with an "Apply" button, and presets), Audio,
 // EDID and Status, and the menu with the manual, the port and preset names
 // and storing or loading presets.
-#include "core/devices/framework/matrix_capabilities.h"
 #include "ui/devices/framework/family_pages.h"
-#include "ui/devices/framework/matrix_device_page.h"
-#include "ui/devices/framework/preset_choice_dialog.h"
+#include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
 namespace kelzo::kv633 {
 
 class Device;
 
-class MainPage : public MatrixDevicePage
+class MainPage : public sxmatrix::StatusMatrixPage
 {
     Q_OBJECT
 public:
-    // How long the poll stays held after a change was answered, so the
-    // matrix has applied it before it is read again.
-    static constexpr int kChangeHold_ms = 1000;
-
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
     Device *device() const { return m_device.get(); }
-    // The menu's entries, in order.
-
-    // Sends a change and holds the poll until a second after its answer; each
-    // change holds on its own, so the poll resumes a second after the last.
-    QCoro::Task<void> change(QCoro::Task<Outcome> sending, QString what);
-    // The menu's dialogs, opened over the page; each completes once it is closed.
-    QCoro::Task<void> openPortNames();
-    QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action);
 
 protected:
-    QList<MenuEntry> menuEntries() override;
     // Leaving the Operation tab drops what was picked on it.
     void tabChanging(int index) override;
 

@@ -2,7 +2,7 @@
 
 #include "core/devices/kv641/device.h"
 #include "ui/devices/framework/port_names_dialog.h"
-#include "ui/devices/sxmatrix/presets_area.h"
+#include "ui/devices/kinds/status_matrix/presets_area.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"

@@ -2,7 +2,7 @@
 
 #include "core/devices/kv645/device.h"
 #include "ui/base/theme.h"
-#include "ui/devices/sxmatrix/port_grid.h"
+#include "ui/devices/kinds/status_matrix/port_grid.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/toggle_switch.h"
 #include "ui/widgets/device_text.h"

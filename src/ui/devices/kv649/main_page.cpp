@@ -6,7 +6,7 @@
 #include "ui/base/theme.h"
 #include "ui/devices/framework/held_change.h"
 #include "ui/devices/framework/port_names_dialog.h"
-#include "ui/devices/sxmatrix/port_grid.h"
+#include "ui/devices/kinds/status_matrix/port_grid.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"

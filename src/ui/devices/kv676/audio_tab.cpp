@@ -2,7 +2,7 @@
 
 #include "core/devices/kv676/device.h"
 #include "ui/devices/kv676/main_page.h"
-#include "ui/devices/sxmatrix/port_grid.h"
+#include "ui/devices/kinds/status_matrix/port_grid.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/toggle_switch.h"
 

@@ -9,7 +9,7 @@
 #include "ui/devices/kv676/audio_tab.h"
 #include "ui/devices/kv676/input_tab.h"
 #include "ui/devices/kv676/presets_dialog.h"
-#include "ui/devices/sxmatrix/port_grid.h"
+#include "ui/devices/kinds/status_matrix/port_grid.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"

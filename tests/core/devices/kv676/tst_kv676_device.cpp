@@ -5,7 +5,7 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/kv676/app_preset_sender.h"
 #include "core/devices/kv676/device.h"
-#include "core/devices/sxmatrix/demo_command_matrix.h"
+#include "core/devices/kinds/status_matrix/demo_command_matrix.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "support/sandbox.h"

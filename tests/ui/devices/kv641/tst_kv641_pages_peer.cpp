@@ -9,9 +9,9 @@
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kv641/main_page.h"
-#include "ui/devices/sxmatrix/aspect_box.h"
-#include "ui/devices/sxmatrix/layout_picture.h"
-#include "ui/devices/sxmatrix/presets_area.h"
+#include "ui/devices/kinds/status_matrix/aspect_box.h"
+#include "ui/devices/kinds/status_matrix/layout_picture.h"
+#include "ui/devices/kinds/status_matrix/presets_area.h"
 #include "ui/widgets/message_bars.h"
 
 #include <QComboBox>

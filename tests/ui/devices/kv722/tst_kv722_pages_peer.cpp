@@ -13,11 +13,11 @@
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/framework/preset_aliases_dialog.h"
 #include "ui/devices/framework/preset_choice_dialog.h"
-#include "ui/devices/sxmatrix/aspect_box.h"
+#include "ui/devices/kinds/status_matrix/aspect_box.h"
 #include "ui/devices/kv722/main_page.h"
 #include "ui/devices/kv722/settings_list.h"
-#include "ui/devices/sxmatrix/layout_picture.h"
-#include "ui/devices/sxmatrix/presets_area.h"
+#include "ui/devices/kinds/status_matrix/layout_picture.h"
+#include "ui/devices/kinds/status_matrix/presets_area.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>

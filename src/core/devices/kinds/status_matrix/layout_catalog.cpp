@@ -1,4 +1,4 @@
-#include "core/devices/sxmatrix/layout_catalog.h"
+#include "core/devices/kinds/status_matrix/layout_catalog.h"
 
 namespace kelzo::sxmatrix {
 

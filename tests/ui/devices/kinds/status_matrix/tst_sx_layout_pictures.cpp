@@ -2,7 +2,7 @@
 // the smallest and the widest window: each is drawn, and no two of one
 // category look the same.
 #include "support/test_env.h"
-#include "ui/devices/sxmatrix/layout_picture.h"
+#include "ui/devices/kinds/status_matrix/layout_picture.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,7 +4,7 @@
 // output screens in the arrangement its title names (a multiview: the one
 // screen and its windows), each with the input it shows, walls outlined as
 // one, the flipped walls marked. Scaled to the widget.
-#include "core/devices/sxmatrix/layout_catalog.h"
+#include "core/devices/kinds/status_matrix/layout_catalog.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/devices/sxmatrix/aspect_box.h"
+#include "ui/devices/kinds/status_matrix/aspect_box.h"
 
 #include <QBoxLayout>
 #include <QFrame>

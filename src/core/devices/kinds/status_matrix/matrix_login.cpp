@@ -1,4 +1,4 @@
-#include "core/devices/sxmatrix/matrix_login.h"
+#include "core/devices/kinds/status_matrix/matrix_login.h"
 
 #include "core/devices/framework/common_logins.h"
 #include "core/devices/framework/device_object.h"

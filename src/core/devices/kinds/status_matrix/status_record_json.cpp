@@ -1,4 +1,4 @@
-#include "core/devices/sxmatrix/status_record_json.h"
+#include "core/devices/kinds/status_matrix/status_record_json.h"
 
 namespace kelzo::sxmatrix {
 

@@ -1,4 +1,4 @@
-#include "ui/devices/sxmatrix/port_grid.h"
+#include "ui/devices/kinds/status_matrix/port_grid.h"
 
 #include "core/devices/framework/device_object.h"
 #include "ui/base/theme.h"

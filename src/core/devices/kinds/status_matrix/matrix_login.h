@@ -5,7 +5,7 @@
 // dialect says while the unit answers neither status.
 #include "core/common/conn_result.h"
 #include "core/data/device_item.h"
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 // The factory layouts the multiview matrices share: their order by category
 // and the reading of their input/output patterns.
-#include "core/devices/sxmatrix/layout_catalog.h"
+#include "core/devices/kinds/status_matrix/layout_catalog.h"
 
 #include <QtTest>
 

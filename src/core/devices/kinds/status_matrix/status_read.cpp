@@ -1,4 +1,4 @@
-#include "core/devices/sxmatrix/status_read.h"
+#include "core/devices/kinds/status_matrix/status_read.h"
 
 #include "core/devices/framework/device_transport.h"
 #include "core/devices/framework/login_problem.h"
@@ -9,17 +9,26 @@
 
 namespace kelzo::sxmatrix {
 
-QCoro::Task<SxStatusRead> readSxStatus(DeviceTransport &transport, const SxDialect &dialect, QString address)
+QCoro::Task<SxStatusRead> readSxStatus(DeviceTransport &transport, const SxDialect &dialect, QString address,
+                                       SxStatusAsk ask)
 {
     SxStatusRead read;
-    const QString url = statusUrl(dialect, address, QDateTime::currentMSecsSinceEpoch());
+    const QString url = statusUrl(dialect, address, ask.session ? 0 : QDateTime::currentMSecsSinceEpoch());
     HttpOptions options;
     options.totalTimeout_ms = 5000;
     options.responseType = HttpResponseType::Bytes;
+    if (ask.session)
+        options.headers = {{"Content-Type", "application/json"}, {"Cookie", ask.session->toUtf8()}};
     HttpResponse reply;
     try {
         reply = co_await transport.get(url, options);
     } catch (const std::exception &error) {
+        // With a session, an error status is the matrix answering.
+        const auto *http = dynamic_cast<const HttpError *>(&error);
+        if (ask.session && http && http->kind() == HttpErrorKind::badResponse && http->response()) {
+            read.status = http->response()->statusCode;
+            co_return read;
+        }
         qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
         read.unreachable = loginProblemMessage(loginProblemOf(error), address);
         co_return read;

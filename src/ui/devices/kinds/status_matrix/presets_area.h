@@ -8,7 +8,7 @@
 // user presets are and what a recall or "Apply" sends is the family's.
 #include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/framework/matrix_device.h"
-#include "core/devices/sxmatrix/layout_catalog.h"
+#include "core/devices/kinds/status_matrix/layout_catalog.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>

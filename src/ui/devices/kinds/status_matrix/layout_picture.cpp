@@ -1,4 +1,4 @@
-#include "ui/devices/sxmatrix/layout_picture.h"
+#include "ui/devices/kinds/status_matrix/layout_picture.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,7 @@
 
 // One poll of a matrix of the binary status dialect: the status GET with its
 // deadline and the reply read into a record. What went wrong is said, never thrown.
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -25,6 +25,15 @@ struct SxStatusRead
     QString unreadable;
 };
 
-QCoro::Task<SxStatusRead> readSxStatus(DeviceTransport &transport, const SxDialect &dialect, QString address);
+// How a family asks: by default with the time in the path and no session.
+struct SxStatusAsk
+{
+    // Sent as the "Cookie" header with a JSON content type, and the time
+    // left out of the path; an error status then counts as an answer.
+    std::optional<QString> session;
+};
+
+QCoro::Task<SxStatusRead> readSxStatus(DeviceTransport &transport, const SxDialect &dialect, QString address,
+                                       SxStatusAsk ask = {});
 
 } // namespace kelzo::sxmatrix

@@ -1,10 +1,10 @@
-#include "ui/devices/sxmatrix/presets_area.h"
+#include "ui/devices/kinds/status_matrix/presets_area.h"
 
 #include "ui/base/theme.h"
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/matrix_tab_support.h"
-#include "ui/devices/sxmatrix/aspect_box.h"
-#include "ui/devices/sxmatrix/layout_picture.h"
+#include "ui/devices/kinds/status_matrix/aspect_box.h"
+#include "ui/devices/kinds/status_matrix/layout_picture.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/matrix/flow_layout.h"
 #include "ui/widgets/device_text.h"

@@ -1,4 +1,4 @@
-#include "core/devices/sxmatrix/demo_command_matrix.h"
+#include "core/devices/kinds/status_matrix/demo_command_matrix.h"
 
 namespace kelzo::sxmatrix {
 

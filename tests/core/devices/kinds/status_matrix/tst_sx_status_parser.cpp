@@ -1,5 +1,5 @@
-#include "core/devices/sxmatrix/status_dialect.h"
-#include "core/devices/sxmatrix/status_record_json.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_record_json.h"
 #include "peers/sxmatrix/sx_status_frame.h"
 
 #include <QtTest>

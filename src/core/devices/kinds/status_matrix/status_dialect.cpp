@@ -1,4 +1,4 @@
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/device_endpoint.h"

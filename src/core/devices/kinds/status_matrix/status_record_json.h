@@ -4,7 +4,7 @@
 // each group by its name with its list of values, in the family's order,
 // then "name" with the name lists.
 #include "core/common/json.h"
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <optional>
 

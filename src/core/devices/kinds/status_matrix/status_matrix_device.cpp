@@ -1,0 +1,233 @@
+#include "core/devices/kinds/status_matrix/status_matrix_device.h"
+
+#include "core/data/device_data.h"
+#include "core/devices/framework/common_logins.h"
+#include "core/devices/framework/device_record.h"
+#include "core/devices/framework/login_problem.h"
+#include "core/devices/kinds/status_matrix/matrix_login.h"
+#include "core/devices/kinds/status_matrix/status_read.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QPointer>
+#include <memory>
+
+namespace kelzo::sxmatrix {
+
+StatusMatrixDevice::StatusMatrixDevice(const FamilyServices &context, StatusMatrixRow row)
+    : MatrixDevice(context), m_row(std::move(row))
+{
+    pauseTimer = false;
+}
+
+void StatusMatrixDevice::init()
+{
+    m_initialised = true;
+    restoreState();
+    show(derive());
+}
+
+void StatusMatrixDevice::log(const QString &line) const
+{
+    qInfo().noquote() << m_row.logName + line;
+}
+
+bool StatusMatrixDevice::keepPass(const PollPass &pass)
+{
+    if (passIsCurrent(pass))
+        return true;
+    log(QStringLiteral("a change was made while the matrix was read; this older answer is dropped"));
+    return false;
+}
+
+QCoro::Task<ConnResult> StatusMatrixDevice::login(DeviceItem record)
+{
+    item = record;
+    ensureInitialised();
+    co_return co_await signIn(std::move(record));
+}
+
+QCoro::Task<ConnResult> StatusMatrixDevice::signIn(DeviceItem record)
+{
+    QPointer<StatusMatrixDevice> self(this);
+    if (m_row.dialect) {
+        const SxMatrixLogin login = co_await loginSxDevice(*this, *m_row.dialect, record);
+        if (!self)
+            co_return ConnResult::failed;
+        if (login.result == ConnResult::success) {
+            m_cookie = login.cookie;
+            forgetAnswer();
+            setReach(DeviceReach::reachable);
+        }
+        co_return login.result;
+    }
+    loginFailure.clear();
+    if (const QString why = addressProblem(*this); !why.isEmpty()) {
+        loginFailure = why;
+        co_return ConnResult::ipError;
+    }
+    LoginSxOptions options;
+    options.statusNameOrPassError = m_row.loginWrong;
+    const ConnResult result = co_await loginSx(transport(), record, m_row.loginSuccess, options);
+    if (!self)
+        co_return ConnResult::failed;
+    if (result == ConnResult::success) {
+        m_cookie = sxLoginCookie(record.username.value_or(QString()), record.password.value_or(QString()));
+        forgetAnswer();
+        setReach(DeviceReach::reachable);
+    } else {
+        loginFailure = loginProblemMessage(
+            result == ConnResult::nameOrPassError ? LoginProblem::wrongPassword : LoginProblem::refused, recordAddress(item));
+    }
+    co_return result;
+}
+
+QCoro::Task<> StatusMatrixDevice::getAllSettings()
+{
+    QPointer<StatusMatrixDevice> self(this);
+    ensureInitialised();
+    const PollPass pass = beginPollPass();
+    if (const QString why = addressProblem(*this); !why.isEmpty())
+        setReach(DeviceReach::unreachable, why);
+    else
+        co_await pollPass(pass);
+    if (self)
+        pollEnded();
+}
+
+QCoro::Task<> StatusMatrixDevice::pollPass(PollPass pass)
+{
+    QPointer<StatusMatrixDevice> self(this);
+    if (!m_row.dialect)
+        co_return;
+    SxStatusAsk ask;
+    if (m_row.statusWithSession)
+        ask.session = m_cookie;
+    const SxStatusRead read = co_await readSxStatus(transport(), *m_row.dialect, recordAddress(item), ask);
+    if (!self)
+        co_return;
+    // Whatever went wrong, the last state stays on screen.
+    if (!read.unreachable.isEmpty()) {
+        setReach(DeviceReach::unreachable, read.unreachable);
+        co_return;
+    }
+    if (read.status != 200) {
+        log(QStringLiteral("getAllSettings: status %1; the last state is kept").arg(read.status));
+        co_return;
+    }
+    if (!read.record) {
+        log(read.unreadable);
+        if (!m_row.unreadableProblem.isEmpty())
+            setReach(DeviceReach::unreachable, m_row.unreadableProblem.arg(recordAddress(item)));
+        co_return;
+    }
+    markAnswered();
+    setReach(DeviceReach::reachable);
+    if (!keepPass(pass))
+        co_return;
+    const bool more = takeStatus(*read.record);
+    publish(pass, derive());
+    if (more)
+        Q_EMIT changed(DeviceChange::Status);
+}
+
+QCoro::Task<Outcome> StatusMatrixDevice::routeAllOutputs(MatrixPort input)
+{
+    return routeOutputs(outputPorts(), input);
+}
+
+std::optional<QString> StatusMatrixDevice::portNameProblem(const QString &name) const
+{
+    return commandNameProblem(name);
+}
+
+std::optional<Outcome> StatusMatrixDevice::addressRefusal(const QString &prefix) const
+{
+    if (const QString why = addressProblem(*this); !why.isEmpty())
+        return Outcome::failure(prefix + why);
+    return std::nullopt;
+}
+
+QCoro::Task<Outcome> StatusMatrixDevice::postBody(SxPost post, bool anonymous)
+{
+    return postBody(std::move(post), m_row.postRule, anonymous);
+}
+
+QCoro::Task<Outcome> StatusMatrixDevice::postBody(SxPost post, SxPostRule rule, bool anonymous)
+{
+    if (const std::optional<Outcome> refused = addressRefusal(m_row.addressPrefix))
+        co_return *refused;
+    post.address = recordAddress(item);
+    post.cookie = anonymous ? QString() : m_cookie;
+    rule.owner = this;
+    co_return co_await postCommandBody(transport(), std::move(post), std::move(rule));
+}
+
+QCoro::Task<Outcome> StatusMatrixDevice::postHeld(SxPost post)
+{
+    auto hold = std::make_shared<PollHold>(holdPolling());
+    co_return co_await postBody(std::move(post));
+}
+
+std::optional<QString> StatusMatrixDevice::nameLines(const QStringList &known, QStringList &given, const QString &empty,
+                                                     const NameLineOf &lineOf, QList<NameLine> &lines)
+{
+    QList<NameLine> made;
+    for (int i = 0; i < given.size(); ++i) {
+        given[i] = given[i].trimmed();
+        // A matrix drops an empty name from its report, which would shift every name after it.
+        if (given[i].isEmpty())
+            return empty.contains(QLatin1String("%1")) ? empty.arg(i + 1) : empty;
+        if (const std::optional<QString> why = commandNameProblem(given[i]))
+            return why;
+        if (given[i] != known.value(i))
+            made << lineOf(i, given[i]);
+    }
+    lines += made;
+    return std::nullopt;
+}
+
+QString StatusMatrixDevice::joinedLines(const QList<NameLine> &lines)
+{
+    QString body;
+    for (const NameLine &line : lines)
+        body += line.line;
+    return body;
+}
+
+QCoro::Task<Outcome> StatusMatrixDevice::postNames(QList<NameLine> lines, SxPost form, std::chrono::milliseconds gap)
+{
+    QPointer<StatusMatrixDevice> self(this);
+    auto hold = std::make_shared<PollHold>(holdPolling());
+    QStringList refused;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0 && gap.count() > 0)
+            if (const auto wait = transport().pause(gap); wait.count() > 0) {
+                co_await QCoro::sleepFor(wait);
+                if (!self)
+                    co_return Outcome::failure(QStringLiteral("The page was closed."));
+            }
+        SxPost post = form;
+        post.path = lines[i].path;
+        post.body = lines[i].line;
+        const Outcome sent = co_await postBody(std::move(post));
+        if (!self || sent.refused)
+            co_return sent;
+        if (!sent)
+            refused << lines[i].what;
+    }
+    co_await storeDeviceRecord(*this);
+    if (!refused.isEmpty())
+        co_return Outcome::failure(QStringLiteral("Communication error: the matrix did not take the name of %1. Try again.")
+                                       .arg(refused.join(QStringLiteral(", "))));
+    co_return Outcome::success();
+}
+
+std::optional<Outcome> StatusMatrixDevice::presetRefusal(int number) const
+{
+    if (number < 1 || number > m_row.presets)
+        return Outcome::failure(QStringLiteral("Choose one of the presets 1 to %1.").arg(m_row.presets));
+    return std::nullopt;
+}
+
+} // namespace kelzo::sxmatrix

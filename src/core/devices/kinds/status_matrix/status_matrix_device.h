@@ -1,0 +1,137 @@
+#pragma once
+
+// The device object of a compact HDMI matrix that logs in with a session
+// cookie and takes "#" command lines as form posts. It does what these
+// matrices share: the state the record keeps read once, the login, the
+// poll pass (with the status read through the family's dialect row), the
+// posts and the paced name posts; a family adds its row, its commands and
+// its typed settings.
+#include "core/devices/framework/capabilities.h"
+#include "core/devices/framework/matrix_capabilities.h"
+#include "core/devices/framework/matrix_device.h"
+#include "core/devices/framework/naming_capabilities.h"
+#include "core/devices/kinds/status_matrix/command_post.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
+
+#include <QCoro/QCoroTask>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace kelzo::sxmatrix {
+
+// What the kit needs to know of a family.
+struct StatusMatrixRow
+{
+    int inputs = 0;
+    int outputs = 0;
+    int presets = 0;
+    // Where the status is a record of the binary dialect: its row. Without
+    // one the family reads its status itself (`pollPass`).
+    const SxDialect *dialect = nullptr;
+    // The login form's statuses where there is no dialect row.
+    QString loginSuccess = QStringLiteral("0");
+    QString loginWrong = QStringLiteral("0");
+    // Before the kit's log lines: "KV-722: ".
+    QString logName;
+    // The status request carries the session cookie and no time.
+    bool statusWithSession = false;
+    // A status reply that cannot be read leaves the matrix unreachable with
+    // this text (`%1` the address); empty keeps it reachable.
+    QString unreadableProblem;
+    // How the matrix takes a command post, and what comes before the reason
+    // when the record's address cannot be asked.
+    SxPostRule postRule;
+    QString addressPrefix;
+};
+
+// One name line of a paced name post.
+struct NameLine
+{
+    QString path;
+    QString line;
+    // What the user reads when it was not taken: "input 2".
+    QString what;
+};
+
+class StatusMatrixDevice : public MatrixDevice,
+                           public MatrixRouting,
+                           public PresetRecall,
+                           public PresetSaving,
+                           public PresetAliases,
+                           public PortNaming
+{
+    Q_OBJECT
+public:
+    StatusMatrixDevice(const FamilyServices &context, StatusMatrixRow row);
+
+    int presetCount() const override { return m_row.presets; }
+    int inputCount() const override { return m_row.inputs; }
+    int outputCount() const override { return m_row.outputs; }
+
+    // Reads the state the record keeps; the login and the first poll do it when nobody did.
+    void init();
+
+    QCoro::Task<ConnResult> login(DeviceItem record) override;
+    QCoro::Task<> getAllSettings() override;
+    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
+    // Names travel inside command lines.
+    std::optional<QString> portNameProblem(const QString &name) const override;
+
+protected:
+    const StatusMatrixRow &row() const { return m_row; }
+    const QString &cookie() const { return m_cookie; }
+    void ensureInitialised()
+    {
+        if (!m_initialised)
+            init();
+    }
+
+    // The record's stored state into the family's; `init` shows it after.
+    virtual void restoreState() = 0;
+    virtual MatrixState derive() const = 0;
+    // The login after the record was taken: by default the session cookie
+    // through the dialect row, or the plain login form without one.
+    virtual QCoro::Task<ConnResult> signIn(DeviceItem record);
+    // One poll pass once the address can be asked: by default the status
+    // read through the dialect row, taken with `takeStatus`.
+    virtual QCoro::Task<> pollPass(PollPass pass);
+    // A status record of a current pass into the family's state; true when
+    // the pages have more to show than the routing (a Status change).
+    virtual bool takeStatus(const SxStatusRecord &) { return true; }
+    // After every pass, however it ended.
+    virtual void pollEnded() {}
+    // Logs that a pass read older state than the pages show; false then.
+    bool keepPass(const PollPass &pass);
+    void log(const QString &line) const;
+
+    // Posts one command body, with the session cookie unless `anonymous`;
+    // `post` as the family answers it (its address is filled in).
+    QCoro::Task<Outcome> postBody(SxPost post, bool anonymous = false);
+    QCoro::Task<Outcome> postBody(SxPost post, SxPostRule rule, bool anonymous);
+    // The same with the poll held until the matrix answered.
+    QCoro::Task<Outcome> postHeld(SxPost post);
+    // Where the record's address cannot be asked: why, with `prefix`.
+    std::optional<Outcome> addressRefusal(const QString &prefix = QString()) const;
+
+    // The lines of the names that differ from `known`: each name is trimmed,
+    // must not be empty (`empty`, `%1` its number from 1) and must travel
+    // inside a command line. Nothing goes into `lines` when any fails.
+    using NameLineOf = std::function<NameLine(int index, const QString &name)>;
+    static std::optional<QString> nameLines(const QStringList &known, QStringList &given, const QString &empty,
+                                            const NameLineOf &lineOf, QList<NameLine> &lines);
+    // The lines as one body.
+    static QString joinedLines(const QList<NameLine> &lines);
+    // Sends the lines one by one with the poll held, `gap` apart; a line
+    // refused as a whole ends it. Stores the record after.
+    QCoro::Task<Outcome> postNames(QList<NameLine> lines, SxPost form, std::chrono::milliseconds gap);
+    // Why preset `number` cannot be recalled or saved: it is none of 1 to `presets`.
+    std::optional<Outcome> presetRefusal(int number) const;
+
+private:
+    StatusMatrixRow m_row;
+    QString m_cookie;
+    bool m_initialised = false;
+};
+
+} // namespace kelzo::sxmatrix

@@ -1,0 +1,70 @@
+#include "ui/devices/kinds/status_matrix/status_matrix_page.h"
+
+#include "ui/devices/framework/held_change.h"
+#include "ui/devices/framework/port_names_dialog.h"
+#include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/message_bars.h"
+#include "ui/widgets/page_scaffold.h"
+
+#include <QLabel>
+#include <QPointer>
+
+namespace kelzo::sxmatrix {
+
+StatusMatrixPage::StatusMatrixPage(ServiceProvider &services, std::shared_ptr<StatusMatrixDevice> device,
+                                   StatusMatrixPageLook look, QWidget *parent)
+    : MatrixDevicePage(services, device, parent), m_device(std::move(device)), m_look(std::move(look))
+{
+    setObjectName(m_look.objectName);
+    m_device->init();
+    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    startPolling(m_look.pollTag);
+}
+
+QCoro::Task<void> StatusMatrixPage::change(QCoro::Task<Outcome> sending, QString what)
+{
+    QPointer<StatusMatrixPage> self(this);
+    const std::shared_ptr<StatusMatrixDevice> device = m_device;
+    if (m_look.recountRefresh)
+        device->setRefresh(0);
+    const Outcome sent = co_await heldChange(this, device.get(), std::move(sending), m_look.holdAfter_ms, m_look.thrownPrefix);
+    if (!self)
+        co_return;
+    if (m_look.recountRefresh)
+        device->bumpRefresh();
+    const QString text = m_look.report ? m_look.report(sent, what)
+                         : sent        ? QString()
+                                       : what + QStringLiteral(" failed: ") + sent.problem;
+    if (!text.isEmpty())
+        showNSnackbar(this, text);
+}
+
+QCoro::Task<void> StatusMatrixPage::openPortNames()
+{
+    co_await execAsync(new PortNamesDialog(m_device.get(), QStringLiteral("Input/Output Setup"), this));
+}
+
+QCoro::Task<void> StatusMatrixPage::openPresetChoice(PresetChoiceDialog::Action action)
+{
+    const QString title = action == PresetChoiceDialog::Action::Save ? m_look.saveTitle : m_look.loadTitle;
+    co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
+}
+
+DevicePage::MenuEntry StatusMatrixPage::presetNamesEntry()
+{
+    return {m_look.presetNamesTitle, QString(), [this] { return openPresetAliases(m_look.presetNamesTitle); }};
+}
+
+DevicePage::MenuEntry StatusMatrixPage::presetChoiceEntry(PresetChoiceDialog::Action action)
+{
+    const QString label = action == PresetChoiceDialog::Action::Save ? QStringLiteral("Save Preset") : QStringLiteral("Load Preset");
+    return {label, QString(), [this, action] { return openPresetChoice(action); }};
+}
+
+QList<DevicePage::MenuEntry> StatusMatrixPage::menuEntries()
+{
+    return {manualEntry(), portSetupEntry([this] { return openPortNames(); }), presetNamesEntry(),
+            presetChoiceEntry(PresetChoiceDialog::Action::Save), presetChoiceEntry(PresetChoiceDialog::Action::Load)};
+}
+
+} // namespace kelzo::sxmatrix

@@ -1,0 +1,65 @@
+#pragma once
+
+// The frame of a compact HDMI matrix's page: the matrix page with the
+// device read once, its poll started, the change routine that sends with
+// the poll held and says how it went, and the menu entries these matrices
+// share (manual, port setup, preset names, saving and loading presets).
+#include "core/devices/kinds/status_matrix/status_matrix_device.h"
+#include "ui/devices/framework/matrix_device_page.h"
+#include "ui/devices/framework/preset_choice_dialog.h"
+
+#include <functional>
+#include <memory>
+
+namespace kelzo::sxmatrix {
+
+inline constexpr int kMatrixChangeHold_ms = 1000;
+
+struct StatusMatrixPageLook
+{
+    QString objectName;
+    QString pollTag = QStringLiteral("main");
+    // How long the poll stays held after a change was answered, so the
+    // matrix has applied it before it is read again.
+    int holdAfter_ms = kMatrixChangeHold_ms;
+    // Before the text of a change that threw.
+    QString thrownPrefix;
+    // The refresh counter starts from 0 while a change is sent and moves on after.
+    bool recountRefresh = false;
+    // What a change's end shows (nothing when empty); by default a failure
+    // only, as "<what> failed: <why>".
+    std::function<QString(const Outcome &sent, const QString &what)> report;
+    QString presetNamesTitle = QStringLiteral("Preset Name Setup");
+    QString saveTitle = QStringLiteral("Save App Preset");
+    QString loadTitle = QStringLiteral("Load App Preset");
+};
+
+class StatusMatrixPage : public MatrixDevicePage
+{
+    Q_OBJECT
+public:
+    static constexpr int kChangeHold_ms = kMatrixChangeHold_ms;
+
+    // Sends a change with the poll held; each change holds on its own, so the
+    // poll resumes that long after the last answer.
+    QCoro::Task<void> change(QCoro::Task<Outcome> sending, QString what = QString());
+    // The menu's dialogs, opened over the page; each completes once it is closed.
+    QCoro::Task<void> openPortNames();
+    QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action);
+
+protected:
+    StatusMatrixPage(ServiceProvider &services, std::shared_ptr<StatusMatrixDevice> device, StatusMatrixPageLook look,
+                     QWidget *parent);
+
+    const StatusMatrixPageLook &look() const { return m_look; }
+    // Manual, port setup, preset names, save and load preset.
+    QList<MenuEntry> menuEntries() override;
+    MenuEntry presetNamesEntry();
+    MenuEntry presetChoiceEntry(PresetChoiceDialog::Action action);
+
+private:
+    std::shared_ptr<StatusMatrixDevice> m_device;
+    StatusMatrixPageLook m_look;
+};
+
+} // namespace kelzo::sxmatrix
