@@ -5,7 +5,7 @@
 // takes (routes, video and audio switches, audio embedding, power over cable,
 // names, presets), so the next poll reads back what was sent.
 #include "core/devices/framework/demo_http_device.h"
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <memory>
 

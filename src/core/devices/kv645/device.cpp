@@ -1,19 +1,11 @@
 #include "core/devices/kv645/device.h"
 
-#include "core/devices/framework/common_logins.h"
-#include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
-#include "core/devices/framework/demo_refusal.h"
-#include "core/devices/framework/device_endpoint.h"
 #include "core/devices/framework/device_record.h"
-#include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
+#include "core/devices/kinds/status_matrix/status_record_json.h"
 #include "core/devices/kv645/parser.h"
-#include "core/devices/sxmatrix/status_record_json.h"
-#include "core/services/http/http_service.h"
-#include "core/services/http/http_types.h"
-#include "core/devices/sxmatrix/matrix_login.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -33,9 +25,27 @@ const QString kPresetPath = QStringLiteral("preset.set");
 constexpr int kFirstOutputK = kInputs;
 constexpr int kFirstPresetK = kInputs + kOutputs;
 
-const sxmatrix::SxDialect &kv645Dialect()
+sxmatrix::StatusMatrixRow kv645Row()
 {
-    return sxmatrix::dialect(SxFamily::Kv645);
+    sxmatrix::StatusMatrixRow row;
+    row.inputs = kInputs;
+    row.outputs = kOutputs;
+    row.presets = kPresets;
+    row.dialect = &sxmatrix::dialect(SxFamily::Kv645);
+    row.logName = QStringLiteral("KV645: ");
+    row.statusWithSession = true;
+    row.addressPrefix = QStringLiteral("Change failed: ");
+    row.postRule.problemPrefix = row.addressPrefix;
+    row.postRule.headers = {{"accept", "*/*"},         {"accept-language", "en-US,en;q=0.9"}, {"cache-control", "no-cache"},
+                            {"isajax", "yes"},         {"pragma", "no-cache"}};
+    row.postRule.refusedFor = [](int status) {
+        const bool session = status == 401 || status == 403;
+        return QStringLiteral("Change failed: the matrix answered with status %1 and did not take the command. %2, then "
+                              "try again.")
+            .arg(status)
+            .arg(session ? QStringLiteral("Log in again from the device list") : QStringLiteral("Check the matrix"));
+    };
+    return row;
 }
 
 Json kv645Decoded(const RequiredField<QString> &text)
@@ -47,16 +57,14 @@ Json kv645Decoded(const RequiredField<QString> &text)
 
 } // namespace
 
-Device::Device(const FamilyServices &context) : MatrixDevice(context), m_status(demoStatus())
+Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv645Row()), m_status(demoStatus())
 {
-    pauseTimer = false;
     takeStatus(m_status);
     show(derive());
 }
 
-void Device::init()
+void Device::restoreState()
 {
-    m_initialised = true;
     const Json saved = kv645Decoded(item.savemodelist);
     if (saved.is_object() && saved.contains("binary")) {
         if (const auto status = sxmatrix::statusRecordFromJson(saved["binary"], "out_souece"))
@@ -66,10 +74,9 @@ void Device::init()
     if (storedModes.is_object())
         modes = storedModes;
     takeStatus(m_status);
-    show(derive());
 }
 
-void Device::takeStatus(const sxmatrix::SxStatusRecord &status)
+bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
 {
     m_status = status;
     for (int o = 0; o < kOutputs; ++o) {
@@ -86,6 +93,7 @@ void Device::takeStatus(const sxmatrix::SxStatusRecord &status)
     settings = settingsOf(status);
     ports = portsOf(status);
     modes = presetsOf(status, modes);
+    return true;
 }
 
 MatrixState Device::derive() const
@@ -99,79 +107,6 @@ MatrixState Device::derive() const
                              sxmatrix::namesOf(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets));
 }
 
-QCoro::Task<ConnResult> Device::login(DeviceItem record)
-{
-    QPointer<Device> self(this);
-    item = record;
-    if (!m_initialised)
-        init();
-    const sxmatrix::SxMatrixLogin login = co_await sxmatrix::loginSxDevice(*this, kv645Dialect(), record);
-    if (!self)
-        co_return ConnResult::failed;
-    if (login.asked)
-        qInfo().noquote() << QStringLiteral("KV645: login: %1").arg(int(login.result));
-    if (login.result == ConnResult::success) {
-        m_cookie = login.cookie;
-        forgetAnswer();
-        setReach(DeviceReach::reachable);
-    }
-    co_return login.result;
-}
-
-QCoro::Task<> Device::getAllSettings()
-{
-    QPointer<Device> self(this);
-    if (!m_initialised)
-        init();
-    const PollPass pass = beginPollPass();
-    if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::unreachable, why);
-        co_return;
-    }
-    const QString address = recordAddress(item);
-    HttpOptions options;
-    options.totalTimeout_ms = 5000;
-    options.responseType = HttpResponseType::Bytes;
-    options.headers = {{"Content-Type", "application/json"}, {"Cookie", m_cookie.toUtf8()}};
-    const QString url = sxmatrix::statusUrl(kv645Dialect(), address, 0);
-    HttpResponse reply;
-    try {
-        reply = co_await transport().get(url, options);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        // An error status is the matrix answering: it stays reachable and keeps its last state.
-        const auto *http = dynamic_cast<const HttpError *>(&error);
-        if (http && http->kind() == HttpErrorKind::badResponse && http->response()) {
-            qInfo().noquote() << QStringLiteral("KV645: Request failed with status: %1").arg(http->response()->statusCode);
-            co_return;
-        }
-        qInfo().noquote() << QStringLiteral("KV645: Error in getAllSettings: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), address));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (reply.statusCode != 200) {
-        qInfo().noquote() << QStringLiteral("KV645: Request failed with status: %1").arg(reply.statusCode);
-        co_return;
-    }
-    const sxmatrix::SxParseResult parsed = sxmatrix::parseStatus(kv645Dialect(), reply.body);
-    if (!parsed.record) {
-        qInfo().noquote() << QStringLiteral("KV645: parseData: ") + parsed.error;
-        co_return;
-    }
-    if (!passIsCurrent(pass)) {
-        qInfo().noquote() << QStringLiteral("KV645: a change was made while the matrix was read; this older answer is dropped");
-        co_return;
-    }
-    takeStatus(*parsed.record);
-    markAnswered();
-    setReach(DeviceReach::reachable);
-    publish(pass, derive());
-    Q_EMIT changed(DeviceChange::Status);
-}
-
 Json Device::parsePresets(const Json &)
 {
     return modes;
@@ -179,46 +114,13 @@ Json Device::parsePresets(const Json &)
 
 QCoro::Task<Outcome> Device::post(QString path, QString body)
 {
-    if (const QString why = addressProblem(*this); !why.isEmpty())
-        co_return Outcome::failure(QStringLiteral("Change failed: ") + why);
-    const QString address = recordAddress(item);
     // The matrix takes the time right after the path, with no separator.
-    const QString url = DeviceEndpoint::of(address).url(QLatin1Char('/') + path
-                        + QString::number(QDateTime::currentMSecsSinceEpoch()));
-    const HttpHeaders headers{{"Content-Type", "application/x-www-form-urlencoded"},
-                              {"Cookie", m_cookie.toUtf8()},
-                              {"accept", "*/*"},
-                              {"accept-language", "en-US,en;q=0.9"},
-                              {"cache-control", "no-cache"},
-                              {"isajax", "yes"},
-                              {"pragma", "no-cache"}};
-    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
-    options.totalTimeout_ms = 5000;
-    qInfo().noquote() << QStringLiteral("KV645: postSetting: ") + body + QStringLiteral(", ") + path;
-    int status = 0;
-    try {
-        const QByteArray bytes = body.toUtf8();
-        const HttpResponse reply = co_await transport().post(url, bytes, options);
-        status = reply.statusCode;
-    } catch (const HttpError &error) {
-        qInfo().noquote() << QStringLiteral("KV645: post failed: ") + QString::fromUtf8(error.what());
-        if (const std::optional<QString> why = refusalOf(error))
-            co_return Outcome::refusal(*why);
-        if (error.kind() != HttpErrorKind::badResponse || !error.response())
-            co_return Outcome::failure(QStringLiteral("Change failed: ") + loginProblemMessage(loginProblemOf(error), address));
-        status = error.response()->statusCode;
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("KV645: post failed: ") + QString::fromUtf8(error.what());
-        co_return Outcome::failure(QStringLiteral("Change failed: ") + loginProblemMessage(loginProblemOf(error), address));
-    }
-    if (status == 200)
-        co_return Outcome::success();
-    const bool session = status == 401 || status == 403;
-    co_return Outcome::failure(QStringLiteral("Change failed: the matrix answered with status %1 and did not take the "
-                                              "command. %2, then try again.")
-                                   .arg(status)
-                                   .arg(session ? QStringLiteral("Log in again from the device list")
-                                                : QStringLiteral("Check the matrix")));
+    sxmatrix::SxPost form;
+    form.path = path + QString::number(QDateTime::currentMSecsSinceEpoch());
+    form.body = std::move(body);
+    form.only200 = true;
+    qInfo().noquote() << QStringLiteral("KV645: postSetting: ") + form.body + QStringLiteral(", ") + path;
+    co_return co_await postBody(std::move(form));
 }
 
 void Device::changeLocally(const QString &group, int index, int value)
@@ -321,51 +223,36 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     co_return Outcome::success();
 }
 
-QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
-{
-    return routeOutputs(outputPorts(), input);
-}
-
 QCoro::Task<Outcome> Device::recallPreset(int number)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
     const QString line = SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), 0).text();
     co_return co_await post(kPresetPath, line);
 }
 
 QCoro::Task<Outcome> Device::savePreset(int number)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
     const QString line = SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), 1).text();
     co_return co_await post(kPresetPath, line);
-}
-
-std::optional<QString> Device::portNameProblem(const QString &name) const
-{
-    return sxmatrix::commandNameProblem(name);
 }
 
 QCoro::Task<Outcome> Device::sendNames(QList<NameList> lists)
 {
     QPointer<Device> self(this);
-    QString body;
+    QList<sxmatrix::NameLine> lines;
     for (NameList &list : lists) {
         const QStringList now = sxmatrix::namesOf(m_status, list.key, list.stem, int(list.given.size()));
-        for (int i = 0; i < list.given.size(); ++i) {
-            list.given[i] = list.given[i].trimmed();
-            // The matrix drops an empty name from its report, which would shift every name after it.
-            if (list.given[i].isEmpty())
-                co_return Outcome::failure(QStringLiteral("Every port and preset needs a name."));
-            const SxCommandLine line = SxCommandLine(QStringLiteral("#name%1").arg(list.firstK + i)).name(QStringLiteral("str"), list.given[i]);
-            if (!line.ok())
-                co_return Outcome::failure(*line.problem());
-            if (list.given[i] != now[i])
-                body += line.text();
-        }
+        const auto lineOf = [first = list.firstK](int i, const QString &name) {
+            return sxmatrix::NameLine{kInputPath, SxCommandLine(QStringLiteral("#name%1").arg(first + i)).name(QStringLiteral("str"), name).text(),
+                                      QString()};
+        };
+        if (const auto problem = nameLines(now, list.given, QStringLiteral("Every port and preset needs a name."), lineOf, lines))
+            co_return Outcome::failure(*problem);
     }
-    if (body.isEmpty())
+    if (lines.isEmpty())
         co_return Outcome::success();
     if (!m_status.names)
         m_status.names = QMap<QString, QStringList>();
@@ -373,10 +260,9 @@ QCoro::Task<Outcome> Device::sendNames(QList<NameList> lists)
         (*m_status.names)[list.key] = list.given;
     takeStatus(m_status);
     publishLocal(derive());
-    const Outcome sent = co_await post(kInputPath, body);
-    if (!self)
-        co_return sent;
-    co_await storeDeviceRecord(*this);
+    const Outcome sent = co_await post(kInputPath, joinedLines(lines));
+    if (self)
+        co_await storeDeviceRecord(*this);
     co_return sent;
 }
 

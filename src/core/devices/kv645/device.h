@@ -6,11 +6,7 @@
 // preset are kept in the matrix. Spoken to in the shared binary status
 // dialect; the record keeps the port map, the presets and the settings with
 // the last status record under "binary".
-#include "core/devices/framework/capabilities.h"
-#include "core/devices/framework/matrix_capabilities.h"
-#include "core/devices/framework/matrix_device.h"
-#include "core/devices/framework/naming_capabilities.h"
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_matrix_device.h"
 
 #include <QCoro/QCoroTask>
 #include <array>
@@ -33,27 +29,13 @@ struct Switches {
     bool operator==(const Switches &) const = default;
 };
 
-class Device : public MatrixDevice,
-               public MatrixRouting,
-               public PresetRecall,
-               public PresetSaving,
-               public PresetAliases,
-               public PortNaming,
-               public PresetSource
+class Device : public sxmatrix::StatusMatrixDevice, public PresetSource
 {
     Q_OBJECT
 public:
     explicit Device(const FamilyServices &context);
 
-    int presetCount() const override { return kPresets; }
-    int inputCount() const override { return kInputs; }
-    int outputCount() const override { return kOutputs; }
-
-    QCoro::Task<ConnResult> login(DeviceItem record) override;
-    QCoro::Task<> getAllSettings() override;
     Json parsePresets(const Json &settings) override;
-    // Reads the state the record keeps; the login and the first poll do it when nobody did.
-    void init();
 
     const Switches &switches() const { return m_switches; }
 
@@ -69,7 +51,6 @@ public:
 
     // MatrixRouting: outputs 1 to 4.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
     // PresetRecall / PresetSaving: presets 1 to 8.
     QCoro::Task<Outcome> recallPreset(int number) override;
     QCoro::Task<Outcome> savePreset(int number) override;
@@ -78,11 +59,11 @@ public:
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     // PortNaming: only the names that differ from the matrix's are sent.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
-    std::optional<QString> portNameProblem(const QString &name) const override;
 
 private:
-    MatrixState derive() const;
-    void takeStatus(const sxmatrix::SxStatusRecord &status);
+    void restoreState() override;
+    MatrixState derive() const override;
+    bool takeStatus(const sxmatrix::SxStatusRecord &status) override;
     // Sets one value of a status group and shows it at once.
     void changeLocally(const QString &group, int index, int value);
     // Posts a command body to `path` followed by the time in ms; success only for status 200.
@@ -101,8 +82,6 @@ private:
 
     sxmatrix::SxStatusRecord m_status;
     Switches m_switches;
-    QString m_cookie;
-    bool m_initialised = false;
 };
 
 } // namespace kelzo::kv645

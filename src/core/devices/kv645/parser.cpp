@@ -1,7 +1,7 @@
 #include "core/devices/kv645/parser.h"
 
 #include "core/devices/kv645/device.h"
-#include "core/devices/sxmatrix/status_record_json.h"
+#include "core/devices/kinds/status_matrix/status_record_json.h"
 
 namespace kelzo::kv645 {
 

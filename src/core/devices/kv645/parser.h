@@ -4,7 +4,7 @@
 // port map (outputs, then inputs), the presets and the settings with the
 // status record under "binary".
 #include "core/common/json.h"
-#include "core/devices/sxmatrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/status_dialect.h"
 
 namespace kelzo::kv645 {
 
