@@ -1,12 +1,9 @@
 #include "ui/devices/kv645/main_page.h"
 
 #include "core/services/service_provider.h"
-#include "core/common/error_text.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv645/device.h"
 #include "ui/base/theme.h"
-#include "ui/devices/framework/held_change.h"
-#include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kv645/output_tab.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -24,9 +21,17 @@ namespace kelzo::kv645 {
 
 namespace {
 
-const QString kPresetNames = QStringLiteral("App Presets");
-const QString kSavePreset = QStringLiteral("Save Preset");
-const QString kLoadPreset = QStringLiteral("Load Preset");
+sxmatrix::StatusMatrixPageLook kv645Look()
+{
+    sxmatrix::StatusMatrixPageLook look;
+    look.objectName = QStringLiteral("kv645MainPage");
+    look.thrownPrefix = QStringLiteral("Change failed: ");
+    look.report = sxmatrix::sentOrProblem;
+    look.presetNamesTitle = QStringLiteral("App Presets");
+    look.saveTitle = QStringLiteral("Save Preset");
+    look.loadTitle = QStringLiteral("Load Preset");
+    return look;
+}
 
 } // namespace
 
@@ -36,12 +41,8 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
 }
 
 MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : MatrixDevicePage(services, device, parent), m_device(std::move(device))
+    : StatusMatrixPage(services, device, kv645Look(), parent), m_device(std::move(device))
 {
-    setObjectName(QStringLiteral("kv645MainPage"));
-    m_device->init();
-    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
-    startPolling(QStringLiteral("main"));
     Device *d = m_device.get();
     setTabs({
         {QStringLiteral("Routing"), QStringLiteral("directions"),
@@ -52,16 +53,6 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
              return new OutputTab(d, [this](QCoro::Task<Outcome> sending) { return change(std::move(sending)); }, p);
          }},
     });
-}
-
-QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending)
-{
-    QPointer<MainPage> self(this);
-    const QString thrownPrefix = QStringLiteral("Change failed: ");
-    const Outcome sent = co_await heldChange(this, m_device.get(), std::move(sending), kChangeHold_ms, thrownPrefix);
-    if (!self)
-        co_return;
-    showNSnackbar(this, sent.ok ? QStringLiteral("Command sent") : sent.problem);
 }
 
 MatrixPortListLook MainPage::routingLook()
@@ -131,25 +122,6 @@ QWidget *MainPage::audioEmbed(int input, QWidget *parent)
         detachShown(this, change(m_device->setAudioEmbed(input, on)), QStringLiteral("Audio embedding"));
     });
     return box;
-}
-
-QCoro::Task<void> MainPage::openPortNames()
-{
-    co_await execAsync(new PortNamesDialog(m_device.get(), QStringLiteral("Input/Output Setup"), this));
-}
-
-QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
-{
-    const QString title = action == PresetChoiceDialog::Action::Save ? kSavePreset : kLoadPreset;
-    co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
-}
-
-QList<DevicePage::MenuEntry> MainPage::menuEntries()
-{
-    return {manualEntry(), portSetupEntry([this] { return openPortNames(); }),
-            {kPresetNames, QString(), [this] { return openPresetAliases(kPresetNames); }},
-            {kSavePreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Save); }},
-            {kLoadPreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Load); }}};
 }
 
 } // namespace kelzo::kv645

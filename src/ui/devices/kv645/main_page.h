@@ -5,37 +5,20 @@
 // embedding of the input of the same number) and Output (the video and audio
 // switches, HDMI beside HDBT), and the menu with the manual, the port and
 // preset names and storing or loading presets.
-#include "core/devices/framework/matrix_capabilities.h"
 #include "ui/devices/framework/family_pages.h"
-#include "ui/devices/framework/matrix_device_page.h"
-#include "ui/devices/framework/preset_choice_dialog.h"
+#include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
 namespace kelzo::kv645 {
 
 class Device;
 
-class MainPage : public MatrixDevicePage
+class MainPage : public sxmatrix::StatusMatrixPage
 {
     Q_OBJECT
 public:
-    // How long the poll stays held after a change was answered, so the
-    // matrix has applied it before it is read again.
-    static constexpr int kChangeHold_ms = 1000;
-
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
     Device *device() const { return m_device.get(); }
-
-    // Sends a change, says whether the matrix took it, and holds the poll
-    // until a second after its answer; each change holds on its own, so the
-    // poll resumes a second after the last.
-    QCoro::Task<void> change(QCoro::Task<Outcome> sending);
-    // The menu's dialogs, opened over the page; each completes once it is closed.
-    QCoro::Task<void> openPortNames();
-    QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action);
-
-protected:
-    QList<MenuEntry> menuEntries() override;
 
 private:
     MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);

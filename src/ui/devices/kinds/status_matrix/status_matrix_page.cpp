@@ -11,6 +11,11 @@
 
 namespace kelzo::sxmatrix {
 
+QString sentOrProblem(const Outcome &sent, const QString &)
+{
+    return sent ? QStringLiteral("Command sent") : sent.problem;
+}
+
 StatusMatrixPage::StatusMatrixPage(ServiceProvider &services, std::shared_ptr<StatusMatrixDevice> device,
                                    StatusMatrixPageLook look, QWidget *parent)
     : MatrixDevicePage(services, device, parent), m_device(std::move(device)), m_look(std::move(look))

@@ -34,6 +34,9 @@ struct StatusMatrixPageLook
     QString loadTitle = QStringLiteral("Load App Preset");
 };
 
+// "Command sent", or why not.
+QString sentOrProblem(const Outcome &sent, const QString &what);
+
 class StatusMatrixPage : public MatrixDevicePage
 {
     Q_OBJECT
