@@ -1,20 +1,10 @@
 #include "core/devices/kv722/device.h"
 
-#include "core/devices/framework/common_logins.h"
 #include "core/common/json_read.h"
-#include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
-#include "core/devices/framework/demo_refusal.h"
-#include "core/devices/framework/device_record.h"
-#include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
-#include "core/services/http/http_service.h"
-#include "core/services/http/http_types.h"
-#include "core/devices/kinds/status_matrix/matrix_login.h"
 
-#include <QCoro/QCoroTimer>
-#include <QDateTime>
 #include <QDebug>
 #include <QPointer>
 
@@ -29,9 +19,17 @@ const QString kPresetSet = QStringLiteral("preset.set");
 const QString kInputSet = QStringLiteral("input.set");
 const QString kOutputSet = QStringLiteral("output.set");
 
-const sxmatrix::SxDialect &unitDialect()
+sxmatrix::StatusMatrixRow kv722Row()
 {
-    return sxmatrix::dialect(sxmatrix::SxFamily::Kv722);
+    sxmatrix::StatusMatrixRow row;
+    row.inputs = kPorts;
+    row.outputs = kPorts;
+    row.presets = kPresets;
+    row.dialect = &sxmatrix::dialect(sxmatrix::SxFamily::Kv722);
+    row.logName = QStringLiteral("KV-722: ");
+    row.unreadableProblem = QStringLiteral("The matrix at %1 sent a status that cannot be read; the last known settings "
+                                           "are shown. Check that the address belongs to a KV-722.");
+    return row;
 }
 
 struct AvCommand {
@@ -99,36 +97,18 @@ Json decodedText(const DeviceItem &record, const RequiredField<QString> &field)
            }).value_or(Json());
 }
 
-// The name lines of one side for the names that differ from the unit's; why not, when one cannot travel.
-std::optional<QString> nameLines(const QStringList &current, const QStringList &wanted, const QString &path,
-                                 const QString &stem, QList<std::tuple<QString, QString, QString>> &lines)
-{
-    for (int i = 0; i < wanted.size(); ++i) {
-        if (wanted[i].isEmpty())
-            return QStringLiteral("Every port needs a name.");
-        const SxCommandLine line = SxCommandLine(QStringLiteral("#name ") + stem + QString::number(i)).name(QStringLiteral("str"), wanted[i]);
-        if (!line.ok())
-            return line.problem();
-        if (wanted[i] != current.value(i))
-            lines.append({path, line.text(), stem + QLatin1Char(' ') + QString::number(i + 1)});
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
-Device::Device(const FamilyServices &context) : MatrixDevice(context)
+Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv722Row())
 {
-    pauseTimer = false;
     settings = defaultSettings();
     ports = defaultPorts();
     modes = defaultModes();
     show(derive());
 }
 
-void Device::init()
+void Device::restoreState()
 {
-    m_initialised = true;
     const Json storedPorts = decodedText(item, item.portnamelist);
     if (storedPorts.is_object() && storedPorts.contains("inputs") && storedPorts.contains("outputs"))
         ports = storedPorts;
@@ -141,7 +121,6 @@ void Device::init()
         settings = storedSettings;
     parsePorts(settings);
     parsePresets(settings);
-    show(derive());
 }
 
 int Device::settingAt(const char *key, int index, int fallback) const
@@ -278,121 +257,26 @@ void Device::changedLocally(DeviceChanges what)
     Q_EMIT changed(what);
 }
 
-QCoro::Task<ConnResult> Device::login(DeviceItem record)
+bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
 {
-    QPointer<Device> self(this);
-    item = record;
-    if (!m_initialised)
-        init();
-    const sxmatrix::SxMatrixLogin login = co_await sxmatrix::loginSxDevice(*this, unitDialect(), record);
-    if (!self)
-        co_return ConnResult::failed;
-    if (login.result == ConnResult::success) {
-        m_cookie = login.cookie;
-        forgetAnswer();
-        setReach(DeviceReach::reachable);
-    }
-    co_return login.result;
-}
-
-QCoro::Task<> Device::getAllSettings()
-{
-    QPointer<Device> self(this);
-    if (!m_initialised)
-        init();
-    const PollPass pass = beginPollPass();
-    if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::unreachable, why);
-        co_return;
-    }
-    HttpOptions options;
-    options.totalTimeout_ms = 5000;
-    options.responseType = HttpResponseType::Bytes;
-    HttpResponse reply;
-    try {
-        reply = co_await transport().get(sxmatrix::statusUrl(unitDialect(), recordAddress(item), QDateTime::currentMSecsSinceEpoch()),
-                                         options);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (reply.statusCode != 200) {
-        qInfo().noquote() << QStringLiteral("getAllSettings: status %1; the last settings are kept").arg(reply.statusCode);
-        co_return;
-    }
-    const sxmatrix::SxParseResult parsed = sxmatrix::parseStatus(unitDialect(), reply.body);
-    if (!parsed.record) {
-        // The last settings stay: a reply that cannot be read is no state of the unit.
-        qInfo().noquote() << QStringLiteral("parseData: ") + parsed.error;
-        setReach(DeviceReach::unreachable,
-                 QStringLiteral("The matrix at %1 sent a status that cannot be read; the last known settings are shown. "
-                                "Check that the address belongs to a KV-722.")
-                     .arg(recordAddress(item)));
-        co_return;
-    }
-    if (!passIsCurrent(pass)) {
-        qInfo().noquote() << QStringLiteral("KV-722: a change was made while the matrix was read; this older answer is dropped");
-        co_return;
-    }
     const Json before = settings;
-    settings = settingsOf(*parsed.record);
+    settings = settingsOf(status);
     parsePorts(settings);
     parsePresets(settings);
-    markAnswered();
-    setReach(DeviceReach::reachable);
-    publish(pass, derive());
-    if (settings != before)
-        Q_EMIT changed(DeviceChange::Status);
+    return settings != before;
 }
 
 QCoro::Task<Outcome> Device::post(QString path, QString line, Session session)
 {
-    QPointer<Device> self(this);
-    if (const QString why = addressProblem(*this); !why.isEmpty())
-        co_return Outcome::failure(why);
-    const QString url = recordUrl(item, QLatin1Char('/') + path);
-    HttpHeaders headers;
-    if (session == Session::Cookie && !m_cookie.isEmpty())
-        headers.push_back({"Cookie", m_cookie.toUtf8()});
-    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
-    options.totalTimeout_ms = 5000;
-    const int attempts = session == Session::Cookie ? 2 : 1;
-    qInfo().noquote() << QStringLiteral("KV-722: ") + line + QStringLiteral(" to ") + path;
-    QString problem = QStringLiteral("Communication error");
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        int status = 0;
-        try {
-            const HttpResponse reply = co_await transport().post(url, line.toUtf8(), options);
-            status = reply.statusCode;
-        } catch (const HttpError &error) {
-            if (const std::optional<QString> why = refusalOf(error))
-                co_return Outcome::refusal(*why);
-            if (error.kind() == HttpErrorKind::badResponse && error.response())
-                status = error.response()->statusCode;
-            else
-                problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), recordAddress(item));
-        } catch (const std::exception &error) {
-            problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), recordAddress(item));
-        }
-        if (!self)
-            co_return Outcome::failure(problem);
-        if (status == 200 || (session == Session::Cookie && status / 100 == 2))
-            co_return Outcome::success();
-        if (status != 0) {
-            problem = QStringLiteral("Communication error: the matrix refused the command (status %1).").arg(status);
-            continue;
-        }
-        if (const auto wait = transport().pause(std::chrono::milliseconds(1000 / attempts)); wait.count() > 0)
-            co_await QCoro::sleepFor(wait);
-        if (!self)
-            co_return Outcome::failure(problem);
-    }
-    co_return Outcome::failure(problem);
+    log(line + QStringLiteral(" to ") + path);
+    sxmatrix::SxPost form;
+    form.path = std::move(path);
+    form.body = std::move(line);
+    form.only200 = session == Session::None;
+    form.refusedText = QStringLiteral("Communication error: the matrix refused the command (status %1).");
+    sxmatrix::SxPostRule rule;
+    rule.attempts = session == Session::Cookie ? 2 : 1;
+    co_return co_await postBody(std::move(form), std::move(rule), session == Session::None);
 }
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
@@ -424,22 +308,17 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     co_return Outcome::success();
 }
 
-QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
-{
-    return routeOutputs(outputPorts(), input);
-}
-
 QCoro::Task<Outcome> Device::recallPreset(int number)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
     co_return co_await post(kPresetSet, QStringLiteral("#preset scene%1 exe=2").arg(number - 1), Session::None);
 }
 
 QCoro::Task<Outcome> Device::savePreset(int number)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
     co_return co_await post(kPresetSet, QStringLiteral("#preset scene%1 exe=1").arg(number - 1), Session::None);
 }
 
@@ -488,44 +367,27 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     return list;
 }
 
-std::optional<QString> Device::portNameProblem(const QString &name) const
+QCoro::Task<Outcome> Device::sendNames(QList<sxmatrix::NameLine> lines, std::chrono::milliseconds pause)
 {
-    return sxmatrix::commandNameProblem(name);
-}
-
-QCoro::Task<Outcome> Device::sendNames(QList<std::tuple<QString, QString, QString>> lines, std::chrono::milliseconds pause)
-{
-    QPointer<Device> self(this);
-    auto hold = std::make_shared<PollHold>(holdPolling());
-    QStringList refused;
-    for (const auto &[path, line, what] : lines) {
-        const Outcome sent = co_await post(path, line, Session::None);
-        if (!self)
-            co_return sent;
-        if (sent.refused)
-            co_return sent;
-        if (!sent)
-            refused << what;
-        if (const auto wait = transport().pause(pause); wait.count() > 0)
-            co_await QCoro::sleepFor(wait);
-        if (!self)
-            co_return Outcome::failure(QStringLiteral("The page was closed."));
-    }
-    co_await storeDeviceRecord(*this);
-    if (!refused.isEmpty())
-        co_return Outcome::failure(QStringLiteral("Communication error: the matrix did not take the name of %1. Try again.")
-                                       .arg(refused.join(QStringLiteral(", "))));
-    co_return Outcome::success();
+    co_return co_await postNames(std::move(lines), pause,
+                                 [this](const sxmatrix::NameLine &line) { return post(line.path, line.line, Session::None); });
 }
 
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
 {
     if (inputs.size() != kPorts || outputs.size() != kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-722 needs four input and four output names."));
-    QList<std::tuple<QString, QString, QString>> lines;
-    std::optional<QString> problem = nameLines(names("inputs"), inputs, kInputSet, QStringLiteral("input"), lines);
+    QList<sxmatrix::NameLine> lines;
+    const auto sideLines = [](const QString &path, const QString &stem) {
+        return [path, stem](int i, const QString &name) {
+            return sxmatrix::NameLine{path, SxCommandLine(QStringLiteral("#name ") + stem + QString::number(i)).name(QStringLiteral("str"), name).text(),
+                                      stem + QLatin1Char(' ') + QString::number(i + 1)};
+        };
+    };
+    const QString empty = QStringLiteral("Every port needs a name.");
+    std::optional<QString> problem = nameLines(names("inputs"), inputs, empty, sideLines(kInputSet, QStringLiteral("input")), lines);
     if (!problem)
-        problem = nameLines(names("outputs"), outputs, kOutputSet, QStringLiteral("output"), lines);
+        problem = nameLines(names("outputs"), outputs, empty, sideLines(kOutputSet, QStringLiteral("output")), lines);
     if (problem)
         co_return Outcome::failure(*problem);
     for (int i = 0; i < kPorts; ++i) {
@@ -540,19 +402,16 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
 {
     if (aliases.size() != kPresets)
         co_return Outcome::failure(QStringLiteral("The KV-722 needs eight preset names."));
-    QList<std::tuple<QString, QString, QString>> lines;
-    const QStringList current = names("presets");
+    QList<sxmatrix::NameLine> lines;
+    const auto lineOf = [](int i, const QString &name) {
+        return sxmatrix::NameLine{kInputSet, SxCommandLine(QStringLiteral("#name scene%1").arg(i)).name(QStringLiteral("str"), name).text(),
+                                  QStringLiteral("preset %1").arg(i + 1)};
+    };
+    if (const auto problem = nameLines(names("presets"), aliases, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
+        co_return Outcome::failure(*problem);
     for (int i = 0; i < kPresets; ++i) {
-        const QString name = aliases[i].trimmed();
-        if (name.isEmpty())
-            co_return Outcome::failure(QStringLiteral("Preset %1 needs a name.").arg(i + 1));
-        const SxCommandLine line = SxCommandLine(QStringLiteral("#name scene") + QString::number(i)).name(QStringLiteral("str"), name);
-        if (!line.ok())
-            co_return Outcome::failure(*line.problem());
-        if (name != current.value(i))
-            lines.append({kInputSet, line.text(), QStringLiteral("preset %1").arg(i + 1)});
-        modes[std::to_string(i + 1)]["name"] = name;
-        settings["name"]["presets"][i] = name;
+        modes[std::to_string(i + 1)]["name"] = aliases[i];
+        settings["name"]["presets"][i] = aliases[i];
     }
     changedLocally(DeviceChange::Presets);
     co_return co_await sendNames(lines, transport().pause(kPresetNamePause));

@@ -4,12 +4,9 @@
 // and multiview screens, spoken to in the shared binary status dialect. Its
 // settings are the unit's status record (58 byte groups and the names); the
 // record keeps them with the port map and the user presets.
-#include "core/devices/framework/capabilities.h"
-#include "core/devices/framework/matrix_capabilities.h"
-#include "core/devices/framework/matrix_device.h"
-#include "core/devices/framework/naming_capabilities.h"
-#include "core/devices/kv722/defaults.h"
 #include "core/devices/kinds/status_matrix/layout_catalog.h"
+#include "core/devices/kinds/status_matrix/status_matrix_device.h"
+#include "core/devices/kv722/defaults.h"
 
 #include <QCoro/QCoroTask>
 #include <array>
@@ -32,13 +29,7 @@ struct AvSettings {
 enum class AvSwitch { InputVideo, OutputVideo, HdmiAudio, DecAudio };
 enum class AvChoice { AudioDelay, Format, HdmiSource, DecSource };
 
-class Device : public MatrixDevice,
-               public MatrixRouting,
-               public PresetRecall,
-               public PresetSaving,
-               public PresetAliases,
-               public PortNaming,
-               public PresetSource
+class Device : public sxmatrix::StatusMatrixDevice, public PresetSource
 {
     Q_OBJECT
 public:
@@ -48,18 +39,9 @@ public:
 
     explicit Device(const FamilyServices &context);
 
-    int presetCount() const override { return kPresets; }
-    int inputCount() const override { return kPorts; }
-    int outputCount() const override { return kPorts; }
-
-    QCoro::Task<ConnResult> login(DeviceItem record) override;
-    QCoro::Task<> getAllSettings() override;
     Json parsePorts(const Json &settings) override;
     Json parsePresets(const Json &settings) override;
-    // Reads the state the record keeps; the login and the first poll do it when nobody did.
-    void init();
 
-    const QString &cookie() const { return m_cookie; }
     AvSettings avSettings() const;
     QCoro::Task<Outcome> setSwitch(AvSwitch which, int port, bool on);
     QCoro::Task<Outcome> setChoice(AvChoice which, int port, int value);
@@ -71,7 +53,6 @@ public:
 
     // MatrixRouting: outputs from 1; all four at once go as one "out255" line.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
     // PresetRecall / PresetSaving: user presets 1 to 8, as the menu sends them.
     QCoro::Task<Outcome> recallPreset(int number) override;
     QCoro::Task<Outcome> savePreset(int number) override;
@@ -80,22 +61,20 @@ public:
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     // PortNaming: only the names that changed are sent, one at a time.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
-    std::optional<QString> portNameProblem(const QString &name) const override;
 
 private:
     enum class Session { Cookie, None };
-    MatrixState derive() const;
+    void restoreState() override;
+    MatrixState derive() const override;
+    bool takeStatus(const sxmatrix::SxStatusRecord &status) override;
     int settingAt(const char *key, int index, int fallback = 0) const;
     void setSettingAt(const char *key, int index, int value);
     QStringList names(const char *key) const;
     void changedLocally(DeviceChanges what);
     // Posts one command line; with the session cookie and two tries, or without and once.
     QCoro::Task<Outcome> post(QString path, QString line, Session session);
-    // Sends the names that differ from the unit's, `pause` after each.
-    QCoro::Task<Outcome> sendNames(QList<std::tuple<QString, QString, QString>> lines, std::chrono::milliseconds pause);
-
-    QString m_cookie;
-    bool m_initialised = false;
+    // Sends the names that differ from the unit's, `pause` apart.
+    QCoro::Task<Outcome> sendNames(QList<sxmatrix::NameLine> lines, std::chrono::milliseconds pause);
 };
 
 } // namespace kelzo::kv722

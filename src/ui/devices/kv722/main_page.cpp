@@ -1,10 +1,7 @@
 #include "ui/devices/kv722/main_page.h"
 
-#include "core/common/error_text.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv722/device.h"
-#include "ui/devices/framework/held_change.h"
-#include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kv722/settings_list.h"
 #include "ui/devices/kinds/status_matrix/aspect_box.h"
 #include "ui/devices/kinds/status_matrix/presets_area.h"
@@ -20,7 +17,15 @@ namespace kelzo::kv722 {
 
 namespace {
 
-const QString kPresetNames = QStringLiteral("App Presets");
+sxmatrix::StatusMatrixPageLook kv722Look()
+{
+    sxmatrix::StatusMatrixPageLook look;
+    look.objectName = QStringLiteral("kv722MainPage");
+    // The poll goes on as soon as a change is answered.
+    look.holdAfter_ms = 0;
+    look.presetNamesTitle = QStringLiteral("App Presets");
+    return look;
+}
 
 QList<QPair<QString, int>> kv722Entries(std::initializer_list<std::pair<const char *, int>> entries)
 {
@@ -50,45 +55,19 @@ QWidget *kv722Scroll(QWidget *content, QWidget *parent)
 
 } // namespace
 
-MainPage::MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(context, pageDevice<Device>(context, arguments), parent)
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : MainPage(services, pageDevice<Device>(services, arguments), parent)
 {
 }
 
-MainPage::MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent)
-    : MatrixDevicePage(context, device, parent), m_device(std::move(device))
+MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
+    : StatusMatrixPage(services, device, kv722Look(), parent), m_device(std::move(device))
 {
-    setObjectName(QStringLiteral("kv722MainPage"));
-    m_device->init();
-    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
-    startPolling(QStringLiteral("main"));
     setTabs({
         {QStringLiteral("Routing"), QStringLiteral("route"), [this](QWidget *p) { return routingTab(p); }},
         {QStringLiteral("IO Settings"), QStringLiteral("video_settings"), [this](QWidget *p) { return ioSettingsTab(p); }},
         {QStringLiteral("Audio"), QStringLiteral("audiotrack"), [this](QWidget *p) { return audioTab(p); }},
     });
-}
-
-QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending, QString what)
-{
-    QPointer<MainPage> self(this);
-    // The poll goes on as soon as the change is answered.
-    const QString thrownPrefix;
-    const Outcome sent = co_await heldChange(this, m_device.get(), std::move(sending), 0, thrownPrefix);
-    if (self && !sent)
-        showNSnackbar(this, what + QStringLiteral(" failed: ") + sent.problem);
-}
-
-QCoro::Task<void> MainPage::openPortNames()
-{
-    co_await execAsync(new PortNamesDialog(m_device.get(), QStringLiteral("Input/Output Setup"), this));
-}
-
-QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
-{
-    const bool save = action == PresetChoiceDialog::Action::Save;
-    co_await execAsync(new PresetChoiceDialog(m_device.get(), action,
-                                              save ? QStringLiteral("Save App Preset") : QStringLiteral("Load App Preset"), this));
 }
 
 QWidget *MainPage::routingTab(QWidget *parent)
@@ -138,14 +117,6 @@ QWidget *MainPage::audioTab(QWidget *parent)
     auto *box = new sxmatrix::AspectBox(new SettingsList(m_device.get(), hdmi, run), new SettingsList(m_device.get(), dec, run));
     box->setObjectName(QStringLiteral("audioTab"));
     return kv722Scroll(box, parent);
-}
-
-QList<DevicePage::MenuEntry> MainPage::menuEntries()
-{
-    return {manualEntry(), portSetupEntry([this] { return openPortNames(); }),
-            {kPresetNames, QString(), [this] { return openPresetAliases(kPresetNames); }},
-            {QStringLiteral("Save Preset"), QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Save); }},
-            {QStringLiteral("Load Preset"), QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Load); }}};
 }
 
 } // namespace kelzo::kv722

@@ -195,26 +195,22 @@ QString StatusMatrixDevice::joinedLines(const QList<NameLine> &lines)
     return body;
 }
 
-QCoro::Task<Outcome> StatusMatrixDevice::postNames(QList<NameLine> lines, SxPost form, std::chrono::milliseconds gap)
+QCoro::Task<Outcome> StatusMatrixDevice::postNames(QList<NameLine> lines, std::chrono::milliseconds gap, LinePost send)
 {
     QPointer<StatusMatrixDevice> self(this);
     auto hold = std::make_shared<PollHold>(holdPolling());
     QStringList refused;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0 && gap.count() > 0)
-            if (const auto wait = transport().pause(gap); wait.count() > 0) {
-                co_await QCoro::sleepFor(wait);
-                if (!self)
-                    co_return Outcome::failure(QStringLiteral("The page was closed."));
-            }
-        SxPost post = form;
-        post.path = lines[i].path;
-        post.body = lines[i].line;
-        const Outcome sent = co_await postBody(std::move(post));
+    for (const NameLine &line : std::as_const(lines)) {
+        const Outcome sent = co_await send(line);
         if (!self || sent.refused)
             co_return sent;
         if (!sent)
-            refused << lines[i].what;
+            refused << line.what;
+        // The poll stays held through the last gap too, until the unit has taken the name.
+        if (const auto wait = transport().pause(gap); wait.count() > 0)
+            co_await QCoro::sleepFor(wait);
+        if (!self)
+            co_return Outcome::failure(QStringLiteral("The page was closed."));
     }
     co_await storeDeviceRecord(*this);
     if (!refused.isEmpty())

@@ -75,12 +75,13 @@ public:
     QCoro::Task<ConnResult> login(DeviceItem record) override;
     QCoro::Task<> getAllSettings() override;
     QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
+    // The session cookie of the last login; empty before one succeeded.
+    const QString &cookie() const { return m_cookie; }
     // Names travel inside command lines.
     std::optional<QString> portNameProblem(const QString &name) const override;
 
 protected:
     const StatusMatrixRow &row() const { return m_row; }
-    const QString &cookie() const { return m_cookie; }
     void ensureInitialised()
     {
         if (!m_initialised)
@@ -122,9 +123,10 @@ protected:
                                             const NameLineOf &lineOf, QList<NameLine> &lines);
     // The lines as one body.
     static QString joinedLines(const QList<NameLine> &lines);
-    // Sends the lines one by one with the poll held, `gap` apart; a line
-    // refused as a whole ends it. Stores the record after.
-    QCoro::Task<Outcome> postNames(QList<NameLine> lines, SxPost form, std::chrono::milliseconds gap);
+    // Sends the lines one by one through `send` with the poll held, `gap`
+    // after each; a line refused as a whole ends it. Stores the record after.
+    using LinePost = std::function<QCoro::Task<Outcome>(const NameLine &line)>;
+    QCoro::Task<Outcome> postNames(QList<NameLine> lines, std::chrono::milliseconds gap, LinePost send);
     // Why preset `number` cannot be recalled or saved: it is none of 1 to `presets`.
     std::optional<Outcome> presetRefusal(int number) const;
 
