@@ -1,23 +1,13 @@
 #include "core/devices/kv742/device.h"
 #include "core/devices/kv742/family.h"
 
-#include "core/devices/framework/common_logins.h"
 #include "core/common/tcp_sender.h"
-#include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
-#include "core/devices/framework/demo_refusal.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/devices/framework/device_record.h"
-#include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
-#include "core/services/http/http_service.h"
-#include "core/services/http/http_types.h"
-#include "core/devices/kinds/status_matrix/command_post.h"
-#include "core/devices/kinds/status_matrix/matrix_login.h"
 
-#include <QCoro/QCoroTimer>
-#include <QDateTime>
 #include <QDebug>
 #include <QPointer>
 
@@ -46,9 +36,14 @@ DeviceItem missingRecordPlaceholder()
 
 namespace {
 
-const sxmatrix::SxDialect &kv742Dialect()
+sxmatrix::StatusMatrixRow kv742Row()
 {
-    return sxmatrix::dialect(sxmatrix::SxFamily::Kv742);
+    sxmatrix::StatusMatrixRow row;
+    row.inputs = kPorts;
+    row.outputs = kPorts;
+    row.presets = kPresets;
+    row.dialect = &sxmatrix::dialect(sxmatrix::SxFamily::Kv742);
+    return row;
 }
 
 // The number a command line gives a port counted from 1; kAllPorts stays 255.
@@ -85,9 +80,8 @@ void kv742AddGroup(Json &map, const char *group, std::initializer_list<std::pair
 
 } // namespace
 
-Device::Device(const FamilyServices &context) : MatrixDevice(context), m_status(defaultStatus())
+Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv742Row()), m_status(defaultStatus())
 {
-    pauseTimer = false;
     take(m_status);
     show(derive());
 }
@@ -108,9 +102,8 @@ Json Device::userLockableMap() const
     return map;
 }
 
-void Device::init()
+void Device::restoreState()
 {
-    m_initialised = true;
     const std::optional<Json> kept = storedJson(item.savemodelist, [](const QString &why) {
         qInfo().noquote() << QStringLiteral("The stored KV-742 state is unreadable: ") + why;
     });
@@ -121,7 +114,12 @@ void Device::init()
     if (const std::optional<Status> stored = statusFromSettings(saved))
         m_status = *stored;
     take(m_status);
-    show(derive());
+}
+
+bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
+{
+    take(statusOf(status, m_status));
+    return true;
 }
 
 void Device::take(const Status &status)
@@ -174,76 +172,6 @@ MatrixState Device::derive() const
     return routedMatrixState(inputs, outputs, feeds, presets);
 }
 
-QCoro::Task<ConnResult> Device::login(DeviceItem record)
-{
-    QPointer<Device> self(this);
-    item = record;
-    if (!m_initialised)
-        init();
-    const sxmatrix::SxMatrixLogin login = co_await sxmatrix::loginSxDevice(*this, kv742Dialect(), record);
-    if (!self)
-        co_return ConnResult::failed;
-    if (login.result == ConnResult::success) {
-        m_cookie = login.cookie;
-        forgetAnswer();
-        setReach(DeviceReach::reachable);
-    }
-    co_return login.result;
-}
-
-QCoro::Task<> Device::getAllSettings()
-{
-    QPointer<Device> self(this);
-    if (!m_initialised)
-        init();
-    const PollPass pass = beginPollPass();
-    if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::unreachable, why);
-        bumpRefresh();
-        co_return;
-    }
-    const QString address = recordAddress(item);
-    const QString url = sxmatrix::statusUrl(kv742Dialect(), address, QDateTime::currentMSecsSinceEpoch());
-    HttpOptions options;
-    options.totalTimeout_ms = 5000;
-    options.responseType = HttpResponseType::Bytes;
-    HttpResponse reply;
-    try {
-        reply = co_await transport().get(url, options);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what()) + QStringLiteral(" (keeping last settings)");
-        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), address));
-        bumpRefresh();
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (reply.statusCode != 200) {
-        qInfo().noquote() << QStringLiteral("getAllSettings: non-OK status %1; keeping last settings").arg(reply.statusCode);
-        bumpRefresh();
-        co_return;
-    }
-    const sxmatrix::SxParseResult parsed = sxmatrix::parseStatus(kv742Dialect(), reply.body);
-    if (!parsed.record) {
-        qInfo().noquote() << (parsed.markerMissing ? QStringLiteral("parseData: ") : QStringLiteral("getAllSettings: ")) + parsed.error;
-        bumpRefresh();
-        co_return;
-    }
-    markAnswered();
-    setReach(DeviceReach::reachable);
-    if (!passIsCurrent(pass)) {
-        qInfo().noquote() << QStringLiteral("A change was made while the matrix was read; this older answer is dropped");
-        bumpRefresh();
-        co_return;
-    }
-    take(statusOf(*parsed.record, m_status));
-    publish(pass, derive());
-    Q_EMIT changed(DeviceChange::Status);
-    bumpRefresh();
-}
-
 Json Device::parsePresets(const Json &)
 {
     return modes;
@@ -259,7 +187,11 @@ QCoro::Task<Outcome> Device::postCommand(QString line, QString path)
         co_return Outcome::failure(why);
     if (m_transport == CliTransport::Tcp)
         co_return co_await sendTcpCli(std::move(line));
-    co_return co_await postHttp(std::move(line), std::move(path));
+    sxmatrix::SxPost form;
+    form.path = std::move(path);
+    form.body = std::move(line);
+    form.refusedText = sxmatrix::refusedAskLogin();
+    co_return co_await postBody(std::move(form));
 }
 
 QCoro::Task<Outcome> Device::sendTcpCli(QString line)
@@ -281,14 +213,6 @@ QCoro::Task<Outcome> Device::sendTcpCli(QString line)
     }
     qInfo().noquote() << QStringLiteral("kv742 tcp cli ok: ") + line;
     co_return Outcome::success();
-}
-
-QCoro::Task<Outcome> Device::postHttp(QString line, QString path)
-{
-    sxmatrix::SxPost sending{recordAddress(item), std::move(path), std::move(line), m_cookie, false,
-                             QStringLiteral("Communication error: the matrix refused the command (status %1). Log in "
-                                            "again from the device list, then try again.")};
-    co_return co_await sxmatrix::postCommandBody(transport(), std::move(sending));
 }
 
 QCoro::Task<Outcome> Device::routeOutput(int output, int input)
@@ -403,8 +327,8 @@ QCoro::Task<Outcome> Device::setCec(int output, bool on)
 
 QCoro::Task<Outcome> Device::sendPreset(int number, int action)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
     const QString line = SxCommandLine(QStringLiteral("#preset scene") + QString::number(number - 1)).set(QStringLiteral("exe"), action).text();
     co_return co_await postCommand(line, QStringLiteral("preset.set"));
 }
@@ -432,61 +356,37 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     return list;
 }
 
-std::optional<QString> Device::portNameProblem(const QString &name) const
+QCoro::Task<Outcome> Device::sendNames(QList<sxmatrix::NameLine> lines)
 {
-    return sxmatrix::commandNameProblem(name);
-}
-
-QCoro::Task<Outcome> Device::sendNames(QList<QPair<QString, QString>> lines)
-{
-    QPointer<Device> self(this);
     if (lines.isEmpty())
         co_return Outcome::success();
-    PollHold hold = holdPolling();
-    Outcome result = Outcome::success();
-    for (const auto &[line, path] : lines) {
-        const Outcome sent = co_await postCommand(line, path);
-        if (!self)
-            co_return sent;
-        if (!sent && result)
-            result = sent;
-        co_await QCoro::sleepFor(namePause);
-        if (!self)
-            co_return result;
-    }
-    co_return result;
+    co_return co_await postNames(std::move(lines), namePause,
+                                 [this](const sxmatrix::NameLine &line) { return postCommand(line.line, line.path); });
 }
 
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
 {
-    QPointer<Device> self(this);
     if (inputs.size() != kPorts || outputs.size() != kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-742 needs eight input and eight output names."));
-    QList<QPair<QString, QString>> lines;
-    const auto collect = [&](const QStringList &names, QStringList &current, const QString &head) -> std::optional<QString> {
-        for (int i = 0; i < kPorts; ++i) {
-            const QString name = names[i].trimmed();
-            if (i < current.size() && current[i] == name)
-                continue;
-            const SxCommandLine line = SxCommandLine(head + QString::number(i)).name(QStringLiteral("str"), name);
-            if (!line.ok())
-                return line.problem();
-            lines.append({line.text(), QStringLiteral("input.set")});
-        }
-        return std::nullopt;
+    QList<sxmatrix::NameLine> lines;
+    const auto sideLines = [](const QString &stem) {
+        return [stem](int i, const QString &name) {
+            return sxmatrix::NameLine{QStringLiteral("input.set"), SxCommandLine(QStringLiteral("#name ") + stem + QString::number(i)).name(QStringLiteral("str"), name).text(),
+                                      stem + QLatin1Char(' ') + QString::number(i + 1)};
+        };
     };
-    Status next = m_status;
-    if (const auto problem = collect(inputs, next.inputs, QStringLiteral("#name input")))
-        co_return Outcome::failure(*problem);
-    if (const auto problem = collect(outputs, next.outputs, QStringLiteral("#name output")))
+    const QString empty = QStringLiteral("Every port needs a name.");
+    std::optional<QString> problem = nameLines(m_status.inputs, inputs, empty, sideLines(QStringLiteral("input")), lines);
+    if (!problem)
+        problem = nameLines(m_status.outputs, outputs, empty, sideLines(QStringLiteral("output")), lines);
+    if (problem)
         co_return Outcome::failure(*problem);
     for (int i = 0; i < kPorts; ++i) {
-        if (i < next.inputs.size())
-            next.inputs[i] = inputs[i].trimmed();
-        if (i < next.outputs.size())
-            next.outputs[i] = outputs[i].trimmed();
+        if (i < m_status.inputs.size())
+            m_status.inputs[i] = inputs[i];
+        if (i < m_status.outputs.size())
+            m_status.outputs[i] = outputs[i];
     }
-    m_status = next;
     changedLocally();
     Q_EMIT changed(DeviceChange::Names);
     co_return co_await sendNames(std::move(lines));
@@ -494,28 +394,19 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
 
 QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
 {
-    QPointer<Device> self(this);
-    QList<QPair<QString, QString>> lines;
-    Status next = m_status;
-    for (int p = 0; p < kPresets && p < aliases.size(); ++p) {
-        const QString name = aliases[p].trimmed();
-        if (p < next.presets.size() && next.presets[p] == name)
-            continue;
-        const SxCommandLine line = SxCommandLine(QStringLiteral("#name scene") + QString::number(p)).name(QStringLiteral("str"), name);
-        if (!line.ok())
-            co_return Outcome::failure(*line.problem());
-        lines.append({line.text(), QStringLiteral("input.set")});
-        if (p < next.presets.size())
-            next.presets[p] = name;
-    }
-    m_status = next;
+    QList<sxmatrix::NameLine> lines;
+    const auto lineOf = [](int p, const QString &name) {
+        return sxmatrix::NameLine{QStringLiteral("input.set"), SxCommandLine(QStringLiteral("#name scene%1").arg(p)).name(QStringLiteral("str"), name).text(),
+                                  QStringLiteral("preset %1").arg(p + 1)};
+    };
+    aliases = aliases.mid(0, kPresets);
+    if (const auto problem = nameLines(m_status.presets, aliases, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
+        co_return Outcome::failure(*problem);
+    for (int p = 0; p < aliases.size() && p < m_status.presets.size(); ++p)
+        m_status.presets[p] = aliases[p];
     changedLocally();
     Q_EMIT changed(DeviceChange::Presets);
-    const Outcome sent = co_await sendNames(std::move(lines));
-    if (!self)
-        co_return sent;
-    co_await storeDeviceRecord(*this);
-    co_return sent;
+    co_return co_await sendNames(std::move(lines));
 }
 
 QCoro::Task<Outcome> Device::reboot()

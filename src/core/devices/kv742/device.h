@@ -4,10 +4,7 @@
 // de-embedding and CEC. Status is always read over HTTP in the shared binary
 // status dialect; its "#" command lines go either as HTTP posts or, as the
 // user chooses, one line per connection to its command port.
-#include "core/devices/framework/capabilities.h"
-#include "core/devices/framework/matrix_capabilities.h"
-#include "core/devices/framework/matrix_device.h"
-#include "core/devices/framework/naming_capabilities.h"
+#include "core/devices/kinds/status_matrix/status_matrix_device.h"
 #include "core/devices/kv742/parser.h"
 
 #include <QCoro/QCoroTask>
@@ -28,13 +25,8 @@ enum class AudioSwitch { Hdmi, Dec, Arc };
 inline constexpr int kRoutedHdmi = 16;
 inline constexpr int kRoutedAnalog = 17;
 
-class Device : public MatrixDevice,
-               public MatrixRouting,
-               public PresetRecall,
-               public PresetSaving,
+class Device : public sxmatrix::StatusMatrixDevice,
                public PresetClearing,
-               public PresetAliases,
-               public PortNaming,
                public PresetSource,
                public Rebootable,
                public UserLockable
@@ -43,17 +35,9 @@ class Device : public MatrixDevice,
 public:
     explicit Device(const FamilyServices &context);
 
-    int presetCount() const override { return kPresets; }
-    int inputCount() const override { return kPorts; }
-    int outputCount() const override { return kPorts; }
-
-    QCoro::Task<ConnResult> login(DeviceItem record) override;
-    QCoro::Task<> getAllSettings() override;
     Json parsePresets(const Json &settings) override;
     void writeStateIntoRecord() override;
     Json userLockableMap() const override;
-    // Reads the state the record keeps; the login and the first poll do it when nobody did.
-    void init();
 
     const Status &status() const { return m_status; }
     CliTransport cliTransport() const { return m_transport; }
@@ -85,7 +69,6 @@ public:
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     // PortNaming: only the names that differ from the matrix's are sent, one a second.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
-    std::optional<QString> portNameProblem(const QString &name) const override;
     // Rebootable
     QCoro::Task<Outcome> reboot() override;
 
@@ -93,18 +76,18 @@ public:
     std::chrono::milliseconds namePause{1000};
 
 private:
-    MatrixState derive() const;
+    void restoreState() override;
+    MatrixState derive() const override;
+    bool takeStatus(const sxmatrix::SxStatusRecord &status) override;
+    void pollEnded() override { bumpRefresh(); }
     void take(const Status &status);
     void changedLocally();
-    QCoro::Task<Outcome> postHttp(QString line, QString path);
     QCoro::Task<Outcome> sendTcpCli(QString line);
-    QCoro::Task<Outcome> sendNames(QList<QPair<QString, QString>> lines);
+    QCoro::Task<Outcome> sendNames(QList<sxmatrix::NameLine> lines);
     QCoro::Task<Outcome> sendPreset(int number, int action);
 
     Status m_status;
     CliTransport m_transport = CliTransport::Http;
-    QString m_cookie;
-    bool m_initialised = false;
 };
 
 // The record a page shows when its route brings none: no stored device, the

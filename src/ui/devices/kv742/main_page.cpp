@@ -7,7 +7,6 @@
 #include "core/devices/kv742/device.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
-#include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kinds/status_matrix/port_grid.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -32,7 +31,17 @@ namespace kelzo::kv742 {
 
 namespace {
 
-const QString kPresetNames = QStringLiteral("Preset Names");
+sxmatrix::StatusMatrixPageLook kv742Look(bool missing)
+{
+    sxmatrix::StatusMatrixPageLook look;
+    look.objectName = QStringLiteral("kv742MainPage");
+    look.pollTag = missing ? QString() : QStringLiteral("main");
+    look.presetNamesTitle = QStringLiteral("Preset Names");
+    look.saveTitle = QStringLiteral("Save Preset");
+    look.loadTitle = QStringLiteral("Load Preset");
+    return look;
+}
+
 const QString kVideoRoute = QStringLiteral("videoRoute");
 const QString kAudioRoute = QStringLiteral("audioRoute");
 const QString kInputControl = QStringLiteral("inputControl");
@@ -134,12 +143,10 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
 }
 
 MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, bool missing, QWidget *parent)
-    : MatrixDevicePage(services, device, parent), m_device(std::move(device))
+    : StatusMatrixPage(services, device, kv742Look(missing), parent), m_device(std::move(device))
 {
-    setObjectName(QStringLiteral("kv742MainPage"));
     m_device->setRefresh(0);
     menuFollowsUserLock();
-    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     m_transport = new QLabel(scaffold());
     m_transport->setObjectName(QStringLiteral("transportLabel"));
     setTextRole(m_transport, TextRole::small);
@@ -163,8 +170,6 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, bo
         });
         return;
     }
-    m_device->init();
-    startPolling(QStringLiteral("main"));
     setTabs({
         {QStringLiteral("Video"), QStringLiteral("video_settings"), [this](QWidget *p) { return videoTab(p); }},
         {QStringLiteral("Audio"), QStringLiteral("music_video"), [this](QWidget *p) { return audioTab(p); }},
@@ -241,20 +246,15 @@ QCoro::Task<void> MainPage::pickNetworkMode()
     showNSnackbar(this, QStringLiteral("Commands via ") + m_device->cliTransportLabel() + QStringLiteral(". Status poll stays HTTP."));
 }
 
-QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action, QString title)
-{
-    co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
-}
-
 QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
     using Action = PresetChoiceDialog::Action;
     return {manualEntry(),
-            portSetupEntry([this]() -> QCoro::Task<void> { co_await execAsync(new PortNamesDialog(m_device.get(), QStringLiteral("Input/Output Setup"), this)); }),
-            {kPresetNames, QStringLiteral("modeNameSetup"), [this] { return openPresetAliases(kPresetNames); }},
-            {QStringLiteral("Save Preset"), QStringLiteral("saveMode"), [this] { return openPresetChoice(Action::Save, QStringLiteral("Save Preset")); }},
-            {QStringLiteral("Load Preset"), QStringLiteral("loadMode"), [this] { return openPresetChoice(Action::Load, QStringLiteral("Load Preset")); }},
-            {QStringLiteral("Clear Preset"), QStringLiteral("clearMode"), [this] { return openPresetChoice(Action::Clear, QStringLiteral("Clear Preset")); }},
+            portSetupEntry([this] { return openPortNames(); }),
+            presetNamesEntry(QStringLiteral("modeNameSetup")),
+            presetChoiceEntry(Action::Save, QStringLiteral("saveMode")),
+            presetChoiceEntry(Action::Load, QStringLiteral("loadMode")),
+            presetChoiceEntry(Action::Clear, QStringLiteral("clearMode")),
             {QStringLiteral("Network: ") + m_device->cliTransportLabel(), QStringLiteral("networkMode"), [this] { return pickNetworkMode(); }},
             rebootEntry([this] { return rebootAfterConfirmation(); })};
 }

@@ -4,10 +4,8 @@
 // command transport under the title, and the menu with the manual, the port
 // and preset names, saving, loading and clearing presets, the network mode
 // and reboot. Every function can be locked by the installer.
-#include "core/devices/framework/matrix_capabilities.h"
 #include "ui/devices/framework/family_pages.h"
-#include "ui/devices/framework/matrix_device_page.h"
-#include "ui/devices/framework/preset_choice_dialog.h"
+#include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
 #include <functional>
 
@@ -17,13 +15,10 @@ namespace kelzo::kv742 {
 
 class Device;
 
-class MainPage : public MatrixDevicePage
+class MainPage : public sxmatrix::StatusMatrixPage
 {
     Q_OBJECT
 public:
-    // How long the poll stays held after a change was sent, so the matrix
-    // has applied it before it is read again.
-    static constexpr int kChangeHold_ms = 1000;
     enum class Report { Nothing, Sent };
 
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
@@ -37,7 +32,6 @@ public:
     // after the send finished.
     QCoro::Task<void> change(QString lockKey, std::function<QCoro::Task<Outcome>()> send, Report report = Report::Nothing);
     QCoro::Task<void> pickNetworkMode();
-    QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action, QString title);
 
 protected:
     QList<MenuEntry> menuEntries() override;

@@ -21,8 +21,10 @@ StatusMatrixPage::StatusMatrixPage(ServiceProvider &services, std::shared_ptr<St
     : MatrixDevicePage(services, device, parent), m_device(std::move(device)), m_look(std::move(look))
 {
     setObjectName(m_look.objectName);
-    m_device->init();
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
+    if (m_look.pollTag.isEmpty())
+        return;
+    m_device->init();
     startPolling(m_look.pollTag);
 }
 
@@ -51,19 +53,23 @@ QCoro::Task<void> StatusMatrixPage::openPortNames()
 
 QCoro::Task<void> StatusMatrixPage::openPresetChoice(PresetChoiceDialog::Action action)
 {
-    const QString title = action == PresetChoiceDialog::Action::Save ? m_look.saveTitle : m_look.loadTitle;
+    const QString title = action == PresetChoiceDialog::Action::Save   ? m_look.saveTitle
+                          : action == PresetChoiceDialog::Action::Load ? m_look.loadTitle
+                                                                       : m_look.clearTitle;
     co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
 }
 
-DevicePage::MenuEntry StatusMatrixPage::presetNamesEntry()
+DevicePage::MenuEntry StatusMatrixPage::presetNamesEntry(const QString &lockKey)
 {
-    return {m_look.presetNamesTitle, QString(), [this] { return openPresetAliases(m_look.presetNamesTitle); }};
+    return {m_look.presetNamesTitle, lockKey, [this] { return openPresetAliases(m_look.presetNamesTitle); }};
 }
 
-DevicePage::MenuEntry StatusMatrixPage::presetChoiceEntry(PresetChoiceDialog::Action action)
+DevicePage::MenuEntry StatusMatrixPage::presetChoiceEntry(PresetChoiceDialog::Action action, const QString &lockKey)
 {
-    const QString label = action == PresetChoiceDialog::Action::Save ? QStringLiteral("Save Preset") : QStringLiteral("Load Preset");
-    return {label, QString(), [this, action] { return openPresetChoice(action); }};
+    const QString label = action == PresetChoiceDialog::Action::Save   ? QStringLiteral("Save Preset")
+                          : action == PresetChoiceDialog::Action::Load ? QStringLiteral("Load Preset")
+                                                                       : QStringLiteral("Clear Preset");
+    return {label, lockKey, [this, action] { return openPresetChoice(action); }};
 }
 
 QList<DevicePage::MenuEntry> StatusMatrixPage::menuEntries()

@@ -18,6 +18,8 @@ inline constexpr int kMatrixChangeHold_ms = 1000;
 struct StatusMatrixPageLook
 {
     QString objectName;
+    // The device is read and polled from the start under this tag; empty
+    // for a page that has no device to show.
     QString pollTag = QStringLiteral("main");
     // How long the poll stays held after a change was answered, so the
     // matrix has applied it before it is read again.
@@ -32,6 +34,7 @@ struct StatusMatrixPageLook
     QString presetNamesTitle = QStringLiteral("Preset Name Setup");
     QString saveTitle = QStringLiteral("Save App Preset");
     QString loadTitle = QStringLiteral("Load App Preset");
+    QString clearTitle = QStringLiteral("Clear Preset");
 };
 
 // "Command sent", or why not.
@@ -57,8 +60,9 @@ protected:
     const StatusMatrixPageLook &look() const { return m_look; }
     // Manual, port setup, preset names, save and load preset.
     QList<MenuEntry> menuEntries() override;
-    MenuEntry presetNamesEntry();
-    MenuEntry presetChoiceEntry(PresetChoiceDialog::Action action);
+    // Locked under `lockKey` where the installer locks it.
+    MenuEntry presetNamesEntry(const QString &lockKey = QString());
+    MenuEntry presetChoiceEntry(PresetChoiceDialog::Action action, const QString &lockKey = QString());
 
 private:
     std::shared_ptr<StatusMatrixDevice> m_device;
