@@ -3,19 +3,13 @@
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/device_record.h"
-#include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
-#include "core/devices/kv676/app_preset_sender.h"
-#include "core/devices/kinds/status_matrix/command_post.h"
-#include "core/devices/kinds/status_matrix/matrix_login.h"
-#include "core/devices/kinds/status_matrix/status_read.h"
 #include "core/devices/kinds/status_matrix/status_record_json.h"
+#include "core/devices/kv676/app_preset_sender.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QPointer>
-#include <tuple>
 
 namespace kelzo::kv676 {
 
@@ -48,11 +42,20 @@ Json kv676Entry(const Json &modes, int number)
     return modes.is_object() ? modes.value(std::to_string(number), Json::object()) : Json::object();
 }
 
+sxmatrix::StatusMatrixRow kv676Row()
+{
+    sxmatrix::StatusMatrixRow row;
+    row.inputs = kPorts;
+    row.outputs = kPorts;
+    row.presets = kPresets;
+    return row;
+}
+
 } // namespace
 
-Device::Device(const FamilyServices &context) : MatrixDevice(context), m_status(defaultStatus(modelOf(QString())))
+Device::Device(const FamilyServices &context)
+    : StatusMatrixDevice(context, kv676Row()), m_status(defaultStatus(modelOf(QString())))
 {
-    pauseTimer = false;
     modes = storedPresets(QString());
     take(m_status);
     show(derive());
@@ -63,9 +66,13 @@ const Model &Device::model() const
     return modelOf(item.kvId.isSet() ? item.kvId.get() : QString());
 }
 
-void Device::init()
+const sxmatrix::SxDialect *Device::statusDialect() const
 {
-    m_initialised = true;
+    return &sxmatrix::dialect(model().family);
+}
+
+void Device::restoreState()
+{
     sxmatrix::SxStatusRecord status = defaultStatus(model());
     // Only the KV-684 opens on the state it was left in; the KV-676 waits for its first answer.
     if (model().arc)
@@ -73,7 +80,12 @@ void Device::init()
             status = *stored;
     modes = storedPresets(item.modenamelist.isSet() ? item.modenamelist.get() : QString());
     take(status);
-    show(derive());
+}
+
+bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
+{
+    take(takenStatus(status));
+    return true;
 }
 
 void Device::take(const sxmatrix::SxStatusRecord &status)
@@ -156,59 +168,6 @@ QList<AppPreset> Device::appPresets() const
     return list;
 }
 
-QCoro::Task<ConnResult> Device::login(DeviceItem record)
-{
-    QPointer<Device> self(this);
-    item = record;
-    if (!m_initialised)
-        init();
-    const sxmatrix::SxMatrixLogin login = co_await sxmatrix::loginSxDevice(*this, sxmatrix::dialect(model().family), record);
-    if (!self)
-        co_return ConnResult::failed;
-    if (login.result == ConnResult::success) {
-        forgetAnswer();
-        setReach(DeviceReach::reachable);
-    }
-    co_return login.result;
-}
-
-QCoro::Task<> Device::getAllSettings()
-{
-    QPointer<Device> self(this);
-    if (!m_initialised)
-        init();
-    const PollPass pass = beginPollPass();
-    if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::unreachable, why);
-        bumpRefresh();
-        co_return;
-    }
-    const sxmatrix::SxStatusRead read =
-        co_await sxmatrix::readSxStatus(transport(), sxmatrix::dialect(model().family), recordAddress(item));
-    if (!self)
-        co_return;
-    // Whatever went wrong, the last state stays on screen.
-    if (!read.unreachable.isEmpty())
-        setReach(DeviceReach::unreachable, read.unreachable);
-    if (!read.unreadable.isEmpty())
-        qInfo().noquote() << read.unreadable;
-    if (!read.record) {
-        bumpRefresh();
-        co_return;
-    }
-    markAnswered();
-    setReach(DeviceReach::reachable);
-    if (!passIsCurrent(pass)) {
-        qInfo().noquote() << QStringLiteral("A change was made while the matrix was read; this older answer is dropped");
-        bumpRefresh();
-        co_return;
-    }
-    take(takenStatus(*read.record));
-    publish(pass, derive());
-    Q_EMIT changed(DeviceChange::Status);
-    bumpRefresh();
-}
-
 Json Device::parsePresets(const Json &)
 {
     return modes;
@@ -216,11 +175,11 @@ Json Device::parsePresets(const Json &)
 
 QCoro::Task<Outcome> Device::post(QString path, QString line)
 {
-    if (const QString why = addressProblem(*this); !why.isEmpty())
-        co_return Outcome::failure(why);
-    // Built in its own statement: GCC 12 destroys a braced temporary inside a co_await twice.
-    sxmatrix::SxPost sending{recordAddress(item), path, line, QString(), true};
-    co_return co_await sxmatrix::postCommandBody(transport(), std::move(sending));
+    sxmatrix::SxPost form;
+    form.path = std::move(path);
+    form.body = std::move(line);
+    form.only200 = true;
+    co_return co_await postBody(std::move(form), true);
 }
 
 void Device::putAt(const QString &group, int port, int value)
@@ -379,24 +338,12 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     return list;
 }
 
-QCoro::Task<Outcome> Device::sendNames(QList<QPair<QString, QString>> lines)
+QCoro::Task<Outcome> Device::sendNames(QList<sxmatrix::NameLine> lines)
 {
-    QPointer<Device> self(this);
     if (lines.isEmpty())
         co_return Outcome::success();
-    PollHold hold = holdPolling();
-    Outcome result = Outcome::success();
-    for (const auto &[line, path] : lines) {
-        const Outcome sent = co_await post(path, line);
-        if (!self)
-            co_return sent;
-        if (!sent && result)
-            result = sent;
-        co_await QCoro::sleepFor(namePause);
-        if (!self)
-            co_return result;
-    }
-    co_return result;
+    co_return co_await postNames(std::move(lines), namePause,
+                                 [this](const sxmatrix::NameLine &line) { return post(line.path, line.line); });
 }
 
 QCoro::Task<Outcome> Device::renamePreset(int number, QString name)
@@ -406,12 +353,12 @@ QCoro::Task<Outcome> Device::renamePreset(int number, QString name)
     const std::string key = std::to_string(number);
     if (number < 1 || number > kPresets || name.isEmpty() || jsonText(kv676Entry(modes, number), "name") == name)
         co_return Outcome::success();
-    QList<QPair<QString, QString>> lines;
+    QList<sxmatrix::NameLine> lines;
     if (number <= kDevicePresets) {
         const SxCommandLine line = SxCommandLine(QStringLiteral("#name scene") + QString::number(number - 1)).name(QStringLiteral("str"), name);
         if (!line.ok())
             co_return Outcome::failure(*line.problem());
-        lines.append({line.text(), QStringLiteral("input.set")});
+        lines.append({QStringLiteral("input.set"), line.text(), QStringLiteral("preset %1").arg(number)});
         QStringList names = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kDevicePresets);
         names[number - 1] = name;
         (*m_status.names)[QStringLiteral("presets")] = names;
@@ -483,31 +430,17 @@ std::unique_ptr<AppPresetSender> Device::loadAppPreset(int number)
     return std::make_unique<AppPresetSender>(this, resendPace);
 }
 
-std::optional<QString> Device::portNameProblem(const QString &name) const
-{
-    return sxmatrix::commandNameProblem(name);
-}
-
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
 {
     if (inputs.size() != kPorts || outputs.size() != kPorts)
         co_return Outcome::failure(QStringLiteral("The matrix needs sixteen input and sixteen output names."));
-    QList<QPair<QString, QString>> lines;
-    for (const auto &[key, head, names] : {std::tuple{QStringLiteral("inputs"), QStringLiteral("#name input"), inputs},
-                                           std::tuple{QStringLiteral("outputs"), QStringLiteral("#name output"), outputs}}) {
-        QStringList current = statusNames(m_status, key, key == QLatin1String("inputs") ? QStringLiteral("Input") : QStringLiteral("Output"), kPorts);
-        for (int i = 0; i < kPorts; ++i) {
-            const QString name = names[i].trimmed();
-            if (current[i] == name)
-                continue;
-            const SxCommandLine line = SxCommandLine(head + QString::number(i)).name(QStringLiteral("str"), name);
-            if (!line.ok())
-                co_return Outcome::failure(*line.problem());
-            lines.append({line.text(), QStringLiteral("input.set")});
-            current[i] = name;
-        }
-        (*m_status.names)[key] = current;
-    }
+    QList<sxmatrix::NameLine> lines;
+    if (const auto problem = portNameLines(statusNames(m_status, QStringLiteral("inputs"), QStringLiteral("Input"), kPorts), inputs,
+                                      statusNames(m_status, QStringLiteral("outputs"), QStringLiteral("Output"), kPorts), outputs,
+                                      QStringLiteral("input.set"), QStringLiteral("input.set"), lines))
+        co_return Outcome::failure(*problem);
+    (*m_status.names)[QStringLiteral("inputs")] = inputs;
+    (*m_status.names)[QStringLiteral("outputs")] = outputs;
     changedLocally(DeviceChange::Names);
     co_return co_await sendNames(std::move(lines));
 }

@@ -4,10 +4,7 @@
 // dialect, one device object for both kinds (the record's kind picks the
 // model). The matrix keeps eight presets; eight more are kept by the program
 // as snapshots of the whole state in the record's presets.
-#include "core/devices/framework/capabilities.h"
-#include "core/devices/framework/matrix_capabilities.h"
-#include "core/devices/framework/matrix_device.h"
-#include "core/devices/framework/naming_capabilities.h"
+#include "core/devices/kinds/status_matrix/status_matrix_device.h"
 #include "core/devices/kv676/parser.h"
 
 #include <QCoro/QCoroTask>
@@ -34,31 +31,15 @@ struct AppPreset
     bool operator==(const AppPreset &) const = default;
 };
 
-class Device : public MatrixDevice,
-               public MatrixRouting,
-               public PresetRecall,
-               public PresetSaving,
-               public PresetClearing,
-               public PresetAliases,
-               public PortNaming,
-               public PresetSource
+class Device : public sxmatrix::StatusMatrixDevice, public PresetClearing, public PresetSource
 {
     Q_OBJECT
 public:
     explicit Device(const FamilyServices &context);
 
     const Model &model() const;
-    int presetCount() const override { return kPresets; }
-    int inputCount() const override { return kPorts; }
-    int outputCount() const override { return kPorts; }
-
-    QCoro::Task<ConnResult> login(DeviceItem record) override;
-    QCoro::Task<> getAllSettings() override;
     Json parsePresets(const Json &settings) override;
     void writeStateIntoRecord() override;
-    // Reads what the record keeps (the KV-684 its last state too); the login
-    // and the first poll do it when nobody did.
-    void init();
 
     // Ports count from 1.
     bool inputOn(int input) const;
@@ -101,7 +82,6 @@ public:
     QCoro::Task<Outcome> resendRoute(int output);
     // PortNaming: only the names that differ from the matrix's are sent, one a second.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
-    std::optional<QString> portNameProblem(const QString &name) const override;
 
     // The pause after each name line and between the outputs of an app
     // preset's run; tests shorten the first.
@@ -109,16 +89,20 @@ public:
     std::chrono::milliseconds resendPace{2000};
 
 private:
-    MatrixState derive() const;
+    const sxmatrix::SxDialect *statusDialect() const override;
+    // What the record keeps: the KV-684 its last state too.
+    void restoreState() override;
+    MatrixState derive() const override;
+    bool takeStatus(const sxmatrix::SxStatusRecord &status) override;
+    void pollEnded() override { bumpRefresh(); }
     void take(const sxmatrix::SxStatusRecord &status);
     void changedLocally(DeviceChanges what = DeviceChange::Status);
     void putAt(const QString &group, int port, int value);
     QCoro::Task<Outcome> post(QString path, QString line);
-    QCoro::Task<Outcome> sendNames(QList<QPair<QString, QString>> lines);
+    QCoro::Task<Outcome> sendNames(QList<sxmatrix::NameLine> lines);
     QCoro::Task<Outcome> sendPreset(int number, int action);
 
     sxmatrix::SxStatusRecord m_status;
-    bool m_initialised = false;
 };
 
 } // namespace kelzo::kv676

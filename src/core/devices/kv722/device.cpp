@@ -378,17 +378,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     if (inputs.size() != kPorts || outputs.size() != kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-722 needs four input and four output names."));
     QList<sxmatrix::NameLine> lines;
-    const auto sideLines = [](const QString &path, const QString &stem) {
-        return [path, stem](int i, const QString &name) {
-            return sxmatrix::NameLine{path, SxCommandLine(QStringLiteral("#name ") + stem + QString::number(i)).name(QStringLiteral("str"), name).text(),
-                                      stem + QLatin1Char(' ') + QString::number(i + 1)};
-        };
-    };
-    const QString empty = QStringLiteral("Every port needs a name.");
-    std::optional<QString> problem = nameLines(names("inputs"), inputs, empty, sideLines(kInputSet, QStringLiteral("input")), lines);
-    if (!problem)
-        problem = nameLines(names("outputs"), outputs, empty, sideLines(kOutputSet, QStringLiteral("output")), lines);
-    if (problem)
+    if (const auto problem = portNameLines(names("inputs"), inputs, names("outputs"), outputs, kInputSet, kOutputSet, lines))
         co_return Outcome::failure(*problem);
     for (int i = 0; i < kPorts; ++i) {
         settings["name"]["inputs"][i] = inputs[i];

@@ -369,17 +369,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     if (inputs.size() != kPorts || outputs.size() != kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-742 needs eight input and eight output names."));
     QList<sxmatrix::NameLine> lines;
-    const auto sideLines = [](const QString &stem) {
-        return [stem](int i, const QString &name) {
-            return sxmatrix::NameLine{QStringLiteral("input.set"), SxCommandLine(QStringLiteral("#name ") + stem + QString::number(i)).name(QStringLiteral("str"), name).text(),
-                                      stem + QLatin1Char(' ') + QString::number(i + 1)};
-        };
-    };
-    const QString empty = QStringLiteral("Every port needs a name.");
-    std::optional<QString> problem = nameLines(m_status.inputs, inputs, empty, sideLines(QStringLiteral("input")), lines);
-    if (!problem)
-        problem = nameLines(m_status.outputs, outputs, empty, sideLines(QStringLiteral("output")), lines);
-    if (problem)
+    if (const auto problem = portNameLines(m_status.inputs, inputs, m_status.outputs, outputs, QStringLiteral("input.set"), QStringLiteral("input.set"), lines))
         co_return Outcome::failure(*problem);
     for (int i = 0; i < kPorts; ++i) {
         if (i < m_status.inputs.size())

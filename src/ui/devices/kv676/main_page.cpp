@@ -46,6 +46,13 @@ QString kv676Progress(int sent)
     return QStringLiteral("Sending the preset's routing: %1 of %2 outputs\n").arg(sent).arg(AppPresetSender::kOutputs) + dots;
 }
 
+sxmatrix::StatusMatrixPageLook kv676Look()
+{
+    sxmatrix::StatusMatrixPageLook look;
+    look.objectName = QStringLiteral("kv676MainPage");
+    return look;
+}
+
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
@@ -54,13 +61,9 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
 }
 
 MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : MatrixDevicePage(services, device, parent), m_device(std::move(device))
+    : StatusMatrixPage(services, device, kv676Look(), parent), m_device(std::move(device))
 {
-    setObjectName(QStringLiteral("kv676MainPage"));
-    m_device->init();
     m_device->setRefresh(0);
-    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
-    startPolling(QStringLiteral("main"));
     Device *d = m_device.get();
     setTabs({
         {QStringLiteral("Video"), QStringLiteral("video_settings"), [this](QWidget *p) { return videoTab(p); }},

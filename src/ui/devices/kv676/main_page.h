@@ -3,9 +3,8 @@
 // The device page of a KV-676 or KV-684 matrix: Video (the outputs' inputs
 // and switches), Audio and Input tabs, and the menu with the manual, the
 // port names, the matrix's presets, the presets the program keeps and About.
-#include "core/devices/framework/matrix_capabilities.h"
 #include "ui/devices/framework/family_pages.h"
-#include "ui/devices/framework/matrix_device_page.h"
+#include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
 #include <functional>
 #include <memory>
@@ -15,13 +14,10 @@ namespace kelzo::kv676 {
 class AppPresetSender;
 class Device;
 
-class MainPage : public MatrixDevicePage
+class MainPage : public sxmatrix::StatusMatrixPage
 {
     Q_OBJECT
 public:
-    // How long the poll stays held after a change was sent, so the matrix
-    // has applied it before it is read again.
-    static constexpr int kChangeHold_ms = 1000;
     enum class Report { Failure, Sent };
 
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);

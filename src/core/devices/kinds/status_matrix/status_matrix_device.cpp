@@ -50,8 +50,8 @@ QCoro::Task<ConnResult> StatusMatrixDevice::login(DeviceItem record)
 QCoro::Task<ConnResult> StatusMatrixDevice::signIn(DeviceItem record)
 {
     QPointer<StatusMatrixDevice> self(this);
-    if (m_row.dialect) {
-        const SxMatrixLogin login = co_await loginSxDevice(*this, *m_row.dialect, record);
+    if (const SxDialect *spoken = statusDialect()) {
+        const SxMatrixLogin login = co_await loginSxDevice(*this, *spoken, record);
         if (!self)
             co_return ConnResult::failed;
         if (login.result == ConnResult::success) {
@@ -98,12 +98,13 @@ QCoro::Task<> StatusMatrixDevice::getAllSettings()
 QCoro::Task<> StatusMatrixDevice::pollPass(PollPass pass)
 {
     QPointer<StatusMatrixDevice> self(this);
-    if (!m_row.dialect)
+    const SxDialect *spoken = statusDialect();
+    if (!spoken)
         co_return;
     SxStatusAsk ask;
     if (m_row.statusWithSession)
         ask.session = m_cookie;
-    const SxStatusRead read = co_await readSxStatus(transport(), *m_row.dialect, recordAddress(item), ask);
+    const SxStatusRead read = co_await readSxStatus(transport(), *spoken, recordAddress(item), ask);
     if (!self)
         co_return;
     // Whatever went wrong, the last state stays on screen.
@@ -183,6 +184,27 @@ std::optional<QString> StatusMatrixDevice::nameLines(const QStringList &known, Q
         if (given[i] != known.value(i))
             made << lineOf(i, given[i]);
     }
+    lines += made;
+    return std::nullopt;
+}
+
+std::optional<QString> StatusMatrixDevice::portNameLines(const QStringList &knownInputs, QStringList &inputs,
+                                                        const QStringList &knownOutputs, QStringList &outputs,
+                                                        const QString &inputPath, const QString &outputPath,
+                                                        QList<NameLine> &lines)
+{
+    const auto sideLines = [](const QString &path, const QString &stem) {
+        return [path, stem](int i, const QString &name) {
+            return NameLine{path, SxCommandLine(QStringLiteral("#name ") + stem + QString::number(i)).name(QStringLiteral("str"), name).text(),
+                            stem + QLatin1Char(' ') + QString::number(i + 1)};
+        };
+    };
+    const QString empty = QStringLiteral("Every port needs a name.");
+    QList<NameLine> made;
+    if (const auto problem = nameLines(knownInputs, inputs, empty, sideLines(inputPath, QStringLiteral("input")), made))
+        return problem;
+    if (const auto problem = nameLines(knownOutputs, outputs, empty, sideLines(outputPath, QStringLiteral("output")), made))
+        return problem;
     lines += made;
     return std::nullopt;
 }

@@ -88,6 +88,8 @@ protected:
             init();
     }
 
+    // The row's dialect, or the one of the record's model.
+    virtual const SxDialect *statusDialect() const { return m_row.dialect; }
     // The record's stored state into the family's; `init` shows it after.
     virtual void restoreState() = 0;
     virtual MatrixState derive() const = 0;
@@ -121,6 +123,11 @@ protected:
     using NameLineOf = std::function<NameLine(int index, const QString &name)>;
     static std::optional<QString> nameLines(const QStringList &known, QStringList &given, const QString &empty,
                                             const NameLineOf &lineOf, QList<NameLine> &lines);
+    // The "#name input<i>" and "#name output<i>" lines (from 0) of the port
+    // names that differ from the known ones, to `inputPath` and `outputPath`.
+    static std::optional<QString> portNameLines(const QStringList &knownInputs, QStringList &inputs,
+                                                const QStringList &knownOutputs, QStringList &outputs,
+                                                const QString &inputPath, const QString &outputPath, QList<NameLine> &lines);
     // The lines as one body.
     static QString joinedLines(const QList<NameLine> &lines);
     // Sends the lines one by one through `send` with the poll held, `gap`
