@@ -1,15 +1,12 @@
 #include "core/devices/kv641/device.h"
 
-#include "core/devices/framework/common_logins.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
-#include "core/devices/framework/demo_refusal.h"
 #include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
 #include "core/devices/kinds/status_matrix/layout_catalog.h"
-#include "core/devices/kinds/status_matrix/status_dialect.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
 
@@ -38,6 +35,19 @@ Json decodedText(const DeviceItem &record, const RequiredField<QString> &field)
                qInfo().noquote() << QStringLiteral("KV-641: the stored state of ") + (record.tag.isSet() ? record.tag.get() : QString())
                                         + QStringLiteral(" is unreadable: ") + why;
            }).value_or(Json());
+}
+
+sxmatrix::StatusMatrixRow kv641Row()
+{
+    sxmatrix::StatusMatrixRow row;
+    row.inputs = kPorts;
+    row.outputs = kPorts;
+    row.presets = kPresets;
+    row.loginSuccess = QStringLiteral("0");
+    row.loginWrong = QStringLiteral("6");
+    row.logName = QStringLiteral("KV-641: ");
+    row.postRule.attempts = 2;
+    return row;
 }
 
 } // namespace
@@ -82,9 +92,8 @@ Json defaultSettings()
     return settings;
 }
 
-Device::Device(const FamilyServices &context) : MatrixDevice(context)
+Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv641Row())
 {
-    pauseTimer = false;
     settings = defaultSettings();
     for (int n = 1; n <= kPorts; ++n) {
         ports["outputs"][std::to_string(n)] = Json{{"name", numbered("Output", n)}, {"in", std::to_string(n - 1)}};
@@ -95,9 +104,8 @@ Device::Device(const FamilyServices &context) : MatrixDevice(context)
     show(derive());
 }
 
-void Device::init()
+void Device::restoreState()
 {
-    m_initialised = true;
     const Json storedPorts = decodedText(item, item.portnamelist);
     if (storedPorts.is_object() && storedPorts.contains("inputs") && storedPorts.contains("outputs"))
         ports = storedPorts;
@@ -109,7 +117,6 @@ void Device::init()
         && storedSettings.value("video.get", Json()).is_object())
         settings = storedSettings;
     parsePorts(settings);
-    show(derive());
 }
 
 QString Device::videoValue(const std::string &key) const
@@ -174,45 +181,14 @@ void Device::changedLocally(DeviceChanges what)
     Q_EMIT changed(what);
 }
 
-QCoro::Task<ConnResult> Device::login(DeviceItem record)
+QCoro::Task<> Device::pollPass(PollPass pass)
 {
     QPointer<Device> self(this);
-    item = record;
-    if (!m_initialised)
-        init();
-    loginFailure.clear();
-    if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        loginFailure = why;
-        co_return ConnResult::ipError;
-    }
-    LoginSxOptions options;
-    options.statusNameOrPassError = QStringLiteral("6");
-    const ConnResult result = co_await loginSx(transport(), record, QStringLiteral("0"), options);
-    if (!self)
-        co_return ConnResult::failed;
-    if (result == ConnResult::success) {
-        m_cookie = sxLoginCookie(record.username.value_or(QString()), record.password.value_or(QString()));
-        forgetAnswer();
-        setReach(DeviceReach::reachable);
-    }
-    co_return result;
-}
-
-QCoro::Task<> Device::getAllSettings()
-{
-    QPointer<Device> self(this);
-    if (!m_initialised)
-        init();
-    const PollPass pass = beginPollPass();
-    if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::unreachable, why);
-        co_return;
-    }
     QStringList resources{QStringLiteral("video.get"), QStringLiteral("audio.get")};
     if (!settings.value("edid.get", Json()).is_object() || settings["edid.get"].empty())
         resources << QStringLiteral("edid.get");
     const auto pace = std::chrono::milliseconds(1000 / resources.size());
-    HttpHeaders headers{{"Cookie", m_cookie.toUtf8()}, {"User-Agent", kUserAgent}};
+    HttpHeaders headers{{"Cookie", cookie().toUtf8()}, {"User-Agent", kUserAgent}};
     HttpOptions options = HttpService::createOptions(QString(), headers);
     options.totalTimeout_ms = 5000;
     Json read = settings;
@@ -253,10 +229,8 @@ QCoro::Task<> Device::getAllSettings()
         if (!self)
             co_return;
     }
-    if (!passIsCurrent(pass)) {
-        qInfo().noquote() << QStringLiteral("KV-641: a change was made while the matrix was read; this older answer is dropped");
+    if (!keepPass(pass))
         co_return;
-    }
     const Json before = settings;
     settings = read;
     parsePorts(settings);
@@ -270,48 +244,12 @@ QCoro::Task<> Device::getAllSettings()
 
 QCoro::Task<Outcome> Device::post(QString body)
 {
-    QPointer<Device> self(this);
-    if (const QString why = addressProblem(*this); !why.isEmpty())
-        co_return Outcome::failure(why);
-    const QString url = recordUrl(item, QStringLiteral("/video.set"));
-    HttpHeaders headers;
-    if (m_cookie.isEmpty())
-        qInfo().noquote() << QStringLiteral("postWithCookie: no cookie; unauthenticated POST");
-    else
-        headers.push_back({"Cookie", m_cookie.toUtf8()});
-    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
-    options.totalTimeout_ms = 5000;
-    qInfo().noquote() << QStringLiteral("KV-641: ") + body;
-    QString problem = QStringLiteral("Communication error");
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int status = 0;
-        try {
-            const HttpResponse reply = co_await transport().post(url, body.toUtf8(), options);
-            status = reply.statusCode;
-        } catch (const HttpError &error) {
-            if (const std::optional<QString> why = refusalOf(error))
-                co_return Outcome::refusal(*why);
-            if (error.kind() == HttpErrorKind::badResponse && error.response())
-                status = error.response()->statusCode;
-            else
-                problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), recordAddress(item));
-        } catch (const std::exception &error) {
-            problem = QStringLiteral("Communication error: ") + loginProblemMessage(loginProblemOf(error), recordAddress(item));
-        }
-        if (!self)
-            co_return Outcome::failure(problem);
-        if (status / 100 == 2)
-            co_return Outcome::success();
-        if (status != 0) {
-            problem = QStringLiteral("Communication error: the matrix refused the command (status %1).").arg(status);
-            continue;
-        }
-        if (const auto wait = transport().pause(std::chrono::milliseconds(500)); wait.count() > 0)
-            co_await QCoro::sleepFor(wait);
-        if (!self)
-            co_return Outcome::failure(problem);
-    }
-    co_return Outcome::failure(problem);
+    log(body);
+    sxmatrix::SxPost form;
+    form.path = QStringLiteral("video.set");
+    form.body = std::move(body);
+    form.refusedText = sxmatrix::refusedWithStatus();
+    co_return co_await postHeld(std::move(form));
 }
 
 void Device::setRoute(int output, int input)
@@ -334,13 +272,7 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
         co_return Outcome::success();
     parsePorts(settings);
     changedLocally(DeviceChange::Routes);
-    auto hold = std::make_shared<PollHold>(holdPolling());
     co_return co_await post(body);
-}
-
-QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
-{
-    return routeOutputs(outputPorts(), input);
 }
 
 QCoro::Task<Outcome> Device::applyLayout(int number, std::optional<int> input)
@@ -360,21 +292,20 @@ QCoro::Task<Outcome> Device::applyLayout(int number, std::optional<int> input)
         for (const MatrixPort &o : derive().outputs)
             body += SxCommandLine(QStringLiteral("#video_d out") + QString::number(o.port)).set(QStringLiteral("matrix"), o.feed).text();
     changedLocally(DeviceChange::Routes);
-    auto hold = std::make_shared<PollHold>(holdPolling());
     co_return co_await post(body);
 }
 
 QCoro::Task<Outcome> Device::recallPreset(int number)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
     co_return co_await post(SxCommandLine(QStringLiteral("#preset:") + QString::number(number)).set(QStringLiteral("exe"), 0).text());
 }
 
 QCoro::Task<Outcome> Device::savePreset(int number)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
     co_return co_await post(SxCommandLine(QStringLiteral("#preset:") + QString::number(number)).set(QStringLiteral("exe"), 1).text());
 }
 
@@ -391,37 +322,29 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     return list;
 }
 
-std::optional<QString> Device::portNameProblem(const QString &name) const
-{
-    return sxmatrix::commandNameProblem(name);
-}
-
 QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
 {
     QPointer<Device> self(this);
     if (aliases.size() != kPresets)
         co_return Outcome::failure(QStringLiteral("The KV-641 needs eight preset names."));
-    QString body;
-    for (int n = 1; n <= kPresets; ++n) {
-        const QString name = aliases[n - 1].trimmed();
-        if (name.isEmpty())
-            co_return Outcome::failure(QStringLiteral("Preset %1 needs a name.").arg(n));
-        const SxCommandLine line = SxCommandLine(QStringLiteral("#preset:") + QString::number(n)).name(QStringLiteral("name"), name);
-        if (!line.ok())
-            co_return Outcome::failure(*line.problem());
-        if (name != videoValue(numbered("s", n)))
-            body += line.text();
-    }
+    QStringList known;
     for (int n = 1; n <= kPresets; ++n)
-        modes[std::to_string(n)]["name"] = aliases[n - 1].trimmed().toStdString();
+        known << videoValue(numbered("s", n));
+    QList<sxmatrix::NameLine> lines;
+    const auto lineOf = [](int i, const QString &name) {
+        return sxmatrix::NameLine{QString(), SxCommandLine(QStringLiteral("#preset:%1").arg(i + 1)).name(QStringLiteral("name"), name).text(), QString()};
+    };
+    if (const auto problem = nameLines(known, aliases, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
+        co_return Outcome::failure(*problem);
+    for (int n = 1; n <= kPresets; ++n)
+        modes[std::to_string(n)]["name"] = aliases[n - 1].toStdString();
     changedLocally(DeviceChange::Presets);
-    auto hold = std::make_shared<PollHold>(holdPolling());
-    const Outcome sent = co_await post(body);
+    const Outcome sent = co_await post(joinedLines(lines));
     if (!self)
         co_return sent;
     if (sent)
         for (int n = 1; n <= kPresets; ++n)
-            settings["video.get"][numbered("s", n)] = aliases[n - 1].trimmed().toStdString();
+            settings["video.get"][numbered("s", n)] = aliases[n - 1].toStdString();
     co_await storeDeviceRecord(*this);
     co_return sent;
 }
@@ -431,27 +354,24 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     QPointer<Device> self(this);
     if (inputs.size() != kPorts || outputs.size() != kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-641 needs four input and four output names."));
-    QString body;
+    QList<sxmatrix::NameLine> lines;
     for (const auto &[names, head, stem, offset] : {std::tuple{&inputs, "#port in", "i", 0},
                                                     std::tuple{&outputs, "#port out", "on", kOutputNameOffset}}) {
-        for (int n = 1; n <= kPorts; ++n) {
-            const QString &name = (*names)[n - 1];
-            if (name.isEmpty())
-                co_return Outcome::failure(QStringLiteral("Every port needs a name."));
-            const SxCommandLine line = SxCommandLine(QLatin1String(head) + QString::number(n + offset)).name(QStringLiteral("name"), name);
-            if (!line.ok())
-                co_return Outcome::failure(*line.problem());
-            if (name != videoValue(numbered(stem, n)))
-                body += line.text();
-        }
+        QStringList known;
+        for (int n = 1; n <= kPorts; ++n)
+            known << videoValue(numbered(stem, n));
+        const auto lineOf = [head = QLatin1String(head), offset = offset](int i, const QString &name) {
+            return sxmatrix::NameLine{QString(), SxCommandLine(head + QString::number(i + 1 + offset)).name(QStringLiteral("name"), name).text(), QString()};
+        };
+        if (const auto problem = nameLines(known, *names, QStringLiteral("Every port needs a name."), lineOf, lines))
+            co_return Outcome::failure(*problem);
     }
     for (int n = 1; n <= kPorts; ++n) {
         ports["inputs"][std::to_string(n)]["name"] = inputs[n - 1].toStdString();
         ports["outputs"][std::to_string(n)]["name"] = outputs[n - 1].toStdString();
     }
     changedLocally(DeviceChange::Names);
-    auto hold = std::make_shared<PollHold>(holdPolling());
-    const Outcome sent = co_await post(body);
+    const Outcome sent = co_await post(joinedLines(lines));
     if (!self)
         co_return sent;
     if (sent)

@@ -273,7 +273,7 @@ QCoro::Task<Outcome> Device::post(QString path, QString line, Session session)
     form.path = std::move(path);
     form.body = std::move(line);
     form.only200 = session == Session::None;
-    form.refusedText = QStringLiteral("Communication error: the matrix refused the command (status %1).");
+    form.refusedText = sxmatrix::refusedWithStatus();
     sxmatrix::SxPostRule rule;
     rule.attempts = session == Session::Cookie ? 2 : 1;
     co_return co_await postBody(std::move(form), std::move(rule), session == Session::None);

@@ -3,10 +3,8 @@
 // The device page of a KV-641: the outputs' inputs beside the presets area
 // with the user presets and the factory layouts, and the menu with the
 // manual, the port and preset names and storing or recalling a user preset.
-#include "core/devices/framework/matrix_capabilities.h"
 #include "ui/devices/framework/family_pages.h"
-#include "ui/devices/framework/matrix_device_page.h"
-#include "ui/devices/framework/preset_choice_dialog.h"
+#include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
 #include <optional>
 
@@ -14,27 +12,22 @@ namespace kelzo::kv641 {
 
 class Device;
 
-class MainPage : public MatrixDevicePage
+class MainPage : public sxmatrix::StatusMatrixPage
 {
     Q_OBJECT
 public:
     // How long the page stays covered once a layout went out: the unit redraws its outputs.
     static constexpr int kLayoutOverlaySeconds = 3;
 
-    MainPage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
+    MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
     Device *device() const { return m_device.get(); }
 
-    QCoro::Task<void> openPortNames();
-    QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action);
     // Sends the layout, then covers the page while the unit switches.
     QCoro::Task<Outcome> applyLayout(int number, std::optional<int> input);
 
-protected:
-    QList<MenuEntry> menuEntries() override;
-
 private:
-    MainPage(AppContext &context, std::shared_ptr<Device> device, QWidget *parent);
+    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QWidget *videoTab(QWidget *parent);
 
     std::shared_ptr<Device> m_device;

@@ -19,6 +19,11 @@ QString refusedAskLogin()
                           "list, then try again.");
 }
 
+QString refusedWithStatus()
+{
+    return QStringLiteral("Communication error: the matrix refused the command (status %1).");
+}
+
 QCoro::Task<Outcome> postCommandBody(DeviceTransport &transport, SxPost post, SxPostRule rule)
 {
     const QString url = DeviceEndpoint::of(post.address).url(QLatin1Char('/') + post.path);

@@ -50,6 +50,8 @@ struct SxPostRule
 
 // "the matrix refused the command (status %1)", and that a new login may help.
 QString refusedAskLogin();
+// The same without the advice.
+QString refusedWithStatus();
 
 // Never throws: a failure comes back as the outcome, with what to do.
 QCoro::Task<Outcome> postCommandBody(DeviceTransport &transport, SxPost post, SxPostRule rule = {});
