@@ -1,16 +1,13 @@
 #include "core/devices/kv638/device.h"
 
-#include "core/devices/framework/common_logins.h"
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
-#include "core/devices/framework/demo_refusal.h"
 #include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
 #include "core/devices/kv638/parser.h"
-#include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
 
 #include <QCoro/QCoroTimer>
@@ -42,35 +39,33 @@ QString kv638Name(const Json &ports, const char *side, int n)
     return json::memberText(json::at(ports, {side, std::to_string(n)}), "name");
 }
 
+sxmatrix::StatusMatrixRow kv638Row()
+{
+    sxmatrix::StatusMatrixRow row;
+    row.inputs = kPorts;
+    row.outputs = kPorts;
+    row.presets = kPresets;
+    row.loginSuccess = QStringLiteral("0");
+    row.loginWrong = QStringLiteral("1");
+    row.logName = QStringLiteral("KV-638: ");
+    row.postRule.headers = {{"Accept", "*/*"}, {"Accept-Language", "en-US,en;q=0.9"}, {"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}};
+    // The page says no more either.
+    row.postRule.refusedFor = [](int) { return QStringLiteral("Communication error"); };
+    return row;
+}
+
 } // namespace
 
-Device::Device(const FamilyServices &context) : MatrixDevice(context)
+Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv638Row())
 {
-    pauseTimer = false;
     settings = defaultSettings(QString());
     ports = defaultPorts();
     modes = defaultModes();
     show(derive());
 }
 
-int Device::presetCount() const
+void Device::restoreState()
 {
-    return kPresets;
-}
-
-int Device::inputCount() const
-{
-    return kPorts;
-}
-
-int Device::outputCount() const
-{
-    return kPorts;
-}
-
-void Device::init()
-{
-    m_initialised = true;
     const Json storedPorts = kv638Decoded(item.portnamelist);
     if (storedPorts.is_object() && storedPorts.value("inputs", Json()).is_object()
         && storedPorts.value("outputs", Json()).is_object())
@@ -86,7 +81,6 @@ void Device::init()
                 settings[path] = storedSettings[path];
     }
     writeRoutingIntoPorts(settings, ports);
-    show(derive());
 }
 
 Json Device::parsePorts(const Json &from)
@@ -111,34 +105,6 @@ MatrixState Device::derive() const
         presets << (name.isEmpty() ? QStringLiteral("Preset%1").arg(p) : name);
     }
     return routedMatrixState(inputs, outputs, feeds, presets);
-}
-
-QCoro::Task<ConnResult> Device::login(DeviceItem record)
-{
-    QPointer<Device> self(this);
-    item = record;
-    if (!m_initialised)
-        init();
-    loginFailure.clear();
-    if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        loginFailure = why;
-        co_return ConnResult::ipError;
-    }
-    LoginSxOptions options;
-    options.statusNameOrPassError = QStringLiteral("1");
-    const ConnResult result = co_await loginSx(transport(), record, QStringLiteral("0"), options);
-    if (!self)
-        co_return ConnResult::failed;
-    if (result == ConnResult::success) {
-        m_cookie = sxLoginCookie(record.username.value_or(QString()), record.password.value_or(QString()));
-        forgetAnswer();
-        setReach(DeviceReach::reachable);
-    } else if (result == ConnResult::nameOrPassError) {
-        loginFailure = loginProblemMessage(LoginProblem::wrongPassword, recordAddress(item));
-    } else {
-        loginFailure = loginProblemMessage(LoginProblem::refused, recordAddress(item));
-    }
-    co_return result;
 }
 
 QCoro::Task<std::optional<Json>> Device::readState(QString path, QString *unreachable)
@@ -177,16 +143,9 @@ QCoro::Task<std::optional<Json>> Device::readState(QString path, QString *unreac
     co_return parsed;
 }
 
-QCoro::Task<> Device::getAllSettings()
+QCoro::Task<> Device::pollPass(PollPass pass)
 {
     QPointer<Device> self(this);
-    if (!m_initialised)
-        init();
-    const PollPass pass = beginPollPass();
-    if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::unreachable, why);
-        co_return;
-    }
     Json read = settings;
     QString unreachable;
     for (const char *name : {kVideoPath, kAudioPath}) {
@@ -205,10 +164,8 @@ QCoro::Task<> Device::getAllSettings()
             read[name] = std::move(*got);
     }
     setReach(unreachable.isEmpty() ? DeviceReach::reachable : DeviceReach::unreachable, unreachable);
-    if (!passIsCurrent(pass)) {
-        kv638Log(QStringLiteral("a change was made while the matrix was read; this older answer is dropped"));
+    if (!keepPass(pass))
         co_return;
-    }
     const bool audioChanged = read[kAudioPath] != settings[kAudioPath];
     settings = read;
     writeRoutingIntoPorts(settings, ports);
@@ -220,43 +177,11 @@ QCoro::Task<> Device::getAllSettings()
 
 QCoro::Task<Outcome> Device::post(QString path, QString body, bool withCookie)
 {
-    QPointer<Device> self(this);
-    if (const QString why = addressProblem(*this); !why.isEmpty())
-        co_return Outcome::failure(why);
-    HttpHeaders headers{{"Accept", "*/*"},
-                        {"Accept-Language", "en-US,en;q=0.9"},
-                        {"Cache-Control", "no-cache"},
-                        {"Pragma", "no-cache"}};
-    if (withCookie) {
-        if (m_cookie.isEmpty())
-            kv638Log(QStringLiteral("postWithCookie: no cookie; unauthenticated POST"));
-        else
-            headers.push_back({"Cookie", m_cookie.toUtf8()});
-    }
-    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
-    options.totalTimeout_ms = kRequest_ms;
     kv638Log(QStringLiteral("post: ") + body + QStringLiteral(", ") + path + QStringLiteral(", ") + recordAddress(item));
-    int status = 0;
-    try {
-        const HttpResponse reply = co_await transport().post(recordUrl(item, QLatin1Char('/') + path),
-                                                             body.toUtf8(), options);
-        status = reply.statusCode;
-        if (status == 200)
-            kv638Log(QStringLiteral("Post successful: a reply of %1 bytes").arg(reply.body.size()));
-    } catch (const HttpError &error) {
-        if (const std::optional<QString> why = refusalOf(error))
-            co_return Outcome::refusal(*why);
-        kv638Log(QStringLiteral("Error during post: ") + httpErrorKindName(error.kind()));
-        co_return Outcome::failure(QStringLiteral("Communication error"));
-    } catch (const std::exception &) {
-        kv638Log(QStringLiteral("Error during post"));
-        co_return Outcome::failure(QStringLiteral("Communication error"));
-    }
-    if (status / 100 == 2)
-        co_return Outcome::success();
-    if (self)
-        kv638Log(QStringLiteral("Post failed with status: %1").arg(status));
-    co_return Outcome::failure(QStringLiteral("Communication error"));
+    sxmatrix::SxPost form;
+    form.path = std::move(path);
+    form.body = std::move(body);
+    co_return co_await postBody(std::move(form), !withCookie);
 }
 
 int Device::audioSource() const
@@ -320,27 +245,18 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     co_return sent;
 }
 
-QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
-{
-    return routeOutputs(outputPorts(), input);
-}
-
 QCoro::Task<Outcome> Device::recallPreset(int number)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
-    const QString path = QStringLiteral("video.set");
-    const QString body = presetBody(number, false);
-    co_return co_await post(path, body, false);
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
+    co_return co_await post(QStringLiteral("video.set"), presetBody(number, false), false);
 }
 
 QCoro::Task<Outcome> Device::savePreset(int number)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
-    const QString path = QStringLiteral("video.set");
-    const QString body = presetBody(number, true);
-    co_return co_await post(path, body, false);
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
+    co_return co_await post(QStringLiteral("video.set"), presetBody(number, true), false);
 }
 
 QList<PresetAliases::Alias> Device::presetAliases() const

@@ -6,22 +6,14 @@
 // takes "#" commands: routes posted to "video_set", the decoder's source to
 // "audio_set", its presets ("#group") to "video.set". Port and preset names
 // live in the record only. The settings keep the last map of each path.
-#include "core/devices/framework/capabilities.h"
-#include "core/devices/framework/matrix_capabilities.h"
-#include "core/devices/framework/matrix_device.h"
-#include "core/devices/framework/naming_capabilities.h"
+#include "core/devices/kinds/status_matrix/status_matrix_device.h"
 
 #include <QCoro/QCoroTask>
 #include <optional>
 
 namespace kelzo::kv638 {
 
-class Device : public MatrixDevice,
-               public MatrixRouting,
-               public PresetRecall,
-               public PresetSaving,
-               public PresetAliases,
-               public PortNaming
+class Device : public sxmatrix::StatusMatrixDevice
 {
     Q_OBJECT
 public:
@@ -31,15 +23,7 @@ public:
 
     explicit Device(const FamilyServices &context);
 
-    int presetCount() const override;
-    int inputCount() const override;
-    int outputCount() const override;
-
-    QCoro::Task<ConnResult> login(DeviceItem record) override;
-    QCoro::Task<> getAllSettings() override;
     Json parsePorts(const Json &settings) override;
-    // Takes the state the record keeps; the login and the first poll do it when nobody did.
-    void init();
 
     // The audio decoder's source: 0 to 7 for sources 1 to 8, 8 for mute; -1 when unknown.
     int audioSource() const;
@@ -50,7 +34,6 @@ public:
     // given, in one post; the routing shows at once and goes back when the
     // unit did not take it.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
     QCoro::Task<Outcome> recallPreset(int number) override;
     QCoro::Task<Outcome> savePreset(int number) override;
     // Preset and port names are kept in the record only.
@@ -59,14 +42,14 @@ public:
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 
 private:
-    MatrixState derive() const;
+    void restoreState() override;
+    MatrixState derive() const override;
+    // Both paths in turn; one that failed keeps its last map.
+    QCoro::Task<> pollPass(PollPass pass) override;
     // One state request; nothing when it failed (logged), `unreachable` set when the unit did not answer.
     QCoro::Task<std::optional<Json>> readState(QString path, QString *unreachable);
     // One form post; `withCookie` sends the login cookie.
     QCoro::Task<Outcome> post(QString path, QString body, bool withCookie);
-
-    QString m_cookie;
-    bool m_initialised = false;
 };
 
 } // namespace kelzo::kv638

@@ -1,10 +1,8 @@
 #include "ui/devices/kv638/main_page.h"
 
-#include "core/common/error_text.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv638/device.h"
 #include "core/services/service_provider.h"
-#include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kv638/audio_dec_dialog.h"
 #include "ui/devices/kv638/status_tab.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -18,8 +16,19 @@ namespace kelzo::kv638 {
 
 namespace {
 
-const QString kPortSetup = QStringLiteral("Input/Output Setup");
-const QString kPresetNames = QStringLiteral("Preset Name Setup");
+sxmatrix::StatusMatrixPageLook kv638Look()
+{
+    sxmatrix::StatusMatrixPageLook look;
+    look.objectName = QStringLiteral("kv638MainPage");
+    look.holdAfter_ms = 0;
+    look.recountRefresh = true;
+    look.report = [](const Outcome &sent, const QString &) {
+        return sent ? QStringLiteral("Command sent") : sent.refused ? sent.problem : QStringLiteral("Communication error");
+    };
+    look.saveTitle = QStringLiteral("Save Preset");
+    look.loadTitle = QStringLiteral("Change Mode");
+    return look;
+}
 
 } // namespace
 
@@ -29,37 +38,13 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
 }
 
 MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : MatrixDevicePage(services, device, parent), m_device(std::move(device))
+    : StatusMatrixPage(services, device, kv638Look(), parent), m_device(std::move(device))
 {
-    setObjectName(QStringLiteral("kv638MainPage"));
-    m_device->init();
-    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
-    startPolling(QStringLiteral("main"));
     Device *d = m_device.get();
     setTabs({
         {QStringLiteral("Operation"), QStringLiteral("video_settings"), [this](QWidget *p) { return operationTab(p); }},
         {QStringLiteral("Status"), QStringLiteral("notes"), [d](QWidget *p) -> QWidget * { return new StatusTab(d, p); }},
     });
-}
-
-QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending)
-{
-    QPointer<MainPage> self(this);
-    auto hold = m_device->holdPolling();
-    m_device->setRefresh(0);
-    Outcome sent;
-    try {
-        sent = co_await std::move(sending);
-    } catch (const std::exception &error) {
-        sent = Outcome::failure(errorText(error));
-    }
-    hold.release();
-    if (!self)
-        co_return;
-    m_device->bumpRefresh();
-    showNSnackbar(this, sent            ? QStringLiteral("Command sent")
-                        : sent.refused ? sent.problem
-                                       : QStringLiteral("Communication error"));
 }
 
 QCoro::Task<void> MainPage::openAudioDec()
@@ -68,17 +53,6 @@ QCoro::Task<void> MainPage::openAudioDec()
     co_await execAsync(new AudioDecDialog(m_device.get(), this));
     if (self)
         m_device->bumpRefresh();
-}
-
-QCoro::Task<void> MainPage::openPortNames()
-{
-    co_await execAsync(new PortNamesDialog(m_device.get(), kPortSetup, this));
-}
-
-QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
-{
-    const QString title = action == PresetChoiceDialog::Action::Save ? QStringLiteral("Save Preset") : QStringLiteral("Change Mode");
-    co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
 }
 
 void MainPage::tabChanging(int index)
@@ -107,12 +81,9 @@ QWidget *MainPage::operationTab(QWidget *parent)
 
 QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
-    return {manualEntry(),
-            {QStringLiteral("Audio DEC"), QString(), [this] { return openAudioDec(); }},
-            portSetupEntry([this] { return openPortNames(); }),
-            {kPresetNames, QString(), [this] { return openPresetAliases(kPresetNames); }},
-            {QStringLiteral("Save Preset"), QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Save); }},
-            {QStringLiteral("Load Preset"), QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Load); }}};
+    QList<MenuEntry> entries = StatusMatrixPage::menuEntries();
+    entries.insert(1, {QStringLiteral("Audio DEC"), QString(), [this] { return openAudioDec(); }});
+    return entries;
 }
 
 } // namespace kelzo::kv638

@@ -3,16 +3,14 @@
 // The device page of a KV-638 matrix: Operation (output and input chips,
 // routed with an "Apply" button) and Status, and the menu with the manual,
 // the audio decoder, the port and preset names and saving or loading presets.
-#include "core/devices/framework/matrix_capabilities.h"
 #include "ui/devices/framework/family_pages.h"
-#include "ui/devices/framework/matrix_device_page.h"
-#include "ui/devices/framework/preset_choice_dialog.h"
+#include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
 namespace kelzo::kv638 {
 
 class Device;
 
-class MainPage : public MatrixDevicePage
+class MainPage : public sxmatrix::StatusMatrixPage
 {
     Q_OBJECT
 public:
@@ -20,13 +18,8 @@ public:
 
     Device *device() const { return m_device.get(); }
 
-    // Sends a route with the poll held: "Command sent" once the matrix took
-    // it, else "Communication error" (the picks come back).
-    QCoro::Task<void> change(QCoro::Task<Outcome> sending);
-    // The menu's dialogs, opened over the page; each completes once it is closed.
+    // The audio decoder's dialog, opened over the page; completes once it is closed.
     QCoro::Task<void> openAudioDec();
-    QCoro::Task<void> openPortNames();
-    QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action);
 
 protected:
     QList<MenuEntry> menuEntries() override;
