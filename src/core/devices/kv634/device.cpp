@@ -1,9 +1,7 @@
 #include "core/devices/kv634/device.h"
 
-#include "core/devices/framework/common_logins.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
-#include "core/devices/framework/device_endpoint.h"
 #include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/routed_matrix_state.h"
@@ -53,11 +51,20 @@ Json kv634EmptySlots()
     return modes;
 }
 
+sxmatrix::StatusMatrixRow kv634Row()
+{
+    sxmatrix::StatusMatrixRow row;
+    row.inputs = kPorts;
+    row.outputs = kPorts;
+    row.presets = kPresets;
+    row.logName = QStringLiteral("KV634: ");
+    return row;
+}
+
 } // namespace
 
-Device::Device(const FamilyServices &context) : MatrixDevice(context)
+Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv634Row())
 {
-    pauseTimer = false;
     settings = Json{{kStatusKey, sampleStatus()}};
     ports = defaultPorts();
     modes = kv634EmptySlots();
@@ -78,9 +85,8 @@ Json &Device::status()
     return s;
 }
 
-void Device::init()
+void Device::restoreState()
 {
-    m_initialised = true;
     const Json storedPorts = kv634Decoded(item.portnamelist);
     if (storedPorts.is_object() && storedPorts.contains("inputs") && storedPorts.contains("outputs")) {
         // Taken through the status form, so a map from elsewhere gets every entry it lacks.
@@ -111,7 +117,6 @@ void Device::init()
         settings = storedSettings;
         settings[kStatusKey] = merged;
     }
-    show(derive());
 }
 
 MatrixState Device::derive() const
@@ -143,12 +148,9 @@ MatrixState Device::derive() const
     return routedMatrixState(inputNames, outputNames, feeds, presetNames);
 }
 
-QCoro::Task<ConnResult> Device::login(DeviceItem record)
+QCoro::Task<ConnResult> Device::signIn(DeviceItem record)
 {
     QPointer<Device> self(this);
-    item = record;
-    if (!m_initialised)
-        init();
     loginFailure.clear();
     if (const QString why = addressProblem(*this); !why.isEmpty()) {
         loginFailure = why;
@@ -196,16 +198,9 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     co_return result;
 }
 
-QCoro::Task<> Device::getAllSettings()
+QCoro::Task<> Device::pollPass(PollPass pass)
 {
     QPointer<Device> self(this);
-    if (!m_initialised)
-        init();
-    const PollPass pass = beginPollPass();
-    if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::unreachable, why);
-        co_return;
-    }
     HttpOptions options;
     options.totalTimeout_ms = kRequest_ms;
     HttpResponse reply;
@@ -231,10 +226,8 @@ QCoro::Task<> Device::getAllSettings()
         co_return;
     }
     setReach(DeviceReach::reachable);
-    if (!passIsCurrent(pass)) {
-        qInfo().noquote() << QStringLiteral("KV634: a change was made while the matrix was read; this older answer is dropped");
+    if (!keepPass(pass))
         co_return;
-    }
     settings[kStatusKey] = *parsed;
     writeStatusIntoPorts(*parsed, ports);
     markAnswered();
@@ -315,16 +308,11 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     co_return Outcome::success();
 }
 
-QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
-{
-    return routeOutputs(outputPorts(), input);
-}
-
 QCoro::Task<Outcome> Device::recallPreset(int number)
 {
     QPointer<Device> self(this);
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
     // The presets live in the record, and a record the store does not keep
     // (the demo's) keeps none.
     if (!recordInStore())
@@ -356,8 +344,8 @@ QCoro::Task<Outcome> Device::recallPreset(int number)
 
 QCoro::Task<Outcome> Device::savePreset(int number)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
     // The presets live in the record, and a record the store does not keep
     // (the demo's) keeps none.
     if (!recordInStore())

@@ -6,10 +6,7 @@
 // It keeps no presets: a preset is a routing snapshot stored in the record
 // and replayed as routing requests. The record keeps the port map, the
 // presets and the last status ({"AutoGetAllData": {...}}).
-#include "core/devices/framework/capabilities.h"
-#include "core/devices/framework/matrix_capabilities.h"
-#include "core/devices/framework/matrix_device.h"
-#include "core/devices/framework/naming_capabilities.h"
+#include "core/devices/kinds/status_matrix/status_matrix_device.h"
 #include "core/devices/kv634/parser.h"
 
 #include <QCoro/QCoroTask>
@@ -17,28 +14,14 @@
 
 namespace kelzo::kv634 {
 
-class Device : public MatrixDevice,
-               public MatrixRouting,
-               public PresetRecall,
-               public PresetSaving,
-               public PresetAliases,
-               public PortNaming,
-               public PresetSource
+class Device : public sxmatrix::StatusMatrixDevice, public PresetSource
 {
     Q_OBJECT
 public:
     explicit Device(const FamilyServices &context);
 
-    int presetCount() const override { return kPresets; }
-    int inputCount() const override { return kPorts; }
-    int outputCount() const override { return kPorts; }
     std::optional<QStringList> deniedInput() const override;
-
-    QCoro::Task<ConnResult> login(DeviceItem record) override;
-    QCoro::Task<> getAllSettings() override;
     Json parsePresets(const Json &settings) override;
-    // Takes the state the record keeps; the login and the first poll do it when nobody did.
-    void init();
 
     // The random digit of the login query (0 to 8); tests fix it.
     std::function<int()> loginShift;
@@ -47,7 +30,6 @@ public:
     // output in the order given, each awaited. Succeeds when the matrix took
     // at least one; only then the routing shown changes.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
     // PresetRecall / PresetSaving: slots 1 to 8 of the record.
     QCoro::Task<Outcome> recallPreset(int number) override;
     QCoro::Task<Outcome> savePreset(int number) override;
@@ -59,14 +41,17 @@ public:
     std::optional<QString> portNameProblem(const QString &name) const override;
 
 private:
-    MatrixState derive() const;
+    void restoreState() override;
+    MatrixState derive() const override;
+    // The login with the shifted credentials.
+    QCoro::Task<ConnResult> signIn(DeviceItem record) override;
+    // The one status reply.
+    QCoro::Task<> pollPass(PollPass pass) override;
     Json &status();
     // One GET of a path; true for status 200.
     QCoro::Task<bool> get(QString path);
     // Sends the (output, input) routes one after the other; true when any was taken.
     QCoro::Task<bool> sendRoutes(QList<QPair<int, int>> routes);
-
-    bool m_initialised = false;
 };
 
 } // namespace kelzo::kv634

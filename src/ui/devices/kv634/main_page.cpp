@@ -1,10 +1,8 @@
 #include "ui/devices/kv634/main_page.h"
 
 #include "core/services/service_provider.h"
-#include "core/common/error_text.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv634/device.h"
-#include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kv634/status_tab.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -18,10 +16,17 @@ namespace kelzo::kv634 {
 
 namespace {
 
-const QString kPortSetup = QStringLiteral("Input/Output Setup");
-const QString kPresetNames = QStringLiteral("Preset Name Setup");
-const QString kSavePreset = QStringLiteral("Save Preset");
-const QString kLoadPreset = QStringLiteral("Load Preset");
+sxmatrix::StatusMatrixPageLook kv634Look()
+{
+    sxmatrix::StatusMatrixPageLook look;
+    look.objectName = QStringLiteral("kv634MainPage");
+    look.holdAfter_ms = 0;
+    look.recountRefresh = true;
+    look.report = [](const Outcome &sent, const QString &) {
+        return sent ? QStringLiteral("Command sent") : QStringLiteral("Command failed: ") + sent.problem;
+    };
+    return look;
+}
 
 } // namespace
 
@@ -31,48 +36,13 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
 }
 
 MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : MatrixDevicePage(services, device, parent), m_device(std::move(device))
+    : StatusMatrixPage(services, device, kv634Look(), parent), m_device(std::move(device))
 {
-    setObjectName(QStringLiteral("kv634MainPage"));
-    m_device->init();
-    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
-    startPolling(QStringLiteral("main"));
     Device *d = m_device.get();
     setTabs({
         {QStringLiteral("Operation"), QStringLiteral("video_settings"), [this](QWidget *p) { return operationTab(p); }},
         {QStringLiteral("Status"), QStringLiteral("notes"), [d](QWidget *p) -> QWidget * { return new StatusTab(d, p); }},
     });
-}
-
-QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending)
-{
-    QPointer<MainPage> self(this);
-    auto hold = m_device->holdPolling();
-    m_device->setRefresh(0);
-    Outcome sent;
-    try {
-        sent = co_await std::move(sending);
-    } catch (const std::exception &error) {
-        sent = Outcome::failure(errorText(error));
-    }
-    hold.release();
-    if (!self)
-        co_return;
-    m_device->bumpRefresh();
-    showNSnackbar(this, sent ? QStringLiteral("Command sent")
-                             : QStringLiteral("Command failed: ") + sent.problem);
-}
-
-QCoro::Task<void> MainPage::openPortNames()
-{
-    co_await execAsync(new PortNamesDialog(m_device.get(), kPortSetup, this));
-}
-
-QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
-{
-    const QString title = action == PresetChoiceDialog::Action::Save ? QStringLiteral("Save App Preset")
-                                                                     : QStringLiteral("Load App Preset");
-    co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
 }
 
 void MainPage::tabChanging(int index)
@@ -97,14 +67,6 @@ QWidget *MainPage::operationTab(QWidget *parent)
     auto *tab = new MatrixOperationTab(m_device.get(), look, parent);
     tab->setObjectName(QStringLiteral("kv634OperationTab"));
     return tab;
-}
-
-QList<DevicePage::MenuEntry> MainPage::menuEntries()
-{
-    return {manualEntry(), portSetupEntry([this] { return openPortNames(); }),
-            {kPresetNames, QString(), [this] { return openPresetAliases(kPresetNames); }},
-            {kSavePreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Save); }},
-            {kLoadPreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Load); }}};
 }
 
 } // namespace kelzo::kv634

@@ -3,16 +3,14 @@
 // The device page of a KV-634 matrix: Operation (output and input chips,
 // routed with an "Apply" button) and Status, and the menu with the manual,
 // the port and preset names and saving or loading presets.
-#include "core/devices/framework/matrix_capabilities.h"
 #include "ui/devices/framework/family_pages.h"
-#include "ui/devices/framework/matrix_device_page.h"
-#include "ui/devices/framework/preset_choice_dialog.h"
+#include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
 namespace kelzo::kv634 {
 
 class Device;
 
-class MainPage : public MatrixDevicePage
+class MainPage : public sxmatrix::StatusMatrixPage
 {
     Q_OBJECT
 public:
@@ -21,15 +19,7 @@ public:
     Device *device() const { return m_device.get(); }
     // The menu's entries, in order.
 
-    // Sends a route with the poll held and says how it went: "Command sent",
-    // or "Command failed" and why.
-    QCoro::Task<void> change(QCoro::Task<Outcome> sending);
-    // The menu's dialogs, opened over the page; each completes once it is closed.
-    QCoro::Task<void> openPortNames();
-    QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action);
-
 protected:
-    QList<MenuEntry> menuEntries() override;
     // Leaving the Operation tab drops what was picked on it.
     void tabChanging(int index) override;
 
