@@ -25,7 +25,7 @@ set(public_kv722 defaults.h)
 
 # The kinds: their families, and the base headers of their kits (core, then screens).
 set(kinds status_matrix avip_controller vlan_switch)
-set(kind_status_matrix kv633 kv634 kv638 kv641 kv645 kv676 kv722 kv742)
+set(kind_status_matrix kv633 kv634 kv638 kv641 kv645 kv649 kv676 kv722 kv742)
 set(kit_core_status_matrix status_matrix_device.h)
 set(kit_ui_status_matrix status_matrix_page.h)
 set(kind_avip_controller kv670 kv752)

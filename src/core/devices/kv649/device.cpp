@@ -6,11 +6,8 @@
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
-#include "core/devices/kinds/status_matrix/status_dialect.h"
-#include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDebug>
 #include <QPointer>
@@ -62,11 +59,23 @@ Json defaultModes()
     return modes;
 }
 
+sxmatrix::StatusMatrixRow kv649Row()
+{
+    sxmatrix::StatusMatrixRow row;
+    row.inputs = kPorts;
+    row.outputs = kPorts;
+    row.presets = kPresets;
+    row.postRule.refusedFor = [](int) {
+        return QStringLiteral("Communication error: the matrix did not take the command. Check that it is on and "
+                              "reachable, then try again.");
+    };
+    return row;
+}
+
 } // namespace
 
-Device::Device(const FamilyServices &context) : MatrixDevice(context)
+Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv649Row())
 {
-    pauseTimer = false;
     settings = Json{{"received", demoReceived()}};
     ports = defaultPorts();
     modes = defaultModes();
@@ -74,9 +83,8 @@ Device::Device(const FamilyServices &context) : MatrixDevice(context)
     show(derive());
 }
 
-void Device::init()
+void Device::restoreState()
 {
-    m_initialised = true;
     const Json saved = decoded(item.savemodelist);
     if (saved.is_object() && saved.contains("received") && saved["received"].is_object()) {
         settings["received"] = saved["received"];
@@ -90,7 +98,6 @@ void Device::init()
             modes[key(p)]["name"] = name;
     }
     take(settings["received"]);
-    show(derive());
 }
 
 int Device::value(int n, const char *group, const char *name, int fallback) const
@@ -159,12 +166,9 @@ void Device::changedLocally()
     Q_EMIT changed(DeviceChange::Status);
 }
 
-QCoro::Task<ConnResult> Device::login(DeviceItem record)
+QCoro::Task<ConnResult> Device::signIn(DeviceItem record)
 {
     QPointer<Device> self(this);
-    item = record;
-    if (!m_initialised)
-        init();
     loginFailure.clear();
     if (const QString why = addressProblem(*this); !why.isEmpty()) {
         loginFailure = why;
@@ -209,16 +213,9 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     co_return ConnResult::failed;
 }
 
-QCoro::Task<> Device::getAllSettings()
+QCoro::Task<> Device::pollPass(PollPass pass)
 {
     QPointer<Device> self(this);
-    if (!m_initialised)
-        init();
-    const PollPass pass = beginPollPass();
-    if (const QString why = addressProblem(*this); !why.isEmpty()) {
-        setReach(DeviceReach::unreachable, why);
-        co_return;
-    }
     const QString url =
         recordUrl(item, QStringLiteral("/video.get")
         + QString::number(QDateTime::currentMSecsSinceEpoch()));
@@ -247,10 +244,8 @@ QCoro::Task<> Device::getAllSettings()
             qInfo().noquote() << QStringLiteral("Error in getAllSettings: ") + read.error;
         co_return;
     }
-    if (!passIsCurrent(pass)) {
-        qInfo().noquote() << QStringLiteral("A change was made while the matrix was read; this older answer is dropped");
+    if (!keepPass(pass))
         co_return;
-    }
     if (read.names)
         settings["names"] = *read.names;
     else
@@ -263,24 +258,11 @@ QCoro::Task<> Device::getAllSettings()
 
 QCoro::Task<Outcome> Device::post(QString path, QString body)
 {
-    if (const QString why = addressProblem(*this); !why.isEmpty())
-        co_return Outcome::failure(why);
-    qInfo().noquote() << QStringLiteral("post ") + path + QStringLiteral(" to ") + recordAddress(item);
-    HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"));
-    options.totalTimeout_ms = 5000;
-    int status = 0;
-    try {
-        const HttpResponse reply =
-            co_await transport().post(recordUrl(item, QLatin1Char('/') + path), body.toUtf8(),
-                                      options);
-        status = reply.statusCode;
-    } catch (const std::exception &error) {
-        qInfo().noquote() << QStringLiteral("post failed: ") + QString::fromUtf8(error.what());
-    }
-    if (status == 200)
-        co_return Outcome::success();
-    co_return Outcome::failure(QStringLiteral("Communication error: the matrix did not take the command. Check that it is on "
-                                              "and reachable, then try again."));
+    sxmatrix::SxPost form;
+    form.path = std::move(path);
+    form.body = std::move(body);
+    form.only200 = true;
+    co_return co_await postBody(std::move(form), true);
 }
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
@@ -308,11 +290,6 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
             co_return sent;
     }
     co_return Outcome::success();
-}
-
-QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
-{
-    return routeOutputs(outputPorts(), input);
 }
 
 QCoro::Task<Outcome> Device::setInputAudio(int input, InputAudio source)
@@ -359,8 +336,8 @@ QCoro::Task<Outcome> Device::setDisplayPower(int display, bool on)
 
 QCoro::Task<Outcome> Device::recallPreset(int number)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
     co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#group") + QString::number(number))
                                             .set(QStringLiteral("exe"), 2)
                                             .text());
@@ -368,8 +345,8 @@ QCoro::Task<Outcome> Device::recallPreset(int number)
 
 QCoro::Task<Outcome> Device::savePreset(int number)
 {
-    if (number < 1 || number > kPresets)
-        co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
+    if (const auto refused = presetRefusal(number))
+        co_return *refused;
     co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#group") + QString::number(number))
                                             .set(QStringLiteral("exe"), 1)
                                             .text());
@@ -399,47 +376,26 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
                                                   "for the next refresh, then try again."));
     }
     const Json known = settings["names"]["presets"];
-    QList<std::pair<int, QString>> lines;
-    for (int p = 1; p <= kPresets && p <= aliases.size(); ++p) {
-        const QString name = aliases[p - 1].trimmed();
-        if (name.isEmpty())
-            co_return Outcome::failure(QStringLiteral("Preset %1 needs a name.").arg(p));
-        const QString own = known.size() > std::size_t(p - 1) && known[p - 1].is_string()
-                                ? QString::fromStdString(known[p - 1].get<std::string>())
-                                : QString();
-        if (name == own)
-            continue;
-        const SxCommandLine line = SxCommandLine(QStringLiteral("#group") + QString::number(p)).name(QStringLiteral("name"), name);
-        if (!line.ok())
-            co_return Outcome::failure(*line.problem());
-        lines.append({p, line.text()});
-        modes[key(p)]["name"] = name;
-    }
+    QStringList own;
+    for (int p = 1; p <= kPresets; ++p)
+        own << (known.size() > std::size_t(p - 1) && known[p - 1].is_string() ? QString::fromStdString(known[p - 1].get<std::string>())
+                                                                               : QString());
+    aliases = aliases.mid(0, kPresets);
+    QList<sxmatrix::NameLine> lines;
+    const auto lineOf = [](int i, const QString &name) {
+        return sxmatrix::NameLine{kVideoPath, SxCommandLine(QStringLiteral("#group%1").arg(i + 1)).name(QStringLiteral("name"), name).text(),
+                                  QStringLiteral("preset %1").arg(i + 1)};
+    };
+    if (const auto problem = nameLines(own, aliases, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
+        co_return Outcome::failure(*problem);
+    for (int p = 0; p < aliases.size(); ++p)
+        modes[key(p + 1)]["name"] = aliases[p];
     qInfo().noquote() << QStringLiteral("apply from modes, ") + recordAddress(item);
     publishLocal(derive());
-    QStringList failed;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            co_await QCoro::sleepFor(kRenameGap);
-        if (!self)
-            co_return Outcome::failure(QStringLiteral("The page was closed."));
-        const Outcome sent = co_await post(kVideoPath, lines[i].second);
-        if (!self)
-            co_return sent;
-        if (!sent)
-            failed << QString::number(lines[i].first);
-    }
-    co_await storeDeviceRecord(*this);
-    if (!failed.isEmpty())
-        co_return Outcome::failure(QStringLiteral("The matrix did not take the names of presets %1. Check that it is "
-                                                  "reachable, then try again.")
-                                       .arg(failed.join(QStringLiteral(", "))));
-    co_return Outcome::success();
-}
-
-std::optional<QString> Device::portNameProblem(const QString &name) const
-{
-    return sxmatrix::commandNameProblem(name);
+    if (lines.isEmpty())
+        co_return Outcome::success();
+    co_return co_await postNames(std::move(lines), kRenameGap,
+                                 [this](const sxmatrix::NameLine &line) { return post(line.path, line.line); });
 }
 
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
@@ -448,23 +404,21 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     qInfo().noquote() << QStringLiteral("remoteSetPortNames, ") + recordAddress(item);
     if (inputs.size() != kPorts || outputs.size() != kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-649 needs eight input and eight output names."));
-    QString body;
-    for (int k = 0; k < 2 * kPorts; ++k) {
-        const bool input = k < kPorts;
-        const int n = k % kPorts + 1;
-        const QString name = (input ? inputs : outputs)[n - 1].trimmed();
-        if (name.isEmpty())
-            co_return Outcome::failure(QStringLiteral("Every port needs a name."));
-        const SxCommandLine line =
-            SxCommandLine((input ? QStringLiteral("#port in") : QStringLiteral("#port hdmi")) + QString::number(n)).name(QStringLiteral("name"), name);
-        if (!line.ok())
-            co_return Outcome::failure(*line.problem());
-        body += line.text();
-        settings["received"][(input ? "port_i" : "port_ohdmi") + key(n)] = name;
+    QList<sxmatrix::NameLine> lines;
+    for (const auto &[names, head] : {std::pair{&inputs, "#port in"}, std::pair{&outputs, "#port hdmi"}}) {
+        const auto lineOf = [head = QLatin1String(head)](int i, const QString &name) {
+            return sxmatrix::NameLine{kVideoPath, SxCommandLine(head + QString::number(i + 1)).name(QStringLiteral("name"), name).text(), QString()};
+        };
+        if (const auto problem = nameLines({}, *names, QStringLiteral("Every port needs a name."), lineOf, lines))
+            co_return Outcome::failure(*problem);
+    }
+    for (int n = 1; n <= kPorts; ++n) {
+        settings["received"]["port_i" + key(n)] = inputs[n - 1];
+        settings["received"]["port_ohdmi" + key(n)] = outputs[n - 1];
     }
     qInfo().noquote() << QStringLiteral("apply from ports, ") + recordAddress(item);
     changedLocally();
-    const Outcome sent = co_await post(kVideoPath, body + QLatin1Char('#'));
+    const Outcome sent = co_await post(kVideoPath, joinedLines(lines) + QLatin1Char('#'));
     if (!self)
         co_return sent;
     co_await storeDeviceRecord(*this);

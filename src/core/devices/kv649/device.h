@@ -4,10 +4,7 @@
 // control of the displays on its first two outputs, reached over plain text
 // HTTP resources. The record keeps the port map, the presets and the last
 // status under settings "received" (and the device's names under "names").
-#include "core/devices/framework/capabilities.h"
-#include "core/devices/framework/matrix_capabilities.h"
-#include "core/devices/framework/matrix_device.h"
-#include "core/devices/framework/naming_capabilities.h"
+#include "core/devices/kinds/status_matrix/status_matrix_device.h"
 #include "core/devices/kv649/parser.h"
 
 #include <QCoro/QCoroTask>
@@ -28,29 +25,13 @@ struct AudioState
     bool operator==(const AudioState &) const = default;
 };
 
-class Device : public MatrixDevice,
-               public MatrixRouting,
-               public PresetRecall,
-               public PresetSaving,
-               public PresetAliases,
-               public PortNaming,
-               public PresetSource
+class Device : public sxmatrix::StatusMatrixDevice, public PresetSource
 {
     Q_OBJECT
 public:
     explicit Device(const FamilyServices &context);
 
-    int presetCount() const override { return kPresets; }
-    int inputCount() const override { return kPorts; }
-    int outputCount() const override { return kPorts; }
-
-    // A reachability and access check of this program only: the device's
-    // account list is read and compared here, and never kept.
-    QCoro::Task<ConnResult> login(DeviceItem record) override;
-    QCoro::Task<> getAllSettings() override;
     Json parsePresets(const Json &settings) override;
-    // Reads the state the record keeps; the login and the first poll do it when nobody did.
-    void init();
 
     const AudioState &audio() const { return m_audio; }
 
@@ -61,25 +42,27 @@ public:
     QCoro::Task<Outcome> setDisplayPower(int display, bool on);
 
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
     QCoro::Task<Outcome> recallPreset(int number) override;
     QCoro::Task<Outcome> savePreset(int number) override;
     QList<Alias> presetAliases() const override;
     // Sends only the names that differ from the device's, one at a time.
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
-    std::optional<QString> portNameProblem(const QString &name) const override;
 
 private:
+    void restoreState() override;
+    // A reachability and access check of this program only: the device's
+    // account list is read and compared here, and never kept.
+    QCoro::Task<ConnResult> signIn(DeviceItem record) override;
+    QCoro::Task<> pollPass(PollPass pass) override;
     void take(const Json &received);
-    MatrixState derive() const;
+    MatrixState derive() const override;
     int value(int n, const char *group, const char *name, int fallback) const;
     void setValue(int n, const char *group, const char *name, int v);
     void changedLocally();
     QCoro::Task<Outcome> post(QString path, QString body);
 
     AudioState m_audio;
-    bool m_initialised = false;
 };
 
 } // namespace kelzo::kv649

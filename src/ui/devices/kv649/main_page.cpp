@@ -1,11 +1,8 @@
 #include "ui/devices/kv649/main_page.h"
 
 #include "core/services/service_provider.h"
-#include "core/common/error_text.h"
 #include "core/devices/kv649/device.h"
 #include "ui/base/theme.h"
-#include "ui/devices/framework/held_change.h"
-#include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kinds/status_matrix/port_grid.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -27,12 +24,18 @@ namespace kelzo::kv649 {
 
 namespace {
 
+sxmatrix::StatusMatrixPageLook kv649Look()
+{
+    sxmatrix::StatusMatrixPageLook look;
+    look.objectName = QStringLiteral("kv649MainPage");
+    look.presetNamesTitle = QStringLiteral("App Presets");
+    look.saveTitle = QStringLiteral("Save Preset");
+    look.loadTitle = QStringLiteral("Load Preset");
+    return look;
+}
+
 constexpr int kv649RowsWidth = 1100;
 
-const QString kPortSetup = QStringLiteral("Input/Output Setup");
-const QString kPresetNames = QStringLiteral("App Presets");
-const QString kSavePreset = QStringLiteral("Save Preset");
-const QString kLoadPreset = QStringLiteral("Load Preset");
 const QStringList kTabTags{QStringLiteral("main"), QStringLiteral("audio"), QStringLiteral("cec")};
 
 QPushButton *kv649Toggle(const QString &text, const QString &objectName, QWidget *parent)
@@ -60,37 +63,13 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
 }
 
 MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : MatrixDevicePage(services, device, parent), m_device(std::move(device))
+    : StatusMatrixPage(services, device, kv649Look(), parent), m_device(std::move(device))
 {
-    setObjectName(QStringLiteral("kv649MainPage"));
-    m_device->init();
-    scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
-    startPolling(kTabTags[0]);
     setTabs({
         {QStringLiteral("Video"), QStringLiteral("videocam"), [this](QWidget *p) { return videoTab(p); }},
         {QStringLiteral("Audio"), QStringLiteral("graphic_eq"), [this](QWidget *p) { return audioTab(p); }},
         {QStringLiteral("CEC"), QStringLiteral("power_settings_new"), [this](QWidget *p) { return cecTab(p); }},
     });
-}
-
-QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending, QString what)
-{
-    QPointer<MainPage> self(this);
-    const QString thrownPrefix;
-    const Outcome sent = co_await heldChange(this, m_device.get(), std::move(sending), kChangeHold_ms, thrownPrefix);
-    if (self && !sent)
-        showNSnackbar(this, what + QStringLiteral(" failed: ") + sent.problem);
-}
-
-QCoro::Task<void> MainPage::openPortNames()
-{
-    co_await execAsync(new PortNamesDialog(m_device.get(), kPortSetup, this));
-}
-
-QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
-{
-    const QString title = action == PresetChoiceDialog::Action::Save ? kSavePreset : kLoadPreset;
-    co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
 }
 
 void MainPage::tabChanging(int index)
@@ -216,14 +195,6 @@ QWidget *MainPage::cecTab(QWidget *parent)
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(4, 1);
     return sxmatrix::centredRowsScroll(content, kv649RowsWidth, parent);
-}
-
-QList<DevicePage::MenuEntry> MainPage::menuEntries()
-{
-    return {manualEntry(), portSetupEntry([this] { return openPortNames(); }),
-            {kPresetNames, QString(), [this] { return openPresetAliases(kPresetNames); }},
-            {kSavePreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Save); }},
-            {kLoadPreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Load); }}};
 }
 
 } // namespace kelzo::kv649

@@ -4,34 +4,22 @@
 // (each input's audio source, each output's analog and S/PDIF outputs) and
 // CEC (power of the displays on the first two outputs), and the menu with the
 // manual, the port and preset names and storing or loading presets.
-#include "core/devices/framework/matrix_capabilities.h"
 #include "ui/devices/framework/family_pages.h"
-#include "ui/devices/framework/matrix_device_page.h"
-#include "ui/devices/framework/preset_choice_dialog.h"
+#include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
 namespace kelzo::kv649 {
 
 class Device;
 
-class MainPage : public MatrixDevicePage
+class MainPage : public sxmatrix::StatusMatrixPage
 {
     Q_OBJECT
 public:
-    // How long the poll stays held after a change was answered, so the
-    // matrix has applied it before it is read again.
-    static constexpr int kChangeHold_ms = 1000;
-
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
     Device *device() const { return m_device.get(); }
 
-    // Sends a change and holds the poll until a second after its answer.
-    QCoro::Task<void> change(QCoro::Task<Outcome> sending, QString what);
-    QCoro::Task<void> openPortNames();
-    QCoro::Task<void> openPresetChoice(PresetChoiceDialog::Action action);
-
 protected:
-    QList<MenuEntry> menuEntries() override;
     // Each tab polls under its own tag.
     void tabChanging(int index) override;
 
