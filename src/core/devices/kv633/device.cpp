@@ -224,18 +224,9 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     co_return Outcome::success();
 }
 
-QCoro::Task<Outcome> Device::recallPreset(int number)
+QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
 {
-    if (const auto refused = presetRefusal(number))
-        co_return *refused;
-    co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), 0).text(), true);
-}
-
-QCoro::Task<Outcome> Device::savePreset(int number)
-{
-    if (const auto refused = presetRefusal(number))
-        co_return *refused;
-    co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), 1).text(), true);
+    co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), save ? 1 : 0).text(), true);
 }
 
 QList<PresetAliases::Alias> Device::presetAliases() const

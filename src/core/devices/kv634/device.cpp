@@ -308,11 +308,14 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     co_return Outcome::success();
 }
 
-QCoro::Task<Outcome> Device::recallPreset(int number)
+QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
+{
+    return save ? saveStored(number) : recallStored(number);
+}
+
+QCoro::Task<Outcome> Device::recallStored(int number)
 {
     QPointer<Device> self(this);
-    if (const auto refused = presetRefusal(number))
-        co_return *refused;
     // The presets live in the record, and a record the store does not keep
     // (the demo's) keeps none.
     if (!recordInStore())
@@ -342,10 +345,8 @@ QCoro::Task<Outcome> Device::recallPreset(int number)
     co_return Outcome::success();
 }
 
-QCoro::Task<Outcome> Device::savePreset(int number)
+QCoro::Task<Outcome> Device::saveStored(int number)
 {
-    if (const auto refused = presetRefusal(number))
-        co_return *refused;
     // The presets live in the record, and a record the store does not keep
     // (the demo's) keeps none.
     if (!recordInStore())

@@ -30,9 +30,6 @@ public:
     // output in the order given, each awaited. Succeeds when the matrix took
     // at least one; only then the routing shown changes.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    // PresetRecall / PresetSaving: slots 1 to 8 of the record.
-    QCoro::Task<Outcome> recallPreset(int number) override;
-    QCoro::Task<Outcome> savePreset(int number) override;
     // PresetAliases: the names live in the record only.
     QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
@@ -41,6 +38,10 @@ public:
     std::optional<QString> portNameProblem(const QString &name) const override;
 
 private:
+    // Slots 1 to 8 of the record.
+    QCoro::Task<Outcome> presetCommand(int number, bool save) override;
+    QCoro::Task<Outcome> recallStored(int number);
+    QCoro::Task<Outcome> saveStored(int number);
     void restoreState() override;
     MatrixState derive() const override;
     // The login with the shifted credentials.

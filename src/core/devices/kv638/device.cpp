@@ -245,18 +245,9 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     co_return sent;
 }
 
-QCoro::Task<Outcome> Device::recallPreset(int number)
+QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
 {
-    if (const auto refused = presetRefusal(number))
-        co_return *refused;
-    co_return co_await post(QStringLiteral("video.set"), presetBody(number, false), false);
-}
-
-QCoro::Task<Outcome> Device::savePreset(int number)
-{
-    if (const auto refused = presetRefusal(number))
-        co_return *refused;
-    co_return co_await post(QStringLiteral("video.set"), presetBody(number, true), false);
+    co_return co_await post(QStringLiteral("video.set"), presetBody(number, save), false);
 }
 
 QList<PresetAliases::Alias> Device::presetAliases() const

@@ -34,14 +34,13 @@ public:
     // given, in one post; the routing shows at once and goes back when the
     // unit did not take it.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> recallPreset(int number) override;
-    QCoro::Task<Outcome> savePreset(int number) override;
     // Preset and port names are kept in the record only.
     QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 
 private:
+    QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     void restoreState() override;
     MatrixState derive() const override;
     // Both paths in turn; one that failed keeps its last map.

@@ -295,18 +295,9 @@ QCoro::Task<Outcome> Device::applyLayout(int number, std::optional<int> input)
     co_return co_await post(body);
 }
 
-QCoro::Task<Outcome> Device::recallPreset(int number)
+QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
 {
-    if (const auto refused = presetRefusal(number))
-        co_return *refused;
-    co_return co_await post(SxCommandLine(QStringLiteral("#preset:") + QString::number(number)).set(QStringLiteral("exe"), 0).text());
-}
-
-QCoro::Task<Outcome> Device::savePreset(int number)
-{
-    if (const auto refused = presetRefusal(number))
-        co_return *refused;
-    co_return co_await post(SxCommandLine(QStringLiteral("#preset:") + QString::number(number)).set(QStringLiteral("exe"), 1).text());
+    co_return co_await post(SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), save ? 1 : 0).text());
 }
 
 QCoro::Task<Outcome> Device::recallUserPreset(int index)

@@ -35,13 +35,12 @@ public:
     QCoro::Task<Outcome> recallUserPreset(int index);
 
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> recallPreset(int number) override;
-    QCoro::Task<Outcome> savePreset(int number) override;
     QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 
 private:
+    QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     void restoreState() override;
     MatrixState derive() const override;
     // Each resource in turn, paced; one that fails keeps its last pairs.

@@ -51,9 +51,6 @@ public:
 
     // MatrixRouting: outputs 1 to 4.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    // PresetRecall / PresetSaving: presets 1 to 8.
-    QCoro::Task<Outcome> recallPreset(int number) override;
-    QCoro::Task<Outcome> savePreset(int number) override;
     // PresetAliases: the matrix keeps the preset names itself.
     QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
@@ -61,6 +58,7 @@ public:
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 
 private:
+    QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     void restoreState() override;
     MatrixState derive() const override;
     bool takeStatus(const sxmatrix::SxStatusRecord &status) override;

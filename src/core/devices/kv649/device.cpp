@@ -334,22 +334,9 @@ QCoro::Task<Outcome> Device::setDisplayPower(int display, bool on)
                                           .text());
 }
 
-QCoro::Task<Outcome> Device::recallPreset(int number)
+QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
 {
-    if (const auto refused = presetRefusal(number))
-        co_return *refused;
-    co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#group") + QString::number(number))
-                                            .set(QStringLiteral("exe"), 2)
-                                            .text());
-}
-
-QCoro::Task<Outcome> Device::savePreset(int number)
-{
-    if (const auto refused = presetRefusal(number))
-        co_return *refused;
-    co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#group") + QString::number(number))
-                                            .set(QStringLiteral("exe"), 1)
-                                            .text());
+    co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#group%1").arg(number)).set(QStringLiteral("exe"), save ? 1 : 2).text());
 }
 
 QList<PresetAliases::Alias> Device::presetAliases() const

@@ -42,14 +42,13 @@ public:
     QCoro::Task<Outcome> setDisplayPower(int display, bool on);
 
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> recallPreset(int number) override;
-    QCoro::Task<Outcome> savePreset(int number) override;
     QList<Alias> presetAliases() const override;
     // Sends only the names that differ from the device's, one at a time.
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 
 private:
+    QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     void restoreState() override;
     // A reachability and access check of this program only: the device's
     // account list is read and compared here, and never kept.

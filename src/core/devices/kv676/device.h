@@ -64,9 +64,6 @@ public:
     // MatrixRouting
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
     QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
-    // The matrix's presets 1 to 8.
-    QCoro::Task<Outcome> recallPreset(int number) override;
-    QCoro::Task<Outcome> savePreset(int number) override;
     QCoro::Task<Outcome> clearPreset(int number) override;
     // All sixteen names: the matrix is sent those of its own presets.
     QList<Alias> presetAliases() const override;
@@ -90,6 +87,7 @@ public:
 
 private:
     const sxmatrix::SxDialect *statusDialect() const override;
+    QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     // What the record keeps: the KV-684 its last state too.
     void restoreState() override;
     MatrixState derive() const override;

@@ -308,18 +308,9 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     co_return Outcome::success();
 }
 
-QCoro::Task<Outcome> Device::recallPreset(int number)
+QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
 {
-    if (const auto refused = presetRefusal(number))
-        co_return *refused;
-    co_return co_await post(kPresetSet, QStringLiteral("#preset scene%1 exe=2").arg(number - 1), Session::None);
-}
-
-QCoro::Task<Outcome> Device::savePreset(int number)
-{
-    if (const auto refused = presetRefusal(number))
-        co_return *refused;
-    co_return co_await post(kPresetSet, QStringLiteral("#preset scene%1 exe=1").arg(number - 1), Session::None);
+    co_return co_await post(kPresetSet, QStringLiteral("#preset scene%1 exe=%2").arg(number - 1).arg(save ? 1 : 2), Session::None);
 }
 
 QCoro::Task<Outcome> Device::recallUserPreset(int index)

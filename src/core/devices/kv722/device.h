@@ -53,9 +53,6 @@ public:
 
     // MatrixRouting: outputs from 1; all four at once go as one "out255" line.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    // PresetRecall / PresetSaving: user presets 1 to 8, as the menu sends them.
-    QCoro::Task<Outcome> recallPreset(int number) override;
-    QCoro::Task<Outcome> savePreset(int number) override;
     // PresetAliases: the user preset names, which the unit keeps too.
     QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
@@ -64,6 +61,7 @@ public:
 
 private:
     enum class Session { Cookie, None };
+    QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     void restoreState() override;
     MatrixState derive() const override;
     bool takeStatus(const sxmatrix::SxStatusRecord &status) override;

@@ -333,14 +333,9 @@ QCoro::Task<Outcome> Device::sendPreset(int number, int action)
     co_return co_await postCommand(line, QStringLiteral("preset.set"));
 }
 
-QCoro::Task<Outcome> Device::recallPreset(int number)
+QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
 {
-    return sendPreset(number, 2);
-}
-
-QCoro::Task<Outcome> Device::savePreset(int number)
-{
-    return sendPreset(number, 1);
+    return sendPreset(number, save ? 1 : 2);
 }
 
 QCoro::Task<Outcome> Device::clearPreset(int number)

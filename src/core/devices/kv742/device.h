@@ -62,9 +62,6 @@ public:
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
     QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
     QCoro::Task<Outcome> routeOutput(int output, int input);
-    // PresetRecall / PresetSaving: presets 1 to 8.
-    QCoro::Task<Outcome> recallPreset(int number) override;
-    QCoro::Task<Outcome> savePreset(int number) override;
     QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     // PortNaming: only the names that differ from the matrix's are sent, one a second.
@@ -76,6 +73,7 @@ public:
     std::chrono::milliseconds namePause{1000};
 
 private:
+    QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     void restoreState() override;
     MatrixState derive() const override;
     bool takeStatus(const sxmatrix::SxStatusRecord &status) override;

@@ -137,6 +137,20 @@ QCoro::Task<Outcome> StatusMatrixDevice::routeAllOutputs(MatrixPort input)
     return routeOutputs(outputPorts(), input);
 }
 
+QCoro::Task<Outcome> StatusMatrixDevice::recallPreset(int number)
+{
+    if (const std::optional<Outcome> refused = presetRefusal(number))
+        co_return *refused;
+    co_return co_await presetCommand(number, false);
+}
+
+QCoro::Task<Outcome> StatusMatrixDevice::savePreset(int number)
+{
+    if (const std::optional<Outcome> refused = presetRefusal(number))
+        co_return *refused;
+    co_return co_await presetCommand(number, true);
+}
+
 std::optional<QString> StatusMatrixDevice::portNameProblem(const QString &name) const
 {
     return commandNameProblem(name);

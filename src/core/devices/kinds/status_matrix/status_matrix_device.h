@@ -75,6 +75,9 @@ public:
     QCoro::Task<ConnResult> login(DeviceItem record) override;
     QCoro::Task<> getAllSettings() override;
     QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
+    // Presets 1 to `presets`, through `presetCommand`.
+    QCoro::Task<Outcome> recallPreset(int number) override;
+    QCoro::Task<Outcome> savePreset(int number) override;
     // The session cookie of the last login; empty before one succeeded.
     const QString &cookie() const { return m_cookie; }
     // Names travel inside command lines.
@@ -90,6 +93,8 @@ protected:
 
     // The row's dialect, or the one of the record's model.
     virtual const SxDialect *statusDialect() const { return m_row.dialect; }
+    // Recalls or saves preset `number`, known to be one of the row's.
+    virtual QCoro::Task<Outcome> presetCommand(int number, bool save) = 0;
     // The record's stored state into the family's; `init` shows it after.
     virtual void restoreState() = 0;
     virtual MatrixState derive() const = 0;
