@@ -139,10 +139,7 @@ QCoro::Task<Outcome> Device::sendSwitch(const QString &group, const QString &ver
 {
     if (output < 1 || output > kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-633 has outputs 1 to 4 only."));
-    for (auto &[name, values] : m_status.groups) {
-        if (name == group && output - 1 < values.size())
-            values[output - 1] = on ? 1 : 0;
-    }
+    m_status.set(group, output - 1, on ? 1 : 0);
     showLocally();
     Q_EMIT changed(DeviceChange::Status);
     const QString path = verb == QLatin1String("#video_d") ? kVideoPath : QStringLiteral("audio_set");
@@ -194,13 +191,8 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
         co_return Outcome::failure(reachProblem());
     if (!self)
         co_return Outcome::failure(QStringLiteral("The page was closed."));
-    for (auto &[name, values] : m_status.groups) {
-        if (name != QLatin1String("video_mx"))
-            continue;
-        for (const MatrixPort &o : outputs)
-            if (o.port >= 1 && o.port <= values.size())
-                values[o.port - 1] = input->port - 1;
-    }
+    for (const MatrixPort &o : outputs)
+        m_status.set(QStringLiteral("video_mx"), o.port - 1, input->port - 1);
     showLocally();
     if (outputs.size() == kPorts) {
         const QString line = SxCommandLine(QStringLiteral("#video_d out0"))

@@ -7,15 +7,6 @@ namespace kelzo::kv633 {
 
 using sxmatrix::SxStatusRecord;
 
-namespace {
-
-std::string kv633Key(const QString &text)
-{
-    return text.toStdString();
-}
-
-} // namespace
-
 SxStatusRecord demoStatus()
 {
     SxStatusRecord status;
@@ -57,51 +48,12 @@ QList<EdidSlot> defaultEdidSlots()
 
 Json statusToJson(const SxStatusRecord &status)
 {
-    Json json = Json::object();
-    for (const auto &[group, values] : status.groups) {
-        Json list = Json::array();
-        for (const int v : values)
-            list.push_back(v);
-        json[kv633Key(group)] = list;
-    }
-    Json names = Json::object();
-    if (status.names) {
-        for (auto it = status.names->cbegin(); it != status.names->cend(); ++it) {
-            Json list = Json::array();
-            for (const QString &name : it.value())
-                list.push_back(name.toStdString());
-            names[kv633Key(it.key())] = list;
-        }
-    }
-    json["name"] = names;
-    return json;
+    return sxmatrix::statusRecordToJson(status);
 }
 
 std::optional<SxStatusRecord> statusFromJson(const Json &json)
 {
-    if (!json.is_object() || !json.contains("video_mx") || !json.contains("name") || !json["name"].is_object())
-        return std::nullopt;
-    SxStatusRecord status;
-    QMap<QString, QStringList> names;
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        const QString key = QString::fromStdString(it.key());
-        if (key == QLatin1String("name")) {
-            for (auto n = it->begin(); n != it->end(); ++n) {
-                QStringList list;
-                if (n->is_array())
-                    for (const Json &text : *n)
-                        list << (text.is_string() ? QString::fromStdString(text.get<std::string>()) : QString());
-                names.insert(QString::fromStdString(n.key()), list);
-            }
-        } else if (it->is_array()) {
-            QList<int> values;
-            for (const Json &v : *it)
-                values << sxmatrix::statusByteOf(v);
-            status.groups.append({key, values});
-        }
-    }
-    status.names = names;
-    return status;
+    return sxmatrix::statusRecordFromJson(json, "video_mx");
 }
 
 QStringList statusNames(const SxStatusRecord &status, const QString &key, const QString &fallbackStem)

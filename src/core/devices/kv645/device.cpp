@@ -125,9 +125,7 @@ QCoro::Task<Outcome> Device::post(QString path, QString body)
 
 void Device::changeLocally(const QString &group, int index, int value)
 {
-    for (auto &[name, values] : m_status.groups)
-        if (name == group && index >= 0 && index < values.size())
-            values[index] = value;
+    m_status.set(group, index, value);
     takeStatus(m_status);
     publishLocal(derive());
     Q_EMIT changed(DeviceChange::Status);
@@ -202,13 +200,8 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
         co_return Outcome::failure(QStringLiteral("Change failed: ") + reachProblem());
     if (!self)
         co_return Outcome::failure(QStringLiteral("The page was closed."));
-    for (auto &[name, values] : m_status.groups) {
-        if (name != QLatin1String("out_souece"))
-            continue;
-        for (const MatrixPort &o : routed)
-            if (o.port <= values.size())
-                values[o.port - 1] = input->port - 1;
-    }
+    for (const MatrixPort &o : routed)
+        m_status.set(QStringLiteral("out_souece"), o.port - 1, input->port - 1);
     takeStatus(m_status);
     publishLocal(derive());
     // One line per output, in the order chosen, each awaited before the next.

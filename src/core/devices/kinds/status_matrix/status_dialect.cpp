@@ -165,6 +165,13 @@ int SxStatusRecord::value(const QString &name, int index, int fallback) const
     return index >= 0 && index < values.size() ? values[index] : fallback;
 }
 
+void SxStatusRecord::set(const QString &name, int index, int value)
+{
+    for (auto &[group, values] : groups)
+        if (group == name && index >= 0 && index < values.size())
+            values[index] = value;
+}
+
 QStringList namesOf(const SxStatusRecord &status, const QString &key, const QString &stem, int count)
 {
     const QStringList given = status.names ? status.names->value(key) : QStringList();

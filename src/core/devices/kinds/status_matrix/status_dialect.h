@@ -66,6 +66,8 @@ struct SxStatusRecord {
 
     QList<int> group(const QString &name) const;
     int value(const QString &name, int index, int fallback = 0) const;
+    // Sets one value of a group; an index the group does not reach is left alone.
+    void set(const QString &name, int index, int value);
 };
 
 // The names under `key`, `count` of them; a missing one is `stem` and its number from 1.
