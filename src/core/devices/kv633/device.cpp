@@ -20,12 +20,7 @@ const QString kVideoPath = QStringLiteral("video_set");
 
 sxmatrix::StatusMatrixRow kv633Row()
 {
-    sxmatrix::StatusMatrixRow row;
-    row.inputs = kPorts;
-    row.outputs = kPorts;
-    row.presets = kPresets;
-    row.dialect = &sxmatrix::dialect(SxFamily::Kv633);
-    return row;
+    return sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets, &sxmatrix::dialect(SxFamily::Kv633));
 }
 
 } // namespace

@@ -53,10 +53,7 @@ Json kv634EmptySlots()
 
 sxmatrix::StatusMatrixRow kv634Row()
 {
-    sxmatrix::StatusMatrixRow row;
-    row.inputs = kPorts;
-    row.outputs = kPorts;
-    row.presets = kPresets;
+    sxmatrix::StatusMatrixRow row = sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets);
     row.logName = QStringLiteral("KV634: ");
     return row;
 }

@@ -41,11 +41,7 @@ QString kv638Name(const Json &ports, const char *side, int n)
 
 sxmatrix::StatusMatrixRow kv638Row()
 {
-    sxmatrix::StatusMatrixRow row;
-    row.inputs = kPorts;
-    row.outputs = kPorts;
-    row.presets = kPresets;
-    row.loginSuccess = QStringLiteral("0");
+    sxmatrix::StatusMatrixRow row = sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets);
     row.loginWrong = QStringLiteral("1");
     row.logName = QStringLiteral("KV-638: ");
     row.postRule.headers = {{"Accept", "*/*"}, {"Accept-Language", "en-US,en;q=0.9"}, {"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}};

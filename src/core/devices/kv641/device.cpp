@@ -39,11 +39,7 @@ Json decodedText(const DeviceItem &record, const RequiredField<QString> &field)
 
 sxmatrix::StatusMatrixRow kv641Row()
 {
-    sxmatrix::StatusMatrixRow row;
-    row.inputs = kPorts;
-    row.outputs = kPorts;
-    row.presets = kPresets;
-    row.loginSuccess = QStringLiteral("0");
+    sxmatrix::StatusMatrixRow row = sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets);
     row.loginWrong = QStringLiteral("6");
     row.logName = QStringLiteral("KV-641: ");
     row.postRule.attempts = 2;

@@ -27,11 +27,7 @@ constexpr int kFirstPresetK = kInputs + kOutputs;
 
 sxmatrix::StatusMatrixRow kv645Row()
 {
-    sxmatrix::StatusMatrixRow row;
-    row.inputs = kInputs;
-    row.outputs = kOutputs;
-    row.presets = kPresets;
-    row.dialect = &sxmatrix::dialect(SxFamily::Kv645);
+    sxmatrix::StatusMatrixRow row = sxmatrix::StatusMatrixRow::shaped(kInputs, kOutputs, kPresets, &sxmatrix::dialect(SxFamily::Kv645));
     row.logName = QStringLiteral("KV645: ");
     row.statusWithSession = true;
     row.addressPrefix = QStringLiteral("Change failed: ");

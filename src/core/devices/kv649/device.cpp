@@ -61,10 +61,7 @@ Json defaultModes()
 
 sxmatrix::StatusMatrixRow kv649Row()
 {
-    sxmatrix::StatusMatrixRow row;
-    row.inputs = kPorts;
-    row.outputs = kPorts;
-    row.presets = kPresets;
+    sxmatrix::StatusMatrixRow row = sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets);
     row.postRule.refusedFor = [](int) {
         return QStringLiteral("Communication error: the matrix did not take the command. Check that it is on and "
                               "reachable, then try again.");

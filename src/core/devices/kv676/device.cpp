@@ -44,11 +44,7 @@ Json kv676Entry(const Json &modes, int number)
 
 sxmatrix::StatusMatrixRow kv676Row()
 {
-    sxmatrix::StatusMatrixRow row;
-    row.inputs = kPorts;
-    row.outputs = kPorts;
-    row.presets = kPresets;
-    return row;
+    return sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets);
 }
 
 } // namespace

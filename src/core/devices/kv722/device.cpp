@@ -21,11 +21,7 @@ const QString kOutputSet = QStringLiteral("output.set");
 
 sxmatrix::StatusMatrixRow kv722Row()
 {
-    sxmatrix::StatusMatrixRow row;
-    row.inputs = kPorts;
-    row.outputs = kPorts;
-    row.presets = kPresets;
-    row.dialect = &sxmatrix::dialect(sxmatrix::SxFamily::Kv722);
+    sxmatrix::StatusMatrixRow row = sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets, &sxmatrix::dialect(sxmatrix::SxFamily::Kv722));
     row.logName = QStringLiteral("KV-722: ");
     row.unreadableProblem = QStringLiteral("The matrix at %1 sent a status that cannot be read; the last known settings "
                                            "are shown. Check that the address belongs to a KV-722.");

@@ -38,12 +38,7 @@ namespace {
 
 sxmatrix::StatusMatrixRow kv742Row()
 {
-    sxmatrix::StatusMatrixRow row;
-    row.inputs = kPorts;
-    row.outputs = kPorts;
-    row.presets = kPresets;
-    row.dialect = &sxmatrix::dialect(sxmatrix::SxFamily::Kv742);
-    return row;
+    return sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets, &sxmatrix::dialect(sxmatrix::SxFamily::Kv742));
 }
 
 // The number a command line gives a port counted from 1; kAllPorts stays 255.

@@ -31,8 +31,7 @@ constexpr int kv633RowsWidth = 960;
 
 sxmatrix::StatusMatrixPageLook kv633Look()
 {
-    sxmatrix::StatusMatrixPageLook look;
-    look.objectName = QStringLiteral("kv633MainPage");
+    auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv633MainPage"));
     look.loadTitle = QStringLiteral("Load Preset");
     return look;
 }

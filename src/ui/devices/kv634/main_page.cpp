@@ -18,8 +18,7 @@ namespace {
 
 sxmatrix::StatusMatrixPageLook kv634Look()
 {
-    sxmatrix::StatusMatrixPageLook look;
-    look.objectName = QStringLiteral("kv634MainPage");
+    auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv634MainPage"));
     look.holdAfter_ms = 0;
     look.recountRefresh = true;
     look.report = [](const Outcome &sent, const QString &) {

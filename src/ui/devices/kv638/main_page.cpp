@@ -18,8 +18,7 @@ namespace {
 
 sxmatrix::StatusMatrixPageLook kv638Look()
 {
-    sxmatrix::StatusMatrixPageLook look;
-    look.objectName = QStringLiteral("kv638MainPage");
+    auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv638MainPage"));
     look.holdAfter_ms = 0;
     look.recountRefresh = true;
     look.report = [](const Outcome &sent, const QString &) {

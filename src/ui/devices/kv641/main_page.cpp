@@ -14,8 +14,7 @@ namespace {
 
 sxmatrix::StatusMatrixPageLook kv641Look()
 {
-    sxmatrix::StatusMatrixPageLook look;
-    look.objectName = QStringLiteral("kv641MainPage");
+    auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv641MainPage"));
     look.presetNamesTitle = QStringLiteral("App Presets");
     return look;
 }

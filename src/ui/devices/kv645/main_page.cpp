@@ -23,8 +23,7 @@ namespace {
 
 sxmatrix::StatusMatrixPageLook kv645Look()
 {
-    sxmatrix::StatusMatrixPageLook look;
-    look.objectName = QStringLiteral("kv645MainPage");
+    auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv645MainPage"));
     look.thrownPrefix = QStringLiteral("Change failed: ");
     look.report = sxmatrix::sentOrProblem;
     look.presetNamesTitle = QStringLiteral("App Presets");

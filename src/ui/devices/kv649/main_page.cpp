@@ -26,8 +26,7 @@ namespace {
 
 sxmatrix::StatusMatrixPageLook kv649Look()
 {
-    sxmatrix::StatusMatrixPageLook look;
-    look.objectName = QStringLiteral("kv649MainPage");
+    auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv649MainPage"));
     look.presetNamesTitle = QStringLiteral("App Presets");
     look.saveTitle = QStringLiteral("Save Preset");
     look.loadTitle = QStringLiteral("Load Preset");

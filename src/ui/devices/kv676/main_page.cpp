@@ -48,9 +48,7 @@ QString kv676Progress(int sent)
 
 sxmatrix::StatusMatrixPageLook kv676Look()
 {
-    sxmatrix::StatusMatrixPageLook look;
-    look.objectName = QStringLiteral("kv676MainPage");
-    return look;
+    return sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv676MainPage"));
 }
 
 } // namespace

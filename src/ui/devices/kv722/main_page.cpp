@@ -19,8 +19,7 @@ namespace {
 
 sxmatrix::StatusMatrixPageLook kv722Look()
 {
-    sxmatrix::StatusMatrixPageLook look;
-    look.objectName = QStringLiteral("kv722MainPage");
+    auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv722MainPage"));
     // The poll goes on as soon as a change is answered.
     look.holdAfter_ms = 0;
     look.presetNamesTitle = QStringLiteral("App Presets");

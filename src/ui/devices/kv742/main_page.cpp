@@ -33,8 +33,7 @@ namespace {
 
 sxmatrix::StatusMatrixPageLook kv742Look(bool missing)
 {
-    sxmatrix::StatusMatrixPageLook look;
-    look.objectName = QStringLiteral("kv742MainPage");
+    auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv742MainPage"));
     look.pollTag = missing ? QString() : QStringLiteral("main");
     look.presetNamesTitle = QStringLiteral("Preset Names");
     look.saveTitle = QStringLiteral("Save Preset");

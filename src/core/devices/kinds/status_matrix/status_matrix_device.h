@@ -43,6 +43,16 @@ struct StatusMatrixRow
     // when the record's address cannot be asked.
     SxPostRule postRule;
     QString addressPrefix;
+
+    static StatusMatrixRow shaped(int inputs, int outputs, int presets, const SxDialect *dialect = nullptr)
+    {
+        StatusMatrixRow row;
+        row.inputs = inputs;
+        row.outputs = outputs;
+        row.presets = presets;
+        row.dialect = dialect;
+        return row;
+    }
 };
 
 // One name line of a paced name post.

@@ -35,6 +35,13 @@ struct StatusMatrixPageLook
     QString saveTitle = QStringLiteral("Save App Preset");
     QString loadTitle = QStringLiteral("Load App Preset");
     QString clearTitle = QStringLiteral("Clear Preset");
+
+    static StatusMatrixPageLook named(const QString &objectName)
+    {
+        StatusMatrixPageLook look;
+        look.objectName = objectName;
+        return look;
+    }
 };
 
 // "Command sent", or why not.
