@@ -41,16 +41,10 @@ CommandLine readLine(const QString &line)
 
 } // namespace
 
-DemoMatrix::DemoMatrix() : m_status(demoStatus())
+DemoMatrix::DemoMatrix()
+    : DemoStatusMatrix(sxmatrix::dialect(sxmatrix::SxFamily::Kv633), demoStatus(),
+                       {QStringLiteral("/video_set"), QStringLiteral("/audio_set"), QStringLiteral("/edid_set")})
 {
-    serve("GET", QStringLiteral("/binary*"), [this](const Request &) {
-        return reply(200, sxmatrix::statusReply(sxmatrix::dialect(sxmatrix::SxFamily::Kv633), m_status),
-                     QByteArrayLiteral("application/octet-stream"));
-    });
-    // Any account: "1" is the matrix's "logged in".
-    serve("POST", QStringLiteral("/login.set*"), [](const Request &) { return reply(200, "{\"status\":\"1\"}"); });
-    for (const char *path : {"/video_set", "/audio_set", "/edid_set"})
-        serve("POST", QLatin1String(path), [this](const Request &request) { return take(request.body); });
 }
 
 std::unique_ptr<DemoEndpoint> DemoMatrix::make(const DeviceItem &)
@@ -73,13 +67,6 @@ HttpResponse DemoMatrix::take(const QByteArray &body)
     return text("OK");
 }
 
-void DemoMatrix::setValue(const QString &group, int index, int value)
-{
-    for (auto &[name, values] : m_status.groups)
-        if (name == group && index >= 0 && index < values.size())
-            values[index] = value;
-}
-
 bool DemoMatrix::apply(const QString &line)
 {
     static const QRegularExpression numbered(QStringLiteral("^(out|in)(\\d+)$"));
@@ -87,15 +74,7 @@ bool DemoMatrix::apply(const QString &line)
     if (command.verb.startsWith(QLatin1String("name"))) {
         bool number = false;
         const int slot = command.verb.mid(4).toInt(&number);
-        if (!number || slot < 0 || slot >= 2 * kPorts + kPresets || !m_status.names)
-            return false;
-        const QString key = slot < kPorts ? QStringLiteral("inputs") : slot < 2 * kPorts ? QStringLiteral("outputs") : QStringLiteral("presets");
-        QStringList &names = (*m_status.names)[key];
-        const int index = slot < kPorts ? slot : slot < 2 * kPorts ? slot - kPorts : slot - 2 * kPorts;
-        while (names.size() <= index)
-            names << QString();
-        names[index] = command.values.value(QStringLiteral("str"));
-        return true;
+        return number && takeName(slot, command.values.value(QStringLiteral("str")), kPorts, kPorts, kPresets);
     }
     const QRegularExpressionMatch target = numbered.match(command.target);
     if (!target.hasMatch())
@@ -131,7 +110,7 @@ bool DemoMatrix::apply(const QString &line)
         else
             return false;
         for (const int output : outputs)
-            setValue(group, output, group == QLatin1String("video_mx") ? value - 1 : value);
+            m_status.set(group, output, group == QLatin1String("video_mx") ? value - 1 : value);
     }
     return true;
 }

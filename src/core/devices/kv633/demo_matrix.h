@@ -4,8 +4,7 @@
 // output on input 1, every flag off, default names) that takes any login,
 // answers the status request and takes the command lines a matrix takes (routes, display and
 // audio switches, EDIDs, names). It stores no presets: the demo is read only.
-#include "core/devices/framework/demo_http_device.h"
-#include "core/devices/kinds/status_matrix/status_dialect.h"
+#include "core/devices/kinds/status_matrix/demo_status_matrix.h"
 
 #include <memory>
 
@@ -15,22 +14,17 @@ class DeviceItem;
 
 namespace kelzo::kv633 {
 
-class DemoMatrix : public DemoHttpDevice
+class DemoMatrix : public sxmatrix::DemoStatusMatrix
 {
 public:
     DemoMatrix();
 
     static std::unique_ptr<DemoEndpoint> make(const DeviceItem &record);
 
-    const sxmatrix::SxStatusRecord &status() const { return m_status; }
-
 private:
-    HttpResponse take(const QByteArray &body);
+    HttpResponse take(const QByteArray &body) override;
     // One command line without its "#"; false when it is none the matrix knows.
     bool apply(const QString &line);
-    void setValue(const QString &group, int index, int value);
-
-    sxmatrix::SxStatusRecord m_status;
 };
 
 } // namespace kelzo::kv633

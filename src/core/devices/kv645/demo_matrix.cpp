@@ -7,16 +7,10 @@
 
 namespace kelzo::kv645 {
 
-DemoMatrix::DemoMatrix() : m_status(demoStatus())
+DemoMatrix::DemoMatrix()
+    : DemoStatusMatrix(sxmatrix::dialect(sxmatrix::SxFamily::Kv645), demoStatus(),
+                       {QStringLiteral("/output.set*"), QStringLiteral("/input.set*"), QStringLiteral("/preset.set*")})
 {
-    serve("GET", QStringLiteral("/binary*"), [this](const Request &) {
-        return reply(200, sxmatrix::statusReply(sxmatrix::dialect(sxmatrix::SxFamily::Kv645), m_status),
-                     QByteArrayLiteral("application/octet-stream"));
-    });
-    // Any account: "1" is the matrix's "logged in".
-    serve("POST", QStringLiteral("/login.set*"), [](const Request &) { return reply(200, "{\"status\":\"1\"}"); });
-    for (const char *path : {"/output.set*", "/input.set*", "/preset.set*"})
-        serve("POST", QLatin1String(path), [this](const Request &request) { return take(request.body); });
 }
 
 std::unique_ptr<DemoEndpoint> DemoMatrix::make(const DeviceItem &)
@@ -33,13 +27,6 @@ HttpResponse DemoMatrix::take(const QByteArray &body)
     return text("OK");
 }
 
-void DemoMatrix::setValue(const QString &group, int index, int value)
-{
-    for (auto &[name, values] : m_status.groups)
-        if (name == group && index >= 0 && index < values.size())
-            values[index] = value;
-}
-
 bool DemoMatrix::apply(const QString &line)
 {
     static const QRegularExpression route(QStringLiteral("^#video_d out([1-4]) matrix=([1-4])$"));
@@ -49,7 +36,7 @@ bool DemoMatrix::apply(const QString &line)
     // Neither has a state the status reports: the demo takes them as they come.
     static const QRegularExpression stateless(QStringLiteral("^#(power poc[1-4]=[01]|preset:[1-8] exe=[01])$"));
     if (const auto m = route.match(line); m.hasMatch()) {
-        setValue(QStringLiteral("out_souece"), m.captured(1).toInt() - 1, m.captured(2).toInt() - 1);
+        m_status.set(QStringLiteral("out_souece"), m.captured(1).toInt() - 1, m.captured(2).toInt() - 1);
         return true;
     }
     if (const auto m = output.match(line); m.hasMatch()) {
@@ -63,25 +50,15 @@ bool DemoMatrix::apply(const QString &line)
             return false;
         if (twin)
             group += QLatin1Char('2');
-        setValue(group, twin ? n - 1 - kRoutedOutputs : n - 1, m.captured(4).toInt());
+        m_status.set(group, twin ? n - 1 - kRoutedOutputs : n - 1, m.captured(4).toInt());
         return true;
     }
     if (const auto m = embed.match(line); m.hasMatch()) {
-        setValue(QStringLiteral("in_audio_embed"), m.captured(1).toInt() - 1, m.captured(2).toInt());
+        m_status.set(QStringLiteral("in_audio_embed"), m.captured(1).toInt() - 1, m.captured(2).toInt());
         return true;
     }
-    if (const auto m = name.match(line); m.hasMatch()) {
-        const int k = m.captured(1).toInt();
-        if (k >= kInputs + kOutputs + kPresets || !m_status.names)
-            return false;
-        const QString key = k < kInputs ? QStringLiteral("inputs") : k < kInputs + kOutputs ? QStringLiteral("outputs") : QStringLiteral("presets");
-        const int index = k < kInputs ? k : k < kInputs + kOutputs ? k - kInputs : k - kInputs - kOutputs;
-        QStringList &names = (*m_status.names)[key];
-        while (names.size() <= index)
-            names << QString();
-        names[index] = m.captured(2);
-        return true;
-    }
+    if (const auto m = name.match(line); m.hasMatch())
+        return takeName(m.captured(1).toInt(), m.captured(2), kInputs, kOutputs, kPresets);
     return stateless.match(line).hasMatch();
 }
 
