@@ -61,7 +61,11 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
         {QStringLiteral("Operation"), QStringLiteral("video_settings"), [this](QWidget *p) { return operationTab(p); }},
         {QStringLiteral("Audio"), QStringLiteral("graphic_eq"), [this](QWidget *p) { return audioTab(p); }},
         {QStringLiteral("EDID"), QStringLiteral("video_collection"), [this](QWidget *p) { return edidTab(p); }},
-        {QStringLiteral("Status"), QStringLiteral("notes"), [d](QWidget *p) -> QWidget * { return new StatusTab(d, p); }},
+        {QStringLiteral("Status"), QStringLiteral("notes"), [d](QWidget *p) -> QWidget * {
+             auto *tab = new StatusTab(d, kPorts, 24, p);
+             tab->setObjectName(QStringLiteral("kv633StatusTab"));
+             return tab;
+         }},
     });
 }
 

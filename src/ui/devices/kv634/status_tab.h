@@ -7,13 +7,6 @@
 
 namespace kelzo::kv634 {
 
-class Device;
-
-class StatusTab : public RoutedStatusTab
-{
-    Q_OBJECT
-public:
-    explicit StatusTab(Device *device, QWidget *parent = nullptr);
-};
+using StatusTab = RoutedStatusTab;
 
 } // namespace kelzo::kv634

@@ -42,7 +42,11 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
     Device *d = m_device.get();
     setTabs({
         {QStringLiteral("Operation"), QStringLiteral("video_settings"), [this](QWidget *p) { return operationTab(p); }},
-        {QStringLiteral("Status"), QStringLiteral("notes"), [d](QWidget *p) -> QWidget * { return new StatusTab(d, p); }},
+        {QStringLiteral("Status"), QStringLiteral("notes"), [d](QWidget *p) -> QWidget * {
+             auto *tab = new StatusTab(d, d->outputCount(), 24, p);
+             tab->setObjectName(QStringLiteral("kv638StatusTab"));
+             return tab;
+         }},
     });
 }
 

@@ -6,13 +6,6 @@
 
 namespace kelzo::kv638 {
 
-class Device;
-
-class StatusTab : public RoutedStatusTab
-{
-    Q_OBJECT
-public:
-    explicit StatusTab(Device *device, QWidget *parent = nullptr);
-};
+using StatusTab = RoutedStatusTab;
 
 } // namespace kelzo::kv638
