@@ -196,19 +196,9 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
                                  .text();
         co_return co_await post(kVideoPath, line);
     }
-    // One line per output, in the order chosen, each awaited before the next.
-    for (const MatrixPort &o : outputs) {
-        const QString line = SxCommandLine(QStringLiteral("#video_d out") + QString::number(o.port))
-                                 .set(QStringLiteral("matrix"), input->port)
-                                 .set(QStringLiteral("onoff"), 1)
-                                 .text();
-        const Outcome sent = co_await post(kVideoPath, line);
-        if (!self)
-            co_return Outcome::failure(QStringLiteral("The page was closed."));
-        if (!sent)
-            co_return sent;
-    }
-    co_return Outcome::success();
+    co_return co_await sendInTurn(outputs, [this, in = input->port](const MatrixPort &o) {
+        return post(kVideoPath, SxCommandLine(QStringLiteral("#video_d out%1").arg(o.port)).set(QStringLiteral("matrix"), in).set(QStringLiteral("onoff"), 1).text());
+    });
 }
 
 QCoro::Task<Outcome> Device::presetCommand(int number, bool save)

@@ -200,16 +200,9 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
         m_status.set(QStringLiteral("out_souece"), o.port - 1, input->port - 1);
     takeStatus(m_status);
     publishLocal(derive());
-    // One line per output, in the order chosen, each awaited before the next.
-    for (const MatrixPort &o : routed) {
-        const QString line = SxCommandLine(QStringLiteral("#video_d out%1").arg(o.port)).set(QStringLiteral("matrix"), input->port).text();
-        const Outcome sent = co_await post(kOutputPath, line);
-        if (!self)
-            co_return Outcome::failure(QStringLiteral("The page was closed."));
-        if (!sent)
-            co_return sent;
-    }
-    co_return Outcome::success();
+    co_return co_await sendInTurn(routed, [this, in = input->port](const MatrixPort &o) {
+        return post(kOutputPath, SxCommandLine(QStringLiteral("#video_d out%1").arg(o.port)).set(QStringLiteral("matrix"), in).text());
+    });
 }
 
 QCoro::Task<Outcome> Device::presetCommand(int number, bool save)

@@ -277,16 +277,9 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
         if (o.port >= 1 && o.port <= kPorts)
             setValue(o.port, "VO:", "IN", input->port);
     changedLocally();
-    for (const MatrixPort &o : outputs) {
-        const QString line =
-            SxCommandLine(QStringLiteral("#video_d out") + QString::number(o.port)).set(QStringLiteral("matrix"), input->port).text();
-        const Outcome sent = co_await post(kVideoPath, line);
-        if (!self)
-            co_return Outcome::failure(QStringLiteral("The page was closed."));
-        if (!sent)
-            co_return sent;
-    }
-    co_return Outcome::success();
+    co_return co_await sendInTurn(outputs, [this, in = input->port](const MatrixPort &o) {
+        return post(kVideoPath, SxCommandLine(QStringLiteral("#video_d out%1").arg(o.port)).set(QStringLiteral("matrix"), in).text());
+    });
 }
 
 QCoro::Task<Outcome> Device::setInputAudio(int input, InputAudio source)

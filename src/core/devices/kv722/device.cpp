@@ -294,14 +294,10 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     if (outputs.size() == kPorts)
         co_return co_await post(kVideoSet, SxCommandLine(QStringLiteral("#video_d out255")).set(QStringLiteral("source"), source).text(),
                                 Session::Cookie);
-    for (const MatrixPort &o : outputs) {
-        const QString line =
-            SxCommandLine(QStringLiteral("#video_d out") + QString::number(o.port - 1)).set(QStringLiteral("source"), source).text();
-        const Outcome sent = co_await post(kVideoSet, line, Session::Cookie);
-        if (!self || !sent)
-            co_return sent;
-    }
-    co_return Outcome::success();
+    co_return co_await sendInTurn(outputs, [this, source](const MatrixPort &o) {
+        return post(kVideoSet, SxCommandLine(QStringLiteral("#video_d out%1").arg(o.port - 1)).set(QStringLiteral("source"), source).text(),
+                    Session::Cookie);
+    });
 }
 
 QCoro::Task<Outcome> Device::presetCommand(int number, bool save)

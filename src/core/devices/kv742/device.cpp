@@ -223,19 +223,11 @@ QCoro::Task<Outcome> Device::routeOutput(int output, int input)
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
 {
-    QPointer<Device> self(this);
     if (!input)
         co_return Outcome::failure(QStringLiteral("The KV-742 always shows an input on every output. Choose an input."));
     if (outputs.size() == kPorts)
         co_return co_await routeOutput(kAllPorts, input->port);
-    for (const MatrixPort &o : outputs) {
-        const Outcome sent = co_await routeOutput(o.port, input->port);
-        if (!self)
-            co_return Outcome::failure(QStringLiteral("The page was closed."));
-        if (!sent)
-            co_return sent;
-    }
-    co_return Outcome::success();
+    co_return co_await sendInTurn(outputs, [this, in = input->port](const MatrixPort &o) { return routeOutput(o.port, in); });
 }
 
 QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)

@@ -255,6 +255,19 @@ QCoro::Task<Outcome> StatusMatrixDevice::postNames(QList<NameLine> lines, std::c
     co_return Outcome::success();
 }
 
+QCoro::Task<Outcome> StatusMatrixDevice::sendInTurn(PortList outputs, OutputSend send)
+{
+    QPointer<StatusMatrixDevice> self(this);
+    for (const MatrixPort &o : outputs) {
+        const Outcome sent = co_await send(o);
+        if (!self)
+            co_return Outcome::failure(QStringLiteral("The page was closed."));
+        if (!sent)
+            co_return sent;
+    }
+    co_return Outcome::success();
+}
+
 std::optional<Outcome> StatusMatrixDevice::presetRefusal(int number) const
 {
     if (number < 1 || number > m_row.presets)

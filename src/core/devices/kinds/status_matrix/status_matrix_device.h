@@ -149,6 +149,10 @@ protected:
     // after each; a line refused as a whole ends it. Stores the record after.
     using LinePost = std::function<QCoro::Task<Outcome>(const NameLine &line)>;
     QCoro::Task<Outcome> postNames(QList<NameLine> lines, std::chrono::milliseconds gap, LinePost send);
+    // Sends one command per output in the order given, each awaited; the
+    // first the matrix did not take ends it.
+    using OutputSend = std::function<QCoro::Task<Outcome>(const MatrixPort &output)>;
+    QCoro::Task<Outcome> sendInTurn(PortList outputs, OutputSend send);
     // Why preset `number` cannot be recalled or saved: it is none of 1 to `presets`.
     std::optional<Outcome> presetRefusal(int number) const;
 
