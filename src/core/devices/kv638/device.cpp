@@ -34,11 +34,6 @@ Json kv638Decoded(const RequiredField<QString> &field)
            }).value_or(Json());
 }
 
-QString kv638Name(const Json &ports, const char *side, int n)
-{
-    return json::memberText(json::at(ports, {side, std::to_string(n)}), "name");
-}
-
 sxmatrix::StatusMatrixRow kv638Row()
 {
     sxmatrix::StatusMatrixRow row = sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets);
@@ -87,20 +82,11 @@ Json Device::parsePorts(const Json &from)
 
 MatrixState Device::derive() const
 {
-    QStringList inputs;
-    QStringList outputs;
     QList<int> feeds;
-    for (int n = 1; n <= kPorts; ++n) {
-        inputs << kv638Name(ports, "inputs", n);
-        outputs << kv638Name(ports, "outputs", n);
+    for (int n = 1; n <= kPorts; ++n)
         feeds << int(json::toIntIn(json::at(ports, {"outputs", std::to_string(n), "in"}), 1, kPorts, -1));
-    }
-    QStringList presets;
-    for (int p = 1; p <= kPresets; ++p) {
-        const QString name = json::memberText(json::at(modes, {std::to_string(p)}), "name");
-        presets << (name.isEmpty() ? QStringLiteral("Preset%1").arg(p) : name);
-    }
-    return routedMatrixState(inputs, outputs, feeds, presets);
+    return routedMatrixState(portMapNames(ports, "inputs", kPorts), portMapNames(ports, "outputs", kPorts), feeds,
+                             presetMapNames(modes, kPresets, QStringLiteral("Preset")));
 }
 
 QCoro::Task<std::optional<Json>> Device::readState(QString path, QString *unreachable)

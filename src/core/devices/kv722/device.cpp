@@ -213,21 +213,11 @@ Json Device::parsePresets(const Json &from)
 
 MatrixState Device::derive() const
 {
-    const auto portName = [this](const char *side, int n) {
-        return QString::fromStdString(ports.value(side, Json::object()).value(std::to_string(n), Json::object()).value("name", std::string()));
-    };
-    QStringList inputs;
-    QStringList outputs;
     QList<int> feeds;
-    for (int n = 1; n <= kPorts; ++n) {
-        inputs << portName("inputs", n);
-        outputs << portName("outputs", n);
+    for (int n = 1; n <= kPorts; ++n)
         feeds << settingAt("source_mx", n - 1, -1) + 1;
-    }
-    QStringList presets;
-    for (int p = 1; p <= kPresets; ++p)
-        presets << QString::fromStdString(modes.value(std::to_string(p), Json::object()).value("name", "Preset" + std::to_string(p)));
-    return routedMatrixState(inputs, outputs, feeds, presets);
+    return routedMatrixState(portMapNames(ports, "inputs", kPorts), portMapNames(ports, "outputs", kPorts), feeds,
+                             presetMapNames(modes, kPresets, QStringLiteral("Preset")));
 }
 
 AvSettings Device::avSettings() const

@@ -1,5 +1,6 @@
 #include "core/devices/kinds/status_matrix/status_matrix_device.h"
 
+#include "core/common/json_read.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/common_logins.h"
 #include "core/devices/framework/device_record.h"
@@ -253,6 +254,24 @@ QCoro::Task<Outcome> StatusMatrixDevice::postNames(QList<NameLine> lines, std::c
         co_return Outcome::failure(QStringLiteral("Communication error: the matrix did not take the name of %1. Try again.")
                                        .arg(refused.join(QStringLiteral(", "))));
     co_return Outcome::success();
+}
+
+QStringList StatusMatrixDevice::portMapNames(const Json &ports, const char *side, int count)
+{
+    QStringList names;
+    for (int n = 1; n <= count; ++n)
+        names << json::memberText(json::at(ports, {side, std::to_string(n)}), "name");
+    return names;
+}
+
+QStringList StatusMatrixDevice::presetMapNames(const Json &modes, int count, const QString &stem)
+{
+    QStringList names;
+    for (int p = 1; p <= count; ++p) {
+        const QString name = json::memberText(json::at(modes, {std::to_string(p)}), "name");
+        names << (name.isEmpty() ? stem + QString::number(p) : name);
+    }
+    return names;
 }
 
 QCoro::Task<Outcome> StatusMatrixDevice::sendInTurn(PortList outputs, OutputSend send)

@@ -149,6 +149,12 @@ protected:
     // after each; a line refused as a whole ends it. Stores the record after.
     using LinePost = std::function<QCoro::Task<Outcome>(const NameLine &line)>;
     QCoro::Task<Outcome> postNames(QList<NameLine> lines, std::chrono::milliseconds gap, LinePost send);
+    // The "name" of ports 1 to `count` under `side` ("inputs", "outputs") of
+    // a port map; empty where there is none.
+    static QStringList portMapNames(const Json &ports, const char *side, int count);
+    // The "name" of presets 1 to `count` of a preset map; where there is
+    // none, `stem` and the number.
+    static QStringList presetMapNames(const Json &modes, int count, const QString &stem);
     // Sends one command per output in the order given, each awaited; the
     // first the matrix did not take ends it.
     using OutputSend = std::function<QCoro::Task<Outcome>(const MatrixPort &output)>;
