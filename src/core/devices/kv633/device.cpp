@@ -196,9 +196,10 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
                                  .text();
         co_return co_await post(kVideoPath, line);
     }
-    co_return co_await sendInTurn(outputs, [this, in = input->port](const MatrixPort &o) {
+    const auto sendOne = [this, in = input->port](const MatrixPort &o) {
         return post(kVideoPath, SxCommandLine(QStringLiteral("#video_d out%1").arg(o.port)).set(QStringLiteral("matrix"), in).set(QStringLiteral("onoff"), 1).text());
-    });
+    };
+    co_return co_await sendInTurn(outputs, sendOne);
 }
 
 QCoro::Task<Outcome> Device::presetCommand(int number, bool save)

@@ -200,9 +200,10 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
         m_status.set(QStringLiteral("out_souece"), o.port - 1, input->port - 1);
     takeStatus(m_status);
     publishLocal(derive());
-    co_return co_await sendInTurn(routed, [this, in = input->port](const MatrixPort &o) {
+    const auto sendOne = [this, in = input->port](const MatrixPort &o) {
         return post(kOutputPath, SxCommandLine(QStringLiteral("#video_d out%1").arg(o.port)).set(QStringLiteral("matrix"), in).text());
-    });
+    };
+    co_return co_await sendInTurn(routed, sendOne);
 }
 
 QCoro::Task<Outcome> Device::presetCommand(int number, bool save)

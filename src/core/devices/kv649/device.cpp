@@ -277,9 +277,10 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
         if (o.port >= 1 && o.port <= kPorts)
             setValue(o.port, "VO:", "IN", input->port);
     changedLocally();
-    co_return co_await sendInTurn(outputs, [this, in = input->port](const MatrixPort &o) {
+    const auto sendOne = [this, in = input->port](const MatrixPort &o) {
         return post(kVideoPath, SxCommandLine(QStringLiteral("#video_d out%1").arg(o.port)).set(QStringLiteral("matrix"), in).text());
-    });
+    };
+    co_return co_await sendInTurn(outputs, sendOne);
 }
 
 QCoro::Task<Outcome> Device::setInputAudio(int input, InputAudio source)
@@ -371,8 +372,8 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
     publishLocal(derive());
     if (lines.isEmpty())
         co_return Outcome::success();
-    co_return co_await postNames(std::move(lines), kRenameGap,
-                                 [this](const sxmatrix::NameLine &line) { return post(line.path, line.line); });
+    const auto sendLine = [this](const sxmatrix::NameLine &line) { return post(line.path, line.line); };
+    co_return co_await postNames(std::move(lines), kRenameGap, sendLine);
 }
 
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)

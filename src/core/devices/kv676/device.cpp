@@ -216,7 +216,8 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
         co_return Outcome::failure(QStringLiteral("The matrix always shows an input on every output. Choose an input."));
     if (outputs.size() == kPorts)
         co_return co_await routeOutput(kAllPorts, input->port);
-    co_return co_await sendInTurn(outputs, [this, in = input->port](const MatrixPort &o) { return routeOutput(o.port, in); });
+    const auto sendOne = [this, in = input->port](const MatrixPort &o) { return routeOutput(o.port, in); };
+    co_return co_await sendInTurn(outputs, sendOne);
 }
 
 QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
@@ -325,8 +326,8 @@ QCoro::Task<Outcome> Device::sendNames(QList<sxmatrix::NameLine> lines)
 {
     if (lines.isEmpty())
         co_return Outcome::success();
-    co_return co_await postNames(std::move(lines), namePause,
-                                 [this](const sxmatrix::NameLine &line) { return post(line.path, line.line); });
+    const auto sendLine = [this](const sxmatrix::NameLine &line) { return post(line.path, line.line); };
+    co_return co_await postNames(std::move(lines), namePause, sendLine);
 }
 
 QCoro::Task<Outcome> Device::renamePreset(int number, QString name)

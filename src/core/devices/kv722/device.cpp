@@ -284,10 +284,11 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     if (outputs.size() == kPorts)
         co_return co_await post(kVideoSet, SxCommandLine(QStringLiteral("#video_d out255")).set(QStringLiteral("source"), source).text(),
                                 Session::Cookie);
-    co_return co_await sendInTurn(outputs, [this, source](const MatrixPort &o) {
+    const auto sendOne = [this, source](const MatrixPort &o) {
         return post(kVideoSet, SxCommandLine(QStringLiteral("#video_d out%1").arg(o.port - 1)).set(QStringLiteral("source"), source).text(),
                     Session::Cookie);
-    });
+    };
+    co_return co_await sendInTurn(outputs, sendOne);
 }
 
 QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
@@ -342,8 +343,8 @@ QList<PresetAliases::Alias> Device::presetAliases() const
 
 QCoro::Task<Outcome> Device::sendNames(QList<sxmatrix::NameLine> lines, std::chrono::milliseconds pause)
 {
-    co_return co_await postNames(std::move(lines), pause,
-                                 [this](const sxmatrix::NameLine &line) { return post(line.path, line.line, Session::None); });
+    const auto sendLine = [this](const sxmatrix::NameLine &line) { return post(line.path, line.line, Session::None); };
+    co_return co_await postNames(std::move(lines), pause, sendLine);
 }
 
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)

@@ -227,7 +227,8 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
         co_return Outcome::failure(QStringLiteral("The KV-742 always shows an input on every output. Choose an input."));
     if (outputs.size() == kPorts)
         co_return co_await routeOutput(kAllPorts, input->port);
-    co_return co_await sendInTurn(outputs, [this, in = input->port](const MatrixPort &o) { return routeOutput(o.port, in); });
+    const auto sendOne = [this, in = input->port](const MatrixPort &o) { return routeOutput(o.port, in); };
+    co_return co_await sendInTurn(outputs, sendOne);
 }
 
 QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
@@ -342,8 +343,8 @@ QCoro::Task<Outcome> Device::sendNames(QList<sxmatrix::NameLine> lines)
 {
     if (lines.isEmpty())
         co_return Outcome::success();
-    co_return co_await postNames(std::move(lines), namePause,
-                                 [this](const sxmatrix::NameLine &line) { return postCommand(line.line, line.path); });
+    const auto sendLine = [this](const sxmatrix::NameLine &line) { return postCommand(line.line, line.path); };
+    co_return co_await postNames(std::move(lines), namePause, sendLine);
 }
 
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
