@@ -5,7 +5,6 @@
 #include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/routed_matrix_state.h"
-#include "core/devices/framework/stored_json.h"
 #include "core/devices/kinds/status_matrix/layout_catalog.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
@@ -27,14 +26,6 @@ constexpr char kUserAgent[] =
 std::string numbered(const char *stem, int n)
 {
     return stem + std::to_string(n);
-}
-
-Json decodedText(const DeviceItem &record, const RequiredField<QString> &field)
-{
-    return storedJson(field, [&record](const QString &why) {
-               qInfo().noquote() << QStringLiteral("KV-641: the stored state of ") + (record.tag.isSet() ? record.tag.get() : QString())
-                                        + QStringLiteral(" is unreadable: ") + why;
-           }).value_or(Json());
 }
 
 sxmatrix::StatusMatrixRow kv641Row()
@@ -102,16 +93,7 @@ Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv64
 
 void Device::restoreState()
 {
-    const Json storedPorts = decodedText(item, item.portnamelist);
-    if (storedPorts.is_object() && storedPorts.contains("inputs") && storedPorts.contains("outputs"))
-        ports = storedPorts;
-    const Json storedModes = decodedText(item, item.modenamelist);
-    if (storedModes.is_object())
-        modes = storedModes;
-    const Json storedSettings = decodedText(item, item.savemodelist);
-    if (storedSettings.is_object() && !storedSettings.contains("inputs") && !storedSettings.contains("outputs")
-        && storedSettings.value("video.get", Json()).is_object())
-        settings = storedSettings;
+    restoreStoredMaps([](const Json &stored) { return stored.value("video.get", Json()).is_object(); });
     parsePorts(settings);
 }
 

@@ -3,7 +3,6 @@
 #include "core/common/json_read.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/routed_matrix_state.h"
-#include "core/devices/framework/stored_json.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -85,14 +84,6 @@ Json nameLists(const Json &settings)
     return lists;
 }
 
-Json decodedText(const DeviceItem &record, const RequiredField<QString> &field)
-{
-    return storedJson(field, [&record](const QString &why) {
-               qInfo().noquote() << QStringLiteral("KV-722: the stored state of ") + (record.tag.isSet() ? record.tag.get() : QString())
-                                        + QStringLiteral(" is unreadable: ") + why;
-           }).value_or(Json());
-}
-
 } // namespace
 
 Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv722Row())
@@ -105,16 +96,7 @@ Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv72
 
 void Device::restoreState()
 {
-    const Json storedPorts = decodedText(item, item.portnamelist);
-    if (storedPorts.is_object() && storedPorts.contains("inputs") && storedPorts.contains("outputs"))
-        ports = storedPorts;
-    const Json storedModes = decodedText(item, item.modenamelist);
-    if (storedModes.is_object())
-        modes = storedModes;
-    const Json storedSettings = decodedText(item, item.savemodelist);
-    if (storedSettings.is_object() && !storedSettings.contains("inputs") && !storedSettings.contains("outputs")
-        && storedSettings.contains("source_mx"))
-        settings = storedSettings;
+    restoreStoredMaps([](const Json &stored) { return stored.contains("source_mx"); });
     parsePorts(settings);
     parsePresets(settings);
 }

@@ -5,6 +5,7 @@
 #include "core/devices/framework/common_logins.h"
 #include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
+#include "core/devices/framework/stored_json.h"
 #include "core/devices/kinds/status_matrix/matrix_login.h"
 #include "core/devices/kinds/status_matrix/status_read.h"
 
@@ -254,6 +255,26 @@ QCoro::Task<Outcome> StatusMatrixDevice::postNames(QList<NameLine> lines, std::c
         co_return Outcome::failure(QStringLiteral("Communication error: the matrix did not take the name of %1. Try again.")
                                        .arg(refused.join(QStringLiteral(", "))));
     co_return Outcome::success();
+}
+
+void StatusMatrixDevice::restoreStoredMaps(const std::function<bool(const Json &settings)> &settingsFit)
+{
+    const auto stored = [this](const RequiredField<QString> &field) {
+        return storedJson(field, [this](const QString &why) {
+                   log(QStringLiteral("the stored state of ") + (item.tag.isSet() ? item.tag.get() : QString())
+                       + QStringLiteral(" is unreadable: ") + why);
+               }).value_or(Json());
+    };
+    const Json storedPorts = stored(item.portnamelist);
+    if (storedPorts.is_object() && storedPorts.contains("inputs") && storedPorts.contains("outputs"))
+        ports = storedPorts;
+    const Json storedModes = stored(item.modenamelist);
+    if (storedModes.is_object())
+        modes = storedModes;
+    const Json storedSettings = stored(item.savemodelist);
+    if (storedSettings.is_object() && !storedSettings.contains("inputs") && !storedSettings.contains("outputs")
+        && settingsFit(storedSettings))
+        settings = storedSettings;
 }
 
 QStringList StatusMatrixDevice::portMapNames(const Json &ports, const char *side, int count)

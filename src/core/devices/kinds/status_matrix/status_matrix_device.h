@@ -149,6 +149,10 @@ protected:
     // after each; a line refused as a whole ends it. Stores the record after.
     using LinePost = std::function<QCoro::Task<Outcome>(const NameLine &line)>;
     QCoro::Task<Outcome> postNames(QList<NameLine> lines, std::chrono::milliseconds gap, LinePost send);
+    // The record's port map, preset map and settings, each taken where it has
+    // the form the family keeps: a port map with both sides, a map of
+    // presets, and settings that are no port map and pass `settingsFit`.
+    void restoreStoredMaps(const std::function<bool(const Json &settings)> &settingsFit);
     // The "name" of ports 1 to `count` under `side` ("inputs", "outputs") of
     // a port map; empty where there is none.
     static QStringList portMapNames(const Json &ports, const char *side, int count);
