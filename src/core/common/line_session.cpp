@@ -1,4 +1,5 @@
 #include "core/common/line_session.h"
+#include "core/common/signal_latch.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
@@ -287,8 +288,8 @@ QCoro::Task<bool> LineSession::waitGreeted(int timeout_ms)
     QPointer<LineSession> self(this);
     if (m_greeted)
         co_return true;
-    const auto result = co_await qCoro(this, &LineSession::greeted, std::chrono::milliseconds(timeout_ms));
-    co_return self && result.has_value();
+    co_await signalWithin(this, &LineSession::greeted, timeout_ms);
+    co_return self && m_greeted;
 }
 
 QCoro::Task<bool> LineSession::waitIdle(int timeout_ms)
@@ -296,8 +297,8 @@ QCoro::Task<bool> LineSession::waitIdle(int timeout_ms)
     QPointer<LineSession> self(this);
     if (isIdle())
         co_return true;
-    const auto result = co_await qCoro(this, &LineSession::idle, std::chrono::milliseconds(timeout_ms));
-    co_return self && result.has_value();
+    const bool arrived = co_await signalWithin(this, &LineSession::idle, timeout_ms);
+    co_return self && arrived;
 }
 
 } // namespace kelzo

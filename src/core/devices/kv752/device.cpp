@@ -1,4 +1,5 @@
 #include "core/devices/kv752/device.h"
+#include "core/common/signal_latch.h"
 
 #include "core/common/error_text.h"
 #include "core/common/line_session.h"
@@ -106,10 +107,17 @@ QCoro::Task<bool> Device::waitLogical(QString key, int timeout_ms)
     QPointer<Device> self(this);
     QDeadlineTimer deadline(timeout_ms);
     while (!deadline.hasExpired()) {
-        const auto done = co_await qCoro(this, &Device::logicalCompleted, std::chrono::milliseconds(deadline.remainingTime()));
-        if (!self || !done)
+        // Each wait takes the signal on a latch of its own frame (see signalWithin).
+        SignalLatch arrived;
+        QString completed;
+        connect(this, &Device::logicalCompleted, &arrived, [&arrived, &completed](const QString &done) {
+            completed = done;
+            arrived.release();
+        });
+        co_await qCoro(&arrived, &SignalLatch::released, std::chrono::milliseconds(deadline.remainingTime()));
+        if (!self || !arrived.isReleased())
             co_return false;
-        if (*done == key)
+        if (completed == key)
             co_return true;
     }
     co_return false;
