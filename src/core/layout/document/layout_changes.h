@@ -27,17 +27,6 @@ struct LayoutEditFacts
 {
     qint64 baseEpochMs = 0;
     QList<LayoutChange> changes;
-
-    static LayoutEditFacts between(qint64 baseEpochMs, const Json &before, const Json &after)
-    {
-        LayoutEditFacts facts;
-        facts.baseEpochMs = baseEpochMs;
-        if (std::optional<QList<LayoutChange>> changes = layoutChangesBetween(before, after))
-            facts.changes = std::move(*changes);
-        else
-            facts.changes = {LayoutChange::replacement()};
-        return facts;
-    }
 };
 
 } // namespace kelzo::layout

@@ -82,8 +82,11 @@ struct LayoutCommitOptions {
 // app's strict layout reader does not take, or whose reading keeps fewer
 // pages, components, commands, macros or variables than the tree holds.
 void layoutRequireReadableResult(const Json &tree, bool placeholdersAllowed = false);
+// A stamp strictly later than the expected one (and no earlier than now).
+qint64 layoutNextStamp(const std::optional<qint64> &expected);
 // Surface guard, version check ("layout_conflict"), the reader check above,
-// a strictly larger lastModifiedEpochMs stamped into the tree, then the save.
+// a strictly larger lastModifiedEpochMs stamped into the tree, then the save
+// through the device's edit session.
 QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
                                                      LayoutCommitOptions options);
 
