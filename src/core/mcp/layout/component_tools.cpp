@@ -3,6 +3,8 @@
 // writes it back with one commit; a dry run or a refusal stores nothing.
 #include "core/mcp/layout/kv2_tools.h"
 
+#include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/component_factory.h"
 #include "core/mcp/layout/component_edits.h"
 #include "core/mcp/layout/component_fields.h"
 #include "core/mcp/layout/group_values.h"
@@ -176,6 +178,18 @@ Json &requireComponent(Json &page, const QString &componentId, const QString &pa
     if (!component)
         throw McpToolException(QStringLiteral("Unknown component \"%1\" on page %2").arg(componentId, pageId));
     return *component;
+}
+
+// The page's component in the session's draft, refused as in a tree.
+layout::ComponentPtr requireDraftComponent(const layout::LayoutEditSession &session, const QString &deviceId,
+                                           const QString &pageId, const QString &componentId)
+{
+    if (!session.draft().getPageById(pageId))
+        throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
+    layout::ComponentPtr component = session.component(pageId, componentId);
+    if (!component)
+        throw McpToolException(QStringLiteral("Unknown component \"%1\" on page %2").arg(componentId, pageId));
+    return component;
 }
 
 // The start of a single tool's reply: the device, the save's warning, the page.
@@ -375,19 +389,18 @@ void registerUpdateComponent(McpServer &server, LayoutMcpBridge *bridge)
         const Json patch = layoutValueAt(args, "patch");
         if (!patch.is_object() || patch.empty())
             throw McpToolException(QStringLiteral("update_component: \"patch\" must be a non-empty object"));
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        Json &page = requirePage(tree, deviceId, pageId);
-        const Json &current = requireComponent(page, componentId, pageId);
-        const PatchedComponent patched = patchComponent(*bridge, current, componentId, patch, std::nullopt);
-        replaceComponent(page, componentId, patched.component);
-        const LayoutCommitResult commit = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const layout::ComponentPtr current = requireDraftComponent(*session, deviceId, pageId, componentId);
+        const PatchedComponent patched = patchComponent(*bridge, current->toJson(), componentId, patch, std::nullopt);
+        session->replaceComponent(pageId, layout::createComponentFromJson(patched.component));
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
         Json body = singleComponentBody(deviceId, commit.saveWarning, pageId);
         body["updatedComponent"] = patched.component;
         if (!patched.notes.empty())
             body["ignoredKeys"] = patched.notes;
         if (patched.cleanupOnly)
             body["cleanupOnly"] = true;
-        co_return mutationReply(tree, body);
+        co_return mutationReply(layoutStampJson(commit.lastModifiedEpochMs), body);
     };
     server.registerTool(std::move(tool));
 }

@@ -591,6 +591,32 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
     co_return result;
 }
 
+std::unique_ptr<layout::LayoutEditSession> layoutBeginEdit(LayoutMcpBridge &bridge, const QString &deviceId, const Json &args)
+{
+    return bridge.beginLayoutEdit(deviceId, layoutForced(args));
+}
+
+QCoro::Task<LayoutCommitResult> layoutCommitSession(LayoutMcpBridge &bridge, QString deviceId,
+                                                    layout::LayoutEditSession &session, Json args)
+{
+    co_await layoutAssertKv2Surface(bridge, deviceId, args);
+    std::optional<qint64> expected = layoutExpectedVersionFromArgs(args);
+    if (!expected)
+        expected = session.baseEpochMs();
+    const std::optional<qint64> current = session.currentEpochMs();
+    if (expected != current || session.storeMoved())
+        throw layoutConflictRefusal(expected, current);
+    LayoutCommitResult result;
+    result.lastModifiedEpochMs = layoutNextStamp(expected);
+    co_await bridge.commitLayoutEdit(session, result.lastModifiedEpochMs, layoutForced(args));
+    co_return result;
+}
+
+Json layoutStampJson(qint64 lastModifiedEpochMs)
+{
+    return Json{{"lastModifiedEpochMs", lastModifiedEpochMs}};
+}
+
 QCoro::Task<LayoutCommitResult> layoutCommitWithArgs(LayoutMcpBridge &bridge, QString deviceId, Json &tree, Json args)
 {
     LayoutCommitOptions options;
