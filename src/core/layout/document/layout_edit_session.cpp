@@ -119,15 +119,7 @@ QList<LayoutChange> LayoutEditSession::changes() const
         change.componentIds = componentIds;
         changes.append(change);
     }
-    if (changes.size() == 1) {
-        LayoutChange &only = changes.first();
-        only.parts |= m_layoutWide.parts;
-        only.variableIds = m_layoutWide.variableIds;
-        only.commandIds = m_layoutWide.commandIds;
-    } else if (m_layoutWide.parts) {
-        changes.prepend(m_layoutWide);
-    }
-    return changes;
+    return layoutChangesAsTold(m_layoutWide, std::move(changes));
 }
 
 QCoro::Task<bool> LayoutEditSession::commit(qint64 stamp, UnreadableStoredLayout unreadable, std::optional<QString> text)

@@ -404,7 +404,7 @@ QCoro::Task<> layoutAssertKv2Surface(LayoutMcpBridge &bridge, QString deviceId, 
 {
     if (layoutForced(args))
         co_return;
-    const std::optional<Json> row = co_await bridge.getDevice(deviceId);
+    const std::optional<Json> row = co_await bridge.getDeviceSurface(deviceId);
     if (!row)
         co_return;
     auto text = [&](const char *key) -> std::optional<QString> {

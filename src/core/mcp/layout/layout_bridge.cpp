@@ -178,6 +178,24 @@ DeviceItem AppLayoutMcpBridge::requireDevice(const QString &deviceId) const
     throw McpToolException(QStringLiteral("Unknown device: ") + deviceId);
 }
 
+namespace {
+
+// The surface part of a device row, at its end.
+void putLayoutSurface(Json &row, const ProductData &catalog, const DeviceItem &record)
+{
+    const std::optional<ProductItem> product = productForDevice(catalog, record);
+    std::optional<QString> activity;
+    if (product && !product->mainActivity.isEmpty()) {
+        activity = product->mainActivity;
+        row["mainActivity"] = product->mainActivity;
+    }
+    const QString mode = mcpLayoutMode(activity, record.kvId.get());
+    row["layoutMode"] = mode;
+    row["isKv2LayoutSurface"] = mode == QLatin1String("ru-2");
+}
+
+} // namespace
+
 Json AppLayoutMcpBridge::deviceRowForMcp(const DeviceItem &record, bool detailed) const
 {
     Json row = Json::object();
@@ -194,15 +212,7 @@ Json AppLayoutMcpBridge::deviceRowForMcp(const DeviceItem &record, bool detailed
     row["listorder"] = record.listorder.get();
     if (detailed)
         row["ports"] = portsSummary(record.portnamelist.get());
-    const std::optional<ProductItem> product = productForDevice(m_context.catalog(), record);
-    std::optional<QString> activity;
-    if (product && !product->mainActivity.isEmpty()) {
-        activity = product->mainActivity;
-        row["mainActivity"] = product->mainActivity;
-    }
-    const QString mode = mcpLayoutMode(activity, record.kvId.get());
-    row["layoutMode"] = mode;
-    row["isKv2LayoutSurface"] = mode == QLatin1String("ru-2");
+    putLayoutSurface(row, m_context.catalog(), record);
     return row;
 }
 
@@ -228,6 +238,20 @@ QCoro::Task<std::optional<Json>> AppLayoutMcpBridge::getDevice(QString deviceId)
     for (const DeviceItem &record : m_context.devices().allDevices)
         if (record.id.get() == id)
             co_return deviceRowForMcp(record, true);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Json>> AppLayoutMcpBridge::getDeviceSurface(QString deviceId)
+{
+    const qint64 id = parseDeviceId(deviceId);
+    co_await loadCatalog();
+    for (const DeviceItem &record : m_context.devices().allDevices) {
+        if (record.id.get() != id)
+            continue;
+        Json row{{"kvId", record.kvId.get()}};
+        putLayoutSurface(row, m_context.catalog(), record);
+        co_return row;
+    }
     co_return std::nullopt;
 }
 

@@ -53,6 +53,10 @@ public:
     virtual QCoro::Task<Json> listDevices() = 0;
     // Absent when no record has that id; a non-numeric id is refused.
     virtual QCoro::Task<std::optional<Json>> getDevice(QString deviceId) = 0;
+    // What decides whether the device's screens show the layout editor:
+    // kvId, mainActivity (when its product has one), layoutMode and
+    // isKv2LayoutSurface; absent when no record has that id.
+    virtual QCoro::Task<std::optional<Json>> getDeviceSurface(QString deviceId) = 0;
     virtual QCoro::Task<Json> listProducts() = 0;
     struct NewDevice {
         QString address;
@@ -178,6 +182,7 @@ public:
 
     QCoro::Task<Json> listDevices() override;
     QCoro::Task<std::optional<Json>> getDevice(QString deviceId) override;
+    QCoro::Task<std::optional<Json>> getDeviceSurface(QString deviceId) override;
     QCoro::Task<Json> listProducts() override;
     QCoro::Task<std::optional<Json>> addDevice(NewDevice device) override;
     QCoro::Task<std::optional<Json>> updateDeviceRow(QString deviceId, Json patch) override;
