@@ -103,7 +103,7 @@ QList<QPair<QString, Json>> fixtureLayouts()
             continue;
         try {
             layouts.append({QStringLiteral("corpus/") + name, parseJson(file.readAll())});
-        } catch (const KelzoException &) {
+        } catch (const std::exception &) {
             // Not JSON: the corpus holds command texts too.
         }
     }
