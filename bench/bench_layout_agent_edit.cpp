@@ -1,7 +1,7 @@
 // The agent's small component update ("kv2_update_component" moving one
-// button) on a layout of 4 pages × 40 components: with no one holding the
-// layout open, and with it open with two listeners, as a layout page and an
-// editor would hear it. The call goes through the composed agent server as
+// button) on a layout of 4 pages × 40 components, and on one of 10 pages × 50:
+// with no one holding the layout open, and with it open with two listeners,
+// as a layout page and an editor would hear it. The call goes through the composed agent server as
 // an agent's does and includes the store's write; beside it, the store's
 // outside write of the same change alone.
 #include "core/data/device_data.h"
@@ -22,14 +22,14 @@ using namespace kelzo::layout;
 
 namespace {
 
-QString layoutText()
+QString layoutText(int pages = 4, int perPage = 40)
 {
     LayoutModel layout = LayoutModel::empty();
     layout.pages.clear();
     int serial = 0;
-    for (int p = 0; p < 4; ++p) {
+    for (int p = 0; p < pages; ++p) {
         auto page = std::make_shared<OperationPage>(QStringLiteral("p%1").arg(p), QStringLiteral("Page %1").arg(p));
-        for (int c = 0; c < 40; ++c, ++serial) {
+        for (int c = 0; c < perPage; ++c, ++serial) {
             Json object = Json::parse(R"({"type":"button","commandId":"c1"})");
             object["id"] = QStringLiteral("b%1").arg(serial);
             object["text"] = QStringLiteral("Input %1").arg(serial);
@@ -47,12 +47,12 @@ QString layoutText()
     return toJsonText(layout.toJson());
 }
 
-void agentUpdate(benchmark::State &state, bool open)
+void agentUpdate(benchmark::State &state, bool open, int pages = 4, int perPage = 40)
 {
     bench::TempDeviceStore store;
     DeviceItem record = DeviceItem::fromMap(Json{{"id", -1}, {"ipaddr", "10.0.0.1"}, {"tag", "Panel"}, {"modelid", 10002},
                                                  {"kvId", "-2"}, {"kvIdAlt", ""}, {"displayName", "Layout Device"},
-                                                 {"listorder", 0}, {"layoutData", layoutText()}});
+                                                 {"listorder", 0}, {"layoutData", layoutText(pages, perPage)}});
     const qint64 id = test::waitTask(store.devices().insertDevices({record})).first().id.get();
     AppLayoutMcpBridge bridge(store.context());
     const std::shared_ptr<McpServer> server =
@@ -75,7 +75,7 @@ void agentUpdate(benchmark::State &state, bool open)
     for (auto _ : state) {
         const Json arguments{{"device_id", QString::number(id)},
                              {"page_id", "p1"},
-                             {"component_id", "b45"},
+                             {"component_id", QStringLiteral("b%1").arg(perPage + 5)},
                              {"patch", Json{{"x", 100 + (++step % 50)}}}};
         Json params{{"name", name}, {"arguments", arguments}};
         if (!listed && tool)
@@ -121,6 +121,8 @@ void BM_OutsideWrite(benchmark::State &state) { outsideWrite(state, false); }
 void BM_OutsideWriteOpen(benchmark::State &state) { outsideWrite(state, true); }
 void BM_AgentComponentUpdate(benchmark::State &state) { agentUpdate(state, false); }
 void BM_AgentComponentUpdateOpen(benchmark::State &state) { agentUpdate(state, true); }
+void BM_AgentComponentUpdate500(benchmark::State &state) { agentUpdate(state, false, 10, 50); }
+void BM_AgentComponentUpdate500Open(benchmark::State &state) { agentUpdate(state, true, 10, 50); }
 
 } // namespace
 
@@ -128,6 +130,8 @@ BENCHMARK(BM_OutsideWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OutsideWriteOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AgentComponentUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AgentComponentUpdateOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AgentComponentUpdate500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AgentComponentUpdate500Open)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -140,16 +140,21 @@ std::optional<QList<LayoutChange>> layoutChangesBetween(const Json &before, cons
         }
     }
 
+    return layoutChangesAsTold(layoutWide, std::move(changes));
+}
+
+QList<LayoutChange> layoutChangesAsTold(const LayoutChange &layoutWide, QList<LayoutChange> componentChanges)
+{
     // One notice when the components of one page changed with the rest.
-    if (changes.size() == 1) {
-        LayoutChange &only = changes.first();
+    if (componentChanges.size() == 1) {
+        LayoutChange &only = componentChanges.first();
         only.parts |= layoutWide.parts;
         only.variableIds = layoutWide.variableIds;
         only.commandIds = layoutWide.commandIds;
     } else if (layoutWide.parts) {
-        changes.prepend(layoutWide);
+        componentChanges.prepend(layoutWide);
     }
-    return changes;
+    return componentChanges;
 }
 
 } // namespace kelzo::layout

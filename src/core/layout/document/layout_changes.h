@@ -19,6 +19,9 @@ namespace kelzo::layout {
 // changed. No value when the pages or anything else changed: that is a
 // replacement.
 std::optional<QList<LayoutChange>> layoutChangesBetween(const Json &before, const Json &after);
+// The changes of the components page by page and the change of the rest, as
+// they are told: one notice when a single page's components changed.
+QList<LayoutChange> layoutChangesAsTold(const LayoutChange &layoutWide, QList<LayoutChange> componentChanges);
 
 // An outside writer's own account of its write: the stamp of the stored
 // layout it was made against, and what it changed there (a replacement
@@ -27,17 +30,6 @@ struct LayoutEditFacts
 {
     qint64 baseEpochMs = 0;
     QList<LayoutChange> changes;
-
-    static LayoutEditFacts between(qint64 baseEpochMs, const Json &before, const Json &after)
-    {
-        LayoutEditFacts facts;
-        facts.baseEpochMs = baseEpochMs;
-        if (std::optional<QList<LayoutChange>> changes = layoutChangesBetween(before, after))
-            facts.changes = std::move(*changes);
-        else
-            facts.changes = {LayoutChange::replacement()};
-        return facts;
-    }
 };
 
 } // namespace kelzo::layout

@@ -55,7 +55,8 @@ QCoro::Task<bool> LayoutDocuments::writeFromOutside(qint64 deviceId, QString jso
     const std::optional<DeviceItem> found = record(deviceId);
     if (!found)
         throw LayoutUnreadableError(QStringLiteral("No layout device %1").arg(deviceId));
-    if (unreadable == UnreadableStoredLayout::refuse) {
+    const bool judgedReadable = edit && edit->readableStoredText && *edit->readableStoredText == found->layoutData.get();
+    if (unreadable == UnreadableStoredLayout::refuse && !judgedReadable) {
         // Judged from the stored text at the moment of writing: an open
         // document may hold a replaced stand-in, the store still has the text.
         const LayoutLoadOutcome stored = m_storage.loadLayoutWithOutcome(*found);

@@ -32,6 +32,9 @@ struct LayoutOutsideEdit
 {
     std::shared_ptr<LayoutModel> model;
     std::optional<LayoutEditFacts> facts;
+    // The stored text the writer read and found readable: while the store
+    // still holds it, it is not read again to be judged.
+    std::optional<QString> readableStoredText;
 };
 
 class LayoutDocuments : public QObject

@@ -114,4 +114,34 @@ Json PopupMenuComponent::toJson() const
     return object;
 }
 
+const QStringList &PageJumpButtonComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("text"), QStringLiteral("icon"), QStringLiteral("targetPageId"), QStringLiteral("buttonType"),
+        QStringLiteral("shape"), QStringLiteral("borderRadius"), QStringLiteral("fontSize"),
+        QStringLiteral("textColor"), QStringLiteral("bold"), QStringLiteral("italic"), QStringLiteral("underline"),
+        QStringLiteral("labelOutline"), QStringLiteral("labelOutlineColor"), QStringLiteral("backgroundColor")};
+    return keys;
+}
+
+const QStringList &PopupMenuComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("items"), QStringLiteral("label"), QStringLiteral("fontSize"), QStringLiteral("textColor"),
+        QStringLiteral("bold"), QStringLiteral("italic"), QStringLiteral("underline"),
+        QStringLiteral("labelOutline"), QStringLiteral("labelOutlineColor"), QStringLiteral("backgroundColor")};
+    return keys;
+}
+
+const QStringList &DevicePanelButtonComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("text"), QStringLiteral("icon"), QStringLiteral("targetDeviceId"),
+        QStringLiteral("buttonType"), QStringLiteral("shape"), QStringLiteral("borderRadius"),
+        QStringLiteral("backgroundColor"), QStringLiteral("fontSize"), QStringLiteral("textColor"),
+        QStringLiteral("bold"), QStringLiteral("italic"), QStringLiteral("underline"),
+        QStringLiteral("labelOutline"), QStringLiteral("labelOutlineColor")};
+    return keys;
+}
+
 } // namespace kelzo::layout

@@ -28,6 +28,8 @@ public:
     std::optional<QString> macroId;
 
     static PageJumpButtonComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
 };
 
@@ -43,6 +45,8 @@ public:
     std::optional<qint64> targetDeviceId;
 
     static DevicePanelButtonComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
 };
 
@@ -57,6 +61,8 @@ public:
     std::optional<QColor> backgroundColor;
 
     static PopupMenuComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
 };
 

@@ -146,4 +146,16 @@ Json ButtonComponent::toJson() const
     return object;
 }
 
+const QStringList &ButtonComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("text"), QStringLiteral("icon"), QStringLiteral("selectionValue"),
+        QStringLiteral("activeValue"), QStringLiteral("activeColor"), QStringLiteral("variableShowSelected"),
+        QStringLiteral("buttonType"), QStringLiteral("shape"), QStringLiteral("borderRadius"),
+        QStringLiteral("fontSize"), QStringLiteral("textColor"), QStringLiteral("bold"), QStringLiteral("italic"),
+        QStringLiteral("underline"), QStringLiteral("labelOutline"), QStringLiteral("labelOutlineColor"),
+        QStringLiteral("backgroundColor")};
+    return keys;
+}
+
 } // namespace kelzo::layout

@@ -53,6 +53,8 @@ public:
     std::optional<QColor> activeColor;
 
     static ButtonComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
 };
 

@@ -119,4 +119,19 @@ Json ToggleGroupComponent::toJson() const
     return object;
 }
 
+const QStringList &RadioGroupComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("options"), QStringLiteral("optionValues"), QStringLiteral("shape"),
+        QStringLiteral("backgroundColor"), QStringLiteral("borderRadius"), QStringLiteral("horizontal")};
+    return keys;
+}
+
+const QStringList &ToggleGroupComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("labels"), QStringLiteral("stateValues"), QStringLiteral("selectCommandIds")};
+    return keys;
+}
+
 } // namespace kelzo::layout

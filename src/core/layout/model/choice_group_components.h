@@ -27,6 +27,8 @@ public:
     Json customValueMappings = Json::object();
 
     static RadioGroupComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
 };
 
@@ -44,6 +46,8 @@ public:
     Json customValueMappings = Json::object();
 
     static ToggleGroupComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
 };
 

@@ -19,24 +19,34 @@ ComponentPtr read(const Json &object)
     return std::make_shared<Kind>(Kind::fromJson(object));
 }
 
-using Reader = ComponentPtr (*)(const Json &);
+struct KindEntry {
+    const char *name;
+    ComponentPtr (*read)(const Json &);
+    const QStringList &(*ownKeys)();
+};
 
-const std::pair<const char *, Reader> readers[] = {
-    {"button", read<ButtonComponent>},
-    {"dropdown", read<DropdownComponent>},
-    {"dropdownWithLabel", read<DropdownWithLabelComponent>},
-    {"radioGroup", read<RadioGroupComponent>},
-    {"toggleButton", read<ToggleButtonComponent>},
-    {"toggleGroup", read<ToggleGroupComponent>},
-    {"text", read<TextComponent>},
-    {"image", read<ImageComponent>},
-    {"rtsp", read<RTSPComponent>},
-    {"slider", read<SliderComponent>},
-    {"pageJumpButton", read<PageJumpButtonComponent>},
-    {"devicePanelButton", read<DevicePanelButtonComponent>},
-    {"pageJumpDropdown", read<PageJumpDropdownComponent>},
-    {"popupMenu", read<PopupMenuComponent>},
-    {"placeholder", read<PlaceholderComponent>},
+template <typename Kind>
+constexpr KindEntry kind(const char *name)
+{
+    return {name, read<Kind>, &Kind::ownKeys};
+}
+
+const KindEntry readers[] = {
+    kind<ButtonComponent>("button"),
+    kind<DropdownComponent>("dropdown"),
+    kind<DropdownWithLabelComponent>("dropdownWithLabel"),
+    kind<RadioGroupComponent>("radioGroup"),
+    kind<ToggleButtonComponent>("toggleButton"),
+    kind<ToggleGroupComponent>("toggleGroup"),
+    kind<TextComponent>("text"),
+    kind<ImageComponent>("image"),
+    kind<RTSPComponent>("rtsp"),
+    kind<SliderComponent>("slider"),
+    kind<PageJumpButtonComponent>("pageJumpButton"),
+    kind<DevicePanelButtonComponent>("devicePanelButton"),
+    kind<PageJumpDropdownComponent>("pageJumpDropdown"),
+    kind<PopupMenuComponent>("popupMenu"),
+    kind<PlaceholderComponent>("placeholder"),
 };
 
 template <typename Kind>
@@ -63,10 +73,25 @@ ComponentPtr share(const PlaceholderComponent &placeholder, Kind component)
 ComponentPtr createComponentFromJson(const Json &object)
 {
     const QString type = requireText(object, "type");
-    for (const auto &[name, reader] : readers)
-        if (type == QLatin1String(name))
-            return reader(object);
+    for (const KindEntry &entry : readers)
+        if (type == QLatin1String(entry.name))
+            return entry.read(object);
     throw LayoutFormatError(QStringLiteral("Unknown component type: ") + type);
+}
+
+std::optional<QStringList> componentOwnKeys(const QString &kind)
+{
+    for (const KindEntry &entry : readers)
+        if (kind == QLatin1String(entry.name))
+            return entry.ownKeys();
+    return std::nullopt;
+}
+
+std::optional<QStringList> componentKeys(const QString &kind)
+{
+    if (const std::optional<QStringList> own = componentOwnKeys(kind))
+        return UIComponent::commonKeys() + *own;
+    return std::nullopt;
 }
 
 ComponentPtr materializePlaceholderAs(const PlaceholderComponent &placeholder, const QString &kind)

@@ -9,6 +9,11 @@ namespace kelzo::layout {
 // Throws a type error without a text "type", a format error for an unknown
 // kind ("Unknown component type: ..."), and the kind reader's errors.
 ComponentPtr createComponentFromJson(const Json &object);
+// The keys a kind reads: every kind's common ones first, then its own; none
+// for a name that is no kind.
+std::optional<QStringList> componentKeys(const QString &kind);
+// Its own keys alone.
+std::optional<QStringList> componentOwnKeys(const QString &kind);
 // Throws LayoutArgumentError ("Unsupported replacement type: ...") for a
 // kind that cannot replace a placeholder.
 ComponentPtr materializePlaceholderAs(const PlaceholderComponent &placeholder, const QString &kind);

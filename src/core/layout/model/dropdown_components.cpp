@@ -176,4 +176,29 @@ QString previewPipeSeparatedHead(const QString &text)
         + (segments.size() > 5 ? QStringLiteral("...") : QString());
 }
 
+const QStringList &DropdownComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("options"), QStringLiteral("displayLabels")};
+    return keys;
+}
+
+const QStringList &DropdownWithLabelComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("options"), QStringLiteral("displayLabels"), QStringLiteral("label"),
+        QStringLiteral("labelColor"), QStringLiteral("backgroundColor"), QStringLiteral("valueColor"),
+        QStringLiteral("shape"), QStringLiteral("borderRadius"), QStringLiteral("fontSize"), QStringLiteral("bold"),
+        QStringLiteral("italic"), QStringLiteral("underline"), QStringLiteral("labelOutline"),
+        QStringLiteral("labelOutlineColor")};
+    return keys;
+}
+
+const QStringList &PageJumpDropdownComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("label"), QStringLiteral("pageIds")};
+    return keys;
+}
+
 } // namespace kelzo::layout

@@ -21,6 +21,8 @@ public:
     std::optional<QString> overrideCommandId;
 
     static DropdownComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
 };
 
@@ -47,6 +49,8 @@ public:
     double borderRadius = 4;
 
     static DropdownWithLabelComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
 };
 
@@ -62,6 +66,8 @@ public:
     QStringList pageIds;
 
     static PageJumpDropdownComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
 };
 

@@ -272,4 +272,15 @@ ImageComponent ImageComponent::copyWithLayout() const
     return copyWithLayout(Changes());
 }
 
+const QStringList &ImageComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("imagePath"), QStringLiteral("imageSource"), QStringLiteral("fit"),
+        QStringLiteral("alignment"), QStringLiteral("aspectRatio"), QStringLiteral("lockAspectRatio"),
+        QStringLiteral("locked"), QStringLiteral("opacity"), QStringLiteral("scale"), QStringLiteral("focalX"),
+        QStringLiteral("focalY"), QStringLiteral("crop"), QStringLiteral("borderRadius"),
+        QStringLiteral("grayscale"), QStringLiteral("tintColor"), QStringLiteral("tintStrength")};
+    return keys;
+}
+
 } // namespace kelzo::layout

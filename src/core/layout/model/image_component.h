@@ -79,6 +79,8 @@ public:
     std::optional<ImageCrop> activeCrop() const;
 
     static ImageComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
 
     struct Changes

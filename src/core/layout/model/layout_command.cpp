@@ -31,6 +31,20 @@ std::optional<ConnectionStrategy> strategyFromStored(const QString &text)
     return connectionStrategyFromName(text);
 }
 
+// What a command without a strategy of its own reads as. An HTTP command is
+// always managed. A TCP command whose text has no strategy key at all (older
+// texts) takes the one its own port suggests; one written without a strategy
+// (null) keeps none, so the device's port decides as before it was stored.
+std::optional<ConnectionStrategy> strategyWhenNoneStored(Protocol protocol, const std::optional<qint64> &port,
+                                                         bool writtenAsNull)
+{
+    if (protocol == Protocol::http)
+        return ConnectionStrategy::httpManaged;
+    if (protocol == Protocol::tcp && !writtenAsNull)
+        return !port || *port == 23 ? ConnectionStrategy::telnetPersistent : ConnectionStrategy::tcpPersistent;
+    return std::nullopt;
+}
+
 Json optionalJson(const std::optional<QString> &value)
 {
     return value ? Json(*value) : Json();
@@ -114,14 +128,11 @@ LayoutCommand LayoutCommand::fromJson(const Json &object)
 
     command.target = optionalText(object, "target");
     command.port = optionalInt(object, "port");
-    if (const auto strategy = optionalText(object, "connectionStrategy")) {
+    if (const auto strategy = optionalText(object, "connectionStrategy"))
         command.connectionStrategy = strategyFromStored(*strategy);
-    } else if (command.protocol == Protocol::tcp) {
-        command.connectionStrategy = !command.port || *command.port == 23 ? ConnectionStrategy::telnetPersistent
-                                                                          : ConnectionStrategy::tcpPersistent;
-    } else if (command.protocol == Protocol::http) {
-        command.connectionStrategy = ConnectionStrategy::httpManaged;
-    }
+    else
+        command.connectionStrategy =
+            strategyWhenNoneStored(command.protocol, command.port, jsonHas(object, "connectionStrategy"));
     if (jsonMember(object, "httpHeaders").is_object())
         command.httpHeaders = headersAsTexts(jsonMember(object, "httpHeaders"));
 

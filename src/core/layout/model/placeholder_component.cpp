@@ -60,4 +60,12 @@ PlaceholderComponent PlaceholderComponent::fromParseFailure(const Json &raw, con
     return placeholder;
 }
 
+const QStringList &PlaceholderComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("placeholderOriginalType"), QStringLiteral("placeholderParseError"),
+        QStringLiteral("placeholderRaw")};
+    return keys;
+}
+
 } // namespace kelzo::layout

@@ -17,6 +17,8 @@ public:
     Json placeholderRaw = Json::object();
 
     static PlaceholderComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
     // Never fails; the raw object is copied whole.
     static PlaceholderComponent fromParseFailure(const Json &raw, const std::optional<QString> &type,

@@ -124,4 +124,14 @@ RTSPComponent RTSPComponent::copyWithLayout() const
     return copyWithLayout(Changes());
 }
 
+const QStringList &RTSPComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("streamUrlByValue"), QStringLiteral("tapActions"), QStringLiteral("tapTrigger"),
+        QStringLiteral("mpvOptions"), QStringLiteral("fit"), QStringLiteral("aspectRatio"),
+        QStringLiteral("lockAspectRatio"), QStringLiteral("locked"), QStringLiteral("sourceWidth"),
+        QStringLiteral("sourceHeight")};
+    return keys;
+}
+
 } // namespace kelzo::layout

@@ -29,6 +29,8 @@ public:
     std::optional<double> sourceHeight;
 
     static RTSPComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
 
     struct Changes

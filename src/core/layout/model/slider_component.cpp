@@ -136,4 +136,17 @@ SliderComponent SliderComponent::copyWithLayout(std::optional<double> x_, std::o
     return copy;
 }
 
+const QStringList &SliderComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("step"), QStringLiteral("label"),
+        QStringLiteral("showValue"), QStringLiteral("commandOnDragEnd"), QStringLiteral("liveCommandDebounceMs"),
+        QStringLiteral("vertical"), QStringLiteral("valueMode"), QStringLiteral("levels"),
+        QStringLiteral("curveType"), QStringLiteral("valueSuffix"), QStringLiteral("valueDecimals"),
+        QStringLiteral("backgroundColor"), QStringLiteral("activeTrackColor"), QStringLiteral("inactiveTrackColor"),
+        QStringLiteral("thumbColor"), QStringLiteral("labelColor"), QStringLiteral("valueColor"),
+        QStringLiteral("borderRadius")};
+    return keys;
+}
+
 } // namespace kelzo::layout

@@ -50,6 +50,8 @@ public:
     qint64 liveCommandDebounce() const { return clampSliderLiveCommandDebounceMs(liveCommandDebounceMs); }
 
     static SliderComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
     SliderComponent copyWithLayout(std::optional<double> x = std::nullopt, std::optional<double> y = std::nullopt,
                                    std::optional<double> width = std::nullopt,

@@ -66,4 +66,13 @@ TextComponent TextComponent::copyWithLayout(bool locked_) const
     return copy;
 }
 
+const QStringList &TextComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("text"), QStringLiteral("fontSize"), QStringLiteral("color"), QStringLiteral("alignment"),
+        QStringLiteral("borderColor"), QStringLiteral("backgroundColor"), QStringLiteral("bold"),
+        QStringLiteral("italic"), QStringLiteral("underline"), QStringLiteral("strikethrough")};
+    return keys;
+}
+
 } // namespace kelzo::layout

@@ -25,6 +25,8 @@ public:
     bool locked = false;
 
     static TextComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
     TextComponent copyWithLayout(bool locked) const;
 };

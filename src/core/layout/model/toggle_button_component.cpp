@@ -126,4 +126,14 @@ Json ToggleButtonComponent::toJson() const
     return object;
 }
 
+const QStringList &ToggleButtonComponent::ownKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("stateLabels"), QStringLiteral("stateValues"), QStringLiteral("commandIdsOnEdge"),
+        QStringLiteral("pressAndHold"), QStringLiteral("backgroundColor"), QStringLiteral("foregroundColor"),
+        QStringLiteral("stateBackgroundArgb"), QStringLiteral("stateForegroundArgb"), QStringLiteral("fontSize"),
+        QStringLiteral("bold"), QStringLiteral("italic"), QStringLiteral("underline")};
+    return keys;
+}
+
 } // namespace kelzo::layout

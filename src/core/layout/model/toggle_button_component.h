@@ -44,6 +44,8 @@ public:
     bool pressAndHold = false;
 
     static ToggleButtonComponent fromJson(const Json &object);
+    // The keys of its own that the kind reads, beside every kind's common ones.
+    static const QStringList &ownKeys();
     Json toJson() const override;
 };
 

@@ -183,4 +183,15 @@ void LabelTypography::putTypography(Json &object, Keys keys) const
     }
 }
 
+const QStringList &UIComponent::commonKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("id"),         QStringLiteral("type"),      QStringLiteral("x"),
+        QStringLiteral("y"),          QStringLiteral("width"),     QStringLiteral("height"),
+        QStringLiteral("zIndex"),     QStringLiteral("style"),     QStringLiteral("commandId"),
+        QStringLiteral("macroId"),    QStringLiteral("variableId"), QStringLiteral("groupIndexValues"),
+        QStringLiteral("customValueMappings"), QStringLiteral("overrideCommandId")};
+    return keys;
+}
+
 } // namespace kelzo::layout

@@ -30,6 +30,10 @@ public:
 
     virtual Json toJson() const = 0;
 
+    // The keys every kind's object may hold: identity, place and style, and
+    // the bindings that a tap, a group and custom values read.
+    static const QStringList &commonKeys();
+
 protected:
     explicit UIComponent(QString kind) : type(std::move(kind)) {}
     UIComponent(QString kind, QString id_, double x_, double y_, double width_, double height_)

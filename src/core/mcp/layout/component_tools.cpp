@@ -3,6 +3,8 @@
 // writes it back with one commit; a dry run or a refusal stores nothing.
 #include "core/mcp/layout/kv2_tools.h"
 
+#include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/component_factory.h"
 #include "core/mcp/layout/component_edits.h"
 #include "core/mcp/layout/component_fields.h"
 #include "core/mcp/layout/group_values.h"
@@ -176,6 +178,28 @@ Json &requireComponent(Json &page, const QString &componentId, const QString &pa
     if (!component)
         throw McpToolException(QStringLiteral("Unknown component \"%1\" on page %2").arg(componentId, pageId));
     return *component;
+}
+
+// The page's component in the session's draft, refused as in a tree.
+layout::ComponentPtr requireDraftComponent(const layout::LayoutEditSession &session, const QString &deviceId,
+                                           const QString &pageId, const QString &componentId)
+{
+    if (!session.draft().getPageById(pageId))
+        throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
+    layout::ComponentPtr component = session.component(pageId, componentId);
+    if (!component)
+        throw McpToolException(QStringLiteral("Unknown component \"%1\" on page %2").arg(componentId, pageId));
+    return component;
+}
+
+// The session committed unless it is a dry run; the layout's stamp after it.
+QCoro::Task<qint64> commitSessionUnlessDryRun(LayoutMcpBridge &bridge, QString deviceId, layout::LayoutEditSession &session,
+                                              Json args, bool dryRun)
+{
+    if (dryRun)
+        co_return session.baseEpochMs();
+    const LayoutCommitResult commit = co_await layoutCommitSession(bridge, deviceId, session, std::move(args));
+    co_return commit.lastModifiedEpochMs;
 }
 
 // The start of a single tool's reply: the device, the save's warning, the page.
@@ -375,19 +399,18 @@ void registerUpdateComponent(McpServer &server, LayoutMcpBridge *bridge)
         const Json patch = layoutValueAt(args, "patch");
         if (!patch.is_object() || patch.empty())
             throw McpToolException(QStringLiteral("update_component: \"patch\" must be a non-empty object"));
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        Json &page = requirePage(tree, deviceId, pageId);
-        const Json &current = requireComponent(page, componentId, pageId);
-        const PatchedComponent patched = patchComponent(*bridge, current, componentId, patch, std::nullopt);
-        replaceComponent(page, componentId, patched.component);
-        const LayoutCommitResult commit = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const layout::ComponentPtr current = requireDraftComponent(*session, deviceId, pageId, componentId);
+        const PatchedComponent patched = patchComponent(*bridge, current->toJson(), componentId, patch, std::nullopt);
+        session->replaceComponent(pageId, layout::createComponentFromJson(patched.component));
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
         Json body = singleComponentBody(deviceId, commit.saveWarning, pageId);
         body["updatedComponent"] = patched.component;
         if (!patched.notes.empty())
             body["ignoredKeys"] = patched.notes;
         if (patched.cleanupOnly)
             body["cleanupOnly"] = true;
-        co_return mutationReply(tree, body);
+        co_return mutationReply(layoutStampJson(commit.lastModifiedEpochMs), body);
     };
     server.registerTool(std::move(tool));
 }
@@ -408,7 +431,8 @@ void registerBatchUpdateComponents(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_update_components");
         const bool dryRun = layoutFlag(args, "dry_run");
         const Json updates = layoutBatchEntries(args, "updates", "batch_update_components", kComponentBatchCap);
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const layout::LayoutModel &draft = session->draft();
         Json reports = Json::array();
         for (size_t i = 0; i < updates.size(); ++i) {
             const QString at = QStringLiteral("batch_update_components: updates[%1]").arg(i);
@@ -423,26 +447,25 @@ void registerBatchUpdateComponents(McpServer &server, LayoutMcpBridge *bridge)
             if (!pageValue.is_null() && !pageValue.is_string())
                 throw McpToolException(at + QStringLiteral(" page_id must be a string"));
             QString pageId = pageValue.is_string() ? pageValue.get<QString>() : QString();
-            Json *component = nullptr;
+            layout::ComponentPtr component;
             if (!pageId.isEmpty()) {
-                Json *page = layoutFindPage(tree, pageId);
-                if (!page)
+                if (!draft.getPageById(pageId))
                     throw McpToolException(QStringLiteral("batch_update_components: unknown page \"%1\" (updates[%2])").arg(pageId).arg(i));
-                component = layoutFindComponent(*page, componentId);
+                component = session->component(pageId, componentId);
                 if (!component)
                     throw McpToolException(
                         QStringLiteral("batch_update_components: component \"%1\" not found (updates[%2])").arg(componentId).arg(i));
             } else {
-                const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, componentId);
-                if (!found)
+                for (qsizetype p = 0; p < draft.pages.size() && !component; ++p)
+                    if ((component = session->component(draft.pages[p]->id, componentId)))
+                        pageId = draft.pages[p]->id;
+                if (!component)
                     throw McpToolException(
                         QStringLiteral("batch_update_components: unknown component \"%1\" (updates[%2])").arg(componentId).arg(i));
-                component = found->component;
-                pageId = found->pageId;
             }
-            const PatchedComponent patched = patchComponent(*bridge, *component, componentId, patch, i);
+            const PatchedComponent patched = patchComponent(*bridge, component->toJson(), componentId, patch, i);
             if (!dryRun)
-                replaceComponent(*layoutFindPage(tree, pageId), componentId, patched.component);
+                session->replaceComponent(pageId, layout::createComponentFromJson(patched.component));
             Json report{{"page_id", pageId}, {"component_id", componentId}, {"patched_keys", patched.patchedKeys}};
             if (!patched.notes.empty())
                 report["ignoredKeys"] = patched.notes;
@@ -451,15 +474,13 @@ void registerBatchUpdateComponents(McpServer &server, LayoutMcpBridge *bridge)
             report[dryRun ? "wouldUpdateComponent" : "updatedComponent"] = patched.component;
             reports.push_back(report);
         }
-        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
+        const qint64 stamp = co_await commitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
         Json body = batchBody(deviceId, dryRun);
-        if (!saveWarning.isEmpty())
-            body["saveWarning"] = saveWarning;
         body["count"] = reports.size();
         body["updated"] = reports;
         if (dryRun)
             body["next"] = "Re-run with dry_run:false (or omit dry_run) to persist these patches.";
-        co_return mutationReply(tree, body);
+        co_return mutationReply(layoutStampJson(stamp), body);
     };
     server.registerTool(std::move(tool));
 }
@@ -582,26 +603,6 @@ void registerBatchRemoveComponents(McpServer &server, LayoutMcpBridge *bridge)
     server.registerTool(std::move(tool));
 }
 
-double nudgeNumber(const Json &component, const char *key)
-{
-    const Json value = layoutValueAt(component, key);
-    if (value.is_null())
-        return 0;
-    if (!value.is_number())
-        throw McpToolException(QStringLiteral("batch_nudge_components: component \"%1\" %2 must be a number (got: %3)")
-                                   .arg(layoutValueText(layoutValueAt(component, "id")), QLatin1String(key), fieldKindName(value)));
-    return value.get<double>();
-}
-
-double nudgeCanvas(const Json &tree, const Json &page, const char *key, double fallback)
-{
-    const Json own = layoutValueAt(page, key);
-    if (own.is_number())
-        return own.get<double>();
-    const Json shared = layoutValueAt(tree, key);
-    return shared.is_number() ? shared.get<double>() : fallback;
-}
-
 void registerBatchNudgeComponents(McpServer &server, LayoutMcpBridge *bridge)
 {
     const Json props{
@@ -644,7 +645,7 @@ void registerBatchNudgeComponents(McpServer &server, LayoutMcpBridge *bridge)
             throw McpToolException(QStringLiteral("batch_nudge_components: component_ids must be a non-empty string array"));
         if (dx == 0 && dy == 0)
             throw McpToolException(QStringLiteral("batch_nudge_components: dx and dy are both 0 — nothing to do"));
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         QSet<QString> requested, notFound;
         for (const Json &id : ids) {
             requested.insert(id.get<QString>());
@@ -652,37 +653,36 @@ void registerBatchNudgeComponents(McpServer &server, LayoutMcpBridge *bridge)
         }
         Json nudged = Json::array();
         Json nudgedIds = Json::array();
-        if (tree.contains("pages") && tree["pages"].is_array()) {
-            for (Json &page : tree["pages"]) {
-                if (!page.is_object() || (pageId && layoutValueAt(page, "id") != Json(*pageId)))
+        for (const layout::PagePtr &page : session->draft().pages) {
+            if (pageId && page->id != *pageId)
+                continue;
+            layout::LayoutChange moved;
+            moved.parts = layout::LayoutChange::components;
+            moved.pageId = page->id;
+            for (const layout::ComponentPtr &component : std::as_const(page->components)) {
+                if (!requested.contains(component->id))
                     continue;
-                const double canvasWidth = nudgeCanvas(tree, page, "canvasWidth", 1920);
-                const double canvasHeight = nudgeCanvas(tree, page, "canvasHeight", 1080);
-                if (!page.contains("components") || !page["components"].is_array())
-                    continue;
-                for (Json &component : page["components"]) {
-                    const Json id = layoutValueAt(component, "id");
-                    if (!id.is_string() || !requested.contains(id.get<QString>()))
-                        continue;
-                    notFound.remove(id.get<QString>());
-                    const double x = nudgeNumber(component, "x"), y = nudgeNumber(component, "y");
-                    const double w = nudgeNumber(component, "width"), h = nudgeNumber(component, "height");
-                    double nx = x + dx, ny = y + dy;
-                    if (clamp && w > 0 && h > 0) {
-                        nx = std::clamp(nx, 0.0, std::max(0.0, canvasWidth - w));
-                        ny = std::clamp(ny, 0.0, std::max(0.0, canvasHeight - h));
-                    }
-                    component["x"] = nx;
-                    component["y"] = ny;
-                    nudged.push_back(Json{{"page_id", layoutValueAt(page, "id")},
-                                          {"component_id", id},
-                                          {"from", Json{{"x", x}, {"y", y}}},
-                                          {"to", Json{{"x", nx}, {"y", ny}}},
-                                          {"width", w},
-                                          {"height", h}});
-                    nudgedIds.push_back(id);
+                notFound.remove(component->id);
+                const double x = component->x, y = component->y;
+                const double w = component->width, h = component->height;
+                double nx = x + dx, ny = y + dy;
+                if (clamp && w > 0 && h > 0) {
+                    nx = std::clamp(nx, 0.0, std::max(0.0, page->canvasWidth - w));
+                    ny = std::clamp(ny, 0.0, std::max(0.0, page->canvasHeight - h));
                 }
+                component->x = nx;
+                component->y = ny;
+                nudged.push_back(Json{{"page_id", page->id},
+                                      {"component_id", component->id},
+                                      {"from", Json{{"x", x}, {"y", y}}},
+                                      {"to", Json{{"x", nx}, {"y", ny}}},
+                                      {"width", w},
+                                      {"height", h}});
+                nudgedIds.push_back(component->id);
+                moved.componentIds.append(component->id);
             }
+            if (!moved.componentIds.isEmpty())
+                session->note(moved);
         }
         if (nudged.empty())
             throw McpToolException(QStringLiteral("batch_nudge_components: none of the component_ids were found")
@@ -692,13 +692,12 @@ void registerBatchNudgeComponents(McpServer &server, LayoutMcpBridge *bridge)
         // Built before the save: nothing that can fail comes after it.
         std::optional<Json> overview;
         if (withOverview)
-            overview = layoutOverviewBundle(tree, *bridge, deviceId, pageId ? std::optional<Json>(Json(*pageId)) : std::nullopt);
-        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
+            overview = layoutOverviewBundle(session->draft().toJson(), *bridge, deviceId,
+                                            pageId ? std::optional<Json>(Json(*pageId)) : std::nullopt);
+        const qint64 stamp = co_await commitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
         auto finish = [&](Json body, const char *next) {
             if (!missing.isEmpty())
                 body["missingIds"] = missing;
-            if (!saveWarning.isEmpty())
-                body["saveWarning"] = saveWarning;
             if (overview)
                 body["overview"] = *overview;
             if (dryRun)
@@ -711,7 +710,7 @@ void registerBatchNudgeComponents(McpServer &server, LayoutMcpBridge *bridge)
         const Json concise = finish(Json{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}, {"dx", dx},
                                          {"dy", dy}, {"nudgedCount", nudged.size()}, {"nudgedIds", nudgedIds}},
                                     "Re-run with dry_run:false to persist positions.");
-        co_return layoutMutationJson(tree, detailed, args, concise);
+        co_return layoutMutationJson(layoutStampJson(stamp), detailed, args, concise);
     };
     server.registerTool(std::move(tool));
 }

@@ -1,5 +1,7 @@
 #include "core/mcp/layout/honored_fields.h"
 
+#include "core/layout/model/component_factory.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -7,53 +9,17 @@ namespace kelzo {
 
 namespace {
 
-struct KindFields {
-    const char *kind;
-    QStringList own;
-};
-
-const QList<KindFields> &ownFieldsByKind()
+// The kinds in the order the catalogue lists them; what each reads is the
+// model's own list.
+const QStringList &catalogueKindOrder()
 {
-    static const QList<KindFields> table = {
-        {"button",
-         {"text", "icon", "selectionValue", "activeValue", "activeColor", "variableShowSelected", "buttonType", "shape",
-          "borderRadius", "fontSize", "textColor", "bold", "italic", "underline", "labelOutline", "labelOutlineColor",
-          "backgroundColor"}},
-        {"dropdown", {"options", "displayLabels"}},
-        {"dropdownWithLabel",
-         {"options", "displayLabels", "label", "labelColor", "backgroundColor", "valueColor", "shape", "borderRadius",
-          "fontSize", "bold", "italic", "underline", "labelOutline", "labelOutlineColor"}},
-        {"radioGroup", {"options", "optionValues", "shape", "backgroundColor", "borderRadius", "horizontal"}},
-        {"toggleButton",
-         {"stateLabels", "stateValues", "commandIdsOnEdge", "pressAndHold", "backgroundColor", "foregroundColor",
-          "stateBackgroundArgb", "stateForegroundArgb", "fontSize", "bold", "italic", "underline"}},
-        {"toggleGroup", {"labels", "stateValues", "selectCommandIds"}},
-        {"text",
-         {"text", "fontSize", "color", "alignment", "borderColor", "backgroundColor", "bold", "italic", "underline",
-          "strikethrough"}},
-        {"image",
-         {"imagePath", "imageSource", "fit", "alignment", "aspectRatio", "lockAspectRatio", "locked", "opacity", "scale",
-          "focalX", "focalY", "crop", "borderRadius", "grayscale", "tintColor", "tintStrength"}},
-        {"rtsp",
-         {"streamUrlByValue", "tapActions", "tapTrigger", "mpvOptions", "fit", "aspectRatio", "lockAspectRatio", "locked",
-          "sourceWidth", "sourceHeight"}},
-        {"slider",
-         {"min", "max", "step", "label", "showValue", "commandOnDragEnd", "liveCommandDebounceMs", "vertical", "valueMode",
-          "levels", "curveType", "valueSuffix", "valueDecimals", "backgroundColor", "activeTrackColor", "inactiveTrackColor",
-          "thumbColor", "labelColor", "valueColor", "borderRadius"}},
-        {"pageJumpButton",
-         {"text", "icon", "targetPageId", "buttonType", "shape", "borderRadius", "fontSize", "textColor", "bold", "italic",
-          "underline", "labelOutline", "labelOutlineColor", "backgroundColor"}},
-        {"pageJumpDropdown", {"label", "pageIds"}},
-        {"popupMenu",
-         {"items", "label", "fontSize", "textColor", "bold", "italic", "underline", "labelOutline", "labelOutlineColor",
-          "backgroundColor"}},
-        {"devicePanelButton",
-         {"text", "icon", "targetDeviceId", "buttonType", "shape", "borderRadius", "backgroundColor", "fontSize", "textColor",
-          "bold", "italic", "underline", "labelOutline", "labelOutlineColor"}},
-        {"placeholder", {"placeholderOriginalType", "placeholderParseError", "placeholderRaw"}},
-    };
-    return table;
+    static const QStringList kinds{
+        QStringLiteral("button"),         QStringLiteral("dropdown"),         QStringLiteral("dropdownWithLabel"),
+        QStringLiteral("radioGroup"),     QStringLiteral("toggleButton"),     QStringLiteral("toggleGroup"),
+        QStringLiteral("text"),           QStringLiteral("image"),            QStringLiteral("rtsp"),
+        QStringLiteral("slider"),         QStringLiteral("pageJumpButton"),   QStringLiteral("pageJumpDropdown"),
+        QStringLiteral("popupMenu"),      QStringLiteral("devicePanelButton"), QStringLiteral("placeholder")};
+    return kinds;
 }
 
 QStringList sortedByCodeUnits(QStringList names)
@@ -186,29 +152,17 @@ Json documentAliases()
 
 const QStringList &layoutComponentKinds()
 {
-    static const QStringList kinds = [] {
-        QStringList names;
-        for (const KindFields &row : ownFieldsByKind())
-            names << QString::fromLatin1(row.kind);
-        return names;
-    }();
-    return kinds;
+    return catalogueKindOrder();
 }
 
 const QStringList &layoutCommonHonoredFields()
 {
-    static const QStringList common = {"id",       "type",    "x",          "y",                "width",
-                                       "height",   "zIndex",  "style",      "commandId",        "macroId",
-                                       "variableId", "groupIndexValues", "customValueMappings", "overrideCommandId"};
-    return common;
+    return layout::UIComponent::commonKeys();
 }
 
 std::optional<QStringList> layoutHonoredFields(const QString &kind)
 {
-    for (const KindFields &row : ownFieldsByKind())
-        if (kind == QLatin1String(row.kind))
-            return layoutCommonHonoredFields() + row.own;
-    return std::nullopt;
+    return layout::componentKeys(kind);
 }
 
 Json layoutHonoredFieldsCatalog()
@@ -242,10 +196,7 @@ Json layoutFieldsDocument()
         "create_component_grid / add_group for matrix UIs; use bare commandId only for fixed payloads.";
     component["types"] = layoutComponentKinds();
     component["honoredFields"] = layoutHonoredFieldsCatalog();
-    component["button"] = Json::array({"text", "icon", "selectionValue", "activeValue", "activeColor",
-                                       "variableShowSelected", "buttonType", "shape", "borderRadius", "fontSize",
-                                       "textColor", "bold", "italic", "underline", "labelOutline", "labelOutlineColor",
-                                       "backgroundColor"});
+    component["button"] = *layout::componentOwnKeys(QStringLiteral("button"));
     component["buttonNote"] =
         "foregroundColor / color alias to textColor (ignoredKeys). labelOutline (bool, default false) draws a text stroke "
         "— opt-in when fill makes the label hard to read. labelOutlineColor (ARGB int, optional) overrides auto "
@@ -255,11 +206,10 @@ Json layoutFieldsDocument()
                                              "bold", "italic", "underline"});
     component["toggleButtonNote"] = "Display = stateLabels[i] (default A/B/C). text/textColor ignored (ignoredKeys on "
                                     "mutate). Alias: labels → stateLabels. inspect_components returns displayLabel.";
-    component["toggleGroup"] = Json::array({"labels", "stateValues", "selectCommandIds"});
+    component["toggleGroup"] = *layout::componentOwnKeys(QStringLiteral("toggleGroup"));
     component["toggleGroupNote"] = "Segment titles = labels[] (not stateLabels). Alias: stateLabels → labels on "
                                    "add/update. Reverse alias labels → stateLabels is toggleButton-only.";
-    component["popupMenu"] = Json::array({"items", "label", "fontSize", "textColor", "bold", "italic", "underline",
-                                          "labelOutline", "labelOutlineColor", "backgroundColor"});
+    component["popupMenu"] = *layout::componentOwnKeys(QStringLiteral("popupMenu"));
     component["popupMenuNote"] = "Title is label (alias text → label).";
     component["dropdown"] = Json::array({"options", "displayLabels", "variableId"});
     component["dropdownWithLabel"] = Json::array({"options", "displayLabels", "label", "labelColor", "valueColor",

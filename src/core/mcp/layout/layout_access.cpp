@@ -3,6 +3,7 @@
 #include "core/common/error_text.h"
 #include "core/common/json_read.h"
 #include "core/layout/design/design_targets.h"
+#include "core/layout/document/layout_edit_session.h"
 #include "core/layout/portable/portable_layout.h"
 #include "core/layout/storage/layout_serializer.h"
 #include "core/mcp/layout/layout_bridge.h"
@@ -403,7 +404,7 @@ QCoro::Task<> layoutAssertKv2Surface(LayoutMcpBridge &bridge, QString deviceId, 
 {
     if (layoutForced(args))
         co_return;
-    const std::optional<Json> row = co_await bridge.getDevice(deviceId);
+    const std::optional<Json> row = co_await bridge.getDeviceSurface(deviceId);
     if (!row)
         co_return;
     auto text = [&](const char *key) -> std::optional<QString> {
@@ -482,9 +483,15 @@ McpToolException unreadableResultRefusal(const QString &reason, const QStringLis
 
 } // namespace
 
-void layoutRequireReadableResult(const Json &tree, bool placeholdersAllowed)
+namespace {
+
+// What the app's reader makes of the tree the tool built; refused as
+// layoutRequireReadableResult says. `strict` tells whether the strict reader
+// took it, `transport` whether the tree holds keys a save strips first.
+layout::LayoutModel readableModel(const Json &tree, bool placeholdersAllowed, bool &strict, bool &transport)
 {
     const Json stripped = layout::stripImageAssets(tree);
+    transport = stripped.size() != tree.size();
     std::optional<layout::LayoutModel> model;
     QString strictError;
     try {
@@ -492,6 +499,7 @@ void layoutRequireReadableResult(const Json &tree, bool placeholdersAllowed)
     } catch (const std::exception &error) {
         strictError = errorText(error);
     }
+    strict = model.has_value();
     layout::LayoutIssues issues;
     if (!model) {
         // Only a save that allows broken controls takes the lenient reading,
@@ -519,7 +527,8 @@ void layoutRequireReadableResult(const Json &tree, bool placeholdersAllowed)
         lostText << QStringLiteral("%1 of %2 %3").arg(counts.first - counts.second).arg(counts.first).arg(QLatin1String(what));
     }
     if (lostText.isEmpty())
-        return;
+        return std::move(*model);
+    model->dispose();
     QStringList messages;
     for (const layout::LayoutIssue &issue : issues)
         messages << issue.message;
@@ -527,6 +536,21 @@ void layoutRequireReadableResult(const Json &tree, bool placeholdersAllowed)
     if (!strictError.isEmpty())
         reason += QStringLiteral(" (") + strictError + QLatin1Char(')');
     throw unreadableResultRefusal(reason, messages, std::move(lost));
+}
+
+} // namespace
+
+void layoutRequireReadableResult(const Json &tree, bool placeholdersAllowed)
+{
+    bool strict = false, transport = false;
+    readableModel(tree, placeholdersAllowed, strict, transport).dispose();
+}
+
+qint64 layoutNextStamp(const std::optional<qint64> &expected)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 previous = expected.value_or(0);
+    return now > previous ? now : previous + 1;
 }
 
 QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
@@ -538,31 +562,59 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
         expected = layoutCoerceEpochMs(options.expectedEpoch);
     if (!expected)
         expected = layoutCoerceEpochMs(tree.value("lastModifiedEpochMs", Json()));
-    Json stored;
+    const bool forced = layoutForced(options.args);
+    std::unique_ptr<layout::LayoutEditSession> session;
     if (options.checkConflict) {
-        stored = co_await layoutDecode(bridge, deviceId, options.args);
-        const std::optional<qint64> current = layoutCoerceEpochMs(stored.value("lastModifiedEpochMs", Json()));
+        session = bridge.beginLayoutEdit(deviceId, forced);
+        const std::optional<qint64> current = session->baseEpochMs();
         if (expected != current)
             throw layoutConflictRefusal(expected, current);
     }
     // What the app's reader would drop is refused here, before anything is
     // stored: a lenient store would delete objects and still answer success.
-    layoutRequireReadableResult(tree, options.placeholdersAllowed);
-    // The open layout hears the edit as the parts it changed in the stored
-    // layout it was made from, without reading the stored text again.
-    std::optional<layout::LayoutEditFacts> edit;
-    if (stored.is_object() && bridge.isLayoutOpen(deviceId))
-        edit = layout::LayoutEditFacts::between(layoutCoerceEpochMs(stored.value("lastModifiedEpochMs", Json())).value_or(0),
-                                                stored, tree);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 previous = expected.value_or(0);
-    const qint64 next = now > previous ? now : previous + 1;
-    tree["lastModifiedEpochMs"] = next;
+    bool strict = false, transport = false;
+    layout::LayoutModel model = readableModel(tree, options.placeholdersAllowed, strict, transport);
     LayoutCommitResult result;
-    result.saveWarning =
-        co_await bridge.saveLayoutJson(deviceId, toJsonText(tree), layoutForced(options.args), std::move(edit));
-    result.lastModifiedEpochMs = next;
+    result.lastModifiedEpochMs = layoutNextStamp(expected);
+    tree["lastModifiedEpochMs"] = result.lastModifiedEpochMs;
+    if (session && strict && !transport) {
+        // The session tells an open layout what the tree changed against the
+        // stored layout it was made from.
+        session->replaceDraft(std::move(model), tree);
+        co_await bridge.commitLayoutEdit(*session, result.lastModifiedEpochMs, forced, toJsonText(tree));
+        co_return result;
+    }
+    // A whole layout with images to import or broken controls to keep goes
+    // the way of any saved layout text.
+    model.dispose();
+    result.saveWarning = co_await bridge.saveLayoutJson(deviceId, toJsonText(tree), forced);
     co_return result;
+}
+
+std::unique_ptr<layout::LayoutEditSession> layoutBeginEdit(LayoutMcpBridge &bridge, const QString &deviceId, const Json &args)
+{
+    return bridge.beginLayoutEdit(deviceId, layoutForced(args));
+}
+
+QCoro::Task<LayoutCommitResult> layoutCommitSession(LayoutMcpBridge &bridge, QString deviceId,
+                                                    layout::LayoutEditSession &session, Json args)
+{
+    co_await layoutAssertKv2Surface(bridge, deviceId, args);
+    std::optional<qint64> expected = layoutExpectedVersionFromArgs(args);
+    if (!expected)
+        expected = session.baseEpochMs();
+    const std::optional<qint64> current = session.currentEpochMs();
+    if (expected != current || session.storeMoved())
+        throw layoutConflictRefusal(expected, current);
+    LayoutCommitResult result;
+    result.lastModifiedEpochMs = layoutNextStamp(expected);
+    co_await bridge.commitLayoutEdit(session, result.lastModifiedEpochMs, layoutForced(args));
+    co_return result;
+}
+
+Json layoutStampJson(qint64 lastModifiedEpochMs)
+{
+    return Json{{"lastModifiedEpochMs", lastModifiedEpochMs}};
 }
 
 QCoro::Task<LayoutCommitResult> layoutCommitWithArgs(LayoutMcpBridge &bridge, QString deviceId, Json &tree, Json args)

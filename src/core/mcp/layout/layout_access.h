@@ -10,10 +10,14 @@
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 namespace kelzo {
 
+namespace layout {
+class LayoutEditSession;
+}
 class LayoutMcpBridge;
 
 QString layoutRequireString(const Json &args, const char *key);
@@ -82,10 +86,24 @@ struct LayoutCommitOptions {
 // app's strict layout reader does not take, or whose reading keeps fewer
 // pages, components, commands, macros or variables than the tree holds.
 void layoutRequireReadableResult(const Json &tree, bool placeholdersAllowed = false);
+// A stamp strictly later than the expected one (and no earlier than now).
+qint64 layoutNextStamp(const std::optional<qint64> &expected);
 // Surface guard, version check ("layout_conflict"), the reader check above,
-// a strictly larger lastModifiedEpochMs stamped into the tree, then the save.
+// a strictly larger lastModifiedEpochMs stamped into the tree, then the save
+// through the device's edit session.
 QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
                                                      LayoutCommitOptions options);
+
+// The device's stored layout opened for one call's edit, read once; refused
+// as layoutDecode refuses an unreadable one.
+std::unique_ptr<layout::LayoutEditSession> layoutBeginEdit(LayoutMcpBridge &bridge, const QString &deviceId, const Json &args);
+// The session's draft committed as layoutCommitMutation commits a tree: the
+// surface guard, the version check against the store now (the expected
+// version from the arguments, else the draft's own), a strictly later stamp.
+QCoro::Task<LayoutCommitResult> layoutCommitSession(LayoutMcpBridge &bridge, QString deviceId,
+                                                    layout::LayoutEditSession &session, Json args);
+// What a reply reads the layout's stamp from after a session's commit.
+Json layoutStampJson(qint64 lastModifiedEpochMs);
 
 // The commit with the call's arguments (force, expected_version).
 QCoro::Task<LayoutCommitResult> layoutCommitWithArgs(LayoutMcpBridge &bridge, QString deviceId, Json &tree, Json args);

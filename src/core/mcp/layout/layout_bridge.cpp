@@ -7,6 +7,7 @@
 #include "core/data/device_identity.h"
 #include "core/devices/framework/family_services.h"
 #include "core/layout/document/layout_documents.h"
+#include "core/layout/document/layout_edit_session.h"
 #include "core/layout/exec/scheduler/scheduler_command_library.h"
 #include "core/layout/model/layout_device.h"
 #include "core/layout/exec/command_executor.h"
@@ -177,6 +178,24 @@ DeviceItem AppLayoutMcpBridge::requireDevice(const QString &deviceId) const
     throw McpToolException(QStringLiteral("Unknown device: ") + deviceId);
 }
 
+namespace {
+
+// The surface part of a device row, at its end.
+void putLayoutSurface(Json &row, const ProductData &catalog, const DeviceItem &record)
+{
+    const std::optional<ProductItem> product = productForDevice(catalog, record);
+    std::optional<QString> activity;
+    if (product && !product->mainActivity.isEmpty()) {
+        activity = product->mainActivity;
+        row["mainActivity"] = product->mainActivity;
+    }
+    const QString mode = mcpLayoutMode(activity, record.kvId.get());
+    row["layoutMode"] = mode;
+    row["isKv2LayoutSurface"] = mode == QLatin1String("ru-2");
+}
+
+} // namespace
+
 Json AppLayoutMcpBridge::deviceRowForMcp(const DeviceItem &record, bool detailed) const
 {
     Json row = Json::object();
@@ -193,15 +212,7 @@ Json AppLayoutMcpBridge::deviceRowForMcp(const DeviceItem &record, bool detailed
     row["listorder"] = record.listorder.get();
     if (detailed)
         row["ports"] = portsSummary(record.portnamelist.get());
-    const std::optional<ProductItem> product = productForDevice(m_context.catalog(), record);
-    std::optional<QString> activity;
-    if (product && !product->mainActivity.isEmpty()) {
-        activity = product->mainActivity;
-        row["mainActivity"] = product->mainActivity;
-    }
-    const QString mode = mcpLayoutMode(activity, record.kvId.get());
-    row["layoutMode"] = mode;
-    row["isKv2LayoutSurface"] = mode == QLatin1String("ru-2");
+    putLayoutSurface(row, m_context.catalog(), record);
     return row;
 }
 
@@ -227,6 +238,20 @@ QCoro::Task<std::optional<Json>> AppLayoutMcpBridge::getDevice(QString deviceId)
     for (const DeviceItem &record : m_context.devices().allDevices)
         if (record.id.get() == id)
             co_return deviceRowForMcp(record, true);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Json>> AppLayoutMcpBridge::getDeviceSurface(QString deviceId)
+{
+    const qint64 id = parseDeviceId(deviceId);
+    co_await loadCatalog();
+    for (const DeviceItem &record : m_context.devices().allDevices) {
+        if (record.id.get() != id)
+            continue;
+        Json row{{"kvId", record.kvId.get()}};
+        putLayoutSurface(row, m_context.catalog(), record);
+        co_return row;
+    }
     co_return std::nullopt;
 }
 
@@ -365,8 +390,7 @@ bool AppLayoutMcpBridge::isLayoutOpen(const QString &deviceId)
     return ok && m_context.layoutDocuments().findOpen(id) != nullptr;
 }
 
-QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable,
-                                                        std::optional<layout::LayoutEditFacts> edit)
+QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable)
 {
     const DeviceItem record = requireDevice(deviceId);
     Json parsed;
@@ -419,9 +443,6 @@ QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QStrin
     if (model) {
         outsideEdit.emplace();
         outsideEdit->model = std::move(model);
-        // The changes were worked out on the text as given.
-        if (edit && text == layoutJson)
-            outsideEdit->facts = std::move(edit);
     }
     bool saved = false;
     try {
@@ -452,6 +473,32 @@ QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QStrin
     const QString warning = parts.join(QStringLiteral("; "));
     qInfo().noquote() << QStringLiteral("MCP layout save (%1): %2").arg(deviceId, warning);
     co_return warning;
+}
+
+std::unique_ptr<layout::LayoutEditSession> AppLayoutMcpBridge::beginLayoutEdit(QString deviceId, bool replaceUnreadable)
+{
+    const DeviceItem record = requireDevice(deviceId);
+    auto session = std::make_unique<layout::LayoutEditSession>(m_context.layoutDocuments(), record.id.get());
+    if (session->isUnreadable() && !replaceUnreadable)
+        throw unreadableRefusal(deviceId, session->readReport());
+    return session;
+}
+
+QCoro::Task<> AppLayoutMcpBridge::commitLayoutEdit(layout::LayoutEditSession &session, qint64 stamp, bool replaceUnreadable,
+                                                   std::optional<QString> text)
+{
+    const QString deviceId = QString::number(session.deviceId());
+    bool saved = false;
+    try {
+        saved = co_await session.commit(stamp,
+                                        replaceUnreadable ? layout::UnreadableStoredLayout::replace
+                                                          : layout::UnreadableStoredLayout::refuse,
+                                        std::move(text));
+    } catch (const layout::LayoutUnreadableError &) {
+        throw unreadableRefusal(deviceId, layout::LayoutReadReport::of(m_context.layoutDocuments().readStored(session.deviceId())));
+    }
+    if (!saved)
+        throw McpToolException(QStringLiteral("Failed to persist layout for device ") + deviceId);
 }
 
 QString mcpCutCommandReply(const QString &reply)
@@ -1207,24 +1254,24 @@ QCoro::Task<Json> AppLayoutMcpBridge::importLayoutKit(KitImportRequest request)
 
         Json tree = model.toJson();
         const bool saving = !request.dryRun && !request.baseLayout;
+        const bool libraryReused = destination != LayoutKitImportDestination::canvasOnly
+                                   && model.commands.size() <= commandsBefore && outcome.commandCount == 0;
         QString saveWarning;
         if (request.dryRun) {
             tree["lastModifiedEpochMs"] = loadedEpoch;
         } else if (saving) {
             // The load and this save are both awaited: an editor save in
             // between must not be overwritten, given version or not.
-            const QString storedText = co_await getLayoutJson(request.deviceId);
-            const Json stored = parseJson(storedText.toUtf8());
-            const std::optional<qint64> current = layoutCoerceEpochMs(stored.value("lastModifiedEpochMs", Json()));
+            const std::unique_ptr<layout::LayoutEditSession> session = beginLayoutEdit(request.deviceId);
+            const qint64 current = session->baseEpochMs();
             const qint64 expected = request.expectedVersion.value_or(loadedEpoch);
             if (current != expected)
                 throw layoutConflictRefusal(expected, current);
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            tree["lastModifiedEpochMs"] = now > expected ? now : expected + 1;
-            std::optional<layout::LayoutEditFacts> edit;
-            if (isLayoutOpen(request.deviceId))
-                edit = layout::LayoutEditFacts::between(expected, stored, tree);
-            saveWarning = co_await saveLayoutJson(request.deviceId, toJsonText(tree), false, std::move(edit));
+            const qint64 stamp = now > expected ? now : expected + 1;
+            tree["lastModifiedEpochMs"] = stamp;
+            session->replaceDraft(std::move(model), tree);
+            co_await commitLayoutEdit(*session, stamp, false, toJsonText(tree));
         }
 
         Json result = Json::object();
@@ -1233,8 +1280,7 @@ QCoro::Task<Json> AppLayoutMcpBridge::importLayoutKit(KitImportRequest request)
         result["mode"] = request.mode;
         result["destination"] = request.destination;
         result["place_mode"] = placeMode;
-        result["libraryReused"] = destination != LayoutKitImportDestination::canvasOnly
-                                  && model.commands.size() <= commandsBefore && outcome.commandCount == 0;
+        result["libraryReused"] = libraryReused;
         result["dry_run"] = request.dryRun;
         result["saved"] = !request.dryRun;
         result["commandCount"] = outcome.commandCount;

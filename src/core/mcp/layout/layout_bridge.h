@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -20,6 +21,7 @@ class ServiceProvider;
 class DeviceItem;
 namespace layout {
 class LayoutCommand;
+class LayoutEditSession;
 }
 
 // "ru-2" (the user-designed layout page), "premade" or "other".
@@ -51,6 +53,10 @@ public:
     virtual QCoro::Task<Json> listDevices() = 0;
     // Absent when no record has that id; a non-numeric id is refused.
     virtual QCoro::Task<std::optional<Json>> getDevice(QString deviceId) = 0;
+    // What decides whether the device's screens show the layout editor:
+    // kvId, mainActivity (when its product has one), layoutMode and
+    // isKv2LayoutSurface; absent when no record has that id.
+    virtual QCoro::Task<std::optional<Json>> getDeviceSurface(QString deviceId) = 0;
     virtual QCoro::Task<Json> listProducts() = 0;
     struct NewDevice {
         QString address;
@@ -74,11 +80,17 @@ public:
     // Stores the layout as an outside write and returns what the caller
     // should hear about it (empty when nothing): imported or rejected images,
     // a lenient recovery. Refused over an unreadable stored layout unless the
-    // caller means to replace it. `edit` says what the text changed against
-    // the stored layout it was made from; an open layout then takes those
-    // changes over when the text is stored as it was given.
-    virtual QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable = false,
-                                                std::optional<layout::LayoutEditFacts> edit = std::nullopt) = 0;
+    // caller means to replace it.
+    virtual QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable = false) = 0;
+    // The device's stored layout opened for one edit, read once. One no
+    // reader accepts is refused ("layout_unreadable", with the reader's
+    // issues) unless the caller means to replace it, who edits an empty one.
+    virtual std::unique_ptr<layout::LayoutEditSession> beginLayoutEdit(QString deviceId, bool replaceUnreadable = false) = 0;
+    // Stores the session's draft stamped with `stamp` (its own text, or
+    // `text` that reads as it); an open layout takes over what the session
+    // changed. Refused like saveLayoutJson.
+    virtual QCoro::Task<> commitLayoutEdit(layout::LayoutEditSession &session, qint64 stamp, bool replaceUnreadable = false,
+                                           std::optional<QString> text = std::nullopt) = 0;
     // Whether someone holds the device's layout open, and so would hear what
     // a save changed.
     virtual bool isLayoutOpen(const QString &deviceId) = 0;
@@ -170,13 +182,16 @@ public:
 
     QCoro::Task<Json> listDevices() override;
     QCoro::Task<std::optional<Json>> getDevice(QString deviceId) override;
+    QCoro::Task<std::optional<Json>> getDeviceSurface(QString deviceId) override;
     QCoro::Task<Json> listProducts() override;
     QCoro::Task<std::optional<Json>> addDevice(NewDevice device) override;
     QCoro::Task<std::optional<Json>> updateDeviceRow(QString deviceId, Json patch) override;
     QCoro::Task<bool> deleteDevice(QString deviceId) override;
     QCoro::Task<QString> getLayoutJson(QString deviceId, bool replaceUnreadable = false) override;
-    QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable = false,
-                                        std::optional<layout::LayoutEditFacts> edit = std::nullopt) override;
+    QCoro::Task<QString> saveLayoutJson(QString deviceId, QString layoutJson, bool replaceUnreadable = false) override;
+    std::unique_ptr<layout::LayoutEditSession> beginLayoutEdit(QString deviceId, bool replaceUnreadable = false) override;
+    QCoro::Task<> commitLayoutEdit(layout::LayoutEditSession &session, qint64 stamp, bool replaceUnreadable = false,
+                                   std::optional<QString> text = std::nullopt) override;
     bool isLayoutOpen(const QString &deviceId) override;
     QCoro::Task<QString> executeCommand(QString deviceId, QString commandId) override;
     QCoro::Task<QString> executeCommandJson(QString deviceId, Json command) override;

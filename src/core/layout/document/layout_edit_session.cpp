@@ -1,0 +1,137 @@
+#include "core/layout/document/layout_edit_session.h"
+
+#include "core/layout/document/layout_changes.h"
+
+namespace kelzo::layout {
+
+namespace {
+
+void addUnique(QStringList &list, const QStringList &ids)
+{
+    for (const QString &id : ids)
+        if (!list.contains(id))
+            list.append(id);
+}
+
+} // namespace
+
+LayoutEditSession::LayoutEditSession(LayoutDocuments &documents, qint64 deviceId)
+    : m_documents(documents), m_deviceId(deviceId)
+{
+    LayoutLoadOutcome outcome = documents.readStored(deviceId);
+    m_report = LayoutReadReport::of(outcome);
+    m_storedText = outcome.storedJsonText;
+    m_draft = outcome.model ? std::move(outcome.model) : std::make_shared<LayoutModel>(LayoutModel::empty());
+    m_baseEpochMs = m_draft->lastModifiedEpochMs;
+}
+
+QString LayoutEditSession::storedTextNow() const
+{
+    const std::optional<DeviceItem> record = m_documents.record(m_deviceId);
+    return record ? record->layoutData.get() : QString();
+}
+
+bool LayoutEditSession::storeMoved() const
+{
+    return storedTextNow() != m_storedText.value_or(QString());
+}
+
+qint64 LayoutEditSession::currentEpochMs() const
+{
+    const QString text = storedTextNow();
+    return text == m_storedText.value_or(QString()) ? m_baseEpochMs : LayoutStorage::storedLayoutEpochMs(text);
+}
+
+ComponentPtr LayoutEditSession::component(const QString &pageId, const QString &componentId) const
+{
+    if (const PagePtr page = m_draft->getPageById(pageId))
+        for (const ComponentPtr &component : std::as_const(page->components))
+            if (component->id == componentId)
+                return component;
+    return nullptr;
+}
+
+bool LayoutEditSession::replaceComponent(const QString &pageId, ComponentPtr component)
+{
+    const PagePtr page = m_draft->getPageById(pageId);
+    if (!page || !component)
+        return false;
+    for (ComponentPtr &slot : page->components) {
+        if (slot->id != component->id)
+            continue;
+        LayoutChange change;
+        change.parts = LayoutChange::components;
+        change.pageId = pageId;
+        change.componentIds = {component->id};
+        slot = std::move(component);
+        note(change);
+        return true;
+    }
+    return false;
+}
+
+void LayoutEditSession::note(const LayoutChange &change)
+{
+    if (change.replacesContents()) {
+        m_replaced = true;
+        return;
+    }
+    if (change.parts.testFlag(LayoutChange::components)) {
+        auto page = std::find_if(m_componentChanges.begin(), m_componentChanges.end(),
+                                 [&change](const auto &entry) { return entry.first == change.pageId; });
+        if (page == m_componentChanges.end()) {
+            m_componentChanges.append({change.pageId, {}});
+            page = m_componentChanges.end() - 1;
+        }
+        addUnique(page->second, change.componentIds);
+    }
+    m_layoutWide.parts |= change.parts & ~LayoutChange::Parts(LayoutChange::components);
+    addUnique(m_layoutWide.variableIds, change.variableIds);
+    addUnique(m_layoutWide.commandIds, change.commandIds);
+}
+
+void LayoutEditSession::replaceDraft(LayoutModel &&next, const Json &after)
+{
+    const std::optional<QList<LayoutChange>> changes = layoutChangesBetween(m_draft->toJson(), after);
+    m_draft = std::make_shared<LayoutModel>(std::move(next));
+    if (!changes) {
+        m_replaced = true;
+        return;
+    }
+    for (const LayoutChange &change : *changes)
+        note(change);
+}
+
+bool LayoutEditSession::hasChanges() const
+{
+    return m_replaced || !m_componentChanges.isEmpty() || m_layoutWide.parts;
+}
+
+QList<LayoutChange> LayoutEditSession::changes() const
+{
+    if (m_replaced)
+        return {LayoutChange::replacement()};
+    QList<LayoutChange> changes;
+    for (const auto &[pageId, componentIds] : m_componentChanges) {
+        LayoutChange change;
+        change.parts = LayoutChange::components;
+        change.pageId = pageId;
+        change.componentIds = componentIds;
+        changes.append(change);
+    }
+    return layoutChangesAsTold(m_layoutWide, std::move(changes));
+}
+
+QCoro::Task<bool> LayoutEditSession::commit(qint64 stamp, UnreadableStoredLayout unreadable, std::optional<QString> text)
+{
+    m_draft->lastModifiedEpochMs = stamp;
+    QString written = text ? std::move(*text) : toJsonText(m_draft->toJson());
+    LayoutOutsideEdit edit;
+    edit.model = m_draft;
+    edit.facts = LayoutEditFacts{m_baseEpochMs, changes()};
+    if (!m_report.unreadable)
+        edit.readableStoredText = m_storedText.value_or(QString());
+    co_return co_await m_documents.writeFromOutside(m_deviceId, std::move(written), unreadable, std::move(edit));
+}
+
+} // namespace kelzo::layout

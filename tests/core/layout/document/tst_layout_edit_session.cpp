@@ -1,0 +1,188 @@
+// An outside writer's edit session over a device's stored layout: what its
+// operations note is what an open layout hears, once, with the components
+// it did not name kept; a draft whose store moved on is told apart; a stored
+// layout no reader accepts is not written over unless the writer says so.
+#include "core/data/device_data.h"
+#include "core/data/device_test_records.h"
+#include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/button_component.h"
+#include "support/sandbox.h"
+#include "support/wait_task.h"
+
+#include <QtTest>
+
+using namespace kelzo;
+using namespace kelzo::layout;
+
+namespace {
+
+// Two pages of two buttons each, a variable and a command, stamped 1000.
+QString editSessionLayoutText()
+{
+    LayoutModel layout = LayoutModel::empty();
+    layout.pages.clear();
+    for (const char *pageId : {"p1", "p2"}) {
+        auto page = std::make_shared<OperationPage>(QString::fromLatin1(pageId), QStringLiteral("Page"));
+        for (int i = 1; i <= 2; ++i)
+            page->components.append(std::make_shared<ButtonComponent>(QStringLiteral("%1b%2").arg(pageId).arg(i),
+                                                                      QStringLiteral("On"), 0, 0, 10, 10));
+        layout.pages.append(page);
+    }
+    layout.variables.append(std::make_shared<LayoutVariable>(QStringLiteral("v1"), QStringLiteral("V"), VariableType::number, Json(1)));
+    layout.commands.append(LayoutCommand::custom("c1", "Ping", Protocol::udp, "PING", PayloadFormat::string, "127.0.0.1", 5000));
+    layout.lastModifiedEpochMs = 1000;
+    const QString text = toJsonText(layout.toJson());
+    layout.dispose();
+    return text;
+}
+
+} // namespace
+
+class TestLayoutEditSession : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    LayoutDocuments &documents() { return m_sandbox->context().layoutDocuments(); }
+    qint64 addLayoutDevice(const QString &text)
+    {
+        DeviceItem record = test::deviceRecord(-1, QStringLiteral("Panel"), 0, QStringLiteral("-2"));
+        record.layoutData = text;
+        return test::waitTask(m_sandbox->context().devices().insertDevices({record})).first().id.get();
+    }
+    QString stored(qint64 id) { return documents().record(id)->layoutData.get(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_sandbox = std::make_unique<test::Sandbox>();
+        test::waitTask(m_sandbox->context().devices().initDatabase());
+    }
+    void cleanup() { m_sandbox.reset(); }
+
+    // Each row notes changes (page:component;… for components, and the
+    // parts of the rest) and says what the open layout hears.
+    void notedChangesAreWhatTheOpenLayoutHears_data()
+    {
+        QTest::addColumn<QStringList>("moved");    // "page/component" moved by 5
+        QTest::addColumn<int>("otherParts");       // noted beside them
+        QTest::addColumn<QStringList>("heard");    // "parts|page|components|variables|commands" per notice
+        const int commands = int(LayoutChange::commands);
+        const int components = int(LayoutChange::components);
+        QTest::newRow("one component") << QStringList{"p1/p1b2"} << 0
+                                       << QStringList{QStringLiteral("%1|p1|p1b2||").arg(components)};
+        QTest::newRow("two of one page, noted twice once")
+            << QStringList{"p1/p1b2", "p1/p1b1", "p1/p1b2"} << 0
+            << QStringList{QStringLiteral("%1|p1|p1b2,p1b1||").arg(components)};
+        QTest::newRow("one page with a command")
+            << QStringList{"p2/p2b1"} << commands << QStringList{QStringLiteral("%1|p2|p2b1||c1").arg(components | commands)};
+        QTest::newRow("two pages with a command")
+            << QStringList{"p1/p1b1", "p2/p2b2"} << commands
+            << QStringList{QStringLiteral("%1||||c1").arg(commands), QStringLiteral("%1|p1|p1b1||").arg(components),
+                           QStringLiteral("%1|p2|p2b2||").arg(components)};
+        QTest::newRow("a command alone") << QStringList() << commands << QStringList{QStringLiteral("%1||||c1").arg(commands)};
+    }
+    void notedChangesAreWhatTheOpenLayoutHears()
+    {
+        QFETCH(QStringList, moved);
+        QFETCH(int, otherParts);
+        QFETCH(QStringList, heard);
+        const qint64 id = addLayoutDevice(editSessionLayoutText());
+        const std::shared_ptr<LayoutDocument> document = documents().open(id);
+        QHash<QString, ComponentPtr> before;
+        for (const PagePtr &page : document->layout().pages)
+            for (const ComponentPtr &component : page->components)
+                before.insert(component->id, component);
+        const auto variable = document->layout().variables.first();
+        QList<LayoutChange> notices;
+        connect(document.get(), &LayoutDocument::changed, this, [&notices](const LayoutChange &change) { notices << change; });
+
+        LayoutEditSession session(documents(), id);
+        QCOMPARE(session.baseEpochMs(), qint64(1000));
+        for (const QString &target : moved) {
+            const QString pageId = target.section(u'/', 0, 0);
+            const ComponentPtr component = session.component(pageId, target.section(u'/', 1));
+            QVERIFY(component);
+            component->x += 5;
+            QVERIFY(session.replaceComponent(pageId, component));
+        }
+        if (otherParts) {
+            session.draft().commands.first().name = QStringLiteral("Ping 2");
+            LayoutChange change;
+            change.parts = LayoutChange::Parts(otherParts);
+            change.commandIds = {QStringLiteral("c1")};
+            session.note(change);
+        }
+        QVERIFY(session.hasChanges());
+        QVERIFY(test::waitTask(session.commit(2000, UnreadableStoredLayout::refuse)));
+
+        QTRY_COMPARE(notices.size(), heard.size());
+        for (qsizetype i = 0; i < heard.size(); ++i) {
+            const LayoutChange &notice = notices.at(i);
+            QCOMPARE(QStringLiteral("%1|%2|%3|%4|%5")
+                         .arg(int(notice.parts))
+                         .arg(notice.pageId, notice.componentIds.join(u','), notice.variableIds.join(u','),
+                              notice.commandIds.join(u',')),
+                     heard.at(i));
+        }
+        // What it did not name keeps its object; what it named is the draft's.
+        for (const PagePtr &page : document->layout().pages)
+            for (const ComponentPtr &component : page->components)
+                QCOMPARE(component == before.value(component->id),
+                         !moved.contains(page->id + QLatin1Char('/') + component->id));
+        QCOMPARE(document->layout().variables.first(), variable);
+        QCOMPARE(document->layout().lastModifiedEpochMs, qint64(2000));
+        // The store holds the draft's text, which the open layout reads as.
+        const QString text = stored(id);
+        QCOMPARE(LayoutStorage::storedLayoutEpochMs(text), qint64(2000));
+        QCOMPARE(toJsonText(document->layout().toJson()), text);
+        QVERIFY(!document->isDirty());
+    }
+
+    // A write stored since the session read the layout is seen, so that the
+    // draft is not written over it.
+    void aWriteSinceTheReadIsSeen()
+    {
+        const qint64 id = addLayoutDevice(editSessionLayoutText());
+        LayoutEditSession session(documents(), id);
+        QVERIFY(!session.storeMoved());
+        QCOMPARE(session.currentEpochMs(), qint64(1000));
+        QString later = editSessionLayoutText();
+        later.replace(QStringLiteral("\"lastModifiedEpochMs\":1000"), QStringLiteral("\"lastModifiedEpochMs\":1500"));
+        QVERIFY(test::waitTask(documents().writeFromOutside(id, later)));
+        QVERIFY(session.storeMoved());
+        QCOMPARE(session.currentEpochMs(), qint64(1500));
+        QCOMPARE(session.baseEpochMs(), qint64(1000));
+    }
+
+    // Over a stored layout no reader accepts the draft is an empty stand-in
+    // and committing it is refused, the stored text kept, unless the writer
+    // means to replace it.
+    void anUnreadableStoredLayoutIsKeptUnlessReplaced_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("refused") << false;
+        QTest::newRow("replaced") << true;
+    }
+    void anUnreadableStoredLayoutIsKeptUnlessReplaced()
+    {
+        QFETCH(bool, replace);
+        const QString damaged = QStringLiteral(R"({"version":"1.0.0","pages":[{"id":)");
+        const qint64 id = addLayoutDevice(damaged);
+        LayoutEditSession session(documents(), id);
+        QVERIFY(session.isUnreadable());
+        QCOMPARE(session.draft().pages.size(), 1);
+        const UnreadableStoredLayout unreadable = replace ? UnreadableStoredLayout::replace : UnreadableStoredLayout::refuse;
+        if (replace) {
+            QVERIFY(test::waitTask(session.commit(2000, unreadable)));
+            QCOMPARE(LayoutStorage::storedLayoutEpochMs(stored(id)), qint64(2000));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(LayoutUnreadableError, test::waitTask(session.commit(2000, unreadable)));
+            QCOMPARE(stored(id), damaged);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLayoutEditSession)
+#include "tst_layout_edit_session.moc"
