@@ -193,6 +193,8 @@ QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user,
         page = co_await get(m_paths.loginPage);
     } catch (const std::exception &error) {
         cgiLog(QStringLiteral("login page of ") + at + QStringLiteral(" not read: ") + why(error));
+        if (!self)
+            co_return LoginResult{};
         co_return failedLogin(ConnResult::failed, loginProblemOf(error), at);
     }
     if (!self)
@@ -233,6 +235,8 @@ QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user,
         auth = co_await post(m_paths.loginAuth, form);
     } catch (const std::exception &error) {
         cgiLog(QStringLiteral("login post to ") + at + QStringLiteral(" failed: ") + why(error));
+        if (!self)
+            co_return LoginResult{};
         co_return failedLogin(ConnResult::failed, loginProblemOf(error), at);
     }
     if (!self)
@@ -324,7 +328,9 @@ QCoro::Task<void> SwitchCgiSession::drainStates()
         try {
             taken = (co_await post(job.path, job.body, job.totalMs)).status == 200;
         } catch (const std::exception &error) {
-            cgiLog(QStringLiteral("state post to ") + m_address + QStringLiteral(" failed: ") + why(error));
+            // The session may have gone while the post was out.
+            if (self)
+                cgiLog(QStringLiteral("state post to ") + m_address + QStringLiteral(" failed: ") + why(error));
         }
         if (!self)
             co_return;

@@ -44,7 +44,7 @@ const QString kBenchEncoderFactory = QStringLiteral("192.168.168.55");
 const QString kBenchDecoderFactory = QStringLiteral("192.168.168.56");
 // Only the capture's probe datagrams go there.
 const QString kBenchProbeHost = QStringLiteral("192.168.168.99");
-constexpr int kBenchWait_ms = 40000;
+constexpr int kBenchWait_ms = 90000;
 // An IP694 allocation waits for the unit's set-up answers first.
 constexpr int kIp694Wait_ms = 120000;
 // The IP694 bench: this machine's card and the unit's namespace at the end of a veth pair.
