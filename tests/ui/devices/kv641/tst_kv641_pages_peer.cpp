@@ -164,7 +164,8 @@ private Q_SLOTS:
         area->userButtons().value(2)->click();
         QTRY_COMPARE(m_fake->bodies().size(), 4);
         QCOMPARE(m_fake->bodies().value(3), QStringLiteral("#preset:3 exe=0"));
-        QVERIFY(!kv641Overlay());
+        // The switch has the post; its answer takes the overlay down.
+        QTRY_VERIFY(!kv641Overlay());
     }
 
     // A refused write says so in the dialog; a name that would add a command is refused before any post.
