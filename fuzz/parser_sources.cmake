@@ -152,6 +152,8 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/kinds/status_matrix/command_post.cpp
   src/core/devices/kinds/status_matrix/matrix_login.cpp
   src/core/devices/kinds/status_matrix/status_dialect.cpp
+  src/core/devices/kinds/status_matrix/status_matrix_device.cpp
+  src/core/devices/kinds/status_matrix/status_matrix_device.h
   src/core/devices/kinds/status_matrix/status_read.cpp
   src/core/devices/kinds/status_matrix/status_record_json.cpp
   src/core/layout/analysis/layout_integrity_analyzer.cpp
