@@ -386,6 +386,7 @@ function(kelzo_test_group group)
       # with arguments of its own): a program of its own.
       add_executable(${name} ${src})
       kelzo_test_program_setup(${name} ${group})
+      kelzo_test_moc(${name} ${src})
       set(command ${name})
       set(environment "")
     endif()
@@ -414,6 +415,7 @@ function(kelzo_test_group group)
       set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/${rel} TARGET_DIRECTORY ${program}
         PROPERTIES HEADER_FILE_ONLY ON)
       target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tests/${rel})
+      kelzo_test_moc(${program} ${CMAKE_SOURCE_DIR}/tests/${rel})
       if(rel IN_LIST KELZO_TEST_SOLO OR NOT KELZO_UNITY)
         get_filename_component(name ${rel} NAME_WE)
         kelzo_unity_write(${program} ${name} "${header}#include \"${rel}\"\n")
@@ -453,10 +455,45 @@ function(kelzo_test_program_setup program group)
   target_link_libraries(${program} PRIVATE ${libs})
   target_precompile_headers(${program} REUSE_FROM ${group}_pch)
   kelzo_test_code(${program})
-  # Every test includes its own moc output, so this file is empty: loading
-  # the precompiled header for it would cost more than compiling it.
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
-    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  # A test's meta-object code comes from kelzo_test_moc.
+  set_target_properties(${program} PROPERTIES AUTOMOC OFF)
   kelzo_warnings(${program})
   add_dependencies(${group} ${program})
+endfunction()
+
+# Runs moc on the test source SRC of PROGRAM into the NAME.moc the source
+# includes at its end. moc is given the program's definitions but not its
+# include folders: a test class declares its slots itself, and following the
+# includes made moc read the Qt headers again for every one of several hundred
+# tests, which took minutes of a two-core build for output that is the same
+# byte for byte. A source moc finds no class in that way is run again with the
+# include folders (scripts/moc_alone.sh).
+function(kelzo_test_moc program src)
+  get_filename_component(name ${src} NAME_WE)
+  file(STRINGS ${src} includes_moc REGEX "^#include \"${name}\\.moc\"")
+  if(NOT includes_moc)
+    return()
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${program}_moc)
+  set(parameters ${dir}/parameters$<$<BOOL:$<CONFIG>>:_$<CONFIG>>)
+  get_property(written TARGET ${program} PROPERTY KELZO_MOC_PARAMETERS)
+  if(NOT written)
+    set(includes "$<TARGET_PROPERTY:${program},INCLUDE_DIRECTORIES>")
+    set(defines "$<TARGET_PROPERTY:${program},COMPILE_DEFINITIONS>")
+    file(GENERATE OUTPUT ${parameters}_defines CONTENT
+      "$<$<BOOL:${defines}>:-D$<JOIN:$<REMOVE_DUPLICATES:${defines}>,\n-D>\n>")
+    file(GENERATE OUTPUT ${parameters}_all CONTENT
+      "$<$<BOOL:${defines}>:-D$<JOIN:$<REMOVE_DUPLICATES:${defines}>,\n-D>\n>$<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>")
+    set_property(TARGET ${program} PROPERTY KELZO_MOC_PARAMETERS ON)
+    target_include_directories(${program} PRIVATE ${dir})
+  endif()
+  add_custom_command(OUTPUT ${dir}/${name}.moc
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/moc_alone.sh $<TARGET_FILE:Qt6::moc>
+      ${parameters}_defines ${parameters}_all ${dir}/${name}.moc ${src}
+    DEPENDS ${src} Qt6::moc ${CMAKE_SOURCE_DIR}/scripts/moc_alone.sh
+    COMMENT "Meta-object code of ${name}"
+    VERBATIM)
+  target_sources(${program} PRIVATE ${dir}/${name}.moc)
+  set_source_files_properties(${dir}/${name}.moc TARGET_DIRECTORY ${program} PROPERTIES
+    HEADER_FILE_ONLY ON SKIP_AUTOGEN ON)
 endfunction()
