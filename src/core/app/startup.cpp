@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/app/device_route_guard_state.h"
+#include "core/common/error_text.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/home/home_options.h"
@@ -66,7 +67,7 @@ QCoro::Task<StartupReport> runStartup(AppContext &context, std::function<void()>
         context.streamEngines().init();
         done(QStringLiteral("video engine"));
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("Error initializing video engine: ") + QString::fromUtf8(e.what());
+        qWarning().noquote() << QStringLiteral("Error initializing video engine: ") + errorText(e);
     }
 
     // 3. Opening the stores recovers by itself and does not fail.
@@ -108,7 +109,7 @@ QCoro::Task<StartupReport> runStartup(AppContext &context, std::function<void()>
         }
         done(QStringLiteral("agent server"));
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("Error starting MCP server: ") + QString::fromUtf8(e.what());
+        qWarning().noquote() << QStringLiteral("Error starting MCP server: ") + errorText(e);
     }
     co_return report;
 }

@@ -15,4 +15,17 @@ inline QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// The same for a failure kept as an exception_ptr (a task's or a run's);
+// UNKNOWN is the text of one that is no std::exception.
+inline QString errorText(const std::exception_ptr &error, const QString &unknown = QStringLiteral("Unknown error"))
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return errorText(e);
+    } catch (...) {
+        return unknown;
+    }
+}
+
 } // namespace kelzo

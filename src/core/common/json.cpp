@@ -1,4 +1,5 @@
 #include "core/common/json.h"
+#include "core/common/error_text.h"
 #include "platform/kelzo_exception.h"
 
 template class nlohmann::basic_json<nlohmann::ordered_map>;
@@ -11,7 +12,7 @@ Json parseJson(const QByteArray &text)
     try {
         return Json::parse(text.constBegin(), text.constEnd());
     } catch (const Json::exception &e) {
-        throw KelzoException(QString::fromUtf8(e.what()));
+        throw KelzoException(errorText(e));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/common/value_helpers.h"
 
+#include "core/common/error_text.h"
 #include "core/common/log.h"
 #include "platform/kelzo_exception.h"
 
@@ -111,7 +112,7 @@ QString jsonEncode(const Json &value)
     try {
         return QString::fromStdString(value.dump());
     } catch (const Json::exception &e) {
-        throw KelzoException(QStringLiteral("Failed to encode JSON: ") + QString::fromUtf8(e.what()));
+        throw KelzoException(QStringLiteral("Failed to encode JSON: ") + errorText(e));
     }
 }
 
@@ -130,7 +131,7 @@ Json jsonDecode(const QString &text)
     try {
         return Json::parse(stripped.toStdString());
     } catch (const Json::exception &e) {
-        const QString message = QStringLiteral("Failed to decode JSON: ") + QString::fromUtf8(e.what());
+        const QString message = QStringLiteral("Failed to decode JSON: ") + errorText(e);
         qWarning().noquote() << message;
         throw KelzoException(message);
     }

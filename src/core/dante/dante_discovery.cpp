@@ -1,5 +1,6 @@
 #include "core/dante/dante_discovery.h"
 
+#include "core/common/error_text.h"
 #include "platform/kelzo_exception.h"
 
 #include <QDebug>
@@ -80,7 +81,7 @@ QCoro::Task<> DanteDiscovery::start()
     } catch (const std::exception &e) {
         tearDown();
         const auto *known = dynamic_cast<const KelzoException *>(&e);
-        const QString text = known ? known->message() : QString::fromUtf8(e.what());
+        const QString text = known ? known->message() : errorText(e);
         qDebug().noquote() << "Dante discovery: start failed:" << text;
         setPhase(DanteDiscoveryPhase::error, text);
         throw;

@@ -2,6 +2,7 @@
 
 #include "core/data/device_data.h"
 
+#include "core/common/error_text.h"
 #include "core/services/service_provider.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data_state.h"
@@ -22,7 +23,7 @@
 namespace kelzo {
 
 namespace {
-QString what(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString what(const std::exception &e) { return errorText(e); }
 
 // Fewer records than this are read on the loop: handing them to other threads would cost more.
 constexpr size_t kRecordsReadOnTheLoop = 200;

@@ -1,5 +1,6 @@
 // Opening the device store: retries, health check, quarantine, fallback.
 #include "core/services/service_provider.h"
+#include "core/common/error_text.h"
 #include "core/crypto/aes_gcm.h"
 #include "core/data/device_data.h"
 #include "core/data/device_data_state.h"
@@ -94,7 +95,7 @@ QCoro::Task<void> DeviceData::_openStoreBoxes()
             if (alive.expired())
                 throw;
             s.keyUnavailable = true;
-            s.keyProblem = QString::fromUtf8(e.what());
+            s.keyProblem = errorText(e);
             throw;
         }
         if (alive.expired())
@@ -115,7 +116,7 @@ bool DeviceData::_verifyDatabaseHealth()
         box->get(QStringLiteral("health_check"), Json("ok"));
         return true;
     } catch (const std::exception &e) {
-        storeWarn(QStringLiteral("Database health check failed: ") + QString::fromUtf8(e.what()));
+        storeWarn(QStringLiteral("Database health check failed: ") + errorText(e));
         return false;
     }
 }
@@ -152,10 +153,10 @@ QCoro::Task<void> DeviceData::initDatabase()
             if (alive.expired())
                 co_return;
             heldElsewhere = dynamic_cast<const KvBoxLockedError *>(&e) != nullptr;
-            lastError = QString::fromUtf8(e.what());
+            lastError = errorText(e);
             storeWarn(QStringLiteral("Opening the device store failed (attempt %1): %2")
                          .arg(attempt)
-                         .arg(QString::fromUtf8(e.what())));
+                         .arg(errorText(e)));
             // The secret store already had its time to answer; asking again only delays the window.
             if (s.keyUnavailable)
                 break;
@@ -235,7 +236,7 @@ bool DeviceData::_quarantineStoreFiles()
             }
         }
     } catch (const std::exception &e) {
-        storeWarn(QStringLiteral("Quarantine failed: ") + QString::fromUtf8(e.what()));
+        storeWarn(QStringLiteral("Quarantine failed: ") + errorText(e));
     }
     return moved;
 }

@@ -1,6 +1,7 @@
 // The device store's list-order operations: repair at load, stored orders,
 // the update rule and the user's manual home order.
 #include "core/data/device_data.h"
+#include "core/common/error_text.h"
 #include "core/data/device_data_state.h"
 #include "core/data/device_list_order.h"
 #include "core/services/service_provider.h"
@@ -32,7 +33,7 @@ bool DeviceData::_getListOrderDensifiedFlag()
             return true;
         }
     } catch (const std::exception &e) {
-        storeWarn(QStringLiteral("Cannot read the list-order flag: ") + QString::fromUtf8(e.what()));
+        storeWarn(QStringLiteral("Cannot read the list-order flag: ") + errorText(e));
     }
     return false;
 }
@@ -52,7 +53,7 @@ QCoro::Task<void> DeviceData::ensureListOrderDensified()
             try {
                 _setListOrderDensifiedFlag();
             } catch (const std::exception &e) {
-                storeWarn(QStringLiteral("Cannot store the list-order flag: ") + QString::fromUtf8(e.what()));
+                storeWarn(QStringLiteral("Cannot store the list-order flag: ") + errorText(e));
             }
         }
         co_return;
@@ -64,7 +65,7 @@ QCoro::Task<void> DeviceData::ensureListOrderDensified()
             try {
                 updateListOrder(allDevices);
             } catch (const std::exception &e) {
-                storeWarn(QStringLiteral("ensureListOrderDensified (self-heal) persist failed: ") + QString::fromUtf8(e.what()));
+                storeWarn(QStringLiteral("ensureListOrderDensified (self-heal) persist failed: ") + errorText(e));
             }
         }
         co_return;
@@ -75,13 +76,13 @@ QCoro::Task<void> DeviceData::ensureListOrderDensified()
         try {
             updateListOrder(allDevices);
         } catch (const std::exception &e) {
-            storeWarn(QStringLiteral("ensureListOrderDensified (oneshot) persist failed: ") + QString::fromUtf8(e.what()));
+            storeWarn(QStringLiteral("ensureListOrderDensified (oneshot) persist failed: ") + errorText(e));
         }
     }
     try {
         _setListOrderDensifiedFlag();
     } catch (const std::exception &e) {
-        storeWarn(QStringLiteral("Cannot store the list-order flag: ") + QString::fromUtf8(e.what()));
+        storeWarn(QStringLiteral("Cannot store the list-order flag: ") + errorText(e));
     }
 }
 
@@ -192,14 +193,14 @@ QCoro::Task<void> DeviceData::applyManualHomeOrder(QList<DeviceItem> rows)
             updateListOrder(allDevices);
             deviceListVersion.increment();
         } catch (const std::exception &e) {
-            storeWarn(QStringLiteral("applyManualHomeOrder persist failed: ") + QString::fromUtf8(e.what()));
-            failure = QString::fromUtf8(e.what());
+            storeWarn(QStringLiteral("applyManualHomeOrder persist failed: ") + errorText(e));
+            failure = errorText(e);
             reload = true;
         }
         if (reload)
             co_await getAllDevice();
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = errorText(e);
     }
     if (!failure.isEmpty())
         storeWarn(QStringLiteral("applyManualHomeOrder failed: ") + failure);

@@ -1,5 +1,6 @@
 #include "core/data/product_data.h"
 
+#include "core/common/error_text.h"
 #include "core/data/shared_load.h"
 #include "platform/app_paths.h"
 #include "platform/kelzo_exception.h"
@@ -65,7 +66,7 @@ bool ProductData::_loadAll()
         allCategory = std::move(newCategories);
         return true;
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("Failed to load products: ") + QString::fromUtf8(e.what());
+        qWarning().noquote() << QStringLiteral("Failed to load products: ") + errorText(e);
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "core/mcp/mcp_http_transport.h"
 
+#include "core/common/error_text.h"
 #include "core/crypto/digest.h"
 #include "core/mcp/mcp_jsonrpc.h"
 #include "core/mcp/mcp_server.h"
@@ -60,7 +61,7 @@ QString writeResponses(const HttpExchangePtr &ex, bool batch, const QList<Json> 
         }
         return QString();
     } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        return errorText(e);
     }
 }
 
@@ -164,7 +165,7 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
     try {
         responses = co_await server->handle(std::move(payload->requests));
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = errorText(e);
     }
     if (failure.isEmpty())
         failure = writeResponses(ex, payload->batch, responses);

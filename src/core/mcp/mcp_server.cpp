@@ -1,5 +1,6 @@
 #include "core/mcp/mcp_server.h"
 
+#include "core/common/error_text.h"
 #include "core/mcp/mcp_catalog.h"
 #include "core/common/mcp_device_lock.h"
 #include "core/mcp/mcp_jsonrpc.h"
@@ -17,17 +18,6 @@ const QString kNotFoundRemark = QStringLiteral("unknown or unavailable; use mcp_
 QString unknownToolMessage(const QString &name)
 {
     return QStringLiteral("Unknown tool: ") + name + QStringLiteral(" (") + kNotFoundRemark + QStringLiteral(")");
-}
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 template <typename T>
@@ -345,7 +335,7 @@ QCoro::Task<Json> McpServer::handleToolCall(Json id, Json params)
     if (result)
         co_return jsonRpcResult(id, std::move(*result).toJson());
     co_return jsonRpcError(id, jsonrpc::kInternalError,
-                           QStringLiteral("Tool ") + name + QStringLiteral(" failed: ") + errorText(failure));
+                           QStringLiteral("Tool ") + name + QStringLiteral(" failed: ") + errorText(failure, QStringLiteral("unknown error")));
 }
 
 QCoro::Task<McpToolResult> McpServer::callTool(QString name, Json arguments)
@@ -390,7 +380,7 @@ QCoro::Task<Json> McpServer::handleResourceRead(Json id, Json params)
     if (text)
         co_return resourceContents(id, uri, *text);
     co_return jsonRpcError(id, jsonrpc::kInternalError,
-                           QStringLiteral("Reading ") + uri + QStringLiteral(" failed: ") + errorText(failure));
+                           QStringLiteral("Reading ") + uri + QStringLiteral(" failed: ") + errorText(failure, QStringLiteral("unknown error")));
 }
 
 Json McpServer::handlePromptGet(const Json &id, const Json &params) const
@@ -434,7 +424,7 @@ Json McpServer::handlePromptGet(const Json &id, const Json &params) const
         return jsonRpcResult(id, prompt->toGetJson(arguments));
     } catch (const std::exception &e) {
         return jsonRpcError(id, jsonrpc::kInternalError,
-                            QStringLiteral("Prompt ") + name + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+                            QStringLiteral("Prompt ") + name + QStringLiteral(" failed: ") + errorText(e));
     }
 }
 

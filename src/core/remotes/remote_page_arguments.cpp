@@ -1,5 +1,6 @@
 #include "core/remotes/remote_page_arguments.h"
 
+#include "core/common/error_text.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/remotes/remote_brand.h"
 
@@ -24,7 +25,7 @@ std::optional<DeviceItem> resolveRemoteDeviceItem(const std::optional<QVariantMa
     try {
         return readLoggedInItem();
     } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("Remote page: no record from the device object: ") + QString::fromUtf8(e.what());
+        qInfo().noquote() << QStringLiteral("Remote page: no record from the device object: ") + errorText(e);
         return std::nullopt;
     }
 }

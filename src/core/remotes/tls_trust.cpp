@@ -1,5 +1,7 @@
 #include "core/remotes/tls_trust.h"
 
+#include "core/common/error_text.h"
+
 #include <QDebug>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -82,7 +84,7 @@ bool decideTofuGuarded(TofuState &state, const QSslCertificate &leaf)
     try {
         return decideTofu(state, leaf);
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("TLS: certificate decision failed: ") + QString::fromUtf8(e.what());
+        qWarning().noquote() << QStringLiteral("TLS: certificate decision failed: ") + errorText(e);
     } catch (...) {
         qWarning().noquote() << QStringLiteral("TLS: certificate decision failed");
     }

@@ -1,5 +1,6 @@
 #include "core/sync/sync_merge.h"
 
+#include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/data/device_identity.h"
@@ -211,7 +212,7 @@ std::optional<DeviceItem> tryParseSyncRow(const Json &map, QString *error = null
         return item;
     } catch (const std::exception &e) {
         if (error)
-            *error = QString::fromUtf8(e.what());
+            *error = errorText(e);
         return std::nullopt;
     }
 }
@@ -289,7 +290,7 @@ QCoro::Task<int> writeReceivedLayouts(ReceivedLayoutWriter writer, QList<Receive
         try {
             stored = co_await writer(layout.deviceId, layout.text);
         } catch (const std::exception &e) {
-            reason = QString::fromUtf8(e.what());
+            reason = errorText(e);
         }
         if (!stored) {
             ++failed;
@@ -355,7 +356,7 @@ QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices, Rece
             co_return false;
         co_return listed;
     } catch (const std::exception &e) {
-        warnSync(QStringLiteral("applySyncedConfig failed: ") + QString::fromUtf8(e.what()));
+        warnSync(QStringLiteral("applySyncedConfig failed: ") + errorText(e));
         co_return false;
     }
 }
@@ -508,7 +509,7 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> d
         }
         co_return result;
     } catch (const std::exception &e) {
-        warnSync(QStringLiteral("applySyncedDevices failed: ") + QString::fromUtf8(e.what()));
+        warnSync(QStringLiteral("applySyncedDevices failed: ") + errorText(e));
         SyncApplyResult failedAll;
         failedAll.operation = operation;
         failedAll.failed = n;

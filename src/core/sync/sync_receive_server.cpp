@@ -1,5 +1,6 @@
 #include "core/sync/sync_receive_server.h"
 
+#include "core/common/error_text.h"
 #include "core/services/server/http_server.h"
 #include "platform/kelzo_exception.h"
 
@@ -120,7 +121,7 @@ QCoro::Task<> SyncReceiveServer::handleSync(HttpExchangePtr ex)
     } catch (const KelzoException &e) {
         answerError(ex, e.message());
     } catch (const std::exception &e) {
-        answerError(ex, QString::fromUtf8(e.what()));
+        answerError(ex, errorText(e));
     }
 }
 
@@ -166,7 +167,7 @@ QCoro::Task<> SyncReceiveServer::handlePortableLayout(HttpExchangePtr ex)
     } catch (const KelzoException &e) {
         answerError(ex, e.message());
     } catch (const std::exception &e) {
-        answerError(ex, QString::fromUtf8(e.what()));
+        answerError(ex, errorText(e));
     }
 }
 

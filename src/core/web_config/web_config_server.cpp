@@ -1,5 +1,6 @@
 #include "core/web_config/web_config_server.h"
 
+#include "core/common/error_text.h"
 #include "core/services/service_provider.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
@@ -30,13 +31,6 @@ const QByteArray kSubmittedReplyHead =
 constexpr qsizetype kMaxRememberedAddresses = 1024;
 
 void log(const QString &line) { qInfo().noquote() << QStringLiteral("[web-config] ") + line; }
-
-QString errorText(const std::exception &e)
-{
-    if (auto *k = dynamic_cast<const KelzoException *>(&e))
-        return k->message();
-    return QString::fromUtf8(e.what());
-}
 
 QByteArray errorReply(const QString &message)
 {

@@ -4,6 +4,7 @@
 #include "core/app/device_route_guard_state.h"
 #include "core/app/startup.h"
 #include "core/common/detach.h"
+#include "core/common/error_text.h"
 #include "core/common/signal_latch.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
@@ -395,7 +396,7 @@ void MyHomePage::refreshDeviceList()
         m_context.devices().sortAllDevicesByListOrder();
         visible = homeVisibleDevices(m_context.devices().allDevices, m_context.storeHooks());
     } catch (const std::exception &e) {
-        qWarning().noquote() << "home _refreshDeviceList failed: " + QString::fromUtf8(e.what());
+        qWarning().noquote() << "home _refreshDeviceList failed: " + errorText(e);
         return;
     }
     m_controller->homeDevices = visible;
@@ -470,7 +471,7 @@ QCoro::Task<> MyHomePage::tryAutoLaunchSingleDevice()
             QWidget *context = page.data();
             co_await page->m_controller->openDeviceFromHome(context, device, stillActive);
         } catch (const std::exception &e) {
-            qWarning().noquote() << "home auto-launch failed: " + QString::fromUtf8(e.what());
+            qWarning().noquote() << "home auto-launch failed: " + errorText(e);
         }
         done->release();
     };

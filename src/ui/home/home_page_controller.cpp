@@ -1,5 +1,6 @@
 #include "ui/home/home_page_controller.h"
 
+#include "core/common/error_text.h"
 #include "core/devices/framework/family_descriptor.h"
 #include "core/app/app_context.h"
 #include "core/devices/framework/page_lifecycle.h"
@@ -24,11 +25,6 @@
 namespace kelzo {
 
 namespace {
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 QVariantMap deviceRouteArguments(const DeviceItem &record, const DeviceObjectPtr &device)
 {

@@ -1,6 +1,7 @@
 #include "ui/settings/local_sync_page.h"
 
 #include "core/app/app_context.h"
+#include "core/common/error_text.h"
 #include "core/data/device_data.h"
 #include "core/sync/sync_merge.h"
 #include "core/layout/images/layout_image_store.h"
@@ -674,7 +675,7 @@ QCoro::Task<> LocalSyncPage::sendConfig()
         message = QStringLiteral("Send failed: ") + e.message();
     } catch (const std::exception &e) {
         failed = true;
-        message = QStringLiteral("Send failed: ") + QString::fromUtf8(e.what());
+        message = QStringLiteral("Send failed: ") + errorText(e);
     }
     if (!self || self->m_closing)
         co_return;
@@ -718,7 +719,7 @@ QCoro::Task<> LocalSyncPage::runAutoRecipientScan()
         QPointer<sync::SyncCancelToken> stop(m_scanStop);
         found = co_await sync::scanForRecipients(kScanInterval, kScanPulses, sync::kDiscoveryPort, std::move(stop));
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     if (!self || self->m_closing)
         co_return;

@@ -4,6 +4,7 @@
 #include "ui/settings/local_sync_page.h"
 
 #include "core/app/app_context.h"
+#include "core/common/error_text.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/data/device_data.h"
 #include "core/sync/sync_merge.h"
@@ -363,7 +364,7 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
         result = co_await applySyncedDevices(context.devices(), std::move(records), operation, std::move(onProgress),
                                              std::move(getCancelled), std::move(layouts));
     } catch (const std::exception &e) {
-        co_return fail(QString::fromUtf8(e.what()));
+        co_return fail(errorText(e));
     }
     const bool cancelled = result.cancelled;
     if (page && !page->m_closing) {

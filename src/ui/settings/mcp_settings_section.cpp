@@ -1,6 +1,7 @@
 #include "ui/settings/mcp_settings_section.h"
 
 #include "core/app/app_context.h"
+#include "core/common/error_text.h"
 #include "core/data/app_data.h"
 #include "core/app/mcp_app_context_app.h"
 #include "core/mcp/compose/mcp_compose.h"
@@ -39,11 +40,6 @@ namespace kelzo {
 namespace {
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
-
-QString errorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
 
 } // namespace
 

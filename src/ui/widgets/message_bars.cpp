@@ -1,5 +1,6 @@
 #include "ui/widgets/message_bars.h"
 
+#include "core/common/error_text.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/busy_spinner.h"
@@ -180,7 +181,7 @@ public:
                 try {
                     onCancel();
                 } catch (const std::exception &e) {
-                    qWarning().noquote() << "loading overlay: cancel failed: " + QString::fromUtf8(e.what());
+                    qWarning().noquote() << "loading overlay: cancel failed: " + errorText(e);
                 }
             });
         }

@@ -1,5 +1,6 @@
 #include "core/devices/framework/command_handler.h"
 
+#include "core/common/error_text.h"
 #include "core/services/http/http_service.h"
 #include "platform/kelzo_exception.h"
 
@@ -175,7 +176,7 @@ QCoro::Task<QString> CommandHandler::sendCommand(HttpService &http, QString comm
     } catch (const std::exception &e) {
         const auto *kelzo = dynamic_cast<const KelzoException *>(&e);
         throw KelzoException(QStringLiteral("Failed to send HTTP command: ")
-                             + (kelzo ? kelzo->message() : QString::fromUtf8(e.what())));
+                             + (kelzo ? kelzo->message() : errorText(e)));
     }
 }
 

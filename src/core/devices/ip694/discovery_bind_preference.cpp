@@ -1,5 +1,6 @@
 #include "core/devices/ip694/discovery_bind_preference.h"
 
+#include "core/common/error_text.h"
 #include "core/data/app_data.h"
 #include "core/devices/ip694/local_ipv4.h"
 
@@ -18,7 +19,7 @@ QCoro::Task<void> store(AppData &settings, std::optional<QString> ip)
     try {
         co_await settings.set(DiscoveryBindPreference::kSettingKey, ip.value_or(QString()).trimmed());
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = errorText(e);
     }
     if (!failure.isEmpty())
         qInfo().noquote() << QStringLiteral("DiscoveryBindPreference: cannot store the card choice: ") + failure;

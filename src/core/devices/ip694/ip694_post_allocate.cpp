@@ -1,5 +1,6 @@
 #include "core/devices/ip694/ip694_post_allocate.h"
 
+#include "core/common/error_text.h"
 #include "core/devices/ip694/ip694_allocate.h"
 #include "core/devices/ip694/ip694_polish.h"
 
@@ -68,7 +69,7 @@ QCoro::Task<Ip694PostAllocateResult> Ip694PostAllocate::run(QString channelId, Q
             else
                 co_await client.sendZuze(step.command, step.port, false, decoderIp, ports::postAllocate);
         } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
+            error = errorText(e);
         }
         if (!error.isEmpty()) {
             ++failures;

@@ -1,5 +1,6 @@
 #include "core/devices/ip694/ip694_reclaim.h"
 
+#include "core/common/error_text.h"
 #include "core/devices/ip694/ip694_allocate.h"
 #include "core/devices/ip694/ip694_post_allocate.h"
 
@@ -42,7 +43,7 @@ QCoro::Task<Ip694ReclaimResult> Ip694Reclaim::run(QString channelId, std::option
         try {
             co_await client.sendSchdReset(channel, sessionIp);
         } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
+            error = errorText(e);
         }
         if (!error.isEmpty())
             co_return Ip694ReclaimResult{targetIp, 0, QStringLiteral("Factory reset failed: ") + error, std::nullopt};

@@ -1,5 +1,6 @@
 #include "core/devices/ip694/ip694_udp_client.h"
 
+#include "core/common/error_text.h"
 #include "core/devices/ip694/ip694_allocate.h"
 #include "core/devices/ip694/ip694_polish.h"
 #include "core/devices/ip694/ip694_scan_parser.h"
@@ -180,7 +181,7 @@ QCoro::Task<QList<Ip694ScanCandidate>> Ip694UdpClient::scan(std::chrono::millise
                 main.send(request, QHostAddress(host), port); // a destination that fails is skipped
         co_await QCoro::sleepFor(listenFor);
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Ip694UdpClient.scan: ") + QString::fromUtf8(e.what()));
+        logLine(QStringLiteral("Ip694UdpClient.scan: ") + errorText(e));
     }
     co_return Ip694ScanParser::merge(found);
 }
@@ -296,7 +297,7 @@ QCoro::Task<int> Ip694UdpClient::ackRegistes(QString host, std::chrono::millisec
         });
         co_await QCoro::sleepFor(window);
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Ip694 ackRegistes: ") + QString::fromUtf8(e.what()));
+        logLine(QStringLiteral("Ip694 ackRegistes: ") + errorText(e));
     }
     co_return int(answered->lastAt_ms.size());
 }
@@ -371,7 +372,7 @@ QCoro::Task<bool> Ip694UdpClient::pingReachable(QString host, std::chrono::milli
         co_return pingExeLooksReachable(text);
     } catch (const std::exception &e) {
         stop();
-        logLine(QStringLiteral("Ip694UdpClient: ping failed: ") + QString::fromUtf8(e.what()));
+        logLine(QStringLiteral("Ip694UdpClient: ping failed: ") + errorText(e));
     }
     co_return false;
 }

@@ -1,5 +1,6 @@
 #include "core/devices/ip694/ip694_wall_bg.h"
 
+#include "core/common/error_text.h"
 #include "core/devices/ip694/ip694_nv12.h"
 #include "core/devices/ip694/ip694_schd_ack_reader.h"
 #include "core/devices/ip694/ip694_udp_client.h"
@@ -146,7 +147,7 @@ QCoro::Task<Ip694WallBgResult> Ip694WallBg::pushNv12(std::optional<QString> bind
         co_await uploadPasses(s, r, nv12, progress);
         progress(QStringLiteral("Background ready"));
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = errorText(e);
         if (failure.isEmpty())
             failure = QStringLiteral("Upload failed");
     }

@@ -1,5 +1,6 @@
 #include "core/devices/kv758/device.h"
 
+#include "core/common/error_text.h"
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/device_endpoint.h"
@@ -82,7 +83,7 @@ QCoro::Task<Device::SwitchRead> Device::readSwitch(Json &perSwitch, int s, QStri
             replies.append(co_await std::move(task));
         } catch (const std::exception &e) {
             if (error.isEmpty()) {
-                error = QString::fromUtf8(e.what());
+                error = errorText(e);
                 if (problem.isEmpty())
                     problem = loginProblemMessage(loginProblemOf(e), address);
             }

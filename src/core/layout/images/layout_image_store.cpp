@@ -1,6 +1,7 @@
 #include "core/layout/images/layout_image_store.h"
 
 #include "core/common/detach.h"
+#include "core/common/error_text.h"
 #include "core/common/json.h"
 #include "core/common/json_read.h"
 #include "core/common/signal_latch.h"
@@ -429,7 +430,7 @@ QCoro::Task<std::optional<QString>> LayoutImageStore::download(QString url)
     try {
         co_return writeCachedBytes(state->body, layoutImageCacheKey(url) + extension, url);
     } catch (const std::exception &e) {
-        co_return failed(QString::fromUtf8(e.what()));
+        co_return failed(errorText(e));
     }
 }
 

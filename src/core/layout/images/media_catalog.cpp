@@ -1,5 +1,6 @@
 #include "core/layout/images/media_catalog.h"
 
+#include "core/common/error_text.h"
 #include "core/common/json_read.h"
 #include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"
@@ -222,7 +223,7 @@ void MediaCatalogRepository::ensureLoaded()
         m_entries = std::move(loaded);
     } catch (const std::exception &e) {
         qWarning().noquote() << "MediaCatalog: load failed:" << e.what();
-        fail(QStringLiteral("Failed to load media catalog: ") + QString::fromUtf8(e.what()));
+        fail(QStringLiteral("Failed to load media catalog: ") + errorText(e));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/layout/portable/portable_layout.h"
 
+#include "core/common/error_text.h"
 #include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/images/media_usage.h"
@@ -241,7 +242,7 @@ LayoutImageUnpackResult storeImageAssetsBag(LayoutMediaStores stores, const Json
             heldBefore = existing && !existing->isEmpty();
             stored = stores.images.putLocalBytes(bytes, extension);
         } catch (const std::exception &e) {
-            reject(QStringLiteral("Could not store asset %1: %2").arg(hash, QString::fromUtf8(e.what())));
+            reject(QStringLiteral("Could not store asset %1: %2").arg(hash, errorText(e)));
             continue;
         }
         if (!stored) {
@@ -265,7 +266,7 @@ LayoutImageUnpackResult storeImageAssetsBag(LayoutMediaStores stores, const Json
                 change.extras = *extras;
             stores.catalog.upsert(change);
         } catch (const std::exception &e) {
-            result.warnings.append(QStringLiteral("Catalog upsert skipped for %1: %2").arg(hash, QString::fromUtf8(e.what())));
+            result.warnings.append(QStringLiteral("Catalog upsert skipped for %1: %2").arg(hash, errorText(e)));
         }
         ++result.importedCount;
         if (!heldBefore)
@@ -305,7 +306,7 @@ WholeImageBagResult storeWholeImageAssetsBag(LayoutMediaStores stores, const Jso
     } catch (const std::exception &e) {
         images = {};
         images.rejected.append(QString());
-        images.warnings.append(QString::fromUtf8(e.what()));
+        images.warnings.append(errorText(e));
         for (const QString &hash : hashes)
             if (!heldBefore.contains(hash) && held(hash))
                 images.newlyStored.append(hash);
@@ -351,7 +352,7 @@ PortableLayoutImport importPortableLayoutFromJsonString(LayoutMediaStores stores
     try {
         decoded = parseJson(text.toUtf8());
     } catch (const std::exception &e) {
-        throw LayoutFormatError(QStringLiteral("Layout JSON is not valid: ") + QString::fromUtf8(e.what()));
+        throw LayoutFormatError(QStringLiteral("Layout JSON is not valid: ") + errorText(e));
     }
     if (!decoded.is_object())
         throw LayoutFormatError(QStringLiteral("Layout JSON is not an object"));

@@ -1,5 +1,6 @@
 #include "core/remotes/appletv/apple_tv_discovery.h"
 
+#include "core/common/error_text.h"
 #include "core/remotes/discovery/remote_discovery_cache.h"
 #include "platform/kelzo_exception.h"
 
@@ -78,7 +79,7 @@ QCoro::Task<> AppleTvDiscovery::start()
     } catch (const std::exception &e) {
         const auto *known = dynamic_cast<const KelzoException *>(&e);
         qDebug().noquote() << "AppleTv: discovery could not start -"
-                           << (known ? known->message() : QString::fromUtf8(e.what()));
+                           << (known ? known->message() : errorText(e));
         failure = std::current_exception();
     }
     if (failure) {

@@ -1,6 +1,7 @@
 #include "core/remotes/appletv/apple_tv_remote_controller.h"
 
 #include "core/common/detach.h"
+#include "core/common/error_text.h"
 #include "core/common/signal_latch.h"
 #include "core/data/device_data.h"
 #include "core/remotes/appletv/apple_tv_discovery.h"
@@ -256,7 +257,7 @@ QCoro::Task<> AppleTvRemoteController::saveRecord()
     try {
         co_await devices->updateDevice(id, copy);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "AppleTv: saving the device record failed -" << QString::fromUtf8(e.what());
+        qDebug().noquote() << "AppleTv: saving the device record failed -" << errorText(e);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/remotes/decoders/client.h"
 
+#include "core/common/error_text.h"
 #include "core/data/device_item.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/remotes/decoders/digest_auth.h"
@@ -14,13 +15,6 @@ namespace {
 
 constexpr int kConnectTimeout_ms = 8000;
 constexpr int kReceiveTimeout_ms = 12000;
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const KelzoException *>(&e))
-        return k->message();
-    return QString::fromUtf8(e.what());
-}
 
 template <typename T, typename Parse>
 T parsedOrThrow(const QString &body, Parse parse)

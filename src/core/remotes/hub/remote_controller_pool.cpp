@@ -1,6 +1,7 @@
 #include "core/remotes/hub/remote_controller_pool.h"
 
 #include "core/common/detach.h"
+#include "core/common/error_text.h"
 #include "core/common/signal_latch.h"
 #include "core/data/device_data.h"
 #include "core/net/wake_on_lan.h"
@@ -219,7 +220,7 @@ QCoro::Task<void> RemoteControllerPool::evictUnlocked(qint64 memberId)
         co_await raw->dispose();
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[hub] closing the controller of member %1: %2").arg(memberId).arg(
-            QString::fromUtf8(e.what()));
+            errorText(e));
     }
     if (guard)
         guard->deleteLater();

@@ -41,7 +41,8 @@ std::optional<qint64> integerOf(const Json &value)
     return std::nullopt;
 }
 
-QString errorText(const std::exception_ptr &failure)
+// The remotes' form of a failure's text (a remote error's kind and words).
+QString remoteFailureText(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -258,7 +259,7 @@ QCoro::Task<> VizioSmartCastClient::withPortFallback(Action action)
         }
         if (!failure)
             co_return;
-        if (self && looksLikeAuthFailure(errorText(failure)))
+        if (self && looksLikeAuthFailure(remoteFailureText(failure)))
             std::rethrow_exception(failure);
         last = failure;
     }
@@ -328,7 +329,7 @@ QCoro::Task<> VizioSmartCastClient::connectWithStoredAuth()
             setPhase(VizioClientPhase::ready);
             co_return;
         }
-        const QString text = errorText(failure);
+        const QString text = remoteFailureText(failure);
         if (looksLikeAuthFailure(text))
             std::rethrow_exception(failure);
         if (!refusedTls && isHandshakeFailure(failure))

@@ -1,5 +1,7 @@
 #include "core/services/http/http_service.h"
 
+#include "core/common/error_text.h"
+
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -18,7 +20,7 @@ void closeClient(const std::shared_ptr<HttpClient> &client)
         client->close();
         log(QStringLiteral("All connections closed and instance reset"));
     } catch (const std::exception &e) {
-        log(QStringLiteral("Error closing connections: ") + QString::fromUtf8(e.what()));
+        log(QStringLiteral("Error closing connections: ") + errorText(e));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/tools/network_scanner/network_scanner_controller.h"
 
 #include "core/common/detach.h"
+#include "core/common/error_text.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/tools/network_scanner/catalog_ip_matcher.h"
@@ -23,13 +24,6 @@
 namespace kelzo::scanner {
 
 namespace {
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *own = dynamic_cast<const KelzoException *>(&e))
-        return own->message();
-    return QString::fromUtf8(e.what());
-}
 
 qint64 kvIdNumber(const QString &kvId)
 {

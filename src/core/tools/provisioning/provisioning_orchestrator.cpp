@@ -1,5 +1,6 @@
 #include "core/tools/provisioning/provisioning_orchestrator.h"
 
+#include "core/common/error_text.h"
 #include "core/services/service_provider.h"
 #include "core/devices/ip694/discovery_bind_preference.h"
 #include "core/devices/ip694/ip694_allocate.h"
@@ -94,19 +95,6 @@ using RunPtr = std::shared_ptr<Run>;
 RunPtr makeRun(const StatePtr &st, OrchestratorListener onEvent, ProvisioningRunGates gates = {})
 {
     return std::shared_ptr<Run>(new Run{st, std::move(onEvent), std::move(gates), SwitchSession(*st->job, st->options.switchApis)});
-}
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const KelzoException &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 QCoro::Task<> persist(RunPtr run)

@@ -4,6 +4,7 @@
 // newer one, a model change or the page's closing overtook.
 #include "ui/devices/add_edit/add_edit_page_remote.h"
 
+#include "core/common/error_text.h"
 #include "core/remotes/discovery/remote_brand_discovery.h"
 #include "core/remotes/discovery/remote_discovery_cache.h"
 #include "core/data/remote_pair_store.h"
@@ -51,11 +52,6 @@ protected:
 private:
     std::function<void()> m_onTap;
 };
-
-QString errorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
 
 } // namespace
 

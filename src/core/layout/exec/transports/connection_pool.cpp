@@ -1,5 +1,6 @@
 #include "core/layout/exec/transports/connection_pool.h"
 
+#include "core/common/error_text.h"
 #include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
 #include "core/common/telnet_filter.h"
@@ -294,7 +295,7 @@ QCoro::Task<bool> ConnectionPool::send(QString host, int port, QByteArray bytes,
     } catch (const TcpReauthException &) {
         throw;
     } catch (const std::exception &e) {
-        const QString why = QString::fromUtf8(e.what());
+        const QString why = errorText(e);
         if (telnet())
             qInfo().noquote() << QStringLiteral("%1 send to %2: %3").arg(m_name, key, why);
         else

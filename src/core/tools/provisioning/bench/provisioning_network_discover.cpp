@@ -1,5 +1,6 @@
 #include "core/tools/provisioning/bench/provisioning_network_discover.h"
 
+#include "core/common/error_text.h"
 #include "core/common/json.h"
 #include "core/data/app_data.h"
 #include "core/tools/network_scanner/host_probe.h"
@@ -99,7 +100,7 @@ QCoro::Task<ProvisioningDiscoverResult> ProvisioningNetworkDiscover::run(Progres
         co_return ProvisioningDiscoverResult{.addresses = {},
                                              .subnetLabel = std::nullopt,
                                              .error = QStringLiteral("Could not read network info: ")
-                                                      + QString::fromUtf8(e.what())};
+                                                      + errorText(e)};
     }
     const std::optional<QStringList> targets = IpRange::enumerate(range->start, range->end);
     if (!targets || targets->isEmpty())
