@@ -26,6 +26,28 @@
 
 namespace kelzo::test {
 
+// Keeps the text of each page message bar as it is shown. A bar goes again
+// after a few seconds, and on a loaded machine a test can come to look after
+// that; what it checks is that the message was shown.
+class ShownPageMessages : public QObject
+{
+public:
+    ShownPageMessages() { qApp->installEventFilter(this); }
+    QString last() const { return m_last; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("pageMessageBar"))
+            if (auto *label = watched->findChild<QLabel *>(QStringLiteral("messageText")))
+                m_last = label->text();
+        return false;
+    }
+
+private:
+    QString m_last;
+};
+
 class DevicePageFixture
 {
 public:
@@ -96,6 +118,8 @@ public:
         auto *label = bar ? bar->findChild<QLabel *>(QStringLiteral("messageText")) : nullptr;
         return label ? label->text() : QString();
     }
+    // The text of the page message bar shown last, whether or not it shows still.
+    QString lastMessage() const { return m_shownMessages.last(); }
     // The texts of the overlay message bars showing now.
     static QStringList overlayMessages()
     {
@@ -125,6 +149,7 @@ public:
 
 private:
     QSize m_size;
+    ShownPageMessages m_shownMessages;
     std::unique_ptr<Sandbox> m_sandbox;
     std::unique_ptr<MainWindow> m_window;
     PageBackgroundWork m_background;

@@ -287,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(kv633DialogGone<PortNamesDialog>(page));
         QCOMPARE(m_fake->lines().size(), 8);
         QCOMPARE(m_fake->lines().at(1), QStringLiteral("#name1 str=Laptop 2"));
-        QCOMPARE(env.message(), QStringLiteral("Port names saved for Matrix 633"));
+        QTRY_COMPARE(env.lastMessage(), QStringLiteral("Port names saved for Matrix 633"));
         QCOMPARE(page->device()->inputPorts().at(1).name, QStringLiteral("Laptop 2"));
 
         page->runMenuEntry(QStringLiteral("Preset Name Setup"));
@@ -322,7 +322,7 @@ private Q_SLOTS:
         m_fake->presetStatus = 200;
         save->actionButton()->click();
         QVERIFY(kv633DialogGone<PresetChoiceDialog>(page));
-        QCOMPARE(env.message(), QStringLiteral("Preset saved: presets2"));
+        QTRY_COMPARE(env.lastMessage(), QStringLiteral("Preset saved: presets2"));
 
         page->runMenuEntry(QStringLiteral("Load Preset"));
         auto *load = kv633Dialog<PresetChoiceDialog>(page);
@@ -330,7 +330,7 @@ private Q_SLOTS:
         load->choose(3);
         load->actionButton()->click();
         QVERIFY(kv633DialogGone<PresetChoiceDialog>(page));
-        QCOMPARE(env.message(), QStringLiteral("Preset loaded: presets3"));
+        QTRY_COMPARE(env.lastMessage(), QStringLiteral("Preset loaded: presets3"));
         QCOMPARE(m_fake->lines(), (QStringList{"#preset:2 exe=1", "#preset:2 exe=1", "#preset:3 exe=0"}));
         QVERIFY(m_fake->commands.last().cookie.isEmpty());
     }

@@ -272,7 +272,7 @@ private Q_SLOTS:
         names->fields().at(9)->setText(QStringLiteral("Stage%2"));
         names->saveButton()->click();
         QVERIFY2(kv634DialogGone<PortNamesDialog>(page), qPrintable(names->problem()));
-        QCOMPARE(env.message(), QStringLiteral("Port names saved for Matrix 634"));
+        QTRY_COMPARE(env.lastMessage(), QStringLiteral("Port names saved for Matrix 634"));
         QCOMPARE(m_fake->commands().size(), 16);
         QCOMPARE(m_fake->inputNames.at(0), QStringLiteral("Cam#1"));
         QCOMPARE(m_fake->outputNames.at(1), QStringLiteral("Stage%2"));
@@ -306,7 +306,7 @@ private Q_SLOTS:
         save->choose(2);
         save->actionButton()->click();
         QVERIFY(kv634DialogGone<PresetChoiceDialog>(page));
-        QCOMPARE(env.message(), QStringLiteral("Preset saved: Show"));
+        QTRY_COMPARE(env.lastMessage(), QStringLiteral("Preset saved: Show"));
         QVERIFY(env.stored(34).modenamelist.get().contains(QStringLiteral("AutoGetAllData")));
 
         m_fake->routes = {8, 8, 8, 8, 8, 8, 8, 8};
@@ -317,7 +317,7 @@ private Q_SLOTS:
         load->choose(2);
         load->actionButton()->click();
         QVERIFY(kv634DialogGone<PresetChoiceDialog>(page));
-        QCOMPARE(env.message(), QStringLiteral("Preset loaded: Show"));
+        QTRY_COMPARE(env.lastMessage(), QStringLiteral("Preset loaded: Show"));
         QCOMPARE(m_fake->commands(), (QStringList{"/@PORT1=3.0", "/@PORT2=2.0", "/@PORT3=3.0", "/@PORT4=4.0", "/@PORT5=5.0",
                                                   "/@PORT6=6.0", "/@PORT7=7.0", "/@PORT8=8.0"}));
     }

@@ -265,7 +265,7 @@ private Q_SLOTS:
         ports->saveButton()->click();
         QVERIFY(kv645DialogGone<PortNamesDialog>(page));
         QCOMPARE(m_fake->lines(), QStringList{"#name9 str=Gallery"});
-        QCOMPARE(env.message(), QStringLiteral("Port names saved for ") + page->device()->item.tag.get());
+        QTRY_COMPARE(env.lastMessage(), QStringLiteral("Port names saved for ") + page->device()->item.tag.get());
         QCOMPARE(page->device()->outputPorts().at(5).name, QStringLiteral("Gallery"));
 
         page->runMenuEntry(QStringLiteral("App Presets"));
@@ -288,7 +288,7 @@ private Q_SLOTS:
         m_fake->presetStatus = 200;
         save->actionButton()->click();
         QVERIFY(kv645DialogGone<PresetChoiceDialog>(page));
-        QCOMPARE(env.message(), QStringLiteral("Preset saved: Film"));
+        QTRY_COMPARE(env.lastMessage(), QStringLiteral("Preset saved: Film"));
 
         page->runMenuEntry(QStringLiteral("Load Preset"));
         auto *load = kv645Dialog<PresetChoiceDialog>(page);
@@ -296,7 +296,7 @@ private Q_SLOTS:
         load->choose(1);
         load->actionButton()->click();
         QVERIFY(kv645DialogGone<PresetChoiceDialog>(page));
-        QCOMPARE(env.message(), QStringLiteral("Preset loaded: Concert"));
+        QTRY_COMPARE(env.lastMessage(), QStringLiteral("Preset loaded: Concert"));
         QCOMPARE(m_fake->lines().mid(2), (QStringList{"#preset:3 exe=1", "#preset:3 exe=1", "#preset:1 exe=0"}));
         QVERIFY(m_fake->commands.value(4).path.startsWith(QStringLiteral("preset.set")));
     }

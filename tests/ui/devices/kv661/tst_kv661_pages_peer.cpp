@@ -397,7 +397,7 @@ private Q_SLOTS:
         page->device()->setRefresh(7);
         test::waitTask(runRoutingChange(page->operationPage(), page->device(), QStringLiteral("Routing"), kv661ThrowingSend));
         QCOMPARE(page->device()->refresh(), 1);
-        QCOMPARE(env.message(), QStringLiteral("Command failed: Parameter in must be an integer between 0 and 255 (Matrix 661)"));
+        QTRY_COMPARE(env.lastMessage(), QStringLiteral("Command failed: Parameter in must be an integer between 0 and 255 (Matrix 661)"));
     }
 
     // One poll, the page's, whichever view shows and however often it changes.
@@ -505,7 +505,7 @@ private Q_SLOTS:
         names->saveButton()->click();
         if (taken) {
             QVERIFY2(kv661DialogsGone(page), qPrintable(names->problem()));
-            QCOMPARE(env.message(), QStringLiteral("Command sent"));
+            QTRY_COMPARE(env.lastMessage(), QStringLiteral("Command sent"));
             return;
         }
         QTRY_VERIFY2(names->problem().startsWith(QStringLiteral("Command failed: ")), qPrintable(names->problem()));

@@ -289,7 +289,7 @@ private Q_SLOTS:
         names->saveButton()->click();
         QTRY_VERIFY(!names->isVisible());
         QVERIFY(m_fake->commands.isEmpty());
-        QCOMPARE(env.message(), QStringLiteral("Port names saved for Matrix 633"));
+        QTRY_COMPARE(env.lastMessage(), QStringLiteral("Port names saved for Matrix 633"));
 
         page->runMenuEntry(QStringLiteral("Input/Output Setup"));
         names = kv722Dialog<PortNamesDialog>(page);
@@ -321,7 +321,7 @@ private Q_SLOTS:
         m_fake->commandStatus = 200;
         load->actionButton()->click();
         QTRY_VERIFY(!load->isVisible());
-        QCOMPARE(env.message(), QStringLiteral("Preset loaded: Morning"));
+        QTRY_COMPARE(env.lastMessage(), QStringLiteral("Preset loaded: Morning"));
         QCOMPARE(m_fake->lines().mid(before), (QStringList{"#preset scene0 exe=2", "#preset scene0 exe=2"}));
         QCOMPARE(m_fake->commands.value(before).path, QStringLiteral("preset.set"));
 
@@ -332,7 +332,7 @@ private Q_SLOTS:
         save->actionButton()->click();
         QTRY_VERIFY(!save->isVisible());
         QCOMPARE(m_fake->lines().last(), QStringLiteral("#preset scene7 exe=1"));
-        QCOMPARE(env.message(), QStringLiteral("Preset saved: Late"));
+        QTRY_COMPARE(env.lastMessage(), QStringLiteral("Preset saved: Late"));
     }
 
     // A reply that ends at its marker keeps what the page shows, under the band that says why.
