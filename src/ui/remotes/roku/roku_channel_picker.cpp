@@ -128,9 +128,14 @@ RokuChannelPicker::RokuChannelPicker(std::shared_ptr<RokuEcpClient> client, QLis
     m_list->setSpacing(2);
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         const QString id = item->data(kIdRole).toString();
-        if (item->checkState() == Qt::Checked && !m_selected.contains(id))
+        const bool checked = item->checkState() == Qt::Checked;
+        // A row changes too when its icon arrives: only a new check state is a toggle,
+        // or the row's next click would be taken for the box's.
+        if (checked == m_selected.contains(id))
+            return;
+        if (checked)
             m_selected.append(id);
-        else if (item->checkState() != Qt::Checked)
+        else
             m_selected.removeAll(id);
         if (!m_togglingRow) {
             // A click on the box: its own click signal follows at once.
