@@ -130,11 +130,16 @@ class TestWebConfigBrowser : public QObject
 
     bool navigate(DevTools &page, const QString &url)
     {
-        page.evaluate(QStringLiteral("window.location.href = '%1'").arg(url));
+        // The old document carries a mark: going to the address it shows already
+        // waits for the new document instead of returning at once (and the new
+        // one's load then cutting short what the test does next).
+        page.evaluate(QStringLiteral("window.kelzoLeft = true; window.location.href = '%1'").arg(url));
         return QTest::qWaitFor(
             [&] {
-                const Json state = page.evaluate(QStringLiteral("location.href + '|' + document.readyState"));
-                return state.is_string() && state.get<std::string>() == (url + QStringLiteral("|complete")).toStdString();
+                const Json state = page.evaluate(
+                    QStringLiteral("location.href + '|' + document.readyState + '|' + (window.kelzoLeft === true)"));
+                return state.is_string()
+                       && state.get<std::string>() == (url + QStringLiteral("|complete|false")).toStdString();
             },
             15000);
     }
