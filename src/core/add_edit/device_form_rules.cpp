@@ -1,6 +1,7 @@
 #include "core/add_edit/device_form_rules.h"
 
 #include "core/add_edit/lock_map.h"
+#include "core/common/ipv4_text.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 
@@ -18,7 +19,7 @@ QString displayNameError(const DeviceData &store, const QString &name, qint64 ow
 
 QString ipAddressError(const QString &address)
 {
-    return address.isEmpty() || !checkIp(address) ? kInvalidIp : QString();
+    return address.isEmpty() || !isDeviceIpv4(address) ? kInvalidIp : QString();
 }
 
 FormLock prepareFormLock(AppContext &context, const DeviceItem &record, LockMapCompletion completion)

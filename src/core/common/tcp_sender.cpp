@@ -1,5 +1,6 @@
 #include "core/common/tcp_sender.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
 #include "core/common/value_helpers.h"
@@ -71,7 +72,7 @@ QCoro::Task<TcpReply> sendTCP(QString ip, quint16 port, QByteArray bytes)
 {
     if (ip == kDemoAddress)
         co_return TcpReply{TcpReply::Demo, {}};
-    if (!checkIp(ip))
+    if (!isDeviceIpv4(ip))
         co_return TcpReply{TcpReply::InvalidAddress, {}};
     QTcpSocket socket;
     reachDirectly(socket);
@@ -156,7 +157,7 @@ QCoro::Task<bool> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QSt
         qInfo().noquote() << where + QStringLiteral(": Skipping test IP");
         co_return false;
     }
-    if (!checkIp(ip)) {
+    if (!isDeviceIpv4(ip)) {
         qInfo().noquote() << where + QStringLiteral(": Invalid IP address");
         co_return false;
     }
@@ -202,7 +203,7 @@ QCoro::Task<> sendTCPReported(QString ip, quint16 port, QByteArray bytes, std::c
 QCoro::Task<> sendTCPReportedOn(QTcpSocket &socket, QString ip, quint16 port, QByteArray bytes,
                                 std::chrono::milliseconds connectTimeout, QString label)
 {
-    if (ip == kDemoAddress || !checkIp(ip))
+    if (ip == kDemoAddress || !isDeviceIpv4(ip))
         throw KelzoException(label + QStringLiteral(": invalid ip ") + ip);
     if (bytes.isEmpty())
         throw KelzoException(label + QStringLiteral(": empty payload"));

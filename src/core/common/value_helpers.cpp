@@ -78,22 +78,6 @@ QString sanitizeSurrogates(const QString &text)
     return out;
 }
 
-bool parseOctet(QStringView part, bool first, int *value)
-{
-    if (part.isEmpty() || part.size() > 3)
-        return false;
-    for (QChar c : part)
-        if (c < u'0' || c > u'9')
-            return false;
-    if (part.size() > 1 && part.front() == u'0')
-        return false;
-    const int v = part.toInt();
-    if (v > 255 || (first && v < 1))
-        return false;
-    *value = v;
-    return true;
-}
-
 int parseIntPart(const QString &part)
 {
     bool ok = false;
@@ -176,19 +160,6 @@ QString removeNullCharacters(const QString &text)
     QString out = text;
     out.remove(QChar(0));
     return out;
-}
-
-bool checkIp(const QString &text)
-{
-    const auto parts = QStringView(text).split(u'.');
-    if (parts.size() != 4)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        int value = 0;
-        if (!parseOctet(parts.at(i), i == 0, &value))
-            return false;
-    }
-    return true;
 }
 
 QString intToIp(qint64 value)

@@ -40,7 +40,6 @@ List getBytesFromByteArray(const List &list, qsizetype start, std::optional<qsiz
     return list.mid(start);
 }
 
-bool checkIp(const QString &text);
 QString intToIp(qint64 value);
 // Throws KelzoException for a part that is not an integer or fewer than four parts.
 QList<int> getIPList(const QString &text);

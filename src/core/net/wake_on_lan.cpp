@@ -1,31 +1,13 @@
 #include "core/net/wake_on_lan.h"
 
+#include "core/common/ipv4_text.h"
+
 #include <QDebug>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QUdpSocket>
 
 namespace kelzo {
-
-namespace {
-
-std::optional<quint32> wolDottedIpv4(const QString &text)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return std::nullopt;
-    quint32 value = 0;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const int octet = part.toInt(&ok, 10);
-        if (!ok || part.isEmpty() || octet < 0 || octet > 255)
-            return std::nullopt;
-        value = (value << 8) | quint32(octet);
-    }
-    return value;
-}
-
-} // namespace
 
 std::optional<QByteArray> WakeOnLanMac::parseMac(const QString &text)
 {
@@ -46,11 +28,6 @@ bool WakeOnLanMac::isValidMacFormat(const QString &text)
     return forms.match(text.trimmed().toLower()).hasMatch();
 }
 
-bool WakeOnLanMac::isIpv4Literal(const QString &text)
-{
-    return wolDottedIpv4(text).has_value();
-}
-
 QByteArray WakeOnLanMac::buildMagicPacket(const QByteArray &mac)
 {
     QByteArray packet(6, char(0xFF));
@@ -61,7 +38,7 @@ QByteArray WakeOnLanMac::buildMagicPacket(const QByteArray &mac)
 
 std::optional<QString> WakeOnLanMac::subnetBroadcastAddress(const QString &ip, qint64 prefixLength)
 {
-    const auto address = wolDottedIpv4(ip);
+    const auto address = parseIpv4(ip, Ipv4Form::typed());
     if (!address || prefixLength < 0 || prefixLength > 32)
         return std::nullopt;
     const quint32 mask = prefixLength == 0 ? 0u : (0xFFFFFFFFu << (32 - prefixLength));
@@ -71,7 +48,7 @@ std::optional<QString> WakeOnLanMac::subnetBroadcastAddress(const QString &ip, q
 QStringList WakeOnLanMac::destinationHosts(std::optional<qint64> subnetPrefixLength, const QString &targetIp)
 {
     QStringList hosts{QStringLiteral("255.255.255.255")};
-    const auto address = wolDottedIpv4(targetIp);
+    const auto address = parseIpv4(targetIp, Ipv4Form::typed());
     if (!address)
         return hosts;
     const QString canonical = QHostAddress(*address).toString();

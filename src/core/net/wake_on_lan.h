@@ -34,8 +34,6 @@ public:
     // The stricter forms editors accept: aa:bb:cc:dd:ee:ff, aa-bb-cc-dd-ee-ff,
     // aabb.ccdd.eeff or aabbccddeeff (any case, one kind of separator).
     static bool isValidMacFormat(const QString &text);
-    // Four dot-separated decimal numbers of 0..255.
-    static bool isIpv4Literal(const QString &text);
     static QByteArray buildMagicPacket(const QByteArray &mac);
     // Limited broadcast first, then the IPv4 target and its subnet broadcast
     // for the prefix (24 by default; none outside 0..32), each once.

@@ -1,5 +1,6 @@
 #include "core/streams/stream_url.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/log.h"
 
 #include <QHostAddress>
@@ -151,8 +152,10 @@ bool isIpAddressLiteral(const QString &host)
     QString h = host.trimmed();
     if (h.startsWith(QLatin1Char('[')) && h.endsWith(QLatin1Char(']')))
         h = h.mid(1, h.size() - 2);
+    if (isIpv4(h))
+        return true;
     QHostAddress address;
-    return address.setAddress(h);
+    return h.contains(QLatin1Char(':')) && address.setAddress(h) && address.protocol() == QAbstractSocket::IPv6Protocol;
 }
 
 std::optional<QString> probeHost(const QString &url)

@@ -27,6 +27,7 @@ bool isMulticastUrl(const QString &url);
 // The host to look up before a retry: none for an empty host or an address literal.
 std::optional<QString> probeHost(const QString &url);
 
+// An IPv4 address (isIpv4) or an IPv6 one, with or without brackets.
 bool isIpAddressLiteral(const QString &host);
 
 // The address with "user:password@" masked, for log lines and shown errors.

@@ -1,5 +1,6 @@
 #include "core/sync/sync_sender.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/sync/sync_merge.h"
 #include "core/services/http/http_service.h"
 #include "core/sync/sync_discovery.h"
@@ -52,9 +53,11 @@ QCoro::Task<HttpResponse> postJson(HttpService &http, QString url, QByteArray bo
     }
 }
 
-bool isUsableIpv4(const QString &ip)
+// An address of this machine that another can reach: IPv4, neither 0.0.0.0 nor loopback.
+bool isReachableLocalIpv4(const QString &ip)
 {
-    return !ip.isEmpty() && ip != QLatin1String("0.0.0.0") && !ip.startsWith(QLatin1String("127."));
+    const std::optional<quint32> address = parseIpv4(ip);
+    return address && *address != 0 && (*address >> 24) != 127;
 }
 
 } // namespace
@@ -139,14 +142,14 @@ LocalSyncNetworkInfo resolveLocalSyncNetworkInfo(PlatformServices &platform)
         if (NetworkInfo *service = platform.get<NetworkInfo>()) {
             if (const auto wifi = service->wifiAddress()) {
                 const QString ip = wifi->address.toString();
-                if (isUsableIpv4(ip))
+                if (isReachableLocalIpv4(ip))
                     info.localIpv4s.append(ip);
             }
         }
     } catch (const std::exception &) {
     }
     for (const QString &ip : localBroadcastIps()) {
-        if (isUsableIpv4(ip) && !info.localIpv4s.contains(ip))
+        if (isReachableLocalIpv4(ip) && !info.localIpv4s.contains(ip))
             info.localIpv4s.append(ip);
     }
     if (!info.localIpv4s.isEmpty())

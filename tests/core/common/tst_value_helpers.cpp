@@ -60,31 +60,6 @@ private Q_SLOTS:
         QVERIFY(expectEncodeError(Json{{"nan", std::nan("")}}));
     }
 
-    void checkIp_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("valid");
-        QTest::newRow("plain") << "192.168.1.10" << true;
-        QTest::newRow("1.0.0.0") << "1.0.0.0" << true;
-        QTest::newRow("all 255") << "255.255.255.255" << true;
-        QTest::newRow("first zero") << "0.1.2.3" << false;
-        QTest::newRow("leading zero first") << "01.2.3.4" << false;
-        QTest::newRow("leading zero last") << "1.2.3.04" << false;
-        QTest::newRow("above 255") << "256.1.1.1" << false;
-        QTest::newRow("three parts") << "1.2.3" << false;
-        QTest::newRow("trailing space") << "1.2.3.4 " << false;
-        QTest::newRow("demo") << "999.999.999.999" << false;
-        QTest::newRow("zeros") << "000.000.000.000" << false;
-        QTest::newRow("sign") << "+1.2.3.4" << false;
-        QTest::newRow("empty part") << "1..3.4" << false;
-    }
-    void checkIp()
-    {
-        QFETCH(QString, address);
-        QFETCH(bool, valid);
-        QCOMPARE(kelzo::checkIp(address), valid);
-    }
-
     void addressConversions()
     {
         QCOMPARE(intToIp((192LL << 24) | (168 << 16) | (1 << 8) | 10), QStringLiteral("192.168.1.10"));

@@ -1,6 +1,7 @@
 // Wake-on-LAN's pure part: MAC forms, IPv4 literals, subnet broadcasts, the
 // destinations in order, the packet and the result line.
 #include "core/net/wake_on_lan.h"
+#include "core/common/ipv4_text.h"
 #include "support/wait_task.h"
 
 #include <QtTest>
@@ -66,7 +67,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(bool, literal);
-        QCOMPARE(WakeOnLanMac::isIpv4Literal(text), literal);
+        QCOMPARE(isIpv4(text, Ipv4Form::typed()), literal);
     }
 
     void destinations_data()

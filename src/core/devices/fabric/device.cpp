@@ -1,5 +1,6 @@
 #include "core/devices/fabric/device.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/fabric/family.h"
@@ -219,7 +220,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
 {
     const QString address = fieldText(record.ipaddr);
     // An address the transport answers for that no network has is the demo's: nothing to ping.
-    if (reachesSwitch(address) && !checkIp(address))
+    if (reachesSwitch(address) && !isDeviceIpv4(address))
         co_return ConnResult::success;
     QPointer<Device> self(this);
     try {

@@ -1,5 +1,6 @@
 #include "core/devices/fabric/device.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/fabric/switch_blocks.h"
@@ -158,7 +159,7 @@ QCoro::Task<Outcome> Device::reboot()
     QStringList addresses;
     for (const Json &entry : switchList()) {
         const QString address = entry.is_object() ? textOrNumber(json::at(entry, {"ipaddr"})) : QString();
-        if (!address.isEmpty() && address != kDemoAddress && checkIp(address))
+        if (!address.isEmpty() && address != kDemoAddress && isDeviceIpv4(address))
             addresses.append(address);
     }
     int sent = 0;

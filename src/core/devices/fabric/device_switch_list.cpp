@@ -1,5 +1,6 @@
 #include "core/devices/fabric/device.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/fabric/parser.h"
@@ -130,7 +131,7 @@ bool Device::hasSwitchAddress() const
 {
     const Json &list = switchList();
     return std::any_of(list.begin(), list.end(),
-                       [](const Json &entry) { return checkIp(textOrNumber(json::at(entry, {"ipaddr"}))); });
+                       [](const Json &entry) { return isDeviceIpv4(textOrNumber(json::at(entry, {"ipaddr"}))); });
 }
 
 } // namespace kelzo::fabric

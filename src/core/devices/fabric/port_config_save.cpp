@@ -1,5 +1,6 @@
 #include "core/devices/fabric/port_config_save.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/fabric/device.h"
@@ -41,7 +42,7 @@ int parsedNumber(const QString &text, int fallback)
 
 bool configSendsTo(const QString &address)
 {
-    return !address.isEmpty() && address != kDemoAddress && checkIp(address);
+    return !address.isEmpty() && address != kDemoAddress && isDeviceIpv4(address);
 }
 
 Json createdVlanRecord(int vlan)

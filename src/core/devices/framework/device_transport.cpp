@@ -1,5 +1,6 @@
 #include "core/devices/framework/device_transport.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/demo_endpoint.h"
 #include "core/devices/framework/demo_line_listener.h"
@@ -109,7 +110,7 @@ std::chrono::milliseconds DeviceTransport::pause(std::chrono::milliseconds devic
 bool DeviceTransport::reachesIpv4(const QString &address) const
 {
     const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
-    return endpoint && (currentDemo() || checkIp(endpoint->host));
+    return endpoint && (currentDemo() || isDeviceIpv4(endpoint->host));
 }
 
 } // namespace kelzo

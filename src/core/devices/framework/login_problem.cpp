@@ -1,5 +1,6 @@
 #include "core/devices/framework/login_problem.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/services/http/http_types.h"
@@ -63,7 +64,7 @@ QString matrixAddressProblem(const QString &address, bool demo)
     if (address.trimmed().isEmpty())
         return loginProblemMessage(LoginProblem::noAddress);
     const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
-    if (!demo && (!endpoint || !checkIp(endpoint->host)))
+    if (!demo && (!endpoint || !isDeviceIpv4(endpoint->host)))
         return QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the matrix's address.")
             .arg(address);
     return QString();

@@ -1,5 +1,6 @@
 #include "core/devices/ip694/ip694_scan_parser.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/devices/ip694/ip694_allocate.h"
 
 #include <QHash>
@@ -55,8 +56,7 @@ std::optional<QString> Ip694ScanParser::extractIp(const Json &value)
     QString rest = text;
     rest.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     rest = rest.section(QLatin1Char('|'), 0, 0).section(QLatin1Char(':'), 0, 0).trimmed();
-    static const QRegularExpression quad(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
-    if (quad.match(rest).hasMatch())
+    if (hasDottedQuadShape(rest))
         return rest;
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "core/devices/ip694/ip694_udp_client.h"
 
 #include "core/common/error_text.h"
+#include "core/common/ipv4_text.h"
 #include "core/devices/ip694/ip694_allocate.h"
 #include "core/devices/ip694/ip694_polish.h"
 #include "core/devices/ip694/ip694_scan_parser.h"
@@ -346,7 +347,7 @@ bool Ip694UdpClient::pingExeLooksReachable(const QString &text)
 QCoro::Task<bool> Ip694UdpClient::pingReachable(QString host, std::chrono::milliseconds timeout) const
 {
     host = host.trimmed();
-    if (!WakeOnLanMac::isIpv4Literal(host))
+    if (!isIpv4(host, Ipv4Form::typed()))
         co_return false;
     // An argument list, never a shell; the process is killed a second after the time-out.
     auto process = std::make_unique<QProcess>();

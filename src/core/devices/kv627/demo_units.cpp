@@ -1,5 +1,6 @@
 #include "core/devices/kv627/demo_units.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/devices/kv627/device.h"
 #include "core/devices/kv627/iptv_cmd_codec.h"
 
@@ -145,7 +146,7 @@ QString DemoUnits::consoleAnswer(const QString &ip, const QString &line)
     if (verb == QLatin1String("set_static_ip")) {
         // "set_static_ip ip A netmask M gateway G"
         const QStringList words = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.size() >= 2 && words[0] == QLatin1String("ip") && looksLikeIpv4(words[1]))
+        if (words.size() >= 2 && words[0] == QLatin1String("ip") && isIpv4(words[1]))
             unit.nextIp = words[1];
         return QStringLiteral("OK");
     }

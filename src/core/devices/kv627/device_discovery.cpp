@@ -2,6 +2,7 @@
 // lists, and the choice of the local address the units are reached from.
 #include "core/devices/kv627/device.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/json_read.h"
 #include "core/common/udp_sender.h"
 #include "core/common/value_helpers.h"
@@ -211,7 +212,7 @@ QCoro::Task<> Device::udpPolling(std::optional<int> listenDuration_s, std::optio
     options.buildSendData = [sender](quint16 localPort) { return generateUDPCommand(sender, localPort); };
     // The socket listens on every address, so that broadcast answers reach it
     // too; the requests leave from the chosen card, also as its directed broadcast.
-    if (looksLikeIpv4(local) && local != QLatin1String("127.0.0.1"))
+    if (isIpv4(local) && local != QLatin1String("127.0.0.1"))
         if (const std::optional<QString> broadcast = directedBroadcastOf(local)) {
             options.sourceAddress = local;
             options.alsoSendTo << *broadcast;
@@ -242,7 +243,7 @@ void Device::resetUdpDiscoveryWindow()
 QCoro::Task<> Device::applyDiscoveryBind(std::optional<QString> address)
 {
     const QString trimmed = address.value_or(QString()).trimmed();
-    const bool valid = address && looksLikeIpv4(trimmed);
+    const bool valid = address && isIpv4(trimmed);
     if (settings.contains("scanParams") && settings["scanParams"].is_object())
         settings["scanParams"]["bindLocalIp"] = valid ? trimmed : QString();
     QPointer<Device> self(this);
@@ -267,7 +268,7 @@ std::optional<QString> Device::discoveryBindLocalIp() const
         return std::nullopt;
     const Json &value = scan["bindLocalIp"];
     const QString text = (value.is_string() ? jsonText(scan, "bindLocalIp") : QString::fromStdString(value.dump())).trimmed();
-    if (text.isEmpty() || text.toLower() == QLatin1String("auto") || !looksLikeIpv4(text))
+    if (text.isEmpty() || text.toLower() == QLatin1String("auto") || !isIpv4(text))
         return std::nullopt;
     return text;
 }
@@ -284,7 +285,7 @@ QStringList Device::preferredScanPrefixes() const
 {
     QStringList prefixes;
     const auto add = [&](const QString &address) {
-        if (!looksLikeIpv4(address) || address.startsWith(QLatin1String("127.")) || address == QLatin1String("0.0.0.0"))
+        if (!isIpv4(address) || address.startsWith(QLatin1String("127.")) || address == QLatin1String("0.0.0.0"))
             return;
         const QString prefix = address.section(QLatin1Char('.'), 0, 2) + QLatin1Char('.');
         if (!prefixes.contains(prefix))
@@ -320,7 +321,7 @@ QCoro::Task<> Device::initializeIp()
     if (const NetworkInfo *info = network()) {
         if (const std::optional<InterfaceAddress> wifi = info->wifiAddress()) {
             const QString ip = wifi->address.toString();
-            if (looksLikeIpv4(ip) && !ip.startsWith(QLatin1String("127."))) {
+            if (isIpv4(ip) && !ip.startsWith(QLatin1String("127."))) {
                 localIp = ip;
                 qInfo().noquote() << QStringLiteral("KV627: initializeIp: wifi → ") + localIp;
                 co_return;
@@ -334,7 +335,7 @@ QCoro::Task<> Device::initializeIp()
         co_return;
     }
     // 0.0.0.0 is no address to name as the sender or to listen on for answers.
-    if (!looksLikeIpv4(localIp) || localIp == QLatin1String("0.0.0.0"))
+    if (!isIpv4(localIp) || localIp == QLatin1String("0.0.0.0"))
         localIp = QStringLiteral("127.0.0.1");
 }
 
@@ -349,7 +350,7 @@ QCoro::Task<QString> Device::ensureLocalIp(bool realignToUnits)
     const bool onUnitSubnet = prefixes.isEmpty() || std::any_of(prefixes.cbegin(), prefixes.cend(), [this](const QString &p) {
                                   return localIp.startsWith(p);
                               });
-    if (!looksLikeIpv4(localIp) || localIp == QLatin1String("127.0.0.1") || localIp == QLatin1String("0.0.0.0")
+    if (!isIpv4(localIp) || localIp == QLatin1String("127.0.0.1") || localIp == QLatin1String("0.0.0.0")
         || (realignToUnits && !onUnitSubnet)) {
         QPointer<Device> self(this);
         co_await initializeIp();

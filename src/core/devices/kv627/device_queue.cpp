@@ -4,6 +4,7 @@
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
+#include "core/common/ipv4_text.h"
 #include "core/common/tcp_sender.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/device_transport.h"
@@ -32,7 +33,7 @@ const char *const kReadVerbs[] = {"get_device_name", "get_group_id", "set_group_
 
 QByteArray octets(const QString &address, const char *what)
 {
-    if (!looksLikeIpv4(address.trimmed()))
+    if (!isIpv4(address.trimmed()))
         throw KelzoException(QStringLiteral("%1 \"%2\" is not an IPv4 address").arg(QLatin1String(what), address));
     QByteArray bytes;
     for (const int part : getIPList(address.trimmed()))
@@ -268,7 +269,7 @@ QCoro::Task<bool> Device::sendEntry(QueueEntry entry)
     try {
         if (entry.isTelnet()) {
             qInfo().noquote() << QStringLiteral("KV627: sending with telnet: %1 %2").arg(entry.text, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
-            if (entry.ip == kDemoAddress || !checkIp(entry.ip))
+            if (entry.ip == kDemoAddress || !isDeviceIpv4(entry.ip))
                 throw KelzoException(QStringLiteral("invalid IP ") + entry.ip);
             TelnetExchangeOptions options;
             options.replyTimeout = entry.timeout;

@@ -1,6 +1,7 @@
 #include "core/devices/kv627/installation_edits.h"
 
 #include "core/common/error_text.h"
+#include "core/common/ipv4_text.h"
 #include "core/common/value_helpers.h"
 
 #include <QDebug>
@@ -412,7 +413,7 @@ void deleteGroup(Device &device, int groupId)
 
 QString singleAddressError(const Device &device, const QString &ip)
 {
-    if (ip.isEmpty() || !checkIp(ip))
+    if (ip.isEmpty() || !isDeviceIpv4(ip))
         return QStringLiteral("Invalid: IP Address");
     if (addressTaken(device, ip))
         return QStringLiteral("Duplicated: IP Address");
@@ -424,7 +425,7 @@ RangeErrors rangeErrors(const Device &device, const QString &start, const QStrin
     RangeErrors errors;
     errors.start = singleAddressError(device, start);
     errors.end = singleAddressError(device, end);
-    const bool bothValid = checkIp(start) && checkIp(end);
+    const bool bothValid = isDeviceIpv4(start) && isDeviceIpv4(end);
     if (bothValid && errors.start.isEmpty()) {
         // Every address the range would add, with the start's prefix; the last
         // one too, since the end field checks only its own prefix.
@@ -499,15 +500,15 @@ UnitEditErrors checkUnitEdit(const Device &device, const UnitEditForm &form)
             errors.ip = QStringLiteral("IP already exists");
         else if (form.ip.isEmpty())
             errors.ip = QStringLiteral("Required: IP Address");
-        else if (!checkIp(form.ip))
+        else if (!isDeviceIpv4(form.ip))
             errors.ip = QStringLiteral("Invalid IP Address");
         if (form.subnet.isEmpty())
             errors.subnet = QStringLiteral("Required: Subnet Mask");
-        else if (!checkIp(form.subnet))
+        else if (!isDeviceIpv4(form.subnet))
             errors.subnet = QStringLiteral("Invalid Subnet Mask");
         if (form.gateway.isEmpty())
             errors.gateway = QStringLiteral("Required: Gateway");
-        else if (form.gateway != QLatin1String("0.0.0.0") && !checkIp(form.gateway))
+        else if (form.gateway != QLatin1String("0.0.0.0") && !isDeviceIpv4(form.gateway))
             errors.gateway = QStringLiteral("Invalid Gateway");
     }
     return errors;

@@ -1,5 +1,7 @@
 #include "core/devices/kv627/iptv_cmd_codec.h"
 
+#include "core/common/ipv4_text.h"
+
 #include <QStringList>
 
 namespace kelzo::kv627 {
@@ -30,23 +32,6 @@ QString dottedQuad(const QByteArray &bytes, qsizetype offset)
 
 } // namespace
 
-bool looksLikeIpv4(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        if (part.isEmpty() || part.size() > 3)
-            return false;
-        for (const QChar c : part)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        if (part.toInt() > 255)
-            return false;
-    }
-    return true;
-}
-
 bool isPrintableAsciiName(const QString &name)
 {
     if (name.isEmpty())
@@ -60,7 +45,7 @@ bool isPrintableAsciiName(const QString &name)
 QString iptvNormalizeSenderIp(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    if (looksLikeIpv4(trimmed) && trimmed != QLatin1String("0.0.0.0"))
+    if (isIpv4(trimmed) && trimmed != QLatin1String("0.0.0.0"))
         return trimmed;
     return QStringLiteral("0.0.0.0");
 }
@@ -185,7 +170,7 @@ std::optional<IptvScanDevice> parseIptvScanDeviceRet(const IptvDecoded &decoded)
     if (unit.name.isEmpty())
         return std::nullopt;
     unit.ip = dottedQuad(p, 32);
-    if (!looksLikeIpv4(unit.ip))
+    if (!isIpv4(unit.ip))
         return std::nullopt;
     unit.port = word(p, 36);
     unit.groupId = word(p, 38);
@@ -218,8 +203,8 @@ std::optional<IptvTcpRet> interpretIptvTcpRet(const QByteArray &frame, const QSt
     IptvTcpRet ret;
     ret.code = decoded->code;
     ret.unitIp = decoded->senderIp;
-    if (!looksLikeIpv4(ret.unitIp) || ret.unitIp == QLatin1String("0.0.0.0")) {
-        if (looksLikeIpv4(peerIp))
+    if (!isIpv4(ret.unitIp) || ret.unitIp == QLatin1String("0.0.0.0")) {
+        if (isIpv4(peerIp))
             ret.unitIp = peerIp;
     }
     const QByteArray &p = decoded->payload;

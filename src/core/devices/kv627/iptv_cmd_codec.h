@@ -81,7 +81,5 @@ QString trimName(const QByteArray &bytes);
 
 // A unit name that may be sent to or taken from a unit: printable ASCII only.
 bool isPrintableAsciiName(const QString &name);
-// A dotted quad of four numbers from 0 to 255.
-bool looksLikeIpv4(const QString &text);
 
 } // namespace kelzo::kv627

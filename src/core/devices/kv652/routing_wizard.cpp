@@ -1,5 +1,6 @@
 #include "core/devices/kv652/routing_wizard.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_item.h"
 #include "core/devices/framework/device_object.h"
@@ -66,7 +67,7 @@ std::optional<QString> wizardAddressProblem(const QString &text)
 {
     if (text.isEmpty())
         return QStringLiteral("IP");
-    if (checkIp(text) || text == kDemoAddress)
+    if (isDeviceIpv4(text) || text == kDemoAddress)
         return std::nullopt;
     return QStringLiteral("IPv4, e.g. 192.168.1.20");
 }

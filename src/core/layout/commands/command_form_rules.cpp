@@ -1,5 +1,6 @@
 #include "core/layout/commands/command_form_rules.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/layout/commands/tcp_profile_form.h"
 #include "core/layout/exec/transports/udp_frame.h"
 #include "core/layout/model/layout_errors.h"
@@ -230,7 +231,7 @@ CommandFieldErrors checkCommandFields(const CommandForm &form)
         else if (!hasPlaceholder(mac) && !WakeOnLanMac::isValidMacFormat(mac))
             errors.mac = QStringLiteral("Invalid MAC address (use colon, dash, or dot separator)");
         const QString bind = form.wolBind.trimmed();
-        if (!bind.isEmpty() && !hasPlaceholder(bind) && !WakeOnLanMac::isIpv4Literal(bind))
+        if (!bind.isEmpty() && !hasPlaceholder(bind) && !isIpv4(bind, Ipv4Form::typed()))
             errors.bind = QStringLiteral("Bind must be a dotted IPv4 address");
         const QString prefix = form.wolSubnetPrefix.trimmed();
         if (!prefix.isEmpty() && !isPrefixLength(prefix))

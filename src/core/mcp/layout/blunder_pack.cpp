@@ -1,5 +1,6 @@
 #include "core/mcp/layout/blunder_pack.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/layout/exec/transports/wake_on_lan.h"
 #include "core/layout/model/button_group.h"
 #include "core/mcp/layout/group_values.h"
@@ -104,12 +105,6 @@ const QRegularExpression &blunderPlaceholderPattern()
     return pattern;
 }
 
-const QRegularExpression &blunderIpv4Pattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("^(?:\\d{1,3}\\.){3}\\d{1,3}$"));
-    return pattern;
-}
-
 void addHit(QList<BlunderHit> &hits, const char *code, bool blocking, const QString &subject, const QString &message)
 {
     hits.append(BlunderHit{QString::fromLatin1(code), blocking, subject, message});
@@ -129,7 +124,7 @@ void scanCommandTargets(const CommandMap &commands, QList<BlunderHit> &hits)
             addHit(hits, "suspicious_target", false, id, QStringLiteral("Command target is hostname \"test\" (unlikely to send)"));
         else if (target.isEmpty() && protocol != QLatin1String("remote") && protocol != QLatin1String("wol"))
             addHit(hits, "suspicious_target", false, id, QStringLiteral("Command has empty target"));
-        else if (!target.isEmpty() && !blunderIpv4Pattern().match(target).hasMatch()
+        else if (!target.isEmpty() && !hasDottedQuadShape(target)
                  && (strategy.contains(QLatin1String("telnet")) || preset.contains(QLatin1String("telnet"))))
             addHit(hits, "suspicious_target", false, id, QStringLiteral("Telnet strategy with non-IP target \"%1\"").arg(target));
         if (protocol != QLatin1String("wol"))

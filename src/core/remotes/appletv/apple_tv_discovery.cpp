@@ -1,6 +1,7 @@
 #include "core/remotes/appletv/apple_tv_discovery.h"
 
 #include "core/common/error_text.h"
+#include "core/common/ipv4_text.h"
 #include "core/remotes/discovery/remote_discovery_cache.h"
 #include "platform/kelzo_exception.h"
 
@@ -31,11 +32,6 @@ QList<AppleTvDiscoveredDevice> AppleTvDiscovery::devices() const
     return list;
 }
 
-bool AppleTvDiscovery::looksLikeIpv4(const QString &text)
-{
-    return discovery::RemoteDiscoveryCache::looksLikeIpv4(text);
-}
-
 std::optional<QString> AppleTvDiscovery::firstIp(const DnsSdService &service)
 {
     QStringList addresses;
@@ -45,7 +41,7 @@ std::optional<QString> AppleTvDiscovery::firstIp(const DnsSdService &service)
         addresses.append(service.address.toString());
     if (addresses.isEmpty())
         return std::nullopt;
-    const auto ipv4 = std::find_if(addresses.cbegin(), addresses.cend(), &AppleTvDiscovery::looksLikeIpv4);
+    const auto ipv4 = std::find_if(addresses.cbegin(), addresses.cend(), [](const QString &address) { return isIpv4(address); });
     return ipv4 != addresses.cend() ? *ipv4 : addresses.first();
 }
 

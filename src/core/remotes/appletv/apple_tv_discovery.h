@@ -52,9 +52,6 @@ public:
     QList<AppleTvDiscoveredDevice> devices() const;
     bool isStarted() const { return m_started; }
 
-    // Exactly four dot-separated parts, each of ASCII digits only and worth
-    // 0 to 255 ("010.0.0.1" counts, "+1.0.0.1" does not).
-    static bool looksLikeIpv4(const QString &text);
 
 Q_SIGNALS:
     // After every change and once when browsing starts; none after dispose().

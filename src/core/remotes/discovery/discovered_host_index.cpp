@@ -1,5 +1,6 @@
 #include "core/remotes/discovery/discovered_host_index.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/devices/ip694/ip694_udp_client.h"
 #include "core/devices/kv751/family.h"
 #include "core/remotes/discovery/remote_discovery_cache.h"
@@ -69,9 +70,9 @@ RemoteDiscoveredHost DiscoveredHostIndex::mergeByAddress(const QString &kind, co
 
 QString DiscoveredHostIndex::preferIp(const QString &newIp, const QString &oldIp)
 {
-    if (!RemoteDiscoveryCache::looksLikeIpv4(newIp))
+    if (!isIpv4(newIp))
         return oldIp;
-    if (!RemoteDiscoveryCache::looksLikeIpv4(oldIp))
+    if (!isIpv4(oldIp))
         return newIp;
     if (newIp == ip694::kFactoryAddress && oldIp != ip694::kFactoryAddress)
         return oldIp;
@@ -80,7 +81,7 @@ QString DiscoveredHostIndex::preferIp(const QString &newIp, const QString &oldIp
 
 std::optional<RemoteDiscoveredHost> DiscoveredHostIndex::mergeChannel(const RemoteDiscoveredHost &host)
 {
-    if (!RemoteDiscoveryCache::looksLikeIpv4(host.ip))
+    if (!isIpv4(host.ip))
         return std::nullopt;
     const QString kind = QString::fromLatin1(kv751::kKv751);
     const QString key = RemoteDiscoveryCache::mergeKey(kind, host);

@@ -1,5 +1,6 @@
 #include "core/remotes/discovery/remote_brand_discovery.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/devices/ip694/discovery_bind_preference.h"
@@ -102,7 +103,7 @@ QCoro::Task<QList<RemoteDiscoveredHost>> sweepSsdp(State state, QString kind, QL
     QCoro::Task<QNetworkInterface> choosing = sendInterface(state);
     const QNetworkInterface card = co_await std::move(choosing);
     RemoteSsdpClient::Accept accept = [kind](const SsdpReply &reply) {
-        return RemoteBrandDiscovery::isIpv4(reply.host) && RemoteBrandDiscovery::acceptSsdp(kind, reply);
+        return isIpv4(reply.host) && RemoteBrandDiscovery::acceptSsdp(kind, reply);
     };
     QCoro::Task<QList<SsdpReply>> searching = state->ssdp.search(std::move(accept), RemoteBrandDiscovery::defaultPort(kind),
                                                                  RemoteBrandDiscovery::searchTargets(kind), card);
@@ -261,13 +262,6 @@ QList<RemoteDiscoveredHost> RemoteBrandDiscovery::sorted(QList<RemoteDiscoveredH
         return a.displayLabel().toLower() < b.displayLabel().toLower();
     });
     return hosts;
-}
-
-bool RemoteBrandDiscovery::isIpv4(const QString &text)
-{
-    QHostAddress address;
-    return text.split(QLatin1Char('.')).size() == 4 && address.setAddress(text)
-           && address.protocol() == QAbstractSocket::IPv4Protocol;
 }
 
 std::optional<QString> RemoteBrandDiscovery::decodeSamsungLabel(const std::optional<QString> &text)

@@ -89,7 +89,6 @@ public:
     static QList<RemoteDiscoveredHost> sorted(QList<RemoteDiscoveredHost> hosts);
     // Name and model of a Samsung "/api/v2/" answer.
     static std::pair<std::optional<QString>, std::optional<QString>> samsungNameAndModel(const QByteArray &body);
-    static bool isIpv4(const QString &text);
 
 private:
     std::shared_ptr<DiscoveryState> m_state;

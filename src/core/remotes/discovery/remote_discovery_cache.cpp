@@ -1,5 +1,6 @@
 #include "core/remotes/discovery/remote_discovery_cache.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/keyed_turns.h"
 #include "core/data/app_data.h"
 #include "core/devices/ip694/ip694_allocate.h"
@@ -27,26 +28,6 @@ QDateTime RemoteDiscoveryCache::utcOrNow(const QDateTime &nowUtc)
     return (nowUtc.isValid() ? nowUtc : QDateTime::currentDateTimeUtc()).toUTC();
 }
 
-bool RemoteDiscoveryCache::looksLikeIpv4(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        if (part.isEmpty())
-            return false;
-        int value = 0;
-        for (const QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-            value = value * 10 + (c.unicode() - '0');
-            if (value > 255)
-                return false;
-        }
-    }
-    return true;
-}
-
 QString RemoteDiscoveryCache::mergeKey(const QString &kind, const RemoteDiscoveredHost &host)
 {
     if (kind == QLatin1String(kv751::kKv751) && host.serial && !host.serial->trimmed().isEmpty())
@@ -66,7 +47,7 @@ QList<RemoteDiscoveredHost> RemoteDiscoveryCache::decode(const QString &text, co
             if (!element.is_object())
                 continue;
             RemoteDiscoveredHost host = RemoteDiscoveredHost::fromCacheJson(element, kind);
-            if (host.ip.isEmpty() || !looksLikeIpv4(host.ip))
+            if (host.ip.isEmpty() || !isIpv4(host.ip))
                 continue;
             if (host.lastSeen && host.lastSeen->secsTo(nowUtc) > kMaxAge_s)
                 continue;
@@ -123,7 +104,7 @@ QCoro::Task<void> RemoteDiscoveryCache::rememberUnlocked(AppData &settings, QStr
         }
     }
     for (const RemoteDiscoveredHost &host : std::as_const(hosts)) {
-        if (host.ip.isEmpty() || !looksLikeIpv4(host.ip))
+        if (host.ip.isEmpty() || !isIpv4(host.ip))
             continue;
         const QString key = mergeKey(kind, host);
         const auto existing = entries.constFind(key);

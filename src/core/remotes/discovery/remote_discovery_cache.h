@@ -34,8 +34,6 @@ public:
                                       QStringList dropIps = {}, QDateTime nowUtc = {});
     // "ch:<channel>" for an IP694 decoder with a serial, else "ip:<address>".
     static QString mergeKey(const QString &kind, const RemoteDiscoveredHost &host);
-    // Four dot-separated whole numbers of 0 to 255, as the Apple TV discovery reads addresses.
-    static bool looksLikeIpv4(const QString &text);
 
 private:
     static QDateTime utcOrNow(const QDateTime &nowUtc);

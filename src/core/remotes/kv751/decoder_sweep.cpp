@@ -1,5 +1,6 @@
 #include "core/remotes/kv751/decoder_sweep.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/data/device_data.h"
 #include "core/devices/ip694/discovery_bind_preference.h"
 #include "core/devices/ip694/ip694_allocate.h"
@@ -33,7 +34,7 @@ const QString kIp694 = QString::fromLatin1(kKv751);
 // Asks one address for its IP694 channels; empty on every error.
 QCoro::Task<QList<ip694::Ip694ScanCandidate>> unicastIp694Scan(QString address)
 {
-    if (!RemoteBrandDiscovery::isIpv4(address))
+    if (!isIpv4(address))
         co_return QList<ip694::Ip694ScanCandidate>();
     QList<ip694::Ip694ScanCandidate> found;
     try {
@@ -101,7 +102,7 @@ void ingestCandidate(const discovery::DiscoveryState &state, DiscoveredHostIndex
     const QString address = candidate.address.value_or(QString()).trimmed();
     RemoteDiscoveredHost host;
     host.kvId = kIp694;
-    host.ip = RemoteBrandDiscovery::isIpv4(address) ? address : ip694::kFactoryAddress;
+    host.ip = isIpv4(address) ? address : ip694::kFactoryAddress;
     host.port = int(ip694::ports::command);
     host.name = candidate.name;
     host.model = candidate.model.value_or(QStringLiteral("KV-IP694TR"));
@@ -172,7 +173,7 @@ QCoro::Task<QList<RemoteDiscoveredHost>> sweepDecoders(State state, QList<Remote
         addresses << extra.trimmed();
     QStringList toProbe;
     for (const QString &address : std::as_const(addresses))
-        if (!toProbe.contains(address) && RemoteBrandDiscovery::isIpv4(address))
+        if (!toProbe.contains(address) && isIpv4(address))
             toProbe << address;
 
     std::function<QCoro::Task<bool>(QString)> probe = [state, index, onFound](QString address) {

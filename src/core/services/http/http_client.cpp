@@ -1,5 +1,6 @@
 #include "core/services/http/http_client.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/signal_latch.h"
 
 #include <QCoreApplication>
@@ -14,15 +15,8 @@ namespace kelzo {
 
 bool isClearlyUnusableHost(const QString &host)
 {
-    static const QRegularExpression dottedQuad(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
-    if (host.isEmpty())
-        return false;
-    if (host == QLatin1String("999.999.999.999"))
-        return true;
-    if (!dottedQuad.match(host).hasMatch())
-        return false;
-    const QStringList parts = host.split(QLatin1Char('.'));
-    return std::any_of(parts.begin(), parts.end(), [](const QString &part) { return part.toInt() > 255; });
+    // Four numbers like an address, one over 255 (the demo's 999.999.999.999 among them).
+    return hasDottedQuadShape(host) && !isIpv4(host);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "core/tools/network_scanner/ip_range.h"
 
+#include "core/common/ipv4_text.h"
+
 #include <QRegularExpression>
 
 namespace kelzo::scanner {
@@ -19,22 +21,11 @@ QString fromInt32(qint64 value)
 
 std::optional<std::array<int, 4>> IpRange::parseOctets(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
-    // \d would also take other scripts' digits.
-    for (const QChar c : text)
-        if (c != u'.' && (c < u'0' || c > u'9'))
-            return std::nullopt;
-    if (!form.match(text).hasMatch())
+    const std::optional<quint32> address = parseIpv4(text);
+    if (!address)
         return std::nullopt;
-    const QStringList parts = text.split(u'.');
-    std::array<int, 4> octets{};
-    for (int i = 0; i < 4; ++i) {
-        const int value = parts.at(i).toInt();
-        if (value < 0 || value > 255)
-            return std::nullopt;
-        octets[size_t(i)] = value;
-    }
-    return octets;
+    return std::array<int, 4>{int(*address >> 24), int((*address >> 16) & 0xff), int((*address >> 8) & 0xff),
+                              int(*address & 0xff)};
 }
 
 qint64 IpRange::toInt32(const std::array<int, 4> &octets)

@@ -1,5 +1,6 @@
 #include "core/tools/provisioning/ip_pool_config.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/tools/provisioning/provisioning_json.h"
 
 #include <QStringList>
@@ -76,20 +77,6 @@ IpPoolConfig IpPoolConfig::copyWith(std::optional<QString> es, std::optional<QSt
     return copy;
 }
 
-bool IpPoolConfig::isIpv4Literal(const QString &text)
-{
-    const QStringList parts = text.trimmed().split(u'.');
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const int value = part.toInt(&ok);
-        if (!ok || value < 0 || value > 255)
-            return false;
-    }
-    return true;
-}
-
 std::array<int, 4> IpPoolConfig::_parseIp(const QString &text)
 {
     std::array<int, 4> out{};
@@ -101,9 +88,9 @@ std::array<int, 4> IpPoolConfig::_parseIp(const QString &text)
 
 std::optional<QString> IpPoolConfig::validate() const
 {
-    if (!isIpv4Literal(encoderStart) || !isIpv4Literal(encoderEnd))
+    if (!isIpv4(encoderStart, Ipv4Form::typed()) || !isIpv4(encoderEnd, Ipv4Form::typed()))
         return QStringLiteral("Encoder range must use valid IPv4 addresses.");
-    if (!isIpv4Literal(decoderStart) || !isIpv4Literal(decoderEnd))
+    if (!isIpv4(decoderStart, Ipv4Form::typed()) || !isIpv4(decoderEnd, Ipv4Form::typed()))
         return QStringLiteral("Decoder range must use valid IPv4 addresses.");
     if (startAfterEnd(encoderStart, encoderEnd))
         return QStringLiteral("Encoder start must be ≤ encoder end.");

@@ -26,8 +26,6 @@ struct IpPoolConfig {
     // and .255.
     std::optional<QString> validate() const;
 
-    // Four dot-separated integers from 0 to 255, after trimming.
-    static bool isIpv4Literal(const QString &text);
     static std::array<int, 4> _parseIp(const QString &text);
 
     bool operator==(const IpPoolConfig &) const = default;

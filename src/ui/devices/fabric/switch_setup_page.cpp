@@ -1,5 +1,6 @@
 #include "ui/devices/fabric/switch_setup_page.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/fabric/device.h"
 #include "core/devices/fabric/switch_models.h"
@@ -102,8 +103,8 @@ QStringList SwitchSetupPage::invalidFields(int index) const
 
 bool SwitchSetupPage::usableAddress(const QString &address) const
 {
-    // The switches are sent to only at an address checkIp takes (no leading zeros).
-    return address == kDemoAddress || checkIp(address);
+    // The switches are sent to only at a device address (no leading zeros).
+    return address == kDemoAddress || isDeviceIpv4(address);
 }
 
 int SwitchSetupPage::portCountOf(const QString &model) const

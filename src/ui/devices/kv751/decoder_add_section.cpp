@@ -1,5 +1,6 @@
 #include "ui/devices/kv751/decoder_add_section.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_item.h"
 #include "core/devices/framework/family_services.h"
@@ -286,10 +287,9 @@ QCoro::Task<> DecoderAddSection::find()
 
 std::optional<std::pair<QString, QString>> DecoderAddSection::preconditions()
 {
-    // The shape alone would let "999.1.1.1" through to a factory reset.
-    static const QRegularExpression shape(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
+    // A device's address, not the shape alone: "999.1.1.1" must not reach a factory reset.
     const QString address = m_host.addressText();
-    if (!shape.match(address).hasMatch() || !checkIp(address)) {
+    if (!isDeviceIpv4(address)) {
         showNSnackbar(m_page, QStringLiteral("Enter a valid decoder IP first."));
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "ui/remotes/hub/hub_batch_add_dialog.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/remotes/remote_brand.h"
@@ -164,7 +165,7 @@ void HubBatchAddDialog::submit()
         return;
     }
     for (const QString &address : addresses) {
-        if (!checkIp(address)) {
+        if (!isDeviceIpv4(address)) {
             setError(QStringLiteral("Invalid IP: ") + address);
             return;
         }

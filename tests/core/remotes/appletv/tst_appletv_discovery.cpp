@@ -2,6 +2,7 @@
 // network: which address a service is kept under, replacement, order, the
 // dotted-quad test and the browse life cycle.
 #include "core/remotes/appletv/apple_tv_discovery.h"
+#include "core/common/ipv4_text.h"
 #include "peers/dnssd/fake_dns_sd_browser.h"
 #include "platform/kelzo_exception.h"
 #include "support/wait_task.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
         waitTask(discovery.dispose());
     }
 
-    void looksLikeIpv4_data()
+    void ipv4Addresses_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("expected");
@@ -95,11 +96,11 @@ private Q_SLOTS:
         for (const auto &[text, expected] : rows)
             QTest::newRow(text[0] ? text : "empty") << QString::fromLatin1(text) << expected;
     }
-    void looksLikeIpv4()
+    void ipv4Addresses()
     {
         QFETCH(QString, text);
         QFETCH(bool, expected);
-        QCOMPARE(AppleTvDiscovery::looksLikeIpv4(text), expected);
+        QCOMPARE(isIpv4(text), expected);
     }
 
     // Each browse starts and stops its own browser; the devices of both are returned.

@@ -1,5 +1,6 @@
 #include "core/devices/kinds/vlan_switch/switch_entry.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/json_read.h"
 #include "core/devices/kinds/vlan_switch/vlan_text.h"
 
@@ -105,13 +106,6 @@ Json switchEntriesToJson(const QList<SwitchEntry> &entries)
 QString switchIdText(const SwitchEntry &entry)
 {
     return entry.switchId ? QString::number(*entry.switchId) : QString();
-}
-
-bool isSwitchAddressText(const QString &text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^((25[0-5]|2[0-4][0-9]|[0-1]?[0-9][0-9]?)\\.){3}(25[0-5]|2[0-4][0-9]|[0-1]?[0-9][0-9]?)$"));
-    return !text.isEmpty() && pattern.match(text).hasMatch();
 }
 
 std::optional<int> switchIdOf(const QString &text, int lowest)

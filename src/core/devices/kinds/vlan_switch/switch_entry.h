@@ -52,9 +52,7 @@ QString switchTitle(const QList<SwitchEntry> &switches, int switchId, const QStr
 // The id as a card shows it; empty for none.
 QString switchIdText(const SwitchEntry &entry);
 
-// What a switch card takes as typed. An address: four numbers from 0 to 255
-// of at most three digits, leading zeros allowed.
-bool isSwitchAddressText(const QString &text);
+// What a switch card takes as typed. An address: isIpv4 (core/common/ipv4_text.h).
 // An id: digits only, from `lowest` up to what 32 bits hold; nothing else.
 std::optional<int> switchIdOf(const QString &text, int lowest);
 Json switchEntriesToJson(const QList<SwitchEntry> &entries);

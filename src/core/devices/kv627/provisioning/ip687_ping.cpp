@@ -1,5 +1,6 @@
 #include "core/devices/kv627/provisioning/ip687_ping.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/value_helpers.h"
 #include "core/net/reachability.h"
 
@@ -12,7 +13,7 @@ namespace kelzo::kv627 {
 
 QCoro::Task<bool> ip687Ping(QString host)
 {
-    if (!checkIp(host))
+    if (!isDeviceIpv4(host))
         co_return false;
     auto process = std::make_unique<QProcess>();
     process->setStandardOutputFile(QProcess::nullDevice());

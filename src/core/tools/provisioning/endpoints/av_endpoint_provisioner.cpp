@@ -1,5 +1,6 @@
 #include "core/tools/provisioning/endpoints/av_endpoint_provisioner.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/ip694/ip694_udp_client.h"
 #include "core/tools/provisioning/endpoints/av_endpoint_provisioner_604605.h"
@@ -65,7 +66,7 @@ std::unique_ptr<AvEndpointProvisioner> AvEndpointProvisioner::forModel(EndpointM
 
 void AvEndpointProvisioner::checkAddress(const QString &ip)
 {
-    if (!checkIp(ip))
+    if (!isDeviceIpv4(ip))
         throw KelzoException(QStringLiteral("Endpoint IP must be an IPv4 address"));
 }
 

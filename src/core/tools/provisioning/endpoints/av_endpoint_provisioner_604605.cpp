@@ -1,5 +1,6 @@
 #include "core/tools/provisioning/endpoints/av_endpoint_provisioner_604605.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/devices/kv627/provisioning/ip687_ping.h"
 #include "core/common/value_helpers.h"
 #include "platform/kelzo_exception.h"
@@ -103,7 +104,7 @@ QCoro::Task<> restartUnit(std::shared_ptr<State> state)
 QCoro::Task<EndpointVerification> verifyUnit(std::shared_ptr<State> state, EndpointExpectation expectation)
 {
     const QString ip = expectation.ip;
-    if (!checkIp(ip))
+    if (!isDeviceIpv4(ip))
         co_return UnitEndpointProvisioner::notReachable(ip);
     const auto page = co_await state->http.readLanSettings(ip);
     if (!page)

@@ -1,5 +1,6 @@
 #include "core/tools/provisioning/endpoints/av_endpoint_provisioner_627628.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/kv627/provisioning/ip681_response_parser.h"
 #include "core/tools/provisioning/provisioning_rules.h"
@@ -135,7 +136,7 @@ QCoro::Task<EndpointVerification> verifyUnit(std::shared_ptr<State> state, Endpo
 {
     const QString ip = expectation.ip;
     const EndpointVerification unreachable = UnitEndpointProvisioner::notReachable(ip);
-    if (!checkIp(ip))
+    if (!isDeviceIpv4(ip))
         co_return unreachable;
     const auto settings = co_await state->telnet.readNetworkSettings(ip);
     if (!settings)

@@ -1,5 +1,6 @@
 #include "core/tools/provisioning/endpoints/av_endpoint_provisioner_ip694.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/ip694/ip694_allocate.h"
 #include "core/devices/ip694/ip694_post_allocate.h"
@@ -102,7 +103,7 @@ QCoro::Task<EndpointVerification> verifyUnit(std::shared_ptr<State> state, Endpo
 {
     const QString ip = expectation.ip;
     bool answered = false;
-    if (checkIp(ip))
+    if (isDeviceIpv4(ip))
         answered = co_await state->udp.pingReachable(ip, state->timings.verifyPing);
     if (!answered)
         co_return UnitEndpointProvisioner::notReachable(ip);

@@ -1,5 +1,6 @@
 #include "core/tools/provisioning/switch/kv735_switch_client.h"
 
+#include "core/common/ipv4_text.h"
 #include "core/common/keyed_turns.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/fabric/cgi_data.h"
@@ -68,7 +69,7 @@ QCoro::Task<> write(std::shared_ptr<State> state, QString path)
 Kv735SwitchClient::Kv735SwitchClient(HttpService &http, const QString &host, QString username, QString password)
 {
     const QString address = host.trimmed();
-    if (!checkIp(address))
+    if (!isDeviceIpv4(address))
         throw KelzoException(QStringLiteral("Switch IP must be an IPv4 address"));
     HttpHeaders headers;
     if (!username.isEmpty())

@@ -1,6 +1,7 @@
 // The wizard's steps: which a job goes through, when the operator may go on
 // or leave, jumps between them, and the resume of a saved job.
 #include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/common/ipv4_text.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
@@ -124,7 +125,7 @@ bool AvBulkProvisionController::validateStep(int rawStep) const
         // Only a plain dotted address reaches the switch client and the browser links.
         return !job.ipPools.validate() &&
                (job.portIsolationMode == PortIsolationMode::manualPhysical ||
-                (job.switchModel && checkIp(job.switchIp.trimmed())));
+                (job.switchModel && isDeviceIpv4(job.switchIp.trimmed())));
     case 1:
         return !switchAutomated(job) || !m_setup->provisionPorts().isEmpty();
     case 2:
@@ -151,7 +152,7 @@ QString AvBulkProvisionController::validationHint(int rawStep) const
         if (!m_job->switchModel)
             return QStringLiteral("Choose the switch model to continue.");
         // A right address with pools at fault: the general hint, as with manual cabling.
-        if (checkIp(m_job->switchIp.trimmed()) && m_job->ipPools.validate())
+        if (isDeviceIpv4(m_job->switchIp.trimmed()) && m_job->ipPools.validate())
             return QStringLiteral("Finish Setup before continuing.");
         return QStringLiteral("Enter the switch IP to continue.");
     case 1:

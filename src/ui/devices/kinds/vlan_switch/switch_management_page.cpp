@@ -1,6 +1,7 @@
 #include "ui/devices/kinds/vlan_switch/switch_management_page.h"
 
 #include "core/add_edit/device_form_rules.h"
+#include "core/common/ipv4_text.h"
 #include "core/devices/framework/device_object.h"
 #include "core/devices/kinds/vlan_switch/switch_list.h"
 #include "ui/base/navigator.h"
@@ -163,7 +164,7 @@ void SwitchManagementPage::draw()
         connect(card.address, &QLineEdit::textChanged, this, [this, i](const QString &text) {
             m_working[i].address = text;
             if (m_look.checksWhileTyping)
-                flag(i, kIpField, isSwitchAddressText(text));
+                flag(i, kIpField, isIpv4(text));
         });
         connect(card.switchId, &QLineEdit::textChanged, this, [this, i](const QString &text) {
             m_working[i].switchId = text;
