@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the KV-627 frame reader: whole as a datagram and
 // a reply frame, and in uneven chunks through the stream cutter, which must
 // only hand out frames that decode to their own length and keep its buffer bounded.
+#include "core/common/ipv4_text.h"
 #include "core/devices/kv627/iptv_cmd_codec.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
     if (const auto unit = parseIptvScanDevicePacket(bytes)) {
-        if (unit->name.isEmpty() || !looksLikeIpv4(unit->ip))
+        if (unit->name.isEmpty() || !kelzo::isIpv4(unit->ip))
             std::abort();
     }
     if (const auto ret = interpretIptvTcpRet(bytes, QStringLiteral("10.0.0.9")))

@@ -3,6 +3,7 @@
 // percent-encoded labels, and a discovery cache entry. The first byte chooses
 // the kind. An accepted reply always names a host and a port of 0 to 65535;
 // a cache entry reads back the same from what it writes.
+#include "core/common/ipv4_text.h"
 #include "core/common/json.h"
 #include "core/remotes/discovery/remote_brand_discovery.h"
 #include "core/remotes/discovery/remote_discovered_host.h"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (const std::optional<SsdpReply> reply = RemoteSsdpClient::parseReply(text, RemoteBrandDiscovery::defaultPort(kind))) {
         if (reply->host.isEmpty() || reply->location.isEmpty() || reply->port < -1 || reply->port > 65535)
             std::abort();
-        if (RemoteBrandDiscovery::acceptSsdp(kind, *reply) && RemoteBrandDiscovery::isIpv4(reply->host)) {
+        if (RemoteBrandDiscovery::acceptSsdp(kind, *reply) && kelzo::isIpv4(reply->host)) {
             const std::optional<int> port = RemoteBrandDiscovery::controlPort(kind, reply->port);
             if (port && (*port < -1 || *port > 65535))
                 std::abort();
