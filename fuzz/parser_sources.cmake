@@ -6,6 +6,7 @@ set(KELZO_FUZZ_SOURCES
   src/core/common/command_queue.h
   src/core/common/conn_result.cpp
   src/core/common/detach.cpp
+  src/core/common/ipv4_text.cpp
   src/core/common/json.cpp
   src/core/common/line_assembler.cpp
   src/core/common/rsa_encrypt.cpp
