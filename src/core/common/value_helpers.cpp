@@ -189,7 +189,7 @@ QString ipToHex(const QString &text)
     return out;
 }
 
-QString replacePlaceholder(const QString &templ, const QStringList &parameters)
+QString replacePlaceholder(const QString &templ, const QStringList &parameters, MissingParameter missing)
 {
     static const QRegularExpression placeholder(QStringLiteral("%\\([^)]+\\)"));
     QString out;
@@ -200,6 +200,8 @@ QString replacePlaceholder(const QString &templ, const QStringList &parameters)
         out += QStringView(templ).mid(last, match.capturedStart() - last);
         if (next < parameters.size())
             out += parameters.at(next++);
+        else if (missing == MissingParameter::refuse)
+            throw KelzoException(QStringLiteral("Not enough parameters provided for the template string"));
         else
             out += match.captured();
         last = match.capturedEnd();

@@ -46,7 +46,14 @@ QList<int> getIPList(const QString &text);
 // Throws KelzoException for a part that is not an integer.
 QString ipToHex(const QString &text);
 
-QString replacePlaceholder(const QString &templ, const QStringList &parameters);
+// What filling a template does with a `%(name)` that no parameter is left for.
+enum class MissingParameter {
+    keepPlaceholder, // the placeholder stays as it stands
+    refuse,          // throws KelzoException: the text would be incomplete
+};
+// Each `%(name)` of the template in turn takes the next parameter.
+QString replacePlaceholder(const QString &templ, const QStringList &parameters,
+                           MissingParameter missing = MissingParameter::keepPlaceholder);
 QString parseCcToTc(const QString &text);
 QString addLeadingZeros(qint64 value);
 

@@ -74,6 +74,9 @@ private Q_SLOTS:
     void textHelpers()
     {
         QCOMPARE(replacePlaceholder("a %(x) b %(y) c %(z)", {"1", "2"}), QStringLiteral("a 1 b 2 c %(z)"));
+        QCOMPARE(replacePlaceholder("a %(x) b %(y)", {"1", "%(y)"}, MissingParameter::refuse), QStringLiteral("a 1 b %(y)"));
+        QVERIFY_THROWS_EXCEPTION(KelzoException,
+                                 replacePlaceholder("a %(x) b %(y)", {"1"}, MissingParameter::refuse));
         QCOMPARE(parseCcToTc("userLockMap"), QStringLiteral("User Lock Map"));
         QCOMPARE(parseCcToTc("HTTPServer"), QStringLiteral("Httpserver"));
         QCOMPARE(parseCcToTc("ABC def2"), QStringLiteral("ABC Def"));

@@ -1,9 +1,9 @@
 #include "core/devices/fabric/command_templates.h"
 
+#include "core/common/value_helpers.h"
 #include "platform/kelzo_exception.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace kelzo::fabric {
@@ -17,23 +17,6 @@ CommandTemplate portCommand(const char *name, QStringList params, const char *qu
 }
 
 constexpr QLatin1String kCommandHostPrefix("http://%(s)");
-
-QString fillCommandTemplate(const QString &templateString, const QStringList &params)
-{
-    static const QRegularExpression placeholder(QStringLiteral("%\\(\\w+\\)"));
-    QString url;
-    qsizetype from = 0;
-    qsizetype next = 0;
-    for (auto it = placeholder.globalMatch(templateString); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        if (next >= params.size())
-            throw KelzoException(QStringLiteral("Not enough parameters provided for the template string"));
-        url += templateString.mid(from, match.capturedStart() - from);
-        url += params.at(next++);
-        from = match.capturedEnd();
-    }
-    return url + templateString.mid(from);
-}
 
 } // namespace
 
@@ -74,7 +57,7 @@ QString formatString(const QString &templateString, const QStringList &params)
 {
     qInfo().noquote() << QStringLiteral("formatString: ") + templateString + QStringLiteral(", [")
                              + params.join(QStringLiteral(", ")) + QLatin1Char(']');
-    return fillCommandTemplate(templateString, params);
+    return replacePlaceholder(templateString, params, MissingParameter::refuse);
 }
 
 QString commandPath(const QString &name, const QStringList &params)
@@ -86,7 +69,8 @@ QString commandPath(const QString &name, const QStringList &params)
     encoded.reserve(params.size());
     for (const QString &param : params)
         encoded << QString::fromLatin1(QUrl::toPercentEncoding(param));
-    return fillCommandTemplate(command->templateString.mid(kCommandHostPrefix.size()), encoded);
+    return replacePlaceholder(command->templateString.mid(kCommandHostPrefix.size()), encoded,
+                              MissingParameter::refuse);
 }
 
 } // namespace kelzo::fabric
