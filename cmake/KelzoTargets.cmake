@@ -180,22 +180,32 @@ endfunction()
 # folder of meta-object code, taking AUTOMOC's place for it; sets OUT to the
 # batch's line that includes the result. The result is named *.moc.cpp, a
 # name AUTOMOC leaves alone in the batch files it scans.
-function(kelzo_moc target abs rel out)
-  set(root ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+# Writes, once per target, the files of moc parameters below the target's
+# folder of meta-object code ROOT, and sets OUT to their stem: OUT_defines holds
+# the target's definitions, OUT_all those and its include folders, as AUTOMOC
+# hands them to moc. ROOT becomes an include folder of the target.
+function(kelzo_moc_parameters target root out)
   set(parameters ${root}/parameters$<$<BOOL:$<CONFIG>>:_$<CONFIG>>)
   get_property(written TARGET ${target} PROPERTY KELZO_MOC_PARAMETERS)
   if(NOT written)
-    # The target's include folders and definitions, as AUTOMOC hands them to moc.
     set(includes "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")
     set(defines "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
-    file(GENERATE OUTPUT ${parameters} CONTENT
-      "$<$<BOOL:${defines}>:-D$<JOIN:$<REMOVE_DUPLICATES:${defines}>,\n-D>\n>$<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>")
+    set(define_lines "$<$<BOOL:${defines}>:-D$<JOIN:$<REMOVE_DUPLICATES:${defines}>,\n-D>\n>")
+    file(GENERATE OUTPUT ${parameters}_defines CONTENT "${define_lines}")
+    file(GENERATE OUTPUT ${parameters}_all CONTENT
+      "${define_lines}$<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>")
     set_property(TARGET ${target} PROPERTY KELZO_MOC_PARAMETERS ON)
     target_include_directories(${target} PRIVATE ${root})
   endif()
+  set(${out} ${parameters} PARENT_SCOPE)
+endfunction()
+
+function(kelzo_moc target abs rel out)
+  set(root ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  kelzo_moc_parameters(${target} ${root} parameters)
   string(REGEX REPLACE "\\.h$" ".moc.cpp" name ${rel})
   add_custom_command(OUTPUT ${root}/${name}
-    COMMAND Qt6::moc @${parameters} -f ${rel} -o ${root}/${name} ${abs}
+    COMMAND Qt6::moc @${parameters}_all -f ${rel} -o ${root}/${name} ${abs}
     DEPENDS ${abs} Qt6::moc
     COMMENT "Meta-object code of ${rel}"
     VERBATIM)
@@ -475,18 +485,7 @@ function(kelzo_test_moc program src)
     return()
   endif()
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${program}_moc)
-  set(parameters ${dir}/parameters$<$<BOOL:$<CONFIG>>:_$<CONFIG>>)
-  get_property(written TARGET ${program} PROPERTY KELZO_MOC_PARAMETERS)
-  if(NOT written)
-    set(includes "$<TARGET_PROPERTY:${program},INCLUDE_DIRECTORIES>")
-    set(defines "$<TARGET_PROPERTY:${program},COMPILE_DEFINITIONS>")
-    file(GENERATE OUTPUT ${parameters}_defines CONTENT
-      "$<$<BOOL:${defines}>:-D$<JOIN:$<REMOVE_DUPLICATES:${defines}>,\n-D>\n>")
-    file(GENERATE OUTPUT ${parameters}_all CONTENT
-      "$<$<BOOL:${defines}>:-D$<JOIN:$<REMOVE_DUPLICATES:${defines}>,\n-D>\n>$<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>")
-    set_property(TARGET ${program} PROPERTY KELZO_MOC_PARAMETERS ON)
-    target_include_directories(${program} PRIVATE ${dir})
-  endif()
+  kelzo_moc_parameters(${program} ${dir} parameters)
   add_custom_command(OUTPUT ${dir}/${name}.moc
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/moc_alone.sh $<TARGET_FILE:Qt6::moc>
       ${parameters}_defines ${parameters}_all ${dir}/${name}.moc ${src}
