@@ -2,7 +2,7 @@
 
 #include "core/data/device_item.h"
 #include "core/devices/kv719/family.h"
-#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/route_lists.h"
 #include "core/devices/kv719/switch_cgi.h"
 
 #include <QRegularExpression>
@@ -38,9 +38,9 @@ Json &DemoSwitches::pagesOf(const QString &host)
 Json DemoSwitches::panelOf(const Json &pages) const
 {
     QSet<qint64> routed;
-    for (const Json &output : arrayAt(pages, {pageKey(kVlanPath), "data", "outputs"})) {
-        if (hasValue(output, "input"))
-            routed << memberInt(output, "outPort") << memberInt(output, "input");
+    for (const Json &output : json::arrayAt(pages, {pageKey(kVlanPath), "data", "outputs"})) {
+        if (json::hasValue(output, "input"))
+            routed << json::memberInt(output, "outPort") << json::memberInt(output, "input");
     }
     Json links = Json::array();
     for (int i = 0; i < m_portCount; ++i)
@@ -92,7 +92,7 @@ bool DemoSwitches::takeRoutes(Json &pages, const QMap<QString, QString> &form)
     }
     Json &data = pages[pageKey(kVlanPath)]["data"];
     for (Json &input : data["inputs"]) {
-        const qint64 inPort = memberInt(input, "inPort", -1);
+        const qint64 inPort = json::memberInt(input, "inPort", -1);
         qint64 low = 0, high = 0;
         for (auto it = feeds.cbegin(); it != feeds.cend(); ++it) {
             if (it.value() != inPort)
@@ -106,7 +106,7 @@ bool DemoSwitches::takeRoutes(Json &pages, const QMap<QString, QString> &form)
         input["outmap2"] = high;
     }
     for (Json &output : data["outputs"]) {
-        const int outPort = int(memberInt(output, "outPort", -1));
+        const int outPort = int(json::memberInt(output, "outPort", -1));
         output["input"] = feeds.contains(outPort) ? Json(feeds.value(outPort)) : Json(nullptr);
     }
     data["activemode"] = mode;
@@ -146,7 +146,7 @@ bool DemoSwitches::takePresetName(Json &pages, const QMap<QString, QString> &for
         return false;
     const std::string name = form.value(QStringLiteral("presetRename")).toStdString();
     for (Json &entry : pages[pageKey(kVlanPath)]["data"]["presets"])
-        if (memberInt(entry, "val") == preset)
+        if (json::memberInt(entry, "val") == preset)
             entry["name"] = name;
     return true;
 }
@@ -161,7 +161,7 @@ bool DemoSwitches::takeAccount(Json &pages, const QString &path, const QMap<QStr
     Json kept = Json::array();
     bool known = false;
     for (Json entry : users) {
-        if (memberText(entry, "user") != user) {
+        if (json::memberText(entry, "user") != user) {
             kept.push_back(std::move(entry));
             continue;
         }

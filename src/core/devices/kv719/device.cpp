@@ -7,7 +7,7 @@
 
 #include "core/common/value_helpers.h"
 #include "core/devices/kv719/device_log.h"
-#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/route_lists.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "core/devices/switch_cgi/switch_cgi_session.h"
 #include "platform/kelzo_exception.h"
@@ -45,7 +45,7 @@ Json defaultOptions(const QString &ip, int ports)
 
 bool hasNumber(const Json &record, const char *name)
 {
-    return has(record, name) && !record.at(name).is_null();
+    return json::has(record, name) && !record.at(name).is_null();
 }
 
 } // namespace
@@ -58,26 +58,26 @@ Device::Device(const FamilyServices &context) : MatrixDevice(context)
     connect(this, &DeviceObject::refreshChanged, this, [this] { fillTypedLists(); });
     settings = {{"options", defaultOptions(kDemoAddress, 24)}};
     Json primary = Json::object();
-    primary[key(kVlanPath)] = {{"data",
+    primary[json::key(kVlanPath)] = {{"data",
                                 {{"mode", 1},
                                  {"activemode", 1},
                                  {"inputs", Json::array()},
                                  {"outputs", Json::array()},
                                  {"presets", defaultPresetEntries()}}}};
-    primary[key(kPortPath)] = {{"data", {{"ports", Json::array()}}}};
-    primary[key(kPanelPath)] = {{"data", {{"ports", Json::array()}}}};
+    primary[json::key(kPortPath)] = {{"data", {{"ports", Json::array()}}}};
+    primary[json::key(kPanelPath)] = {{"data", {{"ports", Json::array()}}}};
     for (int n = 1; n <= 9; ++n)
-        primary[key(presetPath(n))] = Json::object();
-    primary[key(kAccountPath)] = Json::object();
+        primary[json::key(presetPath(n))] = Json::object();
+    primary[json::key(kAccountPath)] = Json::object();
     settings["1"] = std::move(primary);
     settings["streams"] = Json::object();
 
     modes = Json::object();
     for (int n = 1; n <= 9; ++n)
-        modes[key(n)] = {{"val", n}, {"name", n == 9 ? "Current" : "Preset" + std::to_string(n)}, {"data", Json::object()}};
+        modes[json::key(n)] = {{"val", n}, {"name", n == 9 ? "Current" : "Preset" + std::to_string(n)}, {"data", Json::object()}};
     ports = Json::object();
     for (int n = 1; n <= 24; ++n)
-        ports[key(n)] = Json::object();
+        ports[json::key(n)] = Json::object();
 }
 
 Device::~Device() = default;
@@ -114,7 +114,7 @@ bool Device::listed(const QString &ip) const
 
 Json Device::switches() const
 {
-    return arrayAt(settings, {"options", "switches"});
+    return json::arrayAt(settings, {"options", "switches"});
 }
 
 void Device::fillDefaultSettings()
@@ -148,11 +148,11 @@ void Device::init()
                 throw KelzoException(QStringLiteral("Stored settings are not a map"));
             if (old.contains("1")) {
                 settings = old;
-            } else if (old.contains(key(kVlanPath))) {
+            } else if (old.contains(json::key(kVlanPath))) {
                 kvLog(QStringLiteral("Converting legacy KV719 settings to multi-switch format"));
                 Json primary = Json::object();
                 for (const QString &path : pollPaths())
-                    primary[key(path)] = old.contains(key(path)) ? old.at(key(path)) : Json(nullptr);
+                    primary[json::key(path)] = old.contains(json::key(path)) ? old.at(json::key(path)) : Json(nullptr);
                 settings["1"] = std::move(primary);
                 if (old.contains("options"))
                     settings["options"] = old.at("options");
@@ -160,7 +160,7 @@ void Device::init()
                     settings["options"].erase("switches"); // the placeholder's demo entry would never be polled
                 if (old.contains("streams"))
                     settings["streams"] = old.at("streams");
-                if (!has(settings["options"], "switches")) {
+                if (!json::has(settings["options"], "switches")) {
                     settings["options"]["switches"] = Json::array({switchEntry(recordAddress(), portCount)});
                     settings["options"]["switchCount"] = 1;
                     settings["options"]["filterInputs"] = Json::array();
@@ -217,7 +217,7 @@ void Device::init()
 
     detach(updateUserOperationMode(settings), QStringLiteral("KV719: reading the operation mode"));
     MatrixViewOptions options = viewOptions();
-    options.statusFilter = statusFilterOf(memberText(at(settings, {"options"}), "filterMode"));
+    options.statusFilter = statusFilterOf(json::memberText(json::at(settings, {"options"}), "filterMode"));
     setViewOptions(options);
     updateLists();
     kvLog(QStringLiteral("KV719: Device initialization complete, ports count: %1, inputList count: %2, outputList count: %3")
@@ -241,10 +241,10 @@ void Device::updateLists()
     }
     const auto order = [](const char *portKey) {
         return [portKey](const Json &a, const Json &b) {
-            const qint64 sa = memberInt(a, "switchId"), sb = memberInt(b, "switchId");
+            const qint64 sa = json::memberInt(a, "switchId"), sb = json::memberInt(b, "switchId");
             if (sa != sb)
                 return sa < sb;
-            return memberInt(a, portKey) < memberInt(b, portKey);
+            return json::memberInt(a, portKey) < json::memberInt(b, portKey);
         };
     };
     std::stable_sort(inputList.begin(), inputList.end(), order("inPort"));
@@ -261,13 +261,13 @@ void Device::fillTypedLists()
         for (const Json &record : list) {
             MatrixPort port;
             port.role = role;
-            port.port = int(memberInt(record, portKey));
-            port.switchId = int(memberInt(record, "switchId"));
+            port.port = int(json::memberInt(record, portKey));
+            port.switchId = int(json::memberInt(record, "switchId"));
             port.name = getPortName(record);
             port.connected = parseConnectedPorts(record);
-            if (role == PortRole::Output && hasValue(record, "input"))
-                port.feed = int(memberInt(record, "input"));
-            port.shown = !(at(record, {"show"}) == Json(false));
+            if (role == PortRole::Output && json::hasValue(record, "input"))
+                port.feed = int(json::memberInt(record, "input"));
+            port.shown = !(json::at(record, {"show"}) == Json(false));
             typedList.append(port);
         }
         return typedList;
@@ -278,22 +278,22 @@ void Device::fillTypedLists()
     // Every port of the matrix by its number, those without a record as management ports.
     const QList<LinkState> links = linkStates();
     const bool mgmtFilter = viewOptions().statusFilter == PortRole::Management;
-    const bool showAll = at(settings, {"options", "showAll"}) == Json(true);
+    const bool showAll = json::at(settings, {"options", "showAll"}) == Json(true);
     for (int i = 0; i < portCount; ++i) {
-        const Json &record = at(ports, {key(i)});
+        const Json &record = json::at(ports, {json::key(i)});
         MatrixPort port;
         port.port = i;
         const QString role = parsePortMode(record);
         port.role = role == QLatin1String("Input")    ? PortRole::Input
                     : role == QLatin1String("Output") ? PortRole::Output
                                                       : PortRole::Management;
-        port.switchId = int(memberInt(record, "switchId"));
+        port.switchId = int(json::memberInt(record, "switchId"));
         port.name = getPortName(record);
         port.connected = parseConnectedPorts(record);
-        if (hasValue(record, "input"))
-            port.feed = int(memberInt(record, "input"));
+        if (json::hasValue(record, "input"))
+            port.feed = int(json::memberInt(record, "input"));
         port.link = i < links.size() ? links.at(i) : LinkState::Unknown;
-        port.shown = !(at(record, {"show"}) == Json(false));
+        port.shown = !(json::at(record, {"show"}) == Json(false));
         // Listed alone, management ports are those in use (or every one with "show all").
         if (mgmtFilter && port.role == PortRole::Management && !showAll && port.link != LinkState::Up)
             port.shown = false;
@@ -302,13 +302,13 @@ void Device::fillTypedLists()
 
     // The last name belongs to the working state of the switch, not to a preset one can recall.
     // Presets are recalled on the primary switch: a matrix of several switches offers none.
-    const Json names = singleSwitch() ? arrayAt(settings, {"options", "modeNames"}) : Json::array();
+    const Json names = singleSwitch() ? json::arrayAt(settings, {"options", "modeNames"}) : Json::array();
     for (qsizetype i = 0; i + 1 < qsizetype(names.size()); ++i) {
         const Json &name = names[size_t(i)];
         state.presets.presets.append({int(i + 1), name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString()});
     }
     state.presets.active = activeMode();
-    state.admin = memberText(at(settings, {"options"}), "privilege") == QLatin1String("admin");
+    state.admin = json::memberText(json::at(settings, {"options"}), "privilege") == QLatin1String("admin");
     show(std::move(state));
 }
 
@@ -316,9 +316,9 @@ QList<LinkState> Device::linkStates() const
 {
     QList<LinkState> links;
     for (const Json &entry : switches()) {
-        const Json &stored = at(settings, {key(int(memberInt(entry, "switchId")))});
-        for (const Json &link : arrayAt(stored, {key(kPanelPath), "data", "ports"})) {
-            const Json &up = at(link, {"linkup"});
+        const Json &stored = json::at(settings, {json::key(int(json::memberInt(entry, "switchId")))});
+        for (const Json &link : json::arrayAt(stored, {json::key(kPanelPath), "data", "ports"})) {
+            const Json &up = json::at(link, {"linkup"});
             links << (up.is_boolean() ? (up.get<bool>() ? LinkState::Up : LinkState::Down) : LinkState::Unknown);
         }
     }
@@ -333,7 +333,7 @@ void Device::viewOptionsChanged()
 
 bool Device::singleSwitch() const
 {
-    return arrayAt(settings, {"options", "switches"}).size() < 2;
+    return json::arrayAt(settings, {"options", "switches"}).size() < 2;
 }
 
 QList<vlanswitch::SwitchEntry> Device::switchEntries() const
@@ -364,40 +364,40 @@ void Device::applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries)
 bool Device::hasSwitchAddress() const
 {
     const Json list = switches();
-    return std::any_of(list.begin(), list.end(), [this](const Json &entry) { return listed(memberText(entry, "ipaddr")); });
+    return std::any_of(list.begin(), list.end(), [this](const Json &entry) { return listed(json::memberText(entry, "ipaddr")); });
 }
 
 QString Device::streamAddress(int inPort) const
 {
-    const Json &value = at(settings, {"streams", "input_" + std::to_string(inPort)});
+    const Json &value = json::at(settings, {"streams", "input_" + std::to_string(inPort)});
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
 int Device::activeMode() const
 {
-    return int(memberInt(at(settings, {"1", key(kVlanPath), "data"}), "activemode", 1));
+    return int(json::memberInt(json::at(settings, {"1", json::key(kVlanPath), "data"}), "activemode", 1));
 }
 
 QString Device::getPortName(const Json &port) const
 {
     qint64 n = 1;
     if (hasNumber(port, "inPort"))
-        n = memberInt(port, "inPort") + 1;
+        n = json::memberInt(port, "inPort") + 1;
     else if (hasNumber(port, "outPort"))
-        n = memberInt(port, "outPort") + 1;
-    const QString name = memberText(port, "descp");
-    if (!name.isEmpty() && at(port, {"descp"}).is_string())
+        n = json::memberInt(port, "outPort") + 1;
+    const QString name = json::memberText(port, "descp");
+    if (!name.isEmpty() && json::at(port, {"descp"}).is_string())
         return name;
-    const Json &list = arrayAt(settings, {"options", "switches"});
-    const qsizetype switchTotal = has(at(settings, {"options"}), "switches") ? list.size() : 1;
+    const Json &list = json::arrayAt(settings, {"options", "switches"});
+    const qsizetype switchTotal = json::has(json::at(settings, {"options"}), "switches") ? list.size() : 1;
     if (switchTotal > 1 && hasNumber(port, "switchId"))
-        return QStringLiteral("S%1|P%2").arg(memberInt(port, "switchId")).arg(n);
+        return QStringLiteral("S%1|P%2").arg(json::memberInt(port, "switchId")).arg(n);
     return QStringLiteral("P%1").arg(n);
 }
 
 QString Device::parsePortMode(const Json &port)
 {
-    const QString role = memberText(port, "modetype");
+    const QString role = json::memberText(port, "modetype");
     if (role == kInputRole)
         return QStringLiteral("Input");
     if (role == kOutputRole)
@@ -407,18 +407,18 @@ QString Device::parsePortMode(const Json &port)
 
 Json Device::getPrimarySwitchData() const
 {
-    const Json &primary = at(settings, {"1"});
+    const Json &primary = json::at(settings, {"1"});
     return primary.is_object() ? primary : Json::object();
 }
 
 int Device::switchPortCount(int switchId) const
 {
-    const Json &reported = arrayAt(settings, {key(switchId), key(kPortPath), "data", "ports"});
+    const Json &reported = json::arrayAt(settings, {json::key(switchId), json::key(kPortPath), "data", "ports"});
     if (!reported.empty())
         return int(reported.size());
     for (const Json &entry : switches()) {
-        if (memberInt(entry, "switchId") == switchId)
-            return int(memberInt(entry, "portCount", 24));
+        if (json::memberInt(entry, "switchId") == switchId)
+            return int(json::memberInt(entry, "portCount", 24));
     }
     return 24;
 }

@@ -4,7 +4,7 @@
 #include "core/data/device_data.h"
 
 #include "core/devices/kv719/device_log.h"
-#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/route_lists.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "core/devices/switch_cgi/switch_cgi_session.h"
 
@@ -27,11 +27,11 @@ const QStringList &markerNames()
 QCoro::Task<void> Device::updateUserOperationMode(const Json &from)
 {
     QPointer<Device> self(this);
-    const QString old = memberText(at(from, {"options"}), "privilege");
-    const Json users = arrayAt(from, {"1", key(kAccountPath), "data", "users"});
+    const QString old = json::memberText(json::at(from, {"options"}), "privilege");
+    const Json users = json::arrayAt(from, {"1", json::key(kAccountPath), "data", "users"});
     QString mode = QStringLiteral("none");
     for (const Json &entry : users) {
-        const QString name = memberText(entry, "user");
+        const QString name = json::memberText(entry, "user");
         if (markerNames().contains(name))
             mode = name;
     }
@@ -45,8 +45,8 @@ QCoro::Task<void> Device::updateUserOperationMode(const Json &from)
             level = QStringLiteral("admin");
     } else {
         for (const Json &entry : users) {
-            if (memberText(entry, "user") == u) {
-                if (memberInt(entry, "priv") == 15)
+            if (json::memberText(entry, "user") == u) {
+                if (json::memberInt(entry, "priv") == 15)
                     level = QStringLiteral("admin");
                 break;
             }
@@ -106,7 +106,7 @@ QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString pa
     const bool taken = co_await postSetting(body, address, path);
     if (!self || !taken)
         co_return false;
-    Json &users = settings["1"][key(kAccountPath)]["data"]["users"];
+    Json &users = settings["1"][json::key(kAccountPath)]["data"]["users"];
     if (!users.is_array())
         users = Json::array();
     if (action == QLatin1String("add")) {
@@ -114,13 +114,13 @@ QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString pa
     } else if (action == QLatin1String("delete")) {
         Json kept = Json::array();
         for (const Json &entry : users) {
-            if (memberText(entry, "user") != user)
+            if (json::memberText(entry, "user") != user)
                 kept.push_back(entry);
         }
         users = std::move(kept);
     } else if (!priv.isEmpty()) {
         for (Json &entry : users) {
-            if (memberText(entry, "user") == user)
+            if (json::memberText(entry, "user") == user)
                 entry["priv"] = priv.toInt();
         }
     }
@@ -137,8 +137,8 @@ QCoro::Task<Outcome> Device::reboot()
     };
     std::vector<Post> posts;
     for (const Json &entry : switches()) {
-        const QString id = QString::number(memberInt(entry, "switchId"));
-        const QString ip = memberText(entry, "ipaddr");
+        const QString id = QString::number(json::memberInt(entry, "switchId"));
+        const QString ip = json::memberText(entry, "ipaddr");
         if (!listed(ip)) {
             kvLog(QStringLiteral("Skipping reboot for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
             continue;
@@ -165,8 +165,8 @@ QCoro::Task<Outcome> Device::reboot()
 QList<DeviceAccount> Device::accounts() const
 {
     QList<DeviceAccount> list;
-    for (const Json &entry : arrayAt(settings, {"1", key(kAccountPath), "data", "users"}))
-        list.append({memberText(entry, "user"), int(memberInt(entry, "priv", 1))});
+    for (const Json &entry : json::arrayAt(settings, {"1", json::key(kAccountPath), "data", "users"}))
+        list.append({json::memberText(entry, "user"), int(json::memberInt(entry, "priv", 1))});
     return list;
 }
 

@@ -1,7 +1,7 @@
 #include "core/devices/kv719/device.h"
 
 #include "core/common/value_helpers.h"
-#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/route_lists.h"
 
 #include <algorithm>
 
@@ -24,13 +24,13 @@ QList<PortEntry> Device::filterablePorts(PortSide side) const
         const Json &record = it.value();
         if (!record.is_object())
             continue;
-        const bool isInput = hasValue(record, "inPort");
-        if (inputs ? !isInput : (isInput || !hasValue(record, "outPort")))
+        const bool isInput = json::hasValue(record, "inPort");
+        if (inputs ? !isInput : (isInput || !json::hasValue(record, "outPort")))
             continue;
-        const bool shown = !(at(record, {"show"}) == Json(false));
+        const bool shown = !(json::at(record, {"show"}) == Json(false));
         listed.append({{QString::fromStdString(it.key()), getPortName(record), shown},
-                       memberInt(record, "switchId"),
-                       memberInt(record, portKey)});
+                       json::memberInt(record, "switchId"),
+                       json::memberInt(record, portKey)});
     }
     std::stable_sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
         return a.switchId != b.switchId ? a.switchId < b.switchId : a.port < b.port;
@@ -44,9 +44,9 @@ QList<PortEntry> Device::filterablePorts(PortSide side) const
 void Device::setPortShown(PortSide side, const QString &portKey, bool shown)
 {
     Q_UNUSED(side);
-    if (!ports.contains(key(portKey)))
+    if (!ports.contains(json::key(portKey)))
         return;
-    ports[key(portKey)]["show"] = shown;
+    ports[json::key(portKey)]["show"] = shown;
     updateLists();
 }
 

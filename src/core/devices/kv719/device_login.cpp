@@ -1,7 +1,7 @@
 #include "core/devices/kv719/device.h"
 
 #include "core/devices/kv719/device_log.h"
-#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/route_lists.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "core/devices/switch_cgi/switch_cgi_session.h"
 
@@ -52,7 +52,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     QString firstFailure;
     const Json list = switches();
     for (const Json &entry : list) {
-        const QString ip = memberText(entry, "ipaddr");
+        const QString ip = json::memberText(entry, "ipaddr");
         if (!listed(ip))
             continue;
         tried = true;
@@ -96,8 +96,8 @@ QCoro::Task<int> Device::logout()
     int result = 1;
     const Json list = switches();
     for (const Json &entry : list) {
-        const QString id = QString::number(memberInt(entry, "switchId"));
-        const QString ip = memberText(entry, "ipaddr");
+        const QString id = QString::number(json::memberInt(entry, "switchId"));
+        const QString ip = json::memberText(entry, "ipaddr");
         if (!listed(ip)) {
             kvLog(QStringLiteral("Skipping logout for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
             continue;

@@ -4,7 +4,7 @@
 
 #include "core/common/value_helpers.h"
 #include "core/devices/kv719/device_log.h"
-#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/route_lists.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "platform/kelzo_exception.h"
 
@@ -19,7 +19,7 @@ namespace {
 bool anyNotAuth(const QList<Json> &replies)
 {
     for (const Json &reply : replies) {
-        if (memberText(reply, "reason") == QLatin1String("notAuth"))
+        if (json::memberText(reply, "reason") == QLatin1String("notAuth"))
             return true;
     }
     return false;
@@ -66,10 +66,10 @@ QCoro::Task<void> Device::getAllSettings()
     try {
         const Json list = switches();
         for (const Json &entry : list) {
-            const QString ip = memberText(entry, "ipaddr");
+            const QString ip = json::memberText(entry, "ipaddr");
             if (!listed(ip))
                 continue;
-            const QString id = QString::number(memberInt(entry, "switchId"));
+            const QString id = QString::number(json::memberInt(entry, "switchId"));
             kvLog(QStringLiteral("getAllSettings for switch ") + id + QStringLiteral(" at ") + ip);
             QList<Json> replies;
             try {
@@ -121,11 +121,11 @@ QCoro::Task<void> Device::getAllSettings()
                 if (!self || !passIsCurrent(pass))
                     co_return;
             }
-            Json &stored = settings[key(id)];
+            Json &stored = settings[json::key(id)];
             if (!stored.is_object())
                 stored = Json::object();
             for (qsizetype i = 0; i < replies.size(); ++i)
-                stored[key(pollPaths().at(i))] = std::move(replies[i]);
+                stored[json::key(pollPaths().at(i))] = std::move(replies[i]);
             anyAnswered = true;
         }
         parsePorts(settings);
@@ -165,7 +165,7 @@ const Json &Device::rebuildPorts(const Json &from)
     QMap<QString, Json> shown;
     if (ports.is_object()) {
         for (auto it = ports.begin(); it != ports.end(); ++it) {
-            if (has(it.value(), "show") && !it.value().at("show").is_null())
+            if (json::has(it.value(), "show") && !it.value().at("show").is_null())
                 shown.insert(QString::fromStdString(it.key()), it.value().at("show"));
         }
     }
@@ -173,16 +173,16 @@ const Json &Device::rebuildPorts(const Json &from)
 
     ports = Json::object();
     int offset = 0;
-    for (const Json &entry : arrayAt(source, {"options", "switches"})) {
-        const int id = int(memberInt(entry, "switchId"));
-        const std::string k = key(id);
+    for (const Json &entry : json::arrayAt(source, {"options", "switches"})) {
+        const int id = int(json::memberInt(entry, "switchId"));
+        const std::string k = json::key(id);
         if (!source.contains(k))
             continue;
-        const Json &vlan = at(source, {k, key(kVlanPath), "data"});
-        const Json &portInfo = arrayAt(source, {k, key(kPortPath), "data", "ports"});
+        const Json &vlan = json::at(source, {k, json::key(kVlanPath), "data"});
+        const Json &portInfo = json::arrayAt(source, {k, json::key(kPortPath), "data", "ports"});
         const int count = int(portInfo.size());
-        const Json &inputs = arrayAt(vlan, {"inputs"});
-        const Json &outputs = arrayAt(vlan, {"outputs"});
+        const Json &inputs = json::arrayAt(vlan, {"inputs"});
+        const Json &outputs = json::arrayAt(vlan, {"outputs"});
         const bool wide = usesSecondMask(count);
         const auto field = [&portInfo](int n, const char *name) {
             const Json &entry = portInfo.at(n);
@@ -190,22 +190,22 @@ const Json &Device::rebuildPorts(const Json &from)
         };
 
         for (int i = 0; i < count; ++i)
-            ports[key(offset + i)] = Json::object();
+            ports[json::key(offset + i)] = Json::object();
 
         for (const Json &input : inputs) {
-            if (!hasValue(input, "inPort"))
+            if (!json::hasValue(input, "inPort"))
                 continue;
             const int inPort = portNumber(input, "inPort");
-            QString bits = maskBits(memberInt(input, "outmap"), 32);
+            QString bits = maskBits(json::memberInt(input, "outmap"), 32);
             if (wide)
-                bits += maskBits(memberInt(input, "outmap2"), 0);
+                bits += maskBits(json::memberInt(input, "outmap2"), 0);
             Json record = input;
             record["switchId"] = id;
-            ports[key(offset + inPort)] = std::move(record);
+            ports[json::key(offset + inPort)] = std::move(record);
             for (int j = 0; j < std::min<int>(bits.size(), count); ++j) {
                 if (bits.at(j) != u'1')
                     continue;
-                Json &target = ports[key(offset + j)];
+                Json &target = ports[json::key(offset + j)];
                 if (!target.is_object())
                     target = Json::object();
                 target["input"] = inPort;
@@ -213,10 +213,10 @@ const Json &Device::rebuildPorts(const Json &from)
             }
         }
         for (const Json &input : inputs) {
-            if (!hasValue(input, "inPort"))
+            if (!json::hasValue(input, "inPort"))
                 continue;
             const int inPort = portNumber(input, "inPort");
-            Json &record = ports[key(offset + inPort)];
+            Json &record = ports[json::key(offset + inPort)];
             record["inPort"] = inPort;
             if (inPort >= 0 && inPort < count) {
                 record["descp"] = field(inPort, "descp");
@@ -226,10 +226,10 @@ const Json &Device::rebuildPorts(const Json &from)
             record["switchId"] = id;
         }
         for (const Json &output : outputs) {
-            if (!hasValue(output, "outPort"))
+            if (!json::hasValue(output, "outPort"))
                 continue;
             const int outPort = portNumber(output, "outPort");
-            Json &record = ports[key(offset + outPort)];
+            Json &record = ports[json::key(offset + outPort)];
             if (!record.is_object())
                 record = Json::object();
             record["outPort"] = outPort;
@@ -242,12 +242,12 @@ const Json &Device::rebuildPorts(const Json &from)
         for (int n = 0; n < count; ++n) {
             if (parsePortMode(portInfo.at(n)) != QLatin1String("Mgmt"))
                 continue;
-            ports[key(offset + n)] = {{"descp", field(n, "descp")},
+            ports[json::key(offset + n)] = {{"descp", field(n, "descp")},
                                       {"modetype", field(n, "modetype")},
                                       {"show", showFor(offset + n)},
                                       {"switchId", id}};
         }
-        const Json &streams = at(source, {"streams"});
+        const Json &streams = json::at(source, {"streams"});
         if (streams.is_object()) {
             for (auto it = streams.begin(); it != streams.end(); ++it) {
                 const QString name = QString::fromStdString(it.key());
@@ -255,8 +255,8 @@ const Json &Device::rebuildPorts(const Json &from)
                     continue;
                 bool ok = false;
                 const int m = name.mid(6).toInt(&ok);
-                if (ok && ports.contains(key(offset + m)))
-                    ports[key(offset + m)]["streamUrl"] = it.value();
+                if (ok && ports.contains(json::key(offset + m)))
+                    ports[json::key(offset + m)]["streamUrl"] = it.value();
             }
         }
         offset += count;
@@ -266,16 +266,16 @@ const Json &Device::rebuildPorts(const Json &from)
 
 Json Device::parsePresets(const Json &from)
 {
-    const Json &primary = at(from, {"1"});
+    const Json &primary = json::at(from, {"1"});
     if (!primary.is_object() || primary.empty()) {
         kvLog(QStringLiteral("No primary switch data available for preset parsing"));
         return modes;
     }
-    const Json &list = arrayAt(primary, {key(kVlanPath), "data", "presets"});
+    const Json &list = json::arrayAt(primary, {json::key(kVlanPath), "data", "presets"});
     for (int n = 1; n <= 8; ++n) {
         const Json *named = nullptr;
         for (const Json &entry : list) {
-            if (memberInt(entry, "val", -1) == n) {
+            if (json::memberInt(entry, "val", -1) == n) {
                 named = &entry;
                 break;
             }
@@ -283,7 +283,7 @@ Json Device::parsePresets(const Json &from)
         if (!named)
             throw KelzoException(QStringLiteral("No preset %1 in the switch's preset list").arg(n));
         const Json name = named->value("name", Json(""));
-        modes[key(n)] = {{"val", n}, {"name", name}, {"data", at(primary, {key(presetPath(n)), "data"})}};
+        modes[json::key(n)] = {{"val", n}, {"name", name}, {"data", json::at(primary, {json::key(presetPath(n)), "data"})}};
         Json &names = settings["options"]["modeNames"];
         if (!names.is_array())
             names = Json::array();

@@ -1,6 +1,6 @@
 #include "core/devices/kv719/device.h"
 
-#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/route_lists.h"
 
 namespace kelzo::kv719 {
 
@@ -50,10 +50,10 @@ QString Device::switchTitle(int switchId) const
 {
     QStringList details;
     for (const Json &entry : switches()) {
-        if (memberInt(entry, "switchId") != switchId)
+        if (json::memberInt(entry, "switchId") != switchId)
             continue;
         for (const char *name : {"alias", "ipaddr"})
-            if (const QString text = memberText(entry, name); !text.isEmpty())
+            if (const QString text = json::memberText(entry, name); !text.isEmpty())
                 details.append(text);
         break;
     }

@@ -2,7 +2,7 @@
 #include "core/devices/kv719/device.h"
 
 #include "core/devices/kv719/device_log.h"
-#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/route_lists.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "core/devices/switch_cgi/switch_cgi_session.h"
 #include "platform/kelzo_exception.h"
@@ -26,7 +26,7 @@ bool renameIn(Json &list, const char *portKey, int local, const QString &descp)
     if (!list.is_array())
         return false;
     for (Json &entry : list) {
-        if (hasValue(entry, portKey) && memberInt(entry, portKey) == local) {
+        if (json::hasValue(entry, portKey) && json::memberInt(entry, portKey) == local) {
             entry["descp"] = descp;
             return true;
         }
@@ -40,10 +40,10 @@ int Device::_getLocalPortIndex(int port, int switchId) const
 {
     int sum = 0;
     for (const Json &entry : switches()) {
-        const int id = int(memberInt(entry, "switchId"));
-        if (!settings.contains(key(id)))
+        const int id = int(json::memberInt(entry, "switchId"));
+        if (!settings.contains(json::key(id)))
             continue;
-        const int count = int(arrayAt(settings, {key(id), key(kPortPath), "data", "ports"}).size());
+        const int count = int(json::arrayAt(settings, {json::key(id), json::key(kPortPath), "data", "ports"}).size());
         if (id == switchId) {
             if (port - sum >= 0 && port - sum < count)
                 return port - sum;
@@ -58,21 +58,21 @@ int Device::_getLocalPortIndex(int port, int switchId) const
 QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
 {
     QPointer<Device> self(this);
-    const Json &record = at(ports, {key(port)});
-    if (!hasValue(record, "switchId")) {
+    const Json &record = json::at(ports, {json::key(port)});
+    if (!json::hasValue(record, "switchId")) {
         kvLog(QStringLiteral("Port %1 does not have a switch ID").arg(port));
         co_return failure("Port not found in any switch");
     }
-    const int id = int(memberInt(record, "switchId"));
-    const std::string k = key(id);
+    const int id = int(json::memberInt(record, "switchId"));
+    const std::string k = json::key(id);
     if (!settings.contains(k)) {
         kvLog(QStringLiteral("Switch %1 not found in settings").arg(id));
         co_return failure("Switch not found");
     }
     const int local = _getLocalPortIndex(port, id);
     Json &stored = settings[k];
-    Json &vlan = stored[key(kVlanPath)]["data"];
-    Json &portInfo = stored[key(kPortPath)]["data"]["ports"];
+    Json &vlan = stored[json::key(kVlanPath)]["data"];
+    Json &portInfo = stored[json::key(kPortPath)]["data"]["ports"];
     const bool knownRole = type == QLatin1String("Input") || type == QLatin1String("Output") || type == QLatin1String("Mgmt");
     if (!knownRole) {
         // A role that could not be read is not a new role: the port keeps the
@@ -83,7 +83,7 @@ QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
             type = QStringLiteral("Output");
         else
             type = QStringLiteral("Mgmt");
-        ports[key(port)]["descp"] = descp;
+        ports[json::key(port)]["descp"] = descp;
         if (portInfo.is_array() && local >= 0 && local < int(portInfo.size()) && portInfo[local].is_object())
             portInfo[local]["descp"] = descp;
     } else {
@@ -92,11 +92,11 @@ QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
     }
 
     // What the user set on the record (hidden, preview address) outlives a role change.
-    const Json previous = at(ports, {key(port)});
+    const Json previous = json::at(ports, {json::key(port)});
     const auto keepUserFlags = [this, port, &previous] {
-        Json &record = ports[key(port)];
+        Json &record = ports[json::key(port)];
         for (const char *name : {"show", "streamUrl"}) {
-            if (has(previous, name))
+            if (json::has(previous, name))
                 record[name] = previous.at(name);
         }
     };
@@ -108,29 +108,29 @@ QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
         // renamed in place above
     } else if (type == QLatin1String("Input")) {
         setInfo(kInputRole);
-        ports[key(port)] = {{"inPort", local}, {"descp", descp}, {"outmap", 0}, {"switchId", id}};
+        ports[json::key(port)] = {{"inPort", local}, {"descp", descp}, {"outmap", 0}, {"switchId", id}};
         vlan["inputs"].push_back({{"inPort", local}, {"descp", descp}, {"outmap", 0}});
     } else if (type == QLatin1String("Output")) {
         setInfo(kOutputRole);
-        ports[key(port)] = {{"outPort", local}, {"descp", descp}, {"input", nullptr}, {"switchId", id}};
+        ports[json::key(port)] = {{"outPort", local}, {"descp", descp}, {"input", nullptr}, {"switchId", id}};
         vlan["outputs"].push_back({{"outPort", local}, {"descp", descp}, {"input", nullptr}});
     } else if (type == QLatin1String("Mgmt")) {
         setInfo(kMgmtRole);
-        ports[key(port)] = {{"descp", descp}, {"switchId", id}};
+        ports[json::key(port)] = {{"descp", descp}, {"switchId", id}};
     }
     keepUserFlags();
     sortBy(vlan["inputs"], "inPort");
     sortBy(vlan["outputs"], "outPort");
     updateLists();
     bumpRefresh();
-    const Json reply = stored[key(kPortPath)];
+    const Json reply = stored[json::key(kPortPath)];
 
     {
         QString ip;
         bool known = false;
         for (const Json &entry : switches()) {
-            if (memberInt(entry, "switchId") == id) {
-                ip = memberText(entry, "ipaddr");
+            if (json::memberInt(entry, "switchId") == id) {
+                ip = json::memberText(entry, "ipaddr");
                 known = true;
                 break;
             }
@@ -158,23 +158,23 @@ QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
 QStringList Device::parseConnectedPorts(const Json &port) const
 {
     QStringList names;
-    const Json &switchId = at(port, {"switchId"});
-    if (hasValue(port, "outPort") && hasValue(port, "input")) {
-        const qint64 input = memberInt(port, "input");
+    const Json &switchId = json::at(port, {"switchId"});
+    if (json::hasValue(port, "outPort") && json::hasValue(port, "input")) {
+        const qint64 input = json::memberInt(port, "input");
         for (auto it = ports.begin(); it != ports.end(); ++it) {
             const Json &record = it.value();
-            if (hasValue(record, "inPort") && memberInt(record, "inPort") == input && at(record, {"switchId"}) == switchId) {
+            if (json::hasValue(record, "inPort") && json::memberInt(record, "inPort") == input && json::at(record, {"switchId"}) == switchId) {
                 names << getPortName(record);
                 break;
             }
         }
     }
-    if (hasValue(port, "inPort")) {
-        const qint64 inPort = memberInt(port, "inPort");
+    if (json::hasValue(port, "inPort")) {
+        const qint64 inPort = json::memberInt(port, "inPort");
         for (auto it = ports.begin(); it != ports.end(); ++it) {
             const Json &record = it.value();
-            if (hasValue(record, "outPort") && at(record, {"switchId"}) == switchId && hasValue(record, "input")
-                && memberInt(record, "input") == inPort && at(record, {"show"}) != Json(false))
+            if (json::hasValue(record, "outPort") && json::at(record, {"switchId"}) == switchId && json::hasValue(record, "input")
+                && json::memberInt(record, "input") == inPort && json::at(record, {"show"}) != Json(false))
                 names << getPortName(record);
         }
     }
@@ -185,20 +185,20 @@ int Device::getPortOffsetForSwitch(int switchId) const
 {
     int sum = 0;
     for (const Json &entry : switches()) {
-        if (memberInt(entry, "switchId") == switchId)
+        if (json::memberInt(entry, "switchId") == switchId)
             return sum;
-        sum += int(memberInt(entry, "portCount", 24));
+        sum += int(json::memberInt(entry, "portCount", 24));
     }
     return 0;
 }
 
 QList<int> Device::filterDevice(const QString &filterMode) const
 {
-    const bool showAll = at(settings, {"options", "showAll"}) == Json(true);
+    const bool showAll = json::at(settings, {"options", "showAll"}) == Json(true);
     QList<int> result;
     for (int i = 0; i < portCount; ++i) {
-        const Json &record = at(ports, {key(i)});
-        if (at(record, {"show"}) == Json(false))
+        const Json &record = json::at(ports, {json::key(i)});
+        if (json::at(record, {"show"}) == Json(false))
             continue;
         const QString role = parsePortMode(record);
         if (filterMode == QLatin1String("All")) {
@@ -210,11 +210,11 @@ QList<int> Device::filterDevice(const QString &filterMode) const
             if (role != QLatin1String("Mgmt"))
                 continue;
             bool linkUp = false;
-            if (hasValue(record, "switchId")) {
-                const int id = int(memberInt(record, "switchId"));
-                const Json &panel = arrayAt(settings, {key(id), key(kPanelPath), "data", "ports"});
+            if (json::hasValue(record, "switchId")) {
+                const int id = int(json::memberInt(record, "switchId"));
+                const Json &panel = json::arrayAt(settings, {json::key(id), json::key(kPanelPath), "data", "ports"});
                 const int j = i - getPortOffsetForSwitch(id);
-                linkUp = j >= 0 && j < int(panel.size()) && at(panel.at(j), {"linkup"}) == Json(true);
+                linkUp = j >= 0 && j < int(panel.size()) && json::at(panel.at(j), {"linkup"}) == Json(true);
             }
             if (showAll || linkUp)
                 result << i;
@@ -227,11 +227,11 @@ QList<bool> Device::setLinkupGraphic() const
 {
     QList<bool> links;
     for (const Json &entry : switches()) {
-        const Json &stored = at(settings, {key(int(memberInt(entry, "switchId")))});
-        if (!has(stored, key(kPanelPath).c_str()))
+        const Json &stored = json::at(settings, {json::key(int(json::memberInt(entry, "switchId")))});
+        if (!json::has(stored, json::key(kPanelPath).c_str()))
             continue;
-        for (const Json &link : arrayAt(stored, {key(kPanelPath), "data", "ports"}))
-            links << (at(link, {"linkup"}) == Json(true));
+        for (const Json &link : json::arrayAt(stored, {json::key(kPanelPath), "data", "ports"}))
+            links << (json::at(link, {"linkup"}) == Json(true));
     }
     return links;
 }
@@ -241,14 +241,14 @@ QList<SwitchPort> Device::switchPorts() const
     QList<SwitchPort> list;
     int global = 0;
     for (const Json &entry : switches()) {
-        const int id = int(memberInt(entry, "switchId"));
-        const Json &reply = at(settings, {key(id), key(kPortPath)});
+        const int id = int(json::memberInt(entry, "switchId"));
+        const Json &reply = json::at(settings, {json::key(id), json::key(kPortPath)});
         if (reply.is_null())
             continue;
         int number = 1;
-        for (const Json &port : arrayAt(reply, {"data", "ports"})) {
-            const QString role = memberText(port, "modetype");
-            list.append({id, number++, global++, memberText(port, "descp"),
+        for (const Json &port : json::arrayAt(reply, {"data", "ports"})) {
+            const QString role = json::memberText(port, "modetype");
+            list.append({id, number++, global++, json::memberText(port, "descp"),
                          role == kInputRole    ? QStringLiteral("Input")
                          : role == kOutputRole ? QStringLiteral("Output")
                          : role == kMgmtRole   ? QStringLiteral("Mgmt")
@@ -264,7 +264,7 @@ QList<SwitchPort> Device::switchPorts() const
 QCoro::Task<bool> Device::setSwitchPort(QString name, int index, QString role)
 {
     const Json reply = co_await setPortMode(std::move(name), index, std::move(role));
-    co_return !(at(reply, {"success"}) == Json(false));
+    co_return !(json::at(reply, {"success"}) == Json(false));
 }
 
 // Into the records the device already has, so what else a record carries
@@ -272,7 +272,7 @@ QCoro::Task<bool> Device::setSwitchPort(QString name, int index, QString role)
 void Device::keepPortNames(const QList<SwitchPort> &list)
 {
     for (const SwitchPort &port : list) {
-        const std::string k = key(port.index);
+        const std::string k = json::key(port.index);
         if (!ports.contains(k) || !ports[k].is_object())
             continue;
         ports[k]["descp"] = port.name.toStdString();

@@ -3,7 +3,7 @@
 #include "core/devices/kv719/device.h"
 
 #include "core/devices/kv719/device_log.h"
-#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/route_lists.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "core/devices/switch_cgi/switch_cgi_session.h"
 
@@ -19,9 +19,9 @@ QString Device::setPostString(int mode, int switchId) const
 {
     QList<RoutePair> pairs;
     for (int k = 0; k < int(ports.size()); ++k) {
-        const Json &record = at(ports, {key(k)});
-        if (hasValue(record, "input") && hasValue(record, "outPort") && memberInt(record, "switchId", -1) == switchId)
-            pairs.append({int(memberInt(record, "input")), int(memberInt(record, "outPort"))});
+        const Json &record = json::at(ports, {json::key(k)});
+        if (json::hasValue(record, "input") && json::hasValue(record, "outPort") && json::memberInt(record, "switchId", -1) == switchId)
+            pairs.append({int(json::memberInt(record, "input")), int(json::memberInt(record, "outPort"))});
     }
     return routingBody(mode, pairs);
 }
@@ -30,18 +30,18 @@ QCoro::Task<Json> Device::loadModeOnPressed(int presetIndex, QString)
 {
     QPointer<Device> self(this);
     const int n = presetIndex + 1;
-    const std::string presetKey = key(presetPath(n));
-    const std::string vlanKey = key(kVlanPath);
+    const std::string presetKey = json::key(presetPath(n));
+    const std::string vlanKey = json::key(kVlanPath);
 
     // Each switch recalls its own stored preset and gets a body of its own
     // routes only.
     for (const Json &entry : switches()) {
-        const std::string k = key(int(memberInt(entry, "switchId")));
+        const std::string k = json::key(int(json::memberInt(entry, "switchId")));
         if (!settings.contains(k))
             continue;
         Json &stored = settings[k];
         Json &data = stored[vlanKey]["data"];
-        const Json &preset = at(stored, {presetKey, "data"});
+        const Json &preset = json::at(stored, {presetKey, "data"});
         if (preset.is_object()) {
             for (auto it = preset.begin(); it != preset.end(); ++it)
                 data[it.key()] = it.value();
@@ -52,9 +52,9 @@ QCoro::Task<Json> Device::loadModeOnPressed(int presetIndex, QString)
 
     std::vector<QCoro::Task<bool>> posts;
     for (const Json &entry : switches()) {
-        const int id = int(memberInt(entry, "switchId"));
-        const QString ip = memberText(entry, "ipaddr");
-        if (!listed(ip) || !settings.contains(key(id)))
+        const int id = int(json::memberInt(entry, "switchId"));
+        const QString ip = json::memberText(entry, "ipaddr");
+        if (!listed(ip) || !settings.contains(json::key(id)))
             continue;
         const QString body = setPostString(n, id);
         kvLog(QStringLiteral("loadModeOnPressed for switch %1 at ").arg(id) + ip + QStringLiteral(": ") + body);
@@ -78,15 +78,15 @@ QCoro::Task<QList<bool>> Device::remoteSetPresetNames(Json presetMap)
     QList<bool> results;
     const Json list = switches();
     for (const Json &entry : list) {
-        const QString id = QString::number(memberInt(entry, "switchId"));
-        const QString ip = memberText(entry, "ipaddr");
+        const QString id = QString::number(json::memberInt(entry, "switchId"));
+        const QString ip = json::memberText(entry, "ipaddr");
         if (!listed(ip)) {
             kvLog(QStringLiteral("Skipping preset names for switch ") + id + QStringLiteral(" (demo mode or invalid IP)"));
             continue;
         }
         kvLog(QStringLiteral("Setting preset names for switch ") + id + QStringLiteral(" at ") + ip);
         for (int n = 1; n <= 8; ++n) {
-            const QString name = memberText(at(presetMap, {key(n)}), "name");
+            const QString name = json::memberText(json::at(presetMap, {json::key(n)}), "name");
             try {
                 results << co_await postSetting(presetRenameBody(n, name), ip, kPresetRenamePath);
             } catch (const std::exception &error) {
@@ -109,10 +109,10 @@ namespace kelzo::kv719 {
 
 QList<PresetAliases::Alias> Device::presetAliases() const
 {
-    const Json &names = arrayAt(settings, {"options", "modeNames"});
-    const Json &presets = arrayAt(settings, {"1", key(kVlanPath), "data", "presets"});
+    const Json &names = json::arrayAt(settings, {"options", "modeNames"});
+    const Json &presets = json::arrayAt(settings, {"1", json::key(kVlanPath), "data", "presets"});
     // A plain user may not rename the first preset.
-    const bool user = memberText(at(settings, {"options"}), "privilege") == QLatin1String("user");
+    const bool user = json::memberText(json::at(settings, {"options"}), "privilege") == QLatin1String("user");
     QList<Alias> list;
     for (int p = 0; p + 1 < int(presets.size()); ++p) {
         const Json &name = p < int(names.size()) ? names.at(size_t(p)) : Json();
@@ -133,20 +133,20 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList given)
             names.push_back("");
         names[size_t(p)] = given.at(p).toStdString();
     }
-    Json &presets = settings["1"][key(kVlanPath)]["data"]["presets"];
+    Json &presets = settings["1"][json::key(kVlanPath)]["data"]["presets"];
     for (int p = 0; p + 1 < int(names.size()); ++p) {
         if (presets.is_array()) {
             for (Json &record : presets) {
-                if (memberInt(record, "val") == p + 1) {
+                if (json::memberInt(record, "val") == p + 1) {
                     record["name"] = names[size_t(p)];
                     break;
                 }
             }
         }
-        modes[key(p + 1)]["name"] = names[size_t(p)];
+        modes[json::key(p + 1)]["name"] = names[size_t(p)];
     }
     for (int n = 1; n <= int(modes.size()); ++n) {
-        Json &reply = settings["1"][key(presetPath(n))];
+        Json &reply = settings["1"][json::key(presetPath(n))];
         if (reply.is_object() && reply.contains("data") && reply["data"].is_object())
             reply["data"]["presets"] = presets;
     }

@@ -2,7 +2,7 @@
 #include "core/devices/kv719/device.h"
 
 #include "core/devices/kv719/device_log.h"
-#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/route_lists.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "core/devices/switch_cgi/switch_cgi_session.h"
 #include "platform/kelzo_exception.h"
@@ -30,39 +30,39 @@ Json &Device::parseSettings(const Json &portMap)
     QMap<int, QList<int>> inputsBySwitch;
     for (auto it = portMap.begin(); it != portMap.end(); ++it) {
         const Json &record = it.value();
-        if (!hasValue(record, "inPort") || !hasValue(record, "switchId"))
+        if (!json::hasValue(record, "inPort") || !json::hasValue(record, "switchId"))
             continue;
-        const int id = int(memberInt(record, "switchId"));
+        const int id = int(json::memberInt(record, "switchId"));
         if (!inputsBySwitch.contains(id))
             order.append(id);
-        inputsBySwitch[id].append(int(memberInt(record, "inPort")));
+        inputsBySwitch[id].append(int(json::memberInt(record, "inPort")));
     }
 
     for (const int id : order) {
-        const std::string k = key(id);
+        const std::string k = json::key(id);
         if (!settings.contains(k)) {
             kvLog(QStringLiteral("Switch %1 not found in settings").arg(id));
             continue;
         }
-        if (!settings[k].contains(key(kVlanPath))) {
+        if (!settings[k].contains(json::key(kVlanPath))) {
             kvLog(QStringLiteral("Switch %1 does not have hdmi_hdmiportVlan data").arg(id));
             continue;
         }
-        Json &inputs = settings[k][key(kVlanPath)]["data"]["inputs"];
+        Json &inputs = settings[k][json::key(kVlanPath)]["data"]["inputs"];
         const int switchPorts = switchPortCount(id);
         for (const int inPort : inputsBySwitch.value(id)) {
             QList<int> outs;
             for (auto it = portMap.begin(); it != portMap.end(); ++it) {
                 const Json &record = it.value();
-                if (memberInt(record, "switchId", -1) == id && hasValue(record, "input") && hasValue(record, "outPort")
-                    && memberInt(record, "input", -1) == inPort)
-                    outs.append(int(memberInt(record, "outPort")));
+                if (json::memberInt(record, "switchId", -1) == id && json::hasValue(record, "input") && json::hasValue(record, "outPort")
+                    && json::memberInt(record, "input", -1) == inPort)
+                    outs.append(int(json::memberInt(record, "outPort")));
             }
             const Outmaps masks = generateOutmaps(inPort, outs, switchPorts);
             Json *entry = nullptr;
             if (inputs.is_array()) {
                 for (Json &candidate : inputs) {
-                    if (memberInt(candidate, "inPort", -1) == inPort) {
+                    if (json::memberInt(candidate, "inPort", -1) == inPort) {
                         entry = &candidate;
                         break;
                     }
@@ -95,8 +95,8 @@ Device::Outmaps Device::generateOutmaps(int inPort, const std::optional<QList<in
         low.clear();
         high.clear();
         for (int n = 0; n < int(ports.size()); ++n) {
-            const Json &record = at(ports, {key(n)});
-            const QChar bit = hasValue(record, "input") && memberInt(record, "input", -1) == inPort ? u'1' : u'0';
+            const Json &record = json::at(ports, {json::key(n)});
+            const QChar bit = json::hasValue(record, "input") && json::memberInt(record, "input", -1) == inPort ? u'1' : u'0';
             (n < 32 ? low : high).append(bit);
         }
     }
@@ -105,29 +105,29 @@ Device::Outmaps Device::generateOutmaps(int inPort, const std::optional<QList<in
 
 QString Device::setPostStringForSwitch(int mode, int switchId)
 {
-    const std::string k = key(switchId);
+    const std::string k = json::key(switchId);
     if (!settings.contains(k)) {
         kvLog(QStringLiteral("Switch %1 not found in settings").arg(switchId));
         return QStringLiteral("_ds=1&mode=%1&presets=%1&_de=1").arg(mode);
     }
-    if (!settings[k].contains(key(kVlanPath))) {
+    if (!settings[k].contains(json::key(kVlanPath))) {
         kvLog(QStringLiteral("Switch %1 does not have hdmi_hdmiportVlan data").arg(switchId));
         return QStringLiteral("_ds=1&mode=%1&presets=%1&_de=1").arg(mode);
     }
-    const Json &data = at(settings, {k, key(kVlanPath), "data"});
-    const Json &outputs = arrayAt(data, {"outputs"});
+    const Json &data = json::at(settings, {k, json::key(kVlanPath), "data"});
+    const Json &outputs = json::arrayAt(data, {"outputs"});
     const bool wide = usesSecondMask(switchPortCount(switchId));
     QList<RoutePair> pairs;
-    for (const Json &input : arrayAt(data, {"inputs"})) {
-        const int inPort = int(memberInt(input, "inPort"));
-        QString bits = maskBits(memberInt(input, "outmap"), 32);
+    for (const Json &input : json::arrayAt(data, {"inputs"})) {
+        const int inPort = int(json::memberInt(input, "inPort"));
+        QString bits = maskBits(json::memberInt(input, "outmap"), 32);
         if (wide)
-            bits += maskBits(memberInt(input, "outmap2"), 0);
+            bits += maskBits(json::memberInt(input, "outmap2"), 0);
         for (int j = 0; j < bits.size(); ++j) {
             if (bits.at(j) != u'1')
                 continue;
             for (const Json &output : outputs) {
-                if (hasValue(output, "outPort") && memberInt(output, "outPort", -1) == j) {
+                if (json::hasValue(output, "outPort") && json::memberInt(output, "outPort", -1) == j) {
                     pairs.append({inPort, j});
                     break;
                 }
@@ -158,23 +158,23 @@ QCoro::Task<bool> Device::sendRouting(int mode)
         // Every switch's body is built and queued before anything is awaited,
         // so each switch's queue holds the states in the order they were made.
         for (const Json &entry : switches()) {
-            const QString ip = memberText(entry, "ipaddr");
+            const QString ip = json::memberText(entry, "ipaddr");
             if (!listed(ip))
                 continue;
-            const int id = int(memberInt(entry, "switchId"));
-            const std::string k = key(id);
-            if (!settings.contains(k) || !settings[k].contains(key(kVlanPath))) {
+            const int id = int(json::memberInt(entry, "switchId"));
+            const std::string k = json::key(id);
+            if (!settings.contains(k) || !settings[k].contains(json::key(kVlanPath))) {
                 kvLog(QStringLiteral("Switch %1 does not have required data for routing").arg(id));
                 continue;
             }
-            Json &vlan = settings[k][key(kVlanPath)];
-            if (memberInt(at(vlan, {"data"}), "activemode", -1) != mode) {
+            Json &vlan = settings[k][json::key(kVlanPath)];
+            if (json::memberInt(json::at(vlan, {"data"}), "activemode", -1) != mode) {
                 // The new masks stay; only the active mode changes.
                 Json copy = vlan;
                 copy["data"]["activemode"] = mode;
                 vlan = std::move(copy);
             }
-            settings[k][key(vlanModePath(mode))] = vlan;
+            settings[k][json::key(vlanModePath(mode))] = vlan;
             // A switch without routes is posted too: that is how its last
             // route is cleared.
             const QString body = setPostStringForSwitch(mode, id);
@@ -205,8 +205,8 @@ Json *Device::outputRecord(const MatrixPort &output)
 {
     for (auto it = ports.begin(); it != ports.end(); ++it) {
         Json &record = it.value();
-        if (hasValue(record, "outPort") && memberInt(record, "outPort") == output.port
-            && memberInt(record, "switchId") == output.switchId)
+        if (json::hasValue(record, "outPort") && json::memberInt(record, "outPort") == output.port
+            && json::memberInt(record, "switchId") == output.switchId)
             return &record;
     }
     return nullptr;
@@ -214,9 +214,9 @@ Json *Device::outputRecord(const MatrixPort &output)
 
 int Device::prepareSendMode()
 {
-    if (memberText(at(settings, {"options"}), "privilege") == QLatin1String("admin"))
+    if (json::memberText(json::at(settings, {"options"}), "privilege") == QLatin1String("admin"))
         return activeMode();
-    settings["1"][key(kVlanPath)]["data"]["activemode"] = 1;
+    settings["1"][json::key(kVlanPath)]["data"]["activemode"] = 1;
     return 1;
 }
 
@@ -240,11 +240,11 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
             continue;
         }
         record->erase("input");
-        Json &vlanOutputs = settings[key(output.switchId)][key(kVlanPath)]["data"]["outputs"];
+        Json &vlanOutputs = settings[json::key(output.switchId)][json::key(kVlanPath)]["data"]["outputs"];
         if (!vlanOutputs.is_array())
             continue;
         for (Json &entry : vlanOutputs)
-            if (hasValue(entry, "outPort") && memberInt(entry, "outPort") == output.port)
+            if (json::hasValue(entry, "outPort") && json::memberInt(entry, "outPort") == output.port)
                 entry.erase("input");
     }
     if (input)
@@ -267,7 +267,7 @@ QCoro::Task<Outcome> Device::recallPreset(int number)
     QPointer<Device> self(this);
     auto hold = holdPolling();
     noteLocalChange();
-    settings["1"][key(kVlanPath)]["data"]["activemode"] = number;
+    settings["1"][json::key(kVlanPath)]["data"]["activemode"] = number;
     updateLists();
     bumpRefresh();
     // A named local: GCC 12 destroys a ?: temporary twice inside a co_await.

@@ -1,7 +1,7 @@
 #include "core/devices/kv719/stream_settings.h"
 
 #include "core/devices/kv719/device.h"
-#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/route_lists.h"
 
 #include <QUrl>
 
@@ -32,7 +32,7 @@ QList<QString> loadStreamUrls(Device &device)
     const Json &streams = device.settings["streams"];
     QList<QString> urls;
     for (int n = 0; n < streamInputCount(device); ++n) {
-        const auto it = streams.find(key(streamKey(n)));
+        const auto it = streams.find(json::key(streamKey(n)));
         urls.append(it != streams.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString());
     }
     return urls;
@@ -45,17 +45,17 @@ void saveStreamUrls(Device &device, const QList<QString> &texts)
         streams = Json::object();
     for (int n = 0; n < texts.size(); ++n) {
         const QString text = texts.at(n).trimmed();
-        const std::string name = key(streamKey(n));
-        const bool hasRecord = device.ports.is_object() && device.ports.contains(key(n))
-                               && device.ports[key(n)].is_object();
+        const std::string name = json::key(streamKey(n));
+        const bool hasRecord = device.ports.is_object() && device.ports.contains(json::key(n))
+                               && device.ports[json::key(n)].is_object();
         if (!text.isEmpty()) {
             streams[name] = text.toStdString();
             if (hasRecord)
-                device.ports[key(n)]["streamUrl"] = text.toStdString();
+                device.ports[json::key(n)]["streamUrl"] = text.toStdString();
         } else {
             streams.erase(name);
             if (hasRecord)
-                device.ports[key(n)].erase("streamUrl");
+                device.ports[json::key(n)].erase("streamUrl");
         }
     }
     device.bumpRefresh();

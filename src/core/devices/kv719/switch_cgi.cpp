@@ -42,9 +42,9 @@ Json newSwitchPages(int portCount)
     const Json vlan = {{"data", {{"selPreset", 9}, {"activemode", 9}, {"inputs", inputs}, {"outputs", outputs}, {"presets", presets}}}};
 
     Json pages = Json::object();
-    pages[key(kVlanPath)] = vlan;
+    pages[json::key(kVlanPath)] = vlan;
     for (int n = 1; n <= 9; ++n)
-        pages[key(presetPath(n))] = vlan;
+        pages[json::key(presetPath(n))] = vlan;
     Json portList = Json::array();
     Json panelList = Json::array();
     for (int i = 0; i < portCount; ++i) {
@@ -52,9 +52,9 @@ Json newSwitchPages(int portCount)
         portList.push_back({{"descp", ""}, {"modetype", role.toStdString()}});
         panelList.push_back({{"autoNego", true}, {"linkup", nullptr}});
     }
-    pages[key(kPortPath)] = {{"data", {{"ports", portList}}}};
-    pages[key(kPanelPath)] = {{"data", {{"ports", panelList}}}};
-    pages[key(kAccountPath)] = {
+    pages[json::key(kPortPath)] = {{"data", {{"ports", portList}}}};
+    pages[json::key(kPanelPath)] = {{"data", {{"ports", panelList}}}};
+    pages[json::key(kAccountPath)] = {
         {"data", {{"users", Json::array({{{"user", "admin"}, {"priv", 15}}, {{"user", "user"}, {"priv", 1}}})}}}};
     return pages;
 }

@@ -3,7 +3,7 @@
 // one per address the switch list names.
 #include "core/devices/kv719/demo_switches.h"
 #include "core/devices/kv719/device.h"
-#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/route_lists.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "peers/kv719/kv719_records.h"
 #include "support/sandbox.h"
@@ -88,7 +88,7 @@ private Q_SLOTS:
                     .ok);
         DemoSwitches *demo = demoOf(*device);
         for (const Json &input : vlanOf(*demo, kDemoAddress)["inputs"])
-            QCOMPARE(memberInt(input, "outmap"), memberInt(input, "inPort") == 3 ? (1 << 12) | (1 << 14) : 0);
+            QCOMPARE(json::memberInt(input, "outmap"), json::memberInt(input, "inPort") == 3 ? (1 << 12) | (1 << 14) : 0);
         waitTask(device->getAllSettings());
         QCOMPARE(outputNumbered(*device, 12).feed, 3);
         QCOMPARE(outputNumbered(*device, 14).feed, 3);
@@ -164,9 +164,9 @@ private Q_SLOTS:
         QCOMPARE(device->inputPorts().size(), 22);
         QVERIFY(waitTask(device->routeOutputs({outputNumbered(*device, 12, 2)}, inputNumbered(*device, 1, 2))).ok);
         for (const Json &input : vlanOf(*demo, kSecond)["inputs"])
-            QCOMPARE(memberInt(input, "outmap"), memberInt(input, "inPort") == 1 ? 1 << 12 : 0);
+            QCOMPARE(json::memberInt(input, "outmap"), json::memberInt(input, "inPort") == 1 ? 1 << 12 : 0);
         for (const Json &input : vlanOf(*demo, kDemoAddress)["inputs"])
-            QCOMPARE(memberInt(input, "outmap"), 0);
+            QCOMPARE(json::memberInt(input, "outmap"), 0);
     }
 };
 

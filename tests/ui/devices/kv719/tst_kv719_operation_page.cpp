@@ -3,7 +3,7 @@
 // of switches, also while the page is shown.
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/family.h"
-#include "core/devices/kv719/json_access.h"
+#include "core/devices/kv719/route_lists.h"
 #include "core/devices/kv719/stream_cache.h"
 #include "peers/kv719/kv719_demo_switch.h"
 #include "peers/kv719/kv719_records.h"
@@ -388,7 +388,7 @@ private Q_SLOTS:
         management.addSwitch();
         QTest::keyClicks(management.card(1).address, QStringLiteral("10.0.0.2"));
         QVERIFY(management.save());
-        QCOMPARE(int(arrayAt(device.settings, {"options", "switches"}).size()), 2);
+        QCOMPARE(int(json::arrayAt(device.settings, {"options", "switches"}).size()), 2);
         QTRY_COMPARE(shownPresetRows(page), 0);
         // The page is still whole and keeps following the device.
         QCOMPARE(page->outputs()->chips().size(), int(device.outputList.size()));

@@ -1,7 +1,7 @@
 #pragma once
 
-// The KV-719's reads of its switches' JSON: the shared lenient readers, the
-// digits of a route mask, and the edits of a routing list.
+// What the KV-719's switches' JSON means beyond the shared readers: their
+// port numbers, the digits of a route mask, and the edits of a routing list.
 #include "core/common/json_read.h"
 
 #include <QString>
@@ -9,21 +9,12 @@
 
 namespace kelzo::kv719 {
 
-using json::arrayAt;
-using json::at;
-using json::has;
-using json::hasValue;
-using json::key;
-using json::memberInt;
-using json::memberText;
-inline qint64 jsonInt(const Json &value, qint64 fallback = 0) { return json::toInt(value, fallback); }
-
 // A port number from a switch's reply. One past any switch's ports reads as
 // the fallback, so adding a switch's offset to it stays in range.
 inline int portNumber(const Json &record, const char *name, int fallback = 0)
 {
     constexpr qint64 limit = 1 << 16;
-    return int(json::toIntIn(at(record, {name}), -limit, limit, fallback));
+    return int(json::toIntIn(json::at(record, {name}), -limit, limit, fallback));
 }
 
 // The digits of a route mask, least significant first (character n stands for
@@ -43,7 +34,7 @@ inline void sortBy(Json &list, const char *portKey)
     if (!list.is_array())
         return;
     std::stable_sort(list.begin(), list.end(),
-                     [portKey](const Json &a, const Json &b) { return memberInt(a, portKey) < memberInt(b, portKey); });
+                     [portKey](const Json &a, const Json &b) { return json::memberInt(a, portKey) < json::memberInt(b, portKey); });
 }
 
 // A routing list without the entry of switch-local port `local`.
@@ -53,7 +44,7 @@ inline void removePort(Json &list, const char *portKey, int local)
         return;
     Json kept = Json::array();
     for (const Json &entry : list) {
-        if (!(hasValue(entry, portKey) && memberInt(entry, portKey) == local))
+        if (!(json::hasValue(entry, portKey) && json::memberInt(entry, portKey) == local))
             kept.push_back(entry);
     }
     list = std::move(kept);
