@@ -25,7 +25,6 @@ set(KELZO_FUZZ_SOURCES
   src/core/dante/dante_arc_frames.cpp
   src/core/dante/dante_discovery.cpp
   src/core/dante/dante_discovery.h
-  src/core/dante/dante_json.cpp
   src/core/dante/dante_models.cpp
   src/core/dante/dante_route_entry.cpp
   src/core/dante/dante_route_sheet.cpp

@@ -218,4 +218,43 @@ inline const Json &requireObject(const Json &object, std::initializer_list<std::
     return node;
 }
 
+// Typed members, for stored documents that must not be half read: missing or
+// null gives the default, a member of another type throws naming it.
+
+// Text member; none when missing or null.
+inline std::optional<QString> optionalTextMember(const Json &object, const char *name)
+{
+    if (!hasValue(object, name))
+        return std::nullopt;
+    const Json &value = object.at(name);
+    if (!value.is_string())
+        throw KelzoException(QStringLiteral("\"%1\" must be text, not %2")
+                                 .arg(QString::fromUtf8(name), QString::fromUtf8(value.type_name())));
+    return QString::fromStdString(value.get<std::string>());
+}
+
+// Text member; empty when missing or null.
+inline QString textMemberOrEmpty(const Json &object, const char *name)
+{
+    return optionalTextMember(object, name).value_or(QString());
+}
+
+// Whole-number member in the 64-bit range; `fallback` when missing or null.
+// Text and fractions throw.
+inline qint64 wholeNumberMember(const Json &object, const char *name, qint64 fallback)
+{
+    if (!hasValue(object, name))
+        return fallback;
+    const Json &value = object.at(name);
+    if (value.is_number_unsigned()) {
+        const quint64 n = value.get<quint64>();
+        if (n <= quint64(std::numeric_limits<qint64>::max()))
+            return qint64(n);
+    } else if (value.is_number_integer()) {
+        return value.get<qint64>();
+    }
+    throw KelzoException(QStringLiteral("\"%1\" must be a whole number, not %2")
+                             .arg(QString::fromUtf8(name), QString::fromStdString(value.dump())));
+}
+
 } // namespace kelzo::json

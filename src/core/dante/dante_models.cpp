@@ -1,6 +1,6 @@
 #include "core/dante/dante_models.h"
 
-#include "core/dante/dante_json.h"
+#include "core/common/json_read.h"
 
 #include <array>
 
@@ -70,11 +70,11 @@ Json DanteSubscription::toJson() const
 DanteSubscription DanteSubscription::fromJson(const Json &object)
 {
     DanteSubscription s;
-    s.rxDevice = jsonTextOrEmpty(object, "rxDevice");
-    s.rxChannelId = jsonWholeNumber(object, "rxChannelId", 0);
-    s.txDevice = jsonTextOrEmpty(object, "txDevice");
-    s.txChannel = jsonTextOrEmpty(object, "txChannel");
-    s.confidence = DanteSubConfidenceX::fromName(jsonOptionalText(object, "confidence"));
+    s.rxDevice = json::textMemberOrEmpty(object, "rxDevice");
+    s.rxChannelId = json::wholeNumberMember(object, "rxChannelId", 0);
+    s.txDevice = json::textMemberOrEmpty(object, "txDevice");
+    s.txChannel = json::textMemberOrEmpty(object, "txChannel");
+    s.confidence = DanteSubConfidenceX::fromName(json::optionalTextMember(object, "confidence"));
     return s;
 }
 
@@ -122,8 +122,8 @@ Json DanteDiscoveredDevice::toManualJson() const
 DanteDiscoveredDevice DanteDiscoveredDevice::fromManualJson(const Json &object)
 {
     DanteDiscoveredDevice device;
-    device.name = jsonTextOrEmpty(object, "name");
-    device.ip = jsonOptionalText(object, "ip");
+    device.name = json::textMemberOrEmpty(object, "name");
+    device.ip = json::optionalTextMember(object, "ip");
     device.manual = true;
     return device;
 }

@@ -1,6 +1,6 @@
 #include "core/dante/dante_route_entry.h"
 
-#include "core/dante/dante_json.h"
+#include "core/common/json_read.h"
 
 #include <QDateTime>
 #include <chrono>
@@ -33,11 +33,11 @@ Json DanteRouteEntry::toJson() const
 DanteRouteEntry DanteRouteEntry::fromJson(const Json &object)
 {
     DanteRouteEntry entry;
-    entry.rxDevice = jsonTextOrEmpty(object, "rxDevice");
-    entry.rxChannelId = jsonWholeNumber(object, "rxChannelId", 0);
-    entry.rxChannelName = jsonOptionalText(object, "rxChannelName");
-    entry.txDevice = jsonTextOrEmpty(object, "txDevice");
-    entry.txChannel = jsonTextOrEmpty(object, "txChannel");
+    entry.rxDevice = json::textMemberOrEmpty(object, "rxDevice");
+    entry.rxChannelId = json::wholeNumberMember(object, "rxChannelId", 0);
+    entry.rxChannelName = json::optionalTextMember(object, "rxChannelName");
+    entry.txDevice = json::textMemberOrEmpty(object, "txDevice");
+    entry.txChannel = json::textMemberOrEmpty(object, "txChannel");
     return entry;
 }
 

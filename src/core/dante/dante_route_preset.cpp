@@ -1,7 +1,6 @@
 #include "core/dante/dante_route_preset.h"
 
 #include "core/common/json_read.h"
-#include "core/dante/dante_json.h"
 
 namespace kelzo::dante {
 
@@ -23,7 +22,7 @@ Json DanteRoutePreset::toJson() const
 DanteRoutePreset DanteRoutePreset::fromJson(const Json &object)
 {
     DanteRoutePreset preset;
-    preset.name = jsonTextOrEmpty(object, "name");
+    preset.name = json::textMemberOrEmpty(object, "name");
     for (const Json &element : json::arrayAt(object, {"routes"})) {
         if (!element.is_object())
             continue;
@@ -31,8 +30,8 @@ DanteRoutePreset DanteRoutePreset::fromJson(const Json &object)
         if (entry.isValid())
             preset.routes.append(std::move(entry));
     }
-    preset.savedAt = jsonOptionalText(object, "savedAt");
-    preset.notes = jsonOptionalText(object, "notes");
+    preset.savedAt = json::optionalTextMember(object, "savedAt");
+    preset.notes = json::optionalTextMember(object, "notes");
     return preset;
 }
 

@@ -1,7 +1,6 @@
 #include "core/dante/dante_route_sheet.h"
 
 #include "core/common/json_read.h"
-#include "core/dante/dante_json.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -130,15 +129,15 @@ DanteRouteSheet DanteRouteSheet::fromJson(const Json &object)
                                                  .arg(jsonValueText(format), QString::fromLatin1(kFormat)));
     }
     DanteRouteSheet sheet;
-    sheet.formatVersion = jsonWholeNumber(object, "formatVersion", kFormatVersion);
+    sheet.formatVersion = json::wholeNumberMember(object, "formatVersion", kFormatVersion);
     if (sheet.formatVersion != kFormatVersion)
         throw DanteRouteSheetFormatError(
             QStringLiteral("Unsupported formatVersion %1 (max %2)").arg(sheet.formatVersion).arg(kFormatVersion));
     const bool hasRoutes = object.contains("routes") && !object.at("routes").is_null();
     const Json &list = hasRoutes ? object.at("routes") : json::at(object, {"subscriptions"});
     sheet.routes = validRoutes(list);
-    sheet.name = jsonOptionalText(object, "name");
-    sheet.exportedAt = jsonOptionalText(object, "exportedAt");
+    sheet.name = json::optionalTextMember(object, "name");
+    sheet.exportedAt = json::optionalTextMember(object, "exportedAt");
     return sheet;
 }
 
