@@ -91,7 +91,6 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/kv649/parser.cpp
   src/core/devices/kv652/device.cpp
   src/core/devices/kv652/device.h
-  src/core/devices/kv652/json_fields.cpp
   src/core/devices/kv652/page_scraping.cpp
   src/core/devices/kv652/web_session.cpp
   src/core/devices/kv661/parser.cpp

@@ -158,6 +158,16 @@ inline QString memberText(const Json &object, const char *name)
     return QString::fromStdString(it->dump());
 }
 
+// Text as it stands, or a whole number written out; empty for anything else.
+inline QString textOrInteger(const Json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return QString();
+}
+
 inline bool memberBool(const Json &object, const char *name, bool fallback = false)
 {
     if (!object.is_object())

@@ -8,7 +8,8 @@
 #include "core/data/device_data.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv652/family.h"
-#include "core/devices/kv652/json_fields.h"
+#include "core/common/json_read.h"
+#include "core/devices/kv652/page_scraping.h"
 #include "core/devices/kv652/page_scraping.h"
 #include "platform/secret_store.h"
 
@@ -60,13 +61,13 @@ Json kv652WithoutPasswords(Json settings)
 // on the page, 1 to 3 in the form) and legacy mode (1 on, 2 off in the form).
 QPair<int, int> kv652PortOptions(const Json &summary, int port)
 {
-    const Json &priority = jsonMember(summary, "port_poe_priority");
-    const Json &legacy = jsonMember(summary, "port_poe_legacy_en");
+    const Json &priority = json::at(summary, {"port_poe_priority"});
+    const Json &legacy = json::at(summary, {"port_poe_legacy_en"});
     const qint64 p = priority.is_array() && port >= 1 && port <= qsizetype(priority.size())
-                         ? jsonInt(priority[size_t(port - 1)], 0)
+                         ? pageInt(priority[size_t(port - 1)], 0)
                          : 0;
     const qint64 l = legacy.is_array() && port >= 1 && port <= qsizetype(legacy.size())
-                         ? jsonInt(legacy[size_t(port - 1)], 0)
+                         ? pageInt(legacy[size_t(port - 1)], 0)
                          : 0;
     return {int(std::clamp<qint64>(p, 0, 2)) + 1, l == 1 ? 1 : 2};
 }
@@ -110,17 +111,17 @@ Json &Device::global()
 
 const Json &Device::global() const
 {
-    return jsonMember(settings, "settings");
+    return json::at(settings, {"settings"});
 }
 
 int Device::switchCount() const
 {
-    return int(jsonInt(jsonMember(global(), "switchCount"), 0));
+    return int(pageInt(json::at(global(), {"switchCount"}), 0));
 }
 
 bool Device::routingEnabled() const
 {
-    const Json &on = jsonMember(global(), "routingEnabled");
+    const Json &on = json::at(global(), {"routingEnabled"});
     return on.is_boolean() && on.get<bool>();
 }
 
@@ -128,16 +129,16 @@ QStringList Device::switchIds() const
 {
     QStringList ids;
     for (int n = 1; n <= switchCount(); ++n)
-        if (jsonMember(settings, QString::number(n)).is_object())
+        if (json::at(settings, {json::key(QString::number(n))}).is_object())
             ids << QString::number(n);
     return ids;
 }
 
 SwitchAccess Device::switchAccess(const QString &switchId) const
 {
-    const Json &s = jsonMember(jsonMember(settings, switchId), "settings");
-    return {jsonText(jsonMember(s, "switchIp")), jsonText(jsonMember(s, "username")),
-            jsonText(jsonMember(s, "password"))};
+    const Json &s = json::at(settings, {json::key(switchId), "settings"});
+    return {json::textOrInteger(json::at(s, {"switchIp"})), json::textOrInteger(json::at(s, {"username"})),
+            json::textOrInteger(json::at(s, {"password"}))};
 }
 
 QStringList Device::portKeysOf(const QString &switchId) const
@@ -146,7 +147,7 @@ QStringList Device::portKeysOf(const QString &switchId) const
     if (!ports.is_object())
         return keys;
     for (const auto &[key, port] : ports.items())
-        if (jsonText(jsonMember(port, "switchId")) == switchId)
+        if (json::textOrInteger(json::at(port, {"switchId"})) == switchId)
             keys << QString::fromStdString(key);
     return keys;
 }
@@ -245,7 +246,7 @@ void Device::init()
     if (switchCount() > 1) {
         int sum = 0;
         for (const QString &id : switchIds())
-            sum += int(jsonInt(jsonMember(jsonMember(settings[id.toStdString()], "settings"), "switchPortCount"), 0));
+            sum += int(pageInt(json::at(settings[id.toStdString()], {"settings", "switchPortCount"}), 0));
         portCount = sum;
     }
     updateLists();
@@ -385,10 +386,10 @@ QCoro::Task<> Device::saveConfigurations()
 QList<qint64> Device::inputVids() const
 {
     QList<qint64> vids;
-    const Json &inputs = jsonMember(global(), "inputs");
+    const Json &inputs = json::at(global(), {"inputs"});
     if (inputs.is_array())
         for (const Json &entry : inputs)
-            vids << jsonInt(jsonMember(entry, "vid"), -1);
+            vids << pageInt(json::at(entry, {"vid"}), -1);
     return vids;
 }
 
@@ -408,7 +409,7 @@ QCoro::Task<> Device::getAllSettings()
         const std::string key = switchId.toStdString();
         const SwitchAccess access = switchAccess(switchId);
         Json copy = settings[key];
-        const Json previousPoe = jsonMember(copy, kPoeSummaryPath);
+        const Json previousPoe = json::at(copy, {kPoeSummaryPath});
         // One login per switch and pass; the pages then carry its cookie.
         const ConnResult login = co_await webLogin(*this, access);
         if (!self)
@@ -474,62 +475,62 @@ Json Device::parsePorts(const Json &state)
     for (auto &[key, port] : ports.items()) {
         if (!port.is_object())
             continue;
-        const QString switchId = jsonText(jsonMember(port, "switchId"));
-        const qint64 number = jsonInt(jsonMember(port, "portNumber"), 0);
-        const Json &poe = jsonMember(jsonMember(state, switchId), kPoeSummaryPath);
-        const Json &on = jsonMember(poe, "port_poe_state");
-        const Json &power = jsonMember(poe, "port_poe_power_info");
+        const QString switchId = json::textOrInteger(json::at(port, {"switchId"}));
+        const qint64 number = pageInt(json::at(port, {"portNumber"}), 0);
+        const Json &poe = json::at(state, {json::key(switchId), kPoeSummaryPath});
+        const Json &on = json::at(poe, {"port_poe_state"});
+        const Json &power = json::at(poe, {"port_poe_power_info"});
         const size_t index = size_t(number - 1);
-        port["poeEnabled"] = number >= 1 && on.is_array() && index < on.size() && jsonInt(on[index], 0) == 1;
+        port["poeEnabled"] = number >= 1 && on.is_array() && index < on.size() && pageInt(on[index], 0) == 1;
         port["powerDraw"] = number >= 1 && power.is_array() && index < power.size() && power[index].is_boolean()
                             && power[index].get<bool>();
     }
-    const Json &g = jsonMember(state, "settings");
-    const Json &on = jsonMember(g, "routingEnabled");
+    const Json &g = json::at(state, {"settings"});
+    const Json &on = json::at(g, {"routingEnabled"});
     if (!on.is_boolean() || !on.get<bool>())
         return ports;
 
     // The masks alone say what feeds an output: an output no mask names any more has no input.
     for (auto &[key, port] : ports.items())
-        if (port.is_object() && jsonText(jsonMember(port, "type")) == QLatin1String("Rx"))
+        if (port.is_object() && json::textOrInteger(json::at(port, {"type"})) == QLatin1String("Rx"))
             port["inputs"] = Json::array();
-    const Json inputs = jsonMember(g, "inputs");
-    const int switches = int(jsonInt(jsonMember(g, "switchCount"), 0));
+    const Json inputs = json::at(g, {"inputs"});
+    const int switches = int(pageInt(json::at(g, {"switchCount"}), 0));
     auto findPort = [this](qint64 number, const QString &switchId, const char *type) -> Json * {
         for (auto &[key, port] : ports.items())
-            if (port.is_object() && jsonInt(jsonMember(port, "portNumber"), -1) == number
-                && jsonText(jsonMember(port, "switchId")) == switchId
-                && (!type || jsonText(jsonMember(port, "type")) == QLatin1String(type)))
+            if (port.is_object() && pageInt(json::at(port, {"portNumber"}), -1) == number
+                && json::textOrInteger(json::at(port, {"switchId"})) == switchId
+                && (!type || json::textOrInteger(json::at(port, {"type"})) == QLatin1String(type)))
                 return &port;
         return nullptr;
     };
     if (inputs.is_array()) {
         for (const Json &entry : inputs) {
-            Json *input = findPort(jsonInt(jsonMember(entry, "portNumber"), -1), jsonText(jsonMember(entry, "switchId")),
+            Json *input = findPort(pageInt(json::at(entry, {"portNumber"}), -1), json::textOrInteger(json::at(entry, {"switchId"})),
                                    nullptr);
             if (!input)
                 continue;
             (*input)["outputs"] = Json::array();
-            (*input)["vid"] = jsonMember(entry, "vid");
-            const qint64 vid = jsonInt(jsonMember(entry, "vid"), -1);
+            (*input)["vid"] = json::at(entry, {"vid"});
+            const qint64 vid = pageInt(json::at(entry, {"vid"}), -1);
             for (int k = 1; k <= switches; ++k) {
-                const Json &vlan = jsonMember(jsonMember(state, QString::number(k)), vlanPath(vid));
-                const Json &mask = jsonMember(vlan, "PortMask");
+                const Json &vlan = json::at(state, {json::key(QString::number(k)), json::key(vlanPath(vid))});
+                const Json &mask = json::at(vlan, {"PortMask"});
                 if (!mask.is_array() || mask.size() < 2)
                     continue;
                 for (int q : expandMsk(bareText(mask[0]), bareText(mask[1]))) {
                     Json *output = findPort(q, QString::number(k), "Rx");
                     if (!output)
                         continue;
-                    const Json position = jsonMember(*output, "position");
+                    const Json position = json::at(*output, {"position"});
                     Json &feeds = (*input)["outputs"];
                     if (std::find(feeds.begin(), feeds.end(), position) != feeds.end())
                         continue;
                     feeds.push_back(position);
-                    (*output)["inputs"] = Json::array({jsonMember(*input, "position")});
+                    (*output)["inputs"] = Json::array({json::at(*input, {"position"})});
                     qInfo().noquote() << QStringLiteral("added output %1(%2) to %3, reason: %4 found")
-                                             .arg(jsonInt(position, -1) + 1)
-                                             .arg(jsonText(jsonMember(*output, "vid")), jsonText((*input)["vid"]))
+                                             .arg(pageInt(position, -1) + 1)
+                                             .arg(json::textOrInteger(json::at(*output, {"vid"})), json::textOrInteger((*input)["vid"]))
                                              .arg(q);
                 }
             }
@@ -554,18 +555,18 @@ void Device::updateLists()
 {
     auto collect = [this](const char *list, const char *type, bool placeholder) {
         QList<Json> found;
-        const Json &entries = jsonMember(global(), list);
+        const Json &entries = json::at(global(), {list});
         if (!entries.is_array())
             return found;
         for (const Json &entry : entries) {
-            const qint64 number = jsonInt(jsonMember(entry, "portNumber"), -1);
-            const QString switchId = jsonText(jsonMember(entry, "switchId"));
+            const qint64 number = pageInt(json::at(entry, {"portNumber"}), -1);
+            const QString switchId = json::textOrInteger(json::at(entry, {"switchId"}));
             const Json *match = nullptr;
             if (ports.is_object())
                 for (const auto &[key, port] : ports.items())
-                    if (jsonInt(jsonMember(port, "portNumber"), -2) == number
-                        && jsonText(jsonMember(port, "switchId")) == switchId
-                        && jsonText(jsonMember(port, "type")) == QLatin1String(type)) {
+                    if (pageInt(json::at(port, {"portNumber"}), -2) == number
+                        && json::textOrInteger(json::at(port, {"switchId"})) == switchId
+                        && json::textOrInteger(json::at(port, {"type"})) == QLatin1String(type)) {
                         match = &port;
                         break;
                     }
@@ -583,11 +584,11 @@ void Device::updateLists()
 
 QStringList Device::parseConnectedPorts(const Json &port) const
 {
-    const QString type = jsonText(jsonMember(port, "type"));
+    const QString type = json::textOrInteger(json::at(port, {"type"}));
     const bool input = type == QLatin1String("Tx");
     if (!input && type != QLatin1String("Rx"))
         return {};
-    const Json &positions = jsonMember(port, input ? "outputs" : "inputs");
+    const Json &positions = json::at(port, {input ? "outputs" : "inputs"});
     const QString otherType = input ? QStringLiteral("Rx") : QStringLiteral("Tx");
     const QString missing = input ? QStringLiteral("No outputs") : QStringLiteral("No inputs");
     QStringList names;
@@ -595,8 +596,8 @@ QStringList Device::parseConnectedPorts(const Json &port) const
         for (const Json &position : positions) {
             QString name = missing;
             for (const auto &[key, other] : ports.items())
-                if (jsonMember(other, "position") == position && jsonText(jsonMember(other, "type")) == otherType) {
-                    name = jsonText(jsonMember(other, "name"));
+                if (json::at(other, {"position"}) == position && json::textOrInteger(json::at(other, {"type"})) == otherType) {
+                    name = json::textOrInteger(json::at(other, {"name"}));
                     break;
                 }
             if (name != missing)
@@ -612,8 +613,8 @@ void Device::setLocalPoe(const QString &portKey, bool enable)
         return;
     Json &port = ports[portKey.toStdString()];
     port["poeEnabled"] = enable;
-    const QString switchId = jsonText(jsonMember(port, "switchId"));
-    const qint64 number = jsonInt(jsonMember(port, "portNumber"), 0);
+    const QString switchId = json::textOrInteger(json::at(port, {"switchId"}));
+    const qint64 number = pageInt(json::at(port, {"portNumber"}), 0);
     Json &state = settings[switchId.toStdString()][kPoeSummaryPath]["port_poe_state"];
     if (!state.is_array())
         state = Json::array();
@@ -626,7 +627,7 @@ void Device::setLocalPoe(const QString &portKey, bool enable)
 
 QList<int> Device::setLocalPoeOfSwitch(const QString &switchId, bool enable)
 {
-    const int count = int(jsonInt(jsonMember(jsonMember(jsonMember(settings, switchId), "settings"), "switchPortCount"), 0));
+    const int count = int(pageInt(json::at(settings, {json::key(switchId), "settings", "switchPortCount"}), 0));
     Json state = Json::array();
     QList<int> numbers;
     for (int n = 1; n <= count; ++n) {
@@ -641,7 +642,7 @@ QList<int> Device::setLocalPoeOfSwitch(const QString &switchId, bool enable)
 
 QStringList Device::connectedPortsOf(const QString &portKey) const
 {
-    return parseConnectedPorts(jsonMember(ports, portKey));
+    return parseConnectedPorts(json::at(ports, {json::key(portKey)}));
 }
 
 QStringList Device::portKeys() const
@@ -655,19 +656,19 @@ QStringList Device::portKeys() const
 
 PoePort Device::poePort(const QString &portKey) const
 {
-    const Json &port = jsonMember(ports, portKey);
+    const Json &port = json::at(ports, {json::key(portKey)});
     const auto flag = [&port](const char *key) {
-        const Json &value = jsonMember(port, key);
+        const Json &value = json::at(port, {key});
         return value.is_boolean() && value.get<bool>();
     };
     PoePort out;
     if (!port.is_object())
         return out;
     out.key = portKey;
-    out.switchId = jsonText(jsonMember(port, "switchId"));
-    out.number = int(jsonInt(jsonMember(port, "portNumber"), 0));
-    out.name = jsonText(jsonMember(port, "name"));
-    out.type = jsonText(jsonMember(port, "type"));
+    out.switchId = json::textOrInteger(json::at(port, {"switchId"}));
+    out.number = int(pageInt(json::at(port, {"portNumber"}), 0));
+    out.name = json::textOrInteger(json::at(port, {"name"}));
+    out.type = json::textOrInteger(json::at(port, {"type"}));
     out.favorite = flag("isFavorite");
     out.poeEnabled = flag("poeEnabled");
     out.powerDraw = flag("powerDraw");
@@ -681,12 +682,12 @@ QList<RoutingEndpoint> kv652Endpoints(const QList<Json> &entries)
 {
     QList<RoutingEndpoint> out;
     for (const Json &entry : entries) {
-        const Json &position = jsonMember(entry, "position");
+        const Json &position = json::at(entry, {"position"});
         const std::optional<int> at = position.is_number() ? json::int32Of(position) : std::nullopt;
         if (!at)
             continue;
-        const Json &number = jsonMember(entry, "portNumber");
-        const Json &switchId = jsonMember(entry, "switchId");
+        const Json &number = json::at(entry, {"portNumber"});
+        const Json &switchId = json::at(entry, {"switchId"});
         out << RoutingEndpoint{*at, number.is_number() ? json::toInt32(number, -1) : -1,
                                switchId.is_string() ? switchId.get<QString>() : QString()};
     }
@@ -743,12 +744,12 @@ QStringList Device::statusPortKeys() const
     if (!ports.is_object())
         return keys;
     for (const Json &entry : inputPorts + outputPorts) {
-        const Json &position = jsonMember(entry, "position");
-        const QString type = jsonText(jsonMember(entry, "type"));
+        const Json &position = json::at(entry, {"position"});
+        const QString type = json::textOrInteger(json::at(entry, {"type"}));
         if (position.is_null() || type.isEmpty())
             continue; // an output the switches have no port for
         for (const auto &[key, port] : ports.items()) {
-            if (jsonMember(port, "position") == position && jsonText(jsonMember(port, "type")) == type) {
+            if (json::at(port, {"position"}) == position && json::textOrInteger(json::at(port, {"type"})) == type) {
                 keys << QString::fromStdString(key);
                 break;
             }
@@ -759,7 +760,7 @@ QStringList Device::statusPortKeys() const
 
 QString Device::lastViewed() const
 {
-    const Json &last = jsonMember(jsonMember(settings, "settings"), "lastViewed");
+    const Json &last = json::at(settings, {"settings", "lastViewed"});
     return last.is_string() ? last.get<QString>() : QString();
 }
 
@@ -809,7 +810,7 @@ QCoro::Task<bool> Device::sendPoe(QString switchId, QList<int> portList, bool en
     setRefresh(0);
     // The form sets priority and legacy mode with the state: each group of
     // ports that share them goes in one request, so none is reset.
-    const Json poe = jsonMember(jsonMember(settings, switchId), kPoeSummaryPath);
+    const Json poe = json::at(settings, {json::key(switchId), kPoeSummaryPath});
     QList<QPair<int, int>> groups;
     QList<QStringList> members;
     for (int port : portList) {

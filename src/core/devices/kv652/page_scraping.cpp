@@ -1,5 +1,7 @@
 #include "core/devices/kv652/page_scraping.h"
 
+#include "core/common/json_read.h"
+
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -67,6 +69,19 @@ const QString &vlanPagePattern()
 QString vlanPath(qint64 vid)
 {
     return QString::fromLatin1(kVlanPathPrefix) + QString::number(vid);
+}
+
+std::optional<qint64> pageInteger(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number())
+        return json::wholeNumber(value.get<double>());
+    bool ok = false;
+    const qint64 n = bareText(value).toLongLong(&ok);
+    if (ok)
+        return n;
+    return std::nullopt;
 }
 
 QString bareText(const Json &value)

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace kelzo::kv652 {
 
@@ -40,5 +41,12 @@ void treatPoeSummary(Json &summary);
 // A list element or value as bare text: numbers written out, white space and
 // one pair of surrounding quotes removed.
 QString bareText(const Json &value);
+// A whole number as the switch's pages give it: a number, or decimal text,
+// quoted or not.
+std::optional<qint64> pageInteger(const Json &value);
+inline qint64 pageInt(const Json &value, qint64 fallback = 0)
+{
+    return pageInteger(value).value_or(fallback);
+}
 
 } // namespace kelzo::kv652

@@ -4,7 +4,8 @@
 
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/page_lifecycle.h"
-#include "core/devices/kv652/json_fields.h"
+#include "core/common/json_read.h"
+#include "core/devices/kv652/page_scraping.h"
 #include "core/devices/kv652/page_scraping.h"
 
 #include <QDebug>
@@ -53,9 +54,9 @@ void Device::selectAllOutputs()
     m_selectedOutputs.clear();
     if (!all)
         for (const Json &entry : std::as_const(outputPorts)) {
-            const Json &position = jsonMember(entry, "position");
+            const Json &position = json::at(entry, {"position"});
             if (!position.is_null())
-                m_selectedOutputs << int(jsonInt(position, -1));
+                m_selectedOutputs << int(pageInt(position, -1));
         }
     bumpRefresh();
 }
@@ -65,9 +66,9 @@ Json *Device::portAt(qint64 position, const char *type)
     if (!ports.is_object())
         return nullptr;
     for (auto &[key, port] : ports.items())
-        if (port.is_object() && !jsonMember(port, "position").is_null()
-            && jsonInt(jsonMember(port, "position"), -1) == position
-            && jsonText(jsonMember(port, "type")) == QLatin1String(type))
+        if (port.is_object() && !json::at(port, {"position"}).is_null()
+            && pageInt(json::at(port, {"position"}), -1) == position
+            && json::textOrInteger(json::at(port, {"type"})) == QLatin1String(type))
             return &port;
     return nullptr;
 }
@@ -77,9 +78,9 @@ Json *Device::portOn(const QString &switchId, qint64 number, const char *type)
     if (!ports.is_object())
         return nullptr;
     for (auto &[key, port] : ports.items())
-        if (port.is_object() && jsonInt(jsonMember(port, "portNumber"), -1) == number
-            && jsonText(jsonMember(port, "switchId")) == switchId
-            && jsonText(jsonMember(port, "type")) == QLatin1String(type))
+        if (port.is_object() && pageInt(json::at(port, {"portNumber"}), -1) == number
+            && json::textOrInteger(json::at(port, {"switchId"})) == switchId
+            && json::textOrInteger(json::at(port, {"type"})) == QLatin1String(type))
             return &port;
     return nullptr;
 }
@@ -87,11 +88,10 @@ Json *Device::portOn(const QString &switchId, qint64 number, const char *type)
 QList<int> Device::linkPortsOf(const QString &switchId) const
 {
     QList<int> numbers;
-    const Json &links = jsonMember(jsonMember(jsonMember(settings, switchId.toStdString().c_str()), "settings"),
-                                     "linkPorts");
+    const Json &links = json::at(settings, {switchId.toStdString(), "settings", "linkPorts"});
     if (links.is_array())
         for (const Json &link : links) {
-            const qint64 n = jsonInt(jsonMember(link, "portNumber"), -1);
+            const qint64 n = pageInt(json::at(link, {"portNumber"}), -1);
             if (n >= 1)
                 kv652rAddOnce(numbers, int(n));
         }
@@ -100,8 +100,8 @@ QList<int> Device::linkPortsOf(const QString &switchId) const
 
 bool Device::storedMembers(const QString &switchId, qint64 vid, QList<int> *members) const
 {
-    const Json &page = jsonMember(jsonMember(settings, switchId.toStdString().c_str()), vlanPath(vid).toStdString().c_str());
-    const Json &mask = jsonMember(page, "PortMask");
+    const Json &page = json::at(settings, {switchId.toStdString(), vlanPath(vid).toStdString()});
+    const Json &mask = json::at(page, {"PortMask"});
     if (!mask.is_array() || mask.size() < 2)
         return false;
     *members = expandMsk(bareText(mask[0]), bareText(mask[1]));
@@ -134,9 +134,9 @@ QCoro::Task<> Device::routeSelectedTo(int position)
         bumpRefresh();
         co_return;
     }
-    const QString inputSwitch = jsonText(jsonMember(*input, "switchId"));
-    const qint64 inputPort = jsonInt(jsonMember(*input, "portNumber"), -1);
-    const qint64 vid = jsonInt(jsonMember(*input, "vid"), -1);
+    const QString inputSwitch = json::textOrInteger(json::at(*input, {"switchId"}));
+    const qint64 inputPort = pageInt(json::at(*input, {"portNumber"}), -1);
+    const qint64 vid = pageInt(json::at(*input, {"vid"}), -1);
 
     // The outputs by switch, with the input each showed before.
     struct Moved {
@@ -151,9 +151,9 @@ QCoro::Task<> Device::routeSelectedTo(int position)
             qInfo().noquote() << QStringLiteral("routing: no output at position %1").arg(o);
             continue;
         }
-        const Json &before = jsonMember(*output, "inputs");
-        const int oldInput = before.is_array() && !before.empty() ? int(jsonInt(before[0], -1)) : -1;
-        moved << Moved{jsonText(jsonMember(*output, "switchId")), int(jsonInt(jsonMember(*output, "portNumber"), -1)),
+        const Json &before = json::at(*output, {"inputs"});
+        const int oldInput = before.is_array() && !before.empty() ? int(pageInt(before[0], -1)) : -1;
+        moved << Moved{json::textOrInteger(json::at(*output, {"switchId"})), int(pageInt(json::at(*output, {"portNumber"}), -1)),
                        oldInput};
         (*output)["inputs"] = Json::array({position});
     }
@@ -166,16 +166,16 @@ QCoro::Task<> Device::routeSelectedTo(int position)
     for (int o : chosen)
         if (std::find(feeds.begin(), feeds.end(), Json(o)) == feeds.end())
             feeds.push_back(o);
-    const Json &entries = jsonMember(global(), "inputs");
+    const Json &entries = json::at(global(), {"inputs"});
     if (entries.is_array())
         for (const Json &entry : entries) {
-            const qint64 other = jsonInt(jsonMember(entry, "position"), -1);
+            const qint64 other = pageInt(json::at(entry, {"position"}), -1);
             if (other == position)
                 continue;
             if (Json *port = portAt(other, "Tx"); port && (*port)["outputs"].is_array()) {
                 Json kept = Json::array();
                 for (const Json &p : (*port)["outputs"])
-                    if (!chosen.contains(int(jsonInt(p, -1))))
+                    if (!chosen.contains(int(pageInt(p, -1))))
                         kept.push_back(p);
                 (*port)["outputs"] = kept;
             }
@@ -183,7 +183,7 @@ QCoro::Task<> Device::routeSelectedTo(int position)
     Json &outputs = global()["outputs"];
     if (outputs.is_array())
         for (Json &entry : outputs)
-            if (chosen.contains(int(jsonInt(jsonMember(entry, "position"), -1))))
+            if (chosen.contains(int(pageInt(json::at(entry, {"position"}), -1))))
                 entry["inputs"] = Json::array({position});
     setRefresh(0);
 
@@ -223,7 +223,7 @@ QCoro::Task<> Device::routeSelectedTo(int position)
             const Json *old = portAt(it.key(), "Tx");
             if (!old)
                 continue;
-            const qint64 oldVid = jsonInt(jsonMember(*old, "vid"), -1);
+            const qint64 oldVid = pageInt(json::at(*old, {"vid"}), -1);
             QList<int> oldMembers;
             if (oldVid < 0 || !storedMembers(switchId, oldVid, &oldMembers))
                 continue;
@@ -263,12 +263,12 @@ QCoro::Task<> Device::unlinkSelected()
         Json *output = portAt(o, "Rx");
         if (!output)
             continue;
-        const Json &inputs = jsonMember(*output, "inputs");
-        const QString switchId = jsonText(jsonMember(*output, "switchId"));
-        const int port = int(jsonInt(jsonMember(*output, "portNumber"), -1));
+        const Json &inputs = json::at(*output, {"inputs"});
+        const QString switchId = json::textOrInteger(json::at(*output, {"switchId"}));
+        const int port = int(pageInt(json::at(*output, {"portNumber"}), -1));
         if (inputs.is_array())
             for (const Json &q : inputs) {
-                const int position = int(jsonInt(q, -1));
+                const int position = int(pageInt(q, -1));
                 kv652rAddOnce(feeding, position);
                 leaving[position][switchId] << port;
             }
@@ -277,7 +277,7 @@ QCoro::Task<> Device::unlinkSelected()
     Json &outputs = global()["outputs"];
     if (outputs.is_array())
         for (Json &entry : outputs)
-            if (chosen.contains(int(jsonInt(jsonMember(entry, "position"), -1))))
+            if (chosen.contains(int(pageInt(json::at(entry, {"position"}), -1))))
                 entry["inputs"] = Json::array();
 
     struct Change {
@@ -292,12 +292,12 @@ QCoro::Task<> Device::unlinkSelected()
         Json kept = Json::array();
         if ((*input)["outputs"].is_array())
             for (const Json &p : (*input)["outputs"])
-                if (!chosen.contains(int(jsonInt(p, -1))))
+                if (!chosen.contains(int(pageInt(p, -1))))
                     kept.push_back(p);
         (*input)["outputs"] = kept;
-        const QString inputSwitch = jsonText(jsonMember(*input, "switchId"));
-        const int inputPort = int(jsonInt(jsonMember(*input, "portNumber"), -1));
-        const qint64 vid = jsonInt(jsonMember(*input, "vid"), -1);
+        const QString inputSwitch = json::textOrInteger(json::at(*input, {"switchId"}));
+        const int inputPort = int(pageInt(json::at(*input, {"portNumber"}), -1));
+        const qint64 vid = pageInt(json::at(*input, {"vid"}), -1);
         const QHash<QString, QList<int>> &bySwitch = leaving[q];
         for (const QString &switchId : switchIds()) {
             if (!bySwitch.contains(switchId))
@@ -306,9 +306,9 @@ QCoro::Task<> Device::unlinkSelected()
             if (!storedMembers(switchId, vid, &members)) {
                 // No page read yet: the input's remaining outputs on this switch.
                 for (const Json &p : kept)
-                    if (const Json *out = portAt(jsonInt(p, -1), "Rx");
-                        out && jsonText(jsonMember(*out, "switchId")) == switchId)
-                        kv652rAddOnce(members, int(jsonInt(jsonMember(*out, "portNumber"), -1)));
+                    if (const Json *out = portAt(pageInt(p, -1), "Rx");
+                        out && json::textOrInteger(json::at(*out, {"switchId"})) == switchId)
+                        kv652rAddOnce(members, int(pageInt(json::at(*out, {"portNumber"}), -1)));
             }
             for (int port : bySwitch.value(switchId))
                 members.removeAll(port);

@@ -5,7 +5,8 @@
 #include "core/data/device_item.h"
 #include "core/devices/framework/device_object.h"
 #include "core/devices/kv652/device.h"
-#include "core/devices/kv652/json_fields.h"
+#include "core/common/json_read.h"
+#include "core/devices/kv652/page_scraping.h"
 #include "core/devices/kv652/page_scraping.h"
 
 #include <QDebug>
@@ -101,7 +102,7 @@ RoutingWizard::RoutingWizard(const Device &device)
 
 int RoutingWizard::switchCount() const
 {
-    return int(jsonInteger(jsonMember(jsonMember(working, "settings"), "switchCount")).value_or(1));
+    return int(pageInteger(json::at(working, {"settings", "switchCount"})).value_or(1));
 }
 
 void RoutingWizard::setSwitchCount(int count)
@@ -111,7 +112,7 @@ void RoutingWizard::setSwitchCount(int count)
 
 const Json &RoutingWizard::switchSettings(int n) const
 {
-    return jsonMember(jsonMember(working, std::to_string(n)), "settings");
+    return json::at(working, {std::to_string(n), "settings"});
 }
 
 Json &RoutingWizard::editSwitch(int n)
@@ -127,12 +128,12 @@ Json &RoutingWizard::editSwitch(int n)
 
 QString RoutingWizard::switchText(int n, const char *key) const
 {
-    return jsonText(jsonMember(switchSettings(n), key));
+    return json::textOrInteger(json::at(switchSettings(n), {key}));
 }
 
 std::optional<qint64> RoutingWizard::switchNumber(int n, const char *key) const
 {
-    return jsonInteger(jsonMember(switchSettings(n), key));
+    return pageInteger(json::at(switchSettings(n), {key}));
 }
 
 SwitchProperties RoutingWizard::switchProperties(int n) const
@@ -157,11 +158,11 @@ void RoutingWizard::setSwitchProperties(int n, const SwitchProperties &propertie
 QList<WizardVlanInput> RoutingWizard::vlanInputs(int n) const
 {
     QList<WizardVlanInput> out;
-    const Json &inputs = jsonMember(switchSettings(n), "inputs");
+    const Json &inputs = json::at(switchSettings(n), {"inputs"});
     if (!inputs.is_array())
         return out;
     const auto whole = [](const Json &entry, const char *key) {
-        const Json &value = jsonMember(entry, key);
+        const Json &value = json::at(entry, {key});
         return value.is_number_integer() ? value.get<qint64>() : qint64(0);
     };
     for (const Json &entry : inputs)
@@ -171,7 +172,7 @@ QList<WizardVlanInput> RoutingWizard::vlanInputs(int n) const
 
 const Json &RoutingWizard::switchEntry(int n) const
 {
-    return jsonMember(working, std::to_string(n));
+    return json::at(working, {std::to_string(n)});
 }
 
 bool RoutingWizard::anyChanged() const
@@ -208,7 +209,7 @@ void RoutingWizard::rebuildSwitch(int n)
 {
     const Json old = switchSettings(n);
     auto carried = [&old](const char *key, const Json &fallback) {
-        const Json &value = jsonMember(old, key);
+        const Json &value = json::at(old, {key});
         return value.is_null() ? fallback : value;
     };
     Json s = {{"switchId", std::to_string(n)},
@@ -217,7 +218,7 @@ void RoutingWizard::rebuildSwitch(int n)
               {"username", carried("username", m_username)},
               {"password", carried("password", m_password)}};
     for (const char *key : {"inputCount", "outputCount", "linkPortCount"})
-        if (!jsonMember(old, key).is_null())
+        if (!json::at(old, {key}).is_null())
             s[key] = old[key];
     s["inputs"] = Json::array();
     s["outputs"] = Json::array();
@@ -260,9 +261,9 @@ void RoutingWizard::leaveStep(int step)
         Json outputs = Json::array();
         for (int n = 1; n <= switches; ++n) {
             const Json &s = switchSettings(n);
-            for (const Json &entry : jsonMember(s, "inputs").is_array() ? jsonMember(s, "inputs") : Json::array())
+            for (const Json &entry : json::at(s, {"inputs"}).is_array() ? json::at(s, {"inputs"}) : Json::array())
                 inputs.push_back(entry);
-            for (const Json &entry : jsonMember(s, "outputs").is_array() ? jsonMember(s, "outputs") : Json::array())
+            for (const Json &entry : json::at(s, {"outputs"}).is_array() ? json::at(s, {"outputs"}) : Json::array())
                 outputs.push_back(entry);
         }
         g["inputs"] = inputs;
@@ -300,10 +301,10 @@ int RoutingWizard::offsetOf(int n, WizardPortKind kind) const
 
 std::optional<int> RoutingWizard::assignedPort(int n, WizardPortKind kind, int j) const
 {
-    const Json &list = jsonMember(switchSettings(n), kv652wKind(kind).list);
+    const Json &list = json::at(switchSettings(n), {kv652wKind(kind).list});
     if (!list.is_array() || j < 0 || j >= int(list.size()))
         return std::nullopt;
-    const std::optional<qint64> port = jsonInteger(jsonMember(list[size_t(j)], "portNumber"));
+    const std::optional<qint64> port = pageInteger(json::at(list[size_t(j)], {"portNumber"}));
     if (!port)
         return std::nullopt;
     return int(*port);

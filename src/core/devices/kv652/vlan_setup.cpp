@@ -2,7 +2,8 @@
 // switch, and the check that each switch holds its own inputs' VLANs.
 #include "core/devices/kv652/device.h"
 
-#include "core/devices/kv652/json_fields.h"
+#include "core/common/json_read.h"
+#include "core/devices/kv652/page_scraping.h"
 #include "core/devices/kv652/page_scraping.h"
 #include "core/devices/kv652/routing_wizard.h"
 #include "core/services/http/http_service.h"
@@ -28,7 +29,7 @@ QCoro::Task<QList<bool>> Device::setupSwitchVlans(QString password, QString swit
                                                   QString username)
 {
     QPointer<Device> self(this);
-    const Json &inputs = jsonMember(jsonMember(state, "settings"), "inputs");
+    const Json &inputs = json::at(state, {"settings", "inputs"});
     QList<bool> results;
     struct Create {
         qint64 vid;
@@ -39,11 +40,11 @@ QCoro::Task<QList<bool>> Device::setupSwitchVlans(QString password, QString swit
     QList<Create> creates;
     if (inputs.is_array())
         for (const Json &entry : inputs) {
-            const qint64 vid = jsonInt(jsonMember(entry, "vid"), -1);
+            const qint64 vid = pageInt(json::at(entry, {"vid"}), -1);
             qInfo().noquote() << QStringLiteral("Processing VLAN %1...").arg(vid);
             QList<int> members;
-            if (jsonText(jsonMember(entry, "switchId")) == switchId)
-                members << int(jsonInt(jsonMember(entry, "portNumber"), -1));
+            if (json::textOrInteger(json::at(entry, {"switchId"})) == switchId)
+                members << int(pageInt(json::at(entry, {"portNumber"}), -1));
             const PortMasks m = createMask(members);
             const QString range = members.size() >= 2 ? QStringLiteral("1") : QStringLiteral("0");
             const QString body = QStringLiteral("MskLow=0x%1&MskHi=0x%2&is_range=%3&is_desc=1&VID=%4&vlanDec=%4&ok=Apply")
@@ -108,17 +109,17 @@ QCoro::Task<bool> Device::takeRoutingSetup(const RoutingWizard &wizard)
 QCoro::Task<QList<bool>> Device::checkSwitchVlans(Json switchSettings)
 {
     QPointer<Device> self(this);
-    const Json &s = jsonMember(switchSettings, "settings");
-    const Json &inputs = jsonMember(s, "inputs");
+    const Json &s = json::at(switchSettings, {"settings"});
+    const Json &inputs = json::at(s, {"inputs"});
     QList<bool> found;
     const int count = inputs.is_array() ? int(inputs.size()) : 0;
     bool allMarked = true;
     for (int i = 0; i < count; ++i) {
-        const Json &mark = jsonMember(inputs[size_t(i)], "vlanExists");
+        const Json &mark = json::at(inputs[size_t(i)], {"vlanExists"});
         allMarked = allMarked && mark.is_boolean() && mark.get<bool>();
     }
-    const SwitchAccess access{jsonText(jsonMember(s, "switchIp")), jsonText(jsonMember(s, "username")),
-                              jsonText(jsonMember(s, "password"))};
+    const SwitchAccess access{json::textOrInteger(json::at(s, {"switchIp"})), json::textOrInteger(json::at(s, {"username"})),
+                              json::textOrInteger(json::at(s, {"password"}))};
     if (allMarked) {
         for (int i = 0; i < count; ++i)
             found << true;
@@ -132,7 +133,7 @@ QCoro::Task<QList<bool>> Device::checkSwitchVlans(Json switchSettings)
     }
     std::vector<QCoro::Task<WebReply>> pages;
     for (int i = 0; i < count; ++i)
-        pages.push_back(webRequest(*this, access, "GET", vlanPath(jsonInt(jsonMember(inputs[size_t(i)], "vid"), -1))));
+        pages.push_back(webRequest(*this, access, "GET", vlanPath(pageInt(json::at(inputs[size_t(i)], {"vid"}), -1))));
     QList<WebReply> replies;
     for (auto &page : pages)
         replies << co_await std::move(page);
@@ -141,10 +142,10 @@ QCoro::Task<QList<bool>> Device::checkSwitchVlans(Json switchSettings)
         bool exists = false;
         if (replies[i].ok() && !text.contains(QLatin1String("The VLAN does not exist. Please try again."))) {
             const Json parsed = parseData(text, vlanPagePattern());
-            const Json &mask = jsonMember(parsed, "PortMask");
+            const Json &mask = json::at(parsed, {"PortMask"});
             if (mask.is_array() && mask.size() >= 2)
                 exists = expandMsk(bareText(mask[0]), bareText(mask[1]))
-                             .contains(int(jsonInt(jsonMember(inputs[size_t(i)], "portNumber"), -1)));
+                             .contains(int(pageInt(json::at(inputs[size_t(i)], {"portNumber"}), -1)));
         }
         found << exists;
     }
@@ -162,7 +163,7 @@ bool kv652vHasPort(const Json &list, qint64 port)
 {
     if (list.is_array())
         for (const Json &entry : list)
-            if (jsonInt(jsonMember(entry, "portNumber"), -1) == port)
+            if (pageInt(json::at(entry, {"portNumber"}), -1) == port)
                 return true;
     return false;
 }
@@ -172,18 +173,18 @@ bool kv652vHasPort(const Json &list, qint64 port)
 void Device::applyRoutingSetup(Json working)
 {
     Json &g = working["settings"];
-    const int switches = int(jsonInt(jsonMember(g, "switchCount"), 0));
+    const int switches = int(pageInt(json::at(g, {"switchCount"}), 0));
     Json inputs = Json::array();
     Json outputs = Json::array();
     qint64 inputCount = 0;
     qint64 outputCount = 0;
     for (int n = 1; n <= switches; ++n) {
-        const Json &s = jsonMember(jsonMember(working, QString::number(n).toStdString().c_str()), "settings");
-        inputCount += jsonInt(jsonMember(s, "inputCount"), 0);
-        outputCount += jsonInt(jsonMember(s, "outputCount"), 0);
+        const Json &s = json::at(working, {QString::number(n).toStdString(), "settings"});
+        inputCount += pageInt(json::at(s, {"inputCount"}), 0);
+        outputCount += pageInt(json::at(s, {"outputCount"}), 0);
         for (const char *list : {"inputs", "outputs"})
-            if (jsonMember(s, list).is_array())
-                for (const Json &entry : jsonMember(s, list))
+            if (json::at(s, {list}).is_array())
+                for (const Json &entry : json::at(s, {list}))
                     (QByteArrayView(list) == "inputs" ? inputs : outputs).push_back(entry);
     }
     g["inputCount"] = inputCount;
@@ -196,10 +197,10 @@ void Device::applyRoutingSetup(Json working)
     QHash<QString, QPair<Json, bool>> kept;
     if (ports.is_object())
         for (const auto &[key, port] : ports.items()) {
-            const Json &fav = jsonMember(port, "isFavorite");
-            kept.insert(jsonText(jsonMember(port, "switchId")) + u'/'
-                            + QString::number(jsonInt(jsonMember(port, "portNumber"), -1)),
-                        {jsonMember(port, "name"), fav.is_boolean() && fav.get<bool>()});
+            const Json &fav = json::at(port, {"isFavorite"});
+            kept.insert(json::textOrInteger(json::at(port, {"switchId"})) + u'/'
+                            + QString::number(pageInt(json::at(port, {"portNumber"}), -1)),
+                        {json::at(port, {"name"}), fav.is_boolean() && fav.get<bool>()});
         }
 
     Json map = Json::object();
@@ -210,18 +211,18 @@ void Device::applyRoutingSetup(Json working)
         const std::string id = std::to_string(n);
         Json &sw = working[id];
         // A copy: adding the pages below may move the switch object's members.
-        const Json s = jsonMember(sw, "settings");
-        const int m = int(jsonInt(jsonMember(s, "switchPortCount"), 0));
+        const Json s = json::at(sw, {"settings"});
+        const int m = int(pageInt(json::at(s, {"switchPortCount"}), 0));
         for (int p = 1; p <= m; ++p) {
             Json port = {{"name", QString::number(p)}, {"type", ""}, {"vid", 100 * n + p},
                          {"outputs", Json::array()}, {"inputs", Json::array()}, {"switchId", QString::number(n)},
                          {"portNumber", p}, {"position", nullptr}, {"poeEnabled", true},
                          {"powerDraw", false}, {"isFavorite", false}};
-            if (kv652vHasPort(jsonMember(s, "inputs"), p)) {
+            if (kv652vHasPort(json::at(s, {"inputs"}), p)) {
                 port["type"] = "Tx";
                 port["name"] = QStringLiteral("Input %1").arg(inputsSoFar + 1);
                 port["position"] = inputsSoFar++;
-            } else if (kv652vHasPort(jsonMember(s, "outputs"), p)) {
+            } else if (kv652vHasPort(json::at(s, {"outputs"}), p)) {
                 port["type"] = "Rx";
                 port["name"] = QStringLiteral("Output %1").arg(outputsSoFar + 1);
                 port["position"] = outputsSoFar++;
@@ -240,14 +241,14 @@ void Device::applyRoutingSetup(Json working)
         }
         sw[kPoeSummaryPath] = defaultPoePage(m);
         QList<const Json *> pages;
-        const Json &own = jsonMember(s, "inputs");
+        const Json &own = json::at(s, {"inputs"});
         Json ownCopy = own.is_array() ? own : Json::array();
         for (const Json &entry : ownCopy)
             pages << &entry;
         for (const Json &entry : inputs)
             pages << &entry;
         for (const Json *entry : std::as_const(pages)) {
-            const qint64 vid = jsonInt(jsonMember(*entry, "vid"), -1);
+            const qint64 vid = pageInt(json::at(*entry, {"vid"}), -1);
             sw[vlanPath(vid).toStdString()] = {{"numPorts", m},
                                                {"vid", vid},
                                                {"VlanDesc", QString::number(vid)},
