@@ -1,6 +1,7 @@
 #include "core/devices/kv719/switch_cgi.h"
 
 #include "core/common/json_read.h"
+
 #include <QUrl>
 
 namespace kelzo::kv719 {
