@@ -31,7 +31,6 @@ const QStringList &pollPaths()
 Json newSwitchPages(int portCount)
 {
     const int half = portCount / 2;
-    const auto key = [](const QString &path) { return path.toStdString(); };
     Json inputs = Json::array();
     for (int i = 0; i <= half - 2; ++i)
         inputs.push_back({{"inPort", i}, {"descp", "P" + std::to_string(i + 1)}, {"outmap", 0}, {"outmap2", 0}});

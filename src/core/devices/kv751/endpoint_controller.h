@@ -80,6 +80,13 @@ public:
 private:
     QCoro::Task<KeyedTurns::Turn> takeTurn();
     QCoro::Task<Ip694OpsResult> applyInTurn(bool forceRebind);
+    struct ApplyPass;
+    QCoro::Task<> closeWindows(ApplyPass &pass);
+    void planOpens(ApplyPass &pass) const;
+    static std::optional<QString> missingForOpen(const Ip694Source &source);
+    QCoro::Task<> openWindows(ApplyPass &pass);
+    QCoro::Task<> recordApplied(const ApplyPass &pass);
+    Ip694OpsResult finishApply(const ApplyPass &pass);
     QCoro::Task<Ip694OpsResult> applyClearManaged(DesiredScene desired);
     QCoro::Task<Ip694OpsResult> sendConfig(Json body, QString done, QString fallback);
     QCoro::Task<Ip694SendOutcome> send(Json body, quint16 port, bool listenForEcho);
