@@ -92,20 +92,10 @@ QWidget *buttonHintLine(const QString &text)
     return hint;
 }
 
-} // namespace
-
-QWidget *ButtonPropertiesSection::build(PropertyPanel &panel)
+// The command pickers: the group's command and the member's override when
+// the button belongs to a group.
+void addButtonCommandFields(PropertyPanel &panel, QVBoxLayout *column, const ButtonComponent *button, bool member)
 {
-    const std::shared_ptr<ButtonComponent> button = selectedButtonOf(panel);
-    if (!button)
-        return nullptr;
-    const QString id = button->id;
-    const std::optional<ButtonGroup> &group = panel.config().selectedGroup;
-    const bool member = group && group->containsComponent(id);
-    QPointer<PropertyPanel> self(&panel);
-
-    QVBoxLayout *column = nullptr;
-    QFrame *card = sectionCard(QStringLiteral("Button"), column, QStringLiteral("buttonCard"));
     column->addWidget(panel.commandCardToolbar());
     column->addWidget(panel.commandFilterField());
     column->addWidget(buttonCommandPicker(panel, member ? QStringLiteral("Group command") : QStringLiteral("Command"),
@@ -127,6 +117,11 @@ QWidget *ButtonPropertiesSection::build(PropertyPanel &panel)
                                             return changes;
                                         }));
 
+}
+
+void addButtonMacroField(PropertyPanel &panel, QVBoxLayout *column, const ButtonComponent *button)
+{
+    QPointer<PropertyPanel> self(&panel);
     column->addWidget(panel.macroFilterField());
     auto *macro = new QComboBox;
     macro->setObjectName(QStringLiteral("macroPicker"));
@@ -148,6 +143,13 @@ QWidget *ButtonPropertiesSection::build(PropertyPanel &panel)
         editButton(*self, changes);
     });
 
+}
+
+// Text, color, typography, shape and the rounded shape's radius.
+void addButtonLookFields(PropertyPanel &panel, QVBoxLayout *column, const ButtonComponent *button)
+{
+    QPointer<PropertyPanel> self(&panel);
+    const QString id = button->id;
     QLineEdit *text = panel.ensureLineField(QStringLiteral("text"), button->text.value_or(QString()));
     onEachEdit(text, "buttonTextEdits", &panel, [self](const QString &typed) {
         if (!self || !selectedButtonOf(*self))
@@ -209,6 +211,14 @@ QWidget *ButtonPropertiesSection::build(PropertyPanel &panel)
         panel.place(radius);
     }
 
+}
+
+// The variable the button shows and sets, and the values it compares.
+void addButtonVariableFields(PropertyPanel &panel, QVBoxLayout *column, const ButtonComponent *button,
+                             const std::optional<ButtonGroup> &group)
+{
+    QPointer<PropertyPanel> self(&panel);
+    const QString id = button->id;
     column->addWidget(new PropertyPanelHelpLabel(
         QStringLiteral("Variable (selected/ready state)"), QStringLiteral("Button variable"),
         QStringLiteral("When set, the button shows as selected when the variable value equals Selection value. "
@@ -281,6 +291,13 @@ QWidget *ButtonPropertiesSection::build(PropertyPanel &panel)
     column->addWidget(buttonHintLine(QStringLiteral("Active styling only (not selection highlight)")));
     panel.place(active);
 
+}
+
+// The active color as text, with a picker and a swatch of the color set.
+void addButtonActiveColorRow(PropertyPanel &panel, QVBoxLayout *column, const ButtonComponent *button, QFrame *card)
+{
+    QPointer<PropertyPanel> self(&panel);
+    const QString id = button->id;
     QLineEdit *activeColor = panel.ensureLineField(QStringLiteral("button_activeColor_") + id,
                                                    button->activeColor ? activeColorText(*button->activeColor) : QString());
     onEachEdit(activeColor, "buttonActiveColorEdits", &panel, [self](const QString &typed) {
@@ -339,6 +356,25 @@ QWidget *ButtonPropertiesSection::build(PropertyPanel &panel)
                      });
     column->addWidget(activeRow);
 
+}
+
+} // namespace
+
+QWidget *ButtonPropertiesSection::build(PropertyPanel &panel)
+{
+    const std::shared_ptr<ButtonComponent> button = selectedButtonOf(panel);
+    if (!button)
+        return nullptr;
+    const std::optional<ButtonGroup> &group = panel.config().selectedGroup;
+    const bool member = group && group->containsComponent(button->id);
+
+    QVBoxLayout *column = nullptr;
+    QFrame *card = sectionCard(QStringLiteral("Button"), column, QStringLiteral("buttonCard"));
+    addButtonCommandFields(panel, column, button.get(), member);
+    addButtonMacroField(panel, column, button.get());
+    addButtonLookFields(panel, column, button.get());
+    addButtonVariableFields(panel, column, button.get(), group);
+    addButtonActiveColorRow(panel, column, button.get(), card);
     if (QWidget *mappings = CustomValueMappingRows::buildComponentBlock(panel, CustomValueMappingKind::button))
         column->addWidget(mappings);
     return card;
