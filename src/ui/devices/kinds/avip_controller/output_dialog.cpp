@@ -107,8 +107,7 @@ QWidget *OutputDialog::makeWallControls(QWidget *parent, const QString &name, co
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedWidth(8);
     row->addWidget(divider);
-    m_targetGrid = new WallTargetGrid(picture, m_targets, controls);
-    row->addWidget(m_targetGrid, 2);
+    row->addWidget(new WallTargetGrid(picture, m_targets, controls), 2);
     return controls;
 }
 

@@ -51,7 +51,6 @@ public:
 
     // Routes the encoder (what of it `mode` says) to the output or the chosen wall targets.
     virtual void handleSelection(RouteMode mode, const Encoder &encoder);
-    WallTargetGrid *targetGrid() const { return m_targetGrid; }
 
 protected:
     // A wall's controls named `name`: what `presets` makes for them (nothing
@@ -73,7 +72,6 @@ private:
     void sendToWall(const QString &wall, const Encoder &encoder);
 
     streams::StreamEngineRegistry &m_engines;
-    QPointer<WallTargetGrid> m_targetGrid;
 };
 
 // Opens the dialog over the context's window and waits until it is closed.
