@@ -1,4 +1,5 @@
 #include "core/devices/kv670/device.h"
+#include "core/devices/kinds/avip_controller/session_greeting.h"
 
 #include "core/common/line_session.h"
 #include "core/devices/framework/device_endpoint.h"
@@ -116,32 +117,12 @@ bool Device::configureSession()
 
 QCoro::Task<ConnResult> Device::login(DeviceItem record)
 {
-    QPointer<Device> self(this);
     item = record;
     loginFailure.clear();
-    const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-    if (!configureSession()) {
-        loginFailure = QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the controller's address.")
-                           .arg(address);
-        co_return ConnResult::failed;
-    }
-    // Every login may connect again, also after an earlier one failed or the page went away.
-    m_session->setReconnectEnabled(true);
-    if (m_session->isGreeted())
-        co_return ConnResult::success;
-    m_session->connectNow();
-    const bool greeted = co_await m_session->waitGreeted(5000);
-    if (!self)
-        co_return ConnResult::failed;
-    if (!greeted) {
-        qInfo().noquote() << QStringLiteral("completer timed out");
-        m_session->close();
-        loginFailure = QStringLiteral("The KV-670 at %1 did not send its banner on its telnet port within 5 seconds. Check the "
-                                      "address and that the controller is on and reachable, then log in again.")
-                           .arg(address);
-        co_return ConnResult::failed;
-    }
-    co_return ConnResult::success;
+    return avip::loginOnSession(*this, m_session,
+                                {configureSession(), QStringLiteral("completer timed out"),
+                                 QStringLiteral("The KV-670 at %1 did not send its banner on its telnet port within 5 seconds. Check the "
+                                                "address and that the controller is on and reachable, then log in again.")});
 }
 
 void Device::logout()

@@ -1,4 +1,5 @@
 #include "core/devices/kv752/device.h"
+#include "core/devices/kinds/avip_controller/session_greeting.h"
 #include "core/common/signal_latch.h"
 
 #include "core/common/error_text.h"
@@ -177,35 +178,16 @@ void Device::configureSession()
 
 QCoro::Task<ConnResult> Device::login(DeviceItem record)
 {
-    QPointer<Device> self(this);
     item = record;
     if (!m_restored)
         restoreFromRecord();
     loginFailure.clear();
     configureSession();
-    const QString address = (item.ipaddr.isSet() ? item.ipaddr.get() : QString());
-    if (!transport().reachesIpv4(address)) {
-        loginFailure = QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the controller's address.")
-                           .arg(address);
-        co_return ConnResult::failed;
-    }
-    // A login asks for the connection again, also after an earlier one failed.
-    m_session->setReconnectEnabled(true);
-    if (m_session->isGreeted())
-        co_return ConnResult::success;
-    m_session->connectNow();
-    const bool greeted = co_await m_session->waitGreeted(5000);
-    if (!self)
-        co_return ConnResult::failed;
-    if (!greeted) {
-        qInfo().noquote() << QStringLiteral("KV752 login completer timed out");
-        m_session->close();
-        loginFailure = QStringLiteral("The KV-752 at %1 did not greet on its telnet port within 5 seconds. Check the address "
-                                      "and that the controller is on and reachable, then log in again.")
-                           .arg(address);
-        co_return ConnResult::failed;
-    }
-    co_return ConnResult::success;
+    const bool reachable = transport().reachesIpv4(item.ipaddr.isSet() ? item.ipaddr.get() : QString());
+    return avip::loginOnSession(*this, m_session,
+                                {reachable, QStringLiteral("KV752 login completer timed out"),
+                                 QStringLiteral("The KV-752 at %1 did not greet on its telnet port within 5 seconds. Check the address "
+                                                "and that the controller is on and reachable, then log in again.")});
 }
 
 void Device::onGreeted()

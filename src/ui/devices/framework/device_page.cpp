@@ -26,7 +26,7 @@
 namespace kelzo {
 
 DevicePage::DevicePage(ServiceProvider &services, DeviceObjectPtr device, QWidget *parent)
-    : QWidget(parent), m_services(services), m_context(contextOf(services)),
+    : QWidget(parent), m_services(services),
       m_deviceObject(std::move(device))
 {
     const QString title = m_deviceObject->item.tag.isSet() ? m_deviceObject->item.tag.get() : QString();
@@ -60,7 +60,7 @@ DevicePage::DevicePage(ServiceProvider &services, DeviceObjectPtr device, QWidge
     column->addWidget(m_nav);
     m_scaffold->setBody(page);
 
-    connect(&m_context.lifecycle(), &AppLifecycle::changed, this, [this](AppLifecycleState state) {
+    connect(&contextOf(m_services).lifecycle(), &AppLifecycle::changed, this, [this](AppLifecycleState state) {
         m_lifecycleSteps.post([this, state] { return didChangeAppLifecycleState(state); });
     });
 }
@@ -69,7 +69,7 @@ DevicePage::~DevicePage()
 {
     cancelRefreshTimer(m_deviceObject.get());
     if (!m_familyStoresOnClose)
-        standardDispose(m_context, m_deviceObject);
+        standardDispose(contextOf(m_services), m_deviceObject);
 }
 
 void DevicePage::startPolling(const QString &tag, int periodSeconds, bool logsChanges)
@@ -165,7 +165,7 @@ void DevicePage::showTab()
 
 bool DevicePage::entryOpen(const MenuEntry &entry)
 {
-    return !m_menuFollowsLock || entry.lockKey.isEmpty() || checkUserLock(m_context, m_deviceObject->item, entry.lockKey);
+    return !m_menuFollowsLock || entry.lockKey.isEmpty() || checkUserLock(contextOf(m_services), m_deviceObject->item, entry.lockKey);
 }
 
 void DevicePage::fillMenu()
@@ -252,7 +252,7 @@ DevicePage::MenuEntry DevicePage::rebootEntry(std::function<QCoro::Task<void>()>
 
 QCoro::Task<void> DevicePage::openAbout()
 {
-    co_await execAsync(new About(m_context, window()));
+    co_await execAsync(new About(contextOf(m_services), window()));
 }
 
 void DevicePage::openManual(const QString &model)
@@ -277,7 +277,7 @@ QCoro::Task<QVariant> DevicePage::openHeld(QWidget *page, QString name)
 QCoro::Task<void> DevicePage::enteredBackground(AppLifecycleState state)
 {
     Q_UNUSED(state);
-    co_await persistDeviceState(m_context, m_deviceObject);
+    co_await persistDeviceState(contextOf(m_services), m_deviceObject);
 }
 
 QCoro::Task<void> DevicePage::didChangeAppLifecycleState(AppLifecycleState state)

@@ -65,17 +65,10 @@ public:
     };
 
     DevicePage(ServiceProvider &services, DeviceObjectPtr device, QWidget *parent = nullptr);
-    // For a page that holds the context.
-    DevicePage(AppContext &context, DeviceObjectPtr device, QWidget *parent = nullptr)
-        : DevicePage(servicesOf(context), std::move(device), parent)
-    {
-    }
     ~DevicePage() override;
 
     // The services of the instance, which a family's page reaches through their headers.
     ServiceProvider &services() const { return m_services; }
-    // The whole context, for pages that still take it.
-    AppContext &context() const { return m_context; }
     const DeviceObjectPtr &deviceObject() const { return m_deviceObject; }
     PageScaffold *scaffold() const { return m_scaffold; }
     QToolButton *menuButton() const { return m_menuButton; }
@@ -138,7 +131,6 @@ private:
     bool entryOpen(const MenuEntry &entry);
 
     ServiceProvider &m_services;
-    AppContext &m_context;
     DeviceObjectPtr m_deviceObject;
     LifecycleQueue m_lifecycleSteps;
     PageScaffold *m_scaffold;

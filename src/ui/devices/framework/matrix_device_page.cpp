@@ -48,7 +48,7 @@ QCoro::Task<void> MatrixDevicePage::openPortSettings()
     if (!capability<PortRoles>(m_matrix.get()))
         co_return;
     auto hold = m_matrix->holdPolling();
-    co_await execAsync(new PortNameChangeModalSwitch(context(), m_matrix, window()));
+    co_await execAsync(new PortNameChangeModalSwitch(contextOf(services()), m_matrix, window()));
 }
 
 QCoro::Task<void> MatrixDevicePage::openPresetAliases(QString title)
@@ -101,7 +101,7 @@ QString MatrixDevicePage::rebootFailureText(const Outcome &outcome) const
 void MatrixDevicePage::offerMatrixTabs(Looks looks)
 {
     MatrixDevice *d = m_matrix.get();
-    const AppPaths &paths = context().paths();
+    const AppPaths &paths = contextOf(services()).paths();
     QList<Tab> tabs{
         {QStringLiteral("Operation"), QStringLiteral("video_settings"),
          [d, look = looks.operation, make = looks.operationTab](QWidget *parent) -> QWidget * {

@@ -22,11 +22,6 @@ class MatrixDevicePage : public DevicePage
     Q_OBJECT
 public:
     MatrixDevicePage(ServiceProvider &services, std::shared_ptr<MatrixDevice> device, QWidget *parent = nullptr);
-    // For a page that holds the context.
-    MatrixDevicePage(AppContext &context, std::shared_ptr<MatrixDevice> device, QWidget *parent = nullptr)
-        : MatrixDevicePage(servicesOf(context), std::move(device), parent)
-    {
-    }
 
     MatrixDevice *matrix() const { return m_matrix.get(); }
     ReachBanner *reachBanner() const { return m_banner; }

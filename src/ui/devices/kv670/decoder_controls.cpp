@@ -4,9 +4,9 @@
 #include "core/devices/kv670/device.h"
 #include "ui/base/theme.h"
 #include "ui/devices/kinds/avip_controller/confirm_choice.h"
-#include "ui/devices/kv670/level_slider.h"
+#include "ui/devices/kinds/avip_controller/output_controls.h"
+#include "ui/devices/kinds/avip_controller/level_slider.h"
 #include "ui/widgets/detach_shown.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,17 +17,13 @@
 
 namespace kelzo::kv670 {
 
+using avip::LevelSlider;
+
 namespace {
 
 QToolButton *iconButton(const QString &icon, const QColor &colour, const QString &tip, const QString &name, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(colour.isValid() ? materialIcon(icon, colour, 28) : materialIcon(icon));
-    button->setIconSize(QSize(28, 28));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
+    QToolButton *button = avip::controlIconButton(icon, tip, name, parent, colour);
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
@@ -39,16 +35,18 @@ QHBoxLayout *section(QVBoxLayout *column, const QString &caption, const QString 
     box->setObjectName(name);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(caption, box);
-    setTextRole(label, TextRole::strong);
-    layout->addWidget(label);
-    auto *frame = new QFrame(box);
-    setCard(frame);
+    QFrame *frame = avip::captionedCard(layout, caption, box);
     frame->setMaximumWidth(300);
-    layout->addWidget(frame);
-    layout->addStretch(1);
     column->addWidget(box, 1);
     return new QHBoxLayout(frame);
+}
+
+LevelSlider *levelSlider(int level, const QString &name, QWidget *parent)
+{
+    auto *slider = new LevelSlider(level, parent);
+    slider->setObjectName(name);
+    slider->setTickPosition(QSlider::TicksBelow);
+    return slider;
 }
 
 QLabel *valueLabel(int level, QWidget *parent)
@@ -89,8 +87,7 @@ void DecoderControls::addInputSettings()
     QWidget *frame = row->parentWidget();
     row->addWidget(new QLabel(QStringLiteral("Analog In"), frame));
     const int level = m_source ? m_device.inputVolume(*m_source) : 100;
-    m_input = new LevelSlider(level, frame);
-    m_input->setObjectName(QStringLiteral("inputVolumeSlider"));
+    m_input = levelSlider(level, QStringLiteral("inputVolumeSlider"), frame);
     m_inputValue = valueLabel(level, frame);
     row->addWidget(m_input, 1);
     row->addWidget(m_inputValue);
@@ -109,8 +106,7 @@ void DecoderControls::addOutputSettings()
     const int level = decoder().volume.value_or(100);
     m_down = iconButton(QStringLiteral("volume_down"), QColor(), QStringLiteral("Volume Down"), QStringLiteral("volumeDownButton"), frame);
     m_up = iconButton(QStringLiteral("volume_up"), QColor(), QStringLiteral("Volume Up"), QStringLiteral("volumeUpButton"), frame);
-    m_output = new LevelSlider(level, frame);
-    m_output->setObjectName(QStringLiteral("outputVolumeSlider"));
+    m_output = levelSlider(level, QStringLiteral("outputVolumeSlider"), frame);
     m_outputValue = valueLabel(level, frame);
     row->addWidget(m_down);
     row->addWidget(m_output, 1);

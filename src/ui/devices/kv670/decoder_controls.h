@@ -18,10 +18,13 @@ namespace kelzo {
 class ServiceProvider;
 }
 
+namespace kelzo::avip {
+class LevelSlider;
+}
+
 namespace kelzo::kv670 {
 
 class Device;
-class LevelSlider;
 
 class DecoderControls : public QWidget
 {
@@ -32,8 +35,8 @@ public:
                     QWidget *parent = nullptr);
 
     // Null where the part is absent.
-    LevelSlider *inputSlider() const { return m_input; }
-    LevelSlider *outputSlider() const { return m_output; }
+    avip::LevelSlider *inputSlider() const { return m_input; }
+    avip::LevelSlider *outputSlider() const { return m_output; }
     QToolButton *downButton() const { return m_down; }
     QToolButton *upButton() const { return m_up; }
     QToolButton *cecOnButton() const { return m_cecOn; }
@@ -53,9 +56,9 @@ private:
     Device &m_device;
     avip::Decoder m_decoder;
     std::optional<avip::Encoder> m_source;
-    LevelSlider *m_input = nullptr;
+    avip::LevelSlider *m_input = nullptr;
     QLabel *m_inputValue = nullptr;
-    LevelSlider *m_output = nullptr;
+    avip::LevelSlider *m_output = nullptr;
     QLabel *m_outputValue = nullptr;
     QToolButton *m_down = nullptr;
     QToolButton *m_up = nullptr;

@@ -1,17 +1,14 @@
 #include "ui/devices/kv670/output_dialog.h"
 
 #include "core/devices/kv670/device.h"
-#include "ui/devices/kinds/avip_controller/tx_unit_selection_dialog.h"
+#include "core/services/service_provider.h"
 #include "ui/devices/kinds/avip_controller/unit_previews.h"
 #include "ui/devices/kv670/decoder_controls.h"
 #include "ui/devices/kv670/live_views.h"
 #include "ui/devices/kv670/scenes_column.h"
 #include "ui/streams/still_image_view.h"
-#include "ui/widgets/confirmation_dialog.h"
 
 #include <QDebug>
-#include <QFrame>
-#include <QHBoxLayout>
 
 namespace kelzo::kv670 {
 
@@ -36,31 +33,17 @@ QString targetsText(const avip::WallTargets &targets)
 
 } // namespace
 
-OutputDialog::OutputDialog(ServiceProvider &services, std::shared_ptr<Device> device, streams::GlobalImageCacheService &stills, LiveViews &live,
-                           Output output)
-    : m_services(services), m_device(std::move(device)), m_stills(stills), m_live(live), m_output(std::move(output))
+OutputDialog::OutputDialog(ServiceProvider &services, std::shared_ptr<Device> device, streams::GlobalImageCacheService &stills,
+                           LiveViews &live, avip::Output output, QWidget *context)
+    : avip::OutputDialog(device, services.streamEngines(), std::move(output), context), m_services(services), m_family(*device),
+      m_stills(stills), m_live(live)
 {
-    for (const avip::Encoder &encoder : m_device->controllerState().encoders)
-        if (encoder.shown)
-            m_inputs << encoder;
-    if (const auto *wall = std::get_if<avip::Wall>(&m_output))
-        *m_targets = {avip::WallTarget{wall->name, true}};
-}
-
-DecoderControls *OutputDialog::decoderControls() const
-{
-    return m_decoderControls;
-}
-
-ScenesColumn *OutputDialog::scenes() const
-{
-    return m_scenes;
 }
 
 avip::Decoder OutputDialog::decoder() const
 {
     const avip::Decoder &opened = std::get<avip::Decoder>(m_output);
-    const avip::ControllerState state = m_device->controllerState();
+    const avip::ControllerState state = m_controller.controllerState();
     const avip::Decoder *live = state.decoderNamed(opened.trueName.isEmpty() ? opened.alias : opened.trueName);
     return live ? *live : opened;
 }
@@ -72,7 +55,7 @@ std::optional<avip::Encoder> OutputDialog::audioSource() const
     const avip::Decoder shown = decoder();
     if (!avip::namesSomething(shown.audio))
         return std::nullopt;
-    const avip::ControllerState state = m_device->controllerState();
+    const avip::ControllerState state = m_controller.controllerState();
     for (const avip::Encoder &encoder : state.encoders)
         if (encoder.name() == *shown.audio)
             return encoder;
@@ -88,37 +71,23 @@ QString OutputDialog::title() const
 
 QWidget *OutputDialog::makeControls(QWidget *parent)
 {
-    if (!isWall()) {
-        m_decoderControls = new DecoderControls(m_services, *m_device, decoder(), audioSource(), parent);
-        return m_decoderControls;
-    }
+    if (!isWall())
+        return new DecoderControls(m_services, m_family, decoder(), audioSource(), parent);
     const avip::Wall &wall = std::get<avip::Wall>(m_output);
-    const avip::ControllerState state = m_device->controllerState();
-    auto *controls = new QWidget(parent);
-    controls->setObjectName(QStringLiteral("wallControls"));
-    auto *row = new QHBoxLayout(controls);
-    row->setContentsMargins(0, 0, 0, 0);
+    const avip::ControllerState state = m_controller.controllerState();
     const QList<avip::Scene> scenes = ScenesColumn::scenesOf(state, wall.name);
-    if (!scenes.isEmpty()) {
-        m_scenes = new ScenesColumn(*m_device, scenes, controls);
-        row->addWidget(m_scenes, 1);
-    }
-    auto *divider = new QFrame(controls);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFixedWidth(8);
-    row->addWidget(divider);
     // The wall's decoders by row, by the names the routes use; a name that is no decoder is left out.
     const avip::WallPicture picture = avip::wallPictureOf(state, wall, wall.name, wall.name.section(QLatin1Char('_'), -1),
                                                           [](const avip::Decoder &member) { return member.name(); });
-    m_targetGrid = new avip::WallTargetGrid(picture, m_targets, controls);
-    row->addWidget(m_targetGrid, 2);
-    return controls;
+    return makeWallControls(parent, QStringLiteral("wallControls"), picture, [this, &scenes](QWidget *controls) -> QWidget * {
+        return scenes.isEmpty() ? nullptr : new ScenesColumn(m_family, scenes, controls);
+    });
 }
 
 avip::InputTile OutputDialog::input(int index) const
 {
     const avip::Encoder &encoder = m_inputs.at(index);
-    const avip::ControllerState state = m_device->controllerState();
+    const avip::ControllerState state = m_controller.controllerState();
     avip::InputTile tile;
     tile.name = encoder.name();
     if (!isWall()) {
@@ -152,22 +121,6 @@ QWidget *OutputDialog::makeInputPicture(int index, QWidget *parent)
     return nullptr;
 }
 
-QStringList OutputDialog::inputChoices() const
-{
-    if (!m_device->controllerState().audioRouting)
-        return {};
-    return {QStringLiteral("Video+Audio"), QStringLiteral("Only Video"), QStringLiteral("Only Audio")};
-}
-
-bool OutputDialog::inputChosen(int index, int choice)
-{
-    if (index < 0 || index >= m_inputs.size())
-        return false;
-    static constexpr avip::RouteMode modes[] = {avip::RouteMode::all, avip::RouteMode::video, avip::RouteMode::audio};
-    handleSelection(choice > 0 && choice < 3 ? modes[choice] : modes[0], m_inputs[index]);
-    return true;
-}
-
 void OutputDialog::handleSelection(avip::RouteMode mode, const avip::Encoder &encoder)
 {
     qInfo().noquote() << QStringLiteral("Selected TX Unit: ") + encoder.name();
@@ -178,30 +131,20 @@ void OutputDialog::handleSelection(avip::RouteMode mode, const avip::Encoder &en
         const bool whole = targets.isEmpty() || (targets.size() == 1 && targets.first().wholeWall);
         if (whole) {
             qInfo().noquote() << QStringLiteral("selected vw: ") + wall->name;
-            m_device->setWallSource(wall->name, encoder);
+            m_family.setWallSource(wall->name, encoder);
             return;
         }
         for (const avip::WallTarget &target : targets)
             if (!target.wholeWall)
-                m_device->reconnect(mode, target.name, encoder);
+                m_family.reconnect(mode, target.name, encoder);
         qInfo().noquote() << QStringLiteral("executed vw logic, selectedRx: ") + targetsText(targets) + QStringLiteral(" to ")
                                  + encoder.name();
         return;
     }
     const avip::Decoder shown = decoder();
     qInfo().noquote() << QStringLiteral("selected Rx: ") + shown.name();
-    m_device->resetDecoderWall(shown.ip);
-    m_device->pickSource(mode, shown.name(), encoder);
-}
-
-QCoro::Task<void> openOutputDialog(QWidget *context, ServiceProvider &services, std::shared_ptr<Device> device, streams::GlobalImageCacheService &stills,
-                                   LiveViews &live, Output output)
-{
-    auto hold = device->holdPolling();
-    auto model = std::make_shared<OutputDialog>(services, device, stills, live, std::move(output));
-    auto *dialog = new avip::TxUnitSelectionDialog(*model, context->window());
-    QObject::connect(device.get(), &DeviceObject::refreshChanged, dialog, [dialog] { dialog->reload(); });
-    co_await execAsync(dialog);
+    m_family.resetDecoderWall(shown.ip);
+    m_family.pickSource(mode, shown.name(), encoder);
 }
 
 } // namespace kelzo::kv670

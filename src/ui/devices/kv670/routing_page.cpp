@@ -6,11 +6,11 @@
 #include "core/devices/kv670/family.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "ui/base/theme.h"
+#include "ui/devices/kinds/avip_controller/output_controls.h"
 #include "ui/devices/kinds/avip_controller/routing_page.h"
 #include "ui/devices/kinds/avip_controller/tile_grid.h"
 #include "ui/devices/kv670/output_dialog.h"
 #include "ui/widgets/detach_shown.h"
-#include "ui/widgets/material_icon.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -30,14 +30,7 @@ constexpr int kBarHeight = 50;
 
 QToolButton *powerButton(const QString &name, const QColor &colour, const QString &tip, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(materialIcon(QStringLiteral("power_settings_new"), colour, 28));
-    button->setIconSize(QSize(28, 28));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    return button;
+    return avip::controlIconButton(QStringLiteral("power_settings_new"), tip, name, parent, colour);
 }
 
 } // namespace
@@ -97,10 +90,9 @@ RoutingPage::RoutingPage(ServiceProvider &services, std::shared_ptr<Device> devi
     layout->addWidget(bar);
 
     connect(m_device.get(), &DeviceObject::refreshChanged, this, &RoutingPage::reload);
-    m_tiles.onTapped = [this](int index) {
-        detachShown(this,
-                    openOutputDialog(this, m_services, m_device, stillCache(pageServices(m_services)), m_live, m_tiles.output(index)),
-                    QStringLiteral("The output dialog"));
+    m_tiles.onTapped = [this](const avip::Output &output) {
+        auto model = std::make_shared<OutputDialog>(m_services, m_device, stillCache(pageServices(m_services)), m_live, output, this);
+        detachShown(this, avip::execOutputDialog(this, m_device, std::move(model)), QStringLiteral("The output dialog"));
     };
     reload();
 }

@@ -2,7 +2,6 @@
 
 #include "core/devices/kv670/device.h"
 #include "ui/devices/kinds/avip_controller/preview_placeholder.h"
-#include "ui/devices/kinds/avip_controller/routing_tiles.h"
 #include "ui/devices/kinds/avip_controller/unit_previews.h"
 #include "ui/devices/kv670/live_views.h"
 #include "ui/streams/still_image_view.h"
@@ -44,16 +43,14 @@ void RoutingTiles::update(int sequence)
 {
     m_state = m_controller.controllerState();
     m_group = selectedGroupOf(m_state, sequence);
-    m_outputs.clear();
-    m_tiles.clear();
+    clearTiles();
     QStringList walls;
     for (const avip::Decoder &decoder : groupDecoders()) {
         if (avip::namesSomething(decoder.wallName)) {
             walls << decoder.wallName;
             continue;
         }
-        m_outputs.emplace_back(decoder);
-        m_tiles.push_back(decoderTile(decoder));
+        addTile(decoder, decoderTile(decoder));
     }
     for (const avip::Wall &wall : std::as_const(m_state.walls)) {
         if (!wall.shown || !walls.contains(wall.name))
@@ -62,8 +59,7 @@ void RoutingTiles::update(int sequence)
         tile.title = wall.name.isEmpty() ? QString() : wall.displayName();
         for (const QStringList &row : wall.rows)
             tile.wallLayout << int(row.size());
-        m_outputs.emplace_back(wall);
-        m_tiles.push_back(tile);
+        addTile(wall, tile);
     }
     m_live.follow(m_state);
 }
@@ -109,12 +105,6 @@ QWidget *RoutingTiles::makePicture(int index, QWidget *parent)
         if (streams::MjpegView *viewer = m_live.viewer(*source))
             return new LiveView(viewer, parent);
     return new avip::PreviewPlaceholder(avip::PreviewPlaceholder::Kind::noImage, parent);
-}
-
-void RoutingTiles::tileTapped(int index)
-{
-    if (onTapped && index >= 0 && size_t(index) < m_outputs.size())
-        onTapped(index);
 }
 
 } // namespace kelzo::kv670

@@ -4,12 +4,7 @@
 // then the walls its decoders belong to, shown entries only. A decoder with
 // a source shows the still of the encoder its video comes from, or with
 // previews on that encoder's live view; a wall shows its screens.
-#include "core/devices/kinds/avip_controller/avip_controller.h"
-#include "ui/devices/kinds/avip_controller/output_tile_model.h"
-
-#include <functional>
-#include <variant>
-#include <vector>
+#include "ui/devices/kinds/avip_controller/routing_tiles.h"
 
 namespace kelzo::streams {
 class GlobalImageCacheService;
@@ -22,7 +17,7 @@ class LiveViews;
 // The group shown when the chosen one is gone: no decoders.
 avip::Group selectedGroupOf(const avip::ControllerState &state, int sequence);
 
-class RoutingTiles : public avip::OutputTileModel
+class RoutingTiles : public avip::OutputTileList
 {
 public:
     RoutingTiles(avip::AvipController &controller, streams::GlobalImageCacheService &stills, LiveViews &live);
@@ -33,14 +28,9 @@ public:
     const avip::Group &group() const { return m_group; }
     // The shown decoders of the group, wall members included, in list order.
     QList<avip::Decoder> groupDecoders() const;
-    const std::variant<avip::Decoder, avip::Wall> &output(int index) const { return m_outputs.at(size_t(index)); }
-    std::function<void(int index)> onTapped;
 
-    int tileCount() const override { return int(m_tiles.size()); }
-    avip::OutputTile tile(int index) const override { return m_tiles.at(size_t(index)); }
     QWidget *makePicture(int index, QWidget *parent) override;
     QString emptyText() const override { return QStringLiteral("No devices available"); }
-    void tileTapped(int index) override;
 
 private:
     avip::OutputTile decoderTile(const avip::Decoder &decoder) const;
@@ -52,8 +42,6 @@ private:
     LiveViews &m_live;
     avip::ControllerState m_state;
     avip::Group m_group;
-    std::vector<std::variant<avip::Decoder, avip::Wall>> m_outputs;
-    std::vector<avip::OutputTile> m_tiles;
 };
 
 } // namespace kelzo::kv670

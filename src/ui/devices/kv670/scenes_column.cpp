@@ -2,16 +2,14 @@
 #include "ui/widgets/device_text.h"
 
 #include "core/devices/kv670/device.h"
-#include "ui/base/theme.h"
 #include "ui/devices/kinds/avip_controller/confirm_choice.h"
+#include "ui/devices/kinds/avip_controller/wall_presets.h"
 #include "ui/widgets/detach_shown.h"
 
 #include <QDebug>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace kelzo::kv670 {
 
@@ -28,23 +26,11 @@ QList<avip::Scene> ScenesColumn::scenesOf(const avip::ControllerState &state, co
 ScenesColumn::ScenesColumn(Device &device, QList<avip::Scene> scenes, QWidget *parent) : QWidget(parent), m_device(device)
 {
     setObjectName(QStringLiteral("scenesColumn"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QLabel(QStringLiteral("Scenes"), this);
-    setTextRole(header, TextRole::strong);
-    column->addWidget(header);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const auto [scroll, buttons] = avip::headedButtonList(this, QStringLiteral("Scenes"));
     // Tab goes to the scene buttons, not to the area around them.
     scroll->setFocusPolicy(Qt::NoFocus);
-    setTransparent(scroll);
-    auto *list = new QWidget;
-    auto *buttons = new QVBoxLayout(list);
-    buttons->setContentsMargins(0, 0, 0, 0);
     for (const avip::Scene &scene : scenes) {
-        auto *button = new QPushButton(buttonText(labelOf(scene)), list);
+        auto *button = new QPushButton(buttonText(labelOf(scene)), scroll->widget());
         button->setObjectName(QStringLiteral("sceneButton"));
         button->setToolTip(plainToolTip(scene.label));
         buttons->addWidget(button);
@@ -53,8 +39,6 @@ ScenesColumn::ScenesColumn(Device &device, QList<avip::Scene> scenes, QWidget *p
                 [this, scene] { detachShown(this, confirmScene(scene), QStringLiteral("Selecting a scene")); });
     }
     buttons->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
 }
 
 QCoro::Task<void> ScenesColumn::confirmScene(avip::Scene scene)

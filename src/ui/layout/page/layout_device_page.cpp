@@ -73,7 +73,7 @@ QString recordAddress(const DeviceItem &record)
 } // namespace
 
 LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
-    : DevicePage(context, layoutDevice(context, arguments), parent),
+    : DevicePage(servicesOf(context), layoutDevice(context, arguments), parent),
       m_device(std::static_pointer_cast<Device>(deviceObject())),
       m_panelHost(new DevicePanelHost(context, this)), m_panelOverlay(nullptr)
 {

@@ -44,6 +44,8 @@ class LayoutDevicePage : public DevicePage, public RoutePopGuard
 public:
     LayoutDevicePage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~LayoutDevicePage() override;
+    // The whole context, which the layout page's parts still take.
+    AppContext &context() const { return contextOf(services()); }
 
     const std::shared_ptr<LayoutDocument> &document() const { return m_document; }
     bool isLoading() const { return m_loading; }

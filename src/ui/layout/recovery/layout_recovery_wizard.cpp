@@ -1331,7 +1331,7 @@ QCoro::Task<std::optional<LayoutRecoveryFocusTarget>> showLayoutRecoveryWizard(D
 {
     if (!host || !inputs.layout || !inputs.device)
         co_return std::nullopt;
-    auto *page = new LayoutRecoveryWizardPage(host->context(), std::move(inputs));
+    auto *page = new LayoutRecoveryWizardPage(contextOf(host->services()), std::move(inputs));
     const QVariant answer = co_await host->openHeld(page, QStringLiteral("/LayoutRecovery"));
     if (!answer.canConvert<LayoutRecoveryFocusTarget>())
         co_return std::nullopt;

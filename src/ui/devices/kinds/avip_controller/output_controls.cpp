@@ -2,6 +2,7 @@
 
 #include "ui/base/theme.h"
 #include "ui/devices/kinds/avip_controller/confirm_choice.h"
+#include "ui/devices/kinds/avip_controller/level_slider.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -17,15 +18,12 @@
 
 namespace kelzo::avip {
 
-namespace {
-
-constexpr int kVolumeStepSize = 10;
-
-QToolButton *controlIconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent)
+QToolButton *controlIconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent,
+                               const QColor &colour)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(materialIcon(icon));
+    button->setIcon(colour.isValid() ? materialIcon(icon, colour, 28) : materialIcon(icon));
     button->setIconSize(QSize(28, 28));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -33,14 +31,17 @@ QToolButton *controlIconButton(const QString &icon, const QString &tip, const QS
     return button;
 }
 
-QFrame *controlPanel(QWidget *parent)
+QFrame *captionedCard(QVBoxLayout *column, const QString &caption, QWidget *parent)
 {
+    auto *label = new QLabel(caption, parent);
+    setTextRole(label, TextRole::strong);
+    column->addWidget(label);
     auto *box = new QFrame(parent);
     setCard(box);
+    column->addWidget(box);
+    column->addStretch(1);
     return box;
 }
-
-} // namespace
 
 UnitIdentifyTools::UnitIdentifyTools(AvipController &controller, std::optional<Unit> unit, bool isEncoder, QWidget *parent)
     : QFrame(parent), m_controller(controller), m_unit(std::move(unit)), m_encoder(isEncoder)
@@ -100,10 +101,7 @@ EncAudioSourceControls::EncAudioSourceControls(AvipController &controller, std::
     }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(QStringLiteral("Input Audio"), this);
-    setTextRole(label, TextRole::strong);
-    column->addWidget(label);
-    QFrame *box = controlPanel(this);
+    QFrame *box = captionedCard(column, QStringLiteral("Input Audio"), this);
     auto *row = new QHBoxLayout(box);
     m_hdmi = new QPushButton(QStringLiteral("HDMI"), box);
     m_hdmi->setObjectName(QStringLiteral("hdmiButton"));
@@ -112,8 +110,6 @@ EncAudioSourceControls::EncAudioSourceControls(AvipController &controller, std::
     row->addWidget(m_hdmi);
     row->addWidget(m_analog);
     row->addStretch(1);
-    column->addWidget(box);
-    column->addStretch(1);
     connect(m_hdmi, &QPushButton::clicked, this, [this] { choose(AudioInput::hdmi); });
     connect(m_analog, &QPushButton::clicked, this, [this] { choose(AudioInput::analog); });
     showSource();
@@ -140,10 +136,7 @@ OutputVolumeControls::OutputVolumeControls(AvipController &controller, DecoderAc
     setObjectName(QStringLiteral("outputVolume"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(QStringLiteral("Output Settings"), this);
-    setTextRole(label, TextRole::strong);
-    column->addWidget(label);
-    QFrame *box = controlPanel(this);
+    QFrame *box = captionedCard(column, QStringLiteral("Output Settings"), this);
     auto *outer = new QHBoxLayout(box);
     auto *inner = new QWidget(box);
     inner->setMaximumWidth(300);
@@ -151,13 +144,8 @@ OutputVolumeControls::OutputVolumeControls(AvipController &controller, DecoderAc
     row->setContentsMargins(0, 0, 0, 0);
     m_down = controlIconButton(QStringLiteral("volume_down"), QStringLiteral("Volume Down"), QStringLiteral("volumeDownButton"), inner);
     m_up = controlIconButton(QStringLiteral("volume_up"), QStringLiteral("Volume Up"), QStringLiteral("volumeUpButton"), inner);
-    m_slider = new QSlider(Qt::Horizontal, inner);
+    m_slider = new LevelSlider(m_volume, inner);
     m_slider->setObjectName(QStringLiteral("volumeSlider"));
-    m_slider->setRange(0, 100);
-    m_slider->setSingleStep(kVolumeStepSize);
-    m_slider->setPageStep(kVolumeStepSize);
-    m_slider->setTickInterval(kVolumeStepSize);
-    m_slider->setValue(m_volume);
     m_value = new QLabel(inner);
     m_value->setObjectName(QStringLiteral("volumeValue"));
     m_value->setMinimumWidth(QFontMetrics(m_value->font()).horizontalAdvance(QStringLiteral("100.0")) + 4);
@@ -167,23 +155,13 @@ OutputVolumeControls::OutputVolumeControls(AvipController &controller, DecoderAc
     row->addWidget(m_value);
     row->addWidget(m_up);
     outer->addWidget(inner);
-    column->addWidget(box);
-    column->addStretch(1);
-    QPalette untouched = m_slider->palette();
-    untouched.setColor(QPalette::Highlight, QColor(0x9E, 0x9E, 0x9E));
-    m_slider->setPalette(untouched);
 
     connect(m_slider, &QSlider::sliderPressed, this, [this] {
-        markTouched();
+        m_slider->markTouched();
         m_value->setVisible(true);
     });
-    connect(m_slider, &QSlider::sliderMoved, this, [this](int value) {
-        // The slider moves in steps of ten.
-        const int snapped = (value + kVolumeStepSize / 2) / kVolumeStepSize * kVolumeStepSize;
-        if (snapped != value)
-            m_slider->setSliderPosition(snapped);
-        m_value->setText(QString::number(double(snapped), 'f', 1));
-    });
+    connect(m_slider, &QSlider::sliderMoved, this,
+            [this](int value) { m_value->setText(LevelSlider::levelText(LevelSlider::snapped(value))); });
     connect(m_slider, &QSlider::sliderReleased, this, [this] {
         m_value->setVisible(false);
         sendVolume(m_slider->value());
@@ -192,21 +170,11 @@ OutputVolumeControls::OutputVolumeControls(AvipController &controller, DecoderAc
     connect(m_slider, &QSlider::actionTriggered, this, [this](int action) {
         if (action == QAbstractSlider::SliderMove || m_slider->isSliderDown())
             return;
-        markTouched();
+        m_slider->markTouched();
         QMetaObject::invokeMethod(this, [this] { sendVolume(m_slider->value()); }, Qt::QueuedConnection);
     });
-    connect(m_down, &QToolButton::clicked, this, [this] { step(-kVolumeStepSize); });
-    connect(m_up, &QToolButton::clicked, this, [this] { step(kVolumeStepSize); });
-}
-
-void OutputVolumeControls::markTouched()
-{
-    if (m_touched)
-        return;
-    m_touched = true;
-    QPalette touched = m_slider->palette();
-    touched.setColor(QPalette::Highlight, colorScheme().primary);
-    m_slider->setPalette(touched);
+    connect(m_down, &QToolButton::clicked, this, [this] { step(-LevelSlider::kStep); });
+    connect(m_up, &QToolButton::clicked, this, [this] { step(LevelSlider::kStep); });
 }
 
 void OutputVolumeControls::sendVolume(int volume)

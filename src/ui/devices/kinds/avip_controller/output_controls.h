@@ -5,6 +5,7 @@
 // either unit the LED (flash or solid) and a reboot after asking. Each acts
 // at once; a unit whose number is unknown sends nothing.
 #include "core/devices/kinds/avip_controller/avip_controller.h"
+#include "ui/devices/kinds/avip_controller/level_slider.h"
 
 #include <QCoro/QCoroTask>
 #include <QFrame>
@@ -13,10 +14,16 @@
 
 class QLabel;
 class QPushButton;
-class QSlider;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kelzo::avip {
+
+// A flat 28-pixel icon button of the output controls, tinted when `colour` is valid.
+QToolButton *controlIconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent,
+                               const QColor &colour = QColor());
+// A caption over a card, with room under them, in `column`; the card is returned.
+QFrame *captionedCard(QVBoxLayout *column, const QString &caption, QWidget *parent);
 
 // The decoder the controls work on, as the device shows it now.
 using DecoderAccess = std::function<Decoder()>;
@@ -85,17 +92,15 @@ public:
 private:
     void step(int delta);
     void sendVolume(int volume);
-    void markTouched();
 
     AvipController &m_controller;
     DecoderAccess m_decoder;
     // The volume shown and last sent.
     int m_volume = 100;
-    QSlider *m_slider;
+    LevelSlider *m_slider;
     QToolButton *m_down;
     QToolButton *m_up;
     QLabel *m_value;
-    bool m_touched = false;
 };
 
 } // namespace kelzo::avip

@@ -31,8 +31,8 @@ bool takesFrom(const std::optional<QString> &route, const Encoder &encoder)
 
 OutputDialog::OutputDialog(std::shared_ptr<DeviceObject> device, streams::StreamEngineRegistry &engines, Output output,
                            QWidget *context)
-    : m_device(std::move(device)), m_controller(*capability<AvipController>(m_device.get())), m_engines(engines),
-      m_output(std::move(output)), m_context(context)
+    : m_device(std::move(device)), m_controller(*capability<AvipController>(m_device.get())), m_output(std::move(output)),
+      m_context(context), m_engines(engines)
 {
     for (const Encoder &encoder : m_controller.controllerState().encoders)
         if (encoder.shown)
@@ -94,12 +94,29 @@ QString OutputDialog::title() const
     return QStringLiteral("Decoder: ") + liveDecoder(state).value_or(std::get<Decoder>(m_output)).alias;
 }
 
-QWidget *OutputDialog::makeControls(QWidget *parent)
+QWidget *OutputDialog::makeWallControls(QWidget *parent, const QString &name, const WallPicture &picture,
+                                        const std::function<QWidget *(QWidget *controls)> &presets)
 {
     auto *controls = new QWidget(parent);
-    controls->setObjectName(QStringLiteral("outputControls"));
+    controls->setObjectName(name);
+    auto *row = new QHBoxLayout(controls);
+    row->setContentsMargins(0, 0, 0, 0);
+    if (QWidget *column = presets(controls))
+        row->addWidget(column, 1);
+    auto *divider = new QFrame(controls);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedWidth(8);
+    row->addWidget(divider);
+    row->addWidget(new WallTargetGrid(picture, m_targets, controls), 2);
+    return controls;
+}
+
+QWidget *OutputDialog::makeControls(QWidget *parent)
+{
     const ControllerState state = m_controller.controllerState();
     if (!isWall()) {
+        auto *controls = new QWidget(parent);
+        controls->setObjectName(QStringLiteral("outputControls"));
         auto *column = new QVBoxLayout(controls);
         column->setContentsMargins(0, 0, 0, 0);
         const std::optional<Encoder> encoder = sourceEncoder();
@@ -118,15 +135,8 @@ QWidget *OutputDialog::makeControls(QWidget *parent)
     const Wall wall = liveWall(state).value_or(opened);
     const WallPicture picture
         = wallPictureOf(state, wall, opened.name, wall.displayName(), [](const Decoder &decoder) { return decoder.alias; });
-    auto *row = new QHBoxLayout(controls);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new WallPresetsColumn(m_controller, wall, controls), 1);
-    auto *divider = new QFrame(controls);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFixedWidth(8);
-    row->addWidget(divider);
-    row->addWidget(new WallTargetGrid(picture, m_targets, controls), 2);
-    return controls;
+    return makeWallControls(parent, QStringLiteral("outputControls"), picture,
+                            [this, &wall](QWidget *controls) { return new WallPresetsColumn(m_controller, wall, controls); });
 }
 
 InputTile OutputDialog::input(int index) const
@@ -226,8 +236,14 @@ void OutputDialog::handleSelection(RouteMode mode, const Encoder &encoder)
 QCoro::Task<void> openOutputDialog(QWidget *context, std::shared_ptr<DeviceObject> device, streams::StreamEngineRegistry &engines,
                                    Output output)
 {
-    auto hold = device->holdPolling();
     auto model = std::make_shared<OutputDialog>(device, engines, std::move(output), context);
+    co_await execOutputDialog(context, std::move(device), std::move(model));
+}
+
+QCoro::Task<void> execOutputDialog(QWidget *context, std::shared_ptr<DeviceObject> device,
+                                   std::shared_ptr<OutputDialogModel> model)
+{
+    auto hold = device->holdPolling();
     auto *dialog = new TxUnitSelectionDialog(*model, context->window());
     QObject::connect(device.get(), &DeviceObject::refreshChanged, dialog, [dialog] { dialog->reload(); });
     co_await execAsync(dialog);

@@ -4,7 +4,8 @@
 // decoder, its source encoder's audio input, both units' LED and reboot
 // tools and the volume; for a video wall, its presets and the choice of the
 // whole wall or some of its decoders. Tapping an encoder routes it there and
-// closes the dialog. The poll is held while the dialog is open.
+// closes the dialog. The poll is held while the dialog is open. A family
+// whose dialog differs derives from it and replaces what differs.
 #include "core/devices/kinds/avip_controller/avip_controller.h"
 #include "ui/devices/kinds/avip_controller/output_dialog_model.h"
 #include "ui/devices/kinds/avip_controller/routing_tiles.h"
@@ -12,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace kelzo {
@@ -48,24 +50,36 @@ public:
     void inputRenameRequested(int index) override;
 
     // Routes the encoder (what of it `mode` says) to the output or the chosen wall targets.
-    void handleSelection(RouteMode mode, const Encoder &encoder);
+    virtual void handleSelection(RouteMode mode, const Encoder &encoder);
+
+protected:
+    // A wall's controls named `name`: what `presets` makes for them (nothing
+    // when it makes none), a divider, and the grid of the wall's decoders.
+    QWidget *makeWallControls(QWidget *parent, const QString &name, const WallPicture &picture,
+                              const std::function<QWidget *(QWidget *controls)> &presets);
+
+    std::shared_ptr<DeviceObject> m_device;
+    AvipController &m_controller;
+    Output m_output;
+    // The shown encoders, as they were when the dialog opened.
+    QList<Encoder> m_inputs;
+    std::shared_ptr<WallTargets> m_targets = std::make_shared<WallTargets>();
+    QPointer<QWidget> m_context;
 
 private:
     std::optional<Wall> liveWall(const ControllerState &state) const;
     std::optional<Decoder> liveDecoder(const ControllerState &state) const;
     void sendToWall(const QString &wall, const Encoder &encoder);
 
-    std::shared_ptr<DeviceObject> m_device;
-    AvipController &m_controller;
     streams::StreamEngineRegistry &m_engines;
-    Output m_output;
-    QList<Encoder> m_inputs;
-    std::shared_ptr<WallTargets> m_targets = std::make_shared<WallTargets>();
-    QPointer<QWidget> m_context;
 };
 
 // Opens the dialog over the context's window and waits until it is closed.
 QCoro::Task<void> openOutputDialog(QWidget *context, std::shared_ptr<DeviceObject> device, streams::StreamEngineRegistry &engines,
                                    Output output);
+// Shows `model` over the context's window, with the device's poll held and
+// its redraws followed, and waits until it is closed.
+QCoro::Task<void> execOutputDialog(QWidget *context, std::shared_ptr<DeviceObject> device,
+                                   std::shared_ptr<OutputDialogModel> model);
 
 } // namespace kelzo::avip

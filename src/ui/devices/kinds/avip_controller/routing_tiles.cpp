@@ -33,6 +33,24 @@ bool decoderHasSource(const Decoder &decoder)
     return routed(decoder.matrix) || routed(decoder.video) || routed(decoder.audio);
 }
 
+void OutputTileList::tileTapped(int index)
+{
+    if (onTapped && index >= 0 && size_t(index) < m_outputs.size())
+        onTapped(m_outputs[size_t(index)]);
+}
+
+void OutputTileList::clearTiles()
+{
+    m_outputs.clear();
+    m_tiles.clear();
+}
+
+void OutputTileList::addTile(Output output, OutputTile tile)
+{
+    m_outputs.push_back(std::move(output));
+    m_tiles.push_back(std::move(tile));
+}
+
 RoutingTiles::RoutingTiles(std::shared_ptr<DeviceObject> device, streams::StreamEngineRegistry &engines, QWidget *host,
                            RoutingLook look)
     : m_device(std::move(device)), m_controller(*capability<AvipController>(m_device.get())), m_look(std::move(look)),
@@ -44,12 +62,10 @@ void RoutingTiles::update()
 {
     const ControllerState state = m_controller.controllerState();
     m_unitsExist = !state.decoders.isEmpty() || !state.encoders.isEmpty();
-    m_outputs.clear();
-    m_tiles.clear();
+    clearTiles();
     m_pictures.clear();
     const auto add = [this](Output output, std::pair<OutputTile, PictureSpec> shown) {
-        m_outputs.push_back(std::move(output));
-        m_tiles.push_back(std::move(shown.first));
+        addTile(std::move(output), std::move(shown.first));
         m_pictures.push_back(std::move(shown.second));
     };
     // The single decoders first, then the walls.
@@ -142,11 +158,6 @@ QString RoutingTiles::emptyText() const
     return m_look.noUnitsText;
 }
 
-void RoutingTiles::tileTapped(int index)
-{
-    if (onTapped && index >= 0 && size_t(index) < m_outputs.size())
-        onTapped(m_outputs[size_t(index)]);
-}
 
 void RoutingTiles::renameRequested(int index)
 {

@@ -42,7 +42,27 @@ OutputTile decoderTileText(const ControllerState &state, const Decoder &decoder)
 // The decoder takes something from an encoder: its tile shows a picture.
 bool decoderHasSource(const Decoder &decoder);
 
-class RoutingTiles : public OutputTileModel
+// The outputs a model shows and their tiles, in one order.
+class OutputTileList : public OutputTileModel
+{
+public:
+    const Output &output(int index) const { return m_outputs.at(size_t(index)); }
+    // Called with the tile's output when a tile is tapped.
+    std::function<void(const Output &output)> onTapped;
+
+    int tileCount() const override { return int(m_outputs.size()); }
+    OutputTile tile(int index) const override { return m_tiles.at(size_t(index)); }
+    void tileTapped(int index) override;
+
+protected:
+    void clearTiles();
+    void addTile(Output output, OutputTile tile);
+
+    std::vector<Output> m_outputs;
+    std::vector<OutputTile> m_tiles;
+};
+
+class RoutingTiles : public OutputTileList
 {
 public:
     // `device` must offer AvipController.
@@ -51,15 +71,9 @@ public:
 
     // Reads the device's state again.
     void update();
-    const Output &output(int index) const { return m_outputs.at(size_t(index)); }
-    // Called with the tile's output when a tile is tapped.
-    std::function<void(const Output &output)> onTapped;
 
-    int tileCount() const override { return int(m_outputs.size()); }
-    OutputTile tile(int index) const override { return m_tiles.at(size_t(index)); }
     QWidget *makePicture(int index, QWidget *parent) override;
     QString emptyText() const override;
-    void tileTapped(int index) override;
     void renameRequested(int index) override;
 
 private:
@@ -79,8 +93,6 @@ private:
     RoutingLook m_look;
     streams::StreamEngineRegistry &m_engines;
     QPointer<QWidget> m_host;
-    std::vector<Output> m_outputs;
-    std::vector<OutputTile> m_tiles;
     std::vector<PictureSpec> m_pictures;
     bool m_unitsExist = false;
 };

@@ -32,22 +32,33 @@ void adviseWallSend(QWidget *context, WallSend sent, const QString &wallName, co
         adviseEncoderWithoutNumber(context, encoderName);
 }
 
+ButtonList headedButtonList(QWidget *owner, const QString &heading)
+{
+    auto *column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(heading, owner);
+    setTextRole(label, TextRole::strong);
+    column->addWidget(label);
+    auto *scroll = new QScrollArea(owner);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTransparent(scroll);
+    auto *list = new QWidget;
+    auto *buttons = new QVBoxLayout(list);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+    return {scroll, buttons};
+}
+
 WallPresetsColumn::WallPresetsColumn(AvipController &controller, const Wall &wall, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_wallName(wall.name),
       m_current(wall.preset.isEmpty() ? QStringLiteral("01") : wall.preset)
 {
     setObjectName(QStringLiteral("wallPresets"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *heading = new QLabel(QStringLiteral("Wall Presets"), this);
-    setTextRole(heading, TextRole::strong);
-    column->addWidget(heading);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget();
-    auto *buttons = new QVBoxLayout(list);
+    const auto [scroll, buttons] = headedButtonList(this, QStringLiteral("Wall Presets"));
+    QWidget *list = scroll->widget();
     buttons->setContentsMargins(0, 0, 4, 0);
     for (int n = 1; n <= 9; ++n) {
         const QString number = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -65,11 +76,8 @@ WallPresetsColumn::WallPresetsColumn(AvipController &controller, const Wall &wal
         });
     }
     buttons->addStretch(1);
-    scroll->setWidget(list);
-    setTransparent(scroll);
     setTransparent(scroll->viewport());
     setTransparent(list);
-    column->addWidget(scroll, 1);
     showCurrent();
 }
 

@@ -7,8 +7,19 @@
 #include <QWidget>
 
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace kelzo::avip {
+
+// A heading over a column of buttons that scrolls up and down, filling
+// `owner`; the caller adds the buttons (children of the column's widget).
+struct ButtonList
+{
+    QScrollArea *scroll;
+    QVBoxLayout *buttons;
+};
+ButtonList headedButtonList(QWidget *owner, const QString &heading);
 
 // Tells the user that the wall cannot be addressed and what to do.
 void adviseWallWithoutNumber(QWidget *context, const QString &wallName);

@@ -1,11 +1,11 @@
-#include "ui/devices/kv670/level_slider.h"
+#include "ui/devices/kinds/avip_controller/level_slider.h"
 
 #include "ui/base/theme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace kelzo::kv670 {
+namespace kelzo::avip {
 
 LevelSlider::LevelSlider(int level, QWidget *parent) : QSlider(Qt::Horizontal, parent)
 {
@@ -13,7 +13,6 @@ LevelSlider::LevelSlider(int level, QWidget *parent) : QSlider(Qt::Horizontal, p
     setSingleStep(kStep);
     setPageStep(kStep);
     setTickInterval(kStep);
-    setTickPosition(QSlider::TicksBelow);
     setFocusPolicy(Qt::StrongFocus);
     setValue(level);
     QPalette untouched = palette();
@@ -21,9 +20,8 @@ LevelSlider::LevelSlider(int level, QWidget *parent) : QSlider(Qt::Horizontal, p
     setPalette(untouched);
     connect(this, &QSlider::sliderMoved, this, [this](int value) {
         markTouched();
-        const int snapped = (value + kStep / 2) / kStep * kStep;
-        if (snapped != value)
-            setSliderPosition(snapped);
+        if (snapped(value) != value)
+            setSliderPosition(snapped(value));
     });
     connect(this, &QSlider::actionTriggered, this, [this](int action) {
         if (action != QAbstractSlider::SliderNoAction)
@@ -59,4 +57,4 @@ void LevelSlider::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
-} // namespace kelzo::kv670
+} // namespace kelzo::avip
