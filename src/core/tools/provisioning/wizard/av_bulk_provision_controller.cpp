@@ -26,17 +26,24 @@
 namespace kelzo::provisioning {
 
 AvBulkProvisionController::AvBulkProvisionController(AvBulkProvisionServices services, QObject *parent)
-    : QObject(parent), m_services(std::move(services)),
+    : AvBulkProvisionWizard(parent), m_services(std::move(services)),
       m_clock(m_services.clock ? m_services.clock : std::make_shared<scanner::SteadyNotifyClock>()),
-      m_job(std::make_shared<ProvisionJob>(ProvisionJob::create())),
-      m_setup(new SetupStepController(*this)), m_commit(new CommitStepController(*this)),
-      m_ip694Bench(new Ip694BenchStepController(*this)), m_isolation(new IsolationStepController(*this)),
-      m_review(new ReviewStepController(*this)),
-      m_bench(new BenchStepController(*this)),
-      m_run(new RunStepController(*this)),
-      m_sweep(new SweepStepController(*this))
+      m_job(std::make_shared<ProvisionJob>(ProvisionJob::create()))
 {
+    m_setup = new SetupStepController(*this);
+    m_commit = new CommitStepController(*this);
+    m_ip694Bench = new Ip694BenchStepController(*this);
+    m_isolation = new IsolationStepController(*this);
+    m_review = new ReviewStepController(*this);
+    m_bench = new BenchStepController(*this);
+    m_run = new RunStepController(*this);
+    m_sweep = new SweepStepController(*this);
     AvBulkProvisionFeatures::clampJob(*m_job);
+}
+
+std::unique_ptr<AvBulkProvisionWizard> AvBulkProvisionWizard::make(AvBulkProvisionServices services)
+{
+    return std::make_unique<AvBulkProvisionController>(std::move(services));
 }
 
 AvBulkProvisionController::~AvBulkProvisionController()

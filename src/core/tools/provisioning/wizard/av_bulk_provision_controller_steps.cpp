@@ -47,7 +47,7 @@ bool hasPlannedRole(const ProvisionJob &job)
 
 // --- step model ---
 
-bool AvBulkProvisionController::isWizardStepIncluded(const ProvisionJob &job, int rawStep)
+bool AvBulkProvisionWizard::isWizardStepIncluded(const ProvisionJob &job, int rawStep)
 {
     switch (rawStep) {
     case 1:
@@ -60,7 +60,7 @@ bool AvBulkProvisionController::isWizardStepIncluded(const ProvisionJob &job, in
     }
 }
 
-int AvBulkProvisionController::includedWizardStepCount(const ProvisionJob &job)
+int AvBulkProvisionWizard::includedWizardStepCount(const ProvisionJob &job)
 {
     int count = 0;
     for (int s = 0; s < kStepCount; ++s)
@@ -68,7 +68,7 @@ int AvBulkProvisionController::includedWizardStepCount(const ProvisionJob &job)
     return count;
 }
 
-int AvBulkProvisionController::wizardDisplayIndex(const ProvisionJob &job, int rawStep)
+int AvBulkProvisionWizard::wizardDisplayIndex(const ProvisionJob &job, int rawStep)
 {
     int count = 0;
     for (int s = 0; s <= std::min(rawStep, kStepCount - 1); ++s)
@@ -76,7 +76,7 @@ int AvBulkProvisionController::wizardDisplayIndex(const ProvisionJob &job, int r
     return count;
 }
 
-int AvBulkProvisionController::rawStepAtDisplayIndex(const ProvisionJob &job, int position)
+int AvBulkProvisionWizard::rawStepAtDisplayIndex(const ProvisionJob &job, int position)
 {
     int seen = 0;
     for (int s = 0; s < kStepCount; ++s) {
@@ -89,7 +89,7 @@ int AvBulkProvisionController::rawStepAtDisplayIndex(const ProvisionJob &job, in
     return std::clamp(position, 0, kStepCount - 1);
 }
 
-int AvBulkProvisionController::nextWizardStep(const ProvisionJob &job, int rawStep)
+int AvBulkProvisionWizard::nextWizardStep(const ProvisionJob &job, int rawStep)
 {
     for (int s = rawStep + 1; s < kStepCount; ++s)
         if (isWizardStepIncluded(job, s))
@@ -97,7 +97,7 @@ int AvBulkProvisionController::nextWizardStep(const ProvisionJob &job, int rawSt
     return rawStep;
 }
 
-int AvBulkProvisionController::previousWizardStep(const ProvisionJob &job, int rawStep)
+int AvBulkProvisionWizard::previousWizardStep(const ProvisionJob &job, int rawStep)
 {
     for (int s = std::min(rawStep, kStepCount) - 1; s >= 0; --s)
         if (isWizardStepIncluded(job, s))
@@ -105,12 +105,12 @@ int AvBulkProvisionController::previousWizardStep(const ProvisionJob &job, int r
     return 0;
 }
 
-bool AvBulkProvisionController::isWizardLastStep(const ProvisionJob &job, int rawStep)
+bool AvBulkProvisionWizard::isWizardLastStep(const ProvisionJob &job, int rawStep)
 {
     return nextWizardStep(job, rawStep) == rawStep;
 }
 
-QString AvBulkProvisionController::stepTitle(int rawStep)
+QString AvBulkProvisionWizard::stepTitle(int rawStep)
 {
     return rawStep >= 0 && rawStep < kStepCount ? QString::fromLatin1(kStepTitles[size_t(rawStep)]) : QString();
 }
@@ -262,7 +262,7 @@ QCoro::Task<void> AvBulkProvisionController::prepareLeaveRunStep()
 
 // --- resume ---
 
-bool AvBulkProvisionController::isResumableJob(const ProvisionJob &job)
+bool AvBulkProvisionWizard::isResumableJob(const ProvisionJob &job)
 {
     if (job.dryRun)
         return false;
@@ -275,7 +275,7 @@ bool AvBulkProvisionController::isResumableJob(const ProvisionJob &job)
     return hasPlannedRole(job);
 }
 
-QString AvBulkProvisionController::resumeSummary(const ProvisionJob &job)
+QString AvBulkProvisionWizard::resumeSummary(const ProvisionJob &job)
 {
     QStringList parts;
     if (!job.switchIp.isEmpty())
@@ -295,7 +295,7 @@ QString AvBulkProvisionController::resumeSummary(const ProvisionJob &job)
     return parts.isEmpty() ? QStringLiteral("Saved configuration") : parts.join(QStringLiteral(" \u00b7 "));
 }
 
-int AvBulkProvisionController::suggestedStepForJob(const ProvisionJob &job)
+int AvBulkProvisionWizard::suggestedStepForJob(const ProvisionJob &job)
 {
     const int commitStep = switchAutomated(job) ? 5 : 4;
     const bool runHasPorts = !portsForRun(job).isEmpty();
