@@ -11,6 +11,7 @@
 #include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/device_journey_view.h"
+#include "core/tools/provisioning/wizard/wizard_step_host.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -36,7 +37,7 @@ class SetupStepController;
 class SweepStepController;
 class SwitchSession;
 
-class AvBulkProvisionController : public AvBulkProvisionWizard
+class AvBulkProvisionController : public AvBulkProvisionWizard, private WizardStepHost
 {
     Q_OBJECT
 public:
@@ -89,31 +90,52 @@ public:
     AvBulkProvisionController &controller() override { return *this; }
 
 private:
-    // Tests set the state that later operations own; the steps share the job and the notification.
+    // Tests set the state that later operations own.
     friend class AvBulkProvisionControllerTestAccess;
-    friend class CommitStepController;
-    friend class SetupStepController;
-    friend class Ip694BenchStepController;
-    friend class IsolationStepController;
-    friend class ReviewStepController;
-    friend class BenchStepController;
-    friend class RunStepController;
-    friend class SweepStepController;
-    friend class WizardStepController;
 
-    // Notification.
-    void _notifyNow();
-    void _notifyThrottled();
-    void _flushNotify();
-    // Runs a job edit with notifications held back, touches the job, then notifies once.
-    void _batchEdit(const std::function<void(ProvisionJob &)> &action);
-    void _invalidateJourneyCache() { m_journeyCacheValid = false; }
+    // What the steps use of the wizard.
+    const std::shared_ptr<ProvisionJob> &jobHandle() const override { return m_job; }
+    const AvBulkProvisionServices &services() const override { return m_services; }
+    scanner::ScannerNotifyClock &clock() const override { return *m_clock; }
+    void notifyNow() override;
+    void notifyThrottled() override;
+    void flushNotify() override;
+    bool inBatchEdit() const override { return m_inBatchEdit; }
+    void batchEdit(const std::function<void(ProvisionJob &)> &action) override;
+    void invalidateJourneyCache() override { m_journeyCacheValid = false; }
+    QCoro::Task<void> saveJob() override;
+    QCoro::Task<void> persistJob() override;
+    void persistJobUnawaited() override;
+    QCoro::Task<void> clearSavedJob() override;
+    void advancePersistEpoch() override { ++*m_persistEpoch; }
+    void setRunning(bool on) override { m_isRunning = on; }
+    void setAbortRequested(bool on) override { m_abortRequested = on; }
+    std::shared_ptr<ProvisioningOrchestrator> runOrchestrator() const override { return m_orchestrator; }
+    std::shared_ptr<ProvisioningOrchestrator> createOrchestrator() override;
+    std::shared_ptr<ProvisioningOrchestrator> newOrchestrator(bool ownGuardHold) override;
+    OrchestratorListener orchestratorListener() override;
+    void discardDryRunProgress(ProvisionJob &job) override;
+    void syncRunProgressFromJob() override;
+    void sanitizeInterruptedRegistry() override;
+    void syncVerificationPassedFromRegistry() override;
+    QList<int> workingPorts() const override;
+    std::optional<DeviceRole> roleForPort(int port) const override;
+    int maxRegistryDeviceIndex() const override;
+    void recordFactorySightingsFromProbe(int port, const BenchFactoryProbe &probe, bool inferred,
+                                         std::optional<DeviceRole> role) override;
+    QCoro::Task<void> pollFactoriesWhile(std::function<bool()> alive,
+                                         std::function<void(const BenchFactoryProbe &)> take) override;
+    QCoro::Task<void> pause(std::chrono::milliseconds delay) override;
+    SetupStepController &setupStep() override { return *m_setup; }
+    CommitStepController &commitStep() override { return *m_commit; }
+    Ip694BenchStepController &ip694BenchStep() override { return *m_ip694Bench; }
+    IsolationStepController &isolationStep() override { return *m_isolation; }
+    ReviewStepController &reviewStep() override { return *m_review; }
+    BenchStepController &benchStep() override { return *m_bench; }
+    RunStepController &runStep() override { return *m_run; }
+    SweepStepController &sweepStep() override { return *m_sweep; }
+
     void _rebuildJourneyCache();
-
-    // Saving.
-    QCoro::Task<void> _saveJob();
-    QCoro::Task<void> _persistJob();
-    void _persistJobUnawaited();
     QCoro::Task<void> _runSave(std::function<bool()> stillCurrent, int epoch);
     // The outcome goes to the wizard while it lives; the error when the job was not written.
     static QCoro::Task<std::optional<QString>> _saveRecorded(QPointer<AvBulkProvisionController> self,
@@ -127,35 +149,9 @@ private:
     static QCoro::Task<void> _restoreWorkingPortsInBackground(std::shared_ptr<ProvisionJob> job,
                                                               std::shared_ptr<SwitchSession> session, bool restore,
                                                               AvBulkProvisionJobStore jobs, int generation);
-
-    // The orchestrator and the factory addresses, for every step.
-    std::shared_ptr<ProvisioningOrchestrator> _createOrchestrator();
-    // Without its own hold of the run guard when the caller holds it.
-    std::shared_ptr<ProvisioningOrchestrator> _newOrchestrator(bool ownGuardHold = true);
-    OrchestratorListener _orchestratorListener();
     static QCoro::Task<> _saveForRun(QPointer<AvBulkProvisionController> self, AvBulkProvisionJobStore jobs,
                                      std::shared_ptr<int> epoch, int captured, std::shared_ptr<const ProvisionJob> job);
-    std::optional<DeviceRole> _roleForPort(int port) const;
-    void _recordFactorySightingsFromProbe(int port, const BenchFactoryProbe &probe, bool inferred,
-                                          std::optional<DeviceRole> role);
     QCoro::Task<BenchFactoryProbe> _probeFactories();
-    QCoro::Task<void> _pause(std::chrono::milliseconds delay);
-    // Clears the saved job; a failure is kept for the screen in jobSaveError.
-    QCoro::Task<void> _clearSavedJob();
-    // Probes the factory addresses every factoryPoll while `alive()` holds and
-    // hands each probe that answered to `take`; a probe or a take that throws
-    // is one pass that saw nothing.
-    QCoro::Task<void> _pollFactoriesWhile(std::function<bool()> alive,
-                                          std::function<void(const BenchFactoryProbe &)> take);
-
-    int _maxRegistryDeviceIndex() const;
-
-    // Run progress.
-    void _discardDryRunProgress(ProvisionJob &job);
-    void _syncRunProgressFromJob();
-    void _sanitizeInterruptedRegistry();
-    void _syncVerificationPassedFromRegistry();
-    QList<int> _workingPorts() const;
 
     AvBulkProvisionServices m_services;
     std::shared_ptr<scanner::ScannerNotifyClock> m_clock;
@@ -171,7 +167,6 @@ private:
     std::optional<QString> m_jobSaveError;
     std::optional<QString> m_switchPasswordNotice;
     std::optional<QString> m_isolationRestoreNotice;
-
 
     bool m_resumePending = false;
     bool m_isInitialized = false;

@@ -238,7 +238,7 @@ void AvBulkProvisionController::goToStep(int rawStep)
     const bool sweepCancelled = m_sweep->cancelPoolSubnetSweep(true);
     if (m_isRunning && !m_abortRequested) {
         if (benchStopped || sweepCancelled)
-            _notifyNow();
+            notifyNow();
         return;
     }
     int target = std::clamp(rawStep, 0, kStepCount - 1);
@@ -250,7 +250,7 @@ void AvBulkProvisionController::goToStep(int rawStep)
     // Run and Verify start the sweep by themselves once; a cancelled one may start again.
     if (sweepCancelled && m_sweep->_shouldAutoStartOnStep(target))
         m_sweep->_allowAutoStart();
-    _notifyNow();
+    notifyNow();
     m_sweep->_scheduleIfNeeded();
 }
 
@@ -342,10 +342,10 @@ void AvBulkProvisionController::confirmResume()
     AvBulkProvisionFeatures::clampJob(*m_job);
     m_isolation->suggestManualIsolationIfNeeded();
     m_step = suggestedStepForJob(*m_job);
-    _syncRunProgressFromJob();
+    syncRunProgressFromJob();
     if (!m_job->dryRun && switchAutomated(*m_job) && !m_job->portLedger.isEmpty())
         m_review->enterPortReviewMode();
-    _notifyNow();
+    notifyNow();
     m_sweep->_scheduleIfNeeded();
 }
 
@@ -384,16 +384,16 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     m_isolationRestoreNotice.reset();
     m_review->exitPortReviewMode();
 
-    co_await _clearSavedJob();
+    co_await clearSavedJob();
     if (!self || m_isDisposed)
         co_return;
     co_await m_setup->_refreshScannerSuggestions();
     if (!self || m_isDisposed)
         co_return;
-    _notifyNow();
+    notifyNow();
 }
 
-QCoro::Task<void> AvBulkProvisionController::_clearSavedJob()
+QCoro::Task<void> AvBulkProvisionController::clearSavedJob()
 {
     QPointer<AvBulkProvisionController> self(this);
     try {

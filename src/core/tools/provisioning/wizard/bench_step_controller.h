@@ -26,15 +26,14 @@ class SignalLatch;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 class ProvisioningOrchestrator;
 
 class BenchStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit BenchStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit BenchStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~BenchStepController() override;
 
 

@@ -19,14 +19,13 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 
 class Ip694BenchStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit Ip694BenchStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit Ip694BenchStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~Ip694BenchStepController() override;
 
 

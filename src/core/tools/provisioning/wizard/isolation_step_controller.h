@@ -19,7 +19,6 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 class SwitchApi;
 class SwitchSession;
 
@@ -29,8 +28,8 @@ class IsolationStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit IsolationStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit IsolationStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~IsolationStepController() override;
 
 

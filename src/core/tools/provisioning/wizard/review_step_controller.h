@@ -18,14 +18,13 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 
 class ReviewStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit ReviewStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit ReviewStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~ReviewStepController() override;
 
 

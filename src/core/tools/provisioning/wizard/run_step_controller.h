@@ -23,15 +23,14 @@ class QTimer;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 struct ProvisioningRunGates;
 
 class RunStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit RunStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit RunStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~RunStepController() override;
 
 

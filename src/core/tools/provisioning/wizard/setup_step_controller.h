@@ -21,15 +21,14 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 class ProvisioningNetworkDiscover;
 
 class SetupStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit SetupStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit SetupStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~SetupStepController() override;
 
     // Setup and plan edits are refused meanwhile.
@@ -82,7 +81,6 @@ public:
 
 private:
     friend class AvBulkProvisionController;
-
     QCoro::Task<void> _refreshScannerSuggestions();
     bool _isPlanEditable(int port) const;
     // For the wizard's close.

@@ -18,15 +18,14 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 class IpPoolSubnetSweep;
 
 class SweepStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit SweepStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit SweepStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~SweepStepController() override;
 
 
