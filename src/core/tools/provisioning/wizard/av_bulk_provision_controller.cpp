@@ -83,9 +83,9 @@ QCoro::Task<void> AvBulkProvisionController::initialize()
             m_resumePending = isResumableJob(*m_job);
         }
     }
-    m_bench->_seedBenchDeviceIndexFromRegistry();
+    m_bench->seedDeviceNumbersFromRegistry();
     syncRunProgressFromJob();
-    co_await m_setup->_refreshScannerSuggestions();
+    co_await m_setup->refreshScannerSuggestions();
     if (!self || m_isDisposed)
         co_return;
     m_isInitialized = true;
@@ -109,30 +109,20 @@ void AvBulkProvisionController::dispose()
     if (m_isDisposed)
         return;
     m_isDisposed = true;
-    m_bench->m_benchAutoActive = false;
-    m_setup->_cancelDiscovery();
+    m_bench->haltAutoForClose();
+    m_setup->abandonDiscovery();
     m_sweep->cancelPoolSubnetSweep(true);
     m_abortRequested = true;
-    for (const auto &orchestrator : {m_orchestrator, m_bench->m_encoderBenchOrchestrator, m_bench->m_decoderBenchOrchestrator})
-        if (orchestrator)
-            orchestrator->abort();
-    m_run->_answerManualConnect();
-    m_run->_answerFactoryDetect(FactoryDetectSkipped{});
-    m_run->_answerPortContinue(PortContinueAction::next);
-    m_run->m_awaitingManualConnect = false;
-    m_run->m_awaitingFactoryDetect = false;
-    m_run->m_awaitingPortContinue = false;
-    m_run->_cancelPreviewAutoTimer();
-    m_review->_stopWatch();
+    if (m_orchestrator)
+        m_orchestrator->abort();
+    m_bench->abortLanes();
+    m_run->closeGates();
+    m_review->stopWatch();
 
-    const std::shared_ptr<SwitchSession> session = std::exchange(m_isolation->m_isolationSession, nullptr);
-    const std::shared_ptr<ProvisionJob> sessionJob = std::exchange(m_isolation->m_isolationSessionJob, nullptr);
-    bool someIsolated = m_isolation->m_workingPortsIsolated;
-    for (const PortIsolationUiStatus status : std::as_const(m_isolation->m_isolationStatus))
-        someIsolated = someIsolated || status == PortIsolationUiStatus::isolated;
-    const bool restore = someIsolated && session && !sessionJob->dryRun;
-    m_isolation->m_workingPortsIsolated = false;
-    m_isolation->m_isolationStatus.clear();
+    const IsolationStepController::ReleasedSession released = m_isolation->releaseSession();
+    const std::shared_ptr<SwitchSession> &session = released.session;
+    const std::shared_ptr<ProvisionJob> &sessionJob = released.job;
+    const bool restore = released.someIsolated && session && !sessionJob->dryRun;
     if (session)
         detach(_restoreWorkingPortsInBackground(sessionJob, session, restore, m_services.jobs,
                                                 m_services.jobs.generation ? m_services.jobs.generation() : 0),
@@ -237,7 +227,7 @@ void AvBulkProvisionController::batchEdit(const std::function<void(ProvisionJob 
 
 void AvBulkProvisionController::_rebuildJourneyCache()
 {
-    m_journeyCache = DeviceJourneys::build(*m_job, m_run->m_activePort, m_isRunning);
+    m_journeyCache = DeviceJourneys::build(*m_job, m_run->activePort(), m_isRunning);
     m_journeyStageCountCache = DeviceJourneys::countByStage(m_journeyCache);
     m_journeyCacheValid = true;
 }
@@ -351,12 +341,10 @@ void AvBulkProvisionController::discardDryRunProgress(ProvisionJob &job)
 
 void AvBulkProvisionController::syncRunProgressFromJob()
 {
-    m_run->m_completedCount = int(std::count_if(m_job->registry.cbegin(), m_job->registry.cend(), [](const DeviceRegistryEntry &e) {
+    m_run->resetProgress(int(std::count_if(m_job->registry.cbegin(), m_job->registry.cend(), [](const DeviceRegistryEntry &e) {
         return e.status == ProvisioningStatus::provisioned || e.status == ProvisioningStatus::verified ||
                e.status == ProvisioningStatus::failed;
-    }));
-    m_run->m_activePort.reset();
-    m_run->m_activeRole.reset();
+    })));
 }
 
 void AvBulkProvisionController::sanitizeInterruptedRegistry()
@@ -414,9 +402,9 @@ bool AvBulkProvisionController::isRegistryMutationBlocked() const
 {
     if (m_bench->isBenchProvisioning())
         return true;
-    if (m_bench->m_benchAutoActive && m_bench->m_benchAutoPhase != BenchAutoPhase::error)
+    if (m_bench->benchAutoActive() && m_bench->benchAutoPhase() != BenchAutoPhase::error)
         return true;
-    const bool gateOpen = m_run->m_awaitingFactoryDetect || m_run->m_awaitingPortContinue || m_run->m_awaitingManualConnect;
+    const bool gateOpen = m_run->awaitingFactoryDetect() || m_run->awaitingPortContinue() || m_run->awaitingManualConnect();
     return m_isRunning && !gateOpen && !showPortReviewCard();
 }
 
@@ -470,7 +458,7 @@ OrchestratorListener AvBulkProvisionController::orchestratorListener()
         if (!self || self->m_isDisposed)
             return;
         try {
-            self->m_run->_onOrchestratorEvent(event);
+            self->m_run->takeOrchestratorEvent(event);
         } catch (const std::exception &e) {
             qWarning().noquote() << QStringLiteral("[provisioning] Handling a run event failed: ") + errorText(e);
         }

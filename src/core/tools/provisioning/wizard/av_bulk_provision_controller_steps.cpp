@@ -196,7 +196,7 @@ bool AvBulkProvisionController::switchPortControlAvailable() const
 
 bool AvBulkProvisionController::blocksWizardExit() const
 {
-    return m_isRunning || m_bench->m_benchAutoActive || m_bench->isBenchProvisioning() || m_bench->m_benchAutoPhase == BenchAutoPhase::error ||
+    return m_isRunning || m_bench->benchAutoActive() || m_bench->isBenchProvisioning() || m_bench->benchAutoPhase() == BenchAutoPhase::error ||
            m_sweep->isPoolSweepRunning();
 }
 
@@ -213,26 +213,26 @@ bool AvBulkProvisionController::isProvisionWriteInFlight() const
 {
     if (m_bench->isBenchProvisioning())
         return true;
-    const bool gateOpen = m_run->m_awaitingFactoryDetect || m_run->m_awaitingPortContinue || m_run->m_awaitingManualConnect;
+    const bool gateOpen = m_run->awaitingFactoryDetect() || m_run->awaitingPortContinue() || m_run->awaitingManualConnect();
     return m_isRunning && !gateOpen && !showPortReviewCard();
 }
 
 bool AvBulkProvisionController::showPortReviewCard() const
 {
-    return m_review->m_portReviewMode && !m_isRunning && !m_run->m_awaitingFactoryDetect && !m_run->m_awaitingPortContinue &&
+    return m_review->portReviewMode() && !m_isRunning && !m_run->awaitingFactoryDetect() && !m_run->awaitingPortContinue() &&
            !portsForRun(*m_job).isEmpty();
 }
 
 bool AvBulkProvisionController::isSetupLocked() const
 {
-    return m_isRunning || m_bench->isBenchProvisioning() || m_bench->m_benchAutoActive || m_sweep->isPoolSweepRunning();
+    return m_isRunning || m_bench->isBenchProvisioning() || m_bench->benchAutoActive() || m_sweep->isPoolSweepRunning();
 }
 
 // --- jumps ---
 
 void AvBulkProvisionController::goToStep(int rawStep)
 {
-    const bool benchStopped = m_bench->m_benchAutoActive;
+    const bool benchStopped = m_bench->benchAutoActive();
     if (benchStopped)
         m_bench->stopBenchAuto();
     const bool sweepCancelled = m_sweep->cancelPoolSubnetSweep(true);
@@ -244,19 +244,19 @@ void AvBulkProvisionController::goToStep(int rawStep)
     int target = std::clamp(rawStep, 0, kStepCount - 1);
     if (!isWizardStepIncluded(*m_job, target))
         target = target < m_step ? previousWizardStep(*m_job, m_step) : nextWizardStep(*m_job, m_step);
-    if (m_step == 3 && target != 3 && (m_review->m_reviewWatchPort || m_isolation->m_isolationSession))
+    if (m_step == 3 && target != 3 && (m_review->reviewWatchPort() || m_isolation->hasIsolationSession()))
         detach(m_review->closeReviewPortWatch(), QStringLiteral("[provisioning] Closing the review watch"));
     m_step = target;
     // Run and Verify start the sweep by themselves once; a cancelled one may start again.
-    if (sweepCancelled && m_sweep->_shouldAutoStartOnStep(target))
-        m_sweep->_allowAutoStart();
+    if (sweepCancelled && m_sweep->shouldAutoStartOnStep(target))
+        m_sweep->allowAutoStart();
     notifyNow();
-    m_sweep->_scheduleIfNeeded();
+    m_sweep->scheduleAutoStart();
 }
 
 QCoro::Task<void> AvBulkProvisionController::prepareLeaveRunStep()
 {
-    if (m_review->m_reviewWatchPort || m_isolation->m_isolationSession)
+    if (m_review->reviewWatchPort() || m_isolation->hasIsolationSession())
         co_await m_review->closeReviewPortWatch();
 }
 
@@ -346,7 +346,7 @@ void AvBulkProvisionController::confirmResume()
     if (!m_job->dryRun && switchAutomated(*m_job) && !m_job->portLedger.isEmpty())
         m_review->enterPortReviewMode();
     notifyNow();
-    m_sweep->_scheduleIfNeeded();
+    m_sweep->scheduleAutoStart();
 }
 
 QCoro::Task<void> AvBulkProvisionController::declineResumeAndStartNew()
@@ -366,19 +366,15 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
         m_services.jobs.bumpGeneration();
     m_bench->stopBenchAuto();
     m_sweep->cancelPoolSubnetSweep(true);
-    m_bench->m_benchDeviceIndexSeq = 0;
-    m_bench->m_benchAutoError.reset();
-    m_ip694Bench->_forgetScan();
+    m_bench->forgetForNewJob();
+    m_ip694Bench->forgetScan();
 
     m_job = std::make_shared<ProvisionJob>(ProvisionJob::create());
     AvBulkProvisionFeatures::clampJob(*m_job);
     m_step = 0;
     m_resumePending = false;
-    m_run->m_switchLostMessage.reset();
-    m_run->m_activePort.reset();
-    m_run->m_activeRole.reset();
-    m_run->m_completedCount = 0;
-    m_sweep->_forgetResult();
+    m_run->forgetForNewJob();
+    m_sweep->forgetResult();
     m_jobSaveError.reset();
     m_switchPasswordNotice.reset();
     m_isolationRestoreNotice.reset();
@@ -387,7 +383,7 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     co_await clearSavedJob();
     if (!self || m_isDisposed)
         co_return;
-    co_await m_setup->_refreshScannerSuggestions();
+    co_await m_setup->refreshScannerSuggestions();
     if (!self || m_isDisposed)
         co_return;
     notifyNow();

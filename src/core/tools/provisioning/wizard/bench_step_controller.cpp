@@ -172,7 +172,7 @@ void BenchStepController::stopBenchAuto()
         m_benchAutoActive = false;
         m_benchAutoPhase = BenchAutoPhase::idle;
         m_benchAutoStatusLine.reset();
-        m_wizard.ip694BenchStep()._forgetScan();
+        m_wizard.ip694BenchStep().forgetScan();
         _clearBenchLiveOverlay();
     }
     m_wizard.notifyNow();
@@ -550,7 +550,7 @@ void BenchStepController::_onBenchOrchestratorEvent(DeviceRole role, const Orche
             lane.workingIp = _job().factoryIpFor(role);
         m_wizard.notifyThrottled();
     } else if (std::holds_alternative<OrchestratorRegistryUpdated>(event)) {
-        m_wizard.runStep()._onOrchestratorEvent(event);
+        m_wizard.runStep().takeOrchestratorEvent(event);
     }
 }
 
@@ -929,12 +929,25 @@ QCoro::Task<int> BenchStepController::_reserveBenchDeviceIndex()
     co_return n;
 }
 
-void BenchStepController::_seedBenchDeviceIndexFromRegistry()
+void BenchStepController::seedDeviceNumbersFromRegistry()
 {
     int highest = 0;
     for (const DeviceRegistryEntry &entry : std::as_const(_job().registry))
         highest = std::max(highest, entry.port);
     m_benchDeviceIndexSeq = highest;
+}
+
+void BenchStepController::abortLanes()
+{
+    for (const auto &orchestrator : {m_encoderBenchOrchestrator, m_decoderBenchOrchestrator})
+        if (orchestrator)
+            orchestrator->abort();
+}
+
+void BenchStepController::forgetForNewJob()
+{
+    m_benchDeviceIndexSeq = 0;
+    m_benchAutoError.reset();
 }
 
 } // namespace kelzo::provisioning

@@ -67,8 +67,17 @@ public:
     // The operator's provision of the next bench device; its failures reach the caller.
     QCoro::Task<void> provisionAdHocDevice(DeviceRole role);
 
+    // --- for the wizard ---
+    // The next bench device number follows the job's registry.
+    void seedDeviceNumbersFromRegistry();
+    // The wizard closes: bench auto ends where it stands.
+    void haltAutoForClose() { m_benchAutoActive = false; }
+    // The wizard closes: the lanes' provisions stop.
+    void abortLanes();
+    // A new job: device numbers start again and the last error is gone.
+    void forgetForNewJob();
+
 private:
-    friend class AvBulkProvisionController;
     friend class RunStepController;
     friend class AvBulkProvisionControllerTestAccess;
     friend class Ip694BenchStepController;
@@ -142,7 +151,6 @@ private:
     QCoro::Task<void> _runAdHocDeviceProvision(bool awaitManualConnect, DeviceRole role,
                                                std::optional<EndpointDetection> preDetected);
     QCoro::Task<int> _reserveBenchDeviceIndex();
-    void _seedBenchDeviceIndexFromRegistry();
 
     std::shared_ptr<ProvisioningOrchestrator> m_encoderBenchOrchestrator;
     std::shared_ptr<ProvisioningOrchestrator> m_decoderBenchOrchestrator;

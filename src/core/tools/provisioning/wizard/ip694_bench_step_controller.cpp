@@ -43,7 +43,7 @@ Ip694BenchStepController::Ip694BenchStepController(WizardStepHost &wizard, QObje
 
 Ip694BenchStepController::~Ip694BenchStepController() = default;
 
-void Ip694BenchStepController::_forgetScan()
+void Ip694BenchStepController::forgetScan()
 {
     m_lastScan.clear();
     m_queueError.reset();

@@ -37,16 +37,17 @@ public:
     bool queueIp694ManualChannel(const QString &text);
     void clearIp694ManualChannelQueue();
 
+    // --- for the wizard and bench auto ---
+    // When bench auto stops or a new job starts: the last scan and a refusal are forgotten.
+    void forgetScan();
+
 private:
-    friend class AvBulkProvisionController;
     friend class BenchStepController;
 
     QSet<QString> _usedChannelIds() const;
     QCoro::Task<QList<ip694::Ip694ScanCandidate>> _scan();
     // Bench auto's loop on this line, until its generation ends.
     QCoro::Task<void> _benchAutoLoop(int generation);
-    // When bench auto stops: the last scan and a refusal are forgotten.
-    void _forgetScan();
 
     QList<ip694::Ip694ScanCandidate> m_lastScan;
     QStringList m_channelQueue;

@@ -386,4 +386,17 @@ QString IsolationStepController::_mayStillBeIsolated(const QList<int> &ports)
            QStringLiteral(" may still be isolated");
 }
 
+IsolationStepController::ReleasedSession IsolationStepController::releaseSession()
+{
+    ReleasedSession released;
+    released.session = std::exchange(m_isolationSession, nullptr);
+    released.job = std::exchange(m_isolationSessionJob, nullptr);
+    released.someIsolated = m_workingPortsIsolated;
+    for (const PortIsolationUiStatus status : std::as_const(m_isolationStatus))
+        released.someIsolated = released.someIsolated || status == PortIsolationUiStatus::isolated;
+    m_workingPortsIsolated = false;
+    m_isolationStatus.clear();
+    return released;
+}
+
 } // namespace kelzo::provisioning

@@ -53,8 +53,18 @@ public:
     QCoro::Task<void> restoreAllPorts();
     QCoro::Task<void> refreshPortIsolationStatus();
 
+    // --- for the wizard ---
+    // What the wizard's close hands to the background restore.
+    struct ReleasedSession {
+        std::shared_ptr<SwitchSession> session;
+        std::shared_ptr<ProvisionJob> job;
+        // A working port was isolated, by the run or by hand.
+        bool someIsolated = false;
+    };
+    // The wizard closes: the step lets go of its session and forgets every port's state.
+    ReleasedSession releaseSession();
+
 private:
-    friend class AvBulkProvisionController;
     friend class RunStepController;
     friend class AvBulkProvisionControllerTestAccess;
     friend class ReviewStepController;

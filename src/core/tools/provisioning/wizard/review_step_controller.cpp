@@ -22,7 +22,7 @@ ReviewStepController::ReviewStepController(WizardStepHost &wizard, QObject *pare
 
 ReviewStepController::~ReviewStepController() = default;
 
-void ReviewStepController::_stopWatch()
+void ReviewStepController::stopWatch()
 {
     ++m_reviewWatchGeneration;
     m_reviewWatchPort.reset();

@@ -53,8 +53,11 @@ public:
     void previousReviewPort();
     void jumpReviewPort(int port);
 
+    // --- for the wizard ---
+    // The wizard closes: the watch stops and forgets its port.
+    void stopWatch();
+
 private:
-    friend class AvBulkProvisionController;
     friend class RunStepController;
 
     QCoro::Task<void> _awaitExitPortReviewMode();
@@ -64,8 +67,6 @@ private:
     QCoro::Task<void> _runPortReviewProbe(int port, QString address, int generation);
     QCoro::Task<void> _reviewWatchPollLoop(int port, int generation);
     QCoro::Task<void> _reviewWatchSettle(QString text);
-    // The wizard closes: the watch stops and forgets its port.
-    void _stopWatch();
 
     bool m_portReviewMode = false;
     int m_reviewCursor = 0;

@@ -181,7 +181,7 @@ QCoro::Task<void> RunStepController::startProvisioning()
 
 // --- events ---
 
-void RunStepController::_onOrchestratorEvent(const OrchestratorEvent &event)
+void RunStepController::takeOrchestratorEvent(const OrchestratorEvent &event)
 {
     const bool liveAutomated = !_job().dryRun && automatedJob(_job());
     if (const auto *log = std::get_if<OrchestratorLogEvent>(&event)) {
@@ -736,6 +736,32 @@ QCoro::Task<void> RunStepController::resumeFactoryDetectAuto()
     m_gateMessage = QStringLiteral("Auto queue resumed from port ") + (port ? QString::number(*port) : QStringLiteral("?")) +
                     QStringLiteral(" — watching for ") + m_gateExpectedIp.value_or(QStringLiteral("either factory IP")) + u'…';
     m_wizard.notifyNow();
+}
+
+// --- for the wizard ---
+
+void RunStepController::closeGates()
+{
+    _answerManualConnect();
+    _answerFactoryDetect(FactoryDetectSkipped{});
+    _answerPortContinue(PortContinueAction::next);
+    m_awaitingManualConnect = false;
+    m_awaitingFactoryDetect = false;
+    m_awaitingPortContinue = false;
+    _cancelPreviewAutoTimer();
+}
+
+void RunStepController::resetProgress(int completed)
+{
+    m_completedCount = completed;
+    m_activePort.reset();
+    m_activeRole.reset();
+}
+
+void RunStepController::forgetForNewJob()
+{
+    m_switchLostMessage.reset();
+    resetProgress(0);
 }
 
 } // namespace kelzo::provisioning

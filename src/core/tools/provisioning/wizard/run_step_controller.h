@@ -77,14 +77,22 @@ public:
     void nextSwitchPort();
     void previousSwitchPort();
 
+    // --- for the wizard and bench work ---
+    // What the orchestrator of a run, a verification or a bench provision reports.
+    void takeOrchestratorEvent(const OrchestratorEvent &event);
+    // The wizard closes: every gate is answered and the countdown stops.
+    void closeGates();
+    // The run's counters as the job's registry has them; no port is active.
+    void resetProgress(int completed);
+    // A new job: nothing of the last run's progress or switch loss remains.
+    void forgetForNewJob();
+
 private:
-    friend class AvBulkProvisionController;
     friend class AvBulkProvisionControllerTestAccess;
     friend class BenchStepController;
     friend class CommitStepController;
 
     ProvisioningRunGates _runGates();
-    void _onOrchestratorEvent(const OrchestratorEvent &event);
     QCoro::Task<void> _waitForManualConnect(PortProvisionStep step, int index, int total, bool isPair);
     QCoro::Task<FactoryDetectGateResult> _waitForFactoryDetect(PortProvisionStep step, int index, int total);
     QCoro::Task<PortContinueAction> _waitForPortContinue(PortProvisionStep step, int index, int total, bool succeeded);
@@ -99,8 +107,6 @@ private:
     void _answerManualConnect();
     // Nothing may remain open behind a factory address but the gate's port.
     bool _onlyGatePortOpen(int port) const;
-    // The wizard closes: every gate is answered and the countdown stops.
-    void _closeGates();
 
     std::optional<QString> m_switchLostMessage;
     std::optional<int> m_activePort;

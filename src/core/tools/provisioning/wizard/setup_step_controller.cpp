@@ -45,7 +45,7 @@ bool SetupStepController::isSetupLocked() const
     return m_wizard.isSetupLocked();
 }
 
-void SetupStepController::_cancelDiscovery()
+void SetupStepController::abandonDiscovery()
 {
     if (m_isDiscovering)
         m_networkDiscover->cancel();
@@ -287,7 +287,7 @@ void SetupStepController::deselectAllProvisionPorts()
 
 // --- switch address suggestions ---
 
-QCoro::Task<void> SetupStepController::_refreshScannerSuggestions()
+QCoro::Task<void> SetupStepController::refreshScannerSuggestions()
 {
     QPointer<SetupStepController> self(this);
     scanner::ScannerSessionStore store(*m_wizard.services().settings);
@@ -301,7 +301,7 @@ QCoro::Task<void> SetupStepController::_refreshScannerSuggestions()
 QCoro::Task<void> SetupStepController::loadScannerSuggestions()
 {
     QPointer<SetupStepController> self(this);
-    co_await _refreshScannerSuggestions();
+    co_await refreshScannerSuggestions();
     if (self)
         m_wizard.notifyNow();
 }
@@ -321,7 +321,7 @@ QCoro::Task<void> SetupStepController::openNetworkScanner()
         co_await m_wizard.services().openNetworkScanner();
     if (!self || isDisposed())
         co_return;
-    co_await _refreshScannerSuggestions();
+    co_await refreshScannerSuggestions();
     if (!self || isDisposed())
         co_return;
     if (!m_scannerSuggestionIps.isEmpty())
@@ -371,7 +371,7 @@ QCoro::Task<void> SetupStepController::runQuickNetworkDiscovery()
         m_discoveryError = result.error;
         m_discoveryMessage.reset();
     } else {
-        co_await _refreshScannerSuggestions();
+        co_await refreshScannerSuggestions();
         if (!self || isDisposed())
             co_return;
         m_discoveryMessage = discoveryMessageFor(int(result.addresses.size()), result.subnetLabel);

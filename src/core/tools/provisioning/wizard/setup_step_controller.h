@@ -79,12 +79,14 @@ public:
     // The template plan of an isolation mode, or none for a mode without one.
     static void applyDefaultPlanForMode(ProvisionJob &job, PortIsolationMode mode);
 
+    // --- for the wizard ---
+    // Reads the scanner's last session; the wizard announces it.
+    QCoro::Task<void> refreshScannerSuggestions();
+    // The wizard closes: a discovery in progress stops, unannounced.
+    void abandonDiscovery();
+
 private:
-    friend class AvBulkProvisionController;
-    QCoro::Task<void> _refreshScannerSuggestions();
     bool _isPlanEditable(int port) const;
-    // For the wizard's close.
-    void _cancelDiscovery();
 
     QStringList m_scannerSuggestionIps;
     std::optional<QDateTime> m_scannerSessionAt;

@@ -31,7 +31,7 @@ SweepStepController::SweepStepController(WizardStepHost &wizard, QObject *parent
 
 SweepStepController::~SweepStepController() = default;
 
-void SweepStepController::_forgetResult()
+void SweepStepController::forgetResult()
 {
     m_autoStarted = false;
     m_result.reset();
@@ -176,7 +176,7 @@ bool SweepStepController::cancelPoolSubnetSweep(bool discardPendingResult)
 
 // --- automatic start ---
 
-bool SweepStepController::_shouldAutoStartOnStep(int step) const
+bool SweepStepController::shouldAutoStartOnStep(int step) const
 {
     if (step == 3)
         return m_wizard.benchStep().usesAdHocPairProvisioning() || m_wizard.benchStep().usesIp694MacBench() || m_wizard.usesManualCabling();
@@ -185,16 +185,16 @@ bool SweepStepController::_shouldAutoStartOnStep(int step) const
     return false;
 }
 
-void SweepStepController::_scheduleIfNeeded()
+void SweepStepController::scheduleAutoStart()
 {
-    if (!_shouldAutoStartOnStep(m_wizard.step()))
+    if (!shouldAutoStartOnStep(m_wizard.step()))
         return;
     QTimer::singleShot(0, this, [this] { maybeAutoStartPoolSubnetSweep(); });
 }
 
 void SweepStepController::maybeAutoStartPoolSubnetSweep()
 {
-    if (isDisposed() || m_autoStarted || m_wizard.resumePending() || !_shouldAutoStartOnStep(m_wizard.step()))
+    if (isDisposed() || m_autoStarted || m_wizard.resumePending() || !shouldAutoStartOnStep(m_wizard.step()))
         return;
     if (m_running || m_wizard.isRunning() || m_wizard.benchStep().benchAutoActive() || m_wizard.benchStep().benchAutoPhase() == BenchAutoPhase::error)
         return;
