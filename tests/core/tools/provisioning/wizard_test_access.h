@@ -55,7 +55,7 @@ public:
     static void isolateWorkingPorts(AvBulkProvisionController &c)
     {
         c.m_isolation->_ensureIsolationSession();
-        c.m_isolation->_syncIsolationStatusAfterOrchestratorBatch(true);
+        c.m_isolation->syncIsolationStatusAfterOrchestratorBatch(true);
     }
 };
 

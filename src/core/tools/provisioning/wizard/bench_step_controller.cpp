@@ -116,7 +116,7 @@ BenchLiveContext BenchStepController::benchLiveContext() const
     live.encoderCooling = m_encoderLane.cooling;
     live.decoderCooling = m_decoderLane.cooling;
     if (m_wizard.isRunning() && usesAdHocPairProvisioning())
-        live.runRole = m_wizard.runStep().m_activeRole;
+        live.runRole = m_wizard.runStep().activeRole();
     live.inErrorPhase = m_benchAutoPhase == BenchAutoPhase::error;
     live.sweepRunning = m_wizard.sweepStep().isPoolSweepRunning();
     return live;
@@ -148,7 +148,7 @@ bool BenchStepController::startBenchAuto()
     if (usesAdHocPairProvisioning())
         detach(_benchAutoLoop(generation), QStringLiteral("Bench auto"));
     else
-        detach(m_wizard.ip694BenchStep()._benchAutoLoop(generation), QStringLiteral("Bench auto"));
+        detach(m_wizard.ip694BenchStep().runBenchAutoLoop(generation), QStringLiteral("Bench auto"));
     return sweepWasRunning;
 }
 
@@ -167,7 +167,7 @@ void BenchStepController::stopBenchAuto()
         orchestrator->abort();
     }
     if (m_adHocProvisionRunning && m_wizard.runStep().awaitingManualConnect())
-        m_wizard.runStep()._answerManualConnect();
+        m_wizard.runStep().confirmManualPhysicalConnect();
     if (m_benchAutoActive || m_benchAutoPhase != BenchAutoPhase::idle) {
         m_benchAutoActive = false;
         m_benchAutoPhase = BenchAutoPhase::idle;
@@ -230,7 +230,7 @@ QCoro::Task<void> BenchStepController::_recordBenchError(QString message, std::o
 
 // --- phase, status, live state ---
 
-void BenchStepController::_syncBenchAutoPhase()
+void BenchStepController::syncAutoPhase()
 {
     if (m_benchAutoPhase == BenchAutoPhase::error)
         return;
@@ -296,7 +296,7 @@ void BenchStepController::_clearBenchLiveOverlay()
     m_benchPollBackoffStep = 0;
 }
 
-std::chrono::milliseconds BenchStepController::_nextBenchPollDelay()
+std::chrono::milliseconds BenchStepController::nextPollDelay()
 {
     const auto &delays = m_wizard.services().timings.benchPollDelays;
     const auto delay = delays[std::size_t(std::clamp(m_benchPollBackoffStep, 0, int(delays.size()) - 1))];
@@ -304,7 +304,7 @@ std::chrono::milliseconds BenchStepController::_nextBenchPollDelay()
     return delay;
 }
 
-bool BenchStepController::_benchLoopCurrent(int generation) const
+bool BenchStepController::benchLoopCurrent(int generation) const
 {
     return m_benchAutoActive && !isDisposed() && m_benchGeneration == generation;
 }
@@ -335,20 +335,20 @@ QCoro::Task<void> BenchStepController::_benchAutoLoop(int generation)
 {
     const BenchLoopScope running(this);
     QPointer<BenchStepController> self(this);
-    const auto current = [&self, generation] { return self && self->_benchLoopCurrent(generation); };
+    const auto current = [&self, generation] { return self && self->benchLoopCurrent(generation); };
     const QString encoderIp = _job().factoryIpFor(DeviceRole::encoder);
     const QString decoderIp = _job().factoryIpFor(DeviceRole::decoder);
     while (current()) {
         // A run or an operator's provision owns the bench meanwhile.
         std::chrono::milliseconds delay = m_wizard.services().timings.benchRunningWait;
         if (!m_wizard.isRunning()) {
-            _syncBenchAutoPhase();
+            syncAutoPhase();
             _refreshBenchAutoStatusLine();
             m_wizard.notifyThrottled();
             const bool preview = _job().dryRun;
             std::optional<BenchFactoryProbe> probe;
             if (preview) {
-                const std::chrono::milliseconds wait = _nextBenchPollDelay();
+                const std::chrono::milliseconds wait = nextPollDelay();
                 co_await m_wizard.pause(wait);
             } else {
                 BenchFactoryProbe seen = co_await _probeFactoryRoles(true, true);
@@ -405,9 +405,9 @@ QCoro::Task<void> BenchStepController::_benchAutoLoop(int generation)
                     }
                     std::vector<QCoro::Task<void>> lanes;
                     if (encoderUnit)
-                        lanes.push_back(_runBenchLaneProvision(preview, encoderIp, DeviceRole::encoder, encoderUnit));
+                        lanes.push_back(runLaneProvision(preview, encoderIp, DeviceRole::encoder, encoderUnit));
                     if (decoderUnit)
-                        lanes.push_back(_runBenchLaneProvision(preview, decoderIp, DeviceRole::decoder, decoderUnit));
+                        lanes.push_back(runLaneProvision(preview, decoderIp, DeviceRole::decoder, decoderUnit));
                     // The lanes run side by side: each starts at once, the loop takes them in turn.
                     for (QCoro::Task<void> &lane : lanes)
                         co_await std::move(lane);
@@ -419,24 +419,24 @@ QCoro::Task<void> BenchStepController::_benchAutoLoop(int generation)
                     m_benchPollBackoffStep = 0;
                     if (!current() || m_benchAutoPhase == BenchAutoPhase::error)
                         break;
-                    _syncBenchAutoPhase();
+                    syncAutoPhase();
                     _refreshBenchAutoStatusLine();
                     if (!m_wizard.inBatchEdit()) {
                         m_wizard.invalidateJourneyCache();
                         m_wizard.flushNotify();
                     }
-                    delay = _anyLaneCooling() ? m_wizard.services().timings.benchRepoll : _nextBenchPollDelay();
+                    delay = _anyLaneCooling() ? m_wizard.services().timings.benchRepoll : nextPollDelay();
                 } else {
-                    delay = _nextBenchPollDelay();
+                    delay = nextPollDelay();
                 }
             } else {
-                _syncBenchAutoPhase();
+                syncAutoPhase();
                 if (_anyLaneCooling())
                     _refreshBenchAutoStatusLine();
                 else
                     m_benchAutoStatusLine = preview ? QStringLiteral("Preview: watching…") : _benchIdleStatusLine();
                 m_wizard.notifyThrottled();
-                delay = _anyLaneCooling() ? m_wizard.services().timings.benchRepoll : _nextBenchPollDelay();
+                delay = _anyLaneCooling() ? m_wizard.services().timings.benchRepoll : nextPollDelay();
             }
         }
         co_await m_wizard.pause(delay);
@@ -450,7 +450,7 @@ QCoro::Task<void> BenchStepController::_benchAutoLoop(int generation)
 
 // --- one lane ---
 
-QCoro::Task<void> BenchStepController::_runBenchLaneProvision(bool preview, QString factoryIp, DeviceRole role,
+QCoro::Task<void> BenchStepController::runLaneProvision(bool preview, QString factoryIp, DeviceRole role,
                                                                    std::optional<BenchFactorySettings> settings)
 {
     if (!m_benchAutoActive || isDisposed())
@@ -478,7 +478,7 @@ QCoro::Task<void> BenchStepController::_runBenchLaneProvision(bool preview, QStr
         }
         if (proceed && self) {
             co_await _pruneFailedEntriesForRole(role);
-            const int index = co_await _reserveBenchDeviceIndex();
+            const int index = co_await reserveDeviceNumber();
             if (!self)
                 co_return;
             // The loop holds the run guard for both lanes.
@@ -630,7 +630,7 @@ void BenchStepController::_beginBenchCoolingAndConfirm(DeviceRole role, const QS
     BenchLane &lane = _lane(role);
     lane.cooling = true;
     lane.awaitedIp = ip;
-    _syncBenchAutoPhase();
+    syncAutoPhase();
     _scheduleBenchConfirm(ip);
     m_wizard.notifyNow();
 }
@@ -642,7 +642,7 @@ void BenchStepController::_beginBenchSettleWithoutConfirm(DeviceRole role, const
     lane.cooling = false;
     lane.settleUntil_ms = m_wizard.clock().now_ms() + kBenchLaneSettle_ms;
     m_benchPollBackoffStep = 0;
-    _syncBenchAutoPhase();
+    syncAutoPhase();
     m_benchAutoStatusLine = QStringLiteral("Applied ") + ip + QStringLiteral(" — settling…");
     m_wizard.notifyNow();
 }
@@ -743,7 +743,7 @@ void BenchStepController::_finishBenchConfirmSuccess(const QString &ip)
                 settle(_lane(r));
     }
     m_benchPollBackoffStep = 0;
-    _syncBenchAutoPhase();
+    syncAutoPhase();
     m_benchAutoStatusLine = QStringLiteral("Live at ") + ip + QStringLiteral(" — settling…");
     m_wizard.notifyNow();
 }
@@ -757,7 +757,7 @@ void BenchStepController::_clearCoolingForAssignedIp(const QString &ip)
             _lane(r).cooling = false;
         }
     }
-    _syncBenchAutoPhase();
+    syncAutoPhase();
 }
 
 void BenchStepController::_markAssignedIpConfirmFailed(const QString &ip)
@@ -875,20 +875,18 @@ QCoro::Task<void> BenchStepController::_runAdHocDeviceProvision(bool awaitManual
     m_wizard.setRunning(true);
     m_adHocProvisionRunning = true;
     m_wizard.setAbortRequested(false);
-    m_wizard.runStep().m_switchLostMessage.reset();
-    m_wizard.runStep().m_activePort.reset();
-    m_wizard.runStep().m_activeRole = role;
+    m_wizard.runStep().showBenchProvision(role);
     m_wizard.notifyNow();
     std::exception_ptr failure;
     try {
         const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard.createOrchestrator();
-        const int index = co_await _reserveBenchDeviceIndex();
+        const int index = co_await reserveDeviceNumber();
         std::function<QCoro::Task<>(PortProvisionStep, int, int)> gate;
         if (awaitManualConnect && !_job().dryRun)
             gate = [self](PortProvisionStep step, int at, int total) -> QCoro::Task<> {
                 if (!self || self->isDisposed())
                     return noManualConnectWait();
-                return self->m_wizard.runStep()._waitForManualConnect(std::move(step), at, total, false);
+                return self->m_wizard.runStep().waitForManualConnect(std::move(step), at, total, false);
             };
         const OrchestratorListener events = m_wizard.orchestratorListener();
         co_await orchestrator->provisionAdHocDevice(role, events, std::move(preDetected), index, !awaitManualConnect,
@@ -901,8 +899,7 @@ QCoro::Task<void> BenchStepController::_runAdHocDeviceProvision(bool awaitManual
     if (self) {
         m_wizard.setRunning(false);
         m_adHocProvisionRunning = false;
-        m_wizard.runStep().m_activePort.reset();
-        m_wizard.runStep().m_activeRole.reset();
+        m_wizard.runStep().clearActivePort();
         if (!isDisposed())
             m_wizard.notifyNow();
     }
@@ -910,7 +907,7 @@ QCoro::Task<void> BenchStepController::_runAdHocDeviceProvision(bool awaitManual
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<int> BenchStepController::_reserveBenchDeviceIndex()
+QCoro::Task<int> BenchStepController::reserveDeviceNumber()
 {
     // Reservations run one after another in the order they were asked for.
     QPointer<BenchStepController> self(this);
@@ -948,6 +945,26 @@ void BenchStepController::forgetForNewJob()
 {
     m_benchDeviceIndexSeq = 0;
     m_benchAutoError.reset();
+}
+
+void BenchStepController::forgetAwaitedIp(const QString &ip)
+{
+    for (const DeviceRole role : {DeviceRole::encoder, DeviceRole::decoder})
+        if (_lane(role).awaitedIp == ip)
+            _lane(role).awaitedIp.reset();
+}
+
+void BenchStepController::beginLaneWork(DeviceRole role, const QString &ip)
+{
+    m_benchBusyRoles = {role};
+    _lane(role).workingIp = ip;
+}
+
+void BenchStepController::endLaneWork(DeviceRole role)
+{
+    m_benchBusyRoles.clear();
+    _lane(role).workingIp.reset();
+    m_benchPollBackoffStep = 0;
 }
 
 } // namespace kelzo::provisioning

@@ -98,25 +98,25 @@ QCoro::Task<QList<ip694::Ip694ScanCandidate>> Ip694BenchStepController::_scan()
     co_return co_await client.scan(listen);
 }
 
-QCoro::Task<void> Ip694BenchStepController::_benchAutoLoop(int generation)
+QCoro::Task<void> Ip694BenchStepController::runBenchAutoLoop(int generation)
 {
     const BenchStepController::BenchLoopScope running(&m_wizard.benchStep());
     QPointer<Ip694BenchStepController> self(this);
-    const auto current = [&self, generation] { return self && self->m_wizard.benchStep()._benchLoopCurrent(generation); };
+    const auto current = [&self, generation] { return self && self->m_wizard.benchStep().benchLoopCurrent(generation); };
     int previewCounter = 0;
     while (current()) {
         std::chrono::milliseconds delay = m_wizard.services().timings.benchRunningWait;
         const bool preview = _job().dryRun;
         if (m_wizard.isRunning()) {
             // A run or an operator's provision owns the bench meanwhile.
-        } else if (m_wizard.benchStep().m_decoderLane.cooling || m_wizard.benchStep().benchSettling(DeviceRole::decoder)) {
+        } else if (m_wizard.benchStep().benchCooling(DeviceRole::decoder) || m_wizard.benchStep().benchSettling(DeviceRole::decoder)) {
             if (preview)
-                m_wizard.benchStep().m_benchAutoStatusLine = QStringLiteral("Preview: cooling…");
-            else if (m_wizard.benchStep().m_decoderLane.awaitedIp)
-                m_wizard.benchStep().m_benchAutoStatusLine = QStringLiteral("→ ") + *m_wizard.benchStep().m_decoderLane.awaitedIp + QStringLiteral(" · waiting at new IP");
+                m_wizard.benchStep().setAutoStatusLine(QStringLiteral("Preview: cooling…"));
+            else if (m_wizard.benchStep().benchAwaitedIp(DeviceRole::decoder))
+                m_wizard.benchStep().setAutoStatusLine(QStringLiteral("→ ") + *m_wizard.benchStep().benchAwaitedIp(DeviceRole::decoder) + QStringLiteral(" · waiting at new IP"));
             else
-                m_wizard.benchStep().m_benchAutoStatusLine = QStringLiteral("Waiting before next IP694 unit…");
-            m_wizard.benchStep()._syncBenchAutoPhase();
+                m_wizard.benchStep().setAutoStatusLine(QStringLiteral("Waiting before next IP694 unit…"));
+            m_wizard.benchStep().syncAutoPhase();
             m_wizard.notifyThrottled();
             delay = m_wizard.services().timings.benchRepoll;
         } else {
@@ -157,22 +157,21 @@ QCoro::Task<void> Ip694BenchStepController::_benchAutoLoop(int generation)
             if (!current())
                 break;
             if (!candidate) {
-                m_wizard.benchStep().m_benchAutoPhase = BenchAutoPhase::polling;
+                m_wizard.benchStep().setAutoPhase(BenchAutoPhase::polling);
                 if (preview)
-                    m_wizard.benchStep().m_benchAutoStatusLine = QStringLiteral("Preview: watching for channel ids…");
+                    m_wizard.benchStep().setAutoStatusLine(QStringLiteral("Preview: watching for channel ids…"));
                 else if (m_lastScan.isEmpty())
-                    m_wizard.benchStep().m_benchAutoStatusLine = QStringLiteral("No IP694 scan replies — check PC has 192.168.0.x, decoder on, or "
-                                                           "Queue channel id from the ⋮ menu");
+                    m_wizard.benchStep().setAutoStatusLine(QStringLiteral("No IP694 scan replies — check PC has 192.168.0.x, decoder on, or "
+                                                           "Queue channel id from the ⋮ menu"));
                 else
-                    m_wizard.benchStep().m_benchAutoStatusLine = QStringLiteral("No new unused decoder channels at 192.168.0.200 — waiting…");
+                    m_wizard.benchStep().setAutoStatusLine(QStringLiteral("No new unused decoder channels at 192.168.0.200 — waiting…"));
                 m_wizard.notifyThrottled();
-                delay = m_wizard.benchStep()._nextBenchPollDelay();
+                delay = m_wizard.benchStep().nextPollDelay();
             } else {
                 const QString id = ip694::Ip694Allocate::normalizeChannelId(candidate->channelId);
-                m_wizard.benchStep().m_benchAutoPhase = BenchAutoPhase::detected;
-                m_wizard.benchStep().m_benchAutoStatusLine = QStringLiteral("Detected ") + id + QStringLiteral(" — provisioning…");
-                m_wizard.benchStep().m_benchBusyRoles = {DeviceRole::decoder};
-                m_wizard.benchStep().m_decoderLane.workingIp = kIp694FactoryIp;
+                m_wizard.benchStep().setAutoPhase(BenchAutoPhase::detected);
+                m_wizard.benchStep().setAutoStatusLine(QStringLiteral("Detected ") + id + QStringLiteral(" — provisioning…"));
+                m_wizard.benchStep().beginLaneWork(DeviceRole::decoder, kIp694FactoryIp);
                 if (!m_wizard.inBatchEdit()) {
                     m_wizard.invalidateJourneyCache();
                     m_wizard.flushNotify();
@@ -180,28 +179,26 @@ QCoro::Task<void> Ip694BenchStepController::_benchAutoLoop(int generation)
                 const QString address =
                     candidate->address && !candidate->address->isEmpty() ? *candidate->address : kIp694FactoryIp;
                 std::optional<BenchFactorySettings> unit = BenchFactorySettings{address, id};
-                co_await m_wizard.benchStep()._runBenchLaneProvision(preview, kIp694FactoryIp, DeviceRole::decoder, std::move(unit));
+                co_await m_wizard.benchStep().runLaneProvision(preview, kIp694FactoryIp, DeviceRole::decoder, std::move(unit));
                 if (!self)
                     co_return;
-                m_wizard.benchStep().m_benchBusyRoles.clear();
-                m_wizard.benchStep().m_decoderLane.workingIp.reset();
-                m_wizard.benchStep().m_benchPollBackoffStep = 0;
-                if (!current() || m_wizard.benchStep().m_benchAutoPhase == BenchAutoPhase::error)
+                m_wizard.benchStep().endLaneWork(DeviceRole::decoder);
+                if (!current() || m_wizard.benchStep().benchAutoPhase() == BenchAutoPhase::error)
                     break;
-                m_wizard.benchStep()._syncBenchAutoPhase();
+                m_wizard.benchStep().syncAutoPhase();
                 if (!m_wizard.inBatchEdit()) {
                     m_wizard.invalidateJourneyCache();
                     m_wizard.flushNotify();
                 }
-                delay = m_wizard.benchStep().m_decoderLane.cooling || m_wizard.benchStep().benchSettling(DeviceRole::decoder) ? m_wizard.services().timings.benchRepoll
-                                                                                    : m_wizard.benchStep()._nextBenchPollDelay();
+                delay = m_wizard.benchStep().benchCooling(DeviceRole::decoder) || m_wizard.benchStep().benchSettling(DeviceRole::decoder) ? m_wizard.services().timings.benchRepoll
+                                                                                    : m_wizard.benchStep().nextPollDelay();
             }
         }
         co_await m_wizard.pause(delay);
     }
-    if (self && !isDisposed() && m_wizard.benchStep().m_benchGeneration == generation && !m_wizard.benchStep().m_benchAutoActive &&
-        m_wizard.benchStep().m_benchAutoPhase != BenchAutoPhase::error) {
-        m_wizard.benchStep().m_benchAutoPhase = BenchAutoPhase::idle;
+    if (self && !isDisposed() && m_wizard.benchStep().benchGeneration() == generation && !m_wizard.benchStep().benchAutoActive() &&
+        m_wizard.benchStep().benchAutoPhase() != BenchAutoPhase::error) {
+        m_wizard.benchStep().setAutoPhase(BenchAutoPhase::idle);
         m_wizard.notifyNow();
     }
 }

@@ -40,14 +40,12 @@ public:
     // --- for the wizard and bench auto ---
     // When bench auto stops or a new job starts: the last scan and a refusal are forgotten.
     void forgetScan();
+    // Bench auto's loop on this line, until its generation ends.
+    QCoro::Task<void> runBenchAutoLoop(int generation);
 
 private:
-    friend class BenchStepController;
-
     QSet<QString> _usedChannelIds() const;
     QCoro::Task<QList<ip694::Ip694ScanCandidate>> _scan();
-    // Bench auto's loop on this line, until its generation ends.
-    QCoro::Task<void> _benchAutoLoop(int generation);
 
     QList<ip694::Ip694ScanCandidate> m_lastScan;
     QStringList m_channelQueue;

@@ -80,7 +80,7 @@ SwitchSession &IsolationStepController::_ensureIsolationSession()
     return *m_isolationSession;
 }
 
-void IsolationStepController::_syncIsolationStatusAfterOrchestratorBatch(bool isolated)
+void IsolationStepController::syncIsolationStatusAfterOrchestratorBatch(bool isolated)
 {
     if (_job().portIsolationMode != PortIsolationMode::switchAutomated)
         return;
@@ -114,13 +114,13 @@ bool IsolationStepController::canFetchFocusPort() const
     return m_wizard.reviewStep().canAttemptFetchPort() && m_isolationFocusPort.has_value();
 }
 
-void IsolationStepController::_clearIsolationStatusMap()
+void IsolationStepController::clearIsolationStatusMap()
 {
     m_isolationStatus.clear();
     m_isolationMessage.reset();
 }
 
-QCoro::Task<SwitchApi *> IsolationStepController::_requireIsolationApi()
+QCoro::Task<SwitchApi *> IsolationStepController::requireIsolationApi()
 {
     // A preview sends nothing to the switch, whoever asks.
     if (_job().dryRun)
@@ -145,11 +145,11 @@ QCoro::Task<IsolationStepController::IsolationOutcome> IsolationStepController::
     IsolationOutcome outcome;
     m_isolationBusy = true;
     m_isolationMessage = starting;
-    _markPortsStatus(busy, PortIsolationUiStatus::busy);
+    markPortsStatus(busy, PortIsolationUiStatus::busy);
     m_wizard.notifyNow();
     SwitchApi *api = nullptr;
     try {
-        api = co_await _requireIsolationApi();
+        api = co_await requireIsolationApi();
         if (!self || isDisposed())
             co_return outcome;
         co_await call(*api);
@@ -166,7 +166,7 @@ QCoro::Task<IsolationStepController::IsolationOutcome> IsolationStepController::
             undoError = errorText(e);
         }
         if (undoError)
-            outcome.stillIsolated = _mayStillBeIsolated(busy);
+            outcome.stillIsolated = mayStillBeIsolated(busy);
     }
     co_return outcome;
 }
@@ -271,12 +271,12 @@ QCoro::Task<void> IsolationStepController::isolateAll()
     if (!self || isDisposed())
         co_return;
     if (!outcome.error) {
-        _markPortsStatus(ports, PortIsolationUiStatus::isolated);
+        markPortsStatus(ports, PortIsolationUiStatus::isolated);
         m_workingPortsIsolated = true;
         _endIsolationOperation(QStringLiteral("All working ports isolated"), QStringLiteral("Isolate all: ") + list);
         co_return;
     }
-    _markPortsStatus(ports, PortIsolationUiStatus::error);
+    markPortsStatus(ports, PortIsolationUiStatus::error);
     QString text = QStringLiteral("Isolate all failed: ") + *outcome.error;
     if (outcome.stillIsolated)
         text += QStringLiteral(" — ") + *outcome.stillIsolated;
@@ -292,7 +292,7 @@ QCoro::Task<void> IsolationStepController::restoreAllPorts()
     const QList<int> ports = m_wizard.workingPorts();
     if (_job().dryRun) {
         m_isolationMessage = QStringLiteral("Preview: restore all (no switch ops)");
-        _markPortsStatus(ports, PortIsolationUiStatus::open);
+        markPortsStatus(ports, PortIsolationUiStatus::open);
         m_wizard.notifyNow();
         co_return;
     }
@@ -307,13 +307,13 @@ QCoro::Task<void> IsolationStepController::restoreAllPorts()
     if (!self || isDisposed())
         co_return;
     if (!outcome.error) {
-        _markPortsStatus(ports, PortIsolationUiStatus::open);
+        markPortsStatus(ports, PortIsolationUiStatus::open);
         m_workingPortsIsolated = false;
         _endIsolationOperation(QStringLiteral("All working ports open"), QStringLiteral("Restore all: ") + list);
         co_return;
     }
-    _markPortsStatus(ports, PortIsolationUiStatus::error);
-    const QString text = QStringLiteral("Restore all failed: ") + *outcome.error + QStringLiteral(" — ") + _mayStillBeIsolated(ports);
+    markPortsStatus(ports, PortIsolationUiStatus::error);
+    const QString text = QStringLiteral("Restore all failed: ") + *outcome.error + QStringLiteral(" — ") + mayStillBeIsolated(ports);
     _endIsolationOperation(text, text);
 }
 
@@ -356,7 +356,7 @@ QCoro::Task<void> IsolationStepController::refreshPortIsolationStatus()
     _endIsolationOperation(QStringLiteral("Port isolation status refreshed"), std::nullopt);
 }
 
-QCoro::Task<bool> IsolationStepController::_ensureFocusPortOpen()
+QCoro::Task<bool> IsolationStepController::ensureFocusPortOpen()
 {
     if (!m_isolationFocusPort)
         co_return false;
@@ -374,13 +374,13 @@ QCoro::Task<bool> IsolationStepController::_ensureFocusPortOpen()
     co_return fetched;
 }
 
-void IsolationStepController::_markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status)
+void IsolationStepController::markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status)
 {
     for (int port : ports)
         m_isolationStatus.insert(port, status);
 }
 
-QString IsolationStepController::_mayStillBeIsolated(const QList<int> &ports)
+QString IsolationStepController::mayStillBeIsolated(const QList<int> &ports)
 {
     return (ports.size() == 1 ? QStringLiteral("Port ") : QStringLiteral("Ports ")) + DryRunPlanner::listPorts(ports) +
            QStringLiteral(" may still be isolated");
@@ -397,6 +397,14 @@ IsolationStepController::ReleasedSession IsolationStepController::releaseSession
     m_workingPortsIsolated = false;
     m_isolationStatus.clear();
     return released;
+}
+
+void IsolationStepController::dropIsolationSession(const std::shared_ptr<SwitchSession> &session)
+{
+    if (m_isolationSession != session)
+        return;
+    m_isolationSession.reset();
+    m_isolationSessionJob.reset();
 }
 
 } // namespace kelzo::provisioning

@@ -78,7 +78,7 @@ bool ReviewStepController::canNextReviewPort() const
 bool ReviewStepController::canAttemptFetchPort() const
 {
     if (_job().portIsolationMode != PortIsolationMode::switchAutomated || !_job().switchSetupComplete() ||
-        _job().dryRun || m_wizard.isolationStep().m_isolationBusy || m_reviewWatchBusy || m_reviewWatchPort)
+        _job().dryRun || m_wizard.isolationStep().isolationBusy() || m_reviewWatchBusy || m_reviewWatchPort)
         return false;
     if (m_wizard.isRunning() && !m_wizard.runStep().awaitingFactoryDetect() && !m_wizard.runStep().awaitingPortContinue())
         return m_portReviewMode;
@@ -114,7 +114,7 @@ void ReviewStepController::exitPortReviewMode()
     m_wizard.notifyNow();
 }
 
-QCoro::Task<void> ReviewStepController::_awaitExitPortReviewMode()
+QCoro::Task<void> ReviewStepController::leavePortReviewMode()
 {
     QPointer<ReviewStepController> self(this);
     m_portReviewMode = false;
@@ -154,7 +154,7 @@ void ReviewStepController::jumpReviewPort(int port)
         }
     if (position < 0)
         return;
-    if (position == m_reviewCursor && m_reviewWatchPort == port && m_wizard.isolationStep().m_isolationFocusPort == port)
+    if (position == m_reviewCursor && m_reviewWatchPort == port && m_wizard.isolationStep().isolationFocusPort() == port)
         return;
     m_reviewCursor = position;
     _afterReviewCursorMove();
@@ -247,10 +247,10 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
     std::optional<QString> failure;
     try {
         if (!preview) {
-            SwitchApi *api = co_await m_wizard.isolationStep()._requireIsolationApi();
+            SwitchApi *api = co_await m_wizard.isolationStep().requireIsolationApi();
             if (!self || isDisposed())
                 co_return;
-            if (!m_wizard.isolationStep().m_workingPortsIsolated) {
+            if (!m_wizard.isolationStep().workingPortsIsolated()) {
                 if (!working.isEmpty()) {
                     isolatedHere = true;
                     co_await api->disablePorts(working);
@@ -258,7 +258,7 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
                 co_await _reviewWatchSettle(QStringLiteral("Isolated working ports for review watch…"));
                 if (!self || isDisposed())
                     co_return;
-                m_wizard.isolationStep().m_workingPortsIsolated = true;
+                m_wizard.isolationStep().setWorkingPortsIsolated(true);
             } else if (previous && *previous != port) {
                 co_await api->setPortEnabled(*previous, false);
                 co_await _reviewWatchSettle(QStringLiteral("Port %1 re-isolated…").arg(*previous));
@@ -272,12 +272,12 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
             QList<int> others = working;
             others.removeAll(port);
             if (previous && *previous != port)
-                m_wizard.isolationStep().m_isolationStatus.insert(*previous, PortIsolationUiStatus::isolated);
-            m_wizard.isolationStep()._markPortsStatus(others, PortIsolationUiStatus::isolated);
-            m_wizard.isolationStep().m_isolationStatus.insert(port, PortIsolationUiStatus::open);
+                m_wizard.isolationStep().markPortStatus(*previous, PortIsolationUiStatus::isolated);
+            m_wizard.isolationStep().markPortsStatus(others, PortIsolationUiStatus::isolated);
+            m_wizard.isolationStep().markPortStatus(port, PortIsolationUiStatus::open);
         }
         m_reviewWatchPort = port;
-        m_wizard.isolationStep().m_isolationFocusPort = port;
+        m_wizard.isolationStep().moveFocusPort(port);
         const QString both = _job().factoryIpFor(DeviceRole::encoder) + QStringLiteral(" / ") +
                              _job().factoryIpFor(DeviceRole::decoder);
         m_reviewWatchMessage = (preview ? QStringLiteral("Preview: watching ") : QStringLiteral("Watching ")) + both +
@@ -293,10 +293,10 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
         QString message = QStringLiteral("Could not open port ") + n + QStringLiteral(": ") + *failure;
         _job().appendLog(QStringLiteral("Review watch open failed on port ") + n + QStringLiteral(": ") + *failure);
         m_reviewWatchPort.reset();
-        if (!preview && (m_wizard.isolationStep().m_workingPortsIsolated || isolatedHere) && m_wizard.isolationStep().m_isolationSession) {
+        if (!preview && (m_wizard.isolationStep().workingPortsIsolated() || isolatedHere) && m_wizard.isolationStep().isolationSession()) {
             std::optional<QString> restoreFailure;
             try {
-                SwitchApi &api = m_wizard.isolationStep().m_isolationSession->requireConnected();
+                SwitchApi &api = m_wizard.isolationStep().isolationSession()->requireConnected();
                 if (!working.isEmpty())
                     co_await api.enablePorts(working);
             } catch (const std::exception &e) {
@@ -306,14 +306,14 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
                 co_return;
             if (restoreFailure) {
                 // The operator must know the switch may still keep these ports off the network.
-                const QString note = m_wizard.isolationStep()._mayStillBeIsolated(working);
+                const QString note = m_wizard.isolationStep().mayStillBeIsolated(working);
                 message += QStringLiteral(" · ") + note;
                 _job().appendLog(QStringLiteral("Review watch restore failed: ") + *restoreFailure + QStringLiteral(" — ") + note);
-                m_wizard.isolationStep()._markPortsStatus(working, PortIsolationUiStatus::unknown);
+                m_wizard.isolationStep().markPortsStatus(working, PortIsolationUiStatus::unknown);
             } else {
-                m_wizard.isolationStep()._markPortsStatus(working, PortIsolationUiStatus::open);
+                m_wizard.isolationStep().markPortsStatus(working, PortIsolationUiStatus::open);
             }
-            m_wizard.isolationStep().m_workingPortsIsolated = false;
+            m_wizard.isolationStep().setWorkingPortsIsolated(false);
         }
         m_reviewWatchMessage = message;
     }
@@ -374,14 +374,14 @@ QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
     const std::optional<int> watched = std::exchange(m_reviewWatchPort, std::nullopt);
     m_reviewWatchMessage.reset();
     m_reviewWatchNote.reset();
-    if (!watched && !m_wizard.isolationStep().m_isolationSession) {
-        m_wizard.isolationStep().m_workingPortsIsolated = false;
+    if (!watched && !m_wizard.isolationStep().isolationSession()) {
+        m_wizard.isolationStep().setWorkingPortsIsolated(false);
         co_return;
     }
     m_reviewWatchBusy = true;
     m_wizard.notifyNow();
-    const std::shared_ptr<SwitchSession> session = m_wizard.isolationStep().m_isolationSession;
-    const std::shared_ptr<ProvisionJob> sessionJob = m_wizard.isolationStep().m_isolationSessionJob;
+    const std::shared_ptr<SwitchSession> session = m_wizard.isolationStep().isolationSession();
+    const std::shared_ptr<ProvisionJob> sessionJob = m_wizard.isolationStep().isolationSessionJob();
     if (session && sessionJob && !sessionJob->dryRun) {
         const QList<int> ports = PortPlan::isolationPortsForJob(sessionJob->criticalPorts, sessionJob->portCount);
         std::optional<QString> failure;
@@ -392,17 +392,17 @@ QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
                 if (self && !isDisposed())
                     co_await _reviewWatchSettle(QStringLiteral("Restored working ports after review watch…"));
                 if (self)
-                    m_wizard.isolationStep()._markPortsStatus(ports, PortIsolationUiStatus::open);
+                    m_wizard.isolationStep().markPortsStatus(ports, PortIsolationUiStatus::open);
             }
         } catch (const std::exception &e) {
             failure = errorText(e);
         }
         if (failure) {
-            const QString note = m_wizard.isolationStep()._mayStillBeIsolated(ports);
+            const QString note = m_wizard.isolationStep().mayStillBeIsolated(ports);
             sessionJob->appendLog(QStringLiteral("Review watch close switch ops failed: ") + *failure + QStringLiteral(" — ") + note);
             if (self && !isDisposed()) {
-                m_wizard.isolationStep().m_isolationMessage = note;
-                m_wizard.isolationStep()._markPortsStatus(ports, PortIsolationUiStatus::unknown);
+                m_wizard.isolationStep().setIsolationMessage(note);
+                m_wizard.isolationStep().markPortsStatus(ports, PortIsolationUiStatus::unknown);
             }
         }
         try {
@@ -413,11 +413,8 @@ QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
     }
     if (!self)
         co_return;
-    if (m_wizard.isolationStep().m_isolationSession == session) {
-        m_wizard.isolationStep().m_isolationSession.reset();
-        m_wizard.isolationStep().m_isolationSessionJob.reset();
-    }
-    m_wizard.isolationStep().m_workingPortsIsolated = false;
+    m_wizard.isolationStep().dropIsolationSession(session);
+    m_wizard.isolationStep().setWorkingPortsIsolated(false);
     m_reviewWatchBusy = false;
     m_wizard.notifyNow();
     if (m_portReviewMode)

@@ -40,6 +40,8 @@ public:
 
     void enterPortReviewMode();
     void exitPortReviewMode();
+    // The same, ending once the watch has closed.
+    QCoro::Task<void> leavePortReviewMode();
     QCoro::Task<void> closeReviewPortWatch();
     QCoro::Task<void> openReviewPortWatch();
     std::optional<PortPlanEntry> portReviewEntry() const;
@@ -58,9 +60,6 @@ public:
     void stopWatch();
 
 private:
-    friend class RunStepController;
-
-    QCoro::Task<void> _awaitExitPortReviewMode();
     QList<PortPlanEntry> _reviewPortPlan() const;
     void _afterReviewCursorMove();
     void _schedulePortReviewProbe();

@@ -85,7 +85,7 @@ ProvisioningRunGates RunStepController::_runGates()
         gates.waitForManualConnect = [self](PortProvisionStep step, int index, int total) -> QCoro::Task<> {
             if (!self || self->isDisposed())
                 return goneManualConnect();
-            return self->_waitForManualConnect(std::move(step), index, total, false);
+            return self->waitForManualConnect(std::move(step), index, total, false);
         };
     if (automatedJob(_job())) {
         gates.waitForFactoryDetect = [self](PortProvisionStep step, int index, int total) {
@@ -125,14 +125,14 @@ QCoro::Task<void> RunStepController::startProvisioning()
     m_manualTargeting = false;
     m_runFailed = false;
     m_completedCount = 0;
-    co_await m_wizard.reviewStep()._awaitExitPortReviewMode();
+    co_await m_wizard.reviewStep().leavePortReviewMode();
     if (!self || isDisposed())
         co_return;
     const bool automated = automatedJob(_job());
     const bool live = !_job().dryRun;
-    m_wizard.isolationStep()._clearIsolationStatusMap();
+    m_wizard.isolationStep().clearIsolationStatusMap();
     if (live && automated)
-        m_wizard.isolationStep()._syncIsolationStatusAfterOrchestratorBatch(true);
+        m_wizard.isolationStep().syncIsolationStatusAfterOrchestratorBatch(true);
     m_wizard.notifyNow();
 
     const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard.createOrchestrator();
@@ -159,7 +159,7 @@ QCoro::Task<void> RunStepController::startProvisioning()
     if (live && automated) {
         if (failure || m_runFailed) {
             // The run's own restore may not have reached the switch: the card offers Refresh and Restore all.
-            m_wizard.isolationStep()._markPortsStatus(m_wizard.workingPorts(), PortIsolationUiStatus::unknown);
+            m_wizard.isolationStep().markPortsStatus(m_wizard.workingPorts(), PortIsolationUiStatus::unknown);
             if (failure) {
                 try {
                     std::rethrow_exception(failure);
@@ -168,7 +168,7 @@ QCoro::Task<void> RunStepController::startProvisioning()
                 }
             }
         } else {
-            m_wizard.isolationStep()._syncIsolationStatusAfterOrchestratorBatch(false);
+            m_wizard.isolationStep().syncIsolationStatusAfterOrchestratorBatch(false);
         }
     }
     if (automated && !_job().portLedger.isEmpty())
@@ -191,7 +191,7 @@ void RunStepController::takeOrchestratorEvent(const OrchestratorEvent &event)
             bool ok = false;
             const int port = log->message.section(u' ', 1, 1).toInt(&ok);
             if (ok)
-                m_wizard.isolationStep().m_isolationStatus.insert(port, PortIsolationUiStatus::isolated);
+                m_wizard.isolationStep().markPortStatus(port, PortIsolationUiStatus::isolated);
         }
         return;
     }
@@ -202,8 +202,8 @@ void RunStepController::takeOrchestratorEvent(const OrchestratorEvent &event)
         m_activePort = changed->port;
         m_activeRole = changed->role ? changed->role : m_wizard.roleForPort(changed->port);
         if (liveAutomated) {
-            m_wizard.isolationStep().m_isolationFocusPort = changed->port;
-            m_wizard.isolationStep().m_isolationStatus.insert(changed->port, PortIsolationUiStatus::open);
+            m_wizard.isolationStep().moveFocusPort(changed->port);
+            m_wizard.isolationStep().markPortStatus(changed->port, PortIsolationUiStatus::open);
         }
     } else if (const auto *detect = std::get_if<OrchestratorAwaitingFactoryDetect>(&event)) {
         m_gatePort = detect->port;
@@ -254,7 +254,7 @@ void RunStepController::confirmManualPhysicalConnect()
     _answerManualConnect();
 }
 
-QCoro::Task<void> RunStepController::_waitForManualConnect(PortProvisionStep step, int index, int total,
+QCoro::Task<void> RunStepController::waitForManualConnect(PortProvisionStep step, int index, int total,
                                                                    bool isPair)
 {
     QPointer<RunStepController> self(this);
@@ -305,7 +305,7 @@ QCoro::Task<FactoryDetectGateResult> RunStepController::_waitForFactoryDetect(Po
     m_awaitingFactoryDetect = true;
     m_gatePort = step.port;
     m_gateStep = step;
-    m_wizard.isolationStep().m_isolationFocusPort = step.port;
+    m_wizard.isolationStep().moveFocusPort(step.port);
     m_gateRole = step.roleToBeInferred ? std::nullopt : std::optional<DeviceRole>(step.role);
     m_gateIndex = index;
     m_gateTotal = total;
@@ -412,7 +412,7 @@ void RunStepController::_takeFactoryProbeAtGate(const BenchFactoryProbe &probe,
     else if (settingsOf(*expected))
         found = expected;
 
-    if (found && !_job().dryRun && m_wizard.isolationStep().m_isolationBusy) {
+    if (found && !_job().dryRun && m_wizard.isolationStep().isolationBusy()) {
         // A manual switch operation is changing the ports; the next pass looks again.
         m_wizard.notifyThrottled();
         return;
@@ -543,7 +543,7 @@ std::optional<int> RunStepController::previewAutoSecondsRemaining() const
 
 QCoro::Task<void> RunStepController::abortProvisioning()
 {
-    if (m_wizard.benchStep().m_benchAutoActive)
+    if (m_wizard.benchStep().benchAutoActive())
         m_wizard.benchStep().stopBenchAuto();
     if (!m_wizard.isRunning() || m_wizard.abortRequested())
         co_return;
@@ -596,7 +596,7 @@ QCoro::Task<void> RunStepController::preparePreviewAdvanceTowardVerify()
     _cancelPreviewAutoTimer();
     m_wizard.sweepStep().cancelPoolSubnetSweep(true);
     m_wizard.benchStep().stopBenchAuto();
-    m_wizard.benchStep().m_benchAutoError.reset();
+    m_wizard.benchStep().forgetAutoError();
     _answerFactoryDetect(skippedAnswer());
     _answerPortContinue(PortContinueAction::resumeAuto);
     const QDeadlineTimer limit(m_wizard.services().timings.previewAdvanceLimit);
@@ -706,7 +706,7 @@ QCoro::Task<void> RunStepController::resumeFactoryDetectAuto()
     const std::shared_ptr<GateAnswer<FactoryDetectGateResult>> gate = m_factoryDetectAnswer;
     if (live && port) {
         m_wizard.isolationStep().setIsolationFocusPort(*port);
-        const bool open = co_await m_wizard.isolationStep()._ensureFocusPortOpen();
+        const bool open = co_await m_wizard.isolationStep().ensureFocusPortOpen();
         if (!self || isDisposed() || m_factoryDetectAnswer != gate)
             co_return;
         if (!open) {
@@ -762,6 +762,19 @@ void RunStepController::forgetForNewJob()
 {
     m_switchLostMessage.reset();
     resetProgress(0);
+}
+
+void RunStepController::showBenchProvision(DeviceRole role)
+{
+    m_switchLostMessage.reset();
+    m_activePort.reset();
+    m_activeRole = role;
+}
+
+void RunStepController::clearActivePort()
+{
+    m_activePort.reset();
+    m_activeRole.reset();
 }
 
 } // namespace kelzo::provisioning

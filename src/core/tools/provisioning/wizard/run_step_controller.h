@@ -86,14 +86,14 @@ public:
     void resetProgress(int completed);
     // A new job: nothing of the last run's progress or switch loss remains.
     void forgetForNewJob();
+    // An operator's single bench provision shows as the run's active role.
+    void showBenchProvision(DeviceRole role);
+    void clearActivePort();
+    // The cabling gate, for the run and for a single bench provision.
+    QCoro::Task<void> waitForManualConnect(PortProvisionStep step, int index, int total, bool isPair);
 
 private:
-    friend class AvBulkProvisionControllerTestAccess;
-    friend class BenchStepController;
-    friend class CommitStepController;
-
     ProvisioningRunGates _runGates();
-    QCoro::Task<void> _waitForManualConnect(PortProvisionStep step, int index, int total, bool isPair);
     QCoro::Task<FactoryDetectGateResult> _waitForFactoryDetect(PortProvisionStep step, int index, int total);
     QCoro::Task<PortContinueAction> _waitForPortContinue(PortProvisionStep step, int index, int total, bool succeeded);
     QCoro::Task<void> _factoryDetectPollLoop(int generation, std::shared_ptr<GateAnswer<FactoryDetectGateResult>> answer);

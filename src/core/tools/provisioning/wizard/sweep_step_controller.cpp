@@ -355,7 +355,7 @@ QCoro::Task<void> SweepStepController::adoptSweepHost(QString ip)
         co_return;
     const Ip687DeviceIdentity identity = *entry->identity;
     QPointer<SweepStepController> self(this);
-    const int n = co_await m_wizard.benchStep()._reserveBenchDeviceIndex();
+    const int n = co_await m_wizard.benchStep().reserveDeviceNumber();
     // A second adoption of the same address may have finished meanwhile.
     if (!self || isDisposed() || held())
         co_return;
@@ -384,9 +384,7 @@ QCoro::Task<void> SweepStepController::adoptSweepHost(QString ip)
     m_wizard.syncVerificationPassedFromRegistry();
     m_wizard.syncRunProgressFromJob();
     m_wizard.invalidateJourneyCache();
-    for (const DeviceRole r : {DeviceRole::encoder, DeviceRole::decoder})
-        if (m_wizard.benchStep()._lane(r).awaitedIp == ip)
-            m_wizard.benchStep()._lane(r).awaitedIp.reset();
+    m_wizard.benchStep().forgetAwaitedIp(ip);
     QStringList ips{ip};
     co_await _afterRegistryEdit(std::move(ips));
 }
