@@ -17,6 +17,18 @@
 
 namespace kelzo::test {
 
+// Six ports on a switch that isolates them, 5 and 6 the uplinks, so a run
+// walks ports 1 to 4; an encoder planned on port 1 and a decoder on port 2.
+inline provisioning::ProvisionJob loneStepJob(const QString &id)
+{
+    using namespace provisioning;
+    ProvisionJob job = switchIsolatedJob(id, SwitchModel::kv735, 6, {5, 6}, QStringLiteral("10.0.0.9"));
+    job.portPlan[0].role = PortPlanRole::encoder;
+    job.portPlan[1].role = PortPlanRole::decoder;
+    job.ipPools = IpPoolConfig::of({"10.8.0.10", "10.8.0.20", "10.8.1.10", "10.8.1.20"});
+    return job;
+}
+
 class LoneStepHost : public QObject, public provisioning::WizardStepHost
 {
 public:

@@ -4,27 +4,11 @@
 // and closing a verified job without a commit.
 #include "lone_step_host.h"
 
-#include "platform/kelzo_exception.h"
-
 #include <QtTest>
 
 using namespace kelzo;
 using namespace kelzo::provisioning;
 using test::waitTask;
-
-namespace {
-
-ProvisionJob loneCommitJob()
-{
-    ProvisionJob job = test::switchIsolatedJob(QStringLiteral("72"), SwitchModel::kv735, 6, {5, 6},
-                                               QStringLiteral("10.0.0.9"));
-    job.portPlan[0].role = PortPlanRole::encoder;
-    job.portPlan[1].role = PortPlanRole::decoder;
-    job.ipPools = IpPoolConfig::of({"10.8.0.10", "10.8.0.20", "10.8.1.10", "10.8.1.20"});
-    return job;
-}
-
-} // namespace
 
 class TestProvisioningWizardCommit : public QObject
 {
@@ -61,7 +45,7 @@ private Q_SLOTS:
         QFETCH(bool, result);
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
-        ProvisionJob job = loneCommitJob();
+        ProvisionJob job = test::loneStepJob(QStringLiteral("72"));
         job.verificationPassed = verified;
         test::LoneStepHost host(*m_fixture, job);
         CommitStepController &commit = host.commitStep();
@@ -116,7 +100,7 @@ private Q_SLOTS:
         QFETCH(QStringList, left);
         QFETCH(QStringList, reclaimed);
         QFETCH(QList<int>, ledgerPorts);
-        ProvisionJob job = loneCommitJob();
+        ProvisionJob job = test::loneStepJob(QStringLiteral("72"));
         job.registry << test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::failed, QStringLiteral("10.8.0.10"))
                      << test::registryEntry(2, DeviceRole::decoder, ProvisioningStatus::verified, QStringLiteral("10.8.1.10"))
                      << test::registryEntry(3, DeviceRole::encoder, ProvisioningStatus::failed, QStringLiteral("10.8.0.11"));
@@ -167,7 +151,7 @@ private Q_SLOTS:
         QFETCH(bool, resumePending);
         QFETCH(bool, running);
         QFETCH(bool, runs);
-        ProvisionJob job = loneCommitJob();
+        ProvisionJob job = test::loneStepJob(QStringLiteral("72"));
         job.registry << test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::provisioned, QStringLiteral("10.8.0.10"));
         job.registry.last().assignedMac = QStringLiteral("00:0b:78:00:60:01");
         job.phase = JobPhase::ready;
@@ -201,7 +185,7 @@ private Q_SLOTS:
 
     void finishingWithoutCommitForgetsTheJob()
     {
-        ProvisionJob job = loneCommitJob();
+        ProvisionJob job = test::loneStepJob(QStringLiteral("72"));
         job.registry << test::registryEntry(1, DeviceRole::encoder, ProvisioningStatus::verified, QStringLiteral("10.8.0.10"));
         job.recordPortLedgerOutcome(1, PortLedgerStatus::verified);
         job.verificationPassed = true;

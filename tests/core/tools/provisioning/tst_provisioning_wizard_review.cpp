@@ -12,17 +12,6 @@ using test::waitTask;
 
 namespace {
 
-// Six ports, 5 and 6 the uplinks, so the run walks ports 1 to 4.
-ProvisionJob loneReviewJob()
-{
-    ProvisionJob job = test::switchIsolatedJob(QStringLiteral("71"), SwitchModel::kv735, 6, {5, 6},
-                                               QStringLiteral("10.0.0.9"));
-    job.portPlan[0].role = PortPlanRole::encoder;
-    job.portPlan[1].role = PortPlanRole::decoder;
-    job.ipPools = IpPoolConfig::of({"10.8.0.10", "10.8.0.20", "10.8.1.10", "10.8.1.20"});
-    return job;
-}
-
 void moveLoneReviewCursor(ReviewStepController &review, const QString &move)
 {
     if (move == QLatin1String("next"))
@@ -68,7 +57,7 @@ private Q_SLOTS:
         QFETCH(QStringList, moves);
         QFETCH(int, port);
         QFETCH(bool, canNext);
-        ProvisionJob job = loneReviewJob();
+        ProvisionJob job = test::loneStepJob(QStringLiteral("71"));
         for (int p : std::as_const(done))
             job.recordPortLedgerOutcome(p, PortLedgerStatus::provisioned);
         test::LoneStepHost host(*m_fixture, job);
@@ -112,7 +101,7 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(bool, preview);
         QFETCH(bool, canOpen);
-        ProvisionJob job = loneReviewJob();
+        ProvisionJob job = test::loneStepJob(QStringLiteral("71"));
         job.portIsolationMode = PortIsolationMode(mode);
         job.dryRun = preview;
         test::LoneStepHost host(*m_fixture, job);
@@ -155,7 +144,7 @@ private Q_SLOTS:
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
         QFETCH(int, reviewedStatus);
-        ProvisionJob job = loneReviewJob();
+        ProvisionJob job = test::loneStepJob(QStringLiteral("71"));
         job.recordPortLedgerOutcome(1, PortLedgerStatus::provisioned);
         test::LoneStepHost host(*m_fixture, job);
         ReviewStepController &review = host.reviewStep();

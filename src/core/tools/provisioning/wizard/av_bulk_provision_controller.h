@@ -26,15 +26,6 @@
 
 namespace kelzo::provisioning {
 
-class BenchStepController;
-class CommitStepController;
-class Ip694BenchStepController;
-class IsolationStepController;
-class ProvisioningOrchestrator;
-class ReviewStepController;
-class RunStepController;
-class SetupStepController;
-class SweepStepController;
 class SwitchSession;
 
 class AvBulkProvisionController : public AvBulkProvisionWizard, private WizardStepHost

@@ -6,8 +6,8 @@
 // steps. The wizard controller implements it; a step's own test implements
 // it over a small job.
 #include "core/tools/provisioning/bench/bench_factory_prober.h"
-#include "core/tools/provisioning/orchestrator_event.h"
 #include "core/tools/provisioning/provision_job.h"
+#include "core/tools/provisioning/verification_pass.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
