@@ -4,7 +4,8 @@
 #include "core/tools/provisioning/job_registry.h"
 #include "core/tools/provisioning/provision_job_device_list_exporter.h"
 #include "core/tools/provisioning/switch/switch_session.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "platform/platform_services.h"
@@ -92,14 +93,14 @@ AvBulkProvisionServices AvBulkProvisionWizardPage::servicesFor(AppContext &conte
     return s;
 }
 
-std::unique_ptr<AvBulkProvisionController> AvBulkProvisionWizardPage::makeController(AvBulkProvisionServices services,
+std::unique_ptr<AvBulkProvisionWizard> AvBulkProvisionWizardPage::makeController(AvBulkProvisionServices services,
                                                                                     QWidget *page)
 {
     if (!services.openNetworkScanner) {
         QPointer<QWidget> where(page);
         services.openNetworkScanner = [where] { return openScanner(where); };
     }
-    return std::make_unique<AvBulkProvisionController>(std::move(services));
+    return AvBulkProvisionWizard::make(std::move(services));
 }
 
 AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, const QVariantMap &arguments, QWidget *parent)
@@ -122,8 +123,8 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
         return new AvWizardPanelScrollBody(card, {16, 12, 16, 16}, parent);
     });
     build();
-    AvBulkProvisionController *c = m_controller.get();
-    setStepBuilder(4, [this](AvBulkProvisionController &controller, QWidget *parent) -> StepView {
+    AvBulkProvisionWizard *c = m_controller.get();
+    setStepBuilder(4, [this](AvBulkProvisionWizard &controller, QWidget *parent) -> StepView {
         VerifyStep::Inputs in;
         in.isBench = [this] { return m_run.usesBenchSubnet && m_run.usesBenchSubnet(); };
         in.subnetBody = panelBody(AvWizardPanelKind::subnet);
@@ -139,7 +140,7 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
         auto *w = new VerifyStep(controller, std::move(in), parent);
         return {w, [w] { w->refresh(); }};
     });
-    setStepBuilder(5, [](AvBulkProvisionController &controller, QWidget *parent) -> StepView {
+    setStepBuilder(5, [](AvBulkProvisionWizard &controller, QWidget *parent) -> StepView {
         auto *w = new CommitStep(controller.commit(), parent);
         return {w, [w] { w->refresh(); }};
     });
@@ -149,16 +150,16 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
     setPanelBody(AvWizardPanelKind::registry, [c](QWidget *parent) -> QWidget * {
         return new AvWizardPanelScrollBody(new FailedRegistryPanel(c->commit()), QMargins(16, 12, 16, 16), parent);
     });
-    connect(m_controller.get(), &AvBulkProvisionController::changed, this, &AvBulkProvisionWizardPage::scheduleRebuild);
+    connect(m_controller.get(), &AvBulkProvisionWizard::changed, this, &AvBulkProvisionWizardPage::scheduleRebuild);
     connect(&m_panels, &AvWizardPanelController::changed, this, &AvBulkProvisionWizardPage::scheduleRebuild);
     connect(&m_panels, &AvWizardPanelController::drawerOpenRequested, this, &AvBulkProvisionWizardPage::openEndDrawer);
     {
         QPointer<AvBulkProvisionWizardPage> self(this);
         RunStepCards cards;
-        cards.benchAuto = [](AvBulkProvisionController &controller, QWidget *parent) {
+        cards.benchAuto = [](AvBulkProvisionWizard &controller, QWidget *parent) {
             return makeBenchCockpitCard(controller, parent);
         };
-        cards.manualGuide = [](AvBulkProvisionController &controller, ManualGuideVariant variant, QWidget *parent) {
+        cards.manualGuide = [](AvBulkProvisionWizard &controller, ManualGuideVariant variant, QWidget *parent) {
             return static_cast<QWidget *>(ManualProvisioningGuideCard::over(controller, variant, parent));
         };
         setRunStepCards(std::move(cards));
@@ -174,6 +175,11 @@ AvBulkProvisionWizardPage::AvBulkProvisionWizardPage(AppContext &context, AvBulk
     });
     rebuild();
     detachShown(this, start(arguments), QStringLiteral("Opening the provisioning wizard"));
+}
+
+AvBulkProvisionController &AvBulkProvisionWizardPage::controller() const
+{
+    return m_controller->controller();
 }
 
 AvBulkProvisionWizardPage::~AvBulkProvisionWizardPage()
@@ -368,7 +374,7 @@ void AvBulkProvisionWizardPage::runScheduledRebuild()
 void AvBulkProvisionWizardPage::rebuild()
 {
     ++m_rebuilds;
-    AvBulkProvisionController &c = *m_controller;
+    AvBulkProvisionWizard &c = *m_controller;
     if (!c.isInitialized()) {
         m_views->setCurrentWidget(m_loading);
         titleLabel()->hide();
@@ -386,9 +392,9 @@ void AvBulkProvisionWizardPage::rebuild()
     const int step = c.step();
     const bool manual = job.portIsolationMode == PortIsolationMode::manualPhysical;
     AvWizardChrome::Inputs in;
-    in.position = AvBulkProvisionController::wizardDisplayIndex(job, step) - 1;
-    in.count = AvBulkProvisionController::includedWizardStepCount(job);
-    in.title = AvBulkProvisionController::stepTitle(step);
+    in.position = AvBulkProvisionWizard::wizardDisplayIndex(job, step) - 1;
+    in.count = AvBulkProvisionWizard::includedWizardStepCount(job);
+    in.title = AvBulkProvisionWizard::stepTitle(step);
     in.subtitle = stepSubtitle(step, manual);
     if (step >= 1 && (c.canContinueFromCurrentStep() || (job.dryRun && step == 3)))
         in.onStepTap = [this](int position) { detachShown(this, tapStep(position), QStringLiteral("Changing step")); };
@@ -408,7 +414,7 @@ void AvBulkProvisionWizardPage::rebuild()
     m_statusDrawer->setVisible(step >= 2);
 
     m_back->setEnabled(step >= 1);
-    const bool last = AvBulkProvisionController::isWizardLastStep(job, step);
+    const bool last = AvBulkProvisionWizard::isWizardLastStep(job, step);
     const bool confirm = last && step == 4 && m_run.shouldConfirmProvisionResults && m_run.shouldConfirmProvisionResults();
     m_forward->setProperty("confirm", confirm);
     if (!last) {
@@ -488,7 +494,7 @@ void AvBulkProvisionWizardPage::showStep(int step)
 
 AvBulkProvisionWizardPage::StepView AvBulkProvisionWizardPage::defaultStepView(int step, QWidget *parent)
 {
-    AvBulkProvisionController &c = *m_controller;
+    AvBulkProvisionWizard &c = *m_controller;
     switch (step) {
     case 0: {
         auto *w = new JobSetupStep(c, parent);

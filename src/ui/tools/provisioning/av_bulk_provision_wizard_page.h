@@ -37,6 +37,7 @@ class AppContext;
 namespace kelzo::provisioning {
 
 class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 class AvWizardChrome;
 class AvWizardPanelHost;
 class DeviceStatusBottomDrawer;
@@ -54,7 +55,7 @@ public:
         QWidget *widget = nullptr;
         std::function<void()> refresh;
     };
-    using StepBuilder = std::function<StepView(AvBulkProvisionController &, QWidget *parent)>;
+    using StepBuilder = std::function<StepView(AvBulkProvisionWizard &, QWidget *parent)>;
 
     AvBulkProvisionWizardPage(AppContext &context, const QVariantMap &arguments, QWidget *parent = nullptr);
     // For tests: the controller's services chosen by the caller.
@@ -67,7 +68,9 @@ public:
     // Without an openNetworkScanner the page opens the scanner over itself.
     static AvBulkProvisionServices servicesFor(AppContext &context);
 
-    AvBulkProvisionController &controller() const { return *m_controller; }
+    AvBulkProvisionWizard &wizard() const { return *m_controller; }
+    // The whole controller, for the tests that reach into it.
+    AvBulkProvisionController &controller() const;
     AvWizardPanelController &panelController() { return m_panels; }
     // What the run screens offer beyond the controller (set before the first move).
     void setRunActions(AvWizardRunActions actions) { m_run = std::move(actions); }
@@ -122,7 +125,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static std::unique_ptr<AvBulkProvisionController> makeController(AvBulkProvisionServices services, QWidget *page);
+    static std::unique_ptr<AvBulkProvisionWizard> makeController(AvBulkProvisionServices services, QWidget *page);
     void build();
     void scheduleRebuild();
     void runScheduledRebuild();
@@ -146,7 +149,7 @@ private:
     AvWizardPanelController m_panels;
     DeviceStatusDrawerController m_drawerState;
     RunStepCards m_runCards;
-    std::unique_ptr<AvBulkProvisionController> m_controller;
+    std::unique_ptr<AvBulkProvisionWizard> m_controller;
     AvWizardRunActions m_run;
     QHash<int, StepBuilder> m_stepBuilders;
     QHash<int, AvWizardPanelBuilder> m_panelBodies;

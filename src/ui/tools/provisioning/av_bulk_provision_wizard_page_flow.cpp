@@ -2,7 +2,7 @@
 // step taps, the results confirmation, a new job and the guarded exit.
 #include "ui/tools/provisioning/av_bulk_provision_wizard_page.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -91,8 +91,8 @@ QCoro::Task<bool> AvBulkProvisionWizardPage::askResume()
 {
     QPointer<AvBulkProvisionWizardPage> self(this);
     const ProvisionJob &job = m_controller->job();
-    const QString stepTitle = AvBulkProvisionController::stepTitle(AvBulkProvisionController::suggestedStepForJob(job));
-    const QString text = AvBulkProvisionController::resumeSummary(job) + QStringLiteral("\nContinue at \u201c") +
+    const QString stepTitle = AvBulkProvisionWizard::stepTitle(AvBulkProvisionWizard::suggestedStepForJob(job));
+    const QString text = AvBulkProvisionWizard::resumeSummary(job) + QStringLiteral("\nContinue at \u201c") +
                          stepTitle + QStringLiteral("\u201d, or start fresh.");
     const QuestionFrame frame = questionFrame(this, QStringLiteral("resumeDialog"), QStringLiteral("Resume saved job?"), text);
     auto *icon = new QLabel(frame.dialog);
@@ -135,7 +135,7 @@ QCoro::Task<bool> AvBulkProvisionWizardPage::resultsConfirmed(int target)
 QCoro::Task<void> AvBulkProvisionWizardPage::continueFromStep()
 {
     QPointer<AvBulkProvisionWizardPage> self(this);
-    AvBulkProvisionController &c = *m_controller;
+    AvBulkProvisionWizard &c = *m_controller;
     if (!c.isInitialized() || c.resumePending())
         co_return;
     const int step = c.step();
@@ -152,9 +152,9 @@ QCoro::Task<void> AvBulkProvisionWizardPage::continueFromStep()
         showNSnackbar(this, c.validationHint(step));
         co_return;
     }
-    if (AvBulkProvisionController::isWizardLastStep(c.job(), step))
+    if (AvBulkProvisionWizard::isWizardLastStep(c.job(), step))
         co_return;
-    const int target = AvBulkProvisionController::nextWizardStep(c.job(), step);
+    const int target = AvBulkProvisionWizard::nextWizardStep(c.job(), step);
     const bool confirmed = co_await resultsConfirmed(target);
     if (!self || !confirmed)
         co_return;
@@ -176,14 +176,14 @@ QCoro::Task<void> AvBulkProvisionWizardPage::back()
     if (!self)
         co_return;
     const int step = m_controller->step();
-    co_await moveFrom(step, AvBulkProvisionController::previousWizardStep(m_controller->job(), step));
+    co_await moveFrom(step, AvBulkProvisionWizard::previousWizardStep(m_controller->job(), step));
 }
 
 QCoro::Task<void> AvBulkProvisionWizardPage::tapStep(int position)
 {
     QPointer<AvBulkProvisionWizardPage> self(this);
     const int step = m_shownStep;
-    const int target = AvBulkProvisionController::rawStepAtDisplayIndex(m_controller->job(), position);
+    const int target = AvBulkProvisionWizard::rawStepAtDisplayIndex(m_controller->job(), position);
     if (m_controller->job().dryRun && step == 3 && target > 3 && m_run.preparePreviewAdvanceTowardVerify) {
         co_await m_run.preparePreviewAdvanceTowardVerify();
         if (!self)

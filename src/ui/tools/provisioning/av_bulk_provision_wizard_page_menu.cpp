@@ -3,7 +3,7 @@
 // page's panel host, so they always open as the bottom sheet.
 #include "ui/tools/provisioning/av_bulk_provision_wizard_page.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_panel_scroll_body.h"
 #include "ui/tools/provisioning/av_wizard_panels.h"
@@ -25,7 +25,7 @@ QList<QAction *> AvBulkProvisionWizardPage::menuItems()
 void AvBulkProvisionWizardPage::fillMenu()
 {
     m_menu->clear();
-    AvBulkProvisionController &c = *m_controller;
+    AvBulkProvisionWizard &c = *m_controller;
     if (!c.isInitialized())
         return;
     const ProvisionJob &job = c.job();

@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/av_wizard_chrome.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_elided_label.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
@@ -48,7 +48,7 @@ QFrame *inlineNotice(const QString &icon, const QString &objectName, bool proble
 
 } // namespace
 
-AvWizardChrome::AvWizardChrome(AvBulkProvisionController &controller, QWidget *parent)
+AvWizardChrome::AvWizardChrome(AvBulkProvisionWizard &controller, QWidget *parent)
     : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("wizardChrome"));
@@ -104,7 +104,7 @@ void AvWizardChrome::set(const Inputs &in)
     m_switchNotice->setVisible(in.showSwitchIpNotice);
     m_savedNotice->setVisible(in.showSavedProgress);
     if (in.showSavedProgress)
-        m_savedText->setFullText(AvBulkProvisionController::resumeSummary(m_controller.job()));
+        m_savedText->setFullText(AvBulkProvisionWizard::resumeSummary(m_controller.job()));
     m_saveText->setText(in.saveProblem);
     m_saveNotice->setVisible(!in.saveProblem.isEmpty());
 }

@@ -12,7 +12,7 @@ class QLabel;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 
 class AvWizardChrome : public QWidget
 {
@@ -30,7 +30,7 @@ public:
         QString saveProblem;
     };
 
-    AvWizardChrome(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+    AvWizardChrome(AvBulkProvisionWizard &controller, QWidget *parent = nullptr);
 
     void set(const Inputs &inputs);
     WizardStepHeader *header() const { return m_header; }
@@ -40,7 +40,7 @@ public:
     QString saveProblemText() const;
 
 private:
-    AvBulkProvisionController &m_controller;
+    AvBulkProvisionWizard &m_controller;
     WizardStepHeader *m_header = nullptr;
     QWidget *m_switchNotice = nullptr;
     QWidget *m_savedNotice = nullptr;

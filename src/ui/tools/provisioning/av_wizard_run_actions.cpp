@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/av_wizard_run_actions.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
@@ -11,7 +11,7 @@
 
 namespace kelzo::provisioning {
 
-AvWizardRunActions AvWizardRunActions::over(AvBulkProvisionController &controller)
+AvWizardRunActions AvWizardRunActions::over(AvBulkProvisionWizard &controller)
 {
     AvWizardRunActions a;
     a.abortProvisioningAndWait = [&controller] { return controller.run().abortProvisioningAndWait(); };

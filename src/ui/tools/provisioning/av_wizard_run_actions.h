@@ -13,7 +13,7 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 
 struct AvWizardRunActions {
     std::function<QCoro::Task<void>()> abortProvisioningAndWait;
@@ -33,7 +33,7 @@ struct AvWizardRunActions {
     std::function<void()> maybeAutoStartPoolSubnetSweep;
 
     // The controller must outlive every function.
-    static AvWizardRunActions over(AvBulkProvisionController &controller);
+    static AvWizardRunActions over(AvBulkProvisionWizard &controller);
 };
 
 } // namespace kelzo::provisioning

@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/device_pipeline_panel_body.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/device_journey_tile.h"
@@ -14,7 +14,7 @@
 
 namespace kelzo::provisioning {
 
-DevicePipelinePanelBody::DevicePipelinePanelBody(AvBulkProvisionController &controller, bool compact, QWidget *parent)
+DevicePipelinePanelBody::DevicePipelinePanelBody(AvBulkProvisionWizard &controller, bool compact, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_compact(compact)
 {
     setObjectName(QStringLiteral("devicePipelinePanelBody"));
@@ -24,7 +24,7 @@ DevicePipelinePanelBody::DevicePipelinePanelBody(AvBulkProvisionController &cont
     refresh();
 }
 
-bool DevicePipelinePanelBody::isActiveTile(const AvBulkProvisionController &controller, const DeviceJourneyView &journey,
+bool DevicePipelinePanelBody::isActiveTile(const AvBulkProvisionWizard &controller, const DeviceJourneyView &journey,
                                            bool sequenceNumbering)
 {
     if (sequenceNumbering)
@@ -32,7 +32,7 @@ bool DevicePipelinePanelBody::isActiveTile(const AvBulkProvisionController &cont
     return controller.run().activePort() == journey.port && controller.isRunning();
 }
 
-QString DevicePipelinePanelBody::emptyHint(const AvBulkProvisionController &controller, bool sequenceNumbering)
+QString DevicePipelinePanelBody::emptyHint(const AvBulkProvisionWizard &controller, bool sequenceNumbering)
 {
     if (controller.step() < 2)
         return QString();

@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 class DeviceJourneyTile;
 
 class DevicePipelinePanelBody : public QWidget
@@ -24,7 +24,7 @@ public:
     // Opens a registry entry's details; the flag is sequence numbering.
     using EntryOpener = std::function<void(const DeviceRegistryEntry &, bool)>;
 
-    DevicePipelinePanelBody(AvBulkProvisionController &controller, bool compact, QWidget *parent = nullptr);
+    DevicePipelinePanelBody(AvBulkProvisionWizard &controller, bool compact, QWidget *parent = nullptr);
 
     void setEntryOpener(EntryOpener opener) { m_opener = std::move(opener); }
     void refresh();
@@ -33,15 +33,15 @@ public:
     DeviceJourneyTile *tileFor(int port) const;
 
     // Whether the tile of this journey is drawn as the one being worked on.
-    static bool isActiveTile(const AvBulkProvisionController &controller, const DeviceJourneyView &journey,
+    static bool isActiveTile(const AvBulkProvisionWizard &controller, const DeviceJourneyView &journey,
                              bool sequenceNumbering);
     // The empty list's line; empty on the steps before the port plan.
-    static QString emptyHint(const AvBulkProvisionController &controller, bool sequenceNumbering);
+    static QString emptyHint(const AvBulkProvisionWizard &controller, bool sequenceNumbering);
 
 private:
     void openLatestEntry(int port);
 
-    AvBulkProvisionController &m_controller;
+    AvBulkProvisionWizard &m_controller;
     bool m_compact;
     EntryOpener m_opener;
     QVBoxLayout *m_column = nullptr;

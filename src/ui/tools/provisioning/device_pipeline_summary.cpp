@@ -1,14 +1,14 @@
 #include "ui/tools/provisioning/device_pipeline_summary.h"
 
 #include "core/tools/provisioning/provisioning_rules.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 
 namespace kelzo::provisioning {
 
 namespace {
 
-QString activeWorkLabel(const AvBulkProvisionController &c, const QList<DeviceJourneyView> &journeys, bool sequence)
+QString activeWorkLabel(const AvBulkProvisionWizard &c, const QList<DeviceJourneyView> &journeys, bool sequence)
 {
     QList<const DeviceJourneyView *> working;
     for (const DeviceJourneyView &j : journeys)
@@ -31,13 +31,13 @@ QString activeWorkLabel(const AvBulkProvisionController &c, const QList<DeviceJo
 
 } // namespace
 
-bool DevicePipelineSummary::usesSequenceNumbering(const AvBulkProvisionController &controller)
+bool DevicePipelineSummary::usesSequenceNumbering(const AvBulkProvisionWizard &controller)
 {
     const ProvisionJob &job = controller.job();
     return PortIsolation::usesAdHocManualProvisioning(job.portIsolationMode, job.usePortPlanTemplate);
 }
 
-QString DevicePipelineSummary::pipelineSummaryFor(AvBulkProvisionController &controller)
+QString DevicePipelineSummary::pipelineSummaryFor(AvBulkProvisionWizard &controller)
 {
     const bool sequence = usesSequenceNumbering(controller);
     const QList<DeviceJourneyView> journeys = controller.deviceJourneys();

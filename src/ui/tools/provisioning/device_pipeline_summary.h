@@ -7,14 +7,14 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 
 class DevicePipelineSummary
 {
 public:
-    static QString pipelineSummaryFor(AvBulkProvisionController &controller);
+    static QString pipelineSummaryFor(AvBulkProvisionWizard &controller);
     // Sequence numbering: units are numbered by device, not by switch port.
-    static bool usesSequenceNumbering(const AvBulkProvisionController &controller);
+    static bool usesSequenceNumbering(const AvBulkProvisionWizard &controller);
 };
 
 } // namespace kelzo::provisioning

@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/device_status_bottom_drawer.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_elided_label.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
@@ -36,7 +36,7 @@ int DeviceStatusBottomDrawer::heightFor(bool expanded, int available)
     return std::clamp(int(std::lround(0.7 * most)), kHandleHeight, most);
 }
 
-DeviceStatusBottomDrawer::DeviceStatusBottomDrawer(AvBulkProvisionController &controller,
+DeviceStatusBottomDrawer::DeviceStatusBottomDrawer(AvBulkProvisionWizard &controller,
                                                    DeviceStatusDrawerController &drawer, QWidget *host)
     : QFrame(host), m_controller(controller), m_drawer(drawer)
 {
@@ -80,7 +80,7 @@ DeviceStatusBottomDrawer::DeviceStatusBottomDrawer(AvBulkProvisionController &co
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_scroll, 1);
 
-    connect(&m_controller, &AvBulkProvisionController::changed, m_latch, &AvWizardRedrawLatch::request);
+    connect(&m_controller, &AvBulkProvisionWizard::changed, m_latch, &AvWizardRedrawLatch::request);
     connect(&m_drawer, &DeviceStatusDrawerController::changed, this, [this] {
         refresh();
         if (m_drawer.expanded())

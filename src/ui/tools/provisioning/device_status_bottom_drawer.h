@@ -13,7 +13,7 @@ class QToolButton;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 class AvWizardElidedLabel;
 class AvWizardRedrawLatch;
 class DeviceStatusDrawerController;
@@ -24,7 +24,7 @@ class DeviceStatusBottomDrawer : public QFrame
 public:
     static constexpr int kHandleHeight = 44;
 
-    DeviceStatusBottomDrawer(AvBulkProvisionController &controller, DeviceStatusDrawerController &drawer,
+    DeviceStatusBottomDrawer(AvBulkProvisionWizard &controller, DeviceStatusDrawerController &drawer,
                              QWidget *host);
 
     // The drawer's height in a host of the given height: the handle when
@@ -46,7 +46,7 @@ protected:
 private:
     void place();
 
-    AvBulkProvisionController &m_controller;
+    AvBulkProvisionWizard &m_controller;
     DeviceStatusDrawerController &m_drawer;
     AvWizardRedrawLatch *m_latch = nullptr;
     QFrame *m_handle = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/job_setup_step.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
@@ -71,7 +71,7 @@ void setCombo(QComboBox *box, const QVariant &value)
 
 } // namespace
 
-JobSetupStep::JobSetupStep(AvBulkProvisionController &controller, QWidget *parent)
+JobSetupStep::JobSetupStep(AvBulkProvisionWizard &controller, QWidget *parent)
     : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("jobSetupStep"));

@@ -19,7 +19,7 @@ class ToggleSwitch;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 class AvWizardExpandableSection;
 class IpPoolConfigCard;
 class ManualIsolationModeHint;
@@ -32,7 +32,7 @@ public:
     // The widest the form gets.
     static constexpr int kReadableWidth = 880;
 
-    explicit JobSetupStep(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+    explicit JobSetupStep(AvBulkProvisionWizard &controller, QWidget *parent = nullptr);
 
     void refresh();
 
@@ -56,7 +56,7 @@ private:
     QWidget *buildSwitchBlock(QWidget *parent);
     void refreshSwitchBlock();
 
-    AvBulkProvisionController &m_controller;
+    AvBulkProvisionWizard &m_controller;
     QHBoxLayout *m_outer = nullptr;
     bool m_refreshing = false;
     bool m_focusedIp = false;

@@ -1,7 +1,7 @@
 #include "ui/tools/provisioning/port_isolation_controls_card.h"
 
 #include "core/tools/provisioning/port_provision_script.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
@@ -17,12 +17,12 @@
 
 namespace kelzo::provisioning {
 
-bool PortIsolationControlsCard::isShownFor(const AvBulkProvisionController &c)
+bool PortIsolationControlsCard::isShownFor(const AvBulkProvisionWizard &c)
 {
     return c.job().portIsolationMode == PortIsolationMode::switchAutomated && c.job().switchSetupComplete();
 }
 
-bool PortIsolationControlsCard::canRestoreAll(const AvBulkProvisionController &c)
+bool PortIsolationControlsCard::canRestoreAll(const AvBulkProvisionWizard &c)
 {
     const bool live = !c.job().dryRun;
     const bool busy = c.isolation().isolationBusy() || c.review().reviewWatchBusy();
@@ -30,7 +30,7 @@ bool PortIsolationControlsCard::canRestoreAll(const AvBulkProvisionController &c
     return live && !busy && !c.review().reviewWatchPort() && isShownFor(c) && !runBetweenGates;
 }
 
-PortIsolationControlsCard::PortIsolationControlsCard(AvBulkProvisionController &controller, bool compact,
+PortIsolationControlsCard::PortIsolationControlsCard(AvBulkProvisionWizard &controller, bool compact,
                                                      QWidget *parent)
     : QFrame(parent), m_controller(controller), m_compact(compact)
 {
@@ -41,15 +41,15 @@ PortIsolationControlsCard::PortIsolationControlsCard(AvBulkProvisionController &
     m_column->setContentsMargins(compact ? 0 : 14, compact ? 0 : 12, compact ? 0 : 14, compact ? 0 : 12);
     m_column->setSpacing(8);
     m_latch = new AvWizardRedrawLatch([this] { refresh(); }, this);
-    connect(&m_controller, &AvBulkProvisionController::changed, m_latch, &AvWizardRedrawLatch::request);
+    connect(&m_controller, &AvBulkProvisionWizard::changed, m_latch, &AvWizardRedrawLatch::request);
     refresh();
 }
 
 void PortIsolationControlsCard::refresh()
 {
     clearLayoutItems(m_column);
-    AvBulkProvisionController &c = m_controller;
-    AvBulkProvisionController *cp = &m_controller;
+    AvBulkProvisionWizard &c = m_controller;
+    AvBulkProvisionWizard *cp = &m_controller;
     setVisible(isShownFor(c));
     if (!isShownFor(c))
         return;

@@ -11,22 +11,22 @@ class QVBoxLayout;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 class AvWizardRedrawLatch;
 
 class PortIsolationControlsCard : public QFrame
 {
     Q_OBJECT
 public:
-    PortIsolationControlsCard(AvBulkProvisionController &controller, bool compact, QWidget *parent = nullptr);
+    PortIsolationControlsCard(AvBulkProvisionWizard &controller, bool compact, QWidget *parent = nullptr);
 
     // Whether the card shows anything for the controller's job.
-    static bool isShownFor(const AvBulkProvisionController &controller);
-    static bool canRestoreAll(const AvBulkProvisionController &controller);
+    static bool isShownFor(const AvBulkProvisionWizard &controller);
+    static bool canRestoreAll(const AvBulkProvisionWizard &controller);
     void refresh();
 
 private:
-    AvBulkProvisionController &m_controller;
+    AvBulkProvisionWizard &m_controller;
     bool m_compact;
     QVBoxLayout *m_column = nullptr;
     AvWizardRedrawLatch *m_latch = nullptr;

@@ -1,7 +1,7 @@
 #include "ui/tools/provisioning/port_ledger_review_card.h"
 
 #include "core/tools/provisioning/port_provision_script.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
@@ -21,7 +21,7 @@
 
 namespace kelzo::provisioning {
 
-QString PortLedgerReviewCard::headline(const AvBulkProvisionController &c)
+QString PortLedgerReviewCard::headline(const AvBulkProvisionWizard &c)
 {
     const std::optional<PortPlanEntry> entry = c.review().portReviewEntry();
     if (!entry)
@@ -40,7 +40,7 @@ QString PortLedgerReviewCard::headline(const AvBulkProvisionController &c)
     return text;
 }
 
-QString PortLedgerReviewCard::stateChip(const AvBulkProvisionController &c)
+QString PortLedgerReviewCard::stateChip(const AvBulkProvisionWizard &c)
 {
     if (c.review().isReviewWatchingCurrent())
         return c.job().dryRun ? QStringLiteral("Preview watch") : QStringLiteral("Watching");
@@ -50,14 +50,14 @@ QString PortLedgerReviewCard::stateChip(const AvBulkProvisionController &c)
     return *reachable ? QStringLiteral("Live") : QStringLiteral("Stale");
 }
 
-PortLedgerReviewCard::PortLedgerReviewCard(AvBulkProvisionController &controller, bool recordOpen,
+PortLedgerReviewCard::PortLedgerReviewCard(AvBulkProvisionWizard &controller, bool recordOpen,
                                            std::function<void(bool)> onRecordOpen, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("portLedgerReviewCard"));
     setCard(this);
-    AvBulkProvisionController &c = controller;
-    AvBulkProvisionController *cp = &controller;
+    AvBulkProvisionWizard &c = controller;
+    AvBulkProvisionWizard *cp = &controller;
     const std::optional<PortPlanEntry> entry = c.review().portReviewEntry();
     if (!entry) {
         hide();

@@ -9,18 +9,18 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 
 class PortLedgerReviewCard : public QFrame
 {
     Q_OBJECT
 public:
-    PortLedgerReviewCard(AvBulkProvisionController &controller, bool recordOpen, std::function<void(bool)> onRecordOpen,
+    PortLedgerReviewCard(AvBulkProvisionWizard &controller, bool recordOpen, std::function<void(bool)> onRecordOpen,
                          QWidget *parent = nullptr);
 
-    static QString headline(const AvBulkProvisionController &controller);
+    static QString headline(const AvBulkProvisionWizard &controller);
     // "Watching", "Preview watch", "Live", "Stale" or "Review".
-    static QString stateChip(const AvBulkProvisionController &controller);
+    static QString stateChip(const AvBulkProvisionWizard &controller);
 };
 
 } // namespace kelzo::provisioning

@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/run_card_parts.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 
@@ -135,10 +135,10 @@ QString ledgerStatusWord(PortLedgerStatus status)
     return QString();
 }
 
-void addPortIsolationButtons(QLayout *row, AvBulkProvisionController &controller, int port, const QString &prefix,
+void addPortIsolationButtons(QLayout *row, AvBulkProvisionWizard &controller, int port, const QString &prefix,
                              QWidget *parent)
 {
-    AvBulkProvisionController *c = &controller;
+    AvBulkProvisionWizard *c = &controller;
     QPushButton *isolate =
         runButton(QStringLiteral("Isolate"), QStringLiteral("lock"), RunButtonKind::outlined, prefix + QStringLiteral("Isolate"), parent);
     isolate->setEnabled(c->isolation().canUseIsolationControls());

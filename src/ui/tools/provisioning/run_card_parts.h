@@ -16,7 +16,7 @@ class QWidget;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 
 enum class RunButtonKind { filled, tonal, outlined, text };
 
@@ -34,7 +34,7 @@ QString isolationWord(PortIsolationUiStatus status);
 QString ledgerStatusWord(PortLedgerStatus status);
 // "Isolate" and "Open port" aimed at one port (each makes it the focus port
 // first), named prefix + "Isolate" and prefix + "OpenPort".
-void addPortIsolationButtons(QLayout *row, AvBulkProvisionController &controller, int port, const QString &prefix,
+void addPortIsolationButtons(QLayout *row, AvBulkProvisionWizard &controller, int port, const QString &prefix,
                              QWidget *parent);
 // Deletes every item of the layout, nested layouts and widgets included.
 void clearLayoutItems(QLayout *layout);

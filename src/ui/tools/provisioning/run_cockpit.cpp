@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/run_cockpit.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
@@ -137,7 +137,7 @@ QWidget *RunCockpit::primaryActions(QWidget *parent)
 
 void RunCockpit::fillTop()
 {
-    AvBulkProvisionController &c = m_step.controller();
+    AvBulkProvisionWizard &c = m_step.controller();
     const ProvisionJob &job = c.job();
     auto *strip = new JobSummaryStrip(m_top);
     strip->setJob(job);
@@ -193,7 +193,7 @@ void RunCockpit::fillTop()
         row->addWidget(text, 1);
         QPushButton *restore = runButton(QStringLiteral("Restore all"), QString(), RunButtonKind::outlined,
                                          QStringLiteral("switchLostRestoreAll"), banner);
-        AvBulkProvisionController *cp = &c;
+        AvBulkProvisionWizard *cp = &c;
         connect(restore, &QPushButton::clicked, banner,
                 [banner, cp] { detachShown(banner, cp->isolation().restoreAllPorts(), QStringLiteral("Restoring all ports")); });
         row->addWidget(restore);
@@ -215,7 +215,7 @@ void RunCockpit::addTile(QVBoxLayout *column, const QString &name, const QString
 
 void RunCockpit::fillList()
 {
-    AvBulkProvisionController &c = m_step.controller();
+    AvBulkProvisionWizard &c = m_step.controller();
     const ProvisionJob &job = c.job();
     const bool gate = m_step.inGateLayout();
     const bool bench = m_step.isBench();

@@ -1,7 +1,7 @@
 #include "ui/tools/provisioning/run_primary_actions.h"
 
 #include "core/tools/provisioning/provisioning_rules.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "ui/tools/provisioning/run_card_parts.h"
 #include "ui/widgets/busy_spinner.h"
@@ -14,7 +14,7 @@
 
 namespace kelzo::provisioning {
 
-RunPrimaryActions::RunPrimaryActions(AvBulkProvisionController &controller, Inputs in, QWidget *parent)
+RunPrimaryActions::RunPrimaryActions(AvBulkProvisionWizard &controller, Inputs in, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("runPrimaryActions"));
@@ -66,7 +66,7 @@ RunPrimaryActions::RunPrimaryActions(AvBulkProvisionController &controller, Inpu
                                   stopping ? QString() : QStringLiteral("stop"), RunButtonKind::outlined,
                                   QStringLiteral("stopRun"), this);
     stop->setEnabled(running && !stopping);
-    AvBulkProvisionController *c = &controller;
+    AvBulkProvisionWizard *c = &controller;
     connect(stop, &QPushButton::clicked, this,
             [this, c] { detachShown(this, c->run().abortProvisioning(), QStringLiteral("Stopping the run")); });
     if (stopping) {

@@ -10,7 +10,7 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 
 class RunPrimaryActions : public QWidget
 {
@@ -21,7 +21,7 @@ public:
         std::function<void()> onStart;
         std::function<void(DeviceRole)> onAdd;
     };
-    RunPrimaryActions(AvBulkProvisionController &controller, Inputs in, QWidget *parent = nullptr);
+    RunPrimaryActions(AvBulkProvisionWizard &controller, Inputs in, QWidget *parent = nullptr);
 };
 
 } // namespace kelzo::provisioning

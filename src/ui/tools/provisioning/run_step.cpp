@@ -3,7 +3,7 @@
 #include "core/common/error_text.h"
 #include "core/tools/provisioning/ip_pool_allocator.h"
 #include "core/tools/provisioning/provisioning_rules.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "ui/base/theme.h"
@@ -35,7 +35,7 @@ constexpr int kMessageSeconds = 4;
 
 } // namespace
 
-RunStep::RunStep(AvBulkProvisionController &controller, Hooks hooks, QWidget *parent)
+RunStep::RunStep(AvBulkProvisionWizard &controller, Hooks hooks, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("runStep"));
@@ -74,7 +74,7 @@ bool RunStep::isSwitchReady() const
 
 bool RunStep::inGateLayout() const
 {
-    const AvBulkProvisionController &c = m_controller;
+    const AvBulkProvisionWizard &c = m_controller;
     const bool manualWait = c.run().awaitingManualConnect() && (c.run().manualConnectPort() || c.run().manualConnectIsPair());
     return manualWait || c.run().awaitingFactoryDetect() || c.run().awaitingPortContinue() || c.showPortReviewCard();
 }
@@ -92,7 +92,7 @@ QList<AvWizardPanelKind> RunStep::offeredKinds() const
     return kinds;
 }
 
-QString RunStep::isolationSubtitle(const AvBulkProvisionController &c)
+QString RunStep::isolationSubtitle(const AvBulkProvisionWizard &c)
 {
     int isolated = 0;
     int open = 0;
@@ -200,7 +200,7 @@ QCoro::Task<bool> RunStep::ask(QString name, QString icon, QString title, QStrin
 QCoro::Task<void> RunStep::startRun()
 {
     QPointer<RunStep> self(this);
-    AvBulkProvisionController *c = &m_controller;
+    AvBulkProvisionWizard *c = &m_controller;
     {
         const ProvisionJob &job = c->job();
         if (PortIsolation::usesPortPlanTemplate(job.portIsolationMode, job.usePortPlanTemplate)) {

@@ -17,7 +17,7 @@ class QFrame;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 class RunCockpit;
 class RunSidePanel;
 
@@ -33,10 +33,10 @@ public:
         RunStepCards cards;
     };
 
-    RunStep(AvBulkProvisionController &controller, Hooks hooks, QWidget *parent = nullptr);
+    RunStep(AvBulkProvisionWizard &controller, Hooks hooks, QWidget *parent = nullptr);
 
     void refresh();
-    AvBulkProvisionController &controller() const { return m_controller; }
+    AvBulkProvisionWizard &controller() const { return m_controller; }
     const Hooks &hooks() const { return m_hooks; }
     RunCockpit *cockpit() const { return m_cockpit; }
     RunSidePanel *sidePanel() const { return m_side; }
@@ -58,7 +58,7 @@ public:
 
     // "2 isolated · 1 open"; "Status unknown — open to Isolate / Open port"
     // while no port is known to be either.
-    static QString isolationSubtitle(const AvBulkProvisionController &controller);
+    static QString isolationSubtitle(const AvBulkProvisionWizard &controller);
     // The message bar's text for a run that ended with an error.
     static QString runStoppedText(const QString &error);
 
@@ -75,7 +75,7 @@ private:
     void syncSidebar();
     QCoro::Task<bool> ask(QString name, QString icon, QString title, QString text, QString accept);
 
-    AvBulkProvisionController &m_controller;
+    AvBulkProvisionWizard &m_controller;
     Hooks m_hooks;
     RunCockpit *m_cockpit = nullptr;
     QFrame *m_divider = nullptr;

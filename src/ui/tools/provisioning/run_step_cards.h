@@ -12,14 +12,14 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 
 struct RunStepCards {
-    using Card = std::function<QWidget *(AvBulkProvisionController &, QWidget *parent)>;
+    using Card = std::function<QWidget *(AvBulkProvisionWizard &, QWidget *parent)>;
     // Stands in for the hero card of bench jobs outside the gates.
     Card benchAuto;
     // activePort: confirms through confirmManualPhysicalConnect, enabled while the run is in progress.
-    std::function<QWidget *(AvBulkProvisionController &, ManualGuideVariant, QWidget *parent)> manualGuide;
+    std::function<QWidget *(AvBulkProvisionWizard &, ManualGuideVariant, QWidget *parent)> manualGuide;
     // Gives nullptr unless the job's bench needs troubleshooting.
     Card benchTroubleshooting;
 };

@@ -1,7 +1,7 @@
 #include "ui/tools/provisioning/switch_factory_detect_card.h"
 
 #include "core/tools/provisioning/port_provision_script.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
@@ -20,7 +20,7 @@
 
 namespace kelzo::provisioning {
 
-QString SwitchFactoryDetectCard::headline(const AvBulkProvisionController &c)
+QString SwitchFactoryDetectCard::headline(const AvBulkProvisionWizard &c)
 {
     const int port = c.run().gatePort().value_or(0);
     if (c.run().awaitingPortContinue())
@@ -30,7 +30,7 @@ QString SwitchFactoryDetectCard::headline(const AvBulkProvisionController &c)
         .arg(AvUiLabels::deviceRoleOr(c.run().gateRole(), QStringLiteral("awaiting role")));
 }
 
-QString SwitchFactoryDetectCard::chipText(const AvBulkProvisionController &c)
+QString SwitchFactoryDetectCard::chipText(const AvBulkProvisionWizard &c)
 {
     if (c.run().manualTargeting())
         return c.run().awaitingPortContinue() ? QStringLiteral("Waiting") : QStringLiteral("Manual targeting");
@@ -43,13 +43,13 @@ QString SwitchFactoryDetectCard::chipText(const AvBulkProvisionController &c)
     return QString();
 }
 
-SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionController &controller, bool recordOpen,
+SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionWizard &controller, bool recordOpen,
                                                  std::function<void(bool)> onRecordOpen, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("switchFactoryDetectCard"));
     setCard(this);
-    AvBulkProvisionController &c = controller;
+    AvBulkProvisionWizard &c = controller;
     const ProvisionJob &job = c.job();
     const int port = c.run().gatePort().value_or(0);
     const bool atContinue = c.run().awaitingPortContinue();
@@ -119,7 +119,7 @@ SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionController &cont
     isolation->setObjectName(QStringLiteral("gateIsolationChip"));
     actions->addWidget(isolation);
     actions->setAlignment(isolation, Qt::AlignVCenter);
-    AvBulkProvisionController *cp = &c;
+    AvBulkProvisionWizard *cp = &c;
     QPushButton *prev = runButton(QStringLiteral("Prev port"), QStringLiteral("arrow_back"), RunButtonKind::outlined,
                                   QStringLiteral("gatePrevPort"), this);
     prev->setEnabled(gateOpen && c.run().gateIndex() >= 2);

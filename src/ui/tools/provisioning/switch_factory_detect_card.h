@@ -9,18 +9,18 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 
 class SwitchFactoryDetectCard : public QFrame
 {
     Q_OBJECT
 public:
-    SwitchFactoryDetectCard(AvBulkProvisionController &controller, bool recordOpen,
+    SwitchFactoryDetectCard(AvBulkProvisionWizard &controller, bool recordOpen,
                             std::function<void(bool)> onRecordOpen, QWidget *parent = nullptr);
 
-    static QString headline(const AvBulkProvisionController &controller);
+    static QString headline(const AvBulkProvisionWizard &controller);
     // "Auto 3s", "Manual targeting", "Waiting", "Preview"; empty for none.
-    static QString chipText(const AvBulkProvisionController &controller);
+    static QString chipText(const AvBulkProvisionWizard &controller);
 };
 
 } // namespace kelzo::provisioning

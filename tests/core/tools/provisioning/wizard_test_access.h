@@ -43,19 +43,19 @@ public:
     static void setBenchPhase(AvBulkProvisionController &c, BenchAutoPhase phase) { c.m_bench->m_benchAutoPhase = phase; }
     static void setBenchBusy(AvBulkProvisionController &c, DeviceRole role) { c.m_bench->m_benchBusyRoles.insert(role); }
     static void setSweepRunning(AvBulkProvisionController &c, bool on) { c.m_sweep->m_running = on; }
-    static void notifyThrottled(AvBulkProvisionController &c) { c._notifyThrottled(); }
+    static void notifyThrottled(AvBulkProvisionController &c) { c.notifyThrottled(); }
     static int benchLoopsRunning(const AvBulkProvisionController &c) { return c.m_bench->m_benchLoopsRunning; }
     static int benchDeviceNumberReserved(const AvBulkProvisionController &c) { return c.m_bench->m_benchDeviceIndexSeq; }
     static void batchEdit(AvBulkProvisionController &c, const std::function<void(ProvisionJob &)> &action)
     {
-        c._batchEdit(action);
+        c.batchEdit(action);
     }
-    static QCoro::Task<void> persistJob(AvBulkProvisionController &c) { return c._persistJob(); }
+    static QCoro::Task<void> persistJob(AvBulkProvisionController &c) { return c.persistJob(); }
     // As the run's isolation batch leaves the switch: every working port disabled.
     static void isolateWorkingPorts(AvBulkProvisionController &c)
     {
         c.m_isolation->_ensureIsolationSession();
-        c.m_isolation->_syncIsolationStatusAfterOrchestratorBatch(true);
+        c.m_isolation->syncIsolationStatusAfterOrchestratorBatch(true);
     }
 };
 

@@ -26,17 +26,27 @@
 namespace kelzo::provisioning {
 
 AvBulkProvisionController::AvBulkProvisionController(AvBulkProvisionServices services, QObject *parent)
-    : QObject(parent), m_services(std::move(services)),
+    : AvBulkProvisionWizard(parent), m_services(std::move(services)),
       m_clock(m_services.clock ? m_services.clock : std::make_shared<scanner::SteadyNotifyClock>()),
-      m_job(std::make_shared<ProvisionJob>(ProvisionJob::create())),
-      m_setup(new SetupStepController(*this)), m_commit(new CommitStepController(*this)),
-      m_ip694Bench(new Ip694BenchStepController(*this)), m_isolation(new IsolationStepController(*this)),
-      m_review(new ReviewStepController(*this)),
-      m_bench(new BenchStepController(*this)),
-      m_run(new RunStepController(*this)),
-      m_sweep(new SweepStepController(*this))
+      m_job(std::make_shared<ProvisionJob>(ProvisionJob::create()))
 {
+    m_setup = new SetupStepController(*this, this);
+    m_commit = new CommitStepController(*this, this);
+    m_ip694Bench = new Ip694BenchStepController(*this, this);
+    m_isolation = new IsolationStepController(*this, this);
+    m_review = new ReviewStepController(*this, this);
+    m_bench = new BenchStepController(*this, this);
+    m_run = new RunStepController(*this, this);
+    m_sweep = new SweepStepController(*this, this);
+    for (WizardStepController *step : std::initializer_list<WizardStepController *>{
+             m_setup, m_commit, m_ip694Bench, m_isolation, m_review, m_bench, m_run, m_sweep})
+        connect(this, &AvBulkProvisionWizard::changed, step, &WizardStepController::changed);
     AvBulkProvisionFeatures::clampJob(*m_job);
+}
+
+std::unique_ptr<AvBulkProvisionWizard> AvBulkProvisionWizard::make(AvBulkProvisionServices services)
+{
+    return std::make_unique<AvBulkProvisionController>(std::move(services));
 }
 
 AvBulkProvisionController::~AvBulkProvisionController()
@@ -64,22 +74,22 @@ QCoro::Task<void> AvBulkProvisionController::initialize()
         if (m_job->isolationRestoreFailure)
             m_isolationRestoreNotice = QStringLiteral("Ports may still be isolated: ") + *m_job->isolationRestoreFailure;
         if (m_job->dryRun) {
-            _discardDryRunProgress(*m_job);
-            co_await _saveJob();
+            discardDryRunProgress(*m_job);
+            co_await saveJob();
             if (!self || m_isDisposed)
                 co_return;
         } else {
-            _sanitizeInterruptedRegistry();
+            sanitizeInterruptedRegistry();
             m_resumePending = isResumableJob(*m_job);
         }
     }
-    m_bench->_seedBenchDeviceIndexFromRegistry();
-    _syncRunProgressFromJob();
-    co_await m_setup->_refreshScannerSuggestions();
+    m_bench->seedDeviceNumbersFromRegistry();
+    syncRunProgressFromJob();
+    co_await m_setup->refreshScannerSuggestions();
     if (!self || m_isDisposed)
         co_return;
     m_isInitialized = true;
-    _notifyNow();
+    notifyNow();
 }
 
 void AvBulkProvisionController::dismissIsolationRestoreNotice()
@@ -89,7 +99,7 @@ void AvBulkProvisionController::dismissIsolationRestoreNotice()
     m_isolationRestoreNotice.reset();
     m_job->isolationRestoreFailure.reset();
     m_job->touch();
-    _notifyNow();
+    notifyNow();
 }
 
 // --- dispose ---
@@ -99,30 +109,20 @@ void AvBulkProvisionController::dispose()
     if (m_isDisposed)
         return;
     m_isDisposed = true;
-    m_bench->m_benchAutoActive = false;
-    m_setup->_cancelDiscovery();
+    m_bench->haltAutoForClose();
+    m_setup->abandonDiscovery();
     m_sweep->cancelPoolSubnetSweep(true);
     m_abortRequested = true;
-    for (const auto &orchestrator : {m_orchestrator, m_bench->m_encoderBenchOrchestrator, m_bench->m_decoderBenchOrchestrator})
-        if (orchestrator)
-            orchestrator->abort();
-    m_run->_answerManualConnect();
-    m_run->_answerFactoryDetect(FactoryDetectSkipped{});
-    m_run->_answerPortContinue(PortContinueAction::next);
-    m_run->m_awaitingManualConnect = false;
-    m_run->m_awaitingFactoryDetect = false;
-    m_run->m_awaitingPortContinue = false;
-    m_run->_cancelPreviewAutoTimer();
-    m_review->_stopWatch();
+    if (m_orchestrator)
+        m_orchestrator->abort();
+    m_bench->abortLanes();
+    m_run->closeGates();
+    m_review->stopWatch();
 
-    const std::shared_ptr<SwitchSession> session = std::exchange(m_isolation->m_isolationSession, nullptr);
-    const std::shared_ptr<ProvisionJob> sessionJob = std::exchange(m_isolation->m_isolationSessionJob, nullptr);
-    bool someIsolated = m_isolation->m_workingPortsIsolated;
-    for (const PortIsolationUiStatus status : std::as_const(m_isolation->m_isolationStatus))
-        someIsolated = someIsolated || status == PortIsolationUiStatus::isolated;
-    const bool restore = someIsolated && session && !sessionJob->dryRun;
-    m_isolation->m_workingPortsIsolated = false;
-    m_isolation->m_isolationStatus.clear();
+    const IsolationStepController::ReleasedSession released = m_isolation->releaseSession();
+    const std::shared_ptr<SwitchSession> &session = released.session;
+    const std::shared_ptr<ProvisionJob> &sessionJob = released.job;
+    const bool restore = released.someIsolated && session && !sessionJob->dryRun;
     if (session)
         detach(_restoreWorkingPortsInBackground(sessionJob, session, restore, m_services.jobs,
                                                 m_services.jobs.generation ? m_services.jobs.generation() : 0),
@@ -170,21 +170,21 @@ QCoro::Task<void> AvBulkProvisionController::_restoreWorkingPortsInBackground(st
 
 // --- notification ---
 
-void AvBulkProvisionController::_notifyNow()
+void AvBulkProvisionController::notifyNow()
 {
     if (m_inBatchEdit)
         return;
-    _invalidateJourneyCache();
-    _flushNotify();
+    invalidateJourneyCache();
+    flushNotify();
 }
 
-void AvBulkProvisionController::_notifyThrottled()
+void AvBulkProvisionController::notifyThrottled()
 {
     if (m_inBatchEdit)
         return;
-    _invalidateJourneyCache();
+    invalidateJourneyCache();
     if (!m_lastNotifyAt_ms || m_clock->now_ms() - *m_lastNotifyAt_ms >= kThrottle_ms) {
-        _flushNotify();
+        flushNotify();
         return;
     }
     if (m_clock->pending())
@@ -192,11 +192,11 @@ void AvBulkProvisionController::_notifyThrottled()
     QPointer<AvBulkProvisionController> self(this);
     m_clock->startOnce(kThrottle_ms, [self] {
         if (self)
-            self->_flushNotify();
+            self->flushNotify();
     });
 }
 
-void AvBulkProvisionController::_flushNotify()
+void AvBulkProvisionController::flushNotify()
 {
     if (m_isDisposed)
         return;
@@ -207,7 +207,7 @@ void AvBulkProvisionController::_flushNotify()
     Q_EMIT changed();
 }
 
-void AvBulkProvisionController::_batchEdit(const std::function<void(ProvisionJob &)> &action)
+void AvBulkProvisionController::batchEdit(const std::function<void(ProvisionJob &)> &action)
 {
     // An edit made of edits notifies once, at the end of the outermost.
     const bool outer = m_inBatchEdit;
@@ -220,14 +220,14 @@ void AvBulkProvisionController::_batchEdit(const std::function<void(ProvisionJob
     }
     m_job->touch();
     m_inBatchEdit = outer;
-    _notifyNow();
+    notifyNow();
 }
 
 // --- journeys ---
 
 void AvBulkProvisionController::_rebuildJourneyCache()
 {
-    m_journeyCache = DeviceJourneys::build(*m_job, m_run->m_activePort, m_isRunning);
+    m_journeyCache = DeviceJourneys::build(*m_job, m_run->activePort(), m_isRunning);
     m_journeyStageCountCache = DeviceJourneys::countByStage(m_journeyCache);
     m_journeyCacheValid = true;
 }
@@ -248,22 +248,22 @@ const QMap<DeviceJourneyStage, int> &AvBulkProvisionController::journeyStageCoun
 
 // --- saving ---
 
-QCoro::Task<void> AvBulkProvisionController::_saveJob()
+QCoro::Task<void> AvBulkProvisionController::saveJob()
 {
     std::function<bool()> always;
     return _runSave(std::move(always), *m_persistEpoch);
 }
 
-QCoro::Task<void> AvBulkProvisionController::_persistJob()
+QCoro::Task<void> AvBulkProvisionController::persistJob()
 {
     const std::shared_ptr<int> epoch = m_persistEpoch;
     const int captured = *epoch;
     return _runSave([epoch, captured] { return *epoch == captured; }, captured);
 }
 
-void AvBulkProvisionController::_persistJobUnawaited()
+void AvBulkProvisionController::persistJobUnawaited()
 {
-    detach(_persistJob(), QStringLiteral("[provisioning] Saving the job"));
+    detach(persistJob(), QStringLiteral("[provisioning] Saving the job"));
 }
 
 QCoro::Task<void> AvBulkProvisionController::_runSave(std::function<bool()> stillCurrent, int epoch)
@@ -307,7 +307,7 @@ void AvBulkProvisionController::_recordSaveOutcome(int epoch, const std::optiona
     if (notice == m_jobSaveError && !noticed)
         return;
     m_jobSaveError = notice;
-    _notifyNow();
+    notifyNow();
 }
 
 void AvBulkProvisionController::_notePasswordProblem(const QString &problem)
@@ -321,7 +321,7 @@ void AvBulkProvisionController::_notePasswordProblem(const QString &problem)
 
 // --- run progress ---
 
-void AvBulkProvisionController::_discardDryRunProgress(ProvisionJob &job)
+void AvBulkProvisionController::discardDryRunProgress(ProvisionJob &job)
 {
     if (job.registry.isEmpty() && job.portLedger.isEmpty() && job.phase == JobPhase::setup && !job.verificationPassed &&
         !job.savedToBoot && job.plannedActions.isEmpty())
@@ -335,21 +335,19 @@ void AvBulkProvisionController::_discardDryRunProgress(ProvisionJob &job)
     job.plannedActions.clear();
     job.appendLog(QStringLiteral("Discarded preview-mode progress"));
     m_review->exitPortReviewMode();
-    _syncRunProgressFromJob();
-    _invalidateJourneyCache();
+    syncRunProgressFromJob();
+    invalidateJourneyCache();
 }
 
-void AvBulkProvisionController::_syncRunProgressFromJob()
+void AvBulkProvisionController::syncRunProgressFromJob()
 {
-    m_run->m_completedCount = int(std::count_if(m_job->registry.cbegin(), m_job->registry.cend(), [](const DeviceRegistryEntry &e) {
+    m_run->resetProgress(int(std::count_if(m_job->registry.cbegin(), m_job->registry.cend(), [](const DeviceRegistryEntry &e) {
         return e.status == ProvisioningStatus::provisioned || e.status == ProvisioningStatus::verified ||
                e.status == ProvisioningStatus::failed;
-    }));
-    m_run->m_activePort.reset();
-    m_run->m_activeRole.reset();
+    })));
 }
 
-void AvBulkProvisionController::_sanitizeInterruptedRegistry()
+void AvBulkProvisionController::sanitizeInterruptedRegistry()
 {
     const QDateTime now = QDateTime::currentDateTime();
     bool changed = false;
@@ -371,11 +369,11 @@ void AvBulkProvisionController::_sanitizeInterruptedRegistry()
     }
     if (!changed)
         return;
-    _syncVerificationPassedFromRegistry();
+    syncVerificationPassedFromRegistry();
     m_job->appendLog(QStringLiteral("Marked interrupted in-flight registry rows as failed on resume"));
 }
 
-void AvBulkProvisionController::_syncVerificationPassedFromRegistry()
+void AvBulkProvisionController::syncVerificationPassedFromRegistry()
 {
     ProvisionJob &job = *m_job;
     const auto any = [&job](auto test) { return std::any_of(job.registry.cbegin(), job.registry.cend(), test); };
@@ -393,7 +391,7 @@ void AvBulkProvisionController::_syncVerificationPassedFromRegistry()
         job.resultsAcknowledged = false;
 }
 
-QList<int> AvBulkProvisionController::_workingPorts() const
+QList<int> AvBulkProvisionController::workingPorts() const
 {
     return PortPlan::isolationPortsForJob(m_job->criticalPorts, m_job->portCount);
 }
@@ -404,13 +402,13 @@ bool AvBulkProvisionController::isRegistryMutationBlocked() const
 {
     if (m_bench->isBenchProvisioning())
         return true;
-    if (m_bench->m_benchAutoActive && m_bench->m_benchAutoPhase != BenchAutoPhase::error)
+    if (m_bench->benchAutoActive() && m_bench->benchAutoPhase() != BenchAutoPhase::error)
         return true;
-    const bool gateOpen = m_run->m_awaitingFactoryDetect || m_run->m_awaitingPortContinue || m_run->m_awaitingManualConnect;
+    const bool gateOpen = m_run->awaitingFactoryDetect() || m_run->awaitingPortContinue() || m_run->awaitingManualConnect();
     return m_isRunning && !gateOpen && !showPortReviewCard();
 }
 
-int AvBulkProvisionController::_maxRegistryDeviceIndex() const
+int AvBulkProvisionController::maxRegistryDeviceIndex() const
 {
     int highest = 0;
     for (const DeviceRegistryEntry &e : std::as_const(m_job->registry))
@@ -420,13 +418,13 @@ int AvBulkProvisionController::_maxRegistryDeviceIndex() const
 
 // --- the orchestrator and the factory addresses, for every step ---
 
-std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::_createOrchestrator()
+std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::createOrchestrator()
 {
-    m_orchestrator = _newOrchestrator();
+    m_orchestrator = newOrchestrator(true);
     return m_orchestrator;
 }
 
-std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::_newOrchestrator(bool ownGuardHold)
+std::shared_ptr<ProvisioningOrchestrator> AvBulkProvisionController::newOrchestrator(bool ownGuardHold)
 {
     ProvisioningOrchestratorOptions options = m_services.orchestrator;
     if (!ownGuardHold)
@@ -453,21 +451,21 @@ QCoro::Task<> AvBulkProvisionController::_saveForRun(QPointer<AvBulkProvisionCon
         throw KelzoException(*error);
 }
 
-OrchestratorListener AvBulkProvisionController::_orchestratorListener()
+OrchestratorListener AvBulkProvisionController::orchestratorListener()
 {
     QPointer<AvBulkProvisionController> self(this);
     return [self](const OrchestratorEvent &event) {
         if (!self || self->m_isDisposed)
             return;
         try {
-            self->m_run->_onOrchestratorEvent(event);
+            self->m_run->takeOrchestratorEvent(event);
         } catch (const std::exception &e) {
             qWarning().noquote() << QStringLiteral("[provisioning] Handling a run event failed: ") + errorText(e);
         }
     };
 }
 
-std::optional<DeviceRole> AvBulkProvisionController::_roleForPort(int port) const
+std::optional<DeviceRole> AvBulkProvisionController::roleForPort(int port) const
 {
     for (const PortPlanEntry &entry : std::as_const(m_job->portPlan)) {
         if (entry.port != port)
@@ -491,7 +489,7 @@ QCoro::Task<BenchFactoryProbe> AvBulkProvisionController::_probeFactories()
     return BenchFactoryProber::probe(*m_job, m_services.probeTools);
 }
 
-QCoro::Task<void> AvBulkProvisionController::_pause(std::chrono::milliseconds delay)
+QCoro::Task<void> AvBulkProvisionController::pause(std::chrono::milliseconds delay)
 {
     QTimer timer;
     timer.setSingleShot(true);
@@ -499,7 +497,7 @@ QCoro::Task<void> AvBulkProvisionController::_pause(std::chrono::milliseconds de
     co_await timer;
 }
 
-QCoro::Task<void> AvBulkProvisionController::_pollFactoriesWhile(std::function<bool()> alive,
+QCoro::Task<void> AvBulkProvisionController::pollFactoriesWhile(std::function<bool()> alive,
                                                                  std::function<void(const BenchFactoryProbe &)> take)
 {
     QPointer<AvBulkProvisionController> self(this);
@@ -521,11 +519,11 @@ QCoro::Task<void> AvBulkProvisionController::_pollFactoriesWhile(std::function<b
         }
         if (!alive())
             co_return;
-        co_await self->_pause(interval);
+        co_await self->pause(interval);
     }
 }
 
-void AvBulkProvisionController::_recordFactorySightingsFromProbe(int port, const BenchFactoryProbe &probe, bool inferred,
+void AvBulkProvisionController::recordFactorySightingsFromProbe(int port, const BenchFactoryProbe &probe, bool inferred,
                                                                  std::optional<DeviceRole> role)
 {
     if (m_job->dryRun)
@@ -546,7 +544,7 @@ void AvBulkProvisionController::_recordFactorySightingsFromProbe(int port, const
     const bool differs = !old || !after || old->factoryIp != after->factoryIp || old->factoryMac != after->factoryMac ||
                          old->seenRole != after->seenRole;
     if (differs)
-        _persistJobUnawaited();
+        persistJobUnawaited();
 }
 
 } // namespace kelzo::provisioning

@@ -9,7 +9,9 @@
 #include "core/tools/provisioning/bench/bench_factory_prober.h"
 #include "core/tools/provisioning/provision_job.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/device_journey_view.h"
+#include "core/tools/provisioning/wizard/wizard_step_host.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -24,144 +26,107 @@
 
 namespace kelzo::provisioning {
 
-class BenchStepController;
-class CommitStepController;
-class Ip694BenchStepController;
-class IsolationStepController;
-class ProvisioningOrchestrator;
-class ReviewStepController;
-class RunStepController;
-class SetupStepController;
-class SweepStepController;
 class SwitchSession;
 
-class AvBulkProvisionController : public QObject
+class AvBulkProvisionController : public AvBulkProvisionWizard, private WizardStepHost
 {
     Q_OBJECT
 public:
     static constexpr int kThrottle_ms = 75;
-    static constexpr int kStepCount = 6;
     static constexpr int kIsolationSettle_ms = 500;
 
     explicit AvBulkProvisionController(AvBulkProvisionServices services, QObject *parent = nullptr);
     ~AvBulkProvisionController() override;
 
-    // --- state ---
-    const ProvisionJob &job() const { return *m_job; }
-    int step() const { return m_step; }
-    bool isRunning() const { return m_isRunning; }
-    bool abortRequested() const { return m_abortRequested; }
-    bool isDisposed() const { return m_isDisposed; }
-    bool isInitialized() const { return m_isInitialized; }
-    bool resumePending() const { return m_resumePending; }
+    const ProvisionJob &job() const override { return *m_job; }
+    int step() const override { return m_step; }
+    bool isRunning() const override { return m_isRunning; }
+    bool abortRequested() const override { return m_abortRequested; }
+    bool isDisposed() const override { return m_isDisposed; }
+    bool isInitialized() const override { return m_isInitialized; }
+    bool resumePending() const override { return m_resumePending; }
     int persistEpoch() const { return *m_persistEpoch; }
-    // The last save of the job that failed, until a later one succeeds.
-    const std::optional<QString> &jobSaveError() const { return m_jobSaveError; }
-    // Set, until a new job starts, once the secret store did not take the
-    // switch password or kept one it should have dropped; the job itself was
-    // saved. Says what still works.
-    const std::optional<QString> &switchPasswordNotice() const { return m_switchPasswordNotice; }
-    // Shown when the wizard opens after the working ports could not be
-    // restored when it last closed: "Ports may still be isolated: …".
-    const std::optional<QString> &isolationRestoreNotice() const { return m_isolationRestoreNotice; }
+    const std::optional<QString> &jobSaveError() const override { return m_jobSaveError; }
+    const std::optional<QString> &switchPasswordNotice() const override { return m_switchPasswordNotice; }
+    const std::optional<QString> &isolationRestoreNotice() const override { return m_isolationRestoreNotice; }
 
-    // The steps.
-    SetupStepController &setup() { return *m_setup; }
-    const SetupStepController &setup() const { return *m_setup; }
-    CommitStepController &commit() { return *m_commit; }
-    const CommitStepController &commit() const { return *m_commit; }
-    Ip694BenchStepController &ip694Bench() { return *m_ip694Bench; }
-    const Ip694BenchStepController &ip694Bench() const { return *m_ip694Bench; }
-    IsolationStepController &isolation() { return *m_isolation; }
-    const IsolationStepController &isolation() const { return *m_isolation; }
-    ReviewStepController &review() { return *m_review; }
-    const ReviewStepController &review() const { return *m_review; }
-    BenchStepController &bench() { return *m_bench; }
-    const BenchStepController &bench() const { return *m_bench; }
-    RunStepController &run() { return *m_run; }
-    const RunStepController &run() const { return *m_run; }
-    SweepStepController &sweep() { return *m_sweep; }
-    const SweepStepController &sweep() const { return *m_sweep; }
+    const QList<DeviceJourneyView> &deviceJourneys() override;
+    const QMap<DeviceJourneyStage, int> &journeyStageCounts() override;
 
-    const QList<DeviceJourneyView> &deviceJourneys();
-    const QMap<DeviceJourneyStage, int> &journeyStageCounts();
+    QCoro::Task<void> initialize() override;
+    void dispose() override;
+    void dismissIsolationRestoreNotice() override;
 
-    // --- life ---
-    // Loads the saved job (else keeps a new one) and the scanner suggestions.
-    QCoro::Task<void> initialize();
-    // Stops everything, restores the working ports the wizard isolated (in
-    // the background) and silences the controller. Saves nothing, unless
-    // the restore fails: the job then keeps why, for the next opening.
-    void dispose();
-    // The operator has seen the notice; the job forgets it at its next save.
-    void dismissIsolationRestoreNotice();
+    bool validateStep(int rawStep) const override;
+    QString validationHint(int rawStep) const override;
+    QStringList poolCapacityIssues() const override;
+    void goToStep(int rawStep) override;
+    QCoro::Task<void> prepareLeaveRunStep() override;
 
-    // --- steps (the static ones are pure functions of the job) ---
-    static bool isWizardStepIncluded(const ProvisionJob &job, int rawStep);
-    static int includedWizardStepCount(const ProvisionJob &job);
-    static int wizardDisplayIndex(const ProvisionJob &job, int rawStep);
-    static int rawStepAtDisplayIndex(const ProvisionJob &job, int position);
-    static int nextWizardStep(const ProvisionJob &job, int rawStep);
-    static int previousWizardStep(const ProvisionJob &job, int rawStep);
-    static bool isWizardLastStep(const ProvisionJob &job, int rawStep);
-    static QString stepTitle(int rawStep);
+    bool needsSwitchSetup() const override;
+    bool usesManualCabling() const override;
+    bool switchPortControlAvailable() const override;
+    bool canContinueFromCurrentStep() const override;
+    bool blocksWizardExit() const override;
+    bool isProvisionWriteInFlight() const override;
+    bool showPortReviewCard() const override;
+    bool isSetupLocked() const override;
 
-    bool validateStep(int rawStep) const;
-    // What the page says when validateStep(rawStep) fails.
-    QString validationHint(int rawStep) const;
-    QStringList poolCapacityIssues() const;
-    void goToStep(int rawStep);
-    QCoro::Task<void> prepareLeaveRunStep();
+    void confirmResume() override;
+    QCoro::Task<void> declineResumeAndStartNew() override;
+    QCoro::Task<void> startNewJob() override;
 
-    bool needsSwitchSetup() const;
-    bool usesManualCabling() const;
-    bool switchPortControlAvailable() const;
-    bool canContinueFromCurrentStep() const;
-    bool blocksWizardExit() const;
-    bool isProvisionWriteInFlight() const;
-    bool showPortReviewCard() const;
-    // Setup and plan edits are refused meanwhile.
-    bool isSetupLocked() const;
+    bool isRegistryMutationBlocked() const override;
 
-    static bool isResumableJob(const ProvisionJob &job);
-    static QString resumeSummary(const ProvisionJob &job);
-    static int suggestedStepForJob(const ProvisionJob &job);
-    void confirmResume();
-    QCoro::Task<void> declineResumeAndStartNew();
-    QCoro::Task<void> startNewJob();
-
-    // While bench or run work holds the registry.
-    bool isRegistryMutationBlocked() const;
-
-Q_SIGNALS:
-    void changed();
+    AvBulkProvisionController &controller() override { return *this; }
 
 private:
-    // Tests set the state that later operations own; the steps share the job and the notification.
+    // Tests set the state that later operations own.
     friend class AvBulkProvisionControllerTestAccess;
-    friend class CommitStepController;
-    friend class SetupStepController;
-    friend class Ip694BenchStepController;
-    friend class IsolationStepController;
-    friend class ReviewStepController;
-    friend class BenchStepController;
-    friend class RunStepController;
-    friend class SweepStepController;
-    friend class WizardStepController;
 
-    // Notification.
-    void _notifyNow();
-    void _notifyThrottled();
-    void _flushNotify();
-    // Runs a job edit with notifications held back, touches the job, then notifies once.
-    void _batchEdit(const std::function<void(ProvisionJob &)> &action);
-    void _invalidateJourneyCache() { m_journeyCacheValid = false; }
+    // What the steps use of the wizard.
+    const std::shared_ptr<ProvisionJob> &jobHandle() const override { return m_job; }
+    const AvBulkProvisionServices &services() const override { return m_services; }
+    scanner::ScannerNotifyClock &clock() const override { return *m_clock; }
+    void notifyNow() override;
+    void notifyThrottled() override;
+    void flushNotify() override;
+    bool inBatchEdit() const override { return m_inBatchEdit; }
+    void batchEdit(const std::function<void(ProvisionJob &)> &action) override;
+    void invalidateJourneyCache() override { m_journeyCacheValid = false; }
+    QCoro::Task<void> saveJob() override;
+    QCoro::Task<void> persistJob() override;
+    void persistJobUnawaited() override;
+    QCoro::Task<void> clearSavedJob() override;
+    void advancePersistEpoch() override { ++*m_persistEpoch; }
+    void setRunning(bool on) override { m_isRunning = on; }
+    void setAbortRequested(bool on) override { m_abortRequested = on; }
+    std::shared_ptr<ProvisioningOrchestrator> runOrchestrator() const override { return m_orchestrator; }
+    std::shared_ptr<ProvisioningOrchestrator> createOrchestrator() override;
+    std::shared_ptr<ProvisioningOrchestrator> newOrchestrator(bool ownGuardHold) override;
+    OrchestratorListener orchestratorListener() override;
+    void discardDryRunProgress(ProvisionJob &job) override;
+    void syncRunProgressFromJob() override;
+    void sanitizeInterruptedRegistry() override;
+    void syncVerificationPassedFromRegistry() override;
+    QList<int> workingPorts() const override;
+    std::optional<DeviceRole> roleForPort(int port) const override;
+    int maxRegistryDeviceIndex() const override;
+    void recordFactorySightingsFromProbe(int port, const BenchFactoryProbe &probe, bool inferred,
+                                         std::optional<DeviceRole> role) override;
+    QCoro::Task<void> pollFactoriesWhile(std::function<bool()> alive,
+                                         std::function<void(const BenchFactoryProbe &)> take) override;
+    QCoro::Task<void> pause(std::chrono::milliseconds delay) override;
+    SetupStepController &setupStep() override { return *m_setup; }
+    CommitStepController &commitStep() override { return *m_commit; }
+    Ip694BenchStepController &ip694BenchStep() override { return *m_ip694Bench; }
+    IsolationStepController &isolationStep() override { return *m_isolation; }
+    ReviewStepController &reviewStep() override { return *m_review; }
+    BenchStepController &benchStep() override { return *m_bench; }
+    RunStepController &runStep() override { return *m_run; }
+    SweepStepController &sweepStep() override { return *m_sweep; }
+
     void _rebuildJourneyCache();
-
-    // Saving.
-    QCoro::Task<void> _saveJob();
-    QCoro::Task<void> _persistJob();
-    void _persistJobUnawaited();
     QCoro::Task<void> _runSave(std::function<bool()> stillCurrent, int epoch);
     // The outcome goes to the wizard while it lives; the error when the job was not written.
     static QCoro::Task<std::optional<QString>> _saveRecorded(QPointer<AvBulkProvisionController> self,
@@ -175,35 +140,9 @@ private:
     static QCoro::Task<void> _restoreWorkingPortsInBackground(std::shared_ptr<ProvisionJob> job,
                                                               std::shared_ptr<SwitchSession> session, bool restore,
                                                               AvBulkProvisionJobStore jobs, int generation);
-
-    // The orchestrator and the factory addresses, for every step.
-    std::shared_ptr<ProvisioningOrchestrator> _createOrchestrator();
-    // Without its own hold of the run guard when the caller holds it.
-    std::shared_ptr<ProvisioningOrchestrator> _newOrchestrator(bool ownGuardHold = true);
-    OrchestratorListener _orchestratorListener();
     static QCoro::Task<> _saveForRun(QPointer<AvBulkProvisionController> self, AvBulkProvisionJobStore jobs,
                                      std::shared_ptr<int> epoch, int captured, std::shared_ptr<const ProvisionJob> job);
-    std::optional<DeviceRole> _roleForPort(int port) const;
-    void _recordFactorySightingsFromProbe(int port, const BenchFactoryProbe &probe, bool inferred,
-                                          std::optional<DeviceRole> role);
     QCoro::Task<BenchFactoryProbe> _probeFactories();
-    QCoro::Task<void> _pause(std::chrono::milliseconds delay);
-    // Clears the saved job; a failure is kept for the screen in jobSaveError.
-    QCoro::Task<void> _clearSavedJob();
-    // Probes the factory addresses every factoryPoll while `alive()` holds and
-    // hands each probe that answered to `take`; a probe or a take that throws
-    // is one pass that saw nothing.
-    QCoro::Task<void> _pollFactoriesWhile(std::function<bool()> alive,
-                                          std::function<void(const BenchFactoryProbe &)> take);
-
-    int _maxRegistryDeviceIndex() const;
-
-    // Run progress.
-    void _discardDryRunProgress(ProvisionJob &job);
-    void _syncRunProgressFromJob();
-    void _sanitizeInterruptedRegistry();
-    void _syncVerificationPassedFromRegistry();
-    QList<int> _workingPorts() const;
 
     AvBulkProvisionServices m_services;
     std::shared_ptr<scanner::ScannerNotifyClock> m_clock;
@@ -219,15 +158,6 @@ private:
     std::optional<QString> m_jobSaveError;
     std::optional<QString> m_switchPasswordNotice;
     std::optional<QString> m_isolationRestoreNotice;
-
-    SetupStepController *m_setup = nullptr;
-    CommitStepController *m_commit = nullptr;
-    Ip694BenchStepController *m_ip694Bench = nullptr;
-    IsolationStepController *m_isolation = nullptr;
-    ReviewStepController *m_review = nullptr;
-    BenchStepController *m_bench = nullptr;
-    RunStepController *m_run = nullptr;
-    SweepStepController *m_sweep = nullptr;
 
     bool m_resumePending = false;
     bool m_isInitialized = false;

@@ -47,7 +47,7 @@ bool hasPlannedRole(const ProvisionJob &job)
 
 // --- step model ---
 
-bool AvBulkProvisionController::isWizardStepIncluded(const ProvisionJob &job, int rawStep)
+bool AvBulkProvisionWizard::isWizardStepIncluded(const ProvisionJob &job, int rawStep)
 {
     switch (rawStep) {
     case 1:
@@ -60,7 +60,7 @@ bool AvBulkProvisionController::isWizardStepIncluded(const ProvisionJob &job, in
     }
 }
 
-int AvBulkProvisionController::includedWizardStepCount(const ProvisionJob &job)
+int AvBulkProvisionWizard::includedWizardStepCount(const ProvisionJob &job)
 {
     int count = 0;
     for (int s = 0; s < kStepCount; ++s)
@@ -68,7 +68,7 @@ int AvBulkProvisionController::includedWizardStepCount(const ProvisionJob &job)
     return count;
 }
 
-int AvBulkProvisionController::wizardDisplayIndex(const ProvisionJob &job, int rawStep)
+int AvBulkProvisionWizard::wizardDisplayIndex(const ProvisionJob &job, int rawStep)
 {
     int count = 0;
     for (int s = 0; s <= std::min(rawStep, kStepCount - 1); ++s)
@@ -76,7 +76,7 @@ int AvBulkProvisionController::wizardDisplayIndex(const ProvisionJob &job, int r
     return count;
 }
 
-int AvBulkProvisionController::rawStepAtDisplayIndex(const ProvisionJob &job, int position)
+int AvBulkProvisionWizard::rawStepAtDisplayIndex(const ProvisionJob &job, int position)
 {
     int seen = 0;
     for (int s = 0; s < kStepCount; ++s) {
@@ -89,7 +89,7 @@ int AvBulkProvisionController::rawStepAtDisplayIndex(const ProvisionJob &job, in
     return std::clamp(position, 0, kStepCount - 1);
 }
 
-int AvBulkProvisionController::nextWizardStep(const ProvisionJob &job, int rawStep)
+int AvBulkProvisionWizard::nextWizardStep(const ProvisionJob &job, int rawStep)
 {
     for (int s = rawStep + 1; s < kStepCount; ++s)
         if (isWizardStepIncluded(job, s))
@@ -97,7 +97,7 @@ int AvBulkProvisionController::nextWizardStep(const ProvisionJob &job, int rawSt
     return rawStep;
 }
 
-int AvBulkProvisionController::previousWizardStep(const ProvisionJob &job, int rawStep)
+int AvBulkProvisionWizard::previousWizardStep(const ProvisionJob &job, int rawStep)
 {
     for (int s = std::min(rawStep, kStepCount) - 1; s >= 0; --s)
         if (isWizardStepIncluded(job, s))
@@ -105,12 +105,12 @@ int AvBulkProvisionController::previousWizardStep(const ProvisionJob &job, int r
     return 0;
 }
 
-bool AvBulkProvisionController::isWizardLastStep(const ProvisionJob &job, int rawStep)
+bool AvBulkProvisionWizard::isWizardLastStep(const ProvisionJob &job, int rawStep)
 {
     return nextWizardStep(job, rawStep) == rawStep;
 }
 
-QString AvBulkProvisionController::stepTitle(int rawStep)
+QString AvBulkProvisionWizard::stepTitle(int rawStep)
 {
     return rawStep >= 0 && rawStep < kStepCount ? QString::fromLatin1(kStepTitles[size_t(rawStep)]) : QString();
 }
@@ -196,7 +196,7 @@ bool AvBulkProvisionController::switchPortControlAvailable() const
 
 bool AvBulkProvisionController::blocksWizardExit() const
 {
-    return m_isRunning || m_bench->m_benchAutoActive || m_bench->isBenchProvisioning() || m_bench->m_benchAutoPhase == BenchAutoPhase::error ||
+    return m_isRunning || m_bench->benchAutoActive() || m_bench->isBenchProvisioning() || m_bench->benchAutoPhase() == BenchAutoPhase::error ||
            m_sweep->isPoolSweepRunning();
 }
 
@@ -213,56 +213,56 @@ bool AvBulkProvisionController::isProvisionWriteInFlight() const
 {
     if (m_bench->isBenchProvisioning())
         return true;
-    const bool gateOpen = m_run->m_awaitingFactoryDetect || m_run->m_awaitingPortContinue || m_run->m_awaitingManualConnect;
+    const bool gateOpen = m_run->awaitingFactoryDetect() || m_run->awaitingPortContinue() || m_run->awaitingManualConnect();
     return m_isRunning && !gateOpen && !showPortReviewCard();
 }
 
 bool AvBulkProvisionController::showPortReviewCard() const
 {
-    return m_review->m_portReviewMode && !m_isRunning && !m_run->m_awaitingFactoryDetect && !m_run->m_awaitingPortContinue &&
+    return m_review->portReviewMode() && !m_isRunning && !m_run->awaitingFactoryDetect() && !m_run->awaitingPortContinue() &&
            !portsForRun(*m_job).isEmpty();
 }
 
 bool AvBulkProvisionController::isSetupLocked() const
 {
-    return m_isRunning || m_bench->isBenchProvisioning() || m_bench->m_benchAutoActive || m_sweep->isPoolSweepRunning();
+    return m_isRunning || m_bench->isBenchProvisioning() || m_bench->benchAutoActive() || m_sweep->isPoolSweepRunning();
 }
 
 // --- jumps ---
 
 void AvBulkProvisionController::goToStep(int rawStep)
 {
-    const bool benchStopped = m_bench->m_benchAutoActive;
+    const bool benchStopped = m_bench->benchAutoActive();
     if (benchStopped)
         m_bench->stopBenchAuto();
     const bool sweepCancelled = m_sweep->cancelPoolSubnetSweep(true);
     if (m_isRunning && !m_abortRequested) {
         if (benchStopped || sweepCancelled)
-            _notifyNow();
+            notifyNow();
         return;
     }
     int target = std::clamp(rawStep, 0, kStepCount - 1);
     if (!isWizardStepIncluded(*m_job, target))
         target = target < m_step ? previousWizardStep(*m_job, m_step) : nextWizardStep(*m_job, m_step);
-    if (m_step == 3 && target != 3 && (m_review->m_reviewWatchPort || m_isolation->m_isolationSession))
+    if (m_step == 3 && target != 3 && (m_review->reviewWatchPort() || m_isolation->hasIsolationSession()))
         detach(m_review->closeReviewPortWatch(), QStringLiteral("[provisioning] Closing the review watch"));
     m_step = target;
     // Run and Verify start the sweep by themselves once; a cancelled one may start again.
-    if (sweepCancelled && m_sweep->_shouldAutoStartOnStep(target))
-        m_sweep->_allowAutoStart();
-    _notifyNow();
-    m_sweep->_scheduleIfNeeded();
+    if (sweepCancelled && m_sweep->shouldAutoStartOnStep(target))
+        m_sweep->allowAutoStart();
+    notifyNow();
+    m_sweep->scheduleAutoStart();
 }
 
 QCoro::Task<void> AvBulkProvisionController::prepareLeaveRunStep()
 {
-    if (m_review->m_reviewWatchPort || m_isolation->m_isolationSession)
+    if (m_review->reviewWatchPort() || m_isolation->hasIsolationSession())
         co_await m_review->closeReviewPortWatch();
 }
 
 // --- resume ---
 
-bool AvBulkProvisionController::isResumableJob(const ProvisionJob &job)
+bool AvBulkProvisionWizard::isResumableJob(const ProvisionJob &job)
 {
     if (job.dryRun)
         return false;
@@ -275,7 +275,7 @@ bool AvBulkProvisionController::isResumableJob(const ProvisionJob &job)
     return hasPlannedRole(job);
 }
 
-QString AvBulkProvisionController::resumeSummary(const ProvisionJob &job)
+QString AvBulkProvisionWizard::resumeSummary(const ProvisionJob &job)
 {
     QStringList parts;
     if (!job.switchIp.isEmpty())
@@ -295,7 +295,7 @@ QString AvBulkProvisionController::resumeSummary(const ProvisionJob &job)
     return parts.isEmpty() ? QStringLiteral("Saved configuration") : parts.join(QStringLiteral(" \u00b7 "));
 }
 
-int AvBulkProvisionController::suggestedStepForJob(const ProvisionJob &job)
+int AvBulkProvisionWizard::suggestedStepForJob(const ProvisionJob &job)
 {
     const int commitStep = switchAutomated(job) ? 5 : 4;
     const bool runHasPorts = !portsForRun(job).isEmpty();
@@ -342,11 +342,11 @@ void AvBulkProvisionController::confirmResume()
     AvBulkProvisionFeatures::clampJob(*m_job);
     m_isolation->suggestManualIsolationIfNeeded();
     m_step = suggestedStepForJob(*m_job);
-    _syncRunProgressFromJob();
+    syncRunProgressFromJob();
     if (!m_job->dryRun && switchAutomated(*m_job) && !m_job->portLedger.isEmpty())
         m_review->enterPortReviewMode();
-    _notifyNow();
-    m_sweep->_scheduleIfNeeded();
+    notifyNow();
+    m_sweep->scheduleAutoStart();
 }
 
 QCoro::Task<void> AvBulkProvisionController::declineResumeAndStartNew()
@@ -366,34 +366,30 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
         m_services.jobs.bumpGeneration();
     m_bench->stopBenchAuto();
     m_sweep->cancelPoolSubnetSweep(true);
-    m_bench->m_benchDeviceIndexSeq = 0;
-    m_bench->m_benchAutoError.reset();
-    m_ip694Bench->_forgetScan();
+    m_bench->forgetForNewJob();
+    m_ip694Bench->forgetScan();
 
     m_job = std::make_shared<ProvisionJob>(ProvisionJob::create());
     AvBulkProvisionFeatures::clampJob(*m_job);
     m_step = 0;
     m_resumePending = false;
-    m_run->m_switchLostMessage.reset();
-    m_run->m_activePort.reset();
-    m_run->m_activeRole.reset();
-    m_run->m_completedCount = 0;
-    m_sweep->_forgetResult();
+    m_run->forgetForNewJob();
+    m_sweep->forgetResult();
     m_jobSaveError.reset();
     m_switchPasswordNotice.reset();
     m_isolationRestoreNotice.reset();
     m_review->exitPortReviewMode();
 
-    co_await _clearSavedJob();
+    co_await clearSavedJob();
     if (!self || m_isDisposed)
         co_return;
-    co_await m_setup->_refreshScannerSuggestions();
+    co_await m_setup->refreshScannerSuggestions();
     if (!self || m_isDisposed)
         co_return;
-    _notifyNow();
+    notifyNow();
 }
 
-QCoro::Task<void> AvBulkProvisionController::_clearSavedJob()
+QCoro::Task<void> AvBulkProvisionController::clearSavedJob()
 {
     QPointer<AvBulkProvisionController> self(this);
     try {

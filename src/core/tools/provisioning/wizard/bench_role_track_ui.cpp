@@ -1,17 +1,17 @@
 #include "core/tools/provisioning/wizard/bench_role_track_ui.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 
 namespace kelzo::provisioning {
 
-bool BenchRoleTrackUi::showTracks(const AvBulkProvisionController &c)
+bool BenchRoleTrackUi::showTracks(const AvBulkProvisionWizard &c)
 {
     return c.bench().benchAutoActive() || c.bench().benchCooling(DeviceRole::encoder) || c.bench().benchCooling(DeviceRole::decoder) ||
            c.bench().benchSettling(DeviceRole::encoder) || c.bench().benchSettling(DeviceRole::decoder);
 }
 
-BenchRoleTrackView BenchRoleTrackUi::forRole(const AvBulkProvisionController &c, const QString &label, DeviceRole role)
+BenchRoleTrackView BenchRoleTrackUi::forRole(const AvBulkProvisionWizard &c, const QString &label, DeviceRole role)
 {
     BenchRoleTrackView view;
     view.role = role;

@@ -5,14 +5,14 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 
 class BenchRoleTrackUi
 {
 public:
     // Bench auto is on, or a lane still waits or settles.
-    static bool showTracks(const AvBulkProvisionController &controller);
-    static BenchRoleTrackView forRole(const AvBulkProvisionController &controller, const QString &label, DeviceRole role);
+    static bool showTracks(const AvBulkProvisionWizard &controller);
+    static BenchRoleTrackView forRole(const AvBulkProvisionWizard &controller, const QString &label, DeviceRole role);
 };
 
 } // namespace kelzo::provisioning

@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
+#include "core/tools/provisioning/wizard/wizard_step_host.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
@@ -51,8 +52,8 @@ QString benchStallHintText()
 
 // --- modes ---
 
-BenchStepController::BenchStepController(AvBulkProvisionController &wizard)
-    : WizardStepController(wizard)
+BenchStepController::BenchStepController(WizardStepHost &wizard, QObject *parent)
+    : WizardStepController(wizard, parent)
 {
 }
 
@@ -87,13 +88,13 @@ bool BenchStepController::usesBenchAuto() const
 bool BenchStepController::benchSettling(DeviceRole role) const
 {
     const std::optional<qint64> &until = _lane(role).settleUntil_ms;
-    return until && *until > m_wizard.m_clock->now_ms();
+    return until && *until > m_wizard.clock().now_ms();
 }
 
 bool BenchStepController::benchStallLooksStuck() const
 {
     return m_benchStallSince_ms && m_benchAutoActive && _anyLaneCooling() &&
-           m_wizard.m_clock->now_ms() - *m_benchStallSince_ms >= kBenchStallThreshold_ms;
+           m_wizard.clock().now_ms() - *m_benchStallSince_ms >= kBenchStallThreshold_ms;
 }
 
 std::optional<QString> BenchStepController::benchStallHint() const
@@ -114,10 +115,10 @@ BenchLiveContext BenchStepController::benchLiveContext() const
     live.pendingDecoderIp = m_decoderLane.awaitedIp;
     live.encoderCooling = m_encoderLane.cooling;
     live.decoderCooling = m_decoderLane.cooling;
-    if (m_wizard.m_isRunning && usesAdHocPairProvisioning())
-        live.runRole = m_wizard.run().m_activeRole;
+    if (m_wizard.isRunning() && usesAdHocPairProvisioning())
+        live.runRole = m_wizard.runStep().activeRole();
     live.inErrorPhase = m_benchAutoPhase == BenchAutoPhase::error;
-    live.sweepRunning = m_wizard.sweep().isPoolSweepRunning();
+    live.sweepRunning = m_wizard.sweepStep().isPoolSweepRunning();
     return live;
 }
 
@@ -128,10 +129,10 @@ bool BenchStepController::startBenchAuto()
     if (m_benchAutoActive || !usesBenchAuto())
         return false;
     // The sweep and the bench would read the same addresses at once.
-    const bool sweepWasRunning = m_wizard.sweep().isPoolSweepRunning();
+    const bool sweepWasRunning = m_wizard.sweepStep().isPoolSweepRunning();
     if (sweepWasRunning)
-        m_wizard.sweep().cancelPoolSubnetSweep(true);
-    m_wizard.m_abortRequested = false;
+        m_wizard.sweepStep().cancelPoolSubnetSweep(true);
+    m_wizard.setAbortRequested(false);
     m_benchAutoActive = true;
     m_benchAutoError.reset();
     _clearBenchLiveOverlay();
@@ -142,12 +143,12 @@ bool BenchStepController::startBenchAuto()
     else
         m_benchAutoStatusLine = _job().dryRun ? QStringLiteral("Preview: simulating unit queue…")
                                               : QStringLiteral("Looking for IP694 units at 192.168.0.200…");
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
     const int generation = ++m_benchGeneration;
     if (usesAdHocPairProvisioning())
         detach(_benchAutoLoop(generation), QStringLiteral("Bench auto"));
     else
-        detach(m_wizard.ip694Bench()._benchAutoLoop(generation), QStringLiteral("Bench auto"));
+        detach(m_wizard.ip694BenchStep().runBenchAutoLoop(generation), QStringLiteral("Bench auto"));
     return sweepWasRunning;
 }
 
@@ -158,23 +159,23 @@ void BenchStepController::stopBenchAuto()
     // single provision and the lanes are aborted here.
     std::vector<std::shared_ptr<ProvisioningOrchestrator>> owned{m_encoderBenchOrchestrator, m_decoderBenchOrchestrator};
     if (m_adHocProvisionRunning)
-        owned.push_back(m_wizard.m_orchestrator);
+        owned.push_back(m_wizard.runOrchestrator());
     for (const auto &orchestrator : owned) {
         if (!orchestrator)
             continue;
-        m_wizard.m_abortRequested = true;
+        m_wizard.setAbortRequested(true);
         orchestrator->abort();
     }
-    if (m_adHocProvisionRunning && m_wizard.run().awaitingManualConnect())
-        m_wizard.run()._answerManualConnect();
+    if (m_adHocProvisionRunning && m_wizard.runStep().awaitingManualConnect())
+        m_wizard.runStep().confirmManualPhysicalConnect();
     if (m_benchAutoActive || m_benchAutoPhase != BenchAutoPhase::idle) {
         m_benchAutoActive = false;
         m_benchAutoPhase = BenchAutoPhase::idle;
         m_benchAutoStatusLine.reset();
-        m_wizard.ip694Bench()._forgetScan();
+        m_wizard.ip694BenchStep().forgetScan();
         _clearBenchLiveOverlay();
     }
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 void BenchStepController::clearBenchAutoError()
@@ -183,7 +184,7 @@ void BenchStepController::clearBenchAutoError()
     if (m_benchAutoPhase == BenchAutoPhase::error)
         m_benchAutoPhase = BenchAutoPhase::idle;
     _clearBenchLiveOverlay();
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 bool BenchStepController::resumeBenchAutoAfterError()
@@ -200,7 +201,7 @@ QCoro::Task<void> BenchStepController::_recordBenchError(QString message, std::o
     m_benchAutoError = message;
     m_benchAutoActive = false;
     ++m_benchGeneration;
-    m_wizard.m_abortRequested = true;
+    m_wizard.setAbortRequested(true);
     if ((!role || *role == DeviceRole::encoder) && m_encoderBenchOrchestrator)
         m_encoderBenchOrchestrator->abort();
     if ((!role || *role == DeviceRole::decoder) && m_decoderBenchOrchestrator)
@@ -222,14 +223,14 @@ QCoro::Task<void> BenchStepController::_recordBenchError(QString message, std::o
     m_benchAutoPhase = stopAuto ? BenchAutoPhase::idle : BenchAutoPhase::error;
     m_benchAutoStatusLine = BenchErrorClassifier::headlineForError(message);
     QPointer<BenchStepController> self(this);
-    co_await m_wizard._saveJob();
+    co_await m_wizard.saveJob();
     if (self && !isDisposed())
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
 }
 
 // --- phase, status, live state ---
 
-void BenchStepController::_syncBenchAutoPhase()
+void BenchStepController::syncAutoPhase()
 {
     if (m_benchAutoPhase == BenchAutoPhase::error)
         return;
@@ -247,7 +248,7 @@ void BenchStepController::_noteBenchStallWatch()
     if (!m_benchAutoActive || (!_anyLaneCooling() && m_benchAutoPhase != BenchAutoPhase::waitingForSwap))
         m_benchStallSince_ms.reset();
     else if (!m_benchStallSince_ms)
-        m_benchStallSince_ms = m_wizard.m_clock->now_ms();
+        m_benchStallSince_ms = m_wizard.clock().now_ms();
 }
 
 QString BenchStepController::_benchIdleStatusLine() const
@@ -295,15 +296,15 @@ void BenchStepController::_clearBenchLiveOverlay()
     m_benchPollBackoffStep = 0;
 }
 
-std::chrono::milliseconds BenchStepController::_nextBenchPollDelay()
+std::chrono::milliseconds BenchStepController::nextPollDelay()
 {
-    const auto &delays = m_wizard.m_services.timings.benchPollDelays;
+    const auto &delays = m_wizard.services().timings.benchPollDelays;
     const auto delay = delays[std::size_t(std::clamp(m_benchPollBackoffStep, 0, int(delays.size()) - 1))];
     ++m_benchPollBackoffStep;
     return delay;
 }
 
-bool BenchStepController::_benchLoopCurrent(int generation) const
+bool BenchStepController::benchLoopCurrent(int generation) const
 {
     return m_benchAutoActive && !isDisposed() && m_benchGeneration == generation;
 }
@@ -334,21 +335,21 @@ QCoro::Task<void> BenchStepController::_benchAutoLoop(int generation)
 {
     const BenchLoopScope running(this);
     QPointer<BenchStepController> self(this);
-    const auto current = [&self, generation] { return self && self->_benchLoopCurrent(generation); };
+    const auto current = [&self, generation] { return self && self->benchLoopCurrent(generation); };
     const QString encoderIp = _job().factoryIpFor(DeviceRole::encoder);
     const QString decoderIp = _job().factoryIpFor(DeviceRole::decoder);
     while (current()) {
         // A run or an operator's provision owns the bench meanwhile.
-        std::chrono::milliseconds delay = m_wizard.m_services.timings.benchRunningWait;
-        if (!m_wizard.m_isRunning) {
-            _syncBenchAutoPhase();
+        std::chrono::milliseconds delay = m_wizard.services().timings.benchRunningWait;
+        if (!m_wizard.isRunning()) {
+            syncAutoPhase();
             _refreshBenchAutoStatusLine();
-            m_wizard._notifyThrottled();
+            m_wizard.notifyThrottled();
             const bool preview = _job().dryRun;
             std::optional<BenchFactoryProbe> probe;
             if (preview) {
-                const std::chrono::milliseconds wait = _nextBenchPollDelay();
-                co_await m_wizard._pause(wait);
+                const std::chrono::milliseconds wait = nextPollDelay();
+                co_await m_wizard.pause(wait);
             } else {
                 BenchFactoryProbe seen = co_await _probeFactoryRoles(true, true);
                 probe = std::move(seen);
@@ -375,9 +376,9 @@ QCoro::Task<void> BenchStepController::_benchAutoLoop(int generation)
                 // so that they may provision at the same time while any other run is refused.
                 ProvisioningRunGuard::Hold hold;
                 std::optional<QString> guardRefusal;
-                if ((encoderUnit || decoderUnit) && !preview && m_wizard.m_services.orchestrator.guard) {
+                if ((encoderUnit || decoderUnit) && !preview && m_wizard.services().orchestrator.guard) {
                     try {
-                        hold = m_wizard.m_services.orchestrator.guard->acquire();
+                        hold = m_wizard.services().orchestrator.guard->acquire();
                     } catch (const std::exception &e) {
                         guardRefusal = errorText(e);
                     }
@@ -398,15 +399,15 @@ QCoro::Task<void> BenchStepController::_benchAutoLoop(int generation)
                         m_decoderLane.workingIp = decoderIp;
                     }
                     _refreshBenchAutoStatusLine();
-                    if (!m_wizard.m_inBatchEdit) {
-                        m_wizard._invalidateJourneyCache();
-                        m_wizard._flushNotify();
+                    if (!m_wizard.inBatchEdit()) {
+                        m_wizard.invalidateJourneyCache();
+                        m_wizard.flushNotify();
                     }
                     std::vector<QCoro::Task<void>> lanes;
                     if (encoderUnit)
-                        lanes.push_back(_runBenchLaneProvision(preview, encoderIp, DeviceRole::encoder, encoderUnit));
+                        lanes.push_back(runLaneProvision(preview, encoderIp, DeviceRole::encoder, encoderUnit));
                     if (decoderUnit)
-                        lanes.push_back(_runBenchLaneProvision(preview, decoderIp, DeviceRole::decoder, decoderUnit));
+                        lanes.push_back(runLaneProvision(preview, decoderIp, DeviceRole::decoder, decoderUnit));
                     // The lanes run side by side: each starts at once, the loop takes them in turn.
                     for (QCoro::Task<void> &lane : lanes)
                         co_await std::move(lane);
@@ -418,38 +419,38 @@ QCoro::Task<void> BenchStepController::_benchAutoLoop(int generation)
                     m_benchPollBackoffStep = 0;
                     if (!current() || m_benchAutoPhase == BenchAutoPhase::error)
                         break;
-                    _syncBenchAutoPhase();
+                    syncAutoPhase();
                     _refreshBenchAutoStatusLine();
-                    if (!m_wizard.m_inBatchEdit) {
-                        m_wizard._invalidateJourneyCache();
-                        m_wizard._flushNotify();
+                    if (!m_wizard.inBatchEdit()) {
+                        m_wizard.invalidateJourneyCache();
+                        m_wizard.flushNotify();
                     }
-                    delay = _anyLaneCooling() ? m_wizard.m_services.timings.benchRepoll : _nextBenchPollDelay();
+                    delay = _anyLaneCooling() ? m_wizard.services().timings.benchRepoll : nextPollDelay();
                 } else {
-                    delay = _nextBenchPollDelay();
+                    delay = nextPollDelay();
                 }
             } else {
-                _syncBenchAutoPhase();
+                syncAutoPhase();
                 if (_anyLaneCooling())
                     _refreshBenchAutoStatusLine();
                 else
                     m_benchAutoStatusLine = preview ? QStringLiteral("Preview: watching…") : _benchIdleStatusLine();
-                m_wizard._notifyThrottled();
-                delay = _anyLaneCooling() ? m_wizard.m_services.timings.benchRepoll : _nextBenchPollDelay();
+                m_wizard.notifyThrottled();
+                delay = _anyLaneCooling() ? m_wizard.services().timings.benchRepoll : nextPollDelay();
             }
         }
-        co_await m_wizard._pause(delay);
+        co_await m_wizard.pause(delay);
     }
     if (self && !isDisposed() && m_benchGeneration == generation && !m_benchAutoActive &&
         m_benchAutoPhase != BenchAutoPhase::error) {
         m_benchAutoPhase = BenchAutoPhase::idle;
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
     }
 }
 
 // --- one lane ---
 
-QCoro::Task<void> BenchStepController::_runBenchLaneProvision(bool preview, QString factoryIp, DeviceRole role,
+QCoro::Task<void> BenchStepController::runLaneProvision(bool preview, QString factoryIp, DeviceRole role,
                                                                    std::optional<BenchFactorySettings> settings)
 {
     if (!m_benchAutoActive || isDisposed())
@@ -477,11 +478,11 @@ QCoro::Task<void> BenchStepController::_runBenchLaneProvision(bool preview, QStr
         }
         if (proceed && self) {
             co_await _pruneFailedEntriesForRole(role);
-            const int index = co_await _reserveBenchDeviceIndex();
+            const int index = co_await reserveDeviceNumber();
             if (!self)
                 co_return;
             // The loop holds the run guard for both lanes.
-            const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard._newOrchestrator(false);
+            const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard.newOrchestrator(false);
             _benchOrchestrator(role) = orchestrator;
             const OrchestratorListener onEvent = [self, role](const OrchestratorEvent &event) {
                 if (!self || self->isDisposed())
@@ -534,7 +535,7 @@ QCoro::Task<void> BenchStepController::_runBenchLaneProvision(bool preview, QStr
     }
     _benchOrchestrator(role).reset();
     try {
-        co_await m_wizard._saveJob();
+        co_await m_wizard.saveJob();
     } catch (const std::exception &e) {
         // The save's failure shows as the job's save error; the other lane goes on.
         qWarning().noquote() << QStringLiteral("[bench] Saving after a lane failed: ") + errorText(e);
@@ -547,9 +548,9 @@ void BenchStepController::_onBenchOrchestratorEvent(DeviceRole role, const Orche
         BenchLane &lane = _lane(role);
         if (!lane.workingIp)
             lane.workingIp = _job().factoryIpFor(role);
-        m_wizard._notifyThrottled();
+        m_wizard.notifyThrottled();
     } else if (std::holds_alternative<OrchestratorRegistryUpdated>(event)) {
-        m_wizard.run()._onOrchestratorEvent(event);
+        m_wizard.runStep().takeOrchestratorEvent(event);
     }
 }
 
@@ -573,23 +574,23 @@ QCoro::Task<void> BenchStepController::_pruneFailedEntriesForRole(DeviceRole rol
         co_return;
     _job().appendLog(QStringLiteral("[bench] Cleared %1 failed %2 device(s) before retry").arg(removed).arg(benchRoleName(role)));
     _job().touch();
-    m_wizard._syncVerificationPassedFromRegistry();
-    m_wizard._syncRunProgressFromJob();
-    m_wizard._invalidateJourneyCache();
-    m_wizard.sweep().syncRegistryIntoResult();
+    m_wizard.syncVerificationPassedFromRegistry();
+    m_wizard.syncRunProgressFromJob();
+    m_wizard.invalidateJourneyCache();
+    m_wizard.sweepStep().syncRegistryIntoResult();
     QPointer<BenchStepController> self(this);
-    co_await m_wizard._saveJob();
+    co_await m_wizard.saveJob();
     if (self && !isDisposed())
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
 }
 
 // --- reads of the bench ---
 
 QCoro::Task<BenchFactoryProbe> BenchStepController::_probeFactoryRoles(bool encoder, bool decoder)
 {
-    if (!m_wizard.m_services.probeFactories)
-        co_return co_await BenchFactoryProber::probe(_job(), m_wizard.m_services.probeTools, decoder, encoder);
-    BenchFactoryProbe probe = co_await m_wizard.m_services.probeFactories(_job());
+    if (!m_wizard.services().probeFactories)
+        co_return co_await BenchFactoryProber::probe(_job(), m_wizard.services().probeTools, decoder, encoder);
+    BenchFactoryProbe probe = co_await m_wizard.services().probeFactories(_job());
     // The injected read sees both addresses; a probe of one role reports only that one.
     if (!encoder) {
         probe.encoderReachable = false;
@@ -605,17 +606,17 @@ QCoro::Task<BenchFactoryProbe> BenchStepController::_probeFactoryRoles(bool enco
 QCoro::Task<std::optional<BenchFactorySettings>> BenchStepController::_enrichFactorySettings(
     BenchFactorySettings settings)
 {
-    if (m_wizard.m_services.enrichFactorySettings)
-        return m_wizard.m_services.enrichFactorySettings(_job(), std::move(settings));
-    return BenchFactoryProber::enrichFactorySettings(_job(), m_wizard.m_services.probeTools, std::move(settings));
+    if (m_wizard.services().enrichFactorySettings)
+        return m_wizard.services().enrichFactorySettings(_job(), std::move(settings));
+    return BenchFactoryProber::enrichFactorySettings(_job(), m_wizard.services().probeTools, std::move(settings));
 }
 
 QCoro::Task<std::optional<BenchFactorySettings>> BenchStepController::_readAssignedForConfirm(QString ip)
 {
-    if (m_wizard.m_services.readAssigned)
-        co_return co_await m_wizard.m_services.readAssigned(_job(), ip);
+    if (m_wizard.services().readAssigned)
+        co_return co_await m_wizard.services().readAssigned(_job(), ip);
     const ProvisionJob job = _job();
-    const BenchFactoryProber::Tools tools = m_wizard.m_services.probeTools;
+    const BenchFactoryProber::Tools tools = m_wizard.services().probeTools;
     std::optional<BenchFactorySettings> light = co_await BenchFactoryProber::readAssignedLight(job, tools, ip);
     if (light && light->ip == ip && light->mac.isEmpty())
         co_return co_await BenchFactoryProber::readAssigned(job, tools, ip);
@@ -629,9 +630,9 @@ void BenchStepController::_beginBenchCoolingAndConfirm(DeviceRole role, const QS
     BenchLane &lane = _lane(role);
     lane.cooling = true;
     lane.awaitedIp = ip;
-    _syncBenchAutoPhase();
+    syncAutoPhase();
     _scheduleBenchConfirm(ip);
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 void BenchStepController::_beginBenchSettleWithoutConfirm(DeviceRole role, const QString &ip)
@@ -639,11 +640,11 @@ void BenchStepController::_beginBenchSettleWithoutConfirm(DeviceRole role, const
     BenchLane &lane = _lane(role);
     lane.awaitedIp.reset();
     lane.cooling = false;
-    lane.settleUntil_ms = m_wizard.m_clock->now_ms() + kBenchLaneSettle_ms;
+    lane.settleUntil_ms = m_wizard.clock().now_ms() + kBenchLaneSettle_ms;
     m_benchPollBackoffStep = 0;
-    _syncBenchAutoPhase();
+    syncAutoPhase();
     m_benchAutoStatusLine = QStringLiteral("Applied ") + ip + QStringLiteral(" — settling…");
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 void BenchStepController::_scheduleBenchConfirm(const QString &ip)
@@ -692,7 +693,7 @@ QCoro::Task<void> BenchStepController::_benchConfirmAssignedIp(QString ip)
                 const QString message = QStringLiteral("Unit silent at new IP (") + ip + QStringLiteral(")");
                 if (m_benchAutoPhase == BenchAutoPhase::error) {
                     _job().appendLog(QStringLiteral("[bench] ") + message + QStringLiteral(" (already paused)"));
-                    co_await m_wizard._saveJob();
+                    co_await m_wizard.saveJob();
                 } else {
                     co_await _recordBenchError(message, role);
                 }
@@ -720,7 +721,7 @@ QCoro::Task<void> BenchStepController::_benchConfirmAssignedIp(QString ip)
                 co_return;
             }
         }
-        co_await m_wizard._pause(m_wizard.m_services.timings.benchConfirmInterval);
+        co_await m_wizard.pause(m_wizard.services().timings.benchConfirmInterval);
         if (!self)
             co_return;
     }
@@ -728,7 +729,7 @@ QCoro::Task<void> BenchStepController::_benchConfirmAssignedIp(QString ip)
 
 void BenchStepController::_finishBenchConfirmSuccess(const QString &ip)
 {
-    const qint64 until = m_wizard.m_clock->now_ms() + kBenchLaneSettle_ms;
+    const qint64 until = m_wizard.clock().now_ms() + kBenchLaneSettle_ms;
     const auto settle = [until](BenchLane &lane) {
         lane.awaitedIp.reset();
         lane.cooling = false;
@@ -742,9 +743,9 @@ void BenchStepController::_finishBenchConfirmSuccess(const QString &ip)
                 settle(_lane(r));
     }
     m_benchPollBackoffStep = 0;
-    _syncBenchAutoPhase();
+    syncAutoPhase();
     m_benchAutoStatusLine = QStringLiteral("Live at ") + ip + QStringLiteral(" — settling…");
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 void BenchStepController::_clearCoolingForAssignedIp(const QString &ip)
@@ -756,7 +757,7 @@ void BenchStepController::_clearCoolingForAssignedIp(const QString &ip)
             _lane(r).cooling = false;
         }
     }
-    _syncBenchAutoPhase();
+    syncAutoPhase();
 }
 
 void BenchStepController::_markAssignedIpConfirmFailed(const QString &ip)
@@ -772,10 +773,10 @@ void BenchStepController::_markAssignedIpConfirmFailed(const QString &ip)
         *it = it->copyWith(c);
         _job().appendLog(QStringLiteral("[bench] Marked ") + benchRoleName(it->role) + QStringLiteral(" at ") + ip +
                          QStringLiteral(" as failed (no response at new IP after apply)"));
-        m_wizard._syncVerificationPassedFromRegistry();
-        m_wizard._invalidateJourneyCache();
-        m_wizard.sweep().syncRegistryIntoResult(QStringList{ip});
-        m_wizard._notifyNow();
+        m_wizard.syncVerificationPassedFromRegistry();
+        m_wizard.invalidateJourneyCache();
+        m_wizard.sweepStep().syncRegistryIntoResult(QStringList{ip});
+        m_wizard.notifyNow();
         return;
     }
 }
@@ -813,7 +814,7 @@ QString BenchStepController::_normalizeMac(const QString &mac)
 
 QCoro::Task<void> BenchStepController::provisionAdHocDevice(DeviceRole role)
 {
-    if (m_wizard.m_isRunning || isBenchProvisioning() || !usesAdHocManualProvisioning())
+    if (m_wizard.isRunning() || isBenchProvisioning() || !usesAdHocManualProvisioning())
         co_return;
     if (usesAdHocPairProvisioning() && !_job().dryRun)
         co_await _provisionAdHocBenchDeviceManual(role);
@@ -860,56 +861,53 @@ QCoro::Task<void> BenchStepController::_provisionAdHocBenchDeviceManual(DeviceRo
     if (!self || isDisposed() || !message)
         co_return;
     _job().appendLog(QStringLiteral("[manual] ") + *message);
-    co_await m_wizard._saveJob();
+    co_await m_wizard.saveJob();
     if (self && !isDisposed())
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
 }
 
 QCoro::Task<void> BenchStepController::_runAdHocDeviceProvision(bool awaitManualConnect, DeviceRole role,
                                                                      std::optional<EndpointDetection> preDetected)
 {
-    if (m_wizard.m_isRunning || !usesAdHocManualProvisioning())
+    if (m_wizard.isRunning() || !usesAdHocManualProvisioning())
         co_return;
     QPointer<BenchStepController> self(this);
-    m_wizard.m_isRunning = true;
+    m_wizard.setRunning(true);
     m_adHocProvisionRunning = true;
-    m_wizard.m_abortRequested = false;
-    m_wizard.run().m_switchLostMessage.reset();
-    m_wizard.run().m_activePort.reset();
-    m_wizard.run().m_activeRole = role;
-    m_wizard._notifyNow();
+    m_wizard.setAbortRequested(false);
+    m_wizard.runStep().showBenchProvision(role);
+    m_wizard.notifyNow();
     std::exception_ptr failure;
     try {
-        const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard._createOrchestrator();
-        const int index = co_await _reserveBenchDeviceIndex();
+        const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard.createOrchestrator();
+        const int index = co_await reserveDeviceNumber();
         std::function<QCoro::Task<>(PortProvisionStep, int, int)> gate;
         if (awaitManualConnect && !_job().dryRun)
             gate = [self](PortProvisionStep step, int at, int total) -> QCoro::Task<> {
                 if (!self || self->isDisposed())
                     return noManualConnectWait();
-                return self->m_wizard.run()._waitForManualConnect(std::move(step), at, total, false);
+                return self->m_wizard.runStep().waitForManualConnect(std::move(step), at, total, false);
             };
-        const OrchestratorListener events = m_wizard._orchestratorListener();
+        const OrchestratorListener events = m_wizard.orchestratorListener();
         co_await orchestrator->provisionAdHocDevice(role, events, std::move(preDetected), index, !awaitManualConnect,
                                                     std::move(gate));
         if (self)
-            co_await m_wizard._saveJob();
+            co_await m_wizard.saveJob();
     } catch (...) {
         failure = std::current_exception();
     }
     if (self) {
-        m_wizard.m_isRunning = false;
+        m_wizard.setRunning(false);
         m_adHocProvisionRunning = false;
-        m_wizard.run().m_activePort.reset();
-        m_wizard.run().m_activeRole.reset();
+        m_wizard.runStep().clearActivePort();
         if (!isDisposed())
-            m_wizard._notifyNow();
+            m_wizard.notifyNow();
     }
     if (failure)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<int> BenchStepController::_reserveBenchDeviceIndex()
+QCoro::Task<int> BenchStepController::reserveDeviceNumber()
 {
     // Reservations run one after another in the order they were asked for.
     QPointer<BenchStepController> self(this);
@@ -922,18 +920,51 @@ QCoro::Task<int> BenchStepController::_reserveBenchDeviceIndex()
         mine->release();
         throw KelzoException(QStringLiteral("The wizard closed"));
     }
-    const int n = std::max(m_wizard._maxRegistryDeviceIndex(), m_benchDeviceIndexSeq) + 1;
+    const int n = std::max(m_wizard.maxRegistryDeviceIndex(), m_benchDeviceIndexSeq) + 1;
     m_benchDeviceIndexSeq = n;
     mine->release();
     co_return n;
 }
 
-void BenchStepController::_seedBenchDeviceIndexFromRegistry()
+void BenchStepController::seedDeviceNumbersFromRegistry()
 {
     int highest = 0;
     for (const DeviceRegistryEntry &entry : std::as_const(_job().registry))
         highest = std::max(highest, entry.port);
     m_benchDeviceIndexSeq = highest;
+}
+
+void BenchStepController::abortLanes()
+{
+    for (const auto &orchestrator : {m_encoderBenchOrchestrator, m_decoderBenchOrchestrator})
+        if (orchestrator)
+            orchestrator->abort();
+}
+
+void BenchStepController::forgetForNewJob()
+{
+    m_benchDeviceIndexSeq = 0;
+    m_benchAutoError.reset();
+}
+
+void BenchStepController::forgetAwaitedIp(const QString &ip)
+{
+    for (const DeviceRole role : {DeviceRole::encoder, DeviceRole::decoder})
+        if (_lane(role).awaitedIp == ip)
+            _lane(role).awaitedIp.reset();
+}
+
+void BenchStepController::beginLaneWork(DeviceRole role, const QString &ip)
+{
+    m_benchBusyRoles = {role};
+    _lane(role).workingIp = ip;
+}
+
+void BenchStepController::endLaneWork(DeviceRole role)
+{
+    m_benchBusyRoles.clear();
+    _lane(role).workingIp.reset();
+    m_benchPollBackoffStep = 0;
 }
 
 } // namespace kelzo::provisioning

@@ -26,15 +26,14 @@ class SignalLatch;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 class ProvisioningOrchestrator;
 
 class BenchStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit BenchStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit BenchStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~BenchStepController() override;
 
 
@@ -68,20 +67,24 @@ public:
     // The operator's provision of the next bench device; its failures reach the caller.
     QCoro::Task<void> provisionAdHocDevice(DeviceRole role);
 
-private:
-    friend class AvBulkProvisionController;
-    friend class RunStepController;
-    friend class AvBulkProvisionControllerTestAccess;
-    friend class Ip694BenchStepController;
-    friend class SweepStepController;
+    // --- for the wizard ---
+    // The next bench device number follows the job's registry.
+    void seedDeviceNumbersFromRegistry();
+    // The wizard closes: bench auto ends where it stands.
+    void haltAutoForClose() { m_benchAutoActive = false; }
+    // The wizard closes: the lanes' provisions stop.
+    void abortLanes();
+    // A new job: device numbers start again and the last error is gone.
+    void forgetForNewJob();
+    void forgetAutoError() { m_benchAutoError.reset(); }
 
-    struct BenchLane {
-        std::optional<QString> awaitedIp;
-        bool cooling = false;
-        std::optional<QString> workingIp;
-        std::optional<qint64> settleUntil_ms;
-        bool confirmInFlight = false;
-    };
+    // --- for the sweep ---
+    // The next bench device number; reservations wait for each other.
+    QCoro::Task<int> reserveDeviceNumber();
+    // A unit adopted from the sweep: no lane waits for it at that address any more.
+    void forgetAwaitedIp(const QString &ip);
+
+    // --- for the IP694 channel bench, which works through the decoder lane ---
     // Held by a bench loop for as long as its frame lives, so that a Stop can be
     // seen to have ended it.
     class BenchLoopScope
@@ -95,6 +98,29 @@ private:
     private:
         QPointer<BenchStepController> m_bench;
     };
+    bool benchLoopCurrent(int generation) const;
+    void setAutoPhase(BenchAutoPhase phase) { m_benchAutoPhase = phase; }
+    void setAutoStatusLine(const QString &line) { m_benchAutoStatusLine = line; }
+    // The phase that the lanes' state gives.
+    void syncAutoPhase();
+    // The next poll's wait, longer after each pass that found nothing.
+    std::chrono::milliseconds nextPollDelay();
+    // A lane takes a unit at that address, or is done with it.
+    void beginLaneWork(DeviceRole role, const QString &ip);
+    void endLaneWork(DeviceRole role);
+    QCoro::Task<void> runLaneProvision(bool preview, QString factoryIp, DeviceRole role,
+                                       std::optional<BenchFactorySettings> settings);
+
+private:
+    friend class AvBulkProvisionControllerTestAccess;
+
+    struct BenchLane {
+        std::optional<QString> awaitedIp;
+        bool cooling = false;
+        std::optional<QString> workingIp;
+        std::optional<qint64> settleUntil_ms;
+        bool confirmInFlight = false;
+    };
 
     BenchLane &_lane(DeviceRole role) { return role == DeviceRole::encoder ? m_encoderLane : m_decoderLane; }
     const BenchLane &_lane(DeviceRole role) const
@@ -107,20 +133,15 @@ private:
     }
     bool _benchLaneReady(DeviceRole role) const { return !_lane(role).cooling && !benchSettling(role); }
     bool _anyLaneCooling() const { return m_encoderLane.cooling || m_decoderLane.cooling; }
-    bool _benchLoopCurrent(int generation) const;
     QCoro::Task<void> _benchAutoLoop(int generation);
-    QCoro::Task<void> _runBenchLaneProvision(bool preview, QString factoryIp, DeviceRole role,
-                                             std::optional<BenchFactorySettings> settings);
     void _onBenchOrchestratorEvent(DeviceRole role, const OrchestratorEvent &event);
     QCoro::Task<void> _pruneFailedEntriesForRole(DeviceRole role);
     QCoro::Task<void> _recordBenchError(QString message, std::optional<DeviceRole> role, bool stopAuto = false);
-    void _syncBenchAutoPhase();
     void _noteBenchStallWatch();
     void _refreshBenchAutoStatusLine();
     QString _benchIdleStatusLine() const;
     void _clearBenchLiveOverlay();
     void _clearBenchLaneSettle(DeviceRole role);
-    std::chrono::milliseconds _nextBenchPollDelay();
     std::optional<DeviceRegistryEntry> _latestRegistryEntryForRole(DeviceRole role) const;
     QCoro::Task<BenchFactoryProbe> _probeFactoryRoles(bool encoder, bool decoder);
     QCoro::Task<std::optional<BenchFactorySettings>> _enrichFactorySettings(BenchFactorySettings settings);
@@ -142,8 +163,6 @@ private:
     QCoro::Task<void> _provisionAdHocBenchDeviceManual(DeviceRole role);
     QCoro::Task<void> _runAdHocDeviceProvision(bool awaitManualConnect, DeviceRole role,
                                                std::optional<EndpointDetection> preDetected);
-    QCoro::Task<int> _reserveBenchDeviceIndex();
-    void _seedBenchDeviceIndexFromRegistry();
 
     std::shared_ptr<ProvisioningOrchestrator> m_encoderBenchOrchestrator;
     std::shared_ptr<ProvisioningOrchestrator> m_decoderBenchOrchestrator;

@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
+#include "core/tools/provisioning/wizard/wizard_step_host.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
@@ -13,8 +14,8 @@
 
 namespace kelzo::provisioning {
 
-CommitStepController::CommitStepController(AvBulkProvisionController &wizard)
-    : WizardStepController(wizard)
+CommitStepController::CommitStepController(WizardStepHost &wizard, QObject *parent)
+    : WizardStepController(wizard, parent)
 {
 }
 
@@ -24,33 +25,33 @@ CommitStepController::~CommitStepController() = default;
 
 QCoro::Task<void> CommitStepController::runVerification()
 {
-    if (!m_wizard.isInitialized() || m_wizard.resumePending() || m_wizard.m_isRunning)
+    if (!m_wizard.isInitialized() || m_wizard.resumePending() || m_wizard.isRunning())
         co_return;
     QPointer<CommitStepController> self(this);
-    co_await m_wizard.review().closeReviewPortWatch();
-    if (!self || isDisposed() || m_wizard.m_isRunning)
+    co_await m_wizard.reviewStep().closeReviewPortWatch();
+    if (!self || isDisposed() || m_wizard.isRunning())
         co_return;
-    m_wizard.m_isRunning = true;
-    m_wizard.m_abortRequested = false;
+    m_wizard.setRunning(true);
+    m_wizard.setAbortRequested(false);
     _job().verificationPassed = false;
     _job().resultsAcknowledged = false;
-    m_wizard._notifyNow();
-    const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard._createOrchestrator();
-    const OrchestratorListener listener = m_wizard._orchestratorListener();
+    m_wizard.notifyNow();
+    const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard.createOrchestrator();
+    const OrchestratorListener listener = m_wizard.orchestratorListener();
     std::exception_ptr failure;
     try {
         co_await orchestrator->runVerification(listener);
         if (self && !isDisposed()) {
-            m_wizard._syncVerificationPassedFromRegistry();
-            co_await m_wizard._saveJob();
+            m_wizard.syncVerificationPassedFromRegistry();
+            co_await m_wizard.saveJob();
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self || isDisposed())
         co_return;
-    m_wizard.m_isRunning = false;
-    m_wizard._notifyNow();
+    m_wizard.setRunning(false);
+    m_wizard.notifyNow();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -65,10 +66,10 @@ bool CommitStepController::isRegistryMutationBlocked() const
 void CommitStepController::_afterRegistryRemoval()
 {
     _job().touch();
-    m_wizard._syncVerificationPassedFromRegistry();
-    m_wizard._syncRunProgressFromJob();
-    m_wizard._invalidateJourneyCache();
-    m_wizard.sweep().syncRegistryIntoResult();
+    m_wizard.syncVerificationPassedFromRegistry();
+    m_wizard.syncRunProgressFromJob();
+    m_wizard.invalidateJourneyCache();
+    m_wizard.sweepStep().syncRegistryIntoResult();
 }
 
 QCoro::Task<void> CommitStepController::removeRegistryEntry(QString id)
@@ -87,10 +88,10 @@ QCoro::Task<void> CommitStepController::removeRegistryEntry(QString id)
     }
     job.registry.removeIf([&id](const DeviceRegistryEntry &e) { return e.id == id; });
     _afterRegistryRemoval();
-    co_await m_wizard._persistJob();
+    co_await m_wizard.persistJob();
     if (!self || isDisposed())
         co_return;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 QCoro::Task<void> CommitStepController::removeAllFailedRegistryEntries()
@@ -114,10 +115,10 @@ QCoro::Task<void> CommitStepController::removeAllFailedRegistryEntries()
         co_return;
     job.appendLog(QStringLiteral("Cleared %1 failed registry entries").arg(removed));
     _afterRegistryRemoval();
-    co_await m_wizard._persistJob();
+    co_await m_wizard.persistJob();
     if (!self || isDisposed())
         co_return;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 QCoro::Task<void> CommitStepController::retryFailedEntry(QString id)
@@ -131,7 +132,7 @@ QCoro::Task<void> CommitStepController::retryFailedEntry(QString id)
     co_await removeRegistryEntry(id);
     if (!self || isDisposed())
         co_return;
-    co_await m_wizard.bench().provisionAdHocDevice(role);
+    co_await m_wizard.benchStep().provisionAdHocDevice(role);
 }
 
 // --- save to boot ---
@@ -141,15 +142,15 @@ QCoro::Task<bool> CommitStepController::saveToBoot(bool defer)
     QPointer<CommitStepController> self(this);
     if (defer) {
         _job().appendLog(QStringLiteral("Operator deferred save-to-boot."));
-        co_await m_wizard._saveJob();
+        co_await m_wizard.saveJob();
         if (self && !isDisposed())
-            m_wizard._notifyNow();
+            m_wizard.notifyNow();
         co_return true;
     }
-    const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard._createOrchestrator();
+    const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard.createOrchestrator();
     // The orchestrator says why it refuses in the job's log; the Commit step shows the same line.
     const auto lastLine = std::make_shared<QString>();
-    const OrchestratorListener events = m_wizard._orchestratorListener();
+    const OrchestratorListener events = m_wizard.orchestratorListener();
     const OrchestratorListener listener = [events, lastLine](const OrchestratorEvent &event) {
         if (const auto *log = std::get_if<OrchestratorLogEvent>(&event))
             *lastLine = log->message;
@@ -180,10 +181,10 @@ QCoro::Task<bool> CommitStepController::saveToBoot(bool defer)
     } else {
         m_saveToBootMessage.reset();
     }
-    co_await m_wizard._saveJob();
+    co_await m_wizard.saveJob();
     if (!self || isDisposed())
         co_return saved;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
     if (failure)
         std::rethrow_exception(failure);
     co_return saved;
@@ -209,13 +210,13 @@ QString CommitStepController::suggestedDeviceListTag() const
 
 QCoro::Task<ProvisionDeviceListImportResult> CommitStepController::addToDeviceList(QString tag)
 {
-    if (!m_wizard.m_services.importToDeviceList) {
+    if (!m_wizard.services().importToDeviceList) {
         ProvisionDeviceListImportResult none;
         none.failed = 1;
         none.messages << QStringLiteral("The device list is not available here");
         co_return none;
     }
-    ProvisionDeviceListImportResult result = co_await m_wizard.m_services.importToDeviceList(_job(), std::move(tag));
+    ProvisionDeviceListImportResult result = co_await m_wizard.services().importToDeviceList(_job(), std::move(tag));
     co_return result;
 }
 
@@ -224,19 +225,19 @@ QCoro::Task<ProvisionDeviceListImportResult> CommitStepController::addToDeviceLi
 QCoro::Task<void> CommitStepController::finishVerifiedJobWithoutCommit()
 {
     QPointer<CommitStepController> self(this);
-    if (m_wizard.bench().benchAutoActive())
-        m_wizard.bench().stopBenchAuto();
-    m_wizard.sweep().cancelPoolSubnetSweep(true);
-    ++*m_wizard.m_persistEpoch;
+    if (m_wizard.benchStep().benchAutoActive())
+        m_wizard.benchStep().stopBenchAuto();
+    m_wizard.sweepStep().cancelPoolSubnetSweep(true);
+    m_wizard.advancePersistEpoch();
     _job().resultsAcknowledged = true;
     _job().phase = JobPhase::complete;
     _job().invalidatePortProgressForPlanChange();
     _job().touch();
-    m_wizard.review().exitPortReviewMode();
-    co_await m_wizard._clearSavedJob();
+    m_wizard.reviewStep().exitPortReviewMode();
+    co_await m_wizard.clearSavedJob();
     if (!self || isDisposed())
         co_return;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 } // namespace kelzo::provisioning

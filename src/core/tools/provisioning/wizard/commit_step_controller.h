@@ -15,14 +15,13 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 
 class CommitStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit CommitStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit CommitStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~CommitStepController() override;
 
 

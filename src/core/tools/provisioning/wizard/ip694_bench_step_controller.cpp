@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
+#include "core/tools/provisioning/wizard/wizard_step_host.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/devices/ip694/ip694_allocate.h"
 #include "core/devices/ip694/ip694_udp_client.h"
@@ -35,14 +36,14 @@ QString hexDigitsOf(const QString &id)
 
 } // namespace
 
-Ip694BenchStepController::Ip694BenchStepController(AvBulkProvisionController &wizard)
-    : WizardStepController(wizard)
+Ip694BenchStepController::Ip694BenchStepController(WizardStepHost &wizard, QObject *parent)
+    : WizardStepController(wizard, parent)
 {
 }
 
 Ip694BenchStepController::~Ip694BenchStepController() = default;
 
-void Ip694BenchStepController::_forgetScan()
+void Ip694BenchStepController::forgetScan()
 {
     m_lastScan.clear();
     m_queueError.reset();
@@ -62,7 +63,7 @@ bool Ip694BenchStepController::queueIp694ManualChannel(const QString &text)
     const QString trimmed = text.trimmed();
     const auto refuse = [this](const QString &why) {
         m_queueError = why;
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
         return false;
     };
     if (trimmed.isEmpty())
@@ -75,7 +76,7 @@ bool Ip694BenchStepController::queueIp694ManualChannel(const QString &text)
     m_channelQueue.append(id);
     m_queueError.reset();
     _job().appendLog(QStringLiteral("[bench] Queued manual IP694 channel ") + id);
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
     return true;
 }
 
@@ -83,48 +84,48 @@ void Ip694BenchStepController::clearIp694ManualChannelQueue()
 {
     m_channelQueue.clear();
     m_queueError.reset();
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 QCoro::Task<QList<ip694::Ip694ScanCandidate>> Ip694BenchStepController::_scan()
 {
-    if (m_wizard.m_services.scanIp694)
-        co_return co_await m_wizard.m_services.scanIp694();
-    if (!m_wizard.m_services.probeTools.makeIp694Client)
+    if (m_wizard.services().scanIp694)
+        co_return co_await m_wizard.services().scanIp694();
+    if (!m_wizard.services().probeTools.makeIp694Client)
         co_return QList<ip694::Ip694ScanCandidate>{};
-    const std::chrono::milliseconds listen = m_wizard.m_services.probeTools.ip694ScanListen;
-    const ip694::Ip694UdpClient client = co_await m_wizard.m_services.probeTools.makeIp694Client();
+    const std::chrono::milliseconds listen = m_wizard.services().probeTools.ip694ScanListen;
+    const ip694::Ip694UdpClient client = co_await m_wizard.services().probeTools.makeIp694Client();
     co_return co_await client.scan(listen);
 }
 
-QCoro::Task<void> Ip694BenchStepController::_benchAutoLoop(int generation)
+QCoro::Task<void> Ip694BenchStepController::runBenchAutoLoop(int generation)
 {
-    const BenchStepController::BenchLoopScope running(&m_wizard.bench());
+    const BenchStepController::BenchLoopScope running(&m_wizard.benchStep());
     QPointer<Ip694BenchStepController> self(this);
-    const auto current = [&self, generation] { return self && self->m_wizard.bench()._benchLoopCurrent(generation); };
+    const auto current = [&self, generation] { return self && self->m_wizard.benchStep().benchLoopCurrent(generation); };
     int previewCounter = 0;
     while (current()) {
-        std::chrono::milliseconds delay = m_wizard.m_services.timings.benchRunningWait;
+        std::chrono::milliseconds delay = m_wizard.services().timings.benchRunningWait;
         const bool preview = _job().dryRun;
-        if (m_wizard.m_isRunning) {
+        if (m_wizard.isRunning()) {
             // A run or an operator's provision owns the bench meanwhile.
-        } else if (m_wizard.bench().m_decoderLane.cooling || m_wizard.bench().benchSettling(DeviceRole::decoder)) {
+        } else if (m_wizard.benchStep().benchCooling(DeviceRole::decoder) || m_wizard.benchStep().benchSettling(DeviceRole::decoder)) {
             if (preview)
-                m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("Preview: cooling…");
-            else if (m_wizard.bench().m_decoderLane.awaitedIp)
-                m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("→ ") + *m_wizard.bench().m_decoderLane.awaitedIp + QStringLiteral(" · waiting at new IP");
+                m_wizard.benchStep().setAutoStatusLine(QStringLiteral("Preview: cooling…"));
+            else if (m_wizard.benchStep().benchAwaitedIp(DeviceRole::decoder))
+                m_wizard.benchStep().setAutoStatusLine(QStringLiteral("→ ") + *m_wizard.benchStep().benchAwaitedIp(DeviceRole::decoder) + QStringLiteral(" · waiting at new IP"));
             else
-                m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("Waiting before next IP694 unit…");
-            m_wizard.bench()._syncBenchAutoPhase();
-            m_wizard._notifyThrottled();
-            delay = m_wizard.m_services.timings.benchRepoll;
+                m_wizard.benchStep().setAutoStatusLine(QStringLiteral("Waiting before next IP694 unit…"));
+            m_wizard.benchStep().syncAutoPhase();
+            m_wizard.notifyThrottled();
+            delay = m_wizard.services().timings.benchRepoll;
         } else {
             std::optional<ip694::Ip694ScanCandidate> candidate;
             if (preview) {
                 const QString id = QStringLiteral("2e-a4-7b-01-d5-%1-00-00").arg((previewCounter + 1) % 256, 2, 16, QLatin1Char('0'));
                 candidate = ip694CandidateAtFactory(id);
                 m_lastScan = {*candidate};
-                co_await m_wizard._pause(kIp694PreviewScan);
+                co_await m_wizard.pause(kIp694PreviewScan);
                 previewCounter = (previewCounter + 1) % 256;
             } else {
                 QList<ip694::Ip694ScanCandidate> scan = co_await _scan();
@@ -156,52 +157,49 @@ QCoro::Task<void> Ip694BenchStepController::_benchAutoLoop(int generation)
             if (!current())
                 break;
             if (!candidate) {
-                m_wizard.bench().m_benchAutoPhase = BenchAutoPhase::polling;
+                m_wizard.benchStep().setAutoPhase(BenchAutoPhase::polling);
                 if (preview)
-                    m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("Preview: watching for channel ids…");
+                    m_wizard.benchStep().setAutoStatusLine(QStringLiteral("Preview: watching for channel ids…"));
                 else if (m_lastScan.isEmpty())
-                    m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("No IP694 scan replies — check PC has 192.168.0.x, decoder on, or "
-                                                           "Queue channel id from the ⋮ menu");
+                    m_wizard.benchStep().setAutoStatusLine(QStringLiteral("No IP694 scan replies — check PC has 192.168.0.x, decoder on, or "
+                                                           "Queue channel id from the ⋮ menu"));
                 else
-                    m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("No new unused decoder channels at 192.168.0.200 — waiting…");
-                m_wizard._notifyThrottled();
-                delay = m_wizard.bench()._nextBenchPollDelay();
+                    m_wizard.benchStep().setAutoStatusLine(QStringLiteral("No new unused decoder channels at 192.168.0.200 — waiting…"));
+                m_wizard.notifyThrottled();
+                delay = m_wizard.benchStep().nextPollDelay();
             } else {
                 const QString id = ip694::Ip694Allocate::normalizeChannelId(candidate->channelId);
-                m_wizard.bench().m_benchAutoPhase = BenchAutoPhase::detected;
-                m_wizard.bench().m_benchAutoStatusLine = QStringLiteral("Detected ") + id + QStringLiteral(" — provisioning…");
-                m_wizard.bench().m_benchBusyRoles = {DeviceRole::decoder};
-                m_wizard.bench().m_decoderLane.workingIp = kIp694FactoryIp;
-                if (!m_wizard.m_inBatchEdit) {
-                    m_wizard._invalidateJourneyCache();
-                    m_wizard._flushNotify();
+                m_wizard.benchStep().setAutoPhase(BenchAutoPhase::detected);
+                m_wizard.benchStep().setAutoStatusLine(QStringLiteral("Detected ") + id + QStringLiteral(" — provisioning…"));
+                m_wizard.benchStep().beginLaneWork(DeviceRole::decoder, kIp694FactoryIp);
+                if (!m_wizard.inBatchEdit()) {
+                    m_wizard.invalidateJourneyCache();
+                    m_wizard.flushNotify();
                 }
                 const QString address =
                     candidate->address && !candidate->address->isEmpty() ? *candidate->address : kIp694FactoryIp;
                 std::optional<BenchFactorySettings> unit = BenchFactorySettings{address, id};
-                co_await m_wizard.bench()._runBenchLaneProvision(preview, kIp694FactoryIp, DeviceRole::decoder, std::move(unit));
+                co_await m_wizard.benchStep().runLaneProvision(preview, kIp694FactoryIp, DeviceRole::decoder, std::move(unit));
                 if (!self)
                     co_return;
-                m_wizard.bench().m_benchBusyRoles.clear();
-                m_wizard.bench().m_decoderLane.workingIp.reset();
-                m_wizard.bench().m_benchPollBackoffStep = 0;
-                if (!current() || m_wizard.bench().m_benchAutoPhase == BenchAutoPhase::error)
+                m_wizard.benchStep().endLaneWork(DeviceRole::decoder);
+                if (!current() || m_wizard.benchStep().benchAutoPhase() == BenchAutoPhase::error)
                     break;
-                m_wizard.bench()._syncBenchAutoPhase();
-                if (!m_wizard.m_inBatchEdit) {
-                    m_wizard._invalidateJourneyCache();
-                    m_wizard._flushNotify();
+                m_wizard.benchStep().syncAutoPhase();
+                if (!m_wizard.inBatchEdit()) {
+                    m_wizard.invalidateJourneyCache();
+                    m_wizard.flushNotify();
                 }
-                delay = m_wizard.bench().m_decoderLane.cooling || m_wizard.bench().benchSettling(DeviceRole::decoder) ? m_wizard.m_services.timings.benchRepoll
-                                                                                    : m_wizard.bench()._nextBenchPollDelay();
+                delay = m_wizard.benchStep().benchCooling(DeviceRole::decoder) || m_wizard.benchStep().benchSettling(DeviceRole::decoder) ? m_wizard.services().timings.benchRepoll
+                                                                                    : m_wizard.benchStep().nextPollDelay();
             }
         }
-        co_await m_wizard._pause(delay);
+        co_await m_wizard.pause(delay);
     }
-    if (self && !isDisposed() && m_wizard.bench().m_benchGeneration == generation && !m_wizard.bench().m_benchAutoActive &&
-        m_wizard.bench().m_benchAutoPhase != BenchAutoPhase::error) {
-        m_wizard.bench().m_benchAutoPhase = BenchAutoPhase::idle;
-        m_wizard._notifyNow();
+    if (self && !isDisposed() && m_wizard.benchStep().benchGeneration() == generation && !m_wizard.benchStep().benchAutoActive() &&
+        m_wizard.benchStep().benchAutoPhase() != BenchAutoPhase::error) {
+        m_wizard.benchStep().setAutoPhase(BenchAutoPhase::idle);
+        m_wizard.notifyNow();
     }
 }
 

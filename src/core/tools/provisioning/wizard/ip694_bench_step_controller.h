@@ -19,14 +19,13 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 
 class Ip694BenchStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit Ip694BenchStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit Ip694BenchStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~Ip694BenchStepController() override;
 
 
@@ -38,16 +37,15 @@ public:
     bool queueIp694ManualChannel(const QString &text);
     void clearIp694ManualChannelQueue();
 
-private:
-    friend class AvBulkProvisionController;
-    friend class BenchStepController;
+    // --- for the wizard and bench auto ---
+    // When bench auto stops or a new job starts: the last scan and a refusal are forgotten.
+    void forgetScan();
+    // Bench auto's loop on this line, until its generation ends.
+    QCoro::Task<void> runBenchAutoLoop(int generation);
 
+private:
     QSet<QString> _usedChannelIds() const;
     QCoro::Task<QList<ip694::Ip694ScanCandidate>> _scan();
-    // Bench auto's loop on this line, until its generation ends.
-    QCoro::Task<void> _benchAutoLoop(int generation);
-    // When bench auto stops: the last scan and a refusal are forgotten.
-    void _forgetScan();
 
     QList<ip694::Ip694ScanCandidate> m_lastScan;
     QStringList m_channelQueue;

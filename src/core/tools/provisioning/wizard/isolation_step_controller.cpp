@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
+#include "core/tools/provisioning/wizard/wizard_step_host.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 
@@ -35,8 +36,8 @@ bool inIsolationVlan(int pvid)
 
 } // namespace
 
-IsolationStepController::IsolationStepController(AvBulkProvisionController &wizard)
-    : WizardStepController(wizard)
+IsolationStepController::IsolationStepController(WizardStepHost &wizard, QObject *parent)
+    : WizardStepController(wizard, parent)
 {
 }
 
@@ -52,7 +53,7 @@ void IsolationStepController::setPortIsolationMode(PortIsolationMode mode)
     // It empties the registry and the ledger that a run or the bench walks.
     if (m_wizard.isSetupLocked())
         return;
-    m_wizard._batchEdit([this, mode](ProvisionJob &job) {
+    m_wizard.batchEdit([this, mode](ProvisionJob &job) {
         const PortIsolationMode old = job.portIsolationMode;
         job.portIsolationMode = mode;
         SetupStepController::applyDefaultPlanForMode(job, mode);
@@ -73,17 +74,17 @@ SwitchSession &IsolationStepController::_ensureIsolationSession()
 {
     if (!m_isolationSession) {
         // The session reads the job it was made over for as long as it lives.
-        m_isolationSessionJob = m_wizard.m_job;
-        m_isolationSession = std::make_shared<SwitchSession>(*m_isolationSessionJob, m_wizard.m_services.switchApis);
+        m_isolationSessionJob = m_wizard.jobHandle();
+        m_isolationSession = std::make_shared<SwitchSession>(*m_isolationSessionJob, m_wizard.services().switchApis);
     }
     return *m_isolationSession;
 }
 
-void IsolationStepController::_syncIsolationStatusAfterOrchestratorBatch(bool isolated)
+void IsolationStepController::syncIsolationStatusAfterOrchestratorBatch(bool isolated)
 {
     if (_job().portIsolationMode != PortIsolationMode::switchAutomated)
         return;
-    for (int port : m_wizard._workingPorts())
+    for (int port : m_wizard.workingPorts())
         m_isolationStatus.insert(port, isolated ? PortIsolationUiStatus::isolated : PortIsolationUiStatus::open);
     m_workingPortsIsolated = isolated;
 }
@@ -91,7 +92,7 @@ void IsolationStepController::_syncIsolationStatusAfterOrchestratorBatch(bool is
 void IsolationStepController::setIsolationFocusPort(int port)
 {
     m_isolationFocusPort = port;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 // --- manual isolation ---
@@ -104,22 +105,22 @@ PortIsolationUiStatus IsolationStepController::focusIsolationStatus() const
 bool IsolationStepController::canUseIsolationControls() const
 {
     return _job().portIsolationMode == PortIsolationMode::switchAutomated && _job().switchSetupComplete() &&
-           !_job().dryRun && !m_isolationBusy && !m_wizard.review().reviewWatchBusy() && !m_wizard.review().reviewWatchPort() &&
-           !(m_wizard.m_isRunning && !m_wizard.run().awaitingFactoryDetect() && !m_wizard.run().awaitingPortContinue());
+           !_job().dryRun && !m_isolationBusy && !m_wizard.reviewStep().reviewWatchBusy() && !m_wizard.reviewStep().reviewWatchPort() &&
+           !(m_wizard.isRunning() && !m_wizard.runStep().awaitingFactoryDetect() && !m_wizard.runStep().awaitingPortContinue());
 }
 
 bool IsolationStepController::canFetchFocusPort() const
 {
-    return m_wizard.review().canAttemptFetchPort() && m_isolationFocusPort.has_value();
+    return m_wizard.reviewStep().canAttemptFetchPort() && m_isolationFocusPort.has_value();
 }
 
-void IsolationStepController::_clearIsolationStatusMap()
+void IsolationStepController::clearIsolationStatusMap()
 {
     m_isolationStatus.clear();
     m_isolationMessage.reset();
 }
 
-QCoro::Task<SwitchApi *> IsolationStepController::_requireIsolationApi()
+QCoro::Task<SwitchApi *> IsolationStepController::requireIsolationApi()
 {
     // A preview sends nothing to the switch, whoever asks.
     if (_job().dryRun)
@@ -133,8 +134,8 @@ QCoro::Task<SwitchApi *> IsolationStepController::_requireIsolationApi()
 QCoro::Task<void> IsolationStepController::_isolationSettle(QString text)
 {
     m_isolationMessage = text;
-    m_wizard._notifyNow();
-    co_await m_wizard._pause(m_wizard.m_services.timings.isolationSettle);
+    m_wizard.notifyNow();
+    co_await m_wizard.pause(m_wizard.services().timings.isolationSettle);
 }
 
 QCoro::Task<IsolationStepController::IsolationOutcome> IsolationStepController::_isolationOperation(
@@ -144,11 +145,11 @@ QCoro::Task<IsolationStepController::IsolationOutcome> IsolationStepController::
     IsolationOutcome outcome;
     m_isolationBusy = true;
     m_isolationMessage = starting;
-    _markPortsStatus(busy, PortIsolationUiStatus::busy);
-    m_wizard._notifyNow();
+    markPortsStatus(busy, PortIsolationUiStatus::busy);
+    m_wizard.notifyNow();
     SwitchApi *api = nullptr;
     try {
-        api = co_await _requireIsolationApi();
+        api = co_await requireIsolationApi();
         if (!self || isDisposed())
             co_return outcome;
         co_await call(*api);
@@ -165,7 +166,7 @@ QCoro::Task<IsolationStepController::IsolationOutcome> IsolationStepController::
             undoError = errorText(e);
         }
         if (undoError)
-            outcome.stillIsolated = _mayStillBeIsolated(busy);
+            outcome.stillIsolated = mayStillBeIsolated(busy);
     }
     co_return outcome;
 }
@@ -176,7 +177,7 @@ void IsolationStepController::_endIsolationOperation(const QString &message, con
     if (log)
         _job().appendLog(*log);
     m_isolationBusy = false;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 QCoro::Task<bool> IsolationStepController::fetchFocusPort()
@@ -190,14 +191,14 @@ QCoro::Task<bool> IsolationStepController::fetchFocusPort()
             co_return false;
         m_isolationStatus.insert(port, PortIsolationUiStatus::open);
         m_isolationMessage = QStringLiteral("Preview: fetched port ") + n + QStringLiteral(" (no switch ops)");
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
         co_return true;
     }
-    if (!m_wizard.review().canAttemptFetchPort())
+    if (!m_wizard.reviewStep().canAttemptFetchPort())
         co_return false;
-    if (!m_wizard._workingPorts().contains(port)) {
+    if (!m_wizard.workingPorts().contains(port)) {
         m_isolationMessage = QStringLiteral("Port ") + n + QStringLiteral(" is uplink — already reachable");
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
         co_return true;
     }
     QPointer<IsolationStepController> self(this);
@@ -226,9 +227,9 @@ QCoro::Task<void> IsolationStepController::isolateFocusPort()
         co_return;
     const int port = *m_isolationFocusPort;
     const QString n = QString::number(port);
-    if (!m_wizard._workingPorts().contains(port)) {
+    if (!m_wizard.workingPorts().contains(port)) {
         m_isolationMessage = QStringLiteral("Port ") + n + QStringLiteral(" is uplink — not isolated");
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
         co_return;
     }
     QPointer<IsolationStepController> self(this);
@@ -257,7 +258,7 @@ QCoro::Task<void> IsolationStepController::isolateAll()
     if (!canUseIsolationControls())
         co_return;
     QPointer<IsolationStepController> self(this);
-    const QList<int> ports = m_wizard._workingPorts();
+    const QList<int> ports = m_wizard.workingPorts();
     const QString list = DryRunPlanner::listPorts(ports);
     const IsolationCall call = [ports](SwitchApi &api) -> QCoro::Task<> {
         return ports.isEmpty() ? nothingToDo() : api.disablePorts(ports);
@@ -270,12 +271,12 @@ QCoro::Task<void> IsolationStepController::isolateAll()
     if (!self || isDisposed())
         co_return;
     if (!outcome.error) {
-        _markPortsStatus(ports, PortIsolationUiStatus::isolated);
+        markPortsStatus(ports, PortIsolationUiStatus::isolated);
         m_workingPortsIsolated = true;
         _endIsolationOperation(QStringLiteral("All working ports isolated"), QStringLiteral("Isolate all: ") + list);
         co_return;
     }
-    _markPortsStatus(ports, PortIsolationUiStatus::error);
+    markPortsStatus(ports, PortIsolationUiStatus::error);
     QString text = QStringLiteral("Isolate all failed: ") + *outcome.error;
     if (outcome.stillIsolated)
         text += QStringLiteral(" — ") + *outcome.stillIsolated;
@@ -285,14 +286,14 @@ QCoro::Task<void> IsolationStepController::isolateAll()
 QCoro::Task<void> IsolationStepController::restoreAllPorts()
 {
     if (_job().portIsolationMode != PortIsolationMode::switchAutomated || !_job().switchSetupComplete() ||
-        m_isolationBusy || m_wizard.review().reviewWatchBusy() || m_wizard.review().reviewWatchPort() ||
-        (m_wizard.m_isRunning && !m_wizard.run().awaitingFactoryDetect() && !m_wizard.run().awaitingPortContinue()))
+        m_isolationBusy || m_wizard.reviewStep().reviewWatchBusy() || m_wizard.reviewStep().reviewWatchPort() ||
+        (m_wizard.isRunning() && !m_wizard.runStep().awaitingFactoryDetect() && !m_wizard.runStep().awaitingPortContinue()))
         co_return;
-    const QList<int> ports = m_wizard._workingPorts();
+    const QList<int> ports = m_wizard.workingPorts();
     if (_job().dryRun) {
         m_isolationMessage = QStringLiteral("Preview: restore all (no switch ops)");
-        _markPortsStatus(ports, PortIsolationUiStatus::open);
-        m_wizard._notifyNow();
+        markPortsStatus(ports, PortIsolationUiStatus::open);
+        m_wizard.notifyNow();
         co_return;
     }
     QPointer<IsolationStepController> self(this);
@@ -306,13 +307,13 @@ QCoro::Task<void> IsolationStepController::restoreAllPorts()
     if (!self || isDisposed())
         co_return;
     if (!outcome.error) {
-        _markPortsStatus(ports, PortIsolationUiStatus::open);
+        markPortsStatus(ports, PortIsolationUiStatus::open);
         m_workingPortsIsolated = false;
         _endIsolationOperation(QStringLiteral("All working ports open"), QStringLiteral("Restore all: ") + list);
         co_return;
     }
-    _markPortsStatus(ports, PortIsolationUiStatus::error);
-    const QString text = QStringLiteral("Restore all failed: ") + *outcome.error + QStringLiteral(" — ") + _mayStillBeIsolated(ports);
+    markPortsStatus(ports, PortIsolationUiStatus::error);
+    const QString text = QStringLiteral("Restore all failed: ") + *outcome.error + QStringLiteral(" — ") + mayStillBeIsolated(ports);
     _endIsolationOperation(text, text);
 }
 
@@ -322,7 +323,7 @@ QCoro::Task<void> IsolationStepController::refreshPortIsolationStatus()
         co_return;
     if (_job().dryRun) {
         m_isolationMessage = QStringLiteral("Preview: status refresh skipped");
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
         co_return;
     }
     QPointer<IsolationStepController> self(this);
@@ -339,7 +340,7 @@ QCoro::Task<void> IsolationStepController::refreshPortIsolationStatus()
                                QStringLiteral("Port isolation status refresh failed: ") + *outcome.error);
         co_return;
     }
-    const QList<int> working = m_wizard._workingPorts();
+    const QList<int> working = m_wizard.workingPorts();
     QSet<int> seen;
     for (const SwitchPortState &state : std::as_const(snapshot->ports)) {
         if (!working.contains(state.portNumber))
@@ -355,7 +356,7 @@ QCoro::Task<void> IsolationStepController::refreshPortIsolationStatus()
     _endIsolationOperation(QStringLiteral("Port isolation status refreshed"), std::nullopt);
 }
 
-QCoro::Task<bool> IsolationStepController::_ensureFocusPortOpen()
+QCoro::Task<bool> IsolationStepController::ensureFocusPortOpen()
 {
     if (!m_isolationFocusPort)
         co_return false;
@@ -373,16 +374,37 @@ QCoro::Task<bool> IsolationStepController::_ensureFocusPortOpen()
     co_return fetched;
 }
 
-void IsolationStepController::_markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status)
+void IsolationStepController::markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status)
 {
     for (int port : ports)
         m_isolationStatus.insert(port, status);
 }
 
-QString IsolationStepController::_mayStillBeIsolated(const QList<int> &ports)
+QString IsolationStepController::mayStillBeIsolated(const QList<int> &ports)
 {
     return (ports.size() == 1 ? QStringLiteral("Port ") : QStringLiteral("Ports ")) + DryRunPlanner::listPorts(ports) +
            QStringLiteral(" may still be isolated");
+}
+
+IsolationStepController::ReleasedSession IsolationStepController::releaseSession()
+{
+    ReleasedSession released;
+    released.session = std::exchange(m_isolationSession, nullptr);
+    released.job = std::exchange(m_isolationSessionJob, nullptr);
+    released.someIsolated = m_workingPortsIsolated;
+    for (const PortIsolationUiStatus status : std::as_const(m_isolationStatus))
+        released.someIsolated = released.someIsolated || status == PortIsolationUiStatus::isolated;
+    m_workingPortsIsolated = false;
+    m_isolationStatus.clear();
+    return released;
+}
+
+void IsolationStepController::dropIsolationSession(const std::shared_ptr<SwitchSession> &session)
+{
+    if (m_isolationSession != session)
+        return;
+    m_isolationSession.reset();
+    m_isolationSessionJob.reset();
 }
 
 } // namespace kelzo::provisioning

@@ -19,7 +19,6 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 class SwitchApi;
 class SwitchSession;
 
@@ -29,8 +28,8 @@ class IsolationStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit IsolationStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit IsolationStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~IsolationStepController() override;
 
 
@@ -54,17 +53,42 @@ public:
     QCoro::Task<void> restoreAllPorts();
     QCoro::Task<void> refreshPortIsolationStatus();
 
+    // --- for the wizard ---
+    // What the wizard's close hands to the background restore.
+    struct ReleasedSession {
+        std::shared_ptr<SwitchSession> session;
+        std::shared_ptr<ProvisionJob> job;
+        // A working port was isolated, by the run or by hand.
+        bool someIsolated = false;
+    };
+    // The wizard closes: the step lets go of its session and forgets every port's state.
+    ReleasedSession releaseSession();
+
+    // --- for the run and the review watch, which share the switch session ---
+    const std::shared_ptr<SwitchSession> &isolationSession() const { return m_isolationSession; }
+    // The job the session was made for.
+    const std::shared_ptr<ProvisionJob> &isolationSessionJob() const { return m_isolationSessionJob; }
+    // Forgets the session when it is still that one.
+    void dropIsolationSession(const std::shared_ptr<SwitchSession> &session);
+    QCoro::Task<SwitchApi *> requireIsolationApi();
+    QCoro::Task<bool> ensureFocusPortOpen();
+    // After the run's own isolation batch: every working port isolated (or open).
+    void syncIsolationStatusAfterOrchestratorBatch(bool isolated);
+    void setWorkingPortsIsolated(bool on) { m_workingPortsIsolated = on; }
+    void markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status);
+    void markPortStatus(int port, PortIsolationUiStatus status) { m_isolationStatus.insert(port, status); }
+    void clearIsolationStatusMap();
+    // The focus follows the run or the watch; the caller announces it.
+    void moveFocusPort(int port) { m_isolationFocusPort = port; }
+    void setIsolationMessage(const QString &message) { m_isolationMessage = message; }
+    // "Ports 3, 5 may still be isolated", for a restore that failed.
+    static QString mayStillBeIsolated(const QList<int> &ports);
+
 private:
-    friend class AvBulkProvisionController;
-    friend class RunStepController;
     friend class AvBulkProvisionControllerTestAccess;
-    friend class ReviewStepController;
 
     // The session of the isolation controls and the review watch, made on first use.
     SwitchSession &_ensureIsolationSession();
-    // After the run's own isolation batch: every working port isolated (or open).
-    void _syncIsolationStatusAfterOrchestratorBatch(bool isolated);
-    void _markPortsStatus(const QList<int> &ports, PortIsolationUiStatus status);
     using IsolationCall = std::function<QCoro::Task<>(SwitchApi &)>;
     struct IsolationOutcome {
         std::optional<QString> error;
@@ -76,12 +100,7 @@ private:
     QCoro::Task<IsolationOutcome> _isolationOperation(QString starting, QList<int> busy, IsolationCall call,
                                                       IsolationCall undo, QString settle);
     void _endIsolationOperation(const QString &message, const std::optional<QString> &log);
-    QCoro::Task<bool> _ensureFocusPortOpen();
-    QCoro::Task<SwitchApi *> _requireIsolationApi();
     QCoro::Task<void> _isolationSettle(QString text);
-    void _clearIsolationStatusMap();
-    // "Ports 3, 5 may still be isolated", for a restore that failed.
-    static QString _mayStillBeIsolated(const QList<int> &ports);
 
     bool m_workingPortsIsolated = false;
     std::optional<int> m_isolationFocusPort;

@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/review_step_controller.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
+#include "core/tools/provisioning/wizard/wizard_step_host.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
@@ -14,14 +15,14 @@
 
 namespace kelzo::provisioning {
 
-ReviewStepController::ReviewStepController(AvBulkProvisionController &wizard)
-    : WizardStepController(wizard)
+ReviewStepController::ReviewStepController(WizardStepHost &wizard, QObject *parent)
+    : WizardStepController(wizard, parent)
 {
 }
 
 ReviewStepController::~ReviewStepController() = default;
 
-void ReviewStepController::_stopWatch()
+void ReviewStepController::stopWatch()
 {
     ++m_reviewWatchGeneration;
     m_reviewWatchPort.reset();
@@ -77,9 +78,9 @@ bool ReviewStepController::canNextReviewPort() const
 bool ReviewStepController::canAttemptFetchPort() const
 {
     if (_job().portIsolationMode != PortIsolationMode::switchAutomated || !_job().switchSetupComplete() ||
-        _job().dryRun || m_wizard.isolation().m_isolationBusy || m_reviewWatchBusy || m_reviewWatchPort)
+        _job().dryRun || m_wizard.isolationStep().isolationBusy() || m_reviewWatchBusy || m_reviewWatchPort)
         return false;
-    if (m_wizard.isRunning() && !m_wizard.run().awaitingFactoryDetect() && !m_wizard.run().awaitingPortContinue())
+    if (m_wizard.isRunning() && !m_wizard.runStep().awaitingFactoryDetect() && !m_wizard.runStep().awaitingPortContinue())
         return m_portReviewMode;
     return true;
 }
@@ -99,8 +100,8 @@ void ReviewStepController::enterPortReviewMode()
             break;
         }
     m_reviewProbeReachable.reset();
-    m_wizard._notifyNow();
-    m_wizard.isolation().setIsolationFocusPort(ports.at(m_reviewCursor).port);
+    m_wizard.notifyNow();
+    m_wizard.isolationStep().setIsolationFocusPort(ports.at(m_reviewCursor).port);
     _schedulePortReviewProbe();
 }
 
@@ -110,10 +111,10 @@ void ReviewStepController::exitPortReviewMode()
     m_reviewProbeReachable.reset();
     ++m_reviewProbeGeneration;
     detach(closeReviewPortWatch(), QStringLiteral("[provisioning] Closing the review watch"));
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
-QCoro::Task<void> ReviewStepController::_awaitExitPortReviewMode()
+QCoro::Task<void> ReviewStepController::leavePortReviewMode()
 {
     QPointer<ReviewStepController> self(this);
     m_portReviewMode = false;
@@ -121,7 +122,7 @@ QCoro::Task<void> ReviewStepController::_awaitExitPortReviewMode()
     ++m_reviewProbeGeneration;
     co_await closeReviewPortWatch();
     if (self)
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
 }
 
 void ReviewStepController::nextReviewPort()
@@ -153,7 +154,7 @@ void ReviewStepController::jumpReviewPort(int port)
         }
     if (position < 0)
         return;
-    if (position == m_reviewCursor && m_reviewWatchPort == port && m_wizard.isolation().m_isolationFocusPort == port)
+    if (position == m_reviewCursor && m_reviewWatchPort == port && m_wizard.isolationStep().isolationFocusPort() == port)
         return;
     m_reviewCursor = position;
     _afterReviewCursorMove();
@@ -163,7 +164,7 @@ void ReviewStepController::_afterReviewCursorMove()
 {
     m_reviewProbeReachable.reset();
     if (const std::optional<PortPlanEntry> entry = portReviewEntry())
-        m_wizard.isolation().setIsolationFocusPort(entry->port);
+        m_wizard.isolationStep().setIsolationFocusPort(entry->port);
     if (!m_reviewWatchPort)
         _schedulePortReviewProbe();
     else
@@ -191,10 +192,10 @@ QCoro::Task<void> ReviewStepController::_runPortReviewProbe(int port, QString ad
     QPointer<ReviewStepController> self(this);
     bool reachable = false;
     try {
-        if (m_wizard.m_services.isAssignedLive)
-            reachable = co_await m_wizard.m_services.isAssignedLive(_job(), address);
+        if (m_wizard.services().isAssignedLive)
+            reachable = co_await m_wizard.services().isAssignedLive(_job(), address);
         else
-            reachable = co_await BenchFactoryProber::isAssignedLive(_job(), m_wizard.m_services.probeTools, address);
+            reachable = co_await BenchFactoryProber::isAssignedLive(_job(), m_wizard.services().probeTools, address);
     } catch (const std::exception &) {
         reachable = false;
     }
@@ -205,8 +206,8 @@ QCoro::Task<void> ReviewStepController::_runPortReviewProbe(int port, QString ad
         co_return;
     m_reviewProbeReachable = reachable;
     _job().recordPortLedgerProbe(port, reachable);
-    m_wizard._persistJobUnawaited();
-    m_wizard._notifyNow();
+    m_wizard.persistJobUnawaited();
+    m_wizard.notifyNow();
 }
 
 // --- watch ---
@@ -215,8 +216,8 @@ QCoro::Task<void> ReviewStepController::_reviewWatchSettle(QString text)
 {
     QPointer<ReviewStepController> self(this);
     m_reviewWatchMessage = text;
-    m_wizard._notifyNow();
-    co_await m_wizard._pause(m_wizard.m_services.timings.isolationSettle);
+    m_wizard.notifyNow();
+    co_await m_wizard.pause(m_wizard.services().timings.isolationSettle);
     if (!self)
         co_return;
 }
@@ -238,18 +239,18 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
     ++m_reviewWatchGeneration;
     m_reviewWatchNote.reset();
     m_reviewWatchMessage = (preview ? QStringLiteral("Preview: opening port ") : QStringLiteral("Opening port ")) + n + u'…';
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
     const std::optional<int> previous = m_reviewWatchPort;
-    const QList<int> working = m_wizard._workingPorts();
+    const QList<int> working = m_wizard.workingPorts();
     // What this watch changed on the switch, to put back when it fails.
     bool isolatedHere = false;
     std::optional<QString> failure;
     try {
         if (!preview) {
-            SwitchApi *api = co_await m_wizard.isolation()._requireIsolationApi();
+            SwitchApi *api = co_await m_wizard.isolationStep().requireIsolationApi();
             if (!self || isDisposed())
                 co_return;
-            if (!m_wizard.isolation().m_workingPortsIsolated) {
+            if (!m_wizard.isolationStep().workingPortsIsolated()) {
                 if (!working.isEmpty()) {
                     isolatedHere = true;
                     co_await api->disablePorts(working);
@@ -257,7 +258,7 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
                 co_await _reviewWatchSettle(QStringLiteral("Isolated working ports for review watch…"));
                 if (!self || isDisposed())
                     co_return;
-                m_wizard.isolation().m_workingPortsIsolated = true;
+                m_wizard.isolationStep().setWorkingPortsIsolated(true);
             } else if (previous && *previous != port) {
                 co_await api->setPortEnabled(*previous, false);
                 co_await _reviewWatchSettle(QStringLiteral("Port %1 re-isolated…").arg(*previous));
@@ -271,12 +272,12 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
             QList<int> others = working;
             others.removeAll(port);
             if (previous && *previous != port)
-                m_wizard.isolation().m_isolationStatus.insert(*previous, PortIsolationUiStatus::isolated);
-            m_wizard.isolation()._markPortsStatus(others, PortIsolationUiStatus::isolated);
-            m_wizard.isolation().m_isolationStatus.insert(port, PortIsolationUiStatus::open);
+                m_wizard.isolationStep().markPortStatus(*previous, PortIsolationUiStatus::isolated);
+            m_wizard.isolationStep().markPortsStatus(others, PortIsolationUiStatus::isolated);
+            m_wizard.isolationStep().markPortStatus(port, PortIsolationUiStatus::open);
         }
         m_reviewWatchPort = port;
-        m_wizard.isolation().m_isolationFocusPort = port;
+        m_wizard.isolationStep().moveFocusPort(port);
         const QString both = _job().factoryIpFor(DeviceRole::encoder) + QStringLiteral(" / ") +
                              _job().factoryIpFor(DeviceRole::decoder);
         m_reviewWatchMessage = (preview ? QStringLiteral("Preview: watching ") : QStringLiteral("Watching ")) + both +
@@ -292,10 +293,10 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
         QString message = QStringLiteral("Could not open port ") + n + QStringLiteral(": ") + *failure;
         _job().appendLog(QStringLiteral("Review watch open failed on port ") + n + QStringLiteral(": ") + *failure);
         m_reviewWatchPort.reset();
-        if (!preview && (m_wizard.isolation().m_workingPortsIsolated || isolatedHere) && m_wizard.isolation().m_isolationSession) {
+        if (!preview && (m_wizard.isolationStep().workingPortsIsolated() || isolatedHere) && m_wizard.isolationStep().isolationSession()) {
             std::optional<QString> restoreFailure;
             try {
-                SwitchApi &api = m_wizard.isolation().m_isolationSession->requireConnected();
+                SwitchApi &api = m_wizard.isolationStep().isolationSession()->requireConnected();
                 if (!working.isEmpty())
                     co_await api.enablePorts(working);
             } catch (const std::exception &e) {
@@ -305,19 +306,19 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
                 co_return;
             if (restoreFailure) {
                 // The operator must know the switch may still keep these ports off the network.
-                const QString note = m_wizard.isolation()._mayStillBeIsolated(working);
+                const QString note = m_wizard.isolationStep().mayStillBeIsolated(working);
                 message += QStringLiteral(" · ") + note;
                 _job().appendLog(QStringLiteral("Review watch restore failed: ") + *restoreFailure + QStringLiteral(" — ") + note);
-                m_wizard.isolation()._markPortsStatus(working, PortIsolationUiStatus::unknown);
+                m_wizard.isolationStep().markPortsStatus(working, PortIsolationUiStatus::unknown);
             } else {
-                m_wizard.isolation()._markPortsStatus(working, PortIsolationUiStatus::open);
+                m_wizard.isolationStep().markPortsStatus(working, PortIsolationUiStatus::open);
             }
-            m_wizard.isolation().m_workingPortsIsolated = false;
+            m_wizard.isolationStep().setWorkingPortsIsolated(false);
         }
         m_reviewWatchMessage = message;
     }
     m_reviewWatchBusy = false;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 QCoro::Task<void> ReviewStepController::_reviewWatchPollLoop(int port, int generation)
@@ -329,8 +330,8 @@ QCoro::Task<void> ReviewStepController::_reviewWatchPollLoop(int port, int gener
     };
     const std::function<void(const BenchFactoryProbe &)> take = [self, port](const BenchFactoryProbe &probe) {
         ReviewStepController &c = *self;
-        std::optional<DeviceRole> role = c.m_wizard._roleForPort(port);
-        c.m_wizard._recordFactorySightingsFromProbe(port, probe, !role, role);
+        std::optional<DeviceRole> role = c.m_wizard.roleForPort(port);
+        c.m_wizard.recordFactorySightingsFromProbe(port, probe, !role, role);
         const QString prefix = c._job().dryRun ? QStringLiteral("Preview: ") : QString();
         const QString watching = prefix + QStringLiteral("Watching ") + probe.encoderIp + QStringLiteral(" / ") +
                                  probe.decoderIp + QStringLiteral(" on port ") + QString::number(port) + u'…';
@@ -361,9 +362,9 @@ QCoro::Task<void> ReviewStepController::_reviewWatchPollLoop(int port, int gener
                                       QStringLiteral(" — waiting for ") + AvUiLabels::deviceRoleOr(*role, QString());
             c.m_reviewWatchMessage = watching;
         }
-        c.m_wizard._notifyThrottled();
+        c.m_wizard.notifyThrottled();
     };
-    co_await m_wizard._pollFactoriesWhile(alive, take);
+    co_await m_wizard.pollFactoriesWhile(alive, take);
 }
 
 QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
@@ -373,14 +374,14 @@ QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
     const std::optional<int> watched = std::exchange(m_reviewWatchPort, std::nullopt);
     m_reviewWatchMessage.reset();
     m_reviewWatchNote.reset();
-    if (!watched && !m_wizard.isolation().m_isolationSession) {
-        m_wizard.isolation().m_workingPortsIsolated = false;
+    if (!watched && !m_wizard.isolationStep().isolationSession()) {
+        m_wizard.isolationStep().setWorkingPortsIsolated(false);
         co_return;
     }
     m_reviewWatchBusy = true;
-    m_wizard._notifyNow();
-    const std::shared_ptr<SwitchSession> session = m_wizard.isolation().m_isolationSession;
-    const std::shared_ptr<ProvisionJob> sessionJob = m_wizard.isolation().m_isolationSessionJob;
+    m_wizard.notifyNow();
+    const std::shared_ptr<SwitchSession> session = m_wizard.isolationStep().isolationSession();
+    const std::shared_ptr<ProvisionJob> sessionJob = m_wizard.isolationStep().isolationSessionJob();
     if (session && sessionJob && !sessionJob->dryRun) {
         const QList<int> ports = PortPlan::isolationPortsForJob(sessionJob->criticalPorts, sessionJob->portCount);
         std::optional<QString> failure;
@@ -391,17 +392,17 @@ QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
                 if (self && !isDisposed())
                     co_await _reviewWatchSettle(QStringLiteral("Restored working ports after review watch…"));
                 if (self)
-                    m_wizard.isolation()._markPortsStatus(ports, PortIsolationUiStatus::open);
+                    m_wizard.isolationStep().markPortsStatus(ports, PortIsolationUiStatus::open);
             }
         } catch (const std::exception &e) {
             failure = errorText(e);
         }
         if (failure) {
-            const QString note = m_wizard.isolation()._mayStillBeIsolated(ports);
+            const QString note = m_wizard.isolationStep().mayStillBeIsolated(ports);
             sessionJob->appendLog(QStringLiteral("Review watch close switch ops failed: ") + *failure + QStringLiteral(" — ") + note);
             if (self && !isDisposed()) {
-                m_wizard.isolation().m_isolationMessage = note;
-                m_wizard.isolation()._markPortsStatus(ports, PortIsolationUiStatus::unknown);
+                m_wizard.isolationStep().setIsolationMessage(note);
+                m_wizard.isolationStep().markPortsStatus(ports, PortIsolationUiStatus::unknown);
             }
         }
         try {
@@ -412,13 +413,10 @@ QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
     }
     if (!self)
         co_return;
-    if (m_wizard.isolation().m_isolationSession == session) {
-        m_wizard.isolation().m_isolationSession.reset();
-        m_wizard.isolation().m_isolationSessionJob.reset();
-    }
-    m_wizard.isolation().m_workingPortsIsolated = false;
+    m_wizard.isolationStep().dropIsolationSession(session);
+    m_wizard.isolationStep().setWorkingPortsIsolated(false);
     m_reviewWatchBusy = false;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
     if (m_portReviewMode)
         _schedulePortReviewProbe();
 }

@@ -18,14 +18,13 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 
 class ReviewStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit ReviewStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit ReviewStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~ReviewStepController() override;
 
 
@@ -41,6 +40,8 @@ public:
 
     void enterPortReviewMode();
     void exitPortReviewMode();
+    // The same, ending once the watch has closed.
+    QCoro::Task<void> leavePortReviewMode();
     QCoro::Task<void> closeReviewPortWatch();
     QCoro::Task<void> openReviewPortWatch();
     std::optional<PortPlanEntry> portReviewEntry() const;
@@ -54,19 +55,17 @@ public:
     void previousReviewPort();
     void jumpReviewPort(int port);
 
-private:
-    friend class AvBulkProvisionController;
-    friend class RunStepController;
+    // --- for the wizard ---
+    // The wizard closes: the watch stops and forgets its port.
+    void stopWatch();
 
-    QCoro::Task<void> _awaitExitPortReviewMode();
+private:
     QList<PortPlanEntry> _reviewPortPlan() const;
     void _afterReviewCursorMove();
     void _schedulePortReviewProbe();
     QCoro::Task<void> _runPortReviewProbe(int port, QString address, int generation);
     QCoro::Task<void> _reviewWatchPollLoop(int port, int generation);
     QCoro::Task<void> _reviewWatchSettle(QString text);
-    // The wizard closes: the watch stops and forgets its port.
-    void _stopWatch();
 
     bool m_portReviewMode = false;
     int m_reviewCursor = 0;

@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
+#include "core/tools/provisioning/wizard/wizard_step_host.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/review_step_controller.h"
@@ -84,7 +85,7 @@ ProvisioningRunGates RunStepController::_runGates()
         gates.waitForManualConnect = [self](PortProvisionStep step, int index, int total) -> QCoro::Task<> {
             if (!self || self->isDisposed())
                 return goneManualConnect();
-            return self->_waitForManualConnect(std::move(step), index, total, false);
+            return self->waitForManualConnect(std::move(step), index, total, false);
         };
     if (automatedJob(_job())) {
         gates.waitForFactoryDetect = [self](PortProvisionStep step, int index, int total) {
@@ -102,8 +103,8 @@ ProvisioningRunGates RunStepController::_runGates()
     return gates;
 }
 
-RunStepController::RunStepController(AvBulkProvisionController &wizard)
-    : WizardStepController(wizard)
+RunStepController::RunStepController(WizardStepHost &wizard, QObject *parent)
+    : WizardStepController(wizard, parent)
 {
 }
 
@@ -113,29 +114,29 @@ RunStepController::~RunStepController() = default;
 
 QCoro::Task<void> RunStepController::startProvisioning()
 {
-    if (!m_wizard.isInitialized() || m_wizard.resumePending() || m_wizard.m_isRunning)
+    if (!m_wizard.isInitialized() || m_wizard.resumePending() || m_wizard.isRunning())
         co_return;
     QPointer<RunStepController> self(this);
-    m_wizard.m_isRunning = true;
-    m_wizard.m_abortRequested = false;
+    m_wizard.setRunning(true);
+    m_wizard.setAbortRequested(false);
     m_switchLostMessage.reset();
     m_activePort.reset();
     m_activeRole.reset();
     m_manualTargeting = false;
     m_runFailed = false;
     m_completedCount = 0;
-    co_await m_wizard.review()._awaitExitPortReviewMode();
+    co_await m_wizard.reviewStep().leavePortReviewMode();
     if (!self || isDisposed())
         co_return;
     const bool automated = automatedJob(_job());
     const bool live = !_job().dryRun;
-    m_wizard.isolation()._clearIsolationStatusMap();
+    m_wizard.isolationStep().clearIsolationStatusMap();
     if (live && automated)
-        m_wizard.isolation()._syncIsolationStatusAfterOrchestratorBatch(true);
-    m_wizard._notifyNow();
+        m_wizard.isolationStep().syncIsolationStatusAfterOrchestratorBatch(true);
+    m_wizard.notifyNow();
 
-    const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard._createOrchestrator();
-    const OrchestratorListener listener = m_wizard._orchestratorListener();
+    const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard.createOrchestrator();
+    const OrchestratorListener listener = m_wizard.orchestratorListener();
     const ProvisioningRunGates gates = _runGates();
     std::exception_ptr failure;
     try {
@@ -149,16 +150,16 @@ QCoro::Task<void> RunStepController::startProvisioning()
         co_return;
     }
     if (!failure) {
-        co_await m_wizard._saveJob();
+        co_await m_wizard.saveJob();
         if (!self || isDisposed())
             co_return;
     }
-    m_wizard.m_isRunning = false;
-    m_wizard.m_abortRequested = false;
+    m_wizard.setRunning(false);
+    m_wizard.setAbortRequested(false);
     if (live && automated) {
         if (failure || m_runFailed) {
             // The run's own restore may not have reached the switch: the card offers Refresh and Restore all.
-            m_wizard.isolation()._markPortsStatus(m_wizard._workingPorts(), PortIsolationUiStatus::unknown);
+            m_wizard.isolationStep().markPortsStatus(m_wizard.workingPorts(), PortIsolationUiStatus::unknown);
             if (failure) {
                 try {
                     std::rethrow_exception(failure);
@@ -167,20 +168,20 @@ QCoro::Task<void> RunStepController::startProvisioning()
                 }
             }
         } else {
-            m_wizard.isolation()._syncIsolationStatusAfterOrchestratorBatch(false);
+            m_wizard.isolationStep().syncIsolationStatusAfterOrchestratorBatch(false);
         }
     }
     if (automated && !_job().portLedger.isEmpty())
-        m_wizard.review().enterPortReviewMode();
+        m_wizard.reviewStep().enterPortReviewMode();
     else
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
     if (failure)
         std::rethrow_exception(failure);
 }
 
 // --- events ---
 
-void RunStepController::_onOrchestratorEvent(const OrchestratorEvent &event)
+void RunStepController::takeOrchestratorEvent(const OrchestratorEvent &event)
 {
     const bool liveAutomated = !_job().dryRun && automatedJob(_job());
     if (const auto *log = std::get_if<OrchestratorLogEvent>(&event)) {
@@ -190,7 +191,7 @@ void RunStepController::_onOrchestratorEvent(const OrchestratorEvent &event)
             bool ok = false;
             const int port = log->message.section(u' ', 1, 1).toInt(&ok);
             if (ok)
-                m_wizard.isolation().m_isolationStatus.insert(port, PortIsolationUiStatus::isolated);
+                m_wizard.isolationStep().markPortStatus(port, PortIsolationUiStatus::isolated);
         }
         return;
     }
@@ -199,10 +200,10 @@ void RunStepController::_onOrchestratorEvent(const OrchestratorEvent &event)
         m_runFailed = true;
     } else if (const auto *changed = std::get_if<OrchestratorPortChanged>(&event)) {
         m_activePort = changed->port;
-        m_activeRole = changed->role ? changed->role : m_wizard._roleForPort(changed->port);
+        m_activeRole = changed->role ? changed->role : m_wizard.roleForPort(changed->port);
         if (liveAutomated) {
-            m_wizard.isolation().m_isolationFocusPort = changed->port;
-            m_wizard.isolation().m_isolationStatus.insert(changed->port, PortIsolationUiStatus::open);
+            m_wizard.isolationStep().moveFocusPort(changed->port);
+            m_wizard.isolationStep().markPortStatus(changed->port, PortIsolationUiStatus::open);
         }
     } else if (const auto *detect = std::get_if<OrchestratorAwaitingFactoryDetect>(&event)) {
         m_gatePort = detect->port;
@@ -221,12 +222,12 @@ void RunStepController::_onOrchestratorEvent(const OrchestratorEvent &event)
     } else if (const auto *updated = std::get_if<OrchestratorRegistryUpdated>(&event)) {
         m_completedCount = int(std::count_if(_job().registry.cbegin(), _job().registry.cend(),
                                              [](const DeviceRegistryEntry &e) { return finishedForRun(e.status, true); }));
-        m_wizard._syncVerificationPassedFromRegistry();
+        m_wizard.syncVerificationPassedFromRegistry();
         const QString ip = updated->entry.assignedIp.value_or(QString());
         if (!ip.isEmpty())
-            m_wizard.sweep().syncRegistryIntoResult(QStringList{ip});
+            m_wizard.sweepStep().syncRegistryIntoResult(QStringList{ip});
     }
-    m_wizard._notifyThrottled();
+    m_wizard.notifyThrottled();
 }
 
 
@@ -253,7 +254,7 @@ void RunStepController::confirmManualPhysicalConnect()
     _answerManualConnect();
 }
 
-QCoro::Task<void> RunStepController::_waitForManualConnect(PortProvisionStep step, int index, int total,
+QCoro::Task<void> RunStepController::waitForManualConnect(PortProvisionStep step, int index, int total,
                                                                    bool isPair)
 {
     QPointer<RunStepController> self(this);
@@ -265,7 +266,7 @@ QCoro::Task<void> RunStepController::_waitForManualConnect(PortProvisionStep ste
     m_manualConnectTotal = total;
     const auto answer = std::make_shared<GateAnswer<bool>>();
     m_manualConnectAnswer = answer;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
     co_await GateAnswer<bool>::wait(answer);
     if (!self || isDisposed())
         co_return;
@@ -275,7 +276,7 @@ QCoro::Task<void> RunStepController::_waitForManualConnect(PortProvisionStep ste
     m_manualConnectRole.reset();
     if (m_manualConnectAnswer == answer)
         m_manualConnectAnswer.reset();
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 QString RunStepController::_gateWatchingText() const
@@ -304,7 +305,7 @@ QCoro::Task<FactoryDetectGateResult> RunStepController::_waitForFactoryDetect(Po
     m_awaitingFactoryDetect = true;
     m_gatePort = step.port;
     m_gateStep = step;
-    m_wizard.isolation().m_isolationFocusPort = step.port;
+    m_wizard.isolationStep().moveFocusPort(step.port);
     m_gateRole = step.roleToBeInferred ? std::nullopt : std::optional<DeviceRole>(step.role);
     m_gateIndex = index;
     m_gateTotal = total;
@@ -317,7 +318,7 @@ QCoro::Task<FactoryDetectGateResult> RunStepController::_waitForFactoryDetect(Po
     const int generation = ++m_factoryDetectGeneration;
     if (!_job().dryRun || m_manualTargeting) {
         m_gateMessage = _gateWatchingText();
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
         detach(_factoryDetectPollLoop(generation, answer), QStringLiteral("[provisioning] Watching the factory addresses"));
     } else {
         _armPreviewFactoryDetectTimer(step, index);
@@ -332,7 +333,7 @@ QCoro::Task<FactoryDetectGateResult> RunStepController::_waitForFactoryDetect(Po
         m_gateStep.reset();
         if (m_factoryDetectAnswer == answer)
             m_factoryDetectAnswer.reset();
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
     }
     co_return result;
 }
@@ -361,7 +362,7 @@ QCoro::Task<PortContinueAction> RunStepController::_waitForPortContinue(PortProv
     }
     const auto answer = std::make_shared<GateAnswer<PortContinueAction>>();
     m_portContinueAnswer = answer;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
     const PortContinueAction action = co_await GateAnswer<PortContinueAction>::wait(answer);
     if (self && !isDisposed()) {
         m_awaitingPortContinue = false;
@@ -371,7 +372,7 @@ QCoro::Task<PortContinueAction> RunStepController::_waitForPortContinue(PortProv
             m_manualTargeting = false;
         if (m_portContinueAnswer == answer)
             m_portContinueAnswer.reset();
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
     }
     co_return action;
 }
@@ -391,7 +392,7 @@ QCoro::Task<void> RunStepController::_factoryDetectPollLoop(
     const std::function<void(const BenchFactoryProbe &)> take = [self, answer](const BenchFactoryProbe &probe) {
         self->_takeFactoryProbeAtGate(probe, *answer);
     };
-    co_await m_wizard._pollFactoriesWhile(alive, take);
+    co_await m_wizard.pollFactoriesWhile(alive, take);
 }
 
 
@@ -400,7 +401,7 @@ void RunStepController::_takeFactoryProbeAtGate(const BenchFactoryProbe &probe,
 {
     const int port = m_gatePort.value_or(0);
     const std::optional<DeviceRole> expected = m_gateRole;
-    m_wizard._recordFactorySightingsFromProbe(port, probe, !expected, expected);
+    m_wizard.recordFactorySightingsFromProbe(port, probe, !expected, expected);
     const auto settingsOf = [&probe](DeviceRole role) {
         return role == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings;
     };
@@ -411,18 +412,18 @@ void RunStepController::_takeFactoryProbeAtGate(const BenchFactoryProbe &probe,
     else if (settingsOf(*expected))
         found = expected;
 
-    if (found && !_job().dryRun && m_wizard.isolation().m_isolationBusy) {
+    if (found && !_job().dryRun && m_wizard.isolationStep().isolationBusy()) {
         // A manual switch operation is changing the ports; the next pass looks again.
-        m_wizard._notifyThrottled();
+        m_wizard.notifyThrottled();
         return;
     }
     if (found && !_job().dryRun && !_onlyGatePortOpen(port)) {
         // A unit behind another open port would be readdressed and recorded as this port's.
         m_gateSightingNote.reset();
-        m_gateMessage = m_wizard.isolation().isolationStatusFor(port) == PortIsolationUiStatus::isolated
+        m_gateMessage = m_wizard.isolationStep().isolationStatusFor(port) == PortIsolationUiStatus::isolated
                             ? QStringLiteral("Port %1 is isolated — fetch it to detect").arg(port)
                             : QStringLiteral("Ports besides %1 are open — isolate them to detect").arg(port);
-        m_wizard._notifyThrottled();
+        m_wizard.notifyThrottled();
         return;
     }
     if (found) {
@@ -432,7 +433,7 @@ void RunStepController::_takeFactoryProbeAtGate(const BenchFactoryProbe &probe,
         m_gateMessage = QStringLiteral("Detected ") + roleWord(*found) + QStringLiteral(" at ") + unit.ip +
                         (m_manualTargeting ? QStringLiteral(" — provisioning (manual targeting)") : QString());
         m_gateSightingNote.reset();
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
         answer.answer(hitAnswer(unit.ip, unit.mac, *found));
         return;
     }
@@ -452,16 +453,16 @@ void RunStepController::_takeFactoryProbeAtGate(const BenchFactoryProbe &probe,
             m_gateMessage = m_gateSightingNote;
         }
     }
-    m_wizard._notifyThrottled();
+    m_wizard.notifyThrottled();
 }
 
 bool RunStepController::_onlyGatePortOpen(int port) const
 {
-    const QList<int> working = m_wizard._workingPorts();
-    if (working.contains(port) && m_wizard.isolation().isolationStatusFor(port) == PortIsolationUiStatus::isolated)
+    const QList<int> working = m_wizard.workingPorts();
+    if (working.contains(port) && m_wizard.isolationStep().isolationStatusFor(port) == PortIsolationUiStatus::isolated)
         return false;
     return std::all_of(working.cbegin(), working.cend(), [this, port](int other) {
-        return other == port || m_wizard.isolation().isolationStatusFor(other) == PortIsolationUiStatus::isolated;
+        return other == port || m_wizard.isolationStep().isolationStatusFor(other) == PortIsolationUiStatus::isolated;
     });
 }
 
@@ -484,7 +485,7 @@ void RunStepController::_armPreviewFactoryDetectTimer(const std::optional<PortPr
         role = step->role;
     m_previewAutoRole = role;
     m_previewAutoIp = _job().factoryIpFor(role);
-    m_previewAutoDeadline = QDeadlineTimer(m_wizard.m_services.timings.previewDetect);
+    m_previewAutoDeadline = QDeadlineTimer(m_wizard.services().timings.previewDetect);
     m_previewAutoTimer = new QTimer(this);
     m_previewAutoTimer->setSingleShot(true);
     m_previewAutoTimer->setTimerType(Qt::PreciseTimer);
@@ -507,14 +508,14 @@ void RunStepController::_previewAutoTick()
         m_gateRole = role;
         m_gateExpectedIp = address;
         m_gateMessage = QStringLiteral("Preview · simulated detect at ") + address + QStringLiteral(" — provisioning");
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
         const QString mac = role == DeviceRole::encoder ? QStringLiteral("aa:bb:cc:dd:ee:01") : QStringLiteral("aa:bb:cc:dd:ee:02");
         _answerFactoryDetect(hitAnswer(address, mac, role));
         return;
     }
     const int seconds = std::clamp(int(std::ceil(double(remaining_ms) / 1000.0)), 1, 99);
     m_gateMessage = QStringLiteral("Preview · auto in %1s (simulated %2 at %3)").arg(seconds).arg(roleWord(m_previewAutoRole), m_previewAutoIp);
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
     m_previewAutoTimer->start(int(std::min<qint64>(1000, remaining_ms)));
 }
 
@@ -542,18 +543,18 @@ std::optional<int> RunStepController::previewAutoSecondsRemaining() const
 
 QCoro::Task<void> RunStepController::abortProvisioning()
 {
-    if (m_wizard.bench().m_benchAutoActive)
-        m_wizard.bench().stopBenchAuto();
-    if (!m_wizard.m_isRunning || m_wizard.m_abortRequested)
+    if (m_wizard.benchStep().benchAutoActive())
+        m_wizard.benchStep().stopBenchAuto();
+    if (!m_wizard.isRunning() || m_wizard.abortRequested())
         co_return;
-    m_wizard.m_abortRequested = true;
-    if (m_wizard.m_orchestrator)
-        m_wizard.m_orchestrator->abort();
+    m_wizard.setAbortRequested(true);
+    if (m_wizard.runOrchestrator())
+        m_wizard.runOrchestrator()->abort();
     _cancelPreviewAutoTimer();
     _answerManualConnect();
     _answerFactoryDetect(skippedAnswer());
     _answerPortContinue(PortContinueAction::next);
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 QCoro::Task<void> RunStepController::abortProvisioningAndWait()
@@ -562,29 +563,29 @@ QCoro::Task<void> RunStepController::abortProvisioningAndWait()
     co_await abortProvisioning();
     if (!self || isDisposed())
         co_return;
-    m_wizard.bench().stopBenchAuto();
-    m_wizard.sweep().cancelPoolSubnetSweep(true);
-    const QDeadlineTimer limit(m_wizard.m_services.timings.abortWaitLimit);
-    const std::chrono::milliseconds step = m_wizard.m_services.timings.abortWaitStep;
-    while (self && m_wizard.m_isRunning && !limit.hasExpired())
-        co_await m_wizard._pause(step);
+    m_wizard.benchStep().stopBenchAuto();
+    m_wizard.sweepStep().cancelPoolSubnetSweep(true);
+    const QDeadlineTimer limit(m_wizard.services().timings.abortWaitLimit);
+    const std::chrono::milliseconds step = m_wizard.services().timings.abortWaitStep;
+    while (self && m_wizard.isRunning() && !limit.hasExpired())
+        co_await m_wizard.pause(step);
     if (!self || isDisposed())
         co_return;
-    m_wizard._sanitizeInterruptedRegistry();
+    m_wizard.sanitizeInterruptedRegistry();
     const ProvisionJob &job = _job();
     if (!job.dryRun) {
         const bool failed = std::any_of(job.registry.cbegin(), job.registry.cend(),
                                         [](const DeviceRegistryEntry &e) { return e.status == ProvisioningStatus::failed; });
         if (failed)
-            co_await m_wizard._saveJob();
+            co_await m_wizard.saveJob();
     } else if (!job.registry.isEmpty() || job.phase != JobPhase::setup || job.verificationPassed || job.savedToBoot ||
                !job.plannedActions.isEmpty()) {
-        m_wizard._discardDryRunProgress(_job());
-        co_await m_wizard._saveJob();
+        m_wizard.discardDryRunProgress(_job());
+        co_await m_wizard.saveJob();
     }
     if (!self || isDisposed())
         co_return;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 QCoro::Task<void> RunStepController::preparePreviewAdvanceTowardVerify()
@@ -593,18 +594,18 @@ QCoro::Task<void> RunStepController::preparePreviewAdvanceTowardVerify()
         co_return;
     QPointer<RunStepController> self(this);
     _cancelPreviewAutoTimer();
-    m_wizard.sweep().cancelPoolSubnetSweep(true);
-    m_wizard.bench().stopBenchAuto();
-    m_wizard.bench().m_benchAutoError.reset();
+    m_wizard.sweepStep().cancelPoolSubnetSweep(true);
+    m_wizard.benchStep().stopBenchAuto();
+    m_wizard.benchStep().forgetAutoError();
     _answerFactoryDetect(skippedAnswer());
     _answerPortContinue(PortContinueAction::resumeAuto);
-    const QDeadlineTimer limit(m_wizard.m_services.timings.previewAdvanceLimit);
-    const std::chrono::milliseconds step = m_wizard.m_services.timings.abortWaitStep;
-    while (self && !isDisposed() && (m_wizard.bench().isBenchProvisioning() || m_wizard.m_isRunning) && !limit.hasExpired())
-        co_await m_wizard._pause(step);
+    const QDeadlineTimer limit(m_wizard.services().timings.previewAdvanceLimit);
+    const std::chrono::milliseconds step = m_wizard.services().timings.abortWaitStep;
+    while (self && !isDisposed() && (m_wizard.benchStep().isBenchProvisioning() || m_wizard.isRunning()) && !limit.hasExpired())
+        co_await m_wizard.pause(step);
     if (!self || isDisposed())
         co_return;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 // --- results ---
@@ -651,10 +652,10 @@ QCoro::Task<void> RunStepController::acknowledgeProvisionResults()
     QPointer<RunStepController> self(this);
     _job().resultsAcknowledged = true;
     _job().touch();
-    co_await m_wizard._saveJob();
+    co_await m_wizard.saveJob();
     if (!self || isDisposed())
         co_return;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 // --- the gates' manual controls ---
@@ -704,13 +705,13 @@ QCoro::Task<void> RunStepController::resumeFactoryDetectAuto()
     // The gate this resume is for; a later gate is not answered by it.
     const std::shared_ptr<GateAnswer<FactoryDetectGateResult>> gate = m_factoryDetectAnswer;
     if (live && port) {
-        m_wizard.isolation().setIsolationFocusPort(*port);
-        const bool open = co_await m_wizard.isolation()._ensureFocusPortOpen();
+        m_wizard.isolationStep().setIsolationFocusPort(*port);
+        const bool open = co_await m_wizard.isolationStep().ensureFocusPortOpen();
         if (!self || isDisposed() || m_factoryDetectAnswer != gate)
             co_return;
         if (!open) {
             m_gateMessage = QStringLiteral("Resume auto blocked — fetch port %1 failed. Fetch manually, then try again.").arg(*port);
-            m_wizard._notifyNow();
+            m_wizard.notifyNow();
             co_return;
         }
     }
@@ -722,7 +723,7 @@ QCoro::Task<void> RunStepController::resumeFactoryDetectAuto()
         if (!failedEntry) {
             if (gate && gate->isOpen()) {
                 m_gateMessage = QStringLiteral("Auto queue resumed from port %1 — skipping finished ports ahead…").arg(*port);
-                m_wizard._notifyNow();
+                m_wizard.notifyNow();
                 _answerFactoryDetect(FactoryDetectSkipped{});
             }
             co_return;
@@ -734,7 +735,46 @@ QCoro::Task<void> RunStepController::resumeFactoryDetectAuto()
     }
     m_gateMessage = QStringLiteral("Auto queue resumed from port ") + (port ? QString::number(*port) : QStringLiteral("?")) +
                     QStringLiteral(" — watching for ") + m_gateExpectedIp.value_or(QStringLiteral("either factory IP")) + u'…';
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
+}
+
+// --- for the wizard ---
+
+void RunStepController::closeGates()
+{
+    _answerManualConnect();
+    _answerFactoryDetect(FactoryDetectSkipped{});
+    _answerPortContinue(PortContinueAction::next);
+    m_awaitingManualConnect = false;
+    m_awaitingFactoryDetect = false;
+    m_awaitingPortContinue = false;
+    _cancelPreviewAutoTimer();
+}
+
+void RunStepController::resetProgress(int completed)
+{
+    m_completedCount = completed;
+    m_activePort.reset();
+    m_activeRole.reset();
+}
+
+void RunStepController::forgetForNewJob()
+{
+    m_switchLostMessage.reset();
+    resetProgress(0);
+}
+
+void RunStepController::showBenchProvision(DeviceRole role)
+{
+    m_switchLostMessage.reset();
+    m_activePort.reset();
+    m_activeRole = role;
+}
+
+void RunStepController::clearActivePort()
+{
+    m_activePort.reset();
+    m_activeRole.reset();
 }
 
 } // namespace kelzo::provisioning

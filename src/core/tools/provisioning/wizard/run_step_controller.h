@@ -23,15 +23,14 @@ class QTimer;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 struct ProvisioningRunGates;
 
 class RunStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit RunStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit RunStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~RunStepController() override;
 
 
@@ -78,15 +77,23 @@ public:
     void nextSwitchPort();
     void previousSwitchPort();
 
-private:
-    friend class AvBulkProvisionController;
-    friend class AvBulkProvisionControllerTestAccess;
-    friend class BenchStepController;
-    friend class CommitStepController;
+    // --- for the wizard and bench work ---
+    // What the orchestrator of a run, a verification or a bench provision reports.
+    void takeOrchestratorEvent(const OrchestratorEvent &event);
+    // The wizard closes: every gate is answered and the countdown stops.
+    void closeGates();
+    // The run's counters as the job's registry has them; no port is active.
+    void resetProgress(int completed);
+    // A new job: nothing of the last run's progress or switch loss remains.
+    void forgetForNewJob();
+    // An operator's single bench provision shows as the run's active role.
+    void showBenchProvision(DeviceRole role);
+    void clearActivePort();
+    // The cabling gate, for the run and for a single bench provision.
+    QCoro::Task<void> waitForManualConnect(PortProvisionStep step, int index, int total, bool isPair);
 
+private:
     ProvisioningRunGates _runGates();
-    void _onOrchestratorEvent(const OrchestratorEvent &event);
-    QCoro::Task<void> _waitForManualConnect(PortProvisionStep step, int index, int total, bool isPair);
     QCoro::Task<FactoryDetectGateResult> _waitForFactoryDetect(PortProvisionStep step, int index, int total);
     QCoro::Task<PortContinueAction> _waitForPortContinue(PortProvisionStep step, int index, int total, bool succeeded);
     QCoro::Task<void> _factoryDetectPollLoop(int generation, std::shared_ptr<GateAnswer<FactoryDetectGateResult>> answer);
@@ -100,8 +107,6 @@ private:
     void _answerManualConnect();
     // Nothing may remain open behind a factory address but the gate's port.
     bool _onlyGatePortOpen(int port) const;
-    // The wizard closes: every gate is answered and the countdown stops.
-    void _closeGates();
 
     std::optional<QString> m_switchLostMessage;
     std::optional<int> m_activePort;

@@ -1,7 +1,8 @@
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 
 #include "core/tools/provisioning/provisioning_models.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
+#include "core/tools/provisioning/wizard/wizard_step_host.h"
 #include "core/common/error_text.h"
 #include "core/tools/network_scanner/scanner_session_store.h"
 #include "core/tools/provisioning/bench/provisioning_network_discover.h"
@@ -31,9 +32,9 @@ PortPlanRole nextRole(PortPlanRole role)
 
 } // namespace
 
-SetupStepController::SetupStepController(AvBulkProvisionController &wizard)
-    : WizardStepController(wizard),
-      m_networkDiscover(std::make_unique<ProvisioningNetworkDiscover>(*wizard.m_services.settings, wizard.m_services.network))
+SetupStepController::SetupStepController(WizardStepHost &wizard, QObject *parent)
+    : WizardStepController(wizard, parent),
+      m_networkDiscover(std::make_unique<ProvisioningNetworkDiscover>(*wizard.services().settings, wizard.services().network))
 {
 }
 
@@ -44,7 +45,7 @@ bool SetupStepController::isSetupLocked() const
     return m_wizard.isSetupLocked();
 }
 
-void SetupStepController::_cancelDiscovery()
+void SetupStepController::abandonDiscovery()
 {
     if (m_isDiscovering)
         m_networkDiscover->cancel();
@@ -56,7 +57,7 @@ void SetupStepController::setSwitchModel(std::optional<SwitchModel> model)
 {
     if (isSetupLocked())
         return;
-    m_wizard._batchEdit([this, model](ProvisionJob &job) {
+    m_wizard.batchEdit([this, model](ProvisionJob &job) {
         job.switchModel = model;
         if (!model) {
             job.switchIp.clear();
@@ -68,7 +69,7 @@ void SetupStepController::setSwitchModel(std::optional<SwitchModel> model)
         job.invalidatePortProgressForPlanChange();
         if (job.portIsolationMode == PortIsolationMode::switchAutomated)
             job.criticalPorts = ProvisioningModels::defaultCriticalPortsForPortCount(job.portCount);
-        m_wizard.isolation().suggestManualIsolationIfNeeded();
+        m_wizard.isolationStep().suggestManualIsolationIfNeeded();
     });
 }
 
@@ -79,14 +80,14 @@ void SetupStepController::setSwitchIp(const QString &text)
     // Kept as typed (trimmed): step 0 says when it is not an address.
     _job().switchIp = text.trimmed();
     _job().touch();
-    m_wizard._notifyThrottled();
+    m_wizard.notifyThrottled();
 }
 
 void SetupStepController::setEndpointProductLine(EndpointProductLine line)
 {
     if (isSetupLocked() || !EndpointProductLineExt::supportsProvisioning(line))
         return;
-    m_wizard._batchEdit([this, line](ProvisionJob &job) {
+    m_wizard.batchEdit([this, line](ProvisionJob &job) {
         job.endpointProductLine = line;
         job.ipPools = IpPoolConfig::of(EndpointProductLineExt::defaultPools(line));
         job.portIsolationMode = EndpointProductLineExt::defaultPortIsolationMode(line);
@@ -114,21 +115,21 @@ void SetupStepController::setIpPools(const IpPoolConfig &config)
 {
     if (isSetupLocked())
         return;
-    m_wizard._batchEdit([&config](ProvisionJob &job) { job.ipPools = config; });
+    m_wizard.batchEdit([&config](ProvisionJob &job) { job.ipPools = config; });
 }
 
 void SetupStepController::resetIpPoolsToDefaults()
 {
     if (isSetupLocked())
         return;
-    m_wizard._batchEdit([](ProvisionJob &job) { job.ipPools = IpPoolConfig::of(EndpointProductLineExt::defaultPools(job.endpointProductLine)); });
+    m_wizard.batchEdit([](ProvisionJob &job) { job.ipPools = IpPoolConfig::of(EndpointProductLineExt::defaultPools(job.endpointProductLine)); });
 }
 
 void SetupStepController::setFastMode(bool on)
 {
     if (isSetupLocked())
         return;
-    m_wizard._batchEdit([on](ProvisionJob &job) { job.fastMode = on; });
+    m_wizard.batchEdit([on](ProvisionJob &job) { job.fastMode = on; });
 }
 
 void SetupStepController::setDryRun(bool on)
@@ -136,13 +137,13 @@ void SetupStepController::setDryRun(bool on)
     if (isSetupLocked())
         return;
     const bool leavingPreview = _job().dryRun && !on;
-    m_wizard._batchEdit([this, on, leavingPreview](ProvisionJob &job) {
+    m_wizard.batchEdit([this, on, leavingPreview](ProvisionJob &job) {
         if (leavingPreview)
-            m_wizard._discardDryRunProgress(job);
+            m_wizard.discardDryRunProgress(job);
         job.dryRun = on;
     });
     if (leavingPreview)
-        m_wizard._persistJobUnawaited();
+        m_wizard.persistJobUnawaited();
 }
 
 // --- port plan ---
@@ -168,7 +169,7 @@ void SetupStepController::setPortPlanRole(int port, PortPlanRole role)
     }
     _job().invalidatePortProgressForPlanChange(QList<int>{port});
     _job().touch();
-    m_wizard._notifyThrottled();
+    m_wizard.notifyThrottled();
 }
 
 void SetupStepController::cyclePortRole(int port)
@@ -186,7 +187,7 @@ void SetupStepController::setPortRangeRole(int first, int last, PortPlanRole rol
 {
     if (isSetupLocked())
         return;
-    m_wizard._batchEdit([first, last, role](ProvisionJob &job) {
+    m_wizard.batchEdit([first, last, role](ProvisionJob &job) {
         QList<int> changed;
         for (PortPlanEntry &entry : job.portPlan) {
             if (entry.port < first || entry.port > last || job.criticalPorts.contains(entry.port) || entry.role == role)
@@ -219,7 +220,7 @@ void SetupStepController::setPortInstallerLabel(int port, const QString &text)
             continue;
         entry = label.isEmpty() ? entry.copyWith(std::nullopt, std::nullopt, true) : entry.copyWith(std::nullopt, label);
         _job().touch();
-        m_wizard._notifyThrottled();
+        m_wizard.notifyThrottled();
         return;
     }
 }
@@ -260,7 +261,7 @@ void SetupStepController::setCriticalPorts(const QList<int> &ports)
     std::sort(sorted.begin(), sorted.end());
     if (sorted == _job().criticalPorts)
         return;
-    m_wizard._batchEdit([&sorted](ProvisionJob &job) {
+    m_wizard.batchEdit([&sorted](ProvisionJob &job) {
         job.criticalPorts = sorted;
         job.invalidatePortProgressForPlanChange();
     });
@@ -286,10 +287,10 @@ void SetupStepController::deselectAllProvisionPorts()
 
 // --- switch address suggestions ---
 
-QCoro::Task<void> SetupStepController::_refreshScannerSuggestions()
+QCoro::Task<void> SetupStepController::refreshScannerSuggestions()
 {
     QPointer<SetupStepController> self(this);
-    scanner::ScannerSessionStore store(*m_wizard.m_services.settings);
+    scanner::ScannerSessionStore store(*m_wizard.services().settings);
     const std::optional<scanner::ScannerSessionSnapshot> session = co_await store.load();
     if (!self)
         co_return;
@@ -300,9 +301,9 @@ QCoro::Task<void> SetupStepController::_refreshScannerSuggestions()
 QCoro::Task<void> SetupStepController::loadScannerSuggestions()
 {
     QPointer<SetupStepController> self(this);
-    co_await _refreshScannerSuggestions();
+    co_await refreshScannerSuggestions();
     if (self)
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
 }
 
 std::optional<QString> SetupStepController::scannerSessionLabel() const
@@ -316,16 +317,16 @@ std::optional<QString> SetupStepController::scannerSessionLabel() const
 QCoro::Task<void> SetupStepController::openNetworkScanner()
 {
     QPointer<SetupStepController> self(this);
-    if (m_wizard.m_services.openNetworkScanner)
-        co_await m_wizard.m_services.openNetworkScanner();
+    if (m_wizard.services().openNetworkScanner)
+        co_await m_wizard.services().openNetworkScanner();
     if (!self || isDisposed())
         co_return;
-    co_await _refreshScannerSuggestions();
+    co_await refreshScannerSuggestions();
     if (!self || isDisposed())
         co_return;
     if (!m_scannerSuggestionIps.isEmpty())
         m_discoveryMessage = QStringLiteral("Loaded %1 from network scanner").arg(m_scannerSuggestionIps.size());
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 QString SetupStepController::discoveryMessageFor(int foundCount, const std::optional<QString> &subnetLabel)
@@ -345,9 +346,9 @@ QCoro::Task<void> SetupStepController::runQuickNetworkDiscovery()
     m_isDiscovering = true;
     m_discoveryDone = 0;
     m_discoveryTotal = 0;
-    m_wizard._notifyNow();
-    if (m_wizard.m_services.localNetworkPermission)
-        co_await m_wizard.m_services.localNetworkPermission();
+    m_wizard.notifyNow();
+    if (m_wizard.services().localNetworkPermission)
+        co_await m_wizard.services().localNetworkPermission();
     if (!self || isDisposed())
         co_return;
     ProvisioningDiscoverResult result;
@@ -356,7 +357,7 @@ QCoro::Task<void> SetupStepController::runQuickNetworkDiscovery()
             return;
         self->m_discoveryDone = done;
         self->m_discoveryTotal = total;
-        self->m_wizard._notifyThrottled();
+        self->m_wizard.notifyThrottled();
     };
     try {
         result = co_await m_networkDiscover->run(onProgress);
@@ -370,12 +371,12 @@ QCoro::Task<void> SetupStepController::runQuickNetworkDiscovery()
         m_discoveryError = result.error;
         m_discoveryMessage.reset();
     } else {
-        co_await _refreshScannerSuggestions();
+        co_await refreshScannerSuggestions();
         if (!self || isDisposed())
             co_return;
         m_discoveryMessage = discoveryMessageFor(int(result.addresses.size()), result.subnetLabel);
     }
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 void SetupStepController::cancelNetworkDiscovery()
@@ -385,7 +386,7 @@ void SetupStepController::cancelNetworkDiscovery()
     m_networkDiscover->cancel();
     m_isDiscovering = false;
     m_discoveryMessage = QStringLiteral("Scan stopped");
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 } // namespace kelzo::provisioning

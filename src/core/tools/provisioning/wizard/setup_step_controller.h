@@ -21,15 +21,14 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 class ProvisioningNetworkDiscover;
 
 class SetupStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit SetupStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit SetupStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~SetupStepController() override;
 
     // Setup and plan edits are refused meanwhile.
@@ -80,13 +79,14 @@ public:
     // The template plan of an isolation mode, or none for a mode without one.
     static void applyDefaultPlanForMode(ProvisionJob &job, PortIsolationMode mode);
 
-private:
-    friend class AvBulkProvisionController;
+    // --- for the wizard ---
+    // Reads the scanner's last session; the wizard announces it.
+    QCoro::Task<void> refreshScannerSuggestions();
+    // The wizard closes: a discovery in progress stops, unannounced.
+    void abandonDiscovery();
 
-    QCoro::Task<void> _refreshScannerSuggestions();
+private:
     bool _isPlanEditable(int port) const;
-    // For the wizard's close.
-    void _cancelDiscovery();
 
     QStringList m_scannerSuggestionIps;
     std::optional<QDateTime> m_scannerSessionAt;

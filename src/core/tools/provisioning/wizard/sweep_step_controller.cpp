@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
+#include "core/tools/provisioning/wizard/wizard_step_host.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
@@ -23,14 +24,14 @@ QString sweepRoleName(DeviceRole role)
 
 } // namespace
 
-SweepStepController::SweepStepController(AvBulkProvisionController &wizard)
-    : WizardStepController(wizard)
+SweepStepController::SweepStepController(WizardStepHost &wizard, QObject *parent)
+    : WizardStepController(wizard, parent)
 {
 }
 
 SweepStepController::~SweepStepController() = default;
 
-void SweepStepController::_forgetResult()
+void SweepStepController::forgetResult()
 {
     m_autoStarted = false;
     m_result.reset();
@@ -51,31 +52,31 @@ std::optional<IpPoolSweepEntry> SweepStepController::sweepEntryForIp(const QStri
 
 BenchSubnetMapModel SweepStepController::benchSubnetMap() const
 {
-    return BenchLiveMapBuilder::build(_job(), m_wizard.bench().benchLiveContext(), m_result);
+    return BenchLiveMapBuilder::build(_job(), m_wizard.benchStep().benchLiveContext(), m_result);
 }
 
 // --- start and cancel ---
 
 std::shared_ptr<IpPoolSubnetSweep> SweepStepController::_newSweep() const
 {
-    if (m_wizard.m_services.makePoolSweep)
-        return m_wizard.m_services.makePoolSweep();
-    return std::make_shared<IpPoolSubnetSweep>(m_wizard.m_services.probeTools.network, m_wizard.m_services.probeTools.pacer,
-                                               m_wizard.m_services.probeTools.makeIp694Client);
+    if (m_wizard.services().makePoolSweep)
+        return m_wizard.services().makePoolSweep();
+    return std::make_shared<IpPoolSubnetSweep>(m_wizard.services().probeTools.network, m_wizard.services().probeTools.pacer,
+                                               m_wizard.services().probeTools.makeIp694Client);
 }
 
 QCoro::Task<void> SweepStepController::startPoolSubnetSweep()
 {
     if (m_running || isDisposed())
         co_return;
-    if (m_wizard.bench().benchAutoActive() || m_wizard.bench().benchAutoPhase() == BenchAutoPhase::error) {
+    if (m_wizard.benchStep().benchAutoActive() || m_wizard.benchStep().benchAutoPhase() == BenchAutoPhase::error) {
         m_message = QStringLiteral("Stop or dismiss auto bench before scanning the subnet.");
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
         co_return;
     }
     if (m_wizard.isProvisionWriteInFlight()) {
         m_message = QStringLiteral("Wait until the current provision step finishes before scanning.");
-        m_wizard._notifyNow();
+        m_wizard.notifyNow();
         co_return;
     }
     const int generation = ++m_generation;
@@ -87,21 +88,21 @@ QCoro::Task<void> SweepStepController::startPoolSubnetSweep()
     m_total = _job().endpointProductLine == EndpointProductLine::kv763tr
                            ? 1
                            : int(IpPoolSubnetSweep::buildTargetIps(_job()).size());
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 
     if (!_job().dryRun) {
         co_await _runLive(generation);
         co_return;
     }
     QPointer<SweepStepController> self(this);
-    co_await m_wizard._pause(m_wizard.m_services.timings.previewSweep);
+    co_await m_wizard.pause(m_wizard.services().timings.previewSweep);
     if (!self || isDisposed() || m_generation != generation || !m_running)
         co_return;
     m_result = _simulateResult();
     ++m_resultVersion;
     m_running = false;
     m_done = m_total;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 QCoro::Task<void> SweepStepController::_runLive(int generation)
@@ -110,8 +111,8 @@ QCoro::Task<void> SweepStepController::_runLive(int generation)
     const auto current = [&self, generation] {
         return self && !self->isDisposed() && self->m_generation == generation;
     };
-    if (m_wizard.m_services.localNetworkPermission)
-        co_await m_wizard.m_services.localNetworkPermission();
+    if (m_wizard.services().localNetworkPermission)
+        co_await m_wizard.services().localNetworkPermission();
     if (!current() || !m_running)
         co_return;
     const std::shared_ptr<IpPoolSubnetSweep> sweep = _newSweep();
@@ -123,7 +124,7 @@ QCoro::Task<void> SweepStepController::_runLive(int generation)
         if (!live())
             return;
         self->m_identifying = true;
-        self->m_wizard._notifyThrottled();
+        self->m_wizard.notifyThrottled();
     };
     IpPoolSubnetSweep::Progress onProgress = [self, live](int done, int total) {
         if (!live())
@@ -131,7 +132,7 @@ QCoro::Task<void> SweepStepController::_runLive(int generation)
         self->m_done = done;
         self->m_total = total;
         self->m_identifying = done >= total && total > 0;
-        self->m_wizard._notifyThrottled();
+        self->m_wizard.notifyThrottled();
     };
     ProvisionJob job = _job();
     std::optional<IpPoolSweepResult> result;
@@ -156,7 +157,7 @@ QCoro::Task<void> SweepStepController::_runLive(int generation)
     }
     m_running = false;
     m_identifying = false;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 bool SweepStepController::cancelPoolSubnetSweep(bool discardPendingResult)
@@ -169,33 +170,33 @@ bool SweepStepController::cancelPoolSubnetSweep(bool discardPendingResult)
         m_sweep->cancel();
     m_running = false;
     m_identifying = false;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
     return true;
 }
 
 // --- automatic start ---
 
-bool SweepStepController::_shouldAutoStartOnStep(int step) const
+bool SweepStepController::shouldAutoStartOnStep(int step) const
 {
     if (step == 3)
-        return m_wizard.bench().usesAdHocPairProvisioning() || m_wizard.bench().usesIp694MacBench() || m_wizard.usesManualCabling();
+        return m_wizard.benchStep().usesAdHocPairProvisioning() || m_wizard.benchStep().usesIp694MacBench() || m_wizard.usesManualCabling();
     if (step == 4)
-        return m_wizard.bench().usesBenchAuto();
+        return m_wizard.benchStep().usesBenchAuto();
     return false;
 }
 
-void SweepStepController::_scheduleIfNeeded()
+void SweepStepController::scheduleAutoStart()
 {
-    if (!_shouldAutoStartOnStep(m_wizard.step()))
+    if (!shouldAutoStartOnStep(m_wizard.step()))
         return;
     QTimer::singleShot(0, this, [this] { maybeAutoStartPoolSubnetSweep(); });
 }
 
 void SweepStepController::maybeAutoStartPoolSubnetSweep()
 {
-    if (isDisposed() || m_autoStarted || m_wizard.resumePending() || !_shouldAutoStartOnStep(m_wizard.step()))
+    if (isDisposed() || m_autoStarted || m_wizard.resumePending() || !shouldAutoStartOnStep(m_wizard.step()))
         return;
-    if (m_running || m_wizard.isRunning() || m_wizard.bench().benchAutoActive() || m_wizard.bench().benchAutoPhase() == BenchAutoPhase::error)
+    if (m_running || m_wizard.isRunning() || m_wizard.benchStep().benchAutoActive() || m_wizard.benchStep().benchAutoPhase() == BenchAutoPhase::error)
         return;
     if (m_result) {
         m_autoStarted = true;
@@ -288,10 +289,10 @@ QCoro::Task<void> SweepStepController::_afterRegistryEdit(QStringList ips)
 {
     syncRegistryIntoResult(ips);
     QPointer<SweepStepController> self(this);
-    co_await m_wizard._persistJob();
+    co_await m_wizard.persistJob();
     if (!self || isDisposed())
         co_return;
-    m_wizard._notifyNow();
+    m_wizard.notifyNow();
 }
 
 // --- the operator's answers to a finding ---
@@ -334,9 +335,9 @@ QCoro::Task<void> SweepStepController::reconcileSweepRegistryIp(QString ip, QStr
     *it = it->copyWith(c);
     _job().appendLog(QStringLiteral("Reconciled ") + sweepRoleName(it->role) + QStringLiteral(" to live IP ") + ip);
     _job().touch();
-    m_wizard._syncVerificationPassedFromRegistry();
-    m_wizard._syncRunProgressFromJob();
-    m_wizard._invalidateJourneyCache();
+    m_wizard.syncVerificationPassedFromRegistry();
+    m_wizard.syncRunProgressFromJob();
+    m_wizard.invalidateJourneyCache();
     QStringList ips{ip};
     if (old && !old->isEmpty() && *old != ip)
         ips << *old;
@@ -354,7 +355,7 @@ QCoro::Task<void> SweepStepController::adoptSweepHost(QString ip)
         co_return;
     const Ip687DeviceIdentity identity = *entry->identity;
     QPointer<SweepStepController> self(this);
-    const int n = co_await m_wizard.bench()._reserveBenchDeviceIndex();
+    const int n = co_await m_wizard.benchStep().reserveDeviceNumber();
     // A second adoption of the same address may have finished meanwhile.
     if (!self || isDisposed() || held())
         co_return;
@@ -380,12 +381,10 @@ QCoro::Task<void> SweepStepController::adoptSweepHost(QString ip)
     _job().appendLog(QStringLiteral("Adopted ") + sweepRoleName(role) + QStringLiteral(" at ") + ip +
                      QStringLiteral(" \u00b7 MAC ") + identity.reading.mac + QStringLiteral(" from subnet sweep"));
     _job().touch();
-    m_wizard._syncVerificationPassedFromRegistry();
-    m_wizard._syncRunProgressFromJob();
-    m_wizard._invalidateJourneyCache();
-    for (const DeviceRole r : {DeviceRole::encoder, DeviceRole::decoder})
-        if (m_wizard.bench()._lane(r).awaitedIp == ip)
-            m_wizard.bench()._lane(r).awaitedIp.reset();
+    m_wizard.syncVerificationPassedFromRegistry();
+    m_wizard.syncRunProgressFromJob();
+    m_wizard.invalidateJourneyCache();
+    m_wizard.benchStep().forgetAwaitedIp(ip);
     QStringList ips{ip};
     co_await _afterRegistryEdit(std::move(ips));
 }

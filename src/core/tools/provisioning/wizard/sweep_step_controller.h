@@ -18,15 +18,14 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
 class IpPoolSubnetSweep;
 
 class SweepStepController : public WizardStepController
 {
     Q_OBJECT
 public:
-    // Made by the wizard, which outlives it.
-    explicit SweepStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    explicit SweepStepController(WizardStepHost &wizard, QObject *parent = nullptr);
     ~SweepStepController() override;
 
 
@@ -62,17 +61,18 @@ public:
     // caller notifies.
     void syncRegistryIntoResult(const std::optional<QStringList> &ips = std::nullopt);
 
+    // --- for the wizard ---
+    bool shouldAutoStartOnStep(int step) const;
+    // After a step change or a resume: the automatic start, once the loop turns.
+    void scheduleAutoStart();
+    // A new visit of a step may start the sweep again.
+    void allowAutoStart() { m_autoStarted = false; }
+    // For a new job.
+    void forgetResult();
+
 private:
-    friend class AvBulkProvisionController;
     friend class AvBulkProvisionControllerTestAccess;
 
-    bool _shouldAutoStartOnStep(int step) const;
-    // After a step change or a resume: the automatic start, once the loop turns.
-    void _scheduleIfNeeded();
-    // A new visit of a step may start the sweep again.
-    void _allowAutoStart() { m_autoStarted = false; }
-    // For a new job.
-    void _forgetResult();
     QCoro::Task<void> _runLive(int generation);
     IpPoolSweepResult _simulateResult() const;
     std::shared_ptr<IpPoolSubnetSweep> _newSweep() const;

@@ -1,19 +1,18 @@
 #include "core/tools/provisioning/wizard/wizard_step_controller.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/wizard_step_host.h"
 
 namespace kelzo::provisioning {
 
-WizardStepController::WizardStepController(AvBulkProvisionController &wizard) : QObject(&wizard), m_wizard(wizard)
+WizardStepController::WizardStepController(WizardStepHost &wizard, QObject *parent) : QObject(parent), m_wizard(wizard)
 {
-    connect(&wizard, &AvBulkProvisionController::changed, this, &WizardStepController::changed);
 }
 
 WizardStepController::~WizardStepController() = default;
 
 const ProvisionJob &WizardStepController::job() const
 {
-    return m_wizard.job();
+    return *m_wizard.jobHandle();
 }
 
 bool WizardStepController::isDisposed() const
@@ -23,7 +22,9 @@ bool WizardStepController::isDisposed() const
 
 ProvisionJob &WizardStepController::_job() const
 {
-    return *m_wizard.m_job;
+    return *m_wizard.jobHandle();
 }
+
+WizardStepHost::~WizardStepHost() = default;
 
 } // namespace kelzo::provisioning

@@ -1,15 +1,15 @@
 #pragma once
 
-// What every step of the bulk-provisioning wizard shares: the wizard's job,
-// whether the wizard has closed, and changed(), which a step emits whenever
-// the wizard announces a change. A step is made and owned by the wizard.
+// What every step of the bulk-provisioning wizard shares: the job of the
+// host that holds it, whether the host has closed, and changed(), which the
+// host emits on each step whenever it announces a change.
 #include "core/tools/provisioning/provision_job.h"
 
 #include <QObject>
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class WizardStepHost;
 
 class WizardStepController : public QObject
 {
@@ -25,13 +25,13 @@ Q_SIGNALS:
     void changed();
 
 protected:
-    // The wizard outlives the step.
-    explicit WizardStepController(AvBulkProvisionController &wizard);
+    // The host outlives the step.
+    WizardStepController(WizardStepHost &wizard, QObject *parent);
 
-    // The wizard's job as it stands now: a new job replaces it.
+    // The host's job as it stands now: a new job replaces it.
     ProvisionJob &_job() const;
 
-    AvBulkProvisionController &m_wizard;
+    WizardStepHost &m_wizard;
 };
 
 } // namespace kelzo::provisioning

@@ -1,7 +1,7 @@
 #include "ui/tools/provisioning/bench/bench_cockpit_cards.h"
 
 #include "core/tools/provisioning/bench/bench_recovery_guide.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "ui/tools/provisioning/bench/bench_troubleshooting_card.h"
 #include "ui/tools/provisioning/bench/ip687_bench_auto_card.h"
@@ -10,7 +10,7 @@
 
 namespace kelzo::provisioning {
 
-BenchCockpitCards::BenchCockpitCards(AvBulkProvisionController &controller, QWidget *parent)
+BenchCockpitCards::BenchCockpitCards(AvBulkProvisionWizard &controller, QWidget *parent)
     : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("benchCockpitCards"));
@@ -19,7 +19,7 @@ BenchCockpitCards::BenchCockpitCards(AvBulkProvisionController &controller, QWid
     m_column->setSpacing(12);
     m_bench = new Ip687BenchAutoCard(controller, this);
     m_column->addWidget(m_bench);
-    connect(&m_controller, &AvBulkProvisionController::changed, this, &BenchCockpitCards::refresh);
+    connect(&m_controller, &AvBulkProvisionWizard::changed, this, &BenchCockpitCards::refresh);
     refresh();
 }
 
@@ -47,7 +47,7 @@ void BenchCockpitCards::refresh()
     m_shownError = error;
 }
 
-QWidget *makeBenchCockpitCard(AvBulkProvisionController &controller, QWidget *parent)
+QWidget *makeBenchCockpitCard(AvBulkProvisionWizard &controller, QWidget *parent)
 {
     return new BenchCockpitCards(controller, parent);
 }

@@ -12,7 +12,7 @@ class QVBoxLayout;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 class BenchTroubleshootingCard;
 class Ip687BenchAutoCard;
 
@@ -20,7 +20,7 @@ class BenchCockpitCards : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BenchCockpitCards(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+    explicit BenchCockpitCards(AvBulkProvisionWizard &controller, QWidget *parent = nullptr);
 
     Ip687BenchAutoCard *benchCard() const { return m_bench; }
     BenchTroubleshootingCard *troubleshooting() const { return m_troubleshooting; }
@@ -28,7 +28,7 @@ public:
 private:
     void refresh();
 
-    AvBulkProvisionController &m_controller;
+    AvBulkProvisionWizard &m_controller;
     Ip687BenchAutoCard *m_bench = nullptr;
     QVBoxLayout *m_column = nullptr;
     BenchTroubleshootingCard *m_troubleshooting = nullptr;
@@ -36,6 +36,6 @@ private:
 };
 
 // The bench card for the Run step's cockpit.
-QWidget *makeBenchCockpitCard(AvBulkProvisionController &controller, QWidget *parent);
+QWidget *makeBenchCockpitCard(AvBulkProvisionWizard &controller, QWidget *parent);
 
 } // namespace kelzo::provisioning

@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/bench/bench_rebuild_host.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "ui/tools/provisioning/bench/bench_change_follower.h"
 
@@ -9,7 +9,7 @@
 
 namespace kelzo::provisioning {
 
-BenchRebuildHost::BenchRebuildHost(AvBulkProvisionController &controller, QWidget *parent)
+BenchRebuildHost::BenchRebuildHost(AvBulkProvisionWizard &controller, QWidget *parent)
     : QWidget(parent), m_controller(controller)
 {
     m_column = new QVBoxLayout(this);

@@ -11,15 +11,15 @@ class QVBoxLayout;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 
 class BenchRebuildHost : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BenchRebuildHost(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+    explicit BenchRebuildHost(AvBulkProvisionWizard &controller, QWidget *parent = nullptr);
 
-    AvBulkProvisionController &controller() const { return m_controller; }
+    AvBulkProvisionWizard &controller() const { return m_controller; }
     QWidget *body() const { return m_body; }
     int buildCount() const { return m_builds; }
     // Builds the body now; derived classes call it once at the end of their constructor.
@@ -29,7 +29,7 @@ protected:
     virtual QWidget *buildBody(QWidget *parent) = 0;
 
 private:
-    AvBulkProvisionController &m_controller;
+    AvBulkProvisionWizard &m_controller;
     QVBoxLayout *m_column = nullptr;
     QPointer<QWidget> m_body;
     int m_builds = 0;

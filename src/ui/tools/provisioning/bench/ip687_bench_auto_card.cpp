@@ -1,7 +1,7 @@
 #include "ui/tools/provisioning/bench/ip687_bench_auto_card.h"
 
 #include "core/tools/provisioning/bench/bench_error_classifier.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
@@ -33,7 +33,7 @@ constexpr int kSweepCancelledSeconds = 4;
 
 } // namespace
 
-Ip687BenchAutoCard::Ip687BenchAutoCard(AvBulkProvisionController &controller, QWidget *parent)
+Ip687BenchAutoCard::Ip687BenchAutoCard(AvBulkProvisionWizard &controller, QWidget *parent)
     : BenchRebuildHost(controller, parent)
 {
     setObjectName(QStringLiteral("ip687BenchAutoCard"));
@@ -42,7 +42,7 @@ Ip687BenchAutoCard::Ip687BenchAutoCard(AvBulkProvisionController &controller, QW
 
 QWidget *Ip687BenchAutoCard::buildBody(QWidget *parent)
 {
-    AvBulkProvisionController &c = controller();
+    AvBulkProvisionWizard &c = controller();
     const ProvisionJob &job = c.job();
     const BenchPalette p = BenchPalette::current();
     const bool running = c.bench().benchAutoActive();
@@ -167,7 +167,7 @@ void Ip687BenchAutoCard::pressPrimary(bool paused)
 
 QWidget *Ip687BenchAutoCard::buildStatus(QWidget *parent, bool paused, bool stuck)
 {
-    AvBulkProvisionController &c = controller();
+    AvBulkProvisionWizard &c = controller();
     const BenchPalette p = BenchPalette::current();
     auto *status = new QWidget(parent);
     status->setObjectName(QStringLiteral("benchStatus"));
@@ -192,7 +192,7 @@ QWidget *Ip687BenchAutoCard::buildStatus(QWidget *parent, bool paused, bool stuc
 
 QWidget *Ip687BenchAutoCard::buildPausedError(QWidget *parent)
 {
-    AvBulkProvisionController &c = controller();
+    AvBulkProvisionWizard &c = controller();
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("benchPausedError"));
     auto *column = new QVBoxLayout(box);

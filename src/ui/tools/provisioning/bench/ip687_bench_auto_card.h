@@ -12,7 +12,7 @@ class Ip687BenchAutoCard : public BenchRebuildHost
 {
     Q_OBJECT
 public:
-    explicit Ip687BenchAutoCard(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+    explicit Ip687BenchAutoCard(AvBulkProvisionWizard &controller, QWidget *parent = nullptr);
 
 protected:
     QWidget *buildBody(QWidget *parent) override;

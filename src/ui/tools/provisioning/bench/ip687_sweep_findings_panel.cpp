@@ -7,7 +7,7 @@
 
 namespace kelzo::provisioning {
 
-Ip687SweepFindingsPanel::Ip687SweepFindingsPanel(AvBulkProvisionController &controller, const IpPoolSweepResult &result,
+Ip687SweepFindingsPanel::Ip687SweepFindingsPanel(AvBulkProvisionWizard &controller, const IpPoolSweepResult &result,
                                                  bool narrow, QWidget *parent)
     : QWidget(parent)
 {

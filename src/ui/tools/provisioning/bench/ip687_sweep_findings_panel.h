@@ -8,14 +8,14 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 class SweepFindingTile;
 
 class Ip687SweepFindingsPanel : public QWidget
 {
     Q_OBJECT
 public:
-    Ip687SweepFindingsPanel(AvBulkProvisionController &controller, const IpPoolSweepResult &result, bool narrow,
+    Ip687SweepFindingsPanel(AvBulkProvisionWizard &controller, const IpPoolSweepResult &result, bool narrow,
                             QWidget *parent = nullptr);
 
     QList<SweepFindingTile *> tiles() const { return m_tiles; }

@@ -7,20 +7,20 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 class IpPoolConfigCard;
 
 class IpPoolConfigFromController : public QWidget
 {
     Q_OBJECT
 public:
-    explicit IpPoolConfigFromController(AvBulkProvisionController &controller, QWidget *parent = nullptr);
+    explicit IpPoolConfigFromController(AvBulkProvisionWizard &controller, QWidget *parent = nullptr);
 
     IpPoolConfigCard *card() const { return m_card; }
-    static bool rangesEditable(const AvBulkProvisionController &controller);
+    static bool rangesEditable(const AvBulkProvisionWizard &controller);
 
 private:
-    AvBulkProvisionController &m_controller;
+    AvBulkProvisionWizard &m_controller;
     IpPoolConfigCard *m_card = nullptr;
 };
 

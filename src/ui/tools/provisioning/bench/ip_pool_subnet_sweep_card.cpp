@@ -1,6 +1,6 @@
 #include "ui/tools/provisioning/bench/ip_pool_subnet_sweep_card.h"
 
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
@@ -21,7 +21,7 @@
 
 namespace kelzo::provisioning {
 
-IpPoolSubnetSweepCard::IpPoolSubnetSweepCard(AvBulkProvisionController &controller, AppData *settings,
+IpPoolSubnetSweepCard::IpPoolSubnetSweepCard(AvBulkProvisionWizard &controller, AppData *settings,
                                              const NetworkInfo *network, QWidget *parent)
     : QWidget(parent), m_controller(controller)
 {
@@ -101,7 +101,7 @@ void IpPoolSubnetSweepCard::placeAction(bool narrow)
 
 void IpPoolSubnetSweepCard::refresh()
 {
-    AvBulkProvisionController &c = m_controller;
+    AvBulkProvisionWizard &c = m_controller;
     if (c.isDisposed())
         return;
     placeAction(AvWizardLayout::useNarrowContent(AvWizardLayout::windowSize(this).width()));

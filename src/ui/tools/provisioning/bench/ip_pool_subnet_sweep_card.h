@@ -22,7 +22,7 @@ class NetworkInfo;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 class DiscoveryBindNicSelector;
 class IpPoolBenchMap;
 class IpPoolSweepResultView;
@@ -32,7 +32,7 @@ class IpPoolSubnetSweepCard : public QWidget
     Q_OBJECT
 public:
     // The network card choice needs the settings; without them it is left out.
-    explicit IpPoolSubnetSweepCard(AvBulkProvisionController &controller, AppData *settings = nullptr,
+    explicit IpPoolSubnetSweepCard(AvBulkProvisionWizard &controller, AppData *settings = nullptr,
                                    const NetworkInfo *network = nullptr, QWidget *parent = nullptr);
 
     QLabel *headline() const { return m_headline; }
@@ -54,7 +54,7 @@ private:
     void press();
     void placeAction(bool narrow);
 
-    AvBulkProvisionController &m_controller;
+    AvBulkProvisionWizard &m_controller;
     std::optional<bool> m_narrow;
     std::optional<int> m_shownVersion;
     bool m_shownBlocked = false;

@@ -1,7 +1,7 @@
 #include "ui/tools/provisioning/bench/ip_pool_sweep_result_view.h"
 
 #include "core/tools/provisioning/bench/sweep_ui_labels.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
 #include "ui/tools/provisioning/bench/bench_palette.h"
@@ -85,7 +85,7 @@ QString IpPoolSweepResultView::aliveHostDetails(const IpPoolSweepEntry &entry)
     return out + QStringLiteral("· ") + details.join(QStringLiteral(" · "));
 }
 
-IpPoolSweepResultView::IpPoolSweepResultView(AvBulkProvisionController &controller, const IpPoolSweepResult &result,
+IpPoolSweepResultView::IpPoolSweepResultView(AvBulkProvisionWizard &controller, const IpPoolSweepResult &result,
                                              bool narrow, QWidget *parent)
     : QWidget(parent)
 {

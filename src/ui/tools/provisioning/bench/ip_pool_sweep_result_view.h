@@ -10,7 +10,7 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 class AvWizardExpandableSection;
 class Ip687SweepFindingsPanel;
 
@@ -18,7 +18,7 @@ class IpPoolSweepResultView : public QWidget
 {
     Q_OBJECT
 public:
-    IpPoolSweepResultView(AvBulkProvisionController &controller, const IpPoolSweepResult &result, bool narrow,
+    IpPoolSweepResultView(AvBulkProvisionWizard &controller, const IpPoolSweepResult &result, bool narrow,
                           QWidget *parent = nullptr);
 
     Ip687SweepFindingsPanel *findings() const { return m_findings; }

@@ -1,7 +1,7 @@
 #include "ui/tools/provisioning/bench/sweep_finding_tile.h"
 
 #include "core/tools/provisioning/bench/sweep_ui_labels.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "core/tools/provisioning/wizard/av_ui_labels.h"
@@ -39,7 +39,7 @@ QString findingIcon(SweepHostDisposition disposition)
 
 } // namespace
 
-QString SweepFindingTile::subtitleFor(const AvBulkProvisionController &controller, const IpPoolSweepEntry &entry)
+QString SweepFindingTile::subtitleFor(const AvBulkProvisionWizard &controller, const IpPoolSweepEntry &entry)
 {
     if (entry.identity)
         return SweepUiLabels::identityLine(*entry.identity, entry.ip);
@@ -62,7 +62,7 @@ QString SweepFindingTile::subtitleFor(const AvBulkProvisionController &controlle
     return QString();
 }
 
-SweepFindingTile::SweepFindingTile(AvBulkProvisionController &controller, const IpPoolSweepEntry &entry, bool narrow,
+SweepFindingTile::SweepFindingTile(AvBulkProvisionWizard &controller, const IpPoolSweepEntry &entry, bool narrow,
                                    QWidget *parent)
     : BenchTintedBox(parent, 10)
 {
@@ -112,7 +112,7 @@ SweepFindingTile::SweepFindingTile(AvBulkProvisionController &controller, const 
         if (!m_first)
             m_first = button;
     };
-    AvBulkProvisionController *c = &controller;
+    AvBulkProvisionWizard *c = &controller;
     const QString ip = entry.ip;
     if (entry.disposition == SweepHostDisposition::unregisteredIp687 && entry.identity)
         action(QStringLiteral("Adopt ") + AvUiLabels::deviceRoleOr(entry.identity->role, QString()),

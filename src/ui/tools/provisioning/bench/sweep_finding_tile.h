@@ -9,16 +9,16 @@
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 
 class SweepFindingTile : public BenchTintedBox
 {
     Q_OBJECT
 public:
-    SweepFindingTile(AvBulkProvisionController &controller, const IpPoolSweepEntry &entry, bool narrow,
+    SweepFindingTile(AvBulkProvisionWizard &controller, const IpPoolSweepEntry &entry, bool narrow,
                      QWidget *parent = nullptr);
 
-    static QString subtitleFor(const AvBulkProvisionController &controller, const IpPoolSweepEntry &entry);
+    static QString subtitleFor(const AvBulkProvisionWizard &controller, const IpPoolSweepEntry &entry);
     // The first action the tile offers: what Enter runs.
     QPushButton *firstAction() const { return m_first; }
 

@@ -4,7 +4,7 @@
 #include "core/app/app_lifecycle.h"
 #include "core/devices/ip694/local_ipv4.h"
 #include "core/tools/provisioning/provisioning_rules.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
@@ -32,7 +32,7 @@ QCoro::Task<std::optional<QString>> lookUpOnPrefix(const NetworkInfo *network, Q
     co_return ip694::LocalIpv4(network).localIpv4OnPrefix(prefix);
 }
 
-ManualProvisioningGuideCard::Inputs inputsOf(AvBulkProvisionController &c, ManualGuideVariant variant)
+ManualProvisioningGuideCard::Inputs inputsOf(AvBulkProvisionWizard &c, ManualGuideVariant variant)
 {
     ManualProvisioningGuideCard::Inputs in;
     in.job = c.job();
@@ -45,7 +45,7 @@ ManualProvisioningGuideCard::Inputs inputsOf(AvBulkProvisionController &c, Manua
         if (c.run().manualConnectTotal() > 0)
             in.wait.total = c.run().manualConnectTotal();
         in.wait.pair = c.run().manualConnectIsPair();
-        QPointer<AvBulkProvisionController> controller(&c);
+        QPointer<AvBulkProvisionWizard> controller(&c);
         in.confirm = [controller] {
             if (controller)
                 controller->run().confirmManualPhysicalConnect();
@@ -70,14 +70,14 @@ ManualProvisioningGuideCard::Lookup ManualProvisioningGuideCard::localLookup(con
     return [network](QString prefix) { return lookUpOnPrefix(network, std::move(prefix)); };
 }
 
-ManualProvisioningGuideCard *ManualProvisioningGuideCard::over(AvBulkProvisionController &controller,
+ManualProvisioningGuideCard *ManualProvisioningGuideCard::over(AvBulkProvisionWizard &controller,
                                                                ManualGuideVariant variant, QWidget *parent)
 {
     Navigator *navigator = parent ? Navigator::of(parent) : nullptr;
     AppLifecycle *lifecycle = navigator ? &navigator->context().lifecycle() : nullptr;
     auto *card = new ManualProvisioningGuideCard(inputsOf(controller, variant), {}, lifecycle, parent);
-    QPointer<AvBulkProvisionController> source(&controller);
-    connect(&controller, &AvBulkProvisionController::changed, card, [card, source, variant] {
+    QPointer<AvBulkProvisionWizard> source(&controller);
+    connect(&controller, &AvBulkProvisionWizard::changed, card, [card, source, variant] {
         if (source)
             card->setInputs(inputsOf(*source, variant));
     });

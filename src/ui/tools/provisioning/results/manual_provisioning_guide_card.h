@@ -26,7 +26,7 @@ class NetworkInfo;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 
 class ManualProvisioningGuideCard : public ResultsTintedCard
 {
@@ -49,7 +49,7 @@ public:
     // The card over the wizard controller, following it: the job, the
     // manual-connection wait and, for the active port, its confirm button
     // (enabled while a run is in progress).
-    static ManualProvisioningGuideCard *over(AvBulkProvisionController &controller, ManualGuideVariant variant,
+    static ManualProvisioningGuideCard *over(AvBulkProvisionWizard &controller, ManualGuideVariant variant,
                                              QWidget *parent);
     // Answers on the next turn of the event loop, from the computer's cards.
     static Lookup localLookup(const NetworkInfo *network);

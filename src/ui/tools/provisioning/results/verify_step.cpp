@@ -1,7 +1,7 @@
 #include "ui/tools/provisioning/results/verify_step.h"
 
 #include "core/common/error_text.h"
-#include "core/tools/provisioning/wizard/av_bulk_provision_controller.h"
+#include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/commit_step_controller.h"
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/base/theme.h"
@@ -48,7 +48,7 @@ void clearColumn(QVBoxLayout *column)
 
 } // namespace
 
-VerifyStep::VerifyStep(AvBulkProvisionController &controller, Inputs inputs, QWidget *parent)
+VerifyStep::VerifyStep(AvBulkProvisionWizard &controller, Inputs inputs, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("verifyStep"));
@@ -243,7 +243,7 @@ void VerifyStep::fillBenchTiles()
         m_tiles);
     subnet->setObjectName(QStringLiteral("benchSubnetTile"));
     m_tileColumn->addWidget(subnet);
-    AvBulkProvisionController *controller = &m_controller;
+    AvBulkProvisionWizard *controller = &m_controller;
     auto *failed = new AvWizardPanelEntryTile(
         QStringLiteral("error"), QStringLiteral("Failed devices"), QStringLiteral("Retry / inspect failed devices"),
         [self, controller] {

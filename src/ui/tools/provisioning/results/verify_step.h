@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace kelzo::provisioning {
 
-class AvBulkProvisionController;
+class AvBulkProvisionWizard;
 class JobSummaryStrip;
 
 class VerifyStep : public QWidget
@@ -35,7 +35,7 @@ public:
         AvWizardPanelBuilder pipelineBody;
     };
 
-    VerifyStep(AvBulkProvisionController &controller, Inputs inputs, QWidget *parent = nullptr);
+    VerifyStep(AvBulkProvisionWizard &controller, Inputs inputs, QWidget *parent = nullptr);
 
     void refresh();
     // The Verify button's work: the pass, and its failure in the message bar.
@@ -56,7 +56,7 @@ private:
     void fillRegistryList();
     void fillBenchTiles();
 
-    AvBulkProvisionController &m_controller;
+    AvBulkProvisionWizard &m_controller;
     Inputs m_inputs;
     JobSummaryStrip *m_strip = nullptr;
     QFrame *m_success = nullptr;
