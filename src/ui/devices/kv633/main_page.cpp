@@ -5,7 +5,6 @@
 #include "core/devices/kv633/device.h"
 #include "ui/base/theme.h"
 #include "ui/devices/kinds/status_matrix/port_grid.h"
-#include "ui/devices/kv633/status_tab.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -33,6 +32,7 @@ sxmatrix::StatusMatrixPageLook kv633Look()
 {
     auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv633MainPage"));
     look.loadTitle = QStringLiteral("Load Preset");
+    look.picksTab = QStringLiteral("Operation");
     return look;
 }
 
@@ -49,30 +49,14 @@ void kv633ShowDisplay(QPushButton *button, bool on)
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(services, pageDevice<Device>(services, arguments), parent)
+    : StatusMatrixPageOf(services, arguments, kv633Look(), parent)
 {
-}
-
-MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : StatusMatrixPage(services, device, kv633Look(), parent), m_device(std::move(device))
-{
-    Device *d = m_device.get();
     setTabs({
         {QStringLiteral("Operation"), QStringLiteral("video_settings"), [this](QWidget *p) { return operationTab(p); }},
         {QStringLiteral("Audio"), QStringLiteral("graphic_eq"), [this](QWidget *p) { return audioTab(p); }},
         {QStringLiteral("EDID"), QStringLiteral("video_collection"), [this](QWidget *p) { return edidTab(p); }},
-        {QStringLiteral("Status"), QStringLiteral("notes"), [d](QWidget *p) -> QWidget * {
-             auto *tab = new StatusTab(d, kPorts, 24, p);
-             tab->setObjectName(QStringLiteral("kv633StatusTab"));
-             return tab;
-         }},
+        {QStringLiteral("Status"), QStringLiteral("notes"), [this](QWidget *p) { return routedStatusTab(QStringLiteral("kv633StatusTab"), 24, p); }},
     });
-}
-
-void MainPage::tabChanging(int index)
-{
-    if (tabLabels().value(index) != QLatin1String("Operation"))
-        m_picks->clear();
 }
 
 QWidget *MainPage::operationTab(QWidget *parent)
@@ -105,13 +89,7 @@ QWidget *MainPage::operationTab(QWidget *parent)
     };
     show();
     connect(m_device.get(), &DeviceObject::changed, page, [show](DeviceChanges) { show(); });
-    MatrixOperationLook look;
-    look.title = QStringLiteral("Outputs");
-    look.disconnect = false;
-    look.applyButton = true;
-    look.picks = m_picks;
-    look.runChange = [this](QCoro::Task<Outcome> sending) { return change(std::move(sending), QStringLiteral("Route")); };
-    layout->addWidget(new MatrixOperationTab(m_device.get(), look, page), 1);
+    layout->addWidget(new MatrixOperationTab(m_device.get(), applyRoutingLook(QStringLiteral("Route")), page), 1);
     return page;
 }
 

@@ -11,27 +11,17 @@ namespace kelzo::kv633 {
 
 class Device;
 
-class MainPage : public sxmatrix::StatusMatrixPage
+class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
-    Device *device() const { return m_device.get(); }
-
-protected:
-    // Leaving the Operation tab drops what was picked on it.
-    void tabChanging(int index) override;
 
 private:
-    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QWidget *operationTab(QWidget *parent);
     QWidget *audioTab(QWidget *parent);
     QWidget *edidTab(QWidget *parent);
-
-    std::shared_ptr<Device> m_device;
-    // The Operation tab's picks, kept while the tab is built anew.
-    std::shared_ptr<MatrixPicks> m_picks = std::make_shared<MatrixPicks>();
 };
 
 } // namespace kelzo::kv633

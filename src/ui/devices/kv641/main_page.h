@@ -12,7 +12,7 @@ namespace kelzo::kv641 {
 
 class Device;
 
-class MainPage : public sxmatrix::StatusMatrixPage
+class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
@@ -21,16 +21,13 @@ public:
 
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
-    Device *device() const { return m_device.get(); }
 
     // Sends the layout, then covers the page while the unit switches.
     QCoro::Task<Outcome> applyLayout(int number, std::optional<int> input);
 
 private:
-    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QWidget *videoTab(QWidget *parent);
 
-    std::shared_ptr<Device> m_device;
 };
 
 } // namespace kelzo::kv641

@@ -35,12 +35,7 @@ sxmatrix::StatusMatrixPageLook kv645Look()
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(services, pageDevice<Device>(services, arguments), parent)
-{
-}
-
-MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : StatusMatrixPage(services, device, kv645Look(), parent), m_device(std::move(device))
+    : StatusMatrixPageOf(services, arguments, kv645Look(), parent)
 {
     Device *d = m_device.get();
     setTabs({

@@ -12,22 +12,19 @@ namespace kelzo::kv645 {
 
 class Device;
 
-class MainPage : public sxmatrix::StatusMatrixPage
+class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
-    Device *device() const { return m_device.get(); }
 
 private:
-    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     MatrixPortListLook routingLook();
     MatrixPortListLook inputLook();
     QWidget *powerOverCable(int output, QWidget *parent);
     QWidget *audioEmbed(int input, QWidget *parent);
 
-    std::shared_ptr<Device> m_device;
 };
 
 } // namespace kelzo::kv645

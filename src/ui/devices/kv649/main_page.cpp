@@ -57,12 +57,7 @@ void kv649ShowChecked(QPushButton *button, bool on)
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(services, pageDevice<Device>(services, arguments), parent)
-{
-}
-
-MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : StatusMatrixPage(services, device, kv649Look(), parent), m_device(std::move(device))
+    : StatusMatrixPageOf(services, arguments, kv649Look(), parent)
 {
     setTabs({
         {QStringLiteral("Video"), QStringLiteral("videocam"), [this](QWidget *p) { return videoTab(p); }},

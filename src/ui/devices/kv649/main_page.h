@@ -11,25 +11,22 @@ namespace kelzo::kv649 {
 
 class Device;
 
-class MainPage : public sxmatrix::StatusMatrixPage
+class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
-    Device *device() const { return m_device.get(); }
 
 protected:
     // Each tab polls under its own tag.
     void tabChanging(int index) override;
 
 private:
-    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QWidget *videoTab(QWidget *parent);
     QWidget *audioTab(QWidget *parent);
     QWidget *cecTab(QWidget *parent);
 
-    std::shared_ptr<Device> m_device;
 };
 
 } // namespace kelzo::kv649

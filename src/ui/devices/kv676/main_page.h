@@ -14,7 +14,7 @@ namespace kelzo::kv676 {
 class AppPresetSender;
 class Device;
 
-class MainPage : public sxmatrix::StatusMatrixPage
+class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
@@ -23,7 +23,6 @@ public:
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
 
-    Device *device() const { return m_device.get(); }
 
     // One change: the poll held from its start until a second after it was
     // sent, each change on its own hold. `Sent` says "Command sent" or
@@ -40,10 +39,8 @@ protected:
     QList<MenuEntry> menuEntries() override;
 
 private:
-    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QWidget *videoTab(QWidget *parent);
 
-    std::shared_ptr<Device> m_device;
     std::unique_ptr<AppPresetSender> m_run;
     // The app preset the presets dialog loaded, sent once it closed.
     std::unique_ptr<AppPresetSender> m_loaded;

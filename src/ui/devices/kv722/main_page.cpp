@@ -55,12 +55,7 @@ QWidget *kv722Scroll(QWidget *content, QWidget *parent)
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(services, pageDevice<Device>(services, arguments), parent)
-{
-}
-
-MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : StatusMatrixPage(services, device, kv722Look(), parent), m_device(std::move(device))
+    : StatusMatrixPageOf(services, arguments, kv722Look(), parent)
 {
     setTabs({
         {QStringLiteral("Routing"), QStringLiteral("route"), [this](QWidget *p) { return routingTab(p); }},

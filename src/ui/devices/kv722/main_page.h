@@ -11,21 +11,18 @@ namespace kelzo::kv722 {
 
 class Device;
 
-class MainPage : public sxmatrix::StatusMatrixPage
+class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
-    Device *device() const { return m_device.get(); }
 
 private:
-    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QWidget *routingTab(QWidget *parent);
     QWidget *ioSettingsTab(QWidget *parent);
     QWidget *audioTab(QWidget *parent);
 
-    std::shared_ptr<Device> m_device;
 };
 
 } // namespace kelzo::kv722

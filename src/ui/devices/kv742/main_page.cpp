@@ -142,7 +142,7 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
 }
 
 MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, bool missing, QWidget *parent)
-    : StatusMatrixPage(services, device, kv742Look(missing), parent), m_device(std::move(device))
+    : StatusMatrixPageOf(services, std::move(device), kv742Look(missing), parent)
 {
     m_device->setRefresh(0);
     menuFollowsUserLock();

@@ -15,7 +15,7 @@ namespace kelzo::kv742 {
 
 class Device;
 
-class MainPage : public sxmatrix::StatusMatrixPage
+class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
@@ -23,7 +23,6 @@ public:
 
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
-    Device *device() const { return m_device.get(); }
     // The title's second line: "TCP:5000" or "HTTP".
     QLabel *transportLabel() const { return m_transport; }
 
@@ -44,7 +43,6 @@ private:
     QWidget *cecTab(QWidget *parent);
     void updateHeader();
 
-    std::shared_ptr<Device> m_device;
     QLabel *m_transport = nullptr;
 };
 
