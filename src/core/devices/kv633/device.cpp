@@ -26,7 +26,7 @@ sxmatrix::StatusMatrixRow kv633Row()
 } // namespace
 
 Device::Device(const FamilyServices &context)
-    : StatusMatrixDevice(context, kv633Row()), m_status(demoStatus()), m_edidSlots(defaultEdidSlots())
+    : PresetMapDevice(context, kv633Row()), m_status(demoStatus()), m_edidSlots(defaultEdidSlots())
 {
     settings = settingsOf(m_status);
     ports = portsOf(m_status, m_edidSlots);
@@ -101,11 +101,6 @@ std::array<int, kPorts> Device::inputEdids() const
         }
     }
     return result;
-}
-
-Json Device::parsePresets(const Json &)
-{
-    return modes;
 }
 
 QCoro::Task<Outcome> Device::post(QString path, QString body, bool anonymous)
@@ -205,15 +200,6 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
 QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
 {
     co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), save ? 1 : 0).text(), true);
-}
-
-QList<PresetAliases::Alias> Device::presetAliases() const
-{
-    QList<Alias> list;
-    const QStringList names = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset "));
-    for (int p = 1; p <= kPresets; ++p)
-        list.append({p, QStringLiteral("Preset %1").arg(p), names[p - 1], true});
-    return list;
 }
 
 QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)

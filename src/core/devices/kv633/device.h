@@ -29,13 +29,12 @@ struct OutputSwitches {
     bool operator==(const OutputSwitches &) const = default;
 };
 
-class Device : public sxmatrix::StatusMatrixDevice, public PresetSource
+class Device : public sxmatrix::PresetMapDevice
 {
     Q_OBJECT
 public:
     explicit Device(const FamilyServices &context);
 
-    Json parsePresets(const Json &settings) override;
 
     const OutputSwitches &switches() const { return m_switches; }
     const QList<EdidSlot> &edidSlots() const { return m_edidSlots; }
@@ -48,8 +47,6 @@ public:
     QCoro::Task<Outcome> setInputEdid(int input, int slot);
 
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    // PresetAliases: the device keeps the preset names itself.
-    QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 

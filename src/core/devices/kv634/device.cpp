@@ -60,7 +60,7 @@ sxmatrix::StatusMatrixRow kv634Row()
 
 } // namespace
 
-Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv634Row())
+Device::Device(const FamilyServices &context) : PresetMapDevice(context, kv634Row())
 {
     settings = Json{{kStatusKey, sampleStatus()}};
     ports = defaultPorts();
@@ -231,11 +231,6 @@ QCoro::Task<> Device::pollPass(PollPass pass)
     publish(pass, derive());
 }
 
-Json Device::parsePresets(const Json &)
-{
-    return modes;
-}
-
 QCoro::Task<bool> Device::get(QString path)
 {
     if (!addressProblem(*this).isEmpty())
@@ -362,14 +357,6 @@ QCoro::Task<Outcome> Device::saveStored(int number)
     show(derive());
     co_await storeDeviceRecord(*this);
     co_return Outcome::success();
-}
-
-QList<PresetAliases::Alias> Device::presetAliases() const
-{
-    QList<Alias> list;
-    for (const MatrixPreset &preset : presetList().presets)
-        list.append({preset.number, QStringLiteral("Preset %1").arg(preset.number), preset.name, true});
-    return list;
 }
 
 QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)

@@ -53,7 +53,7 @@ Json kv645Decoded(const RequiredField<QString> &text)
 
 } // namespace
 
-Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv645Row()), m_status(demoStatus())
+Device::Device(const FamilyServices &context) : PresetMapDevice(context, kv645Row()), m_status(demoStatus())
 {
     takeStatus(m_status);
     show(derive());
@@ -101,11 +101,6 @@ MatrixState Device::derive() const
     return routedMatrixState(sxmatrix::namesOf(m_status, QStringLiteral("inputs"), QStringLiteral("Input"), kInputs),
                              sxmatrix::namesOf(m_status, QStringLiteral("outputs"), QStringLiteral("Output"), kOutputs), feeds,
                              sxmatrix::namesOf(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets));
-}
-
-Json Device::parsePresets(const Json &)
-{
-    return modes;
 }
 
 QCoro::Task<Outcome> Device::post(QString path, QString body)
@@ -246,15 +241,6 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     lists.append({QStringLiteral("inputs"), QStringLiteral("Input"), 0, inputs});
     lists.append({QStringLiteral("outputs"), QStringLiteral("Output"), kFirstOutputK, outputs});
     co_return co_await sendNames(std::move(lists));
-}
-
-QList<PresetAliases::Alias> Device::presetAliases() const
-{
-    QList<Alias> list;
-    const QStringList names = sxmatrix::namesOf(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
-    for (int p = 1; p <= kPresets; ++p)
-        list.append({p, QStringLiteral("Preset %1").arg(p), names[p - 1], true});
-    return list;
 }
 
 QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)

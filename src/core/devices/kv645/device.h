@@ -29,13 +29,12 @@ struct Switches {
     bool operator==(const Switches &) const = default;
 };
 
-class Device : public sxmatrix::StatusMatrixDevice, public PresetSource
+class Device : public sxmatrix::PresetMapDevice
 {
     Q_OBJECT
 public:
     explicit Device(const FamilyServices &context);
 
-    Json parsePresets(const Json &settings) override;
 
     const Switches &switches() const { return m_switches; }
 
@@ -51,8 +50,6 @@ public:
 
     // MatrixRouting: outputs 1 to 4.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    // PresetAliases: the matrix keeps the preset names itself.
-    QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     // PortNaming: only the names that differ from the matrix's are sent.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;

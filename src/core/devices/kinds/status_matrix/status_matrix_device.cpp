@@ -158,6 +158,14 @@ std::optional<QString> StatusMatrixDevice::portNameProblem(const QString &name) 
     return commandNameProblem(name);
 }
 
+QList<PresetAliases::Alias> StatusMatrixDevice::presetAliases() const
+{
+    QList<Alias> list;
+    for (const MatrixPreset &preset : presetList().presets)
+        list.append({preset.number, QStringLiteral("Preset %1").arg(preset.number), preset.name, true});
+    return list;
+}
+
 std::optional<Outcome> StatusMatrixDevice::addressRefusal(const QString &prefix) const
 {
     if (const QString why = addressProblem(*this); !why.isEmpty())
@@ -313,6 +321,11 @@ std::optional<Outcome> StatusMatrixDevice::presetRefusal(int number) const
     if (number < 1 || number > m_row.presets)
         return Outcome::failure(QStringLiteral("Choose one of the presets 1 to %1.").arg(m_row.presets));
     return std::nullopt;
+}
+
+Json PresetMapDevice::parsePresets(const Json &)
+{
+    return modes;
 }
 
 } // namespace kelzo::sxmatrix

@@ -92,6 +92,8 @@ public:
     const QString &cookie() const { return m_cookie; }
     // Names travel inside command lines.
     std::optional<QString> portNameProblem(const QString &name) const override;
+    // The presets as the pages show them, each titled "Preset <n>".
+    QList<Alias> presetAliases() const override;
 
 protected:
     const StatusMatrixRow &row() const { return m_row; }
@@ -170,6 +172,16 @@ private:
     StatusMatrixRow m_row;
     QString m_cookie;
     bool m_initialised = false;
+};
+
+// A matrix whose presets the program reads from its preset map as it stands.
+class PresetMapDevice : public StatusMatrixDevice, public PresetSource
+{
+    Q_OBJECT
+public:
+    using StatusMatrixDevice::StatusMatrixDevice;
+
+    Json parsePresets(const Json &settings) override;
 };
 
 } // namespace kelzo::sxmatrix
