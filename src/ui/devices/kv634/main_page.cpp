@@ -17,10 +17,7 @@ namespace {
 
 sxmatrix::StatusMatrixPageLook kv634Look()
 {
-    auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv634MainPage"));
-    look.holdAfter_ms = 0;
-    look.recountRefresh = true;
-    look.picksTab = QStringLiteral("Operation");
+    auto look = sxmatrix::StatusMatrixPageLook::routedFromOperation(QStringLiteral("kv634MainPage"));
     look.report = [](const Outcome &sent, const QString &) {
         return sent ? QStringLiteral("Command sent") : QStringLiteral("Command failed: ") + sent.problem;
     };

@@ -17,10 +17,7 @@ namespace {
 
 sxmatrix::StatusMatrixPageLook kv638Look()
 {
-    auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv638MainPage"));
-    look.holdAfter_ms = 0;
-    look.recountRefresh = true;
-    look.picksTab = QStringLiteral("Operation");
+    auto look = sxmatrix::StatusMatrixPageLook::routedFromOperation(QStringLiteral("kv638MainPage"));
     look.report = [](const Outcome &sent, const QString &) {
         return sent ? QStringLiteral("Command sent") : sent.refused ? sent.problem : QStringLiteral("Communication error");
     };

@@ -3,6 +3,7 @@
 // The device page of a KV-676 or KV-684 matrix: Video (the outputs' inputs
 // and switches), Audio and Input tabs, and the menu with the manual, the
 // port names, the matrix's presets, the presets the program keeps and About.
+#include "core/devices/kv676/device.h"
 #include "ui/devices/framework/family_pages.h"
 #include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
@@ -10,9 +11,7 @@
 #include <memory>
 
 namespace kelzo::kv676 {
-
 class AppPresetSender;
-class Device;
 
 class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
@@ -22,7 +21,6 @@ public:
 
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
-
 
     // One change: the poll held from its start until a second after it was
     // sent, each change on its own hold. `Sent` says "Command sent" or

@@ -4,6 +4,7 @@
 // command transport under the title, and the menu with the manual, the port
 // and preset names, saving, loading and clearing presets, the network mode
 // and reboot. Every function can be locked by the installer.
+#include "core/devices/kv742/device.h"
 #include "ui/devices/framework/family_pages.h"
 #include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
@@ -12,9 +13,6 @@
 class QLabel;
 
 namespace kelzo::kv742 {
-
-class Device;
-
 class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT

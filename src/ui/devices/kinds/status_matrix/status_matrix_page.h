@@ -46,6 +46,17 @@ struct StatusMatrixPageLook
         look.objectName = objectName;
         return look;
     }
+    // The look of a page routed from its Operation tab, which keeps its
+    // picks: the poll goes on once a change is answered, and the refresh
+    // counter starts again with each change.
+    static StatusMatrixPageLook routedFromOperation(const QString &objectName)
+    {
+        StatusMatrixPageLook look = named(objectName);
+        look.holdAfter_ms = 0;
+        look.recountRefresh = true;
+        look.picksTab = QStringLiteral("Operation");
+        return look;
+    }
 };
 
 // "Command sent", or why not.
