@@ -47,11 +47,6 @@ DemoMatrix::DemoMatrix()
 {
 }
 
-std::unique_ptr<DemoEndpoint> DemoMatrix::make(const DeviceItem &)
-{
-    return std::make_unique<DemoMatrix>();
-}
-
 HttpResponse DemoMatrix::take(const QByteArray &body)
 {
     const QStringList lines = QString::fromUtf8(body).split(QLatin1Char('#'), Qt::SkipEmptyParts);

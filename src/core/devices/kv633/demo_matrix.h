@@ -6,20 +6,12 @@
 // audio switches, EDIDs, names). It stores no presets: the demo is read only.
 #include "core/devices/kinds/status_matrix/demo_status_matrix.h"
 
-#include <memory>
-
-namespace kelzo {
-class DeviceItem;
-}
-
 namespace kelzo::kv633 {
 
 class DemoMatrix : public sxmatrix::DemoStatusMatrix
 {
 public:
     DemoMatrix();
-
-    static std::unique_ptr<DemoEndpoint> make(const DeviceItem &record);
 
 private:
     HttpResponse take(const QByteArray &body) override;

@@ -172,15 +172,9 @@ QCoro::Task<Outcome> Device::setInputEdid(int input, int slot)
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
 {
-    QPointer<Device> self(this);
-    if (!input)
-        co_return Outcome::failure(QStringLiteral("The KV-633 always shows an input on every output. Choose an input."));
-    if (outputs.isEmpty())
-        co_return Outcome::success();
-    if (!co_await readBeforeSending())
-        co_return Outcome::failure(reachProblem());
-    if (!self)
-        co_return Outcome::failure(QStringLiteral("The page was closed."));
+    const QString noInput = QStringLiteral("The KV-633 always shows an input on every output. Choose an input.");
+    if (const std::optional<Outcome> answer = co_await routeGate(outputs, input, noInput))
+        co_return *answer;
     for (const MatrixPort &o : outputs)
         m_status.set(QStringLiteral("video_mx"), o.port - 1, input->port - 1);
     showLocally();

@@ -35,7 +35,6 @@ class Device : public sxmatrix::PresetMapDevice
 public:
     explicit Device(const FamilyServices &context);
 
-
     const OutputSwitches &switches() const { return m_switches; }
     const QList<EdidSlot> &edidSlots() const { return m_edidSlots; }
     // The slot index of each input's EDID; -1 when the device's report matches none.

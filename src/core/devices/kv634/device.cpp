@@ -200,25 +200,15 @@ QCoro::Task<> Device::pollPass(PollPass pass)
     QPointer<Device> self(this);
     HttpOptions options;
     options.totalTimeout_ms = kRequest_ms;
-    HttpResponse reply;
-    try {
-        reply = co_await transport().get(recordUrl(item, QLatin1Char('/')
-                                             + QLatin1String(kStatusKey)),
-                                             options);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        qInfo().noquote() << QStringLiteral("KV634: the status was not read: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+    const std::optional<HttpResponse> reply = co_await pollRead(
+        recordUrl(item, QLatin1Char('/') + QLatin1String(kStatusKey)), options, QStringLiteral("KV634: the status was not read: "));
+    if (!self || !reply)
         co_return;
-    }
-    if (!self)
-        co_return;
-    const std::optional<Json> parsed = parseStatusReply(reply.text());
+    const std::optional<Json> parsed = parseStatusReply(reply->text());
     if (!parsed) {
         qInfo().noquote() << QStringLiteral("KV634: a status reply of %1 fields (24 with 8 names each expected) is "
                                             "ignored; the last state is kept")
-                                 .arg(reply.text().count(QLatin1Char('&')) + 1);
+                                 .arg(reply->text().count(QLatin1Char('&')) + 1);
         setReach(DeviceReach::reachable);
         co_return;
     }

@@ -13,11 +13,6 @@ DemoMatrix::DemoMatrix()
 {
 }
 
-std::unique_ptr<DemoEndpoint> DemoMatrix::make(const DeviceItem &)
-{
-    return std::make_unique<DemoMatrix>();
-}
-
 HttpResponse DemoMatrix::take(const QByteArray &body)
 {
     static const QRegularExpression start(QStringLiteral("(?=#)"));

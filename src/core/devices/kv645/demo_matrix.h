@@ -6,20 +6,12 @@
 // names, presets), so the next poll reads back what was sent.
 #include "core/devices/kinds/status_matrix/demo_status_matrix.h"
 
-#include <memory>
-
-namespace kelzo {
-class DeviceItem;
-}
-
 namespace kelzo::kv645 {
 
 class DemoMatrix : public sxmatrix::DemoStatusMatrix
 {
 public:
     DemoMatrix();
-
-    static std::unique_ptr<DemoEndpoint> make(const DeviceItem &record);
 
 private:
     HttpResponse take(const QByteArray &body) override;

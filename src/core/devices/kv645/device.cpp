@@ -178,19 +178,13 @@ QCoro::Task<Outcome> Device::setAudioEmbed(int input, bool on)
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
 {
-    QPointer<Device> self(this);
-    if (!input || input->port < 1 || input->port > kInputs)
-        co_return Outcome::failure(QStringLiteral("The KV-645 always shows an input on outputs 1 to 4. Choose an input."));
     PortList routed;
     for (const MatrixPort &o : outputs)
         if (o.port >= 1 && o.port <= kRoutedOutputs)
             routed << o;
-    if (routed.isEmpty())
-        co_return Outcome::success();
-    if (!co_await readBeforeSending())
-        co_return Outcome::failure(QStringLiteral("Change failed: ") + reachProblem());
-    if (!self)
-        co_return Outcome::failure(QStringLiteral("The page was closed."));
+    const QString noInput = QStringLiteral("The KV-645 always shows an input on outputs 1 to 4. Choose an input.");
+    if (const std::optional<Outcome> answer = co_await routeGate(routed, input, noInput))
+        co_return *answer;
     for (const MatrixPort &o : routed)
         m_status.set(QStringLiteral("out_souece"), o.port - 1, input->port - 1);
     takeStatus(m_status);

@@ -35,7 +35,6 @@ class Device : public sxmatrix::PresetMapDevice
 public:
     explicit Device(const FamilyServices &context);
 
-
     const Switches &switches() const { return m_switches; }
 
     // Outputs 1 to 4; power over cable reports no state.

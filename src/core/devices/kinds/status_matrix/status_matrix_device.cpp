@@ -6,6 +6,7 @@
 #include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/stored_json.h"
+#include "core/services/http/http_service.h"
 #include "core/devices/kinds/status_matrix/matrix_login.h"
 #include "core/devices/kinds/status_matrix/status_read.h"
 
@@ -95,6 +96,36 @@ QCoro::Task<> StatusMatrixDevice::getAllSettings()
         co_await pollPass(pass);
     if (self)
         pollEnded();
+}
+
+QCoro::Task<std::optional<HttpResponse>> StatusMatrixDevice::pollRead(QString url, HttpOptions options, QString logPrefix)
+{
+    QPointer<StatusMatrixDevice> self(this);
+    try {
+        co_return co_await transport().get(url, options);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return std::nullopt;
+        qInfo().noquote() << logPrefix + QString::fromUtf8(error.what());
+        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Outcome>> StatusMatrixDevice::routeGate(PortList outputs, std::optional<MatrixPort> input,
+                                                                  QString noInput)
+{
+    QPointer<StatusMatrixDevice> self(this);
+    if (!input || input->port < 1 || input->port > m_row.inputs)
+        co_return Outcome::failure(noInput);
+    if (outputs.isEmpty())
+        co_return Outcome::success();
+    const bool read = co_await readBeforeSending();
+    if (!self)
+        co_return Outcome::failure(QStringLiteral("The page was closed."));
+    if (!read)
+        co_return Outcome::failure(m_row.addressPrefix + reachProblem());
+    co_return std::nullopt;
 }
 
 QCoro::Task<> StatusMatrixDevice::pollPass(PollPass pass)

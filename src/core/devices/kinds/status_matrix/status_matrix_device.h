@@ -12,6 +12,7 @@
 #include "core/devices/framework/naming_capabilities.h"
 #include "core/devices/kinds/status_matrix/command_post.h"
 #include "core/devices/kinds/status_matrix/status_dialect.h"
+#include "core/services/http/http_types.h"
 
 #include <QCoro/QCoroTask>
 #include <chrono>
@@ -121,6 +122,14 @@ protected:
     virtual bool takeStatus(const SxStatusRecord &) { return true; }
     // After every pass, however it ended.
     virtual void pollEnded() {}
+    // One read of a poll pass: the reply, or nothing when the request failed,
+    // which leaves the matrix unreachable with the reason (logged after `logPrefix`).
+    QCoro::Task<std::optional<HttpResponse>> pollRead(QString url, HttpOptions options, QString logPrefix);
+    // Before a route goes out, what to answer at once: no input, or one
+    // outside the matrix's (`noInput`); no outputs (success); the matrix
+    // could not be read first (why, after the row's address prefix); the
+    // page closed. Nothing when the route goes ahead.
+    QCoro::Task<std::optional<Outcome>> routeGate(PortList outputs, std::optional<MatrixPort> input, QString noInput);
     // Logs that a pass read older state than the pages show; false then.
     bool keepPass(const PollPass &pass);
     void log(const QString &line) const;
