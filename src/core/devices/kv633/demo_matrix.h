@@ -14,9 +14,9 @@ public:
     DemoMatrix();
 
 private:
-    HttpResponse take(const QByteArray &body) override;
-    // One command line without its "#"; false when it is none the matrix knows.
-    bool apply(const QString &line);
+    // The presets are the matrix's own: the demo changes none.
+    std::optional<HttpResponse> refusal(const QString &line) const override;
+    bool apply(const QString &line) override;
 };
 
 } // namespace kelzo::kv633

@@ -14,9 +14,7 @@ public:
     DemoMatrix();
 
 private:
-    HttpResponse take(const QByteArray &body) override;
-    // One command line with its "#"; false when it is none the matrix knows.
-    bool apply(const QString &line);
+    bool apply(const QString &line) override;
 };
 
 } // namespace kelzo::kv645

@@ -8,6 +8,7 @@
 #include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
 namespace kelzo::kv638 {
+
 class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT

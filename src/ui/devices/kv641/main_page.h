@@ -10,6 +10,7 @@
 #include <optional>
 
 namespace kelzo::kv641 {
+
 class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
@@ -24,7 +25,6 @@ public:
 
 private:
     QWidget *videoTab(QWidget *parent);
-
 };
 
 } // namespace kelzo::kv641

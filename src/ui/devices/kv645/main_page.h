@@ -10,6 +10,7 @@
 #include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
 namespace kelzo::kv645 {
+
 class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
@@ -21,7 +22,6 @@ private:
     MatrixPortListLook inputLook();
     QWidget *powerOverCable(int output, QWidget *parent);
     QWidget *audioEmbed(int input, QWidget *parent);
-
 };
 
 } // namespace kelzo::kv645

@@ -9,6 +9,7 @@
 #include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
 namespace kelzo::kv649 {
+
 class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
@@ -23,7 +24,6 @@ private:
     QWidget *videoTab(QWidget *parent);
     QWidget *audioTab(QWidget *parent);
     QWidget *cecTab(QWidget *parent);
-
 };
 
 } // namespace kelzo::kv649

@@ -11,6 +11,7 @@
 #include <memory>
 
 namespace kelzo::kv676 {
+
 class AppPresetSender;
 
 class MainPage : public sxmatrix::StatusMatrixPageOf<Device>

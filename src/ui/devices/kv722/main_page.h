@@ -9,17 +9,12 @@
 #include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
 namespace kelzo::kv722 {
+
 class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
-
-private:
-    QWidget *routingTab(QWidget *parent);
-    QWidget *ioSettingsTab(QWidget *parent);
-    QWidget *audioTab(QWidget *parent);
-
 };
 
 } // namespace kelzo::kv722

@@ -13,6 +13,7 @@
 class QLabel;
 
 namespace kelzo::kv742 {
+
 class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
