@@ -87,8 +87,7 @@ QWidget *MainPage::operationTab(QWidget *parent)
         for (int o = 0; o < buttons.size(); ++o)
             kv633ShowDisplay(buttons[o], d->switches().display[o]);
     };
-    show();
-    connect(m_device.get(), &DeviceObject::changed, page, [show](DeviceChanges) { show(); });
+    sxmatrix::followChanges(m_device.get(), page, show);
     layout->addWidget(new MatrixOperationTab(m_device.get(), applyRoutingLook(QStringLiteral("Route")), page), 1);
     return page;
 }
@@ -96,13 +95,8 @@ QWidget *MainPage::operationTab(QWidget *parent)
 QWidget *MainPage::audioTab(QWidget *parent)
 {
     auto *content = new QWidget;
-    auto *grid = new QGridLayout(content);
-    grid->setContentsMargins(16, 12, 16, 12);
-    grid->setHorizontalSpacing(24);
-    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("Output"), content), 0, 0);
-    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("HDMI"), content), 0, 1, Qt::AlignCenter);
-    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("De-\nEmbed"), content), 0, 2, Qt::AlignCenter);
-    grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, 3);
+    QGridLayout *grid = sxmatrix::headedRows(
+        content, {{QStringLiteral("Output")}, {QStringLiteral("HDMI"), 1, true}, {QStringLiteral("De-\nEmbed"), 1, true}});
     QList<QLabel *> names;
     QList<ToggleSwitch *> hdmi;
     QList<ToggleSwitch *> dec;
@@ -143,20 +137,14 @@ QWidget *MainPage::audioTab(QWidget *parent)
             dec[o]->setChecked(d->switches().deEmbed[o]);
         }
     };
-    show();
-    connect(m_device.get(), &DeviceObject::changed, content, [show](DeviceChanges) { show(); });
+    sxmatrix::followChanges(m_device.get(), content, show);
     return sxmatrix::centredRowsScroll(content, kv633RowsWidth, parent);
 }
 
 QWidget *MainPage::edidTab(QWidget *parent)
 {
     auto *content = new QWidget;
-    auto *grid = new QGridLayout(content);
-    grid->setContentsMargins(16, 12, 16, 12);
-    grid->setHorizontalSpacing(24);
-    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("Input"), content), 0, 0);
-    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("EDID"), content), 0, 1);
-    grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, 2);
+    QGridLayout *grid = sxmatrix::headedRows(content, {{QStringLiteral("Input")}, {QStringLiteral("EDID")}});
     QList<QLabel *> names;
     QList<QComboBox *> boxes;
     for (int k = 1; k <= kPorts; ++k) {
@@ -202,8 +190,7 @@ QWidget *MainPage::edidTab(QWidget *parent)
             boxes[k]->setCurrentIndex(std::max(current[k], 0));
         }
     };
-    show();
-    connect(m_device.get(), &DeviceObject::changed, content, [show](DeviceChanges) { show(); });
+    sxmatrix::followChanges(m_device.get(), content, show);
     return sxmatrix::centredRowsScroll(content, kv633RowsWidth, parent);
 }
 
