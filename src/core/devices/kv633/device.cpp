@@ -2,7 +2,6 @@
 
 #include "core/data/device_data.h"
 #include "core/devices/framework/device_record.h"
-#include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
 #include "core/devices/kv633/parser.h"
 
@@ -26,7 +25,8 @@ sxmatrix::StatusMatrixRow kv633Row()
 } // namespace
 
 Device::Device(const FamilyServices &context)
-    : PresetMapDevice(context, kv633Row()), m_status(demoStatus()), m_edidSlots(defaultEdidSlots())
+    : StatusRecordDevice(context, kv633Row(), demoStatus(), {QStringLiteral("video_mx"), kPorts, QStringLiteral("Preset ")}),
+      m_edidSlots(defaultEdidSlots())
 {
     settings = settingsOf(m_status);
     ports = portsOf(m_status, m_edidSlots);
@@ -48,14 +48,14 @@ void Device::restoreState()
         }
     }
     const Json storedModes = storedJson(item.modenamelist, unreadable).value_or(Json());
-    takeStatus(m_status);
+    reflect();
     if (storedModes.is_object())
         modes = presetsOf(m_status, storedModes);
 }
 
-bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
+void Device::reflect()
 {
-    m_status = status;
+    const sxmatrix::SxStatusRecord &status = m_status;
     const QStringList infos = status.names ? status.names->value(QStringLiteral("edids")) : QStringList();
     for (int i = 0; i < m_edidSlots.size() && i < infos.size(); ++i)
         m_edidSlots[i].info = infos[i];
@@ -67,23 +67,6 @@ bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
     settings = settingsOf(status);
     ports = portsOf(status, m_edidSlots);
     modes = presetsOf(status, modes);
-    return true;
-}
-
-void Device::showLocally()
-{
-    takeStatus(m_status);
-    publishLocal(derive());
-}
-
-MatrixState Device::derive() const
-{
-    QList<int> feeds;
-    for (int o = 1; o <= kPorts; ++o)
-        feeds << m_status.value(QStringLiteral("video_mx"), o - 1, -1) + 1;
-    return routedMatrixState(statusNames(m_status, QStringLiteral("inputs"), QStringLiteral("Input")),
-                             statusNames(m_status, QStringLiteral("outputs"), QStringLiteral("Output")), feeds,
-                             statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset ")));
 }
 
 std::array<int, kPorts> Device::inputEdids() const
@@ -118,7 +101,7 @@ QCoro::Task<Outcome> Device::post(QString path, QString body, bool anonymous)
 QCoro::Task<Outcome> Device::sendNames(QString body)
 {
     QPointer<Device> self(this);
-    showLocally();
+    showStatus();
     const Outcome sent = co_await post(kVideoPath, body);
     if (self)
         co_await storeDeviceRecord(*this);
@@ -130,7 +113,7 @@ QCoro::Task<Outcome> Device::sendSwitch(const QString &group, const QString &ver
     if (output < 1 || output > kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-633 has outputs 1 to 4 only."));
     m_status.set(group, output - 1, on ? 1 : 0);
-    showLocally();
+    showStatus();
     Q_EMIT changed(DeviceChange::Status);
     const QString path = verb == QLatin1String("#video_d") ? kVideoPath : QStringLiteral("audio_set");
     const QString line = SxCommandLine(verb + QStringLiteral(" out") + QString::number(output)).set(key, on ? 1 : 0).text();
@@ -163,7 +146,7 @@ QCoro::Task<Outcome> Device::setInputEdid(int input, int slot)
             edids << QString();
         edids[12 + input - 1] = chosen.info;
     }
-    showLocally();
+    showStatus();
     Q_EMIT changed(DeviceChange::Status);
     const QString line =
         QStringLiteral("#edid in") + QString::number(input) + QStringLiteral(" cfg=") + chosen.id;
@@ -177,7 +160,7 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
         co_return *answer;
     for (const MatrixPort &o : outputs)
         m_status.set(QStringLiteral("video_mx"), o.port - 1, input->port - 1);
-    showLocally();
+    showStatus();
     if (outputs.size() == kPorts) {
         const QString line = SxCommandLine(QStringLiteral("#video_d out0"))
                                  .set(QStringLiteral("matrix"), input->port)

@@ -2,7 +2,6 @@
 
 #include "core/data/device_data.h"
 #include "core/devices/framework/device_record.h"
-#include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
 #include "core/devices/kinds/status_matrix/status_record_json.h"
 #include "core/devices/kv645/parser.h"
@@ -53,9 +52,10 @@ Json kv645Decoded(const RequiredField<QString> &text)
 
 } // namespace
 
-Device::Device(const FamilyServices &context) : PresetMapDevice(context, kv645Row()), m_status(demoStatus())
+Device::Device(const FamilyServices &context)
+    : StatusRecordDevice(context, kv645Row(), demoStatus(), {QStringLiteral("out_souece"), kRoutedOutputs})
 {
-    takeStatus(m_status);
+    reflect();
     show(derive());
 }
 
@@ -69,12 +69,12 @@ void Device::restoreState()
     const Json storedModes = kv645Decoded(item.modenamelist);
     if (storedModes.is_object())
         modes = storedModes;
-    takeStatus(m_status);
+    reflect();
 }
 
-bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
+void Device::reflect()
 {
-    m_status = status;
+    const sxmatrix::SxStatusRecord &status = m_status;
     for (int o = 0; o < kOutputs; ++o) {
         const bool twin = o >= kRoutedOutputs;
         const int i = twin ? o - kRoutedOutputs : o;
@@ -89,18 +89,6 @@ bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
     settings = settingsOf(status);
     ports = portsOf(status);
     modes = presetsOf(status, modes);
-    return true;
-}
-
-MatrixState Device::derive() const
-{
-    // Outputs 5 to 8 follow their twins and show no input of their own.
-    QList<int> feeds;
-    for (int o = 1; o <= kRoutedOutputs; ++o)
-        feeds << m_status.value(QStringLiteral("out_souece"), o - 1, -1) + 1;
-    return routedMatrixState(sxmatrix::namesOf(m_status, QStringLiteral("inputs"), QStringLiteral("Input"), kInputs),
-                             sxmatrix::namesOf(m_status, QStringLiteral("outputs"), QStringLiteral("Output"), kOutputs), feeds,
-                             sxmatrix::namesOf(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets));
 }
 
 QCoro::Task<Outcome> Device::post(QString path, QString body)
@@ -117,8 +105,7 @@ QCoro::Task<Outcome> Device::post(QString path, QString body)
 void Device::changeLocally(const QString &group, int index, int value)
 {
     m_status.set(group, index, value);
-    takeStatus(m_status);
-    publishLocal(derive());
+    showStatus();
     Q_EMIT changed(DeviceChange::Status);
 }
 
@@ -187,8 +174,7 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
         co_return *answer;
     for (const MatrixPort &o : routed)
         m_status.set(QStringLiteral("out_souece"), o.port - 1, input->port - 1);
-    takeStatus(m_status);
-    publishLocal(derive());
+    showStatus();
     const auto sendOne = [this, in = input->port](const MatrixPort &o) {
         return post(kOutputPath, SxCommandLine(QStringLiteral("#video_d out%1").arg(o.port)).set(QStringLiteral("matrix"), in).text());
     };
@@ -219,8 +205,7 @@ QCoro::Task<Outcome> Device::sendNames(QList<NameList> lists)
         m_status.names = QMap<QString, QStringList>();
     for (const NameList &list : std::as_const(lists))
         (*m_status.names)[list.key] = list.given;
-    takeStatus(m_status);
-    publishLocal(derive());
+    showStatus();
     const Outcome sent = co_await post(kInputPath, joinedLines(lines));
     if (self)
         co_await storeDeviceRecord(*this);

@@ -7,6 +7,7 @@
 // dialect; the record keeps the port map, the presets and the settings with
 // the last status record under "binary".
 #include "core/devices/kinds/status_matrix/status_matrix_device.h"
+#include "core/devices/kinds/status_matrix/status_record_device.h"
 
 #include <QCoro/QCoroTask>
 #include <array>
@@ -29,7 +30,7 @@ struct Switches {
     bool operator==(const Switches &) const = default;
 };
 
-class Device : public sxmatrix::PresetMapDevice
+class Device : public sxmatrix::StatusRecordDevice
 {
     Q_OBJECT
 public:
@@ -56,8 +57,7 @@ public:
 private:
     QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     void restoreState() override;
-    MatrixState derive() const override;
-    bool takeStatus(const sxmatrix::SxStatusRecord &status) override;
+    void reflect() override;
     // Sets one value of a status group and shows it at once.
     void changeLocally(const QString &group, int index, int value);
     // Posts a command body to `path` followed by the time in ms; success only for status 200.
@@ -74,7 +74,6 @@ private:
     // Checks every name, then sends those that differ from the matrix's in one post.
     QCoro::Task<Outcome> sendNames(QList<NameList> lists);
 
-    sxmatrix::SxStatusRecord m_status;
     Switches m_switches;
 };
 
