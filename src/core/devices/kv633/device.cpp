@@ -112,9 +112,7 @@ QCoro::Task<Outcome> Device::sendSwitch(const QString &group, const QString &ver
 {
     if (output < 1 || output > kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-633 has outputs 1 to 4 only."));
-    m_status.set(group, output - 1, on ? 1 : 0);
-    showStatus();
-    Q_EMIT changed(DeviceChange::Status);
+    setLocally(group, output - 1, on ? 1 : 0);
     const QString path = verb == QLatin1String("#video_d") ? kVideoPath : QStringLiteral("audio_set");
     const QString line = SxCommandLine(verb + QStringLiteral(" out") + QString::number(output)).set(key, on ? 1 : 0).text();
     co_return co_await post(path, line);

@@ -102,16 +102,9 @@ QCoro::Task<Outcome> Device::post(QString path, QString body)
     co_return co_await postBody(std::move(form));
 }
 
-void Device::changeLocally(const QString &group, int index, int value)
-{
-    m_status.set(group, index, value);
-    showStatus();
-    Q_EMIT changed(DeviceChange::Status);
-}
-
 QCoro::Task<Outcome> Device::sendSwitch(QString group, int index, bool on, QString line, QString path)
 {
-    changeLocally(group, index, on ? 1 : 0);
+    setLocally(group, index, on ? 1 : 0);
     co_return co_await post(path, line);
 }
 

@@ -58,8 +58,6 @@ private:
     QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     void restoreState() override;
     void reflect() override;
-    // Sets one value of a status group and shows it at once.
-    void changeLocally(const QString &group, int index, int value);
     // Posts a command body to `path` followed by the time in ms; success only for status 200.
     QCoro::Task<Outcome> post(QString path, QString body);
     QCoro::Task<Outcome> sendSwitch(QString group, int index, bool on, QString line, QString path);

@@ -23,6 +23,13 @@ void StatusRecordDevice::showStatus()
     publishLocal(derive());
 }
 
+void StatusRecordDevice::setLocally(const QString &group, int index, int value)
+{
+    m_status.set(group, index, value);
+    showStatus();
+    Q_EMIT changed(DeviceChange::Status);
+}
+
 MatrixState StatusRecordDevice::derive() const
 {
     QList<int> feeds;

@@ -28,6 +28,9 @@ protected:
     virtual void reflect() = 0;
     // The record as it stands now, reflected and shown at once.
     void showStatus();
+    // Sets one value of a group of the record and shows it at once, with
+    // more than the routing to show.
+    void setLocally(const QString &group, int index, int value);
     MatrixState derive() const override;
     bool takeStatus(const SxStatusRecord &status) final;
 
