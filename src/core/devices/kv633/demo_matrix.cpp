@@ -47,29 +47,22 @@ DemoMatrix::DemoMatrix()
 {
 }
 
-std::unique_ptr<DemoEndpoint> DemoMatrix::make(const DeviceItem &)
+std::optional<HttpResponse> DemoMatrix::refusal(const QString &line) const
 {
-    return std::make_unique<DemoMatrix>();
+    if (line.startsWith(QLatin1String("#preset:")))
+        return demoRefusal(QStringLiteral("Demo mode is read only"));
+    return std::nullopt;
 }
 
-HttpResponse DemoMatrix::take(const QByteArray &body)
-{
-    const QStringList lines = QString::fromUtf8(body).split(QLatin1Char('#'), Qt::SkipEmptyParts);
-    for (QString line : lines) {
-        line = line.trimmed();
-        if (line.endsWith(QLatin1Char(';')))
-            line.chop(1);
-        if (line.startsWith(QLatin1String("preset:")))
-            return demoRefusal(QStringLiteral("Demo mode is read only"));
-        if (!apply(line))
-            return text("Bad Request", 400);
-    }
-    return text("OK");
-}
-
-bool DemoMatrix::apply(const QString &line)
+bool DemoMatrix::apply(const QString &given)
 {
     static const QRegularExpression numbered(QStringLiteral("^(out|in)(\\d+)$"));
+    // The line without its "#" and the ";" a name line ends with.
+    QString line = given.startsWith(QLatin1Char('#')) ? given.mid(1).trimmed() : given;
+    if (line.endsWith(QLatin1Char(';')))
+        line.chop(1);
+    if (line.isEmpty())
+        return true;
     const CommandLine command = readLine(line);
     if (command.verb.startsWith(QLatin1String("name"))) {
         bool number = false;

@@ -6,12 +6,6 @@
 // audio switches, EDIDs, names). It stores no presets: the demo is read only.
 #include "core/devices/kinds/status_matrix/demo_status_matrix.h"
 
-#include <memory>
-
-namespace kelzo {
-class DeviceItem;
-}
-
 namespace kelzo::kv633 {
 
 class DemoMatrix : public sxmatrix::DemoStatusMatrix
@@ -19,12 +13,10 @@ class DemoMatrix : public sxmatrix::DemoStatusMatrix
 public:
     DemoMatrix();
 
-    static std::unique_ptr<DemoEndpoint> make(const DeviceItem &record);
-
 private:
-    HttpResponse take(const QByteArray &body) override;
-    // One command line without its "#"; false when it is none the matrix knows.
-    bool apply(const QString &line);
+    // The presets are the matrix's own: the demo changes none.
+    std::optional<HttpResponse> refusal(const QString &line) const override;
+    bool apply(const QString &line) override;
 };
 
 } // namespace kelzo::kv633

@@ -2,7 +2,6 @@
 
 #include "core/data/device_data.h"
 #include "core/devices/framework/device_record.h"
-#include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
 #include "core/devices/kv633/parser.h"
 
@@ -26,7 +25,8 @@ sxmatrix::StatusMatrixRow kv633Row()
 } // namespace
 
 Device::Device(const FamilyServices &context)
-    : StatusMatrixDevice(context, kv633Row()), m_status(demoStatus()), m_edidSlots(defaultEdidSlots())
+    : StatusRecordDevice(context, kv633Row(), demoStatus(), {QStringLiteral("video_mx"), kPorts, QStringLiteral("Preset ")}),
+      m_edidSlots(defaultEdidSlots())
 {
     settings = settingsOf(m_status);
     ports = portsOf(m_status, m_edidSlots);
@@ -48,14 +48,14 @@ void Device::restoreState()
         }
     }
     const Json storedModes = storedJson(item.modenamelist, unreadable).value_or(Json());
-    takeStatus(m_status);
+    reflect();
     if (storedModes.is_object())
         modes = presetsOf(m_status, storedModes);
 }
 
-bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
+void Device::reflect()
 {
-    m_status = status;
+    const sxmatrix::SxStatusRecord &status = m_status;
     const QStringList infos = status.names ? status.names->value(QStringLiteral("edids")) : QStringList();
     for (int i = 0; i < m_edidSlots.size() && i < infos.size(); ++i)
         m_edidSlots[i].info = infos[i];
@@ -67,23 +67,6 @@ bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
     settings = settingsOf(status);
     ports = portsOf(status, m_edidSlots);
     modes = presetsOf(status, modes);
-    return true;
-}
-
-void Device::showLocally()
-{
-    takeStatus(m_status);
-    publishLocal(derive());
-}
-
-MatrixState Device::derive() const
-{
-    QList<int> feeds;
-    for (int o = 1; o <= kPorts; ++o)
-        feeds << m_status.value(QStringLiteral("video_mx"), o - 1, -1) + 1;
-    return routedMatrixState(statusNames(m_status, QStringLiteral("inputs"), QStringLiteral("Input")),
-                             statusNames(m_status, QStringLiteral("outputs"), QStringLiteral("Output")), feeds,
-                             statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset ")));
 }
 
 std::array<int, kPorts> Device::inputEdids() const
@@ -103,11 +86,6 @@ std::array<int, kPorts> Device::inputEdids() const
     return result;
 }
 
-Json Device::parsePresets(const Json &)
-{
-    return modes;
-}
-
 QCoro::Task<Outcome> Device::post(QString path, QString body, bool anonymous)
 {
     sxmatrix::SxPost form;
@@ -123,7 +101,7 @@ QCoro::Task<Outcome> Device::post(QString path, QString body, bool anonymous)
 QCoro::Task<Outcome> Device::sendNames(QString body)
 {
     QPointer<Device> self(this);
-    showLocally();
+    showStatus();
     const Outcome sent = co_await post(kVideoPath, body);
     if (self)
         co_await storeDeviceRecord(*this);
@@ -134,9 +112,7 @@ QCoro::Task<Outcome> Device::sendSwitch(const QString &group, const QString &ver
 {
     if (output < 1 || output > kPorts)
         co_return Outcome::failure(QStringLiteral("The KV-633 has outputs 1 to 4 only."));
-    m_status.set(group, output - 1, on ? 1 : 0);
-    showLocally();
-    Q_EMIT changed(DeviceChange::Status);
+    setLocally(group, output - 1, on ? 1 : 0);
     const QString path = verb == QLatin1String("#video_d") ? kVideoPath : QStringLiteral("audio_set");
     const QString line = SxCommandLine(verb + QStringLiteral(" out") + QString::number(output)).set(key, on ? 1 : 0).text();
     co_return co_await post(path, line);
@@ -168,7 +144,7 @@ QCoro::Task<Outcome> Device::setInputEdid(int input, int slot)
             edids << QString();
         edids[12 + input - 1] = chosen.info;
     }
-    showLocally();
+    showStatus();
     Q_EMIT changed(DeviceChange::Status);
     const QString line =
         QStringLiteral("#edid in") + QString::number(input) + QStringLiteral(" cfg=") + chosen.id;
@@ -177,18 +153,12 @@ QCoro::Task<Outcome> Device::setInputEdid(int input, int slot)
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
 {
-    QPointer<Device> self(this);
-    if (!input)
-        co_return Outcome::failure(QStringLiteral("The KV-633 always shows an input on every output. Choose an input."));
-    if (outputs.isEmpty())
-        co_return Outcome::success();
-    if (!co_await readBeforeSending())
-        co_return Outcome::failure(reachProblem());
-    if (!self)
-        co_return Outcome::failure(QStringLiteral("The page was closed."));
+    const QString noInput = QStringLiteral("The KV-633 always shows an input on every output. Choose an input.");
+    if (const std::optional<Outcome> answer = co_await routeGate(outputs, input, noInput))
+        co_return *answer;
     for (const MatrixPort &o : outputs)
         m_status.set(QStringLiteral("video_mx"), o.port - 1, input->port - 1);
-    showLocally();
+    showStatus();
     if (outputs.size() == kPorts) {
         const QString line = SxCommandLine(QStringLiteral("#video_d out0"))
                                  .set(QStringLiteral("matrix"), input->port)
@@ -205,15 +175,6 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
 QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
 {
     co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), save ? 1 : 0).text(), true);
-}
-
-QList<PresetAliases::Alias> Device::presetAliases() const
-{
-    QList<Alias> list;
-    const QStringList names = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset "));
-    for (int p = 1; p <= kPresets; ++p)
-        list.append({p, QStringLiteral("Preset %1").arg(p), names[p - 1], true});
-    return list;
 }
 
 QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)

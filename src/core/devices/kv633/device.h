@@ -5,6 +5,7 @@
 // dialect. Its state is kept in the record as the port map, the presets and
 // the settings with the last status record under "binary".
 #include "core/devices/kinds/status_matrix/status_matrix_device.h"
+#include "core/devices/kinds/status_matrix/status_record_device.h"
 
 #include <QCoro/QCoroTask>
 #include <array>
@@ -29,13 +30,11 @@ struct OutputSwitches {
     bool operator==(const OutputSwitches &) const = default;
 };
 
-class Device : public sxmatrix::StatusMatrixDevice, public PresetSource
+class Device : public sxmatrix::StatusRecordDevice
 {
     Q_OBJECT
 public:
     explicit Device(const FamilyServices &context);
-
-    Json parsePresets(const Json &settings) override;
 
     const OutputSwitches &switches() const { return m_switches; }
     const QList<EdidSlot> &edidSlots() const { return m_edidSlots; }
@@ -48,23 +47,18 @@ public:
     QCoro::Task<Outcome> setInputEdid(int input, int slot);
 
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    // PresetAliases: the device keeps the preset names itself.
-    QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 
 private:
     QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     void restoreState() override;
-    MatrixState derive() const override;
-    bool takeStatus(const sxmatrix::SxStatusRecord &status) override;
-    void showLocally();
+    void reflect() override;
     // Posts a command body; with the session cookie unless `anonymous`.
     QCoro::Task<Outcome> post(QString path, QString body, bool anonymous = false);
     QCoro::Task<Outcome> sendSwitch(const QString &group, const QString &verb, const QString &key, int output, bool on);
     QCoro::Task<Outcome> sendNames(QString body);
 
-    sxmatrix::SxStatusRecord m_status;
     OutputSwitches m_switches;
     QList<EdidSlot> m_edidSlots;
 };

@@ -19,11 +19,6 @@ DemoMatrix::DemoMatrix() : m_status(sampleStatus())
     serve("GET", QStringLiteral("/MdyBtn*"), [this](const Request &request) { return name(queryOf(request)); });
 }
 
-std::unique_ptr<DemoEndpoint> DemoMatrix::make(const DeviceItem &)
-{
-    return std::make_unique<DemoMatrix>();
-}
-
 HttpResponse DemoMatrix::route(const QString &outputs, const QString &input)
 {
     const int in = input.toInt();

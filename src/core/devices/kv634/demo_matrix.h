@@ -6,20 +6,12 @@
 #include "core/common/json.h"
 #include "core/devices/framework/demo_http_device.h"
 
-#include <memory>
-
-namespace kelzo {
-class DeviceItem;
-}
-
 namespace kelzo::kv634 {
 
 class DemoMatrix : public DemoHttpDevice
 {
 public:
     DemoMatrix();
-
-    static std::unique_ptr<DemoEndpoint> make(const DeviceItem &record);
 
     // The status map the matrix reports.
     const Json &status() const { return m_status; }

@@ -60,7 +60,7 @@ sxmatrix::StatusMatrixRow kv634Row()
 
 } // namespace
 
-Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv634Row())
+Device::Device(const FamilyServices &context) : PresetMapDevice(context, kv634Row())
 {
     settings = Json{{kStatusKey, sampleStatus()}};
     ports = defaultPorts();
@@ -200,25 +200,15 @@ QCoro::Task<> Device::pollPass(PollPass pass)
     QPointer<Device> self(this);
     HttpOptions options;
     options.totalTimeout_ms = kRequest_ms;
-    HttpResponse reply;
-    try {
-        reply = co_await transport().get(recordUrl(item, QLatin1Char('/')
-                                             + QLatin1String(kStatusKey)),
-                                             options);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        qInfo().noquote() << QStringLiteral("KV634: the status was not read: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+    const std::optional<HttpResponse> reply = co_await pollRead(
+        recordUrl(item, QLatin1Char('/') + QLatin1String(kStatusKey)), options, QStringLiteral("KV634: the status was not read: "));
+    if (!self || !reply)
         co_return;
-    }
-    if (!self)
-        co_return;
-    const std::optional<Json> parsed = parseStatusReply(reply.text());
+    const std::optional<Json> parsed = parseStatusReply(reply->text());
     if (!parsed) {
         qInfo().noquote() << QStringLiteral("KV634: a status reply of %1 fields (24 with 8 names each expected) is "
                                             "ignored; the last state is kept")
-                                 .arg(reply.text().count(QLatin1Char('&')) + 1);
+                                 .arg(reply->text().count(QLatin1Char('&')) + 1);
         setReach(DeviceReach::reachable);
         co_return;
     }
@@ -229,11 +219,6 @@ QCoro::Task<> Device::pollPass(PollPass pass)
     writeStatusIntoPorts(*parsed, ports);
     markAnswered();
     publish(pass, derive());
-}
-
-Json Device::parsePresets(const Json &)
-{
-    return modes;
 }
 
 QCoro::Task<bool> Device::get(QString path)
@@ -362,14 +347,6 @@ QCoro::Task<Outcome> Device::saveStored(int number)
     show(derive());
     co_await storeDeviceRecord(*this);
     co_return Outcome::success();
-}
-
-QList<PresetAliases::Alias> Device::presetAliases() const
-{
-    QList<Alias> list;
-    for (const MatrixPreset &preset : presetList().presets)
-        list.append({preset.number, QStringLiteral("Preset %1").arg(preset.number), preset.name, true});
-    return list;
 }
 
 QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)

@@ -14,14 +14,13 @@
 
 namespace kelzo::kv634 {
 
-class Device : public sxmatrix::StatusMatrixDevice, public PresetSource
+class Device : public sxmatrix::PresetMapDevice
 {
     Q_OBJECT
 public:
     explicit Device(const FamilyServices &context);
 
     std::optional<QStringList> deniedInput() const override;
-    Json parsePresets(const Json &settings) override;
 
     // The random digit of the login query (0 to 8); tests fix it.
     std::function<int()> loginShift;
@@ -30,8 +29,6 @@ public:
     // output in the order given, each awaited. Succeeds when the matrix took
     // at least one; only then the routing shown changes.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    // PresetAliases: the names live in the record only.
-    QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     // PortNaming: sixteen requests, inputs in slots 1 to 8, outputs 9 to 16.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;

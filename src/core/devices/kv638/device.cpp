@@ -232,14 +232,6 @@ QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
     co_return co_await post(QStringLiteral("video.set"), presetBody(number, save), false);
 }
 
-QList<PresetAliases::Alias> Device::presetAliases() const
-{
-    QList<Alias> list;
-    for (const MatrixPreset &preset : presetList().presets)
-        list.append({preset.number, QStringLiteral("Preset %1").arg(preset.number), preset.name, true});
-    return list;
-}
-
 QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
 {
     if (aliases.size() != kPresets)

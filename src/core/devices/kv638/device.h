@@ -35,7 +35,6 @@ public:
     // unit did not take it.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
     // Preset and port names are kept in the record only.
-    QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 

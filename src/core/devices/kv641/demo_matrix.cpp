@@ -19,11 +19,6 @@ DemoMatrix::DemoMatrix() : m_settings(defaultSettings())
     });
 }
 
-std::unique_ptr<DemoEndpoint> DemoMatrix::make(const DeviceItem &)
-{
-    return std::make_unique<DemoMatrix>();
-}
-
 QByteArray DemoMatrix::pairsText(const Json &entry)
 {
     QByteArray out("{");

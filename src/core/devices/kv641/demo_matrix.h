@@ -6,20 +6,12 @@
 #include "core/common/json.h"
 #include "core/devices/framework/demo_http_device.h"
 
-#include <memory>
-
-namespace kelzo {
-class DeviceItem;
-}
-
 namespace kelzo::kv641 {
 
 class DemoMatrix : public DemoHttpDevice
 {
 public:
     DemoMatrix();
-
-    static std::unique_ptr<DemoEndpoint> make(const DeviceItem &record);
 
     // "{"key":"value",...}" of one resource's entry.
     static QByteArray pairsText(const Json &entry);

@@ -164,20 +164,11 @@ QCoro::Task<> Device::pollPass(PollPass pass)
     for (const QString &resource : resources) {
         const QString url = recordUrl(item, QLatin1Char('/') + resource
                             + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000));
-        HttpResponse reply;
-        try {
-            reply = co_await transport().get(url, options);
-        } catch (const std::exception &error) {
-            if (!self)
-                co_return;
-            qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
-            setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+        const std::optional<HttpResponse> reply = co_await pollRead(url, options, QStringLiteral("getAllSettings: "));
+        if (!self || !reply)
             co_return;
-        }
-        if (!self)
-            co_return;
-        if (reply.statusCode == 200) {
-            const QMap<QString, QString> pairs = extractKeyValuePairs(QString::fromUtf8(reply.body));
+        if (reply->statusCode == 200) {
+            const QMap<QString, QString> pairs = extractKeyValuePairs(QString::fromUtf8(reply->body));
             // An expired session's page or unquoted values carry no pair: that is no state of the unit.
             if (pairs.isEmpty()) {
                 qInfo().noquote() << QStringLiteral("getAllSettings: ") + resource + QStringLiteral(" sent no pairs; the last ones are kept");
@@ -187,10 +178,10 @@ QCoro::Task<> Device::pollPass(PollPass pass)
                     entry[it.key().toStdString()] = it.value().toStdString();
                 read[resource.toStdString()] = entry;
             }
-        } else if (reply.statusCode >= 500) {
-            qInfo().noquote() << QStringLiteral("getAllSettings: status %1").arg(reply.statusCode);
+        } else if (reply->statusCode >= 500) {
+            qInfo().noquote() << QStringLiteral("getAllSettings: status %1").arg(reply->statusCode);
             setReach(DeviceReach::unreachable,
-                     QStringLiteral("The matrix at %1 answered with status %2.").arg(recordAddress(item)).arg(reply.statusCode));
+                     QStringLiteral("The matrix at %1 answered with status %2.").arg(recordAddress(item)).arg(reply->statusCode));
             co_return;
         }
         if (const auto wait = transport().pause(pace); wait.count() > 0)

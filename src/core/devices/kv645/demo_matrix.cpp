@@ -13,20 +13,6 @@ DemoMatrix::DemoMatrix()
 {
 }
 
-std::unique_ptr<DemoEndpoint> DemoMatrix::make(const DeviceItem &)
-{
-    return std::make_unique<DemoMatrix>();
-}
-
-HttpResponse DemoMatrix::take(const QByteArray &body)
-{
-    static const QRegularExpression start(QStringLiteral("(?=#)"));
-    for (const QString &line : QString::fromUtf8(body).split(start, Qt::SkipEmptyParts))
-        if (!apply(line.trimmed()))
-            return text("Bad Request", 400);
-    return text("OK");
-}
-
 bool DemoMatrix::apply(const QString &line)
 {
     static const QRegularExpression route(QStringLiteral("^#video_d out([1-4]) matrix=([1-4])$"));

@@ -6,12 +6,6 @@
 // names, presets), so the next poll reads back what was sent.
 #include "core/devices/kinds/status_matrix/demo_status_matrix.h"
 
-#include <memory>
-
-namespace kelzo {
-class DeviceItem;
-}
-
 namespace kelzo::kv645 {
 
 class DemoMatrix : public sxmatrix::DemoStatusMatrix
@@ -19,12 +13,8 @@ class DemoMatrix : public sxmatrix::DemoStatusMatrix
 public:
     DemoMatrix();
 
-    static std::unique_ptr<DemoEndpoint> make(const DeviceItem &record);
-
 private:
-    HttpResponse take(const QByteArray &body) override;
-    // One command line with its "#"; false when it is none the matrix knows.
-    bool apply(const QString &line);
+    bool apply(const QString &line) override;
 };
 
 } // namespace kelzo::kv645

@@ -2,7 +2,6 @@
 
 #include "core/data/device_data.h"
 #include "core/devices/framework/device_record.h"
-#include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
 #include "core/devices/kinds/status_matrix/status_record_json.h"
 #include "core/devices/kv645/parser.h"
@@ -53,9 +52,10 @@ Json kv645Decoded(const RequiredField<QString> &text)
 
 } // namespace
 
-Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv645Row()), m_status(demoStatus())
+Device::Device(const FamilyServices &context)
+    : StatusRecordDevice(context, kv645Row(), demoStatus(), {QStringLiteral("out_souece"), kRoutedOutputs})
 {
-    takeStatus(m_status);
+    reflect();
     show(derive());
 }
 
@@ -69,12 +69,12 @@ void Device::restoreState()
     const Json storedModes = kv645Decoded(item.modenamelist);
     if (storedModes.is_object())
         modes = storedModes;
-    takeStatus(m_status);
+    reflect();
 }
 
-bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
+void Device::reflect()
 {
-    m_status = status;
+    const sxmatrix::SxStatusRecord &status = m_status;
     for (int o = 0; o < kOutputs; ++o) {
         const bool twin = o >= kRoutedOutputs;
         const int i = twin ? o - kRoutedOutputs : o;
@@ -89,23 +89,6 @@ bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
     settings = settingsOf(status);
     ports = portsOf(status);
     modes = presetsOf(status, modes);
-    return true;
-}
-
-MatrixState Device::derive() const
-{
-    // Outputs 5 to 8 follow their twins and show no input of their own.
-    QList<int> feeds;
-    for (int o = 1; o <= kRoutedOutputs; ++o)
-        feeds << m_status.value(QStringLiteral("out_souece"), o - 1, -1) + 1;
-    return routedMatrixState(sxmatrix::namesOf(m_status, QStringLiteral("inputs"), QStringLiteral("Input"), kInputs),
-                             sxmatrix::namesOf(m_status, QStringLiteral("outputs"), QStringLiteral("Output"), kOutputs), feeds,
-                             sxmatrix::namesOf(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets));
-}
-
-Json Device::parsePresets(const Json &)
-{
-    return modes;
 }
 
 QCoro::Task<Outcome> Device::post(QString path, QString body)
@@ -119,17 +102,9 @@ QCoro::Task<Outcome> Device::post(QString path, QString body)
     co_return co_await postBody(std::move(form));
 }
 
-void Device::changeLocally(const QString &group, int index, int value)
-{
-    m_status.set(group, index, value);
-    takeStatus(m_status);
-    publishLocal(derive());
-    Q_EMIT changed(DeviceChange::Status);
-}
-
 QCoro::Task<Outcome> Device::sendSwitch(QString group, int index, bool on, QString line, QString path)
 {
-    changeLocally(group, index, on ? 1 : 0);
+    setLocally(group, index, on ? 1 : 0);
     co_return co_await post(path, line);
 }
 
@@ -183,23 +158,16 @@ QCoro::Task<Outcome> Device::setAudioEmbed(int input, bool on)
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
 {
-    QPointer<Device> self(this);
-    if (!input || input->port < 1 || input->port > kInputs)
-        co_return Outcome::failure(QStringLiteral("The KV-645 always shows an input on outputs 1 to 4. Choose an input."));
     PortList routed;
     for (const MatrixPort &o : outputs)
         if (o.port >= 1 && o.port <= kRoutedOutputs)
             routed << o;
-    if (routed.isEmpty())
-        co_return Outcome::success();
-    if (!co_await readBeforeSending())
-        co_return Outcome::failure(QStringLiteral("Change failed: ") + reachProblem());
-    if (!self)
-        co_return Outcome::failure(QStringLiteral("The page was closed."));
+    const QString noInput = QStringLiteral("The KV-645 always shows an input on outputs 1 to 4. Choose an input.");
+    if (const std::optional<Outcome> answer = co_await routeGate(routed, input, noInput))
+        co_return *answer;
     for (const MatrixPort &o : routed)
         m_status.set(QStringLiteral("out_souece"), o.port - 1, input->port - 1);
-    takeStatus(m_status);
-    publishLocal(derive());
+    showStatus();
     const auto sendOne = [this, in = input->port](const MatrixPort &o) {
         return post(kOutputPath, SxCommandLine(QStringLiteral("#video_d out%1").arg(o.port)).set(QStringLiteral("matrix"), in).text());
     };
@@ -230,8 +198,7 @@ QCoro::Task<Outcome> Device::sendNames(QList<NameList> lists)
         m_status.names = QMap<QString, QStringList>();
     for (const NameList &list : std::as_const(lists))
         (*m_status.names)[list.key] = list.given;
-    takeStatus(m_status);
-    publishLocal(derive());
+    showStatus();
     const Outcome sent = co_await post(kInputPath, joinedLines(lines));
     if (self)
         co_await storeDeviceRecord(*this);
@@ -246,15 +213,6 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     lists.append({QStringLiteral("inputs"), QStringLiteral("Input"), 0, inputs});
     lists.append({QStringLiteral("outputs"), QStringLiteral("Output"), kFirstOutputK, outputs});
     co_return co_await sendNames(std::move(lists));
-}
-
-QList<PresetAliases::Alias> Device::presetAliases() const
-{
-    QList<Alias> list;
-    const QStringList names = sxmatrix::namesOf(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
-    for (int p = 1; p <= kPresets; ++p)
-        list.append({p, QStringLiteral("Preset %1").arg(p), names[p - 1], true});
-    return list;
 }
 
 QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)

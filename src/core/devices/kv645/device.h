@@ -7,6 +7,7 @@
 // dialect; the record keeps the port map, the presets and the settings with
 // the last status record under "binary".
 #include "core/devices/kinds/status_matrix/status_matrix_device.h"
+#include "core/devices/kinds/status_matrix/status_record_device.h"
 
 #include <QCoro/QCoroTask>
 #include <array>
@@ -29,13 +30,11 @@ struct Switches {
     bool operator==(const Switches &) const = default;
 };
 
-class Device : public sxmatrix::StatusMatrixDevice, public PresetSource
+class Device : public sxmatrix::StatusRecordDevice
 {
     Q_OBJECT
 public:
     explicit Device(const FamilyServices &context);
-
-    Json parsePresets(const Json &settings) override;
 
     const Switches &switches() const { return m_switches; }
 
@@ -51,8 +50,6 @@ public:
 
     // MatrixRouting: outputs 1 to 4.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    // PresetAliases: the matrix keeps the preset names itself.
-    QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     // PortNaming: only the names that differ from the matrix's are sent.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
@@ -60,10 +57,7 @@ public:
 private:
     QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     void restoreState() override;
-    MatrixState derive() const override;
-    bool takeStatus(const sxmatrix::SxStatusRecord &status) override;
-    // Sets one value of a status group and shows it at once.
-    void changeLocally(const QString &group, int index, int value);
+    void reflect() override;
     // Posts a command body to `path` followed by the time in ms; success only for status 200.
     QCoro::Task<Outcome> post(QString path, QString body);
     QCoro::Task<Outcome> sendSwitch(QString group, int index, bool on, QString line, QString path);
@@ -78,7 +72,6 @@ private:
     // Checks every name, then sends those that differ from the matrix's in one post.
     QCoro::Task<Outcome> sendNames(QList<NameList> lists);
 
-    sxmatrix::SxStatusRecord m_status;
     Switches m_switches;
 };
 

@@ -1,5 +1,6 @@
 #include "core/devices/kv645/family.h"
 
+#include "core/devices/kinds/status_matrix/demo_maker.h"
 #include "core/devices/kv645/demo_matrix.h"
 #include "core/devices/kv645/device.h"
 
@@ -8,7 +9,7 @@ namespace kelzo::kv645 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-645"), {QString(k645)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, DemoMatrix::make};
+                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, sxmatrix::newDemo<DemoMatrix>};
     return descriptor;
 }
 

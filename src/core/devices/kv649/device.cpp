@@ -218,24 +218,15 @@ QCoro::Task<> Device::pollPass(PollPass pass)
         + QString::number(QDateTime::currentMSecsSinceEpoch()));
     HttpOptions options;
     options.totalTimeout_ms = 5000;
-    HttpResponse reply;
-    try {
-        reply = co_await transport().get(url, options);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        qInfo().noquote() << QStringLiteral("Error in getAllSettings: ") + QString::fromUtf8(error.what());
-        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
-        co_return;
-    }
-    if (!self)
+    const std::optional<HttpResponse> reply = co_await pollRead(url, options, QStringLiteral("Error in getAllSettings: "));
+    if (!self || !reply)
         co_return;
     setReach(DeviceReach::reachable);
-    if (reply.statusCode != 200) {
-        qInfo().noquote() << QStringLiteral("getAllSettings: status %1; the last state is kept").arg(reply.statusCode);
+    if (reply->statusCode != 200) {
+        qInfo().noquote() << QStringLiteral("getAllSettings: status %1; the last state is kept").arg(reply->statusCode);
         co_return;
     }
-    const StatusRead read = parseStatusReply(reply.text());
+    const StatusRead read = parseStatusReply(reply->text());
     if (!read.received) {
         if (!read.tooShort)
             qInfo().noquote() << QStringLiteral("Error in getAllSettings: ") + read.error;
@@ -264,15 +255,9 @@ QCoro::Task<Outcome> Device::post(QString path, QString body)
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
 {
-    QPointer<Device> self(this);
-    if (!input || input->port < 1 || input->port > kPorts)
-        co_return Outcome::failure(QStringLiteral("The KV-649 always shows an input on every output. Choose an input."));
-    if (outputs.isEmpty())
-        co_return Outcome::success();
-    if (!co_await readBeforeSending())
-        co_return Outcome::failure(reachProblem());
-    if (!self)
-        co_return Outcome::failure(QStringLiteral("The page was closed."));
+    const QString noInput = QStringLiteral("The KV-649 always shows an input on every output. Choose an input.");
+    if (const std::optional<Outcome> answer = co_await routeGate(outputs, input, noInput))
+        co_return *answer;
     for (const MatrixPort &o : outputs)
         if (o.port >= 1 && o.port <= kPorts)
             setValue(o.port, "VO:", "IN", input->port);

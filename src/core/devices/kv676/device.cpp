@@ -17,16 +17,6 @@ using sxmatrix::SxCommandLine;
 
 namespace {
 
-// The number a command line gives a port counted from 1; kAllPorts stays 255.
-std::optional<int> kv676WirePort(int port)
-{
-    if (port == kAllPorts)
-        return 255;
-    if (port >= 1 && port <= kPorts)
-        return port - 1;
-    return std::nullopt;
-}
-
 const QString kPortsOnly = QStringLiteral("The matrix has ports 1 to 16 only.");
 
 Json kv676Decoded(const DeviceItem &item, const RequiredField<QString> &field)
@@ -47,10 +37,16 @@ sxmatrix::StatusMatrixRow kv676Row()
     return sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets);
 }
 
+sxmatrix::SceneRow kv676Scenes()
+{
+    return {QStringLiteral("The matrix always shows an input on every output. Choose an input."), kDevicePresets,
+            QStringLiteral("The matrix keeps the presets 1 to 8.")};
+}
+
 } // namespace
 
 Device::Device(const FamilyServices &context)
-    : StatusMatrixDevice(context, kv676Row()), m_status(defaultStatus(modelOf(QString())))
+    : SceneMatrixDevice(context, kv676Row(), kv676Scenes()), m_status(defaultStatus(modelOf(QString())))
 {
     modes = storedPresets(QString());
     take(m_status);
@@ -164,12 +160,7 @@ QList<AppPreset> Device::appPresets() const
     return list;
 }
 
-Json Device::parsePresets(const Json &)
-{
-    return modes;
-}
-
-QCoro::Task<Outcome> Device::post(QString path, QString line)
+QCoro::Task<Outcome> Device::sendLine(QString path, QString line)
 {
     sxmatrix::SxPost form;
     form.path = std::move(path);
@@ -192,13 +183,13 @@ void Device::putAt(const QString &group, int port, int value)
 
 QCoro::Task<Outcome> Device::routeOutput(int output, int input)
 {
-    const std::optional<int> out = kv676WirePort(output);
+    const std::optional<int> out = wirePort(output);
     if (!out || input < 1 || input > kPorts)
         co_return Outcome::failure(kPortsOnly);
     putAt(QStringLiteral("source_mx"), output, input - 1);
     changedLocally(DeviceChange::Routes);
     const QString line = SxCommandLine(QStringLiteral("#video_d out") + QString::number(*out)).set(QStringLiteral("source"), input - 1).text();
-    co_return co_await post(QStringLiteral("video_set"), line);
+    co_return co_await sendLine(QStringLiteral("video_set"), line);
 }
 
 QCoro::Task<Outcome> Device::resendRoute(int output)
@@ -207,49 +198,34 @@ QCoro::Task<Outcome> Device::resendRoute(int output)
         co_return Outcome::failure(kPortsOnly);
     const int input = m_status.value(QStringLiteral("source_mx"), output - 1, 0);
     const QString line = SxCommandLine(QStringLiteral("#video_d out") + QString::number(output - 1)).set(QStringLiteral("source"), input).text();
-    co_return co_await post(QStringLiteral("video_set"), line);
-}
-
-QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
-{
-    if (!input)
-        co_return Outcome::failure(QStringLiteral("The matrix always shows an input on every output. Choose an input."));
-    if (outputs.size() == kPorts)
-        co_return co_await routeOutput(kAllPorts, input->port);
-    const auto sendOne = [this, in = input->port](const MatrixPort &o) { return routeOutput(o.port, in); };
-    co_return co_await sendInTurn(outputs, sendOne);
-}
-
-QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
-{
-    return routeOutput(kAllPorts, input.port);
+    co_return co_await sendLine(QStringLiteral("video_set"), line);
 }
 
 QCoro::Task<Outcome> Device::setOutputOn(int output, bool on)
 {
-    const std::optional<int> out = kv676WirePort(output);
+    const std::optional<int> out = wirePort(output);
     if (!out)
         co_return Outcome::failure(kPortsOnly);
     putAt(QStringLiteral("onoff_out"), output, on ? 1 : 0);
     changedLocally();
     const QString line = SxCommandLine(QStringLiteral("#video_d out") + QString::number(*out)).set(QStringLiteral("onoff"), on ? 1 : 0).text();
-    co_return co_await post(QStringLiteral("output.set"), line);
+    co_return co_await sendLine(QStringLiteral("output.set"), line);
 }
 
 QCoro::Task<Outcome> Device::setInputOn(int input, bool on)
 {
-    const std::optional<int> in = kv676WirePort(input);
+    const std::optional<int> in = wirePort(input);
     if (!in)
         co_return Outcome::failure(kPortsOnly);
     putAt(QStringLiteral("onoff_in"), input, on ? 1 : 0);
     changedLocally();
     const QString line = SxCommandLine(QStringLiteral("#video_d in") + QString::number(*in)).set(QStringLiteral("onoff"), on ? 1 : 0).text();
-    co_return co_await post(QStringLiteral("video.set"), line);
+    co_return co_await sendLine(QStringLiteral("video.set"), line);
 }
 
 QCoro::Task<Outcome> Device::setInputEdid(int input, int slot)
 {
-    const std::optional<int> in = kv676WirePort(input);
+    const std::optional<int> in = wirePort(input);
     if (!in || slot < 0 || slot >= kEdidSlots)
         co_return Outcome::failure(QStringLiteral("Choose one of the 24 EDIDs for inputs 1 to 16."));
     QStringList current = statusNames(m_status, QStringLiteral("currentEdid"), QStringLiteral("EDID"), kPorts + 1);
@@ -260,12 +236,12 @@ QCoro::Task<Outcome> Device::setInputEdid(int input, int slot)
     (*m_status.names)[QStringLiteral("currentEdid")] = current;
     changedLocally();
     const QString line = SxCommandLine(QStringLiteral("#edid_d in") + QString::number(*in)).set(QStringLiteral("source"), slot).text();
-    co_return co_await post(QStringLiteral("input.set"), line);
+    co_return co_await sendLine(QStringLiteral("input.set"), line);
 }
 
 QCoro::Task<Outcome> Device::setAudioSwitch(AudioSwitch which, int output, bool on)
 {
-    const std::optional<int> out = kv676WirePort(output);
+    const std::optional<int> out = wirePort(output);
     if (!out || (which == AudioSwitch::Arc && !model().arc))
         co_return Outcome::failure(kPortsOnly);
     const QString dec = QStringLiteral("audio_dec_onoff");
@@ -282,36 +258,18 @@ QCoro::Task<Outcome> Device::setAudioSwitch(AudioSwitch which, int output, bool 
     }
     changedLocally();
     const QString line = SxCommandLine(QStringLiteral("#audio_d out") + QString::number(*out)).set(key, on ? 1 : 0).text();
-    co_return co_await post(QStringLiteral("output.set"), line);
+    co_return co_await sendLine(QStringLiteral("output.set"), line);
 }
 
 QCoro::Task<Outcome> Device::setAudioSource(int output, int source)
 {
-    const std::optional<int> out = kv676WirePort(output);
+    const std::optional<int> out = wirePort(output);
     if (!out || source < 0 || source > kAutoSource)
         co_return Outcome::failure(QStringLiteral("Choose an input or Auto for outputs 1 to 16."));
     putAt(QLatin1String(model().sourceGroup), output, source);
     changedLocally();
     const QString line = SxCommandLine(QStringLiteral("#audio_d out") + QString::number(*out)).set(QLatin1String(model().sourceWord), source).text();
-    co_return co_await post(QStringLiteral("output.set"), line);
-}
-
-QCoro::Task<Outcome> Device::sendPreset(int number, int action)
-{
-    if (number < 1 || number > kDevicePresets)
-        co_return Outcome::failure(QStringLiteral("The matrix keeps the presets 1 to 8."));
-    const QString line = SxCommandLine(QStringLiteral("#preset scene") + QString::number(number - 1)).set(QStringLiteral("exe"), action).text();
-    co_return co_await post(QStringLiteral("preset.set"), line);
-}
-
-QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
-{
-    return sendPreset(number, save ? 1 : 2);
-}
-
-QCoro::Task<Outcome> Device::clearPreset(int number)
-{
-    return sendPreset(number, 0);
+    co_return co_await sendLine(QStringLiteral("output.set"), line);
 }
 
 QList<PresetAliases::Alias> Device::presetAliases() const
@@ -320,14 +278,6 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     for (int p = 1; p <= kPresets; ++p)
         list.append({p, QStringLiteral("Preset %1").arg(p), jsonText(kv676Entry(modes, p), "name"), true});
     return list;
-}
-
-QCoro::Task<Outcome> Device::sendNames(QList<sxmatrix::NameLine> lines)
-{
-    if (lines.isEmpty())
-        co_return Outcome::success();
-    const auto sendLine = [this](const sxmatrix::NameLine &line) { return post(line.path, line.line); };
-    co_return co_await postNames(std::move(lines), namePause, sendLine);
 }
 
 QCoro::Task<Outcome> Device::renamePreset(int number, QString name)

@@ -4,6 +4,7 @@
 // dialect, one device object for both kinds (the record's kind picks the
 // model). The matrix keeps eight presets; eight more are kept by the program
 // as snapshots of the whole state in the record's presets.
+#include "core/devices/kinds/status_matrix/scene_matrix_device.h"
 #include "core/devices/kinds/status_matrix/status_matrix_device.h"
 #include "core/devices/kv676/parser.h"
 
@@ -16,7 +17,7 @@ namespace kelzo::kv676 {
 class AppPresetSender;
 
 // The port number meaning every port, as the actions take it.
-inline constexpr int kAllPorts = 255;
+inline constexpr int kAllPorts = sxmatrix::kAllPorts;
 // The analog audio source that follows the routed input.
 inline constexpr int kAutoSource = 16;
 
@@ -31,14 +32,13 @@ struct AppPreset
     bool operator==(const AppPreset &) const = default;
 };
 
-class Device : public sxmatrix::StatusMatrixDevice, public PresetClearing, public PresetSource
+class Device : public sxmatrix::SceneMatrixDevice
 {
     Q_OBJECT
 public:
     explicit Device(const FamilyServices &context);
 
     const Model &model() const;
-    Json parsePresets(const Json &settings) override;
     void writeStateIntoRecord() override;
 
     // Ports count from 1.
@@ -52,7 +52,7 @@ public:
     QList<AppPreset> appPresets() const;
 
     // Ports count from 1; kAllPorts addresses all sixteen.
-    QCoro::Task<Outcome> routeOutput(int output, int input);
+    QCoro::Task<Outcome> routeOutput(int output, int input) override;
     QCoro::Task<Outcome> setOutputOn(int output, bool on);
     QCoro::Task<Outcome> setInputOn(int input, bool on);
     QCoro::Task<Outcome> setInputEdid(int input, int slot);
@@ -61,10 +61,6 @@ public:
     QCoro::Task<Outcome> setAudioSwitch(AudioSwitch which, int output, bool on);
     QCoro::Task<Outcome> setAudioSource(int output, int source);
 
-    // MatrixRouting
-    QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
-    QCoro::Task<Outcome> clearPreset(int number) override;
     // All sixteen names: the matrix is sent those of its own presets.
     QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
@@ -80,14 +76,11 @@ public:
     // PortNaming: only the names that differ from the matrix's are sent, one a second.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 
-    // The pause after each name line and between the outputs of an app
-    // preset's run; tests shorten the first.
-    std::chrono::milliseconds namePause{1000};
+    // The pause between the outputs of an app preset's run.
     std::chrono::milliseconds resendPace{2000};
 
 private:
     const sxmatrix::SxDialect *statusDialect() const override;
-    QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     // What the record keeps: the KV-684 its last state too.
     void restoreState() override;
     MatrixState derive() const override;
@@ -96,9 +89,7 @@ private:
     void take(const sxmatrix::SxStatusRecord &status);
     void changedLocally(DeviceChanges what = DeviceChange::Status);
     void putAt(const QString &group, int port, int value);
-    QCoro::Task<Outcome> post(QString path, QString line);
-    QCoro::Task<Outcome> sendNames(QList<sxmatrix::NameLine> lines);
-    QCoro::Task<Outcome> sendPreset(int number, int action);
+    QCoro::Task<Outcome> sendLine(QString path, QString line) override;
 
     sxmatrix::SxStatusRecord m_status;
 };

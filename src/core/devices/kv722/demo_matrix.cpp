@@ -17,11 +17,6 @@ DemoMatrix::DemoMatrix() : m_settings(demoSettings())
         serve("POST", QLatin1String(path), [this](const Request &request) { return take(request.body); });
 }
 
-std::unique_ptr<DemoEndpoint> DemoMatrix::make(const DeviceItem &)
-{
-    return std::make_unique<DemoMatrix>();
-}
-
 HttpResponse DemoMatrix::take(const QByteArray &body)
 {
     return apply(QString::fromUtf8(body).trimmed()) ? text("OK") : text("Bad Request", 400);

@@ -7,20 +7,12 @@
 #include "core/common/json.h"
 #include "core/devices/framework/demo_http_device.h"
 
-#include <memory>
-
-namespace kelzo {
-class DeviceItem;
-}
-
 namespace kelzo::kv722 {
 
 class DemoMatrix : public DemoHttpDevice
 {
 public:
     DemoMatrix();
-
-    static std::unique_ptr<DemoEndpoint> make(const DeviceItem &record);
 
     const Json &settings() const { return m_settings; }
 

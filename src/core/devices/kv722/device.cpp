@@ -249,15 +249,9 @@ QCoro::Task<Outcome> Device::post(QString path, QString line, Session session)
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
 {
-    QPointer<Device> self(this);
-    if (!input || input->port < 1 || input->port > kPorts)
-        co_return Outcome::failure(QStringLiteral("The KV-722 always shows an input on every output. Choose an input."));
-    if (outputs.isEmpty())
-        co_return Outcome::success();
-    if (!co_await readBeforeSending())
-        co_return Outcome::failure(reachProblem());
-    if (!self)
-        co_return Outcome::failure(QStringLiteral("The page was closed."));
+    const QString noInput = QStringLiteral("The KV-722 always shows an input on every output. Choose an input.");
+    if (const std::optional<Outcome> answer = co_await routeGate(outputs, input, noInput))
+        co_return *answer;
     const int source = input->port - 1;
     for (const MatrixPort &o : outputs)
         if (o.port >= 1 && o.port <= kPorts)

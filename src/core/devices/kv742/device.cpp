@@ -41,14 +41,10 @@ sxmatrix::StatusMatrixRow kv742Row()
     return sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets, &sxmatrix::dialect(sxmatrix::SxFamily::Kv742));
 }
 
-// The number a command line gives a port counted from 1; kAllPorts stays 255.
-std::optional<int> kv742WirePort(int port)
+sxmatrix::SceneRow kv742Scenes()
 {
-    if (port == kAllPorts)
-        return 255;
-    if (port >= 1 && port <= kPorts)
-        return port - 1;
-    return std::nullopt;
+    return {QStringLiteral("The KV-742 always shows an input on every output. Choose an input."), kPresets,
+            QStringLiteral("Choose one of the presets 1 to %1.").arg(kPresets)};
 }
 
 const QString kPortsOnly = QStringLiteral("The KV-742 has ports 1 to 8 only.");
@@ -75,7 +71,8 @@ void kv742AddGroup(Json &map, const char *group, std::initializer_list<std::pair
 
 } // namespace
 
-Device::Device(const FamilyServices &context) : StatusMatrixDevice(context, kv742Row()), m_status(defaultStatus())
+Device::Device(const FamilyServices &context)
+    : SceneMatrixDevice(context, kv742Row(), kv742Scenes()), m_status(defaultStatus())
 {
     take(m_status);
     show(derive());
@@ -167,11 +164,6 @@ MatrixState Device::derive() const
     return routedMatrixState(inputs, outputs, feeds, presets);
 }
 
-Json Device::parsePresets(const Json &)
-{
-    return modes;
-}
-
 QCoro::Task<Outcome> Device::postCommand(QString line, QString path)
 {
     // A line break inside a line would end it early on the command port and start another command.
@@ -187,6 +179,11 @@ QCoro::Task<Outcome> Device::postCommand(QString line, QString path)
     form.body = std::move(line);
     form.refusedText = sxmatrix::refusedAskLogin();
     co_return co_await postBody(std::move(form));
+}
+
+QCoro::Task<Outcome> Device::sendLine(QString path, QString line)
+{
+    return postCommand(std::move(line), std::move(path));
 }
 
 QCoro::Task<Outcome> Device::sendTcpCli(QString line)
@@ -212,7 +209,7 @@ QCoro::Task<Outcome> Device::sendTcpCli(QString line)
 
 QCoro::Task<Outcome> Device::routeOutput(int output, int input)
 {
-    const std::optional<int> out = kv742WirePort(output);
+    const std::optional<int> out = wirePort(output);
     if (!out || input < 1 || input > kPorts)
         co_return Outcome::failure(kPortsOnly);
     putAt(m_status.routes, output, input - 1);
@@ -221,24 +218,9 @@ QCoro::Task<Outcome> Device::routeOutput(int output, int input)
     co_return co_await postCommand(line, QStringLiteral("video.set"));
 }
 
-QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
-{
-    if (!input)
-        co_return Outcome::failure(QStringLiteral("The KV-742 always shows an input on every output. Choose an input."));
-    if (outputs.size() == kPorts)
-        co_return co_await routeOutput(kAllPorts, input->port);
-    const auto sendOne = [this, in = input->port](const MatrixPort &o) { return routeOutput(o.port, in); };
-    co_return co_await sendInTurn(outputs, sendOne);
-}
-
-QCoro::Task<Outcome> Device::routeAllOutputs(MatrixPort input)
-{
-    return routeOutput(kAllPorts, input.port);
-}
-
 QCoro::Task<Outcome> Device::setOutputEnabled(int output, bool on)
 {
-    const std::optional<int> out = kv742WirePort(output);
+    const std::optional<int> out = wirePort(output);
     if (!out)
         co_return Outcome::failure(kPortsOnly);
     putAt(m_status.outputOn, output, on ? 1 : 0);
@@ -249,7 +231,7 @@ QCoro::Task<Outcome> Device::setOutputEnabled(int output, bool on)
 
 QCoro::Task<Outcome> Device::setAudioSource(AudioSource which, int output, int code)
 {
-    const std::optional<int> out = kv742WirePort(output);
+    const std::optional<int> out = wirePort(output);
     if (!out)
         co_return Outcome::failure(kPortsOnly);
     if (!((code >= 0 && code < kPorts) || code == kRoutedHdmi || code == kRoutedAnalog))
@@ -265,7 +247,7 @@ QCoro::Task<Outcome> Device::setAudioSource(AudioSource which, int output, int c
 
 QCoro::Task<Outcome> Device::setAudioSwitch(AudioSwitch which, int output, bool on)
 {
-    const std::optional<int> out = kv742WirePort(output);
+    const std::optional<int> out = wirePort(output);
     if (!out)
         co_return Outcome::failure(kPortsOnly);
     QList<int> &list = which == AudioSwitch::Hdmi ? m_status.hdmiAudioOn : which == AudioSwitch::Dec ? m_status.decAudioOn : m_status.arcAudioOn;
@@ -278,7 +260,7 @@ QCoro::Task<Outcome> Device::setAudioSwitch(AudioSwitch which, int output, bool 
 
 QCoro::Task<Outcome> Device::setInputEnabled(int input, bool on)
 {
-    const std::optional<int> in = kv742WirePort(input);
+    const std::optional<int> in = wirePort(input);
     if (!in)
         co_return Outcome::failure(kPortsOnly);
     putAt(m_status.inputOn, input, on ? 1 : 0);
@@ -289,7 +271,7 @@ QCoro::Task<Outcome> Device::setInputEnabled(int input, bool on)
 
 QCoro::Task<Outcome> Device::copyEdid(int input, int slot)
 {
-    const std::optional<int> in = kv742WirePort(input);
+    const std::optional<int> in = wirePort(input);
     if (!in || slot < 0 || slot >= kEdidSlots)
         co_return Outcome::failure(QStringLiteral("Choose one of the 24 EDID slots for inputs 1 to 8."));
     if (slot < m_status.edids.size()) {
@@ -306,29 +288,11 @@ QCoro::Task<Outcome> Device::copyEdid(int input, int slot)
 
 QCoro::Task<Outcome> Device::setCec(int output, bool on)
 {
-    const std::optional<int> out = kv742WirePort(output);
+    const std::optional<int> out = wirePort(output);
     if (!out)
         co_return Outcome::failure(kPortsOnly);
     const QString line = SxCommandLine(QStringLiteral("#cec out") + QString::number(*out)).set(QStringLiteral("onoff"), on ? 1 : 0).text();
     co_return co_await postCommand(line, QStringLiteral("cec.set"));
-}
-
-QCoro::Task<Outcome> Device::sendPreset(int number, int action)
-{
-    if (const auto refused = presetRefusal(number))
-        co_return *refused;
-    const QString line = SxCommandLine(QStringLiteral("#preset scene") + QString::number(number - 1)).set(QStringLiteral("exe"), action).text();
-    co_return co_await postCommand(line, QStringLiteral("preset.set"));
-}
-
-QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
-{
-    return sendPreset(number, save ? 1 : 2);
-}
-
-QCoro::Task<Outcome> Device::clearPreset(int number)
-{
-    return sendPreset(number, 0);
 }
 
 QList<PresetAliases::Alias> Device::presetAliases() const
@@ -337,14 +301,6 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     for (int p = 1; p <= kPresets; ++p)
         list.append({p, QStringLiteral("Preset %1").arg(p), nameAt(m_status.presets, p - 1, QStringLiteral("Preset")), true});
     return list;
-}
-
-QCoro::Task<Outcome> Device::sendNames(QList<sxmatrix::NameLine> lines)
-{
-    if (lines.isEmpty())
-        co_return Outcome::success();
-    const auto sendLine = [this](const sxmatrix::NameLine &line) { return postCommand(line.line, line.path); };
-    co_return co_await postNames(std::move(lines), namePause, sendLine);
 }
 
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)

@@ -4,6 +4,7 @@
 // de-embedding and CEC. Status is always read over HTTP in the shared binary
 // status dialect; its "#" command lines go either as HTTP posts or, as the
 // user chooses, one line per connection to its command port.
+#include "core/devices/kinds/status_matrix/scene_matrix_device.h"
 #include "core/devices/kinds/status_matrix/status_matrix_device.h"
 #include "core/devices/kv742/parser.h"
 
@@ -17,7 +18,7 @@ inline constexpr int kPresets = 8;
 inline constexpr int kEdidSlots = 24;
 inline constexpr quint16 kCliPort = 5000;
 // The port number meaning every port, as the actions take it.
-inline constexpr int kAllPorts = 255;
+inline constexpr int kAllPorts = sxmatrix::kAllPorts;
 
 enum class AudioSource { Hdmi, Analog };
 enum class AudioSwitch { Hdmi, Dec, Arc };
@@ -25,17 +26,12 @@ enum class AudioSwitch { Hdmi, Dec, Arc };
 inline constexpr int kRoutedHdmi = 16;
 inline constexpr int kRoutedAnalog = 17;
 
-class Device : public sxmatrix::StatusMatrixDevice,
-               public PresetClearing,
-               public PresetSource,
-               public Rebootable,
-               public UserLockable
+class Device : public sxmatrix::SceneMatrixDevice, public Rebootable, public UserLockable
 {
     Q_OBJECT
 public:
     explicit Device(const FamilyServices &context);
 
-    Json parsePresets(const Json &settings) override;
     void writeStateIntoRecord() override;
     Json userLockableMap() const override;
 
@@ -56,12 +52,9 @@ public:
     QCoro::Task<Outcome> setInputEnabled(int input, bool on);
     QCoro::Task<Outcome> copyEdid(int input, int slot);
     QCoro::Task<Outcome> setCec(int output, bool on);
-    QCoro::Task<Outcome> clearPreset(int number) override;
 
     // MatrixRouting
-    QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override;
-    QCoro::Task<Outcome> routeOutput(int output, int input);
+    QCoro::Task<Outcome> routeOutput(int output, int input) override;
     QList<Alias> presetAliases() const override;
     QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
     // PortNaming: only the names that differ from the matrix's are sent, one a second.
@@ -69,11 +62,7 @@ public:
     // Rebootable
     QCoro::Task<Outcome> reboot() override;
 
-    // The pause between two name lines; tests shorten it.
-    std::chrono::milliseconds namePause{1000};
-
 private:
-    QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     void restoreState() override;
     MatrixState derive() const override;
     bool takeStatus(const sxmatrix::SxStatusRecord &status) override;
@@ -81,8 +70,7 @@ private:
     void take(const Status &status);
     void changedLocally();
     QCoro::Task<Outcome> sendTcpCli(QString line);
-    QCoro::Task<Outcome> sendNames(QList<sxmatrix::NameLine> lines);
-    QCoro::Task<Outcome> sendPreset(int number, int action);
+    QCoro::Task<Outcome> sendLine(QString path, QString line) override;
 
     Status m_status;
     CliTransport m_transport = CliTransport::Http;

@@ -1,5 +1,6 @@
 #include "core/devices/kv742/family.h"
 
+#include "core/devices/kinds/status_matrix/demo_maker.h"
 #include "core/devices/kv742/demo_matrix.h"
 #include "core/devices/kv742/device.h"
 
@@ -9,7 +10,7 @@ const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-742"), {QString(k742)}, makeDevice<Device>,
                                              FamilyOffer::LockEditor | FamilyOffer::InstallerLock, LoginRule::LogIn, nullptr,
-                                             DemoMatrix::make};
+                                             sxmatrix::newDemo<DemoMatrix>};
     return descriptor;
 }
 

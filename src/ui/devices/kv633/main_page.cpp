@@ -5,7 +5,6 @@
 #include "core/devices/kv633/device.h"
 #include "ui/base/theme.h"
 #include "ui/devices/kinds/status_matrix/port_grid.h"
-#include "ui/devices/kv633/status_tab.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -33,6 +32,7 @@ sxmatrix::StatusMatrixPageLook kv633Look()
 {
     auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv633MainPage"));
     look.loadTitle = QStringLiteral("Load Preset");
+    look.picksTab = QStringLiteral("Operation");
     return look;
 }
 
@@ -49,30 +49,14 @@ void kv633ShowDisplay(QPushButton *button, bool on)
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(services, pageDevice<Device>(services, arguments), parent)
+    : StatusMatrixPageOf(services, arguments, kv633Look(), parent)
 {
-}
-
-MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : StatusMatrixPage(services, device, kv633Look(), parent), m_device(std::move(device))
-{
-    Device *d = m_device.get();
     setTabs({
         {QStringLiteral("Operation"), QStringLiteral("video_settings"), [this](QWidget *p) { return operationTab(p); }},
         {QStringLiteral("Audio"), QStringLiteral("graphic_eq"), [this](QWidget *p) { return audioTab(p); }},
         {QStringLiteral("EDID"), QStringLiteral("video_collection"), [this](QWidget *p) { return edidTab(p); }},
-        {QStringLiteral("Status"), QStringLiteral("notes"), [d](QWidget *p) -> QWidget * {
-             auto *tab = new StatusTab(d, kPorts, 24, p);
-             tab->setObjectName(QStringLiteral("kv633StatusTab"));
-             return tab;
-         }},
+        {QStringLiteral("Status"), QStringLiteral("notes"), [this](QWidget *p) { return routedStatusTab(QStringLiteral("kv633StatusTab"), 24, p); }},
     });
-}
-
-void MainPage::tabChanging(int index)
-{
-    if (tabLabels().value(index) != QLatin1String("Operation"))
-        m_picks->clear();
 }
 
 QWidget *MainPage::operationTab(QWidget *parent)
@@ -103,28 +87,16 @@ QWidget *MainPage::operationTab(QWidget *parent)
         for (int o = 0; o < buttons.size(); ++o)
             kv633ShowDisplay(buttons[o], d->switches().display[o]);
     };
-    show();
-    connect(m_device.get(), &DeviceObject::changed, page, [show](DeviceChanges) { show(); });
-    MatrixOperationLook look;
-    look.title = QStringLiteral("Outputs");
-    look.disconnect = false;
-    look.applyButton = true;
-    look.picks = m_picks;
-    look.runChange = [this](QCoro::Task<Outcome> sending) { return change(std::move(sending), QStringLiteral("Route")); };
-    layout->addWidget(new MatrixOperationTab(m_device.get(), look, page), 1);
+    sxmatrix::followChanges(m_device.get(), page, show);
+    layout->addWidget(new MatrixOperationTab(m_device.get(), applyRoutingLook(QStringLiteral("Route")), page), 1);
     return page;
 }
 
 QWidget *MainPage::audioTab(QWidget *parent)
 {
     auto *content = new QWidget;
-    auto *grid = new QGridLayout(content);
-    grid->setContentsMargins(16, 12, 16, 12);
-    grid->setHorizontalSpacing(24);
-    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("Output"), content), 0, 0);
-    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("HDMI"), content), 0, 1, Qt::AlignCenter);
-    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("De-\nEmbed"), content), 0, 2, Qt::AlignCenter);
-    grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, 3);
+    QGridLayout *grid = sxmatrix::headedRows(
+        content, {{QStringLiteral("Output")}, {QStringLiteral("HDMI"), 1, true}, {QStringLiteral("De-\nEmbed"), 1, true}});
     QList<QLabel *> names;
     QList<ToggleSwitch *> hdmi;
     QList<ToggleSwitch *> dec;
@@ -165,20 +137,14 @@ QWidget *MainPage::audioTab(QWidget *parent)
             dec[o]->setChecked(d->switches().deEmbed[o]);
         }
     };
-    show();
-    connect(m_device.get(), &DeviceObject::changed, content, [show](DeviceChanges) { show(); });
+    sxmatrix::followChanges(m_device.get(), content, show);
     return sxmatrix::centredRowsScroll(content, kv633RowsWidth, parent);
 }
 
 QWidget *MainPage::edidTab(QWidget *parent)
 {
     auto *content = new QWidget;
-    auto *grid = new QGridLayout(content);
-    grid->setContentsMargins(16, 12, 16, 12);
-    grid->setHorizontalSpacing(24);
-    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("Input"), content), 0, 0);
-    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("EDID"), content), 0, 1);
-    grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, 2);
+    QGridLayout *grid = sxmatrix::headedRows(content, {{QStringLiteral("Input")}, {QStringLiteral("EDID")}});
     QList<QLabel *> names;
     QList<QComboBox *> boxes;
     for (int k = 1; k <= kPorts; ++k) {
@@ -224,8 +190,7 @@ QWidget *MainPage::edidTab(QWidget *parent)
             boxes[k]->setCurrentIndex(std::max(current[k], 0));
         }
     };
-    show();
-    connect(m_device.get(), &DeviceObject::changed, content, [show](DeviceChanges) { show(); });
+    sxmatrix::followChanges(m_device.get(), content, show);
     return sxmatrix::centredRowsScroll(content, kv633RowsWidth, parent);
 }
 

@@ -3,7 +3,6 @@
 #include "core/services/service_provider.h"
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv634/device.h"
-#include "ui/devices/kv634/status_tab.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
@@ -18,9 +17,7 @@ namespace {
 
 sxmatrix::StatusMatrixPageLook kv634Look()
 {
-    auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv634MainPage"));
-    look.holdAfter_ms = 0;
-    look.recountRefresh = true;
+    auto look = sxmatrix::StatusMatrixPageLook::routedFromOperation(QStringLiteral("kv634MainPage"));
     look.report = [](const Outcome &sent, const QString &) {
         return sent ? QStringLiteral("Command sent") : QStringLiteral("Command failed: ") + sent.problem;
     };
@@ -30,46 +27,13 @@ sxmatrix::StatusMatrixPageLook kv634Look()
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(services, pageDevice<Device>(services, arguments), parent)
+    : StatusMatrixPageOf(services, arguments, kv634Look(), parent)
 {
-}
-
-MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : StatusMatrixPage(services, device, kv634Look(), parent), m_device(std::move(device))
-{
-    Device *d = m_device.get();
     setTabs({
-        {QStringLiteral("Operation"), QStringLiteral("video_settings"), [this](QWidget *p) { return operationTab(p); }},
-        {QStringLiteral("Status"), QStringLiteral("notes"), [d](QWidget *p) -> QWidget * {
-             auto *tab = new StatusTab(d, kPorts, 30, p);
-             tab->setObjectName(QStringLiteral("kv634StatusTab"));
-             return tab;
-         }},
+        {QStringLiteral("Operation"), QStringLiteral("video_settings"), [this](QWidget *p) { return chipRoutingTab(QStringLiteral("kv634OperationTab"), p); }},
+        {QStringLiteral("Status"), QStringLiteral("notes"), [this](QWidget *p) { return routedStatusTab(QStringLiteral("kv634StatusTab"), 30, p); }},
     });
 }
 
-void MainPage::tabChanging(int index)
-{
-    if (tabLabels().value(index) != QLatin1String("Operation"))
-        m_picks->clear();
-}
-
-QWidget *MainPage::operationTab(QWidget *parent)
-{
-    MatrixOperationLook look;
-    look.title = QStringLiteral("Outputs");
-    look.inputTitle = QStringLiteral("Inputs");
-    look.stackWhenTall = true;
-    look.disconnect = false;
-    look.presets = false;
-    look.applyButton = true;
-    look.keepPicksOnFailure = true;
-    look.picks = m_picks;
-    look.useMarkedChips();
-    look.runChange = [this](QCoro::Task<Outcome> sending) { return change(std::move(sending)); };
-    auto *tab = new MatrixOperationTab(m_device.get(), look, parent);
-    tab->setObjectName(QStringLiteral("kv634OperationTab"));
-    return tab;
-}
 
 } // namespace kelzo::kv634

@@ -4,7 +4,6 @@
 #include "core/devices/kv638/device.h"
 #include "core/services/service_provider.h"
 #include "ui/devices/kv638/audio_dec_dialog.h"
-#include "ui/devices/kv638/status_tab.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
@@ -18,9 +17,7 @@ namespace {
 
 sxmatrix::StatusMatrixPageLook kv638Look()
 {
-    auto look = sxmatrix::StatusMatrixPageLook::named(QStringLiteral("kv638MainPage"));
-    look.holdAfter_ms = 0;
-    look.recountRefresh = true;
+    auto look = sxmatrix::StatusMatrixPageLook::routedFromOperation(QStringLiteral("kv638MainPage"));
     look.report = [](const Outcome &sent, const QString &) {
         return sent ? QStringLiteral("Command sent") : sent.refused ? sent.problem : QStringLiteral("Communication error");
     };
@@ -32,21 +29,11 @@ sxmatrix::StatusMatrixPageLook kv638Look()
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(services, pageDevice<Device>(services, arguments), parent)
+    : StatusMatrixPageOf(services, arguments, kv638Look(), parent)
 {
-}
-
-MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : StatusMatrixPage(services, device, kv638Look(), parent), m_device(std::move(device))
-{
-    Device *d = m_device.get();
     setTabs({
-        {QStringLiteral("Operation"), QStringLiteral("video_settings"), [this](QWidget *p) { return operationTab(p); }},
-        {QStringLiteral("Status"), QStringLiteral("notes"), [d](QWidget *p) -> QWidget * {
-             auto *tab = new StatusTab(d, d->outputCount(), 24, p);
-             tab->setObjectName(QStringLiteral("kv638StatusTab"));
-             return tab;
-         }},
+        {QStringLiteral("Operation"), QStringLiteral("video_settings"), [this](QWidget *p) { return chipRoutingTab(QStringLiteral("kv638OperationTab"), p); }},
+        {QStringLiteral("Status"), QStringLiteral("notes"), [this](QWidget *p) { return routedStatusTab(QStringLiteral("kv638StatusTab"), 24, p); }},
     });
 }
 
@@ -58,29 +45,6 @@ QCoro::Task<void> MainPage::openAudioDec()
         m_device->bumpRefresh();
 }
 
-void MainPage::tabChanging(int index)
-{
-    if (tabLabels().value(index) != QLatin1String("Operation"))
-        m_picks->clear();
-}
-
-QWidget *MainPage::operationTab(QWidget *parent)
-{
-    MatrixOperationLook look;
-    look.title = QStringLiteral("Outputs");
-    look.inputTitle = QStringLiteral("Inputs");
-    look.stackWhenTall = true;
-    look.disconnect = false;
-    look.presets = false;
-    look.applyButton = true;
-    look.keepPicksOnFailure = true;
-    look.picks = m_picks;
-    look.useMarkedChips();
-    look.runChange = [this](QCoro::Task<Outcome> sending) { return change(std::move(sending)); };
-    auto *tab = new MatrixOperationTab(m_device.get(), look, parent);
-    tab->setObjectName(QStringLiteral("kv638OperationTab"));
-    return tab;
-}
 
 QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {

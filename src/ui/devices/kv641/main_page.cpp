@@ -22,12 +22,7 @@ sxmatrix::StatusMatrixPageLook kv641Look()
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(services, pageDevice<Device>(services, arguments), parent)
-{
-}
-
-MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : StatusMatrixPage(services, device, kv641Look(), parent), m_device(std::move(device))
+    : StatusMatrixPageOf(services, arguments, kv641Look(), parent)
 {
     setTabs({{QStringLiteral("Video"), QStringLiteral("route"), [this](QWidget *p) { return videoTab(p); }}});
 }

@@ -3,6 +3,7 @@
 // The device page of a KV-641: the outputs' inputs beside the presets area
 // with the user presets and the factory layouts, and the menu with the
 // manual, the port and preset names and storing or recalling a user preset.
+#include "core/devices/kv641/device.h"
 #include "ui/devices/framework/family_pages.h"
 #include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
@@ -10,9 +11,7 @@
 
 namespace kelzo::kv641 {
 
-class Device;
-
-class MainPage : public sxmatrix::StatusMatrixPage
+class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
@@ -21,16 +20,11 @@ public:
 
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
-    Device *device() const { return m_device.get(); }
-
     // Sends the layout, then covers the page while the unit switches.
     QCoro::Task<Outcome> applyLayout(int number, std::optional<int> input);
 
 private:
-    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QWidget *videoTab(QWidget *parent);
-
-    std::shared_ptr<Device> m_device;
 };
 
 } // namespace kelzo::kv641

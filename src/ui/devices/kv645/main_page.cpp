@@ -4,6 +4,7 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv645/device.h"
 #include "ui/base/theme.h"
+#include "ui/devices/kinds/status_matrix/port_grid.h"
 #include "ui/devices/kv645/output_tab.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
@@ -35,12 +36,7 @@ sxmatrix::StatusMatrixPageLook kv645Look()
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(services, pageDevice<Device>(services, arguments), parent)
-{
-}
-
-MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : StatusMatrixPage(services, device, kv645Look(), parent), m_device(std::move(device))
+    : StatusMatrixPageOf(services, arguments, kv645Look(), parent)
 {
     Device *d = m_device.get();
     setTabs({
@@ -115,8 +111,7 @@ QWidget *MainPage::audioEmbed(int input, QWidget *parent)
         const QSignalBlocker quiet(toggle);
         toggle->setChecked(d->switches().audioEmbed[input - 1]);
     };
-    show();
-    connect(m_device.get(), &DeviceObject::changed, toggle, [show](DeviceChanges) { show(); });
+    sxmatrix::followChanges(m_device.get(), toggle, show);
     connect(toggle, &QCheckBox::clicked, this, [this, input](bool on) {
         detachShown(this, change(m_device->setAudioEmbed(input, on)), QStringLiteral("Audio embedding"));
     });

@@ -5,29 +5,23 @@
 // embedding of the input of the same number) and Output (the video and audio
 // switches, HDMI beside HDBT), and the menu with the manual, the port and
 // preset names and storing or loading presets.
+#include "core/devices/kv645/device.h"
 #include "ui/devices/framework/family_pages.h"
 #include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
 namespace kelzo::kv645 {
 
-class Device;
-
-class MainPage : public sxmatrix::StatusMatrixPage
+class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
-    Device *device() const { return m_device.get(); }
-
 private:
-    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     MatrixPortListLook routingLook();
     MatrixPortListLook inputLook();
     QWidget *powerOverCable(int output, QWidget *parent);
     QWidget *audioEmbed(int input, QWidget *parent);
-
-    std::shared_ptr<Device> m_device;
 };
 
 } // namespace kelzo::kv645

@@ -57,12 +57,7 @@ void kv649ShowChecked(QPushButton *button, bool on)
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(services, pageDevice<Device>(services, arguments), parent)
-{
-}
-
-MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : StatusMatrixPage(services, device, kv649Look(), parent), m_device(std::move(device))
+    : StatusMatrixPageOf(services, arguments, kv649Look(), parent)
 {
     setTabs({
         {QStringLiteral("Video"), QStringLiteral("videocam"), [this](QWidget *p) { return videoTab(p); }},
@@ -90,11 +85,7 @@ QWidget *MainPage::videoTab(QWidget *parent)
 QWidget *MainPage::audioTab(QWidget *parent)
 {
     auto *content = new QWidget;
-    auto *grid = new QGridLayout(content);
-    grid->setContentsMargins(16, 12, 16, 12);
-    grid->setHorizontalSpacing(0);
-    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("Audio Settings"), content), 0, 0, 1, 3);
-    grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, 3);
+    QGridLayout *grid = sxmatrix::headedRows(content, {{QStringLiteral("Audio Settings"), 3}}, 0);
     const QStringList sources{QStringLiteral("Off"), QStringLiteral(" HDMI "), QStringLiteral("Analog")};
     QList<QLabel *> inputNames;
     QList<QLabel *> outputNames;
@@ -161,20 +152,14 @@ QWidget *MainPage::audioTab(QWidget *parent)
             kv649ShowChecked(spdif[i], d->audio().spdifOut[i]);
         }
     };
-    show();
-    connect(m_device.get(), &DeviceObject::changed, content, [show](DeviceChanges) { show(); });
+    sxmatrix::followChanges(m_device.get(), content, show);
     return sxmatrix::centredRowsScroll(content, kv649RowsWidth, parent);
 }
 
 QWidget *MainPage::cecTab(QWidget *parent)
 {
     auto *content = new QWidget;
-    auto *grid = new QGridLayout(content);
-    grid->setContentsMargins(16, 12, 16, 12);
-    grid->setHorizontalSpacing(24);
-    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("CEC"), content), 0, 0);
-    grid->addWidget(sxmatrix::sectionHeading(QStringLiteral("Control"), content), 0, 1, 1, 2);
-    grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, 3);
+    QGridLayout *grid = sxmatrix::headedRows(content, {{QStringLiteral("CEC")}, {QStringLiteral("Control"), 2}});
     // Fixed labels: they do not follow the port names.
     for (int display = 0; display < 2; ++display) {
         const int line = 2 + display;

@@ -54,12 +54,7 @@ sxmatrix::StatusMatrixPageLook kv676Look()
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(services, pageDevice<Device>(services, arguments), parent)
-{
-}
-
-MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : StatusMatrixPage(services, device, kv676Look(), parent), m_device(std::move(device))
+    : StatusMatrixPageOf(services, arguments, kv676Look(), parent)
 {
     m_device->setRefresh(0);
     Device *d = m_device.get();

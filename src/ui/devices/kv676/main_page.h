@@ -3,6 +3,7 @@
 // The device page of a KV-676 or KV-684 matrix: Video (the outputs' inputs
 // and switches), Audio and Input tabs, and the menu with the manual, the
 // port names, the matrix's presets, the presets the program keeps and About.
+#include "core/devices/kv676/device.h"
 #include "ui/devices/framework/family_pages.h"
 #include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
@@ -12,9 +13,8 @@
 namespace kelzo::kv676 {
 
 class AppPresetSender;
-class Device;
 
-class MainPage : public sxmatrix::StatusMatrixPage
+class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
@@ -22,8 +22,6 @@ public:
 
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
-
-    Device *device() const { return m_device.get(); }
 
     // One change: the poll held from its start until a second after it was
     // sent, each change on its own hold. `Sent` says "Command sent" or
@@ -40,10 +38,8 @@ protected:
     QList<MenuEntry> menuEntries() override;
 
 private:
-    MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent);
     QWidget *videoTab(QWidget *parent);
 
-    std::shared_ptr<Device> m_device;
     std::unique_ptr<AppPresetSender> m_run;
     // The app preset the presets dialog loaded, sent once it closed.
     std::unique_ptr<AppPresetSender> m_loaded;

@@ -52,52 +52,38 @@ QWidget *kv722Scroll(QWidget *content, QWidget *parent)
     return scroll;
 }
 
-} // namespace
-
-MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
-    : MainPage(services, pageDevice<Device>(services, arguments), parent)
+// Each setting goes out through the page's change routine.
+SettingsList::Run kv722Run(MainPage *page)
 {
+    return [page](QCoro::Task<Outcome> sending, QString what) {
+        detachShown(page, page->change(std::move(sending), what), what);
+    };
 }
 
-MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QWidget *parent)
-    : StatusMatrixPage(services, device, kv722Look(), parent), m_device(std::move(device))
+QWidget *kv722RoutingTab(Device *d, QWidget *parent)
 {
-    setTabs({
-        {QStringLiteral("Routing"), QStringLiteral("route"), [this](QWidget *p) { return routingTab(p); }},
-        {QStringLiteral("IO Settings"), QStringLiteral("video_settings"), [this](QWidget *p) { return ioSettingsTab(p); }},
-        {QStringLiteral("Audio"), QStringLiteral("audiotrack"), [this](QWidget *p) { return audioTab(p); }},
-    });
-}
-
-QWidget *MainPage::routingTab(QWidget *parent)
-{
-    Device *d = m_device.get();
     sxmatrix::PresetsAreaModel model;
     model.recallUser = [d](int index) { return d->recallUserPreset(index); };
     model.applyLayout = [d](int number, std::optional<int>) { return d->applyLayout(number); };
     return sxmatrix::routingWithPresets(d, std::move(model), QStringLiteral("All Outputs"), parent);
 }
 
-QWidget *MainPage::ioSettingsTab(QWidget *parent)
+QWidget *kv722IoSettingsTab(MainPage *page, QWidget *parent)
 {
-    const auto run = [this](QCoro::Task<Outcome> sending, QString what) {
-        detachShown(this, change(std::move(sending), what), what);
-    };
+    const SettingsList::Run run = kv722Run(page);
     SettingsListSpec inputs{{QStringLiteral("Input"), QStringLiteral("Video"), QStringLiteral("Audio Delay")},
                             QStringLiteral("inputVideo"), true, AvSwitch::InputVideo, AvChoice::AudioDelay, delayEntries(), QString()};
     SettingsListSpec outputs{{QStringLiteral("Output"), QStringLiteral("Video"), QStringLiteral("Format")},
                              QStringLiteral("outputVideo"), false, AvSwitch::OutputVideo, AvChoice::Format,
                              kv722Entries({{"4K60", 0}, {"4K30", 1}, {"1080p60", 2}, {"720p60", 3}}), QString()};
-    auto *box = new sxmatrix::AspectBox(new SettingsList(m_device.get(), inputs, run), new SettingsList(m_device.get(), outputs, run));
+    auto *box = new sxmatrix::AspectBox(new SettingsList(page->device(), inputs, run), new SettingsList(page->device(), outputs, run));
     box->setObjectName(QStringLiteral("ioSettingsTab"));
     return kv722Scroll(box, parent);
 }
 
-QWidget *MainPage::audioTab(QWidget *parent)
+QWidget *kv722AudioTab(MainPage *page, QWidget *parent)
 {
-    const auto run = [this](QCoro::Task<Outcome> sending, QString what) {
-        detachShown(this, change(std::move(sending), what), what);
-    };
+    const SettingsList::Run run = kv722Run(page);
     SettingsListSpec hdmi{{QStringLiteral("Output"), QStringLiteral("HDMI"), QStringLiteral("HDMI Src")},
                           QStringLiteral("hdmiAudio"),
                           false,
@@ -113,9 +99,22 @@ QWidget *MainPage::audioTab(QWidget *parent)
                          AvChoice::DecSource,
                          kv722Entries({{"HDMI1", 0}, {"HDMI2", 1}, {"HDMI3", 2}, {"HDMI4", 3}, {"Auto HDMI", 8}}),
                          QStringLiteral("-")};
-    auto *box = new sxmatrix::AspectBox(new SettingsList(m_device.get(), hdmi, run), new SettingsList(m_device.get(), dec, run));
+    auto *box = new sxmatrix::AspectBox(new SettingsList(page->device(), hdmi, run), new SettingsList(page->device(), dec, run));
     box->setObjectName(QStringLiteral("audioTab"));
     return kv722Scroll(box, parent);
+}
+
+} // namespace
+
+MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
+    : StatusMatrixPageOf(services, arguments, kv722Look(), parent)
+{
+    Device *d = m_device.get();
+    setTabs({
+        {QStringLiteral("Routing"), QStringLiteral("route"), [d](QWidget *p) { return kv722RoutingTab(d, p); }},
+        {QStringLiteral("IO Settings"), QStringLiteral("video_settings"), [this](QWidget *p) { return kv722IoSettingsTab(this, p); }},
+        {QStringLiteral("Audio"), QStringLiteral("audiotrack"), [this](QWidget *p) { return kv722AudioTab(this, p); }},
+    });
 }
 
 } // namespace kelzo::kv722

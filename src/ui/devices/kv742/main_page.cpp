@@ -49,13 +49,11 @@ const QString kCecControl = QStringLiteral("cecControl");
 // The grid of a tab: its heading row, a rule, then one row per port and "All".
 QGridLayout *kv742Grid(QWidget *content, const QStringList &headings)
 {
-    auto *grid = new QGridLayout(content);
-    grid->setContentsMargins(16, 12, 16, 12);
-    grid->setHorizontalSpacing(24);
+    QList<sxmatrix::GridHeading> row;
+    for (const QString &heading : headings)
+        row.append({heading, 1, !row.isEmpty()});
+    QGridLayout *grid = sxmatrix::headedRows(content, row);
     grid->setVerticalSpacing(6);
-    for (int c = 0; c < headings.size(); ++c)
-        grid->addWidget(sxmatrix::sectionHeading(headings[c], content), 0, c, c == 0 ? Qt::Alignment() : Qt::AlignCenter);
-    grid->addWidget(sxmatrix::sectionRule(content), 1, 0, 1, int(headings.size()));
     grid->setColumnStretch(0, 1);
     return grid;
 }
@@ -125,14 +123,6 @@ bool kv742On(const QList<int> &list, int index, bool fallback)
     return index < list.size() ? list[index] != 0 : fallback;
 }
 
-// Calls `show` now and whenever the device changed or its refresh counter moved.
-void kv742Redraw(Device *device, QWidget *owner, const std::function<void()> &show)
-{
-    show();
-    QObject::connect(device, &DeviceObject::changed, owner, [show](DeviceChanges) { show(); });
-    QObject::connect(device, &DeviceObject::refreshChanged, owner, [show](int) { show(); });
-}
-
 } // namespace
 
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
@@ -142,7 +132,7 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
 }
 
 MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, bool missing, QWidget *parent)
-    : StatusMatrixPage(services, device, kv742Look(missing), parent), m_device(std::move(device))
+    : StatusMatrixPageOf(services, std::move(device), kv742Look(missing), parent)
 {
     m_device->setRefresh(0);
     menuFollowsUserLock();
@@ -321,7 +311,7 @@ QWidget *MainPage::videoTab(QWidget *parent)
         }
     }
     grid->setRowStretch(kPorts + 3, 1);
-    kv742Redraw(d, content, [d, names, inputs, hdmi, fillInputs] {
+    sxmatrix::redrawWith(d, content, [d, names, inputs, hdmi, fillInputs] {
         for (int o = 0; o <= kPorts; ++o) {
             names[o]->setText(o < kPorts ? kv742OutputLabel(*d, o) : QStringLiteral("All"));
             fillInputs(inputs[o]);
@@ -406,7 +396,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
         }
     }
     grid->setRowStretch(kPorts + 3, 1);
-    kv742Redraw(d, content, [d, names, sources, switches] {
+    sxmatrix::redrawWith(d, content, [d, names, sources, switches] {
         const Status &s = d->status();
         for (int o = 0; o <= kPorts; ++o) {
             names[o]->setText(o < kPorts ? kv742OutputLabel(*d, o) : QStringLiteral("All"));
@@ -484,7 +474,7 @@ QWidget *MainPage::inputTab(QWidget *parent)
         });
     }
     grid->setRowStretch(kPorts + 3, 1);
-    kv742Redraw(d, content, [d, names, videos, edids] {
+    sxmatrix::redrawWith(d, content, [d, names, videos, edids] {
         const Status &s = d->status();
         for (int i = 0; i <= kPorts; ++i) {
             names[i]->setText(i < kPorts ? kv742InputLabel(*d, i) : QStringLiteral("All"));
@@ -530,7 +520,7 @@ QWidget *MainPage::cecTab(QWidget *parent)
     }
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(kPorts + 3, 1);
-    kv742Redraw(d, content, [d, names] {
+    sxmatrix::redrawWith(d, content, [d, names] {
         for (int o = 0; o <= kPorts; ++o)
             names[o]->setText(o < kPorts ? kv742OutputLabel(*d, o) : QStringLiteral("All"));
     });

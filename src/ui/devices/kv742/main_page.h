@@ -4,6 +4,7 @@
 // command transport under the title, and the menu with the manual, the port
 // and preset names, saving, loading and clearing presets, the network mode
 // and reboot. Every function can be locked by the installer.
+#include "core/devices/kv742/device.h"
 #include "ui/devices/framework/family_pages.h"
 #include "ui/devices/kinds/status_matrix/status_matrix_page.h"
 
@@ -13,9 +14,7 @@ class QLabel;
 
 namespace kelzo::kv742 {
 
-class Device;
-
-class MainPage : public sxmatrix::StatusMatrixPage
+class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
@@ -23,7 +22,6 @@ public:
 
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
-    Device *device() const { return m_device.get(); }
     // The title's second line: "TCP:5000" or "HTTP".
     QLabel *transportLabel() const { return m_transport; }
 
@@ -44,7 +42,6 @@ private:
     QWidget *cecTab(QWidget *parent);
     void updateHeader();
 
-    std::shared_ptr<Device> m_device;
     QLabel *m_transport = nullptr;
 };
 

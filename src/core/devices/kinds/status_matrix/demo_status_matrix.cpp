@@ -1,5 +1,7 @@
 #include "core/devices/kinds/status_matrix/demo_status_matrix.h"
 
+#include <QRegularExpression>
+
 namespace kelzo::sxmatrix {
 
 DemoStatusMatrix::DemoStatusMatrix(const SxDialect &dialect, SxStatusRecord status, const QStringList &paths)
@@ -12,6 +14,24 @@ DemoStatusMatrix::DemoStatusMatrix(const SxDialect &dialect, SxStatusRecord stat
     serve("POST", QStringLiteral("/login.set*"), [](const Request &) { return reply(200, "{\"status\":\"1\"}"); });
     for (const QString &path : paths)
         serve("POST", path, [this](const Request &request) { return take(request.body); });
+}
+
+HttpResponse DemoStatusMatrix::take(const QByteArray &body)
+{
+    static const QRegularExpression start(QStringLiteral("(?=#)"));
+    for (const QString &part : QString::fromUtf8(body).split(start, Qt::SkipEmptyParts)) {
+        const QString line = part.trimmed();
+        if (const std::optional<HttpResponse> refused = refusal(line))
+            return *refused;
+        if (!apply(line))
+            return text("Bad Request", 400);
+    }
+    return text("OK");
+}
+
+std::optional<HttpResponse> DemoStatusMatrix::refusal(const QString &) const
+{
+    return std::nullopt;
 }
 
 bool DemoStatusMatrix::takeName(int k, const QString &name, int inputs, int outputs, int presets)

@@ -8,6 +8,7 @@
 #include "core/devices/kinds/status_matrix/status_dialect.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace kelzo::sxmatrix {
 
@@ -20,13 +21,20 @@ public:
     const SxStatusRecord &status() const { return m_status; }
 
 protected:
-    // One posted command body, and what the matrix answers.
-    virtual HttpResponse take(const QByteArray &body) = 0;
+    // One command line of a posted body, from its "#" and trimmed; false
+    // when it is none the matrix knows, and the body is refused.
+    virtual bool apply(const QString &line) = 0;
+    // What the matrix answers a body holding `line` instead of taking it;
+    // nothing where it takes the line.
+    virtual std::optional<HttpResponse> refusal(const QString &line) const;
     // The name "#name<k>" gives: the inputs' from 0, then the outputs', then
     // the presets'; false past them.
     bool takeName(int k, const QString &name, int inputs, int outputs, int presets);
 
     SxStatusRecord m_status;
+
+private:
+    HttpResponse take(const QByteArray &body);
 };
 
 } // namespace kelzo::sxmatrix

@@ -6,6 +6,7 @@
 #include "core/devices/framework/device_record.h"
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/stored_json.h"
+#include "core/services/http/http_service.h"
 #include "core/devices/kinds/status_matrix/matrix_login.h"
 #include "core/devices/kinds/status_matrix/status_read.h"
 
@@ -97,6 +98,36 @@ QCoro::Task<> StatusMatrixDevice::getAllSettings()
         pollEnded();
 }
 
+QCoro::Task<std::optional<HttpResponse>> StatusMatrixDevice::pollRead(QString url, HttpOptions options, QString logPrefix)
+{
+    QPointer<StatusMatrixDevice> self(this);
+    try {
+        co_return co_await transport().get(url, options);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return std::nullopt;
+        qInfo().noquote() << logPrefix + QString::fromUtf8(error.what());
+        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Outcome>> StatusMatrixDevice::routeGate(PortList outputs, std::optional<MatrixPort> input,
+                                                                  QString noInput)
+{
+    QPointer<StatusMatrixDevice> self(this);
+    if (!input || input->port < 1 || input->port > m_row.inputs)
+        co_return Outcome::failure(noInput);
+    if (outputs.isEmpty())
+        co_return Outcome::success();
+    const bool read = co_await readBeforeSending();
+    if (!self)
+        co_return Outcome::failure(QStringLiteral("The page was closed."));
+    if (!read)
+        co_return Outcome::failure(m_row.addressPrefix + reachProblem());
+    co_return std::nullopt;
+}
+
 QCoro::Task<> StatusMatrixDevice::pollPass(PollPass pass)
 {
     QPointer<StatusMatrixDevice> self(this);
@@ -156,6 +187,14 @@ QCoro::Task<Outcome> StatusMatrixDevice::savePreset(int number)
 std::optional<QString> StatusMatrixDevice::portNameProblem(const QString &name) const
 {
     return commandNameProblem(name);
+}
+
+QList<PresetAliases::Alias> StatusMatrixDevice::presetAliases() const
+{
+    QList<Alias> list;
+    for (const MatrixPreset &preset : presetList().presets)
+        list.append({preset.number, QStringLiteral("Preset %1").arg(preset.number), preset.name, true});
+    return list;
 }
 
 std::optional<Outcome> StatusMatrixDevice::addressRefusal(const QString &prefix) const
@@ -313,6 +352,11 @@ std::optional<Outcome> StatusMatrixDevice::presetRefusal(int number) const
     if (number < 1 || number > m_row.presets)
         return Outcome::failure(QStringLiteral("Choose one of the presets 1 to %1.").arg(m_row.presets));
     return std::nullopt;
+}
+
+Json PresetMapDevice::parsePresets(const Json &)
+{
+    return modes;
 }
 
 } // namespace kelzo::sxmatrix

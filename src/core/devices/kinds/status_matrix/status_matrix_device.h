@@ -12,6 +12,7 @@
 #include "core/devices/framework/naming_capabilities.h"
 #include "core/devices/kinds/status_matrix/command_post.h"
 #include "core/devices/kinds/status_matrix/status_dialect.h"
+#include "core/services/http/http_types.h"
 
 #include <QCoro/QCoroTask>
 #include <chrono>
@@ -92,6 +93,8 @@ public:
     const QString &cookie() const { return m_cookie; }
     // Names travel inside command lines.
     std::optional<QString> portNameProblem(const QString &name) const override;
+    // The presets as the pages show them, each titled "Preset <n>".
+    QList<Alias> presetAliases() const override;
 
 protected:
     const StatusMatrixRow &row() const { return m_row; }
@@ -119,6 +122,14 @@ protected:
     virtual bool takeStatus(const SxStatusRecord &) { return true; }
     // After every pass, however it ended.
     virtual void pollEnded() {}
+    // One read of a poll pass: the reply, or nothing when the request failed,
+    // which leaves the matrix unreachable with the reason (logged after `logPrefix`).
+    QCoro::Task<std::optional<HttpResponse>> pollRead(QString url, HttpOptions options, QString logPrefix);
+    // Before a route goes out, what to answer at once: no input, or one
+    // outside the matrix's (`noInput`); no outputs (success); the matrix
+    // could not be read first (why, after the row's address prefix); the
+    // page closed. Nothing when the route goes ahead.
+    QCoro::Task<std::optional<Outcome>> routeGate(PortList outputs, std::optional<MatrixPort> input, QString noInput);
     // Logs that a pass read older state than the pages show; false then.
     bool keepPass(const PollPass &pass);
     void log(const QString &line) const;
@@ -170,6 +181,16 @@ private:
     StatusMatrixRow m_row;
     QString m_cookie;
     bool m_initialised = false;
+};
+
+// A matrix whose presets the program reads from its preset map as it stands.
+class PresetMapDevice : public StatusMatrixDevice, public PresetSource
+{
+    Q_OBJECT
+public:
+    using StatusMatrixDevice::StatusMatrixDevice;
+
+    Json parsePresets(const Json &settings) override;
 };
 
 } // namespace kelzo::sxmatrix

@@ -58,6 +58,21 @@ QGridLayout *portGrid(QWidget *content, const QStringList &headings)
     return grid;
 }
 
+QGridLayout *headedRows(QWidget *content, const QList<GridHeading> &headings, int spacing)
+{
+    auto *grid = new QGridLayout(content);
+    grid->setContentsMargins(16, 12, 16, 12);
+    grid->setHorizontalSpacing(spacing);
+    int column = 0;
+    for (const GridHeading &heading : headings) {
+        grid->addWidget(sectionHeading(heading.text, content), 0, column, 1, heading.span,
+                        heading.centred ? Qt::AlignCenter : Qt::Alignment());
+        column += heading.span;
+    }
+    grid->addWidget(sectionRule(content), 1, 0, 1, column);
+    return grid;
+}
+
 QLabel *portRowName(QWidget *parent)
 {
     auto *name = plainLabel(new QLabel(parent));
@@ -118,10 +133,15 @@ QScrollArea *centredRowsScroll(QWidget *content, int maxWidth, QWidget *parent)
     return scroll;
 }
 
-void redrawWith(DeviceObject *device, QWidget *owner, const std::function<void()> &show)
+void followChanges(DeviceObject *device, QWidget *owner, const std::function<void()> &show)
 {
     show();
     QObject::connect(device, &DeviceObject::changed, owner, [show](DeviceChanges) { show(); });
+}
+
+void redrawWith(DeviceObject *device, QWidget *owner, const std::function<void()> &show)
+{
+    followChanges(device, owner, show);
     QObject::connect(device, &DeviceObject::refreshChanged, owner, [show](int) { show(); });
 }
 

@@ -4,6 +4,7 @@
 // a rule, one row per port with its name, and a last row "All" whose
 // drop-downs never show a value, only "-".
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <functional>
 
@@ -25,6 +26,16 @@ QLabel *sectionHeading(const QString &text, QWidget *parent);
 QFrame *sectionRule(QWidget *parent);
 // The grid of `content`: the headings in row 0, a rule in row 1; rows follow from 2.
 QGridLayout *portGrid(QWidget *content, const QStringList &headings);
+// One heading of a table of rows: the columns it spans, and whether it
+// stands in their middle.
+struct GridHeading
+{
+    QString text;
+    int span = 1;
+    bool centred = false;
+};
+// The same with `spacing` between the columns, the headings side by side.
+QGridLayout *headedRows(QWidget *content, const QList<GridHeading> &headings, int spacing = 24);
 // A port's name, at most two lines.
 QLabel *portRowName(QWidget *parent);
 // Wide enough for `minimumLength` characters of its entries.
@@ -38,7 +49,9 @@ QScrollArea *portGridScroll(QWidget *content, QWidget *parent);
 // The same for rows that read best no wider than `maxWidth`: at the top, in
 // the middle of a wide window.
 QScrollArea *centredRowsScroll(QWidget *content, int maxWidth, QWidget *parent);
-// Calls `show` now and whenever the device changed or its refresh counter moved.
+// Calls `show` now and whenever the device changed.
+void followChanges(DeviceObject *device, QWidget *owner, const std::function<void()> &show);
+// The same, and whenever its refresh counter moved.
 void redrawWith(DeviceObject *device, QWidget *owner, const std::function<void()> &show);
 
 } // namespace kelzo::sxmatrix

@@ -2,6 +2,7 @@
 
 #include "ui/devices/framework/held_change.h"
 #include "ui/devices/framework/port_names_dialog.h"
+#include "ui/devices/framework/routed_status_tab.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
@@ -44,6 +45,43 @@ QCoro::Task<void> StatusMatrixPage::change(QCoro::Task<Outcome> sending, QString
                                        : what + QStringLiteral(" failed: ") + sent.problem;
     if (!text.isEmpty())
         showNSnackbar(this, text);
+}
+
+void StatusMatrixPage::tabChanging(int index)
+{
+    if (!m_look.picksTab.isEmpty() && tabLabels().value(index) != m_look.picksTab)
+        m_picks->clear();
+}
+
+MatrixOperationLook StatusMatrixPage::applyRoutingLook(const QString &what)
+{
+    MatrixOperationLook look;
+    look.title = QStringLiteral("Outputs");
+    look.disconnect = false;
+    look.applyButton = true;
+    look.picks = m_picks;
+    look.runChange = [this, what](QCoro::Task<Outcome> sending) { return change(std::move(sending), what); };
+    return look;
+}
+
+QWidget *StatusMatrixPage::chipRoutingTab(const QString &objectName, QWidget *parent)
+{
+    MatrixOperationLook look = applyRoutingLook();
+    look.inputTitle = QStringLiteral("Inputs");
+    look.stackWhenTall = true;
+    look.presets = false;
+    look.keepPicksOnFailure = true;
+    look.useMarkedChips();
+    auto *tab = new MatrixOperationTab(m_device.get(), look, parent);
+    tab->setObjectName(objectName);
+    return tab;
+}
+
+QWidget *StatusMatrixPage::routedStatusTab(const QString &objectName, int arrowSize, QWidget *parent)
+{
+    auto *tab = new RoutedStatusTab(m_device.get(), m_device->outputCount(), arrowSize, parent);
+    tab->setObjectName(objectName);
+    return tab;
 }
 
 QCoro::Task<void> StatusMatrixPage::openPortNames()

@@ -34,6 +34,7 @@ public:
     void changeLocally() { noteLocalChange(); }
     QCoro::Task<Outcome> postLine(QString line) { return postBody(sxmatrix::SxPost{{}, QStringLiteral("video_set"), line, {}, false, sxmatrix::refusedWithStatus()}); }
     using StatusMatrixDevice::nameLines;
+    using StatusMatrixDevice::routeGate;
     QCoro::Task<Outcome> names(QList<sxmatrix::NameLine> lines)
     {
         return postNames(std::move(lines), std::chrono::milliseconds(1), [this](const sxmatrix::NameLine &line) { return postLine(line.line); });
@@ -180,6 +181,44 @@ private Q_SLOTS:
         QCOMPARE(sent.problem, problem);
         QCOMPARE(fake.commands.size(), posts);
         QCOMPARE(fake.commands.value(0).cookie, fake.sessionCookie());
+    }
+
+    // Before a route goes out: no input or one the matrix lacks is refused,
+    // no outputs is done at once, and a route that goes ahead has the
+    // matrix read first when it had not answered since the login.
+    void routeGate_data()
+    {
+        QTest::addColumn<int>("input");
+        QTest::addColumn<int>("outputs");
+        QTest::addColumn<int>("answer");
+        const int refused = 0;
+        const int done = 1;
+        const int ahead = 2;
+        QTest::newRow("no input") << 0 << 2 << refused;
+        QTest::newRow("an input past the matrix's") << 5 << 2 << refused;
+        QTest::newRow("no outputs") << 2 << 0 << done;
+        QTest::newRow("goes ahead") << 2 << 2 << ahead;
+    }
+    void routeGate()
+    {
+        QFETCH(int, input);
+        QFETCH(int, outputs);
+        QFETCH(int, answer);
+        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        QVERIFY(fake.listen());
+        auto device = probe(fake);
+        QVERIFY(device);
+        std::optional<MatrixPort> chosen;
+        if (input > 0) {
+            chosen = device->inputPorts().at(0);
+            chosen->port = input;
+        }
+        const QString noInput = QStringLiteral("Choose an input.");
+        const std::optional<Outcome> gate = waitTask(device->routeGate(device->outputPorts().mid(0, outputs), chosen, noInput));
+        QCOMPARE(int(gate ? (gate->ok ? 1 : 0) : 2), answer);
+        if (answer == 0)
+            QCOMPARE(gate->problem, noInput);
+        QCOMPARE(fake.statusRequests, answer == 2 ? 1 : 0);
     }
 
     // Presets outside the row are refused before anything is sent.
