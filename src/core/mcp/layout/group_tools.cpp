@@ -5,6 +5,7 @@
 // a dry run or a refusal stores nothing.
 #include "core/mcp/layout/kv2_tools.h"
 
+#include "core/layout/document/layout_edit_session.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/command_rules.h"
 #include "core/mcp/layout/dropdown_seed.h"
@@ -606,30 +607,20 @@ void registerRemoveGroup(McpServer &server, LayoutMcpBridge *bridge)
         const QString deviceId = layoutRequireString(args, "device_id");
         const QString groupId = layoutRequireString(args, "group_id");
         layoutRequireFlags(args, {"force"}, "kv2_remove_group");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        if (!hasGroupList(tree))
-            throw noGroups(deviceId);
-        Json kept = Json::array();
-        std::optional<Json> removed;
-        const Json wanted(groupId);
-        for (const Json &group : tree["buttonGroups"]) {
-            if (group.is_object() && group.value("id", Json()) == wanted)
-                removed = group;
-            else
-                kept.push_back(group);
-        }
-        if (!removed)
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        layout::LayoutModel &draft = session->draft();
+        const layout::ButtonGroup *found = draft.getGroupById(groupId);
+        if (!found)
             throw groupNotFound(groupId, deviceId);
-        tree["buttonGroups"] = std::move(kept);
-        const Json members = layoutValueAt(*removed, "componentIds");
-        for (const Json &member : members.is_array() ? members : Json::array())
-            if (member.is_string())
-                if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, member.get<QString>()))
-                    found->component->erase("groupIndexValues");
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return groupToolsReply(tree, Json{{"device_id", deviceId},
-                                           {"removed_group_id", groupId},
-                                           {"removedComponentCount", members.is_array() ? members.size() : 0}});
+        const QStringList members = found->componentIds;
+        draft.removeGroup(groupId);
+        layoutNoteGroupsChanged(*session);
+        for (const QString &member : members)
+            if (const std::optional<DraftComponentLocation> component = layoutFindDraftComponent(draft, member))
+                layoutSetDraftIndexValues(*session, *component, std::nullopt);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return groupToolsReply(layoutStampJson(commit.lastModifiedEpochMs),
+                                  Json{{"device_id", deviceId}, {"removed_group_id", groupId}, {"removedComponentCount", members.size()}});
     };
     server.registerTool(std::move(tool));
 }
@@ -653,27 +644,27 @@ void registerAddComponentToGroup(McpServer &server, LayoutMcpBridge *bridge)
         const QString groupId = layoutRequireString(args, "group_id");
         const QString componentId = layoutRequireString(args, "component_id");
         layoutRequireFlags(args, {"force"}, "kv2_add_component_to_group");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        Json &group = requireGroup(tree, groupId, deviceId);
-        if (!layoutFindComponentAcrossPages(tree, componentId))
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        layout::LayoutModel &draft = session->draft();
+        if (!draft.getGroupById(groupId))
+            throw groupNotFound(groupId, deviceId);
+        if (!layoutFindDraftComponent(draft, componentId))
             throw McpToolException(QStringLiteral("Component \"%1\" not found in any page").arg(componentId));
-        if (!layoutValueAt(group, "componentIds").is_array())
-            throw McpToolException(QStringLiteral("Group \"%1\" has no componentIds").arg(groupId));
-        const Json &members = group["componentIds"];
-        if (std::find(members.begin(), members.end(), Json(componentId)) != members.end())
+        if (draft.getGroupById(groupId)->componentIds.contains(componentId))
             throw McpToolException(QStringLiteral("Component \"%1\" is already in group \"%2\"").arg(componentId, groupId));
-        layoutRemoveComponentFromGroups(tree, componentId);
-        group["componentIds"].push_back(componentId);
-        const qint64 position = qint64(group["componentIds"].size()) - 1;
-        const Json values = layoutGroupIndexValues(group, position);
-        const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, componentId);
-        (*found->component)["groupIndexValues"] = values;
-        layoutEnsureVariableForComponent(*found->component, found->pageId, tree);
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return groupToolsReply(tree, Json{{"device_id", deviceId},
-                                           {"group_id", groupId},
-                                           {"component_id", componentId},
-                                           {"groupIndexValues", values}});
+        layoutRemoveDraftComponentFromGroups(*session, componentId);
+        layout::ButtonGroup &group = *draft.getGroupById(groupId);
+        group.componentIds.append(componentId);
+        draft.invalidateComponentGroupIndex();
+        layoutNoteGroupsChanged(*session);
+        const Json values = layoutGroupIndexValues(group, qint64(group.componentIds.size()) - 1);
+        layoutSetDraftIndexValues(*session, *layoutFindDraftComponent(draft, componentId), values);
+        layoutEnsureDraftVariable(*session, *layoutFindDraftComponent(draft, componentId));
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return groupToolsReply(layoutStampJson(commit.lastModifiedEpochMs), Json{{"device_id", deviceId},
+                                                                                  {"group_id", groupId},
+                                                                                  {"component_id", componentId},
+                                                                                  {"groupIndexValues", values}});
     };
     server.registerTool(std::move(tool));
 }
@@ -693,23 +684,25 @@ void registerRemoveComponentFromGroup(McpServer &server, LayoutMcpBridge *bridge
         const QString deviceId = layoutRequireString(args, "device_id");
         const QString componentId = layoutRequireString(args, "component_id");
         layoutRequireFlags(args, {"force"}, "kv2_remove_component_from_group");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        Json *group = layoutFindGroupContainingComponent(tree, componentId);
-        if (!group || layoutValueAt(*group, "id").is_null())
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        layout::LayoutModel &draft = session->draft();
+        layout::ButtonGroup *group = nullptr;
+        for (layout::ButtonGroup &candidate : draft.buttonGroups)
+            if (!group && candidate.componentIds.contains(componentId))
+                group = &candidate;
+        if (!group)
             throw McpToolException(QStringLiteral("Component \"%1\" is not in any group").arg(componentId));
-        Json kept = Json::array();
-        for (const Json &member : (*group)["componentIds"])
-            if (member != Json(componentId))
-                kept.push_back(member);
-        (*group)["componentIds"] = std::move(kept);
-        if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, componentId))
-            found->component->erase("groupIndexValues");
-        const Json remaining = *group;
-        layoutRebakeGroupMembers(tree, remaining);
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return groupToolsReply(tree, Json{{"device_id", deviceId},
-                                           {"removed_from_group_id", layoutValueAt(remaining, "id")},
-                                           {"component_id", componentId}});
+        group->componentIds.removeAll(componentId);
+        draft.invalidateComponentGroupIndex();
+        layoutNoteGroupsChanged(*session);
+        if (const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(draft, componentId))
+            layoutSetDraftIndexValues(*session, *found, std::nullopt);
+        const layout::ButtonGroup remaining = *group;
+        layoutRebakeDraftGroupMembers(*session, remaining);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return groupToolsReply(layoutStampJson(commit.lastModifiedEpochMs), Json{{"device_id", deviceId},
+                                                                                  {"removed_from_group_id", remaining.id},
+                                                                                  {"component_id", componentId}});
     };
     server.registerTool(std::move(tool));
 }
