@@ -314,6 +314,13 @@ private Q_SLOTS:
                                        << int(Change::components | Change::groups) << QStringList{"b1"} << QStringList();
         QTest::newRow("remove a group") << "kv2_remove_group" << QByteArray(R"({"device_id":"%1","group_id":"g"})")
                                         << int(Change::components | Change::groups) << QStringList{"b1"} << QStringList();
+        QTest::newRow("make a group") << "kv2_add_group"
+                                      << QByteArray(R"({"device_id":"%1","group":{"name":"Pair","componentIds":["b2"]}})")
+                                      << int(Change::components | Change::variables | Change::groups) << QStringList{"b2"}
+                                      << QStringList{"b2"};
+        QTest::newRow("rename a group") << "kv2_update_group"
+                                        << QByteArray(R"({"device_id":"%1","group_id":"g","patch":{"name":"Renamed"}})")
+                                        << int(Change::groups) << QStringList() << QStringList();
         QTest::newRow("command") << "kv2_update_command"
                                  << QByteArray(R"({"device_id":"%1","command_id":"ping","patch":{"name":"Ping 2"}})")
                                  << int(Change::commands) << QStringList() << QStringList();

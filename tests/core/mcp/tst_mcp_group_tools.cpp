@@ -341,7 +341,7 @@ private Q_SLOTS:
         stored = storedTree();
         QCOMPARE(group(stored, "g0")["componentIds"], Json::array({"b2", "b3"}));
         QCOMPARE(group(stored, "g1")["componentIds"], Json::array());
-        QVERIFY(!component(stored, "b1").contains("groupIndexValues"));
+        QCOMPARE(component(stored, "b1").value("groupIndexValues", Json()), Json());
         QCOMPARE(component(stored, "b3")["groupIndexValues"]["index"], 1);
 
         // A dropdown group's options reach its dropdown members only.

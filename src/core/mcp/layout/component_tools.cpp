@@ -192,16 +192,6 @@ layout::ComponentPtr requireDraftComponent(const layout::LayoutEditSession &sess
     return component;
 }
 
-// The session committed unless it is a dry run; the layout's stamp after it.
-QCoro::Task<qint64> commitSessionUnlessDryRun(LayoutMcpBridge &bridge, QString deviceId, layout::LayoutEditSession &session,
-                                              Json args, bool dryRun)
-{
-    if (dryRun)
-        co_return session.baseEpochMs();
-    const LayoutCommitResult commit = co_await layoutCommitSession(bridge, deviceId, session, std::move(args));
-    co_return commit.lastModifiedEpochMs;
-}
-
 // The start of a single tool's reply: the device, the save's warning, the page.
 Json singleComponentBody(const QString &deviceId, const QString &saveWarning, const QString &pageId)
 {
@@ -474,7 +464,7 @@ void registerBatchUpdateComponents(McpServer &server, LayoutMcpBridge *bridge)
             report[dryRun ? "wouldUpdateComponent" : "updatedComponent"] = patched.component;
             reports.push_back(report);
         }
-        const qint64 stamp = co_await commitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
+        const qint64 stamp = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
         Json body = batchBody(deviceId, dryRun);
         body["count"] = reports.size();
         body["updated"] = reports;
@@ -694,7 +684,7 @@ void registerBatchNudgeComponents(McpServer &server, LayoutMcpBridge *bridge)
         if (withOverview)
             overview = layoutOverviewBundle(session->draft().toJson(), *bridge, deviceId,
                                             pageId ? std::optional<Json>(Json(*pageId)) : std::nullopt);
-        const qint64 stamp = co_await commitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
+        const qint64 stamp = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
         auto finish = [&](Json body, const char *next) {
             if (!missing.isEmpty())
                 body["missingIds"] = missing;

@@ -1,7 +1,10 @@
 #include "core/mcp/layout/group_rules.h"
 
+#include "core/common/error_text.h"
 #include "core/common/json_read.h"
+#include "core/layout/document/layout_edit_session.h"
 #include "core/layout/model/button_group.h"
+#include "core/layout/model/dropdown_components.h"
 #include "core/mcp/layout/group_values.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/mcp_protocol.h"
@@ -249,6 +252,42 @@ void layoutSyncDropdownOptionsOntoGroupMembers(Json &tree, const Json &group)
             component["displayLabels"] = *labels;
         else
             component.erase("displayLabels");
+    }
+}
+
+layout::ButtonGroup layoutReadGroupRecord(const Json &record)
+{
+    try {
+        return layout::ButtonGroup::fromJson(record);
+    } catch (const std::exception &error) {
+        throw layoutRejectedRefusal(errorText(error));
+    }
+}
+
+void layoutSyncDropdownOptionsOntoDraftMembers(layout::LayoutEditSession &session, const layout::ButtonGroup &group)
+{
+    const bool dropdownGroup =
+        group.childType == layout::GroupChildType::dropdown || group.childType == layout::GroupChildType::dropdownWithLabel;
+    if (!dropdownGroup || !group.optionsList)
+        return;
+    for (const QString &member : group.componentIds) {
+        const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(session.draft(), member);
+        if (!found)
+            continue;
+        if (auto *dropdown = dynamic_cast<layout::DropdownComponent *>(found->component.get())) {
+            dropdown->options = *group.optionsList;
+            dropdown->displayLabels = group.optionsDisplayLabels;
+        } else if (auto *labelled = dynamic_cast<layout::DropdownWithLabelComponent *>(found->component.get())) {
+            labelled->options = *group.optionsList;
+            labelled->displayLabels = group.optionsDisplayLabels;
+        } else {
+            continue;
+        }
+        layout::LayoutChange change;
+        change.parts = layout::LayoutChange::components;
+        change.pageId = found->pageId;
+        change.componentIds = {member};
+        session.note(change);
     }
 }
 

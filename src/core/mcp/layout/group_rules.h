@@ -5,10 +5,15 @@
 // shape the layout reader takes, and a dropdown group's wire values, which
 // its dropdown members then offer as their own.
 #include "core/common/json.h"
+#include "core/layout/model/button_group.h"
 
 #include <QString>
 
 namespace kelzo {
+
+namespace layout {
+class LayoutEditSession;
+}
 
 // Checks and rewrites "componentIds", "gridColumns" and "indexMappings" of
 // the fields in place; the first fault throws McpToolException with a message
@@ -21,6 +26,11 @@ void layoutRequireDropdownGroupOptions(const Json &group, const QString &toolNam
 // options and labels (no labels list removes the member's).
 void layoutSyncDropdownOptionsOntoGroupMembers(Json &tree, const Json &group);
 bool layoutIsDropdownGroupChildType(const Json &childType);
+// The group record as the layout reads it; one the reader does not take is
+// refused as a layout the reader would not take ("layout_rejected").
+layout::ButtonGroup layoutReadGroupRecord(const Json &record);
+// The same copy on the draft's dropdown members, each noted.
+void layoutSyncDropdownOptionsOntoDraftMembers(layout::LayoutEditSession &session, const layout::ButtonGroup &group);
 // "direct" for no name, the canonical spelling of a known operation
 // ("MULTIPLIER" → "multiply"), any other name trimmed.
 QString layoutCanonicalIndexOperationType(const Json &operationType);

@@ -341,15 +341,11 @@ Json orNull(const Json &fields, const char *key)
     return layoutValueAt(fields, key);
 }
 
-Json frameOf(const Json &component)
+Json frameOf(const layout::UIComponent *component)
 {
-    Json frame = Json::object();
-    const std::pair<const char *, double> defaults[] = {{"x", 0.0}, {"y", 0.0}, {"width", 100.0}, {"height", 50.0}};
-    for (const auto &[key, fallback] : defaults) {
-        const Json value = layoutValueAt(component, key);
-        frame[key] = value.is_number() ? value.get<double>() : fallback;
-    }
-    return frame;
+    if (!component)
+        return Json{{"x", 0.0}, {"y", 0.0}, {"width", 100.0}, {"height", 50.0}};
+    return Json{{"x", component->x}, {"y", component->y}, {"width", component->width}, {"height", component->height}};
 }
 
 // A text the record takes as it is; another JSON type is a call the schema
@@ -364,20 +360,17 @@ std::optional<QString> fieldText(const Json &fields, const char *key)
     return value.get<QString>();
 }
 
-Json newGroupRecord(Json &tree, const Json &fields, const QString &groupId)
+Json newGroupRecord(const layout::LayoutModel &draft, const Json &fields, const QString &groupId)
 {
     const Json members = fields["componentIds"];
     Json originals = Json::object();
     QString firstType;
     for (size_t i = 0; i < members.size(); ++i) {
         const QString id = members[i].get<QString>();
-        const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, id);
-        const Json component = found ? *found->component : Json::object();
-        originals[id.toStdString()] = frameOf(component);
-        if (i == 0 && found) {
-            const Json kind = layoutValueAt(component, "type");
-            firstType = kind.is_null() ? QString() : layoutValueText(kind);
-        }
+        const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(draft, id);
+        originals[id.toStdString()] = frameOf(found ? found->component.get() : nullptr);
+        if (i == 0 && found)
+            firstType = found->component->type;
     }
     const Json given = layoutValueAt(fields, "childType");
     const QString givenType = given.is_null() ? QString() : layoutValueText(given);
@@ -386,10 +379,11 @@ Json newGroupRecord(Json &tree, const Json &fields, const QString &groupId)
     QString commandTemplate = fieldText(fields, "commandTemplate").value_or(QString());
     const Json shared = layoutValueAt(fields, "sharedCommandId");
     if (commandTemplate.isEmpty() && shared.is_string() && !shared.get<QString>().isEmpty()) {
-        const Json *command = findLayoutCommand(std::as_const(tree), shared.get<QString>());
-        if (!command)
+        const auto command = std::find_if(draft.commands.begin(), draft.commands.end(),
+                                          [&shared](const layout::LayoutCommand &c) { return c.id == shared.get<QString>(); });
+        if (command == draft.commands.end())
             throw McpToolException(QStringLiteral("add_group: unknown sharedCommandId \"%1\"").arg(shared.get<QString>()));
-        commandTemplate = commandTemplateText(*command);
+        commandTemplate = commandTemplateText(command->toJson());
     }
     auto orDefault = [&](const char *key, Json fallback) {
         const Json value = layoutValueAt(fields, key);
@@ -421,18 +415,15 @@ Json newGroupRecord(Json &tree, const Json &fields, const QString &groupId)
 
 // Each member found on a page takes the values of its position, and a
 // control of a kind that takes a variable gets one.
-void bakeMembers(Json &tree, const Json &group, bool provisionVariables)
+void bakeMembers(layout::LayoutEditSession &session, const layout::ButtonGroup &group, bool provisionVariables)
 {
-    const Json members = layoutValueAt(group, "componentIds");
-    for (size_t i = 0; i < members.size(); ++i) {
-        if (!members[i].is_string())
-            continue;
-        const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, members[i].get<QString>());
+    for (qsizetype i = 0; i < group.componentIds.size(); ++i) {
+        const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(session.draft(), group.componentIds[i]);
         if (!found)
             continue;
-        (*found->component)["groupIndexValues"] = layoutGroupIndexValues(group, qint64(i));
+        layoutSetDraftIndexValues(session, *found, layoutGroupIndexValues(group, qint64(i)));
         if (provisionVariables)
-            layoutEnsureVariableForComponent(*found->component, found->pageId, tree);
+            layoutEnsureDraftVariable(session, *found);
     }
 }
 
@@ -488,7 +479,8 @@ void registerAddGroup(McpServer &server, LayoutMcpBridge *bridge)
         Json fields = layoutValueAt(args, "group");
         if (!fields.is_object())
             throw McpToolException(QStringLiteral("add_group: \"group\" must be an object"));
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        layout::LayoutModel &draft = session->draft();
         const Json members = layoutValueAt(fields, "componentIds");
         if (!members.is_array() || members.empty())
             throw McpToolException(QStringLiteral("add_group: \"componentIds\" must be a non-empty array"));
@@ -496,24 +488,23 @@ void registerAddGroup(McpServer &server, LayoutMcpBridge *bridge)
         layoutValidateGroupFields(fields, toolName);
         refuseRepeatedMembers(fields["componentIds"], QStringLiteral("add_group"));
         for (const Json &member : fields["componentIds"])
-            if (!layoutFindComponentAcrossPages(tree, member.get<QString>()))
+            if (!layoutFindDraftComponent(draft, member.get<QString>()))
                 throw McpToolException(QStringLiteral("add_group: component \"%1\" not found in any page").arg(member.get<QString>()));
         for (const Json &member : fields["componentIds"])
-            layoutRemoveComponentFromGroups(tree, member.get<QString>());
+            layoutRemoveDraftComponentFromGroups(*session, member.get<QString>());
         const QString groupId = bridge->newId(QStringLiteral("grp"));
-        const Json record = newGroupRecord(tree, fields, groupId);
+        const Json record = newGroupRecord(draft, fields, groupId);
         layoutRequireDropdownGroupOptions(record, toolName);
-        layoutSyncDropdownOptionsOntoGroupMembers(tree, record);
-        bakeMembers(tree, record, true);
-        if (!hasGroupList(tree))
-            tree["buttonGroups"] = Json::array();
-        tree["buttonGroups"].push_back(record);
-        if (!dryRun)
-            co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
+        const layout::ButtonGroup group = layoutReadGroupRecord(record);
+        layoutSyncDropdownOptionsOntoDraftMembers(*session, group);
+        bakeMembers(*session, group, true);
+        draft.addGroup(group);
+        layoutNoteGroupsChanged(*session);
+        const qint64 stamp = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
         Json body{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}, {"group_id", groupId}, {"group", record}};
         if (dryRun)
             body["next"] = "Re-run with dry_run:false (or omit dry_run) to persist this group.";
-        co_return groupToolsReply(tree, body);
+        co_return groupToolsReply(layoutStampJson(stamp), body);
     };
     server.registerTool(std::move(tool));
 }
@@ -521,15 +512,15 @@ void registerAddGroup(McpServer &server, LayoutMcpBridge *bridge)
 // A new member list takes its members out of every other group, and the
 // members that leave lose their index values, so no control belongs to two
 // groups or keeps values of a group it left.
-void moveMembership(Json &tree, const QStringList &before, const QStringList &after)
+void moveMembership(layout::LayoutEditSession &session, const QStringList &before, const QStringList &after)
 {
     for (const QString &id : after)
         if (!before.contains(id))
-            layoutRemoveComponentFromGroups(tree, id);
+            layoutRemoveDraftComponentFromGroups(session, id);
     for (const QString &id : before)
         if (!after.contains(id))
-            if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, id))
-                found->component->erase("groupIndexValues");
+            if (const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(session.draft(), id))
+                layoutSetDraftIndexValues(session, *found, std::nullopt);
 }
 
 void registerUpdateGroup(McpServer &server, LayoutMcpBridge *bridge)
@@ -561,33 +552,41 @@ void registerUpdateGroup(McpServer &server, LayoutMcpBridge *bridge)
         Json patch = layoutValueAt(args, "patch");
         if (!patch.is_object() || patch.empty())
             throw McpToolException(QStringLiteral("update_group: \"patch\" must be a non-empty object"));
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        Json &group = requireGroup(tree, groupId, deviceId);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        layout::LayoutModel &draft = session->draft();
+        const layout::ButtonGroup *stored = draft.getGroupById(groupId);
+        if (!stored)
+            throw groupNotFound(groupId, deviceId);
+        Json group = stored->toJson();
         const bool rebake = patch.contains("indexMappings") || patch.contains("gridColumns") || patch.contains("componentIds");
         const QString toolName = QStringLiteral("kv2_update_group");
         layoutValidateGroupFields(patch, toolName);
         if (patch.contains("componentIds"))
             refuseRepeatedMembers(patch["componentIds"], QStringLiteral("update_group"));
-        const QStringList before = layoutLooseTextList(layoutValueAt(group, "componentIds"));
+        const QStringList before = stored->componentIds;
         for (const auto &[key, value] : patch.items())
             group[key] = value;
         group["id"] = groupId;
         layoutRequireDropdownGroupOptions(group, toolName);
+        *draft.getGroupById(groupId) = layoutReadGroupRecord(group);
+        draft.invalidateComponentGroupIndex();
+        layoutNoteGroupsChanged(*session);
         if (patch.contains("optionsList") || patch.contains("optionsDisplayLabels"))
-            layoutSyncDropdownOptionsOntoGroupMembers(tree, group);
+            layoutSyncDropdownOptionsOntoDraftMembers(*session, *draft.getGroupById(groupId));
         if (patch.contains("componentIds")) {
-            moveMembership(tree, before, layoutLooseTextList(patch["componentIds"]));
+            const QStringList after = draft.getGroupById(groupId)->componentIds;
+            moveMembership(*session, before, after);
             // Taking a new member out of the other groups leaves this one
             // as the patch gave it.
-            Json *merged = layoutFindGroupById(tree, groupId);
-            (*merged)["componentIds"] = patch["componentIds"];
+            draft.getGroupById(groupId)->componentIds = after;
+            draft.invalidateComponentGroupIndex();
+            group["componentIds"] = patch["componentIds"];
         }
-        Json *merged = layoutFindGroupById(tree, groupId);
-        if (rebake && layoutValueAt(*merged, "componentIds").is_array())
-            bakeMembers(tree, *merged, false);
-        const Json updated = *merged;
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return groupToolsReply(tree, Json{{"device_id", deviceId}, {"group_id", groupId}, {"updatedGroup", updated}});
+        if (rebake)
+            bakeMembers(*session, *draft.getGroupById(groupId), false);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return groupToolsReply(layoutStampJson(commit.lastModifiedEpochMs),
+                                  Json{{"device_id", deviceId}, {"group_id", groupId}, {"updatedGroup", group}});
     };
     server.registerTool(std::move(tool));
 }

@@ -540,6 +540,11 @@ layout::LayoutModel readableModel(const Json &tree, bool placeholdersAllowed, bo
 
 } // namespace
 
+McpToolException layoutRejectedRefusal(const QString &readerError)
+{
+    return unreadableResultRefusal(readerError, {}, Json());
+}
+
 void layoutRequireReadableResult(const Json &tree, bool placeholdersAllowed)
 {
     bool strict = false, transport = false;
@@ -610,6 +615,15 @@ QCoro::Task<LayoutCommitResult> layoutCommitSession(LayoutMcpBridge &bridge, QSt
     result.lastModifiedEpochMs = layoutNextStamp(expected);
     co_await bridge.commitLayoutEdit(session, result.lastModifiedEpochMs, layoutForced(args));
     co_return result;
+}
+
+QCoro::Task<qint64> layoutCommitSessionUnlessDryRun(LayoutMcpBridge &bridge, QString deviceId,
+                                                    layout::LayoutEditSession &session, Json args, bool dryRun)
+{
+    if (dryRun)
+        co_return session.baseEpochMs();
+    const LayoutCommitResult commit = co_await layoutCommitSession(bridge, deviceId, session, std::move(args));
+    co_return commit.lastModifiedEpochMs;
 }
 
 Json layoutStampJson(qint64 lastModifiedEpochMs)

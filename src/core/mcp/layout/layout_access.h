@@ -69,6 +69,9 @@ QCoro::Task<> layoutAssertKv2Surface(LayoutMcpBridge &bridge, QString deviceId, 
 
 // The refusal of a layout that changed since it was read ("layout_conflict").
 McpToolException layoutConflictRefusal(const std::optional<qint64> &expected, const std::optional<qint64> &current);
+// The refusal of an edit the app's layout reader does not take
+// ("layout_rejected", with the reader's message); nothing was stored.
+McpToolException layoutRejectedRefusal(const QString &readerError);
 
 struct LayoutCommitResult {
     QString saveWarning;
@@ -102,6 +105,10 @@ std::unique_ptr<layout::LayoutEditSession> layoutBeginEdit(LayoutMcpBridge &brid
 // version from the arguments, else the draft's own), a strictly later stamp.
 QCoro::Task<LayoutCommitResult> layoutCommitSession(LayoutMcpBridge &bridge, QString deviceId,
                                                     layout::LayoutEditSession &session, Json args);
+// The same commit, skipped on a dry run; the stamp of the layout after it
+// (the draft's own when nothing was stored).
+QCoro::Task<qint64> layoutCommitSessionUnlessDryRun(LayoutMcpBridge &bridge, QString deviceId,
+                                                    layout::LayoutEditSession &session, Json args, bool dryRun);
 // What a reply reads the layout's stamp from after a session's commit.
 Json layoutStampJson(qint64 lastModifiedEpochMs);
 
