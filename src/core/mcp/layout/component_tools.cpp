@@ -172,14 +172,6 @@ Json &requirePage(Json &tree, const QString &deviceId, const QString &pageId)
     return *page;
 }
 
-Json &requireComponent(Json &page, const QString &componentId, const QString &pageId)
-{
-    Json *component = layoutFindComponent(page, componentId);
-    if (!component)
-        throw McpToolException(QStringLiteral("Unknown component \"%1\" on page %2").arg(componentId, pageId));
-    return *component;
-}
-
 // The page's component in the session's draft, refused as in a tree.
 layout::ComponentPtr requireDraftComponent(const layout::LayoutEditSession &session, const QString &deviceId,
                                            const QString &pageId, const QString &componentId)
@@ -495,16 +487,16 @@ void registerRemoveComponent(McpServer &server, LayoutMcpBridge *bridge)
         const QString pageId = layoutRequireString(args, "page_id");
         const QString componentId = layoutRequireString(args, "component_id");
         layoutRequireFlags(args, {"force"}, "kv2_remove_component");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        requireComponent(requirePage(tree, deviceId, pageId), componentId, pageId);
-        const Json report = purgeResolvedComponents(tree, {RemovalPair{componentId, pageId}});
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        requireDraftComponent(*session, deviceId, pageId, componentId);
+        const Json report = purgeDraftComponents(*session, {RemovalPair{componentId, pageId}});
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
         Json body{{"device_id", deviceId},
                   {"page_id", pageId},
                   {"removed", componentId},
                   {"leftGroup", report["leftComponentIds"].size() > 0}};
         appendRemovalReport(body, report, false);
-        co_return mutationReply(tree, body);
+        co_return mutationReply(layoutStampJson(commit.lastModifiedEpochMs), body);
     };
     server.registerTool(std::move(tool));
 }
@@ -545,8 +537,8 @@ void registerBatchRemoveComponents(McpServer &server, LayoutMcpBridge *bridge)
         if (ids.size() > kComponentBatchCap)
             throw McpToolException(QStringLiteral("batch_remove_components: refusing %1 component_ids (max 512)").arg(ids.size()));
         co_await layoutAssertKv2Surface(*bridge, deviceId, args);
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        if (!pageId.isEmpty() && !layoutFindPage(tree, pageId))
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        if (!pageId.isEmpty() && !session->draft().getPageById(pageId))
             throw McpToolException(QStringLiteral("batch_remove_components: unknown page \"%1\"").arg(pageId));
 
         QList<RemovalPair> pairs;
@@ -557,11 +549,11 @@ void registerBatchRemoveComponents(McpServer &server, LayoutMcpBridge *bridge)
                 continue;
             seen << id;
             if (!pageId.isEmpty()) {
-                if (layoutFindComponent(*layoutFindPage(tree, pageId), id))
+                if (session->component(pageId, id))
                     pairs.append({id, pageId});
                 else
                     missing << id;
-            } else if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, id)) {
+            } else if (const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(session->draft(), id)) {
                 pairs.append({id, found->pageId});
             } else {
                 missing << id;
@@ -577,18 +569,16 @@ void registerBatchRemoveComponents(McpServer &server, LayoutMcpBridge *bridge)
         }
         if (pairs.isEmpty())
             throw McpToolException(notStrings);
-        const Json report = purgeResolvedComponents(tree, pairs);
-        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
+        const Json report = purgeDraftComponents(*session, pairs);
+        const qint64 stamp = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
         Json body = batchBody(deviceId, dryRun);
         if (!pageId.isEmpty())
             body["page_id"] = pageId;
         body["removedCount"] = report["removed"].size();
         appendRemovalReport(body, report, true);
-        if (!saveWarning.isEmpty())
-            body["saveWarning"] = saveWarning;
         if (dryRun)
             body["next"] = "Re-run with dry_run:false to persist these removals. Omit dry_run or pass true to preview only.";
-        co_return mutationReply(tree, body);
+        co_return mutationReply(layoutStampJson(stamp), body);
     };
     server.registerTool(std::move(tool));
 }
