@@ -225,36 +225,6 @@ void layoutRequireDropdownGroupOptions(const Json &group, const QString &toolNam
                                        .arg(options.size()));
 }
 
-void layoutSyncDropdownOptionsOntoGroupMembers(Json &tree, const Json &group)
-{
-    const Json options = layoutValueAt(group, "optionsList");
-    if (!layoutIsDropdownGroupChildType(layoutValueAt(group, "childType")) || !options.is_array())
-        return;
-    const Json labelsValue = layoutValueAt(group, "optionsDisplayLabels");
-    const std::optional<QStringList> labels =
-        labelsValue.is_array() ? std::optional<QStringList>(layoutLooseTextList(labelsValue)) : std::nullopt;
-    const QStringList wireValues = layoutLooseTextList(options);
-    const Json members = layoutValueAt(group, "componentIds");
-    if (!members.is_array())
-        return;
-    for (const Json &member : members) {
-        if (!member.is_string())
-            continue;
-        const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, member.get<QString>());
-        if (!found)
-            continue;
-        Json &component = *found->component;
-        const Json kind = layoutValueAt(component, "type");
-        if (kind != Json("dropdown") && kind != Json("dropdownWithLabel"))
-            continue;
-        component["options"] = wireValues;
-        if (labels)
-            component["displayLabels"] = *labels;
-        else
-            component.erase("displayLabels");
-    }
-}
-
 layout::ButtonGroup layoutReadGroupRecord(const Json &record)
 {
     try {

@@ -22,14 +22,12 @@ void layoutValidateGroupFields(Json &fields, const QString &toolName);
 // A dropdown group carries a non-empty "optionsList" and, when it has labels,
 // one label per option.
 void layoutRequireDropdownGroupOptions(const Json &group, const QString &toolName);
-// Every dropdown member of a dropdown group gets its own copy of the group's
-// options and labels (no labels list removes the member's).
-void layoutSyncDropdownOptionsOntoGroupMembers(Json &tree, const Json &group);
 bool layoutIsDropdownGroupChildType(const Json &childType);
 // The group record as the layout reads it; one the reader does not take is
 // refused as a layout the reader would not take ("layout_rejected").
 layout::ButtonGroup layoutReadGroupRecord(const Json &record);
-// The same copy on the draft's dropdown members, each noted.
+// Every dropdown member of a dropdown group gets its own copy of the group's
+// options and labels (no labels list removes the member's), each noted.
 void layoutSyncDropdownOptionsOntoDraftMembers(layout::LayoutEditSession &session, const layout::ButtonGroup &group);
 // "direct" for no name, the canonical spelling of a known operation
 // ("MULTIPLIER" → "multiply"), any other name trimmed.

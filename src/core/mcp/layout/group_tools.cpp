@@ -129,7 +129,7 @@ Json gridSchemaProperties()
 }
 
 McpToolResult gridReply(const Json &tree, const Json &args, const QString &deviceId, const QString &pageId, const Json &grid,
-                        bool dryRun, bool detailed, const QString &saveWarning)
+                        bool dryRun, bool detailed)
 {
     const QStringList componentIds = layoutGridMemberIds(grid);
     const Json shared = layoutValueAt(args, "shared_command_id");
@@ -154,10 +154,7 @@ McpToolResult gridReply(const Json &tree, const Json &args, const QString &devic
         howTo << QStringLiteral("Pass response_format:detailed for members[] / group.");
 
     auto head = [&] {
-        Json body{{"device_id", deviceId}, {"page_id", pageId}, {"dry_run", dryRun}, {"saved", !dryRun}};
-        if (!saveWarning.isEmpty())
-            body["saveWarning"] = saveWarning;
-        return body;
+        return Json{{"device_id", deviceId}, {"page_id", pageId}, {"dry_run", dryRun}, {"saved", !dryRun}};
     };
     auto tail = [&](Json &body, bool withIgnored) {
         body["componentIds"] = componentIds;
@@ -205,14 +202,13 @@ void registerCreateComponentGrid(McpServer &server, LayoutMcpBridge *bridge)
         // Read before anything is stored: a bad value must not fail a grid
         // that was saved, or a retry builds a second one.
         const bool detailed = layoutResponseFormatDetailed(args);
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        Json *page = layoutFindPage(tree, pageId);
-        if (!page)
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        if (!session->draft().getPageById(pageId))
             throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
-        const Json grid = layoutCreateComponentGrid(args, tree, *page, pageId, *bridge);
-        refuseBlockingBlunders(tree, deviceId, dryRun, {}, pageId);
-        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
-        co_return gridReply(tree, args, deviceId, pageId, grid, dryRun, detailed, saveWarning);
+        GridOutcome made = layoutCreateComponentGrid(args, *session, pageId, *bridge);
+        refuseBlockingBlunders(made.tree, deviceId, dryRun, {}, pageId);
+        made.tree["lastModifiedEpochMs"] = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
+        co_return gridReply(made.tree, args, deviceId, pageId, made.grid, dryRun, detailed);
     };
     server.registerTool(std::move(tool));
 }
@@ -255,16 +251,14 @@ void registerSeedDropdownSelection(McpServer &server, LayoutMcpBridge *bridge)
         std::optional<qint64> optionIndex;
         if (args.contains("option_index"))
             optionIndex = layoutParseOptionIndexArg(args["option_index"], QStringLiteral("option_index"), label);
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const std::optional<QString> option = layoutOptionalOptionArg(layoutValueAt(args, "option"), QStringLiteral("option"), label);
-        const Json seeded = layoutSeedDropdownSelection(tree, groupId, optionIndex, label, componentIds, option, variableIds);
-        const LayoutCommitResult committed = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
+        const Json seeded = layoutSeedDropdownSelection(*session, groupId, optionIndex, label, componentIds, option, variableIds);
+        const LayoutCommitResult committed = co_await layoutCommitSession(*bridge, deviceId, *session, args);
         Json body{{"device_id", deviceId}};
-        if (!committed.saveWarning.isEmpty())
-            body["saveWarning"] = committed.saveWarning;
         body["seededCount"] = seeded.size();
         body["seeded"] = seeded;
-        co_return groupToolsReply(tree, body);
+        co_return groupToolsReply(layoutStampJson(committed.lastModifiedEpochMs), body);
     };
     server.registerTool(std::move(tool));
 }

@@ -550,21 +550,14 @@ bool layoutRemoveDraftComponentFromGroups(layout::LayoutEditSession &session, co
     return true;
 }
 
-std::optional<QString> layoutEnsureDraftVariable(layout::LayoutEditSession &session, const DraftComponentLocation &member,
-                                                 const VariableSeed &seed)
+std::optional<QString> layoutBindDraftVariable(layout::LayoutEditSession &session, Json &component, const QString &pageId,
+                                               const VariableSeed &seed)
 {
     layout::LayoutModel &draft = session.draft();
-    auto exists = [&draft](const QString &id) {
-        return std::any_of(draft.variables.begin(), draft.variables.end(),
-                           [&id](const std::shared_ptr<layout::LayoutVariable> &variable) { return variable->id == id; });
-    };
-    Json component = member.component->toJson();
-    const Json before = component.value("variableId", Json());
-    const std::optional<VariableBinding> binding = bindComponentVariable(component, member.pageId, exists, seed);
+    const std::optional<VariableBinding> binding = bindComponentVariable(
+        component, pageId, [&draft](const QString &id) { return layoutFindDraftVariable(draft, id) != nullptr; }, seed);
     if (!binding)
         return std::nullopt;
-    if (component.value("variableId", Json()) != before)
-        session.replaceComponent(member.pageId, layout::createComponentFromJson(component));
     if (binding->created) {
         draft.variables.append(layout::LayoutVariable::fromJson(*binding->created));
         layout::LayoutChange change;
@@ -573,6 +566,25 @@ std::optional<QString> layoutEnsureDraftVariable(layout::LayoutEditSession &sess
         session.note(change);
     }
     return binding->variableId;
+}
+
+std::optional<QString> layoutEnsureDraftVariable(layout::LayoutEditSession &session, const DraftComponentLocation &member,
+                                                 const VariableSeed &seed)
+{
+    Json component = member.component->toJson();
+    const Json before = component.value("variableId", Json());
+    const std::optional<QString> variableId = layoutBindDraftVariable(session, component, member.pageId, seed);
+    if (variableId && component.value("variableId", Json()) != before)
+        session.replaceComponent(member.pageId, layout::createComponentFromJson(component));
+    return variableId;
+}
+
+std::shared_ptr<layout::LayoutVariable> layoutFindDraftVariable(const layout::LayoutModel &draft, const QString &variableId)
+{
+    for (const std::shared_ptr<layout::LayoutVariable> &variable : draft.variables)
+        if (variable->id == variableId)
+            return variable;
+    return nullptr;
 }
 
 } // namespace kelzo

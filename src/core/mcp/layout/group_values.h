@@ -18,6 +18,7 @@ namespace layout {
 class ButtonGroup;
 class LayoutEditSession;
 class LayoutModel;
+class LayoutVariable;
 class UIComponent;
 }
 
@@ -92,6 +93,11 @@ void layoutSetDraftIndexValues(layout::LayoutEditSession &session, const DraftCo
 void layoutRebakeDraftGroupMembers(layout::LayoutEditSession &session, const layout::ButtonGroup &group);
 // As layoutRemoveComponentFromGroups.
 bool layoutRemoveDraftComponentFromGroups(layout::LayoutEditSession &session, const QString &componentId);
+// As layoutEnsureVariableForComponent, for a control not yet in the draft.
+std::optional<QString> layoutBindDraftVariable(layout::LayoutEditSession &session, Json &component, const QString &pageId,
+                                               const VariableSeed &seed = {});
+// The draft's first variable of that id.
+std::shared_ptr<layout::LayoutVariable> layoutFindDraftVariable(const layout::LayoutModel &draft, const QString &variableId);
 // As layoutEnsureVariableForComponent.
 std::optional<QString> layoutEnsureDraftVariable(layout::LayoutEditSession &session, const DraftComponentLocation &member,
                                                  const VariableSeed &seed = {});

@@ -4,6 +4,7 @@
 #include "core/common/json_read.h"
 #include "core/layout/design/design_targets.h"
 #include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/layout_model.h"
 #include "core/layout/portable/portable_layout.h"
 #include "core/layout/storage/layout_serializer.h"
 #include "core/mcp/layout/layout_bridge.h"
@@ -204,6 +205,15 @@ void layoutSetDesignTargetMetadata(Json &tree, const QString &targetId)
     Json metadata = found != tree.end() && found->is_object() ? *found : Json::object();
     metadata["designTarget"] = Json{{"id", target->id}, {"label", target->label}, {"width", target->width}, {"height", target->height}};
     tree["metadata"] = metadata;
+}
+
+void layoutSetDesignTargetMetadata(layout::LayoutModel &draft, const QString &targetId)
+{
+    Json holder = Json::object();
+    if (draft.metadata)
+        holder["metadata"] = *draft.metadata;
+    layoutSetDesignTargetMetadata(holder, targetId);
+    draft.metadata = holder["metadata"];
 }
 
 McpTool layoutTool(const char *name, const char *description, bool readOnly, bool destructive, Json schema)

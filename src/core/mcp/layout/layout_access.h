@@ -17,6 +17,7 @@ namespace kelzo {
 
 namespace layout {
 class LayoutEditSession;
+class LayoutModel;
 }
 class LayoutMcpBridge;
 
@@ -126,6 +127,7 @@ McpToolResult layoutMutationJson(const Json &tree, const Json &detailedBody, con
 // Records the screen the layout is designed for in its metadata, keeping the
 // metadata's other keys; an unknown id is refused ("unknown_design_target").
 void layoutSetDesignTargetMetadata(Json &tree, const QString &targetId);
+void layoutSetDesignTargetMetadata(layout::LayoutModel &draft, const QString &targetId);
 
 // A tool of the layout domain, and a reference to a shared definition.
 McpTool layoutTool(const char *name, const char *description, bool readOnly, bool destructive, Json schema);
