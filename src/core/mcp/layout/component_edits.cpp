@@ -218,6 +218,9 @@ Json purgeDraftComponents(layout::LayoutEditSession &session, const QList<Remova
         if (!change.componentIds.isEmpty())
             session.note(change);
     }
+    // What still uses a variable does not change while the removed ones'
+    // variables go: read once, when a removed component has one.
+    std::optional<QStringList> referenced;
     for (const auto &[componentId, pageId] : pairs) {
         if (layoutRemoveDraftComponentFromGroups(session, componentId) && !outcome.leftGroups.contains(componentId))
             outcome.leftGroups << componentId;
@@ -226,10 +229,11 @@ Json purgeDraftComponents(layout::LayoutEditSession &session, const QList<Remova
         };
         if (std::none_of(draft.variables.begin(), draft.variables.end(), own))
             continue;
-        const QStringList referenced = layoutReferences(draft.toJson()).variableIds;
+        if (!referenced)
+            referenced = layoutReferences(draft.toJson()).variableIds;
         QStringList dropped;
         draft.variables.removeIf([&](const std::shared_ptr<layout::LayoutVariable> &variable) {
-            if (!own(variable) || referenced.contains(variable->id))
+            if (!own(variable) || referenced->contains(variable->id))
                 return false;
             dropped << variable->id;
             variable->dispose();
