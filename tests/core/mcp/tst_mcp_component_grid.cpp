@@ -335,8 +335,8 @@ private Q_SLOTS:
         QStringList keys;
         for (const auto &[key, value] : eyebrow.items())
             keys << QString::fromStdString(key);
-        QCOMPARE(keys, (QStringList{"id", "type", "text", "x", "y", "width", "height", "fontSize", "color", "borderColor", "alignment",
-                                    "bold", "zIndex"}));
+        QCOMPARE(keys, (QStringList{"id", "type", "x", "y", "width", "height", "zIndex", "style", "text", "variableId", "fontSize", "color",
+                                    "alignment", "borderColor", "backgroundColor", "bold", "italic", "underline", "strikethrough"}));
         QCOMPARE(eyebrow["color"], 4280391411LL);
         QCOMPARE(eyebrow["fontSize"], 12.0);
         QCOMPARE(page["components"][0]["backgroundColor"], 4280391411LL);

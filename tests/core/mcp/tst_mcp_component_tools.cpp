@@ -305,6 +305,22 @@ private Q_SLOTS:
         QTest::newRow("remove with its group and variable")
             << "kv2_remove_component" << QByteArray(R"({"device_id":"%1","page_id":"p1","component_id":"b1"})")
             << int(Change::components | Change::variables | Change::groups) << QStringList{"b1"} << QStringList{"b1"};
+        QTest::newRow("join a group") << "kv2_add_component_to_group"
+                                      << QByteArray(R"({"device_id":"%1","group_id":"g","component_id":"b2"})")
+                                      << int(Change::components | Change::variables | Change::groups) << QStringList{"b2"}
+                                      << QStringList{"b2"};
+        QTest::newRow("leave a group") << "kv2_remove_component_from_group"
+                                       << QByteArray(R"({"device_id":"%1","component_id":"b1"})")
+                                       << int(Change::components | Change::groups) << QStringList{"b1"} << QStringList();
+        QTest::newRow("remove a group") << "kv2_remove_group" << QByteArray(R"({"device_id":"%1","group_id":"g"})")
+                                        << int(Change::components | Change::groups) << QStringList{"b1"} << QStringList();
+        QTest::newRow("make a group") << "kv2_add_group"
+                                      << QByteArray(R"({"device_id":"%1","group":{"name":"Pair","componentIds":["b2"]}})")
+                                      << int(Change::components | Change::variables | Change::groups) << QStringList{"b2"}
+                                      << QStringList{"b2"};
+        QTest::newRow("rename a group") << "kv2_update_group"
+                                        << QByteArray(R"({"device_id":"%1","group_id":"g","patch":{"name":"Renamed"}})")
+                                        << int(Change::groups) << QStringList() << QStringList();
         QTest::newRow("command") << "kv2_update_command"
                                  << QByteArray(R"({"device_id":"%1","command_id":"ping","patch":{"name":"Ping 2"}})")
                                  << int(Change::commands) << QStringList() << QStringList();

@@ -341,7 +341,7 @@ private Q_SLOTS:
         stored = storedTree();
         QCOMPARE(group(stored, "g0")["componentIds"], Json::array({"b2", "b3"}));
         QCOMPARE(group(stored, "g1")["componentIds"], Json::array());
-        QVERIFY(!component(stored, "b1").contains("groupIndexValues"));
+        QCOMPARE(component(stored, "b1").value("groupIndexValues", Json()), Json());
         QCOMPARE(component(stored, "b3")["groupIndexValues"]["index"], 1);
 
         // A dropdown group's options reach its dropdown members only.
@@ -376,7 +376,7 @@ private Q_SLOTS:
         const Json left = structured("kv2_remove_component_from_group", Json{{"device_id", m_panel}, {"component_id", "b3"}});
         QCOMPARE(left["removed_from_group_id"], "g1");
         stored = storedTree();
-        QVERIFY(!component(stored, "b3").contains("groupIndexValues"));
+        QCOMPARE(component(stored, "b3").value("groupIndexValues", Json()), Json());
         QCOMPARE(component(stored, "b2")["groupIndexValues"], parseJson(R"({"rowIndex":0,"colIndex":0,"index":0})"));
         QCOMPARE(component(stored, "b4")["groupIndexValues"], parseJson(R"({"rowIndex":0,"colIndex":1,"index":1})"));
 
@@ -384,7 +384,7 @@ private Q_SLOTS:
         QCOMPARE(removed["removedComponentCount"], 2);
         stored = storedTree();
         QVERIFY(group(stored, "g1").is_null());
-        QVERIFY(!component(stored, "b4").contains("groupIndexValues"));
+        QCOMPARE(component(stored, "b4").value("groupIndexValues", Json()), Json());
         QVERIFY(!component(stored, "b4").is_null());
     }
 

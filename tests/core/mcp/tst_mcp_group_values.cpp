@@ -1,6 +1,7 @@
 // Button group members' index values in and out of grids, re-baked when a
 // member leaves; the variable a control is bound to, created and seeded when
 // missing; and the label a control shows for a value.
+#include "core/layout/model/button_group.h"
 #include "core/mcp/layout/group_values.h"
 #include "platform/kelzo_exception.h"
 
@@ -76,6 +77,43 @@ private Q_SLOTS:
         // Key order too: baked first, then the mappings, rowIndex, colIndex, index.
         QCOMPARE(QString::fromStdString(layoutGroupIndexValues(json(group), position, given).dump()),
                  QString::fromStdString(json(expected).dump()));
+    }
+
+    // A group read by the layout's group reader gets the values the agent's
+    // JSON reading of it gets, in the same order.
+    void typedGroupIndexValues_data()
+    {
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("grid cell 4")
+            << QByteArray(R"({"gridColumns":3,"indexMappings":[{"placeholderName":"r","indexName":"row"},{"placeholderName":"c","indexName":"col"}]})")
+            << 4 << QByteArray(R"({"row":1,"col":1,"rowIndex":1,"colIndex":1,"index":4})");
+        QTest::newRow("third mapping takes the index")
+            << QByteArray(R"({"gridColumns":3,"indexMappings":[{"placeholderName":"a","indexName":"row"},{"placeholderName":"b","indexName":"col"},
+                 {"placeholderName":"c","indexName":"ch"}]})")
+            << 5 << QByteArray(R"({"row":1,"col":2,"ch":5,"rowIndex":1,"colIndex":2,"index":5})");
+        QTest::newRow("no columns: not a grid")
+            << QByteArray(R"({"indexMappings":[{"placeholderName":"a","indexName":"row"},{"placeholderName":"b","indexName":"col"}]})") << 4
+            << QByteArray(R"({"row":4,"col":4,"index":4})");
+        QTest::newRow("no mappings") << QByteArray(R"({"gridColumns":2})") << 3 << QByteArray(R"({"index":3})");
+    }
+    void typedGroupIndexValues()
+    {
+        QFETCH(QByteArray, group);
+        QFETCH(int, position);
+        QFETCH(QByteArray, expected);
+        Json record = json(group);
+        record["id"] = "g";
+        record["name"] = "G";
+        record["componentIds"] = Json::array({"a", "b"});
+        record["commandTemplate"] = "";
+        if (record.contains("indexMappings"))
+            for (Json &mapping : record["indexMappings"])
+                mapping["indexValue"] = 0;
+        const QString typed = QString::fromStdString(layoutGroupIndexValues(layout::ButtonGroup::fromJson(record), position).dump());
+        QCOMPARE(typed, QString::fromStdString(json(expected).dump()));
+        QCOMPARE(typed, QString::fromStdString(layoutGroupIndexValues(record, position).dump()));
     }
 
     void mistypedMappingsFail_data()

@@ -5,9 +5,12 @@
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/mcp_protocol.h"
 
+#include "core/layout/document/layout_edit_session.h"
+
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 
 namespace kelzo {
 
@@ -105,46 +108,23 @@ QStringList dropEmptyButtonGroups(Json &tree)
     return sortedTexts(dropped);
 }
 
-Json purgeResolvedComponents(Json &tree, const QList<RemovalPair> &pairs)
-{
-    const LayoutReferences before = layoutReferences(tree);
-    QStringList pageOrder;
-    QHash<QString, QStringList> idsByPage;
-    for (const auto &[componentId, pageId] : pairs) {
-        if (!pageOrder.contains(pageId))
-            pageOrder << pageId;
-        idsByPage[pageId] << componentId;
-    }
+namespace {
+
+struct RemovalOutcome {
     Json removed = Json::array();
-    for (const QString &pageId : pageOrder) {
-        Json *page = layoutFindPage(tree, pageId);
-        if (!page)
-            continue;
-        Json kept = Json::array();
-        for (const Json &component : layoutArrayAt(*page, "components")) {
-            const Json id = layoutValueAt(component, "id");
-            if (component.is_object() && !id.is_null() && idsByPage[pageId].contains(layoutValueText(id))) {
-                Json report{{"page_id", pageId}, {"component_id", layoutValueText(id)}};
-                if (component.contains("type") && !component["type"].is_null())
-                    report["type"] = component["type"];
-                removed.push_back(report);
-                continue;
-            }
-            kept.push_back(component);
-        }
-        (*page)["components"] = kept;
-    }
-    QStringList leftGroups, removedVariables;
-    for (const auto &[componentId, pageId] : pairs) {
-        if (layoutRemoveComponentFromGroups(tree, componentId) && !leftGroups.contains(componentId))
-            leftGroups << componentId;
-        removedVariables << dropUnreferencedComponentVariables(tree, componentId);
-    }
-    const QStringList emptyGroups = dropEmptyButtonGroups(tree);
-    const LayoutReferences after = layoutReferences(tree);
+    QStringList leftGroups;
+    QStringList removedVariables;
+    QStringList emptyGroups;
+};
+
+// The report of a removal: what went, and the commands, macros and variables
+// that something used before and nothing uses now while they still exist.
+Json removalReport(const RemovalOutcome &outcome, const LayoutReferences &before, const LayoutReferences &after,
+                   const std::function<QSet<QString>(const char *)> &existingIds)
+{
     Json dangling = Json::object();
     auto orphans = [&](const char *kind, const QStringList &was, const QStringList &now) {
-        const QSet<QString> existing = listEntryIds(tree, kind);
+        const QSet<QString> existing = existingIds(kind);
         QStringList lost;
         for (const QString &id : was)
             if (!now.contains(id) && existing.contains(id))
@@ -156,14 +136,144 @@ Json purgeResolvedComponents(Json &tree, const QList<RemovalPair> &pairs)
     orphans("macros", before.macroIds, after.macroIds);
     orphans("variables", before.variableIds, after.variableIds);
 
-    Json report{{"removed", removed}, {"leftComponentIds", leftGroups}, {"removedVariableIds", sortedTexts(removedVariables)}};
-    if (!emptyGroups.isEmpty())
-        report["removedEmptyGroupIds"] = emptyGroups;
+    Json report{{"removed", outcome.removed},
+                {"leftComponentIds", outcome.leftGroups},
+                {"removedVariableIds", sortedTexts(outcome.removedVariables)}};
+    if (!outcome.emptyGroups.isEmpty())
+        report["removedEmptyGroupIds"] = outcome.emptyGroups;
     report["danglingReferences"] = dangling;
     if (!dangling.empty())
         report["note"] = "These entries still exist but nothing references them any more — reuse them or delete them "
                          "(delete_command, delete_macro, delete_variable) to finish the cleanup.";
     return report;
+}
+
+// The pairs grouped by page, pages in the order first named.
+QList<std::pair<QString, QStringList>> removalsByPage(const QList<RemovalPair> &pairs)
+{
+    QList<std::pair<QString, QStringList>> pages;
+    for (const auto &[componentId, pageId] : pairs) {
+        auto page = std::find_if(pages.begin(), pages.end(), [&pageId](const auto &entry) { return entry.first == pageId; });
+        if (page == pages.end())
+            pages.append({pageId, {componentId}});
+        else
+            page->second << componentId;
+    }
+    return pages;
+}
+
+} // namespace
+
+Json purgeResolvedComponents(Json &tree, const QList<RemovalPair> &pairs)
+{
+    const LayoutReferences before = layoutReferences(tree);
+    RemovalOutcome outcome;
+    for (const auto &[pageId, ids] : removalsByPage(pairs)) {
+        Json *page = layoutFindPage(tree, pageId);
+        if (!page)
+            continue;
+        Json kept = Json::array();
+        for (const Json &component : layoutArrayAt(*page, "components")) {
+            const Json id = layoutValueAt(component, "id");
+            if (component.is_object() && !id.is_null() && ids.contains(layoutValueText(id))) {
+                Json report{{"page_id", pageId}, {"component_id", layoutValueText(id)}};
+                if (component.contains("type") && !component["type"].is_null())
+                    report["type"] = component["type"];
+                outcome.removed.push_back(report);
+                continue;
+            }
+            kept.push_back(component);
+        }
+        (*page)["components"] = kept;
+    }
+    for (const auto &[componentId, pageId] : pairs) {
+        if (layoutRemoveComponentFromGroups(tree, componentId) && !outcome.leftGroups.contains(componentId))
+            outcome.leftGroups << componentId;
+        outcome.removedVariables << dropUnreferencedComponentVariables(tree, componentId);
+    }
+    outcome.emptyGroups = dropEmptyButtonGroups(tree);
+    return removalReport(outcome, before, layoutReferences(tree),
+                         [&tree](const char *kind) { return listEntryIds(tree, kind); });
+}
+
+Json purgeDraftComponents(layout::LayoutEditSession &session, const QList<RemovalPair> &pairs)
+{
+    layout::LayoutModel &draft = session.draft();
+    const LayoutReferences before = layoutReferences(draft.toJson());
+    RemovalOutcome outcome;
+    for (const auto &[pageId, ids] : removalsByPage(pairs)) {
+        const layout::PagePtr page = draft.getPageById(pageId);
+        if (!page)
+            continue;
+        layout::LayoutChange change;
+        change.parts = layout::LayoutChange::components;
+        change.pageId = pageId;
+        page->components.removeIf([&](const layout::ComponentPtr &component) {
+            if (!ids.contains(component->id))
+                return false;
+            outcome.removed.push_back(Json{{"page_id", pageId}, {"component_id", component->id}, {"type", component->type}});
+            change.componentIds << component->id;
+            return true;
+        });
+        if (!change.componentIds.isEmpty())
+            session.note(change);
+    }
+    // What still uses a variable does not change while the removed ones'
+    // variables go: read once, when a removed component has one.
+    std::optional<QStringList> referenced;
+    for (const auto &[componentId, pageId] : pairs) {
+        if (layoutRemoveDraftComponentFromGroups(session, componentId) && !outcome.leftGroups.contains(componentId))
+            outcome.leftGroups << componentId;
+        auto own = [&componentId](const std::shared_ptr<layout::LayoutVariable> &variable) {
+            return variable->componentId == componentId && !variable->id.isEmpty();
+        };
+        if (std::none_of(draft.variables.begin(), draft.variables.end(), own))
+            continue;
+        if (!referenced)
+            referenced = layoutReferences(draft.toJson()).variableIds;
+        QStringList dropped;
+        draft.variables.removeIf([&](const std::shared_ptr<layout::LayoutVariable> &variable) {
+            if (!own(variable) || referenced->contains(variable->id))
+                return false;
+            dropped << variable->id;
+            variable->dispose();
+            return true;
+        });
+        if (dropped.isEmpty())
+            continue;
+        layout::LayoutChange change;
+        change.parts = layout::LayoutChange::variables;
+        change.variableIds = dropped;
+        session.note(change);
+        outcome.removedVariables << dropped;
+    }
+    QStringList emptied;
+    draft.buttonGroups.removeIf([&emptied](const layout::ButtonGroup &group) {
+        if (!group.componentIds.isEmpty())
+            return false;
+        if (!group.id.isEmpty())
+            emptied << group.id;
+        return true;
+    });
+    if (!emptied.isEmpty()) {
+        draft.invalidateComponentGroupIndex();
+        layoutNoteGroupsChanged(session);
+    }
+    outcome.emptyGroups = sortedTexts(emptied);
+    return removalReport(outcome, before, layoutReferences(draft.toJson()), [&draft](const char *kind) {
+        QSet<QString> ids;
+        if (qstrcmp(kind, "commands") == 0)
+            for (const layout::LayoutCommand &command : draft.commands)
+                ids.insert(command.id);
+        else if (qstrcmp(kind, "macros") == 0)
+            for (const layout::LayoutMacro &macro : draft.macros)
+                ids.insert(macro.id);
+        else
+            for (const auto &variable : draft.variables)
+                ids.insert(variable->id);
+        ids.remove(QString());
+        return ids;
+    });
 }
 
 } // namespace kelzo

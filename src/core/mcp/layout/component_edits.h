@@ -11,6 +11,10 @@
 
 namespace kelzo {
 
+namespace layout {
+class LayoutEditSession;
+}
+
 // Puts the patch over the component: a null removes the key, "style" and
 // "customValueMappings" merge key by key (null removes them).
 void applyComponentPatch(Json &component, const Json &patch);
@@ -26,5 +30,7 @@ using RemovalPair = std::pair<QString, QString>;  // component id, page id
 // removed, leftComponentIds, removedVariableIds, removedEmptyGroupIds (when
 // any), danglingReferences and a note when something is left unreferenced.
 Json purgeResolvedComponents(Json &tree, const QList<RemovalPair> &pairs);
+// The same on the draft of an edit session, each change noted.
+Json purgeDraftComponents(layout::LayoutEditSession &session, const QList<RemovalPair> &pairs);
 
 } // namespace kelzo

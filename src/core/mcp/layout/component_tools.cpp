@@ -25,20 +25,10 @@ namespace {
 
 constexpr size_t kComponentBatchCap = 512;
 
-// Where the first component with that id sits, on any page.
-std::optional<QString> pageHoldingComponentId(const Json &tree, const QString &componentId)
-{
-    for (const Json &page : layoutArrayAt(tree, "pages"))
-        for (const Json &component : layoutArrayAt(page, "components"))
-            if (component.is_object() && layoutValueAt(component, "id") == Json(componentId))
-                return layoutValueText(layoutValueAt(page, "id"));
-    return std::nullopt;
-}
-
-QString freshComponentId(LayoutMcpBridge &bridge, const Json &tree)
+QString freshComponentId(LayoutMcpBridge &bridge, const layout::LayoutModel &draft)
 {
     QString id = bridge.newId(QStringLiteral("cmp"));
-    while (pageHoldingComponentId(tree, id))
+    while (layoutFindDraftComponent(draft, id))
         id = bridge.newId(QStringLiteral("cmp"));
     return id;
 }
@@ -56,24 +46,24 @@ struct AddedComponent {
     std::optional<QString> variableId;
 };
 
-// Normalises, checks and appends a copy of the component to the page, bound
+// Normalises, checks and appends the component to the draft's page, bound
 // to a variable when its kind takes one.
-AddedComponent addComponentToTree(LayoutMcpBridge &bridge, Json &tree, const QString &pageId, const Json &given,
-                                  const AddMessages &messages)
+AddedComponent addComponentToDraft(LayoutMcpBridge &bridge, layout::LayoutEditSession &session, const QString &pageId,
+                                   const Json &given, const AddMessages &messages)
 {
     Json component = given;
     const Json id = layoutValueAt(component, "id");
     if (!id.is_string() || id.get<QString>().isEmpty()) {
-        component["id"] = freshComponentId(bridge, tree);
-    } else if (const std::optional<QString> holder = pageHoldingComponentId(tree, id.get<QString>())) {
+        component["id"] = freshComponentId(bridge, session.draft());
+    } else if (const std::optional<DraftComponentLocation> holder = layoutFindDraftComponent(session.draft(), id.get<QString>())) {
         // Two components with one id: updates would reach only the first
         // and a removal would take both.
         throw McpToolException(messages.duplicatePrefix
                                    + QStringLiteral("component id \"%1\" is already used on page \"%2\". Omit id to get a "
                                                     "generated one, or change that component with kv2_update_component.")
-                                         .arg(id.get<QString>(), *holder),
+                                         .arg(id.get<QString>(), holder->pageId),
                                QStringLiteral("duplicate_component_id"),
-                               Json{{"component_id", id}, {"page_id", *holder}});
+                               Json{{"component_id", id}, {"page_id", holder->pageId}});
     }
     AddedComponent added;
     added.notes = prepareComponentFields(component);
@@ -82,13 +72,17 @@ AddedComponent addComponentToTree(LayoutMcpBridge &bridge, Json &tree, const QSt
     if (const std::optional<QString> problem = bridge.validateComponent(component))
         throw McpToolException(messages.rejectedPrefix + *problem);
 
-    Json *page = layoutFindPage(tree, pageId);
-    if (!(*page)["components"].is_array())
-        (*page)["components"] = Json::array();
-    (*page)["components"].push_back(component);
-    Json &stored = (*page)["components"].back();
-    added.variableId = layoutEnsureVariableForComponent(stored, pageId, tree);
-    added.component = stored;
+    const DraftComponentLocation placed{layout::createComponentFromJson(component), pageId};
+    session.draft().getPageById(pageId)->components.append(placed.component);
+    layout::LayoutChange change;
+    change.parts = layout::LayoutChange::components;
+    change.pageId = pageId;
+    change.componentIds = {placed.component->id};
+    session.note(change);
+    added.variableId = layoutEnsureDraftVariable(session, placed);
+    if (added.variableId)
+        component["variableId"] = *added.variableId;
+    added.component = component;
     return added;
 }
 
@@ -164,42 +158,21 @@ PatchedComponent patchComponent(LayoutMcpBridge &bridge, const Json &current, co
     return patched;
 }
 
-Json &requirePage(Json &tree, const QString &deviceId, const QString &pageId)
+void requireDraftPage(const layout::LayoutEditSession &session, const QString &deviceId, const QString &pageId)
 {
-    Json *page = layoutFindPage(tree, pageId);
-    if (!page)
+    if (!session.draft().getPageById(pageId))
         throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
-    return *page;
-}
-
-Json &requireComponent(Json &page, const QString &componentId, const QString &pageId)
-{
-    Json *component = layoutFindComponent(page, componentId);
-    if (!component)
-        throw McpToolException(QStringLiteral("Unknown component \"%1\" on page %2").arg(componentId, pageId));
-    return *component;
 }
 
 // The page's component in the session's draft, refused as in a tree.
 layout::ComponentPtr requireDraftComponent(const layout::LayoutEditSession &session, const QString &deviceId,
                                            const QString &pageId, const QString &componentId)
 {
-    if (!session.draft().getPageById(pageId))
-        throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
+    requireDraftPage(session, deviceId, pageId);
     layout::ComponentPtr component = session.component(pageId, componentId);
     if (!component)
         throw McpToolException(QStringLiteral("Unknown component \"%1\" on page %2").arg(componentId, pageId));
     return component;
-}
-
-// The session committed unless it is a dry run; the layout's stamp after it.
-QCoro::Task<qint64> commitSessionUnlessDryRun(LayoutMcpBridge &bridge, QString deviceId, layout::LayoutEditSession &session,
-                                              Json args, bool dryRun)
-{
-    if (dryRun)
-        co_return session.baseEpochMs();
-    const LayoutCommitResult commit = co_await layoutCommitSession(bridge, deviceId, session, std::move(args));
-    co_return commit.lastModifiedEpochMs;
 }
 
 // The start of a single tool's reply: the device, the save's warning, the page.
@@ -288,18 +261,18 @@ void registerAddComponent(McpServer &server, LayoutMcpBridge *bridge)
         const Json given = layoutValueAt(args, "component");
         if (!given.is_object())
             throw McpToolException(QStringLiteral("add_component: \"component\" must be an object"));
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        requirePage(tree, deviceId, pageId);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        requireDraftPage(*session, deviceId, pageId);
         const AddMessages messages{QString(), QStringLiteral("Component rejected: "), QStringLiteral("add_component: ")};
-        const AddedComponent added = addComponentToTree(*bridge, tree, pageId, given, messages);
-        const LayoutCommitResult commit = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
+        const AddedComponent added = addComponentToDraft(*bridge, *session, pageId, given, messages);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
         Json body = singleComponentBody(deviceId, commit.saveWarning, pageId);
         body["addedComponent"] = added.component;
         if (!added.notes.empty())
             body["ignoredKeys"] = added.notes;
         if (added.variableId)
             body["variableId"] = *added.variableId;
-        co_return mutationReply(tree, body);
+        co_return mutationReply(layoutStampJson(commit.lastModifiedEpochMs), body);
     };
     server.registerTool(std::move(tool));
 }
@@ -327,7 +300,7 @@ void registerBatchAddComponents(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_add_components");
         const bool dryRun = layoutFlag(args, "dry_run");
         const Json entries = layoutBatchEntries(args, "components", "batch_add_components", kComponentBatchCap);
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         Json added = Json::array();
         Json variableIds = Json::array();
         for (size_t i = 0; i < entries.size(); ++i) {
@@ -338,10 +311,10 @@ void registerBatchAddComponents(McpServer &server, LayoutMcpBridge *bridge)
             const QString pageId = batchEntryText(entry, "page_id", at);
             if (!layoutValueAt(entry, "component").is_object())
                 throw McpToolException(at + QStringLiteral(" needs component object"));
-            if (!layoutFindPage(tree, pageId))
+            if (!session->draft().getPageById(pageId))
                 throw McpToolException(QStringLiteral("batch_add_components: unknown page \"%1\" (components[%2])").arg(pageId).arg(i));
             const AddMessages messages{at + QStringLiteral(": "), at + QStringLiteral(" rejected: "), at + QStringLiteral(": ")};
-            const AddedComponent one = addComponentToTree(*bridge, tree, pageId, entry["component"], messages);
+            const AddedComponent one = addComponentToDraft(*bridge, *session, pageId, entry["component"], messages);
             Json report{{"page_id", pageId}, {"addedComponent", one.component}};
             if (!one.notes.empty())
                 report["ignoredKeys"] = one.notes;
@@ -351,17 +324,15 @@ void registerBatchAddComponents(McpServer &server, LayoutMcpBridge *bridge)
             }
             added.push_back(report);
         }
-        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
+        const qint64 stamp = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
         Json body = batchBody(deviceId, dryRun);
-        if (!saveWarning.isEmpty())
-            body["saveWarning"] = saveWarning;
         body["addedCount"] = added.size();
         if (!variableIds.empty())
             body["autoCreatedVariableIds"] = variableIds;
         body["added"] = added;
         if (dryRun)
             body["next"] = "Re-run with dry_run:false (or omit dry_run) to persist these components.";
-        co_return mutationReply(tree, body);
+        co_return mutationReply(layoutStampJson(stamp), body);
     };
     server.registerTool(std::move(tool));
 }
@@ -474,7 +445,7 @@ void registerBatchUpdateComponents(McpServer &server, LayoutMcpBridge *bridge)
             report[dryRun ? "wouldUpdateComponent" : "updatedComponent"] = patched.component;
             reports.push_back(report);
         }
-        const qint64 stamp = co_await commitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
+        const qint64 stamp = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
         Json body = batchBody(deviceId, dryRun);
         body["count"] = reports.size();
         body["updated"] = reports;
@@ -505,16 +476,16 @@ void registerRemoveComponent(McpServer &server, LayoutMcpBridge *bridge)
         const QString pageId = layoutRequireString(args, "page_id");
         const QString componentId = layoutRequireString(args, "component_id");
         layoutRequireFlags(args, {"force"}, "kv2_remove_component");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        requireComponent(requirePage(tree, deviceId, pageId), componentId, pageId);
-        const Json report = purgeResolvedComponents(tree, {RemovalPair{componentId, pageId}});
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        requireDraftComponent(*session, deviceId, pageId, componentId);
+        const Json report = purgeDraftComponents(*session, {RemovalPair{componentId, pageId}});
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
         Json body{{"device_id", deviceId},
                   {"page_id", pageId},
                   {"removed", componentId},
                   {"leftGroup", report["leftComponentIds"].size() > 0}};
         appendRemovalReport(body, report, false);
-        co_return mutationReply(tree, body);
+        co_return mutationReply(layoutStampJson(commit.lastModifiedEpochMs), body);
     };
     server.registerTool(std::move(tool));
 }
@@ -555,8 +526,8 @@ void registerBatchRemoveComponents(McpServer &server, LayoutMcpBridge *bridge)
         if (ids.size() > kComponentBatchCap)
             throw McpToolException(QStringLiteral("batch_remove_components: refusing %1 component_ids (max 512)").arg(ids.size()));
         co_await layoutAssertKv2Surface(*bridge, deviceId, args);
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        if (!pageId.isEmpty() && !layoutFindPage(tree, pageId))
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        if (!pageId.isEmpty() && !session->draft().getPageById(pageId))
             throw McpToolException(QStringLiteral("batch_remove_components: unknown page \"%1\"").arg(pageId));
 
         QList<RemovalPair> pairs;
@@ -567,11 +538,11 @@ void registerBatchRemoveComponents(McpServer &server, LayoutMcpBridge *bridge)
                 continue;
             seen << id;
             if (!pageId.isEmpty()) {
-                if (layoutFindComponent(*layoutFindPage(tree, pageId), id))
+                if (session->component(pageId, id))
                     pairs.append({id, pageId});
                 else
                     missing << id;
-            } else if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, id)) {
+            } else if (const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(session->draft(), id)) {
                 pairs.append({id, found->pageId});
             } else {
                 missing << id;
@@ -587,18 +558,16 @@ void registerBatchRemoveComponents(McpServer &server, LayoutMcpBridge *bridge)
         }
         if (pairs.isEmpty())
             throw McpToolException(notStrings);
-        const Json report = purgeResolvedComponents(tree, pairs);
-        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
+        const Json report = purgeDraftComponents(*session, pairs);
+        const qint64 stamp = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
         Json body = batchBody(deviceId, dryRun);
         if (!pageId.isEmpty())
             body["page_id"] = pageId;
         body["removedCount"] = report["removed"].size();
         appendRemovalReport(body, report, true);
-        if (!saveWarning.isEmpty())
-            body["saveWarning"] = saveWarning;
         if (dryRun)
             body["next"] = "Re-run with dry_run:false to persist these removals. Omit dry_run or pass true to preview only.";
-        co_return mutationReply(tree, body);
+        co_return mutationReply(layoutStampJson(stamp), body);
     };
     server.registerTool(std::move(tool));
 }
@@ -694,7 +663,7 @@ void registerBatchNudgeComponents(McpServer &server, LayoutMcpBridge *bridge)
         if (withOverview)
             overview = layoutOverviewBundle(session->draft().toJson(), *bridge, deviceId,
                                             pageId ? std::optional<Json>(Json(*pageId)) : std::nullopt);
-        const qint64 stamp = co_await commitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
+        const qint64 stamp = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
         auto finish = [&](Json body, const char *next) {
             if (!missing.isEmpty())
                 body["missingIds"] = missing;

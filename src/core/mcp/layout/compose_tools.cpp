@@ -1,11 +1,13 @@
 // The page composer: the hero texts, a dark panel, a dropdown grid bound to
-// one new TCP command, the footer hint and the seeding, built on the tree in
-// memory and stored with one commit at the end.
+// one new TCP command, the footer hint and the seeding, built on the draft of
+// an edit session and stored with one commit at the end.
 #include "core/mcp/layout/compose_tools.h"
 
 #include "core/layout/design/design_palette.h"
 #include "core/layout/design/design_targets.h"
 #include "core/layout/design/layout_design_analyzer.h"
+#include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/component_factory.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/command_rules.h"
 #include "core/mcp/layout/dropdown_seed.h"
@@ -92,7 +94,7 @@ struct TextSpec {
     int zIndex = 0;
 };
 
-void addComposeText(LayoutMcpBridge &bridge, Json &page, const TextSpec &spec)
+void addComposeText(LayoutMcpBridge &bridge, layout::LayoutEditSession &session, layout::OperationPage &page, const TextSpec &spec)
 {
     Json component{{"id", bridge.newId(QStringLiteral("cmp"))},
                    {"type", "text"},
@@ -110,9 +112,12 @@ void addComposeText(LayoutMcpBridge &bridge, Json &page, const TextSpec &spec)
     if (spec.bold)
         component["bold"] = true;
     component["zIndex"] = spec.zIndex;
-    Json components = layoutArrayAt(page, "components");
-    components.push_back(std::move(component));
-    page["components"] = std::move(components);
+    page.components.append(layout::createComponentFromJson(component));
+    layout::LayoutChange change;
+    change.parts = layout::LayoutChange::components;
+    change.pageId = page.id;
+    change.componentIds = {page.components.last()->id};
+    session.note(change);
 }
 
 QStringList parseStringListArg(const Json &value, const QStringList &defaults, const char *name)
@@ -136,19 +141,19 @@ QStringList parseStringListArg(const Json &value, const QStringList &defaults, c
     return items;
 }
 
-int addHeroChrome(LayoutMcpBridge &bridge, Json &page, const QString &title, const QString &eyebrow, const QString &subtitle,
+int addHeroChrome(LayoutMcpBridge &bridge, layout::LayoutEditSession &session, layout::OperationPage &page, const QString &title, const QString &eyebrow, const QString &subtitle,
                   bool polished, double canvasWidth, double originX, const ComposeLook &look)
 {
     const double width = layoutRoomClamp(canvasWidth - originX - 64, 320, canvasWidth - originX);
     if (!polished) {
-        addComposeText(bridge, page, {title, originX, 24, width, 44, look.headline, look.onBackground, std::nullopt, true, 1});
+        addComposeText(bridge, session, page, {title, originX, 24, width, 44, look.headline, look.onBackground, std::nullopt, true, 1});
         return 1;
     }
-    addComposeText(bridge, page, {QStringLiteral(" "), originX, 36, 72, 12, 1, look.primary, look.primary, false, 1});
-    addComposeText(bridge, page, {eyebrow.toUpper(), originX, 56, width, 22, look.caption, look.primary, std::nullopt, true, 2});
-    addComposeText(bridge, page, {title, originX, 78, width, 48, look.display, look.onBackground, std::nullopt, true, 2});
-    addComposeText(bridge, page, {subtitle, originX, 128, width, 28, look.subtitle, look.secondary, std::nullopt, false, 2});
-    addComposeText(bridge, page, {QStringLiteral("OUTPUTS"), originX, 172, width, 22, look.caption, look.secondary, std::nullopt, true, 2});
+    addComposeText(bridge, session, page, {QStringLiteral(" "), originX, 36, 72, 12, 1, look.primary, look.primary, false, 1});
+    addComposeText(bridge, session, page, {eyebrow.toUpper(), originX, 56, width, 22, look.caption, look.primary, std::nullopt, true, 2});
+    addComposeText(bridge, session, page, {title, originX, 78, width, 48, look.display, look.onBackground, std::nullopt, true, 2});
+    addComposeText(bridge, session, page, {subtitle, originX, 128, width, 28, look.subtitle, look.secondary, std::nullopt, false, 2});
+    addComposeText(bridge, session, page, {QStringLiteral("OUTPUTS"), originX, 172, width, 22, look.caption, look.secondary, std::nullopt, true, 2});
     return 5;
 }
 
@@ -166,27 +171,27 @@ void applyRoomyCellSize(Json &gridArgs, const QString &cellType, qint64 rows, qi
 }
 
 void addSurfacePanel(LayoutMcpBridge &bridge, const Json &gridArgs, const QString &cellType, qint64 rows, qint64 columns,
-                     const Json &tree, Json &page, double canvasWidth, double canvasHeight, double originX, double originY,
-                     double hGap, double vGap, const ComposeLook &look)
+                     layout::LayoutEditSession &session, layout::OperationPage &page, double originX, double originY, double hGap,
+                     double vGap, const ComposeLook &look)
 {
+    const double canvasWidth = page.canvasWidth;
+    const double canvasHeight = page.canvasHeight;
     const GridCellSize cell =
-        layoutResolveGridCellSize(gridArgs, cellType, columns, true, tree, page, hGap, originX, originY, vGap, rows);
+        layoutResolveGridCellSize(gridArgs, cellType, columns, true, canvasWidth, canvasHeight, hGap, originX, originY, vGap, rows);
     const double x = layoutRoomClamp(originX - 28, 16, canvasWidth);
     const double y = layoutRoomClamp(originY - 28, 16, canvasHeight);
     const double width = layoutRoomClamp(double(columns) * cell.width + double(columns - 1) * hGap + 56, 80, canvasWidth - x - 16);
     const double height = layoutRoomClamp(double(rows) * cell.height + double(rows - 1) * vGap + 56, 80, canvasHeight - y - 16);
-    addComposeText(bridge, page, {QStringLiteral(" "), x, y, width, height, 1, look.surface, look.surface, false, 0});
+    addComposeText(bridge, session, page, {QStringLiteral(" "), x, y, width, height, 1, look.surface, look.surface, false, 0});
 }
 
-void styleGridCells(Json &page, const QStringList &memberIds, const ComposeLook &look)
+void styleGridCells(layout::LayoutEditSession &session, const QString &pageId, const QStringList &memberIds, const ComposeLook &look)
 {
-    if (!layoutValueAt(page, "components").is_array())
-        return;
-    const QSet<QString> members(memberIds.begin(), memberIds.end());
-    for (Json &component : page["components"]) {
-        if (!component.is_object() || !members.contains(layoutValueText(layoutValueAt(component, "id"))))
+    for (const QString &id : memberIds) {
+        const layout::ComponentPtr component = session.component(pageId, id);
+        if (!component)
             continue;
-        Json styled = component;
+        Json styled = component->toJson();
         styled["labelColor"] = look.primary;
         styled["valueColor"] = look.onSurface;
         styled["backgroundColor"] = look.surface;
@@ -194,14 +199,14 @@ void styleGridCells(Json &page, const QStringList &memberIds, const ComposeLook 
         styled["shape"] = "roundedRectangle";
         styled["fontSize"] = look.body + 1;
         styled["bold"] = false;
-        component = std::move(styled);
+        session.replaceComponent(pageId, layout::createComponentFromJson(styled));
     }
 }
 
-void addFooterHint(LayoutMcpBridge &bridge, Json &page, double canvasWidth, double originX, double y, const ComposeLook &look)
+void addFooterHint(LayoutMcpBridge &bridge, layout::LayoutEditSession &session, layout::OperationPage &page, double canvasWidth, double originX, double y, const ComposeLook &look)
 {
     const double width = layoutRoomClamp(canvasWidth - originX - 64, 240, 900);
-    addComposeText(bridge, page, {QStringLiteral("Selections update the shared route command on change"), originX, y, width, 22, look.caption,
+    addComposeText(bridge, session, page, {QStringLiteral("Selections update the shared route command on change"), originX, y, width, 22, look.caption,
                            look.secondary, std::nullopt, false, 2});
 }
 
@@ -218,40 +223,37 @@ Json verification(const Json &tree, const QString &pageId, const BlunderPack &bl
 
 // The page the grid goes on: the one named, else a new one sized for the
 // design target, in place of an untouched first page.
-Json *composePage(LayoutMcpBridge &bridge, Json &tree, const Json &args, const QString &title, const QString &targetId,
-                  bool &createdPage)
+layout::PagePtr composePage(LayoutMcpBridge &bridge, layout::LayoutEditSession &session, const Json &args, const QString &title,
+                            const QString &targetId, bool &createdPage)
 {
+    layout::LayoutModel &draft = session.draft();
     if (const std::optional<QString> pageId = givenText(args, "page_id")) {
-        Json *page = layoutFindPage(tree, *pageId);
+        const layout::PagePtr page = draft.getPageById(*pageId);
         if (!page)
             throw composeFault(QStringLiteral("unknown page \"%1\"").arg(*pageId));
         createdPage = false;
         return page;
     }
     const std::optional<layout::DesignTarget> target = layout::designTargetById(targetId);
-    const Json layoutWidth = layoutValueAt(tree, "canvasWidth");
-    const Json layoutHeight = layoutValueAt(tree, "canvasHeight");
-    const Json width = target ? Json(target->width) : layoutWidth.is_number() ? layoutWidth : Json(3840);
-    const Json height = target ? Json(target->height) : layoutHeight.is_number() ? layoutHeight : Json(2160);
+    const Json width = target ? Json(target->width) : Json(draft.canvasWidth);
+    const Json height = target ? Json(target->height) : Json(draft.canvasHeight);
     const QString pageId = bridge.newId(QStringLiteral("page"));
-    const Json page{{"id", pageId}, {"name", title}, {"canvasWidth", width}, {"canvasHeight", height}, {"components", Json::array()}};
-    Json pages = Json::array();
-    for (const Json &entry : layoutArrayAt(tree, "pages"))
-        if (entry.is_object())
-            pages.push_back(entry);
-    const bool untouched = pages.size() == 1 && layoutValueAt(pages[0], "name") == Json("Page 1")
-                           && layoutArrayAt(pages[0], "components").empty();
+    const Json record{{"id", pageId}, {"name", title}, {"canvasWidth", width}, {"canvasHeight", height}, {"components", Json::array()}};
+    const auto page = std::make_shared<layout::OperationPage>(layout::OperationPage::fromJson(record));
+    const bool untouched = draft.pages.size() == 1 && draft.pages[0]->name == QLatin1String("Page 1")
+                           && draft.pages[0]->components.isEmpty();
     if (untouched)
-        pages[0] = page;
+        draft.pages[0] = page;
     else
-        pages.push_back(page);
-    tree["pages"] = std::move(pages);
-    layoutSetDesignTargetMetadata(tree, targetId);
-    Json *placed = layoutFindPage(tree, pageId);
-    if (tree["pages"].size() == 1)
-        layoutSyncCanvasFromPage(tree, *placed);
+        draft.pages.append(page);
+    layoutSetDesignTargetMetadata(draft, targetId);
+    if (draft.pages.size() == 1) {
+        draft.canvasWidth = page->canvasWidth;
+        draft.canvasHeight = page->canvasHeight;
+    }
+    session.note(layout::LayoutChange::replacement());
     createdPage = true;
-    return placed;
+    return page;
 }
 
 } // namespace
@@ -302,7 +304,8 @@ QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json
     // Read before anything is stored, so a bad value never fails a page that
     // was saved (a retry would compose a second one).
     layoutResponseFormatDetailed(args);
-    Json tree = co_await layoutDecode(*bridge, deviceId, args);
+    const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+    layout::LayoutModel &draft = session->draft();
 
     const QString style = givenText(args, "style").value_or(QStringLiteral("polished")).toLower();
     if (style != QLatin1String("polished") && style != QLatin1String("minimal"))
@@ -338,14 +341,14 @@ QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json
     const bool seed = layoutValueAt(args, "seed") != Json(false);
 
     bool createdPage = false;
-    Json *page = composePage(*bridge, tree, args, title, targetId, createdPage);
-    const QString pageId = layoutValueText(layoutValueAt(*page, "id"));
-    const double canvasWidth = layoutPageCanvasWidth(*page, tree);
-    const double canvasHeight = layoutPageCanvasHeight(*page, tree);
+    const layout::PagePtr page = composePage(*bridge, *session, args, title, targetId, createdPage);
+    const QString pageId = page->id;
+    const double canvasWidth = page->canvasWidth;
+    const double canvasHeight = page->canvasHeight;
     const double originX = layoutOptionalDouble(args, "origin_x", polished ? 64 : 40);
     const double originY = layoutOptionalDouble(args, "origin_y", !withTitle ? 40 : polished ? 208 : 96);
     const ComposeLook look;
-    int chromeCount = withTitle ? addHeroChrome(*bridge, *page, title, eyebrow, subtitle, polished, canvasWidth, originX, look) : 0;
+    int chromeCount = withTitle ? addHeroChrome(*bridge, *session, *page, title, eyebrow, subtitle, polished, canvasWidth, originX, look) : 0;
 
     const std::optional<Json> device = co_await bridge->getDevice(deviceId);
     QString deviceHost;
@@ -367,9 +370,11 @@ QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json
     normalizeCommandProtocol(command);
     if (const std::optional<QString> problem = validateCommandJson(command))
         throw composeFault(QStringLiteral("command: ") + *problem);
-    Json commands = layoutArrayAt(tree, "commands");
-    commands.push_back(command);
-    tree["commands"] = std::move(commands);
+    draft.commands.append(layout::LayoutCommand::fromJson(command));
+    layout::LayoutChange added;
+    added.parts = layout::LayoutChange::commands;
+    added.commandIds = {command["id"].get<QString>()};
+    session->note(added);
 
     const double hGap = polished ? 24 : 8;
     const double vGap = polished ? 20 : 8;
@@ -389,27 +394,27 @@ QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json
     if (polished)
         applyRoomyCellSize(gridArgs, cellType, rows, columns, canvasWidth, canvasHeight, originX, originY, hGap, vGap);
     if (polished && withTitle) {
-        addSurfacePanel(*bridge, gridArgs, cellType, rows, columns, tree, *page, canvasWidth, canvasHeight, originX, originY, hGap,
-                        vGap, look);
+        addSurfacePanel(*bridge, gridArgs, cellType, rows, columns, *session, *page, originX, originY, hGap, vGap, look);
         ++chromeCount;
     }
-    const Json grid = layoutCreateComponentGrid(gridArgs, tree, *page, pageId, *bridge);
+    const Json grid = layoutCreateComponentGrid(gridArgs, *session, pageId, *bridge).grid;
     const QStringList memberIds = layoutGridMemberIds(grid);
     if (polished)
-        styleGridCells(*page, memberIds, look);
+        styleGridCells(*session, pageId, memberIds, look);
     const Json bounds = grid["bounds"];
     if (polished && withTitle && bounds.is_object()) {
         const Json boundsHeight = layoutValueAt(bounds, "height");
-        addFooterHint(*bridge, *page, canvasWidth, originX, originY + (boundsHeight.is_number() ? boundsHeight.get<double>() : 0) + 20,
+        addFooterHint(*bridge, *session, *page, canvasWidth, originX, originY + (boundsHeight.is_number() ? boundsHeight.get<double>() : 0) + 20,
                       look);
         ++chromeCount;
     }
     const QString groupId = layoutValueText(grid["group_id"]);
     const qsizetype seededCount =
-        seed ? qsizetype(layoutSeedDropdownSelection(tree, groupId, 0, QLatin1String(kLabel), std::nullopt, std::nullopt, std::nullopt).size())
+        seed ? qsizetype(layoutSeedDropdownSelection(*session, groupId, 0, QLatin1String(kLabel), std::nullopt, std::nullopt, std::nullopt).size())
              : 0;
+    Json tree = draft.toJson();
     refuseBlockingBlunders(tree, deviceId, dryRun, {}, pageId);
-    const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
+    tree["lastModifiedEpochMs"] = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
     const BlunderPack blunders = collectBlunders(tree, pageId);
     const Json verify = verification(tree, pageId, blunders);
 
@@ -430,8 +435,6 @@ QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json
     body["port"] = port;
     body["dry_run"] = dryRun;
     body["saved"] = !dryRun;
-    if (!saveWarning.isEmpty())
-        body["saveWarning"] = saveWarning;
     body["verify"] = verify;
     if (dryRun) {
         body["next"] = "Re-run with dry_run:false to persist, then kv2_execute_group_command execute:false to preview wires.";

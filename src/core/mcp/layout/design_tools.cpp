@@ -4,6 +4,9 @@
 #include "core/mcp/layout/kv2_tools.h"
 
 #include "core/layout/design/design_targets.h"
+#include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/component_factory.h"
+#include "core/layout/model/layout_model.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/mcp/mcp_server.h"
@@ -19,8 +22,6 @@ namespace {
 
 using layout::DesignTarget;
 
-constexpr double kDefaultCanvasWidth = 1920;
-constexpr double kDefaultCanvasHeight = 1080;
 constexpr double kDefaultMinFont = 8;
 constexpr double kDefaultMinTouch = 44;
 constexpr int kSampleLimit = 8;
@@ -154,23 +155,15 @@ struct ContentBox {
     double minY = 0;
 };
 
-std::optional<ContentBox> contentBox(const Json &tree, const std::optional<QString> &pageId)
+std::optional<ContentBox> contentBox(const layout::LayoutModel &draft, const std::optional<QString> &pageId)
 {
     std::optional<ContentBox> box;
-    for (const Json &page : layoutArrayAt(tree, "pages")) {
-        if (!page.is_object() || (pageId && layoutValueAt(page, "id") != Json(*pageId)))
+    for (const layout::PagePtr &page : draft.pages) {
+        if (pageId && page->id != *pageId)
             continue;
-        for (const Json &component : layoutArrayAt(page, "components")) {
-            if (!component.is_object())
-                continue;
-            bool numbers = true;
-            for (const char *key : {"x", "y", "width", "height"})
-                numbers = numbers && layoutValueAt(component, key).is_number();
-            if (!numbers)
-                continue;
-            const double x = component["x"].get<double>(), y = component["y"].get<double>();
-            box = box ? ContentBox{std::min(box->minX, x), std::min(box->minY, y)} : ContentBox{x, y};
-        }
+        for (const layout::ComponentPtr &component : std::as_const(page->components))
+            box = box ? ContentBox{std::min(box->minX, component->x), std::min(box->minY, component->y)}
+                      : ContentBox{component->x, component->y};
     }
     return box;
 }
@@ -225,11 +218,6 @@ QString normalisedChoice(const std::optional<QString> &value, const char *fallba
 {
     const QString text = value ? value->trimmed().toLower() : QString();
     return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
-double designCanvasSide(const Json &object, const char *key, double fallback)
-{
-    return geometryNumber(object, key).value_or(fallback);
 }
 
 struct Factors {
@@ -299,12 +287,13 @@ void registerScaleLayout(McpServer &server, LayoutMcpBridge *bridge)
             throw McpToolException(QStringLiteral("scale_layout: mode must be fit, fill, or stretch"));
         const double minFont = positiveNumber(layoutValueAt(args, "min_font_size")).value_or(kDefaultMinFont);
 
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        layout::LayoutModel &draft = session->draft();
         const std::optional<QString> pageId = pageArg && !pageArg->isEmpty() ? pageArg : std::nullopt;
-        if (pageId && !layoutFindPage(tree, *pageId))
+        if (pageId && !draft.getPageById(*pageId))
             throw McpToolException(QStringLiteral("scale_layout: unknown page \"%1\" on device %2").arg(*pageId, deviceId));
-        const double canvasWidth = designCanvasSide(tree, "canvasWidth", kDefaultCanvasWidth);
-        const double canvasHeight = designCanvasSide(tree, "canvasHeight", kDefaultCanvasHeight);
+        const double canvasWidth = draft.canvasWidth;
+        const double canvasHeight = draft.canvasHeight;
         if (!(canvasWidth > 0) || !(canvasHeight > 0))
             throw McpToolException(QStringLiteral("scale_layout: layout canvasWidth/Height must be > 0"));
 
@@ -329,90 +318,71 @@ void registerScaleLayout(McpServer &server, LayoutMcpBridge *bridge)
 
         Scaling scaling{0, 0, factors.sx, factors.sy};
         if (origin == QLatin1String("content")) {
-            const std::optional<ContentBox> box = contentBox(tree, pageId);
+            const std::optional<ContentBox> box = contentBox(draft, pageId);
             if (!box)
                 throw McpToolException(QStringLiteral("scale_layout: origin=content needs at least one component"));
             scaling.x0 = box->minX;
             scaling.y0 = box->minY;
         }
         const double minTouch = target ? target->minTouchTarget : kDefaultMinTouch;
-        auto scaledCanvas = [&](Json &holder, double width, double height) {
-            holder["canvasWidth"] = finiteOrRefuse(targetSize ? targetSize->first : width * factors.sx);
-            holder["canvasHeight"] = finiteOrRefuse(targetSize ? targetSize->second : height * factors.sy);
+        auto scaledSide = [&](double side, double factor, bool width) {
+            return finiteOrRefuse(targetSize ? (width ? targetSize->first : targetSize->second) : side * factor);
         };
 
         int componentsScaled = 0, fontsScaled = 0, belowMinTouch = 0;
         QSet<QString> scaledIds;
         Json samples = Json::array();
-        if (tree.contains("pages") && tree["pages"].is_array()) {
-            for (Json &page : tree["pages"]) {
-                if (!page.is_object())
-                    continue;
-                const Json id = layoutValueAt(page, "id");
-                if (pageId && id.is_string() && id.get<QString>() != *pageId) {
-                    // A page without a canvas of its own shows the root's,
-                    // which changes below: it keeps the size it had.
-                    for (const auto &[key, value] : {std::pair("canvasWidth", canvasWidth), std::pair("canvasHeight", canvasHeight)})
-                        if (!page.contains(key) || page[key].is_null())
-                            page[key] = value;
-                    continue;
-                }
-                if (page.contains("components") && page["components"].is_array()) {
-                    for (Json &component : page["components"]) {
-                        if (!component.is_object())
-                            continue;
-                        const Json before = sampleValues(component);
-                        fontsScaled += scaleComponentGeometry(component, scaling, scaleFonts, minFont);
-                        ++componentsScaled;
-                        const Json idValue = layoutValueAt(component, "id");
-                        if (idValue.is_string())
-                            scaledIds.insert(idValue.get<QString>());
-                        const Json type = layoutValueAt(component, "type");
-                        if (!type.is_null() && !type.is_string())
-                            throw KelzoException(QStringLiteral("type must be a string"));
-                        if (type.is_string() && isInteractiveType(type.get<QString>())
-                            && (geometryNumber(component, "width").value_or(0) < minTouch
-                                || geometryNumber(component, "height").value_or(0) < minTouch))
-                            ++belowMinTouch;
-                        if (samples.size() < size_t(kSampleLimit))
-                            samples.push_back(Json{{"page_id", id}, {"before", before}, {"after", sampleValues(component)}});
-                    }
-                }
-                scaledCanvas(page, designCanvasSide(page, "canvasWidth", canvasWidth), designCanvasSide(page, "canvasHeight", canvasHeight));
+        for (const layout::PagePtr &page : draft.pages) {
+            if (pageId && page->id != *pageId)
+                continue;
+            for (layout::ComponentPtr &slot : page->components) {
+                Json component = slot->toJson();
+                const Json before = sampleValues(component);
+                fontsScaled += scaleComponentGeometry(component, scaling, scaleFonts, minFont);
+                ++componentsScaled;
+                scaledIds.insert(slot->id);
+                if (isInteractiveType(slot->type)
+                    && (geometryNumber(component, "width").value_or(0) < minTouch
+                        || geometryNumber(component, "height").value_or(0) < minTouch))
+                    ++belowMinTouch;
+                if (samples.size() < size_t(kSampleLimit))
+                    samples.push_back(Json{{"page_id", page->id}, {"before", before}, {"after", sampleValues(component)}});
+                slot = layout::createComponentFromJson(component);
             }
+            page->canvasWidth = scaledSide(page->canvasWidth, factors.sx, true);
+            page->canvasHeight = scaledSide(page->canvasHeight, factors.sy, false);
         }
-        scaledCanvas(tree, canvasWidth, canvasHeight);
+        draft.canvasWidth = scaledSide(canvasWidth, factors.sx, true);
+        draft.canvasHeight = scaledSide(canvasHeight, factors.sy, false);
 
         // With a page given, only the remembered frames of that page's
         // members move: the other pages' groups must keep matching theirs.
         int layoutsScaled = 0;
-        if (tree.contains("buttonGroups") && tree["buttonGroups"].is_array()) {
-            for (Json &group : tree["buttonGroups"]) {
-                if (!group.is_object() || !group.contains("originalLayouts") || !group["originalLayouts"].is_object())
+        for (layout::ButtonGroup &group : draft.buttonGroups) {
+            if (!group.originalLayouts || !group.originalLayouts->is_object())
+                continue;
+            for (auto &[memberId, frame] : group.originalLayouts->items()) {
+                if (!frame.is_object() || (pageId && !scaledIds.contains(QString::fromStdString(memberId))))
                     continue;
-                for (auto &[memberId, frame] : group["originalLayouts"].items()) {
-                    if (!frame.is_object() || (pageId && !scaledIds.contains(QString::fromStdString(memberId))))
-                        continue;
-                    scaleRectFields(frame, scaling);
-                    ++layoutsScaled;
-                }
+                scaleRectFields(frame, scaling);
+                ++layoutsScaled;
             }
         }
         const bool metadataUpdated = updateMetadata && target;
         if (metadataUpdated)
-            layoutSetDesignTargetMetadata(tree, target->id);
+            layoutSetDesignTargetMetadata(draft, target->id);
+        // Page sizes change with the components: the open layout takes it whole.
+        session->note(layout::LayoutChange::replacement());
 
-        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
+        const qint64 stamp = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
 
         Json body = Json::object();
         body["device_id"] = deviceId;
         body["dry_run"] = dryRun;
-        if (!saveWarning.isEmpty())
-            body["saveWarning"] = saveWarning;
         body["scale"] = Json{{"x", factors.sx},   {"y", factors.sy},   {"source", factors.source},
                              {"mode", mode},      {"origin", origin},  {"origin_xy", Json::array({scaling.x0, scaling.y0})}};
         body["canvas"] = Json{{"before", Json{{"width", canvasWidth}, {"height", canvasHeight}}},
-                              {"after", Json{{"width", tree["canvasWidth"]}, {"height", tree["canvasHeight"]}}}};
+                              {"after", Json{{"width", draft.canvasWidth}, {"height", draft.canvasHeight}}}};
         if (target)
             body["target"] = Json{{"id", target->id}, {"label", target->label}, {"dimensions", target->dimensions()}};
         Json summary{{"componentsScaled", componentsScaled},
@@ -429,7 +399,7 @@ void registerScaleLayout(McpServer &server, LayoutMcpBridge *bridge)
         body["samples"] = samples;
         body["next"] = "Call kv2_review_layout (check hasIntegrityIssues / hasTextMayClip / hasBrokenControls), then "
                        "kv2_batch_update_components for local tweaks. This tool does not reflow columns or stack rows.";
-        co_return layoutMutationJson(tree, body, Json(), std::nullopt);
+        co_return layoutMutationJson(layoutStampJson(stamp), body, Json(), std::nullopt);
     };
     server.registerTool(std::move(tool));
 }

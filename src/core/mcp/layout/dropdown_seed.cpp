@@ -1,5 +1,7 @@
 #include "core/mcp/layout/dropdown_seed.h"
 
+#include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/layout_variable.h"
 #include "core/mcp/layout/grid_builder.h"
 #include "core/mcp/layout/group_values.h"
 #include "core/mcp/layout/layout_access.h"
@@ -23,48 +25,54 @@ McpToolException seedFault(const QString &label, const QString &text)
     return McpToolException(label + QStringLiteral(": ") + text);
 }
 
-SeedTarget componentTarget(Json &tree, const QString &id, const QString &label)
+// The first group listing the component, as JSON; null when none does.
+Json groupJsonHolding(const layout::LayoutModel &draft, const QString &componentId)
 {
-    const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, id);
+    for (const layout::ButtonGroup &group : draft.buttonGroups)
+        if (group.componentIds.contains(componentId))
+            return group.toJson();
+    return Json();
+}
+
+SeedTarget componentTarget(layout::LayoutEditSession &session, const QString &id, const QString &label)
+{
+    const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(session.draft(), id);
     if (!found)
         throw seedFault(label, QStringLiteral("component \"%1\" not found").arg(id));
     const QString pageId = found->pageId;
-    const Json kind = layoutValueAt(*found->component, "type");
-    if (kind != Json("dropdown") && kind != Json("dropdownWithLabel"))
-        throw seedFault(label, QStringLiteral("component \"%1\" is %2, not a dropdown").arg(id, layoutValueText(kind)));
-    const QStringList options = layoutEffectiveDropdownOptions(*found->component, layoutFindGroupContainingComponent(tree, id));
-    const Json bound = layoutValueAt(*found->component, "variableId");
+    const Json component = found->component->toJson();
+    const QString kind = found->component->type;
+    if (kind != QLatin1String("dropdown") && kind != QLatin1String("dropdownWithLabel"))
+        throw seedFault(label, QStringLiteral("component \"%1\" is %2, not a dropdown").arg(id, kind));
+    const Json group = groupJsonHolding(session.draft(), id);
+    const QStringList options = layoutEffectiveDropdownOptions(component, group.is_null() ? nullptr : &group);
+    const Json bound = layoutValueAt(component, "variableId");
     std::optional<QString> variableId;
     if (bound.is_string() && !bound.get<QString>().isEmpty()) {
         variableId = bound.get<QString>();
     } else if (!bound.is_string()) {
         VariableSeed seed;
         seed.options = options;
-        variableId = layoutEnsureVariableForComponent(*found->component, pageId, tree, seed);
+        variableId = layoutEnsureDraftVariable(session, *found, seed);
     }
     if (!variableId || variableId->isEmpty())
         throw seedFault(label, QStringLiteral("component \"%1\" has no variableId").arg(id));
     return SeedTarget{id, options, pageId, *variableId};
 }
 
-SeedTarget variableTarget(Json &tree, const QString &variableId, const QString &label)
+SeedTarget variableTarget(const layout::LayoutModel &draft, const QString &variableId, const QString &label)
 {
     const Json wanted(variableId);
-    for (const Json &page : layoutArrayAt(tree, "pages")) {
-        if (!page.is_object())
-            continue;
-        for (const Json &component : layoutArrayAt(page, "components")) {
-            if (!component.is_object() || layoutValueAt(component, "variableId") != wanted)
+    for (const layout::PagePtr &page : draft.pages) {
+        for (const layout::ComponentPtr &typed : std::as_const(page->components)) {
+            const Json component = typed->toJson();
+            if (layoutValueAt(component, "variableId") != wanted)
                 continue;
-            const Json id = layoutValueAt(component, "id");
-            const std::optional<QString> componentId = id.is_null() ? std::nullopt : std::optional(layoutValueText(id));
-            const Json *group = componentId ? layoutFindGroupContainingComponent(tree, *componentId) : nullptr;
-            const QStringList options = layoutEffectiveDropdownOptions(component, group);
+            const Json group = groupJsonHolding(draft, typed->id);
+            const QStringList options = layoutEffectiveDropdownOptions(component, group.is_null() ? nullptr : &group);
             if (options.isEmpty())
                 break;
-            const Json pageId = layoutValueAt(page, "id");
-            return SeedTarget{componentId, options, pageId.is_string() ? std::optional(pageId.get<QString>()) : std::nullopt,
-                              variableId};
+            return SeedTarget{typed->id, options, page->id, variableId};
         }
     }
     throw seedFault(label, QStringLiteral("no dropdown options found for variable \"%1\"").arg(variableId));
@@ -72,27 +80,26 @@ SeedTarget variableTarget(Json &tree, const QString &variableId, const QString &
 
 } // namespace
 
-Json layoutSeedDropdownSelection(Json &tree, const std::optional<QString> &groupId, const std::optional<qint64> &optionIndex,
+Json layoutSeedDropdownSelection(layout::LayoutEditSession &session, const std::optional<QString> &groupId, const std::optional<qint64> &optionIndex,
                                  const QString &label, const std::optional<QStringList> &componentIds,
                                  const std::optional<QString> &option, const std::optional<QStringList> &variableIds)
 {
     QList<SeedTarget> targets;
     if (groupId && !groupId->isEmpty()) {
-        const Json *group = layoutFindGroupById(tree, *groupId);
+        const layout::ButtonGroup *group = session.draft().getGroupById(*groupId);
         if (!group)
             throw seedFault(label, QStringLiteral("group \"%1\" not found").arg(*groupId));
-        const Json members = layoutValueAt(*group, "componentIds");
-        if (!members.is_array() || members.empty())
+        if (group->componentIds.isEmpty())
             throw seedFault(label, QStringLiteral("group \"%1\" has no components").arg(*groupId));
-        for (const Json &member : members)
-            if (member.is_string())
-                targets << componentTarget(tree, member.get<QString>(), label);
+        const QStringList members = group->componentIds;
+        for (const QString &member : members)
+            targets << componentTarget(session, member, label);
     } else if (componentIds && !componentIds->isEmpty()) {
         for (const QString &id : *componentIds)
-            targets << componentTarget(tree, id, label);
+            targets << componentTarget(session, id, label);
     } else if (variableIds && !variableIds->isEmpty()) {
         for (const QString &id : *variableIds)
-            targets << variableTarget(tree, id, label);
+            targets << variableTarget(session.draft(), id, label);
     } else {
         throw seedFault(label, QStringLiteral("provide group_id, component_ids, or variable_ids"));
     }
@@ -106,11 +113,11 @@ Json layoutSeedDropdownSelection(Json &tree, const std::optional<QString> &group
         const QString chosen = layoutResolveOptionWire(target.options, option, optionIndex, label);
         // Sliders and radio groups bound to the same variable compare it as
         // a number; a numeric option keeps it one.
-        const Json *current = layoutFindVariable(tree, target.variableId);
-        const bool number = current && layoutValueAt(*current, "type") == Json("number") && layoutOptionsLookNumeric({chosen});
+        const std::shared_ptr<layout::LayoutVariable> current = layoutFindDraftVariable(session.draft(), target.variableId);
+        const bool number = current && current->type == layout::VariableType::number && layoutOptionsLookNumeric({chosen});
         const QString type = number ? QStringLiteral("number") : QStringLiteral("string");
         const Json value = number ? layoutTypedOptionValue(chosen, type) : Json(chosen);
-        const Json variable = layoutUpsertVariableSeed(tree, target.pageId, type, value, target.variableId, target.componentId);
+        const Json variable = layoutUpsertDraftVariableSeed(session, target.pageId, type, value, target.variableId, target.componentId);
         entries.push_back(Json{{"variableId", target.variableId},
                                {"option", chosen},
                                {"type", type},

@@ -1,11 +1,14 @@
 #include "core/mcp/layout/grid_builder.h"
 
 #include "core/common/json_read.h"
+#include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/component_factory.h"
 #include "core/layout/model/layout_variable.h"
 #include "core/layout/model/variable_values.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/command_rules.h"
 #include "core/mcp/layout/component_fields.h"
+#include "core/mcp/layout/group_rules.h"
 #include "core/mcp/layout/group_values.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
@@ -120,15 +123,20 @@ QStringList optionTexts(const Json &list)
     return texts;
 }
 
-qint64 topZIndex(const Json &components)
+qint64 topZIndex(const layout::OperationPage &page)
 {
-    double top = 0;
-    for (const Json &component : components) {
-        const Json z = layoutValueAt(component, "zIndex");
-        if (z.is_number())
-            top = std::max(top, std::trunc(z.get<double>()));
-    }
-    return json::wholeNumber(top).value_or(0);
+    qint64 top = 0;
+    for (const layout::ComponentPtr &component : page.components)
+        top = std::max(top, component->zIndex);
+    return top;
+}
+
+const layout::LayoutCommand *draftCommand(const layout::LayoutModel &draft, const QString &commandId)
+{
+    for (const layout::LayoutCommand &command : draft.commands)
+        if (command.id == commandId)
+            return &command;
+    return nullptr;
 }
 
 std::optional<qint64> cutToWhole(const Json &value)
@@ -140,7 +148,7 @@ std::optional<qint64> cutToWhole(const Json &value)
     return std::nullopt;
 }
 
-void applyMemberOverrides(const Json &args, Json &tree, Json &components, size_t firstCell, const GridShape &shape,
+void applyMemberOverrides(const Json &args, const layout::LayoutModel &draft, Json &components, const GridShape &shape,
                           const QString &cellType)
 {
     const Json overrides = layoutValueAt(args, "member_overrides");
@@ -168,7 +176,7 @@ void applyMemberOverrides(const Json &args, Json &tree, Json &components, size_t
             throw gridFault(QStringLiteral("member_overrides entry needs index (0..%1) or row+col (got: %2)")
                                 .arg(shape.count - 1)
                                 .arg(layoutValueText(entry)));
-        Json &target = components[firstCell + size_t(*cell)];
+        Json &target = components[size_t(*cell)];
         const Json mappings = layoutValueAt(entry, "customValueMappings");
         if (!mappings.is_null()) {
             if (!mappings.is_object())
@@ -179,7 +187,7 @@ void applyMemberOverrides(const Json &args, Json &tree, Json &components, size_t
         if (!overrideCommand.is_null()) {
             if (!overrideCommand.is_string() || overrideCommand.get<QString>().isEmpty())
                 throw gridFault(QStringLiteral("overrideCommandId must be a non-empty string"));
-            if (!findLayoutCommand(std::as_const(tree), overrideCommand.get<QString>()))
+            if (!draftCommand(draft, overrideCommand.get<QString>()))
                 throw gridFault(QStringLiteral("unknown overrideCommandId \"%1\"").arg(overrideCommand.get<QString>()));
             target["overrideCommandId"] = overrideCommand;
         }
@@ -187,7 +195,8 @@ void applyMemberOverrides(const Json &args, Json &tree, Json &components, size_t
         if (!macro.is_null()) {
             if (!macro.is_string() || macro.get<QString>().isEmpty())
                 throw gridFault(QStringLiteral("macroId must be a non-empty string"));
-            if (!layoutFindMacro(tree, macro.get<QString>()))
+            if (std::none_of(draft.macros.begin(), draft.macros.end(),
+                             [&macro](const layout::LayoutMacro &m) { return m.id == macro.get<QString>(); }))
                 throw gridFault(QStringLiteral("unknown macroId \"%1\"").arg(macro.get<QString>()));
             target["macroId"] = macro;
         }
@@ -313,43 +322,17 @@ std::optional<double> layoutOptionalDoubleKeys(const Json &args, std::initialize
     return std::nullopt;
 }
 
-namespace {
-
-double canvasSide(const Json &page, const Json &tree, const char *key, double fallback)
-{
-    for (const Json *holder : {&page, &tree}) {
-        const Json value = layoutValueAt(*holder, key);
-        if (value.is_number() && value.get<double>() > 0)
-            return value.get<double>();
-    }
-    return fallback;
-}
-
-} // namespace
-
-double layoutPageCanvasWidth(const Json &page, const Json &tree)
-{
-    return canvasSide(page, tree, "canvasWidth", 1920);
-}
-
-double layoutPageCanvasHeight(const Json &page, const Json &tree)
-{
-    return canvasSide(page, tree, "canvasHeight", 1080);
-}
-
 double layoutRoomClamp(double value, double floor, double room)
 {
     const double upper = std::max(1.0, room);
     return std::clamp(value, std::min(floor, upper), upper);
 }
 
-GridCellSize layoutResolveGridCellSize(const Json &args, const QString &cellType, qint64 columns, bool dropdown, const Json &tree,
-                                       const Json &page, double hGap, double originX, double originY, double vGap, qint64 rows)
+GridCellSize layoutResolveGridCellSize(const Json &args, const QString &cellType, qint64 columns, bool dropdown, double canvasWidth,
+                                       double canvasHeight, double hGap, double originX, double originY, double vGap, qint64 rows)
 {
     const double defaultWidth = dropdown ? 200 : 100;
     const double defaultHeight = cellType == QLatin1String("dropdownWithLabel") ? 56 : cellType == QLatin1String("dropdown") ? 48 : 60;
-    const double canvasWidth = layoutPageCanvasWidth(page, tree);
-    const double canvasHeight = layoutPageCanvasHeight(page, tree);
     const std::optional<double> givenWidth = layoutOptionalDoubleKeys(args, {"cell_width", "width"});
     const std::optional<double> givenHeight = layoutOptionalDoubleKeys(args, {"cell_height", "height"});
     const double hGaps = double(columns - 1) * hGap;
@@ -394,11 +377,6 @@ QString layoutResolveSimpleLabelTemplate(const QString &labelTemplate, const Jso
         text.replace(QStringLiteral("{{%1}}").arg(QString::fromStdString(name)), QString::number(number));
     }
     return text;
-}
-
-Json *layoutFindMacro(Json &tree, const QString &macroId)
-{
-    return layoutFindEntryById(tree, "macros", macroId);
 }
 
 std::optional<QString> layoutOptionalOptionArg(const Json &value, const QString &name, const QString &label)
@@ -467,20 +445,26 @@ QString layoutResolveOptionWire(const QStringList &options, const std::optional<
     throw McpToolException(QStringLiteral("%1: option \"%2\" is not in options [%3]").arg(label, *option, options.join(QStringLiteral(", "))));
 }
 
-Json layoutUpsertVariableSeed(Json &tree, const std::optional<QString> &pageId, const QString &type, const Json &value,
-                              const QString &variableId, const std::optional<QString> &componentId)
+Json layoutUpsertDraftVariableSeed(layout::LayoutEditSession &session, const std::optional<QString> &pageId, const QString &type,
+                                  const Json &value, const QString &variableId, const std::optional<QString> &componentId)
 {
-    if (!tree.contains("variables") || !tree["variables"].is_array())
-        tree["variables"] = Json::array();
-    if (Json *found = layoutFindVariable(tree, variableId)) {
-        Json updated = *found;
+    layout::LayoutModel &draft = session.draft();
+    layout::LayoutChange change;
+    change.parts = layout::LayoutChange::variables;
+    change.variableIds = {variableId};
+    session.note(change);
+    for (std::shared_ptr<layout::LayoutVariable> &variable : draft.variables) {
+        if (variable->id != variableId)
+            continue;
+        Json updated = variable->toJson();
         updated["type"] = type;
         updated["value"] = value;
         if (pageId)
             updated["pageId"] = *pageId;
         if (componentId)
             updated["componentId"] = *componentId;
-        *found = updated;
+        variable->dispose();
+        variable = layout::LayoutVariable::fromJson(updated);
         return updated;
     }
     Json created{{"id", variableId}, {"name", variableId}, {"type", type}, {"value", value}};
@@ -488,12 +472,14 @@ Json layoutUpsertVariableSeed(Json &tree, const std::optional<QString> &pageId, 
         created["pageId"] = *pageId;
     if (componentId)
         created["componentId"] = *componentId;
-    tree["variables"].push_back(created);
+    draft.variables.append(layout::LayoutVariable::fromJson(created));
     return created;
 }
 
-Json layoutCreateComponentGrid(const Json &args, Json &tree, Json &page, const QString &pageId, LayoutMcpBridge &bridge)
+GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSession &session, const QString &pageId, LayoutMcpBridge &bridge)
 {
+    layout::LayoutModel &draft = session.draft();
+    const layout::PagePtr page = draft.getPageById(pageId);
     const GridShape shape = layoutGridShape(args);
     const bool grid = shape.rows > 1;
 
@@ -520,15 +506,13 @@ Json layoutCreateComponentGrid(const Json &args, Json &tree, Json &page, const Q
     }
 
     const std::optional<QString> sharedCommandId = gridText(args, "shared_command_id");
-    const Json *sharedCommand = nullptr;
+    const layout::LayoutCommand *sharedCommand = nullptr;
     if (sharedCommandId && !sharedCommandId->isEmpty()) {
-        sharedCommand = findLayoutCommand(std::as_const(tree), *sharedCommandId);
+        sharedCommand = draftCommand(draft, *sharedCommandId);
         if (!sharedCommand)
             throw gridFault(QStringLiteral("unknown shared_command_id \"%1\"").arg(*sharedCommandId));
     }
-    // Read before the tree grows: the command stays where it is, but a copy
-    // keeps the group's fields apart from later edits.
-    const Json command = sharedCommand ? *sharedCommand : Json(nullptr);
+    const Json command = sharedCommand ? sharedCommand->toJson() : Json(nullptr);
     const std::optional<QString> sharedVariableId = gridText(args, "shared_variable_id");
 
     const QString label = QStringLiteral("create_component_grid");
@@ -543,19 +527,17 @@ Json layoutCreateComponentGrid(const Json &args, Json &tree, Json &page, const Q
     const QString variableType = dropdown ? layoutInferVariableType(options) : QStringLiteral("string");
 
     if (sharedVariableId && !sharedVariableId->isEmpty()) {
-        if (!layoutFindVariable(tree, *sharedVariableId)) {
+        if (!layoutFindDraftVariable(draft, *sharedVariableId)) {
             Json seed = QStringLiteral("0");
             if (dropdown) {
                 const QString wire = optionWire.value_or(options.value(0));
                 seed = !wire.isEmpty() ? layoutTypedOptionValue(wire, variableType)
                                        : variableType == QLatin1String("number") ? Json(0) : Json("");
             }
-            Json variables = layoutArrayAt(tree, "variables");
-            variables.push_back(Json{{"id", *sharedVariableId}, {"name", *sharedVariableId}, {"type", variableType},
-                                     {"value", seed}, {"pageId", pageId}});
-            tree["variables"] = std::move(variables);
+            layoutUpsertDraftVariableSeed(session, pageId, variableType, seed, *sharedVariableId);
         } else if (defaultGiven && optionWire) {
-            layoutUpsertVariableSeed(tree, pageId, variableType, layoutTypedOptionValue(*optionWire, variableType), *sharedVariableId);
+            layoutUpsertDraftVariableSeed(session, pageId, variableType, layoutTypedOptionValue(*optionWire, variableType),
+                                          *sharedVariableId);
         }
     }
 
@@ -564,7 +546,8 @@ Json layoutCreateComponentGrid(const Json &args, Json &tree, Json &page, const Q
     const double hGap = layoutOptionalDouble(args, "h_gap", 8);
     const double vGap = layoutOptionalDouble(args, "v_gap", 8);
     const GridCellSize cell =
-        layoutResolveGridCellSize(args, cellType, shape.columns, dropdown, tree, page, hGap, originX, originY, vGap, shape.rows);
+        layoutResolveGridCellSize(args, cellType, shape.columns, dropdown, page->canvasWidth, page->canvasHeight, hGap, originX,
+                                  originY, vGap, shape.rows);
 
     const bool startAtOne = layoutFlag(args, "index_start_at_one");
     const std::optional<QString> givenName = gridText(args, "group_name");
@@ -600,11 +583,8 @@ Json layoutCreateComponentGrid(const Json &args, Json &tree, Json &page, const Q
     else if (buttons)
         labelMappings = Json::array({gridMapping("labelIndex", "index", startAtOne)});
 
-    if (!page["components"].is_array())
-        page["components"] = Json::array();
-    Json &components = page["components"];
-    const qint64 top = topZIndex(components);
-    const size_t firstCell = components.size();
+    Json components = Json::array();
+    const qint64 top = topZIndex(*page);
     const bool sharedVariable = sharedVariableId && !sharedVariableId->isEmpty();
     Json cellIds = Json::array();
     Json originals = Json::object();
@@ -654,19 +634,25 @@ Json layoutCreateComponentGrid(const Json &args, Json &tree, Json &page, const Q
             seed.options = options;
             seed.optionWire = optionWire;
         }
-        layoutEnsureVariableForComponent(components.back(), pageId, tree, seed);
+        layoutBindDraftVariable(session, components.back(), pageId, seed);
     }
 
-    applyMemberOverrides(args, tree, components, firstCell, shape, cellType);
+    applyMemberOverrides(args, draft, components, shape, cellType);
 
     Json ignored = Json::array();
-    for (size_t i = firstCell; i < components.size(); ++i) {
-        const Json cellId = components[i]["id"];
-        for (Json note : prepareComponentFields(components[i])) {
+    layout::LayoutChange placed;
+    placed.parts = layout::LayoutChange::components;
+    placed.pageId = pageId;
+    for (Json &component : components) {
+        const Json cellId = component["id"];
+        for (Json note : prepareComponentFields(component)) {
             note["componentId"] = cellId;
             ignored.push_back(std::move(note));
         }
+        page->components.append(layout::createComponentFromJson(component));
+        placed.componentIds << cellId.get<QString>();
     }
+    session.note(placed);
 
     const QString groupId = bridge.newId(QStringLiteral("grp"));
     Json group{{"id", groupId},
@@ -693,9 +679,10 @@ Json layoutCreateComponentGrid(const Json &args, Json &tree, Json &page, const Q
     for (const char *key : {"connectionStrategy", "httpMethod", "target", "port"})
         group[key] = layoutValueAt(command, key);
 
-    if (!tree.contains("buttonGroups") || !tree["buttonGroups"].is_array())
-        tree["buttonGroups"] = Json::array();
-    tree["buttonGroups"].push_back(group);
+    draft.addGroup(layoutReadGroupRecord(group));
+    layoutNoteGroupsChanged(session);
+    GridOutcome outcome;
+    outcome.tree = draft.toJson();
 
     const double boundsWidth = double(shape.columns) * cell.width + double(shape.columns - 1) * hGap;
     const double boundsHeight = double(shape.rows) * cell.height + double(shape.rows - 1) * vGap;
@@ -709,10 +696,11 @@ Json layoutCreateComponentGrid(const Json &args, Json &tree, Json &page, const Q
                 {"cellHeight", cell.height},
                 {"cellSizeAuto", cell.automatic},
                 {"bounds", Json{{"x", originX}, {"y", originY}, {"width", boundsWidth}, {"height", boundsHeight}}},
-                {"members", layoutGroupMemberDetails(tree, group)}};
+                {"members", layoutGroupMemberDetails(outcome.tree, group)}};
     if (!ignored.empty())
         result["ignoredKeys"] = fieldDedupeIgnoredKeys(ignored);
-    return result;
+    outcome.grid = std::move(result);
+    return outcome;
 }
 
 } // namespace kelzo

@@ -3,7 +3,7 @@
 // A row or grid of like controls placed on one page and tied together as one
 // button group, with the readers of its arguments, the fit of its cells to
 // the page and the option and variable routines the dropdown tools share.
-// Everything works on the layout tree in memory; nothing is stored here.
+// Everything works on an edit session's draft; nothing is stored here.
 #include "core/common/json.h"
 
 #include <QString>
@@ -13,13 +13,24 @@
 
 namespace kelzo {
 
+namespace layout {
+class LayoutEditSession;
+}
 class LayoutMcpBridge;
 struct BlunderPack;
 
-// The grid result: group_id, group, insertedCount, rows, columns, cellType,
-// cellWidth, cellHeight, cellSizeAuto, bounds, members and, when any cell
-// dropped keys, ignoredKeys. Changes the tree and the page (a page of it).
-Json layoutCreateComponentGrid(const Json &args, Json &tree, Json &page, const QString &pageId, LayoutMcpBridge &bridge);
+struct GridOutcome {
+    // group_id, group, insertedCount, rows, columns, cellType, cellWidth,
+    // cellHeight, cellSizeAuto, bounds, members and, when any cell dropped
+    // keys, ignoredKeys.
+    Json grid;
+    // The draft with the grid, as JSON for the checks that read it.
+    Json tree;
+};
+// The grid placed on the draft's page (which exists), tied into a new group,
+// every change noted.
+GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSession &session, const QString &pageId,
+                                      LayoutMcpBridge &bridge);
 
 // The body with the summary of a blunder scan already made (a scan reads
 // every page of the layout, so a reply makes one and attaches it twice).
@@ -56,11 +67,8 @@ struct GridCellSize {
 // The cell size a grid of that shape gets at that origin on the page: given,
 // or the default shrunk to fit; a grid that still overflows the page is
 // refused with a suggested size.
-GridCellSize layoutResolveGridCellSize(const Json &args, const QString &cellType, qint64 columns, bool dropdown, const Json &tree,
-                                       const Json &page, double hGap, double originX, double originY, double vGap, qint64 rows);
-// The page's size, else the layout's, else 1920 × 1080.
-double layoutPageCanvasWidth(const Json &page, const Json &tree);
-double layoutPageCanvasHeight(const Json &page, const Json &tree);
+GridCellSize layoutResolveGridCellSize(const Json &args, const QString &cellType, qint64 columns, bool dropdown, double canvasWidth,
+                                       double canvasHeight, double hGap, double originX, double originY, double vGap, qint64 rows);
 // value held between floor and the room the page leaves; where the room is
 // smaller than the floor the room wins, and nothing goes below 1.
 double layoutRoomClamp(double value, double floor, double room);
@@ -68,7 +76,6 @@ double layoutRoomClamp(double value, double floor, double room);
 // Every {{name}} of the values replaced by its number ("index" one higher
 // when counting from one); other placeholders stay.
 QString layoutResolveSimpleLabelTemplate(const QString &labelTemplate, const Json &values, bool startAtOne);
-Json *layoutFindMacro(Json &tree, const QString &macroId);
 
 // An option argument as text (2.0 as "2"); none for null.
 std::optional<QString> layoutOptionalOptionArg(const Json &value, const QString &name, const QString &label);
@@ -77,9 +84,10 @@ qint64 layoutParseOptionIndexArg(const Json &value, const QString &name, const Q
 // the index selects; the first option without either.
 QString layoutResolveOptionWire(const QStringList &options, const std::optional<QString> &option,
                                 const std::optional<qint64> &index, const QString &label);
-// The variable with type and value set (created when missing), as it now
-// stands in the tree.
-Json layoutUpsertVariableSeed(Json &tree, const std::optional<QString> &pageId, const QString &type, const Json &value,
-                              const QString &variableId, const std::optional<QString> &componentId = std::nullopt);
+// The draft's variable with type and value set (created when missing), as
+// it now stands.
+Json layoutUpsertDraftVariableSeed(layout::LayoutEditSession &session, const std::optional<QString> &pageId, const QString &type,
+                                  const Json &value, const QString &variableId,
+                                  const std::optional<QString> &componentId = std::nullopt);
 
 } // namespace kelzo

@@ -1,7 +1,10 @@
 #include "core/mcp/layout/group_rules.h"
 
+#include "core/common/error_text.h"
 #include "core/common/json_read.h"
+#include "core/layout/document/layout_edit_session.h"
 #include "core/layout/model/button_group.h"
+#include "core/layout/model/dropdown_components.h"
 #include "core/mcp/layout/group_values.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/mcp_protocol.h"
@@ -222,33 +225,39 @@ void layoutRequireDropdownGroupOptions(const Json &group, const QString &toolNam
                                        .arg(options.size()));
 }
 
-void layoutSyncDropdownOptionsOntoGroupMembers(Json &tree, const Json &group)
+layout::ButtonGroup layoutReadGroupRecord(const Json &record)
 {
-    const Json options = layoutValueAt(group, "optionsList");
-    if (!layoutIsDropdownGroupChildType(layoutValueAt(group, "childType")) || !options.is_array())
+    try {
+        return layout::ButtonGroup::fromJson(record);
+    } catch (const std::exception &error) {
+        throw layoutRejectedRefusal(errorText(error));
+    }
+}
+
+void layoutSyncDropdownOptionsOntoDraftMembers(layout::LayoutEditSession &session, const layout::ButtonGroup &group)
+{
+    const bool dropdownGroup =
+        group.childType == layout::GroupChildType::dropdown || group.childType == layout::GroupChildType::dropdownWithLabel;
+    if (!dropdownGroup || !group.optionsList)
         return;
-    const Json labelsValue = layoutValueAt(group, "optionsDisplayLabels");
-    const std::optional<QStringList> labels =
-        labelsValue.is_array() ? std::optional<QStringList>(layoutLooseTextList(labelsValue)) : std::nullopt;
-    const QStringList wireValues = layoutLooseTextList(options);
-    const Json members = layoutValueAt(group, "componentIds");
-    if (!members.is_array())
-        return;
-    for (const Json &member : members) {
-        if (!member.is_string())
-            continue;
-        const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, member.get<QString>());
+    for (const QString &member : group.componentIds) {
+        const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(session.draft(), member);
         if (!found)
             continue;
-        Json &component = *found->component;
-        const Json kind = layoutValueAt(component, "type");
-        if (kind != Json("dropdown") && kind != Json("dropdownWithLabel"))
+        if (auto *dropdown = dynamic_cast<layout::DropdownComponent *>(found->component.get())) {
+            dropdown->options = *group.optionsList;
+            dropdown->displayLabels = group.optionsDisplayLabels;
+        } else if (auto *labelled = dynamic_cast<layout::DropdownWithLabelComponent *>(found->component.get())) {
+            labelled->options = *group.optionsList;
+            labelled->displayLabels = group.optionsDisplayLabels;
+        } else {
             continue;
-        component["options"] = wireValues;
-        if (labels)
-            component["displayLabels"] = *labels;
-        else
-            component.erase("displayLabels");
+        }
+        layout::LayoutChange change;
+        change.parts = layout::LayoutChange::components;
+        change.pageId = found->pageId;
+        change.componentIds = {member};
+        session.note(change);
     }
 }
 

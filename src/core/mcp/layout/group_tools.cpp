@@ -5,6 +5,7 @@
 // a dry run or a refusal stores nothing.
 #include "core/mcp/layout/kv2_tools.h"
 
+#include "core/layout/document/layout_edit_session.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/command_rules.h"
 #include "core/mcp/layout/dropdown_seed.h"
@@ -128,7 +129,7 @@ Json gridSchemaProperties()
 }
 
 McpToolResult gridReply(const Json &tree, const Json &args, const QString &deviceId, const QString &pageId, const Json &grid,
-                        bool dryRun, bool detailed, const QString &saveWarning)
+                        bool dryRun, bool detailed)
 {
     const QStringList componentIds = layoutGridMemberIds(grid);
     const Json shared = layoutValueAt(args, "shared_command_id");
@@ -153,10 +154,7 @@ McpToolResult gridReply(const Json &tree, const Json &args, const QString &devic
         howTo << QStringLiteral("Pass response_format:detailed for members[] / group.");
 
     auto head = [&] {
-        Json body{{"device_id", deviceId}, {"page_id", pageId}, {"dry_run", dryRun}, {"saved", !dryRun}};
-        if (!saveWarning.isEmpty())
-            body["saveWarning"] = saveWarning;
-        return body;
+        return Json{{"device_id", deviceId}, {"page_id", pageId}, {"dry_run", dryRun}, {"saved", !dryRun}};
     };
     auto tail = [&](Json &body, bool withIgnored) {
         body["componentIds"] = componentIds;
@@ -204,14 +202,13 @@ void registerCreateComponentGrid(McpServer &server, LayoutMcpBridge *bridge)
         // Read before anything is stored: a bad value must not fail a grid
         // that was saved, or a retry builds a second one.
         const bool detailed = layoutResponseFormatDetailed(args);
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        Json *page = layoutFindPage(tree, pageId);
-        if (!page)
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        if (!session->draft().getPageById(pageId))
             throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
-        const Json grid = layoutCreateComponentGrid(args, tree, *page, pageId, *bridge);
-        refuseBlockingBlunders(tree, deviceId, dryRun, {}, pageId);
-        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
-        co_return gridReply(tree, args, deviceId, pageId, grid, dryRun, detailed, saveWarning);
+        GridOutcome made = layoutCreateComponentGrid(args, *session, pageId, *bridge);
+        refuseBlockingBlunders(made.tree, deviceId, dryRun, {}, pageId);
+        made.tree["lastModifiedEpochMs"] = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
+        co_return gridReply(made.tree, args, deviceId, pageId, made.grid, dryRun, detailed);
     };
     server.registerTool(std::move(tool));
 }
@@ -254,16 +251,14 @@ void registerSeedDropdownSelection(McpServer &server, LayoutMcpBridge *bridge)
         std::optional<qint64> optionIndex;
         if (args.contains("option_index"))
             optionIndex = layoutParseOptionIndexArg(args["option_index"], QStringLiteral("option_index"), label);
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const std::optional<QString> option = layoutOptionalOptionArg(layoutValueAt(args, "option"), QStringLiteral("option"), label);
-        const Json seeded = layoutSeedDropdownSelection(tree, groupId, optionIndex, label, componentIds, option, variableIds);
-        const LayoutCommitResult committed = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
+        const Json seeded = layoutSeedDropdownSelection(*session, groupId, optionIndex, label, componentIds, option, variableIds);
+        const LayoutCommitResult committed = co_await layoutCommitSession(*bridge, deviceId, *session, args);
         Json body{{"device_id", deviceId}};
-        if (!committed.saveWarning.isEmpty())
-            body["saveWarning"] = committed.saveWarning;
         body["seededCount"] = seeded.size();
         body["seeded"] = seeded;
-        co_return groupToolsReply(tree, body);
+        co_return groupToolsReply(layoutStampJson(committed.lastModifiedEpochMs), body);
     };
     server.registerTool(std::move(tool));
 }
@@ -340,15 +335,11 @@ Json orNull(const Json &fields, const char *key)
     return layoutValueAt(fields, key);
 }
 
-Json frameOf(const Json &component)
+Json frameOf(const layout::UIComponent *component)
 {
-    Json frame = Json::object();
-    const std::pair<const char *, double> defaults[] = {{"x", 0.0}, {"y", 0.0}, {"width", 100.0}, {"height", 50.0}};
-    for (const auto &[key, fallback] : defaults) {
-        const Json value = layoutValueAt(component, key);
-        frame[key] = value.is_number() ? value.get<double>() : fallback;
-    }
-    return frame;
+    if (!component)
+        return Json{{"x", 0.0}, {"y", 0.0}, {"width", 100.0}, {"height", 50.0}};
+    return Json{{"x", component->x}, {"y", component->y}, {"width", component->width}, {"height", component->height}};
 }
 
 // A text the record takes as it is; another JSON type is a call the schema
@@ -363,20 +354,17 @@ std::optional<QString> fieldText(const Json &fields, const char *key)
     return value.get<QString>();
 }
 
-Json newGroupRecord(Json &tree, const Json &fields, const QString &groupId)
+Json newGroupRecord(const layout::LayoutModel &draft, const Json &fields, const QString &groupId)
 {
     const Json members = fields["componentIds"];
     Json originals = Json::object();
     QString firstType;
     for (size_t i = 0; i < members.size(); ++i) {
         const QString id = members[i].get<QString>();
-        const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, id);
-        const Json component = found ? *found->component : Json::object();
-        originals[id.toStdString()] = frameOf(component);
-        if (i == 0 && found) {
-            const Json kind = layoutValueAt(component, "type");
-            firstType = kind.is_null() ? QString() : layoutValueText(kind);
-        }
+        const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(draft, id);
+        originals[id.toStdString()] = frameOf(found ? found->component.get() : nullptr);
+        if (i == 0 && found)
+            firstType = found->component->type;
     }
     const Json given = layoutValueAt(fields, "childType");
     const QString givenType = given.is_null() ? QString() : layoutValueText(given);
@@ -385,10 +373,11 @@ Json newGroupRecord(Json &tree, const Json &fields, const QString &groupId)
     QString commandTemplate = fieldText(fields, "commandTemplate").value_or(QString());
     const Json shared = layoutValueAt(fields, "sharedCommandId");
     if (commandTemplate.isEmpty() && shared.is_string() && !shared.get<QString>().isEmpty()) {
-        const Json *command = findLayoutCommand(std::as_const(tree), shared.get<QString>());
-        if (!command)
+        const auto command = std::find_if(draft.commands.begin(), draft.commands.end(),
+                                          [&shared](const layout::LayoutCommand &c) { return c.id == shared.get<QString>(); });
+        if (command == draft.commands.end())
             throw McpToolException(QStringLiteral("add_group: unknown sharedCommandId \"%1\"").arg(shared.get<QString>()));
-        commandTemplate = commandTemplateText(*command);
+        commandTemplate = commandTemplateText(command->toJson());
     }
     auto orDefault = [&](const char *key, Json fallback) {
         const Json value = layoutValueAt(fields, key);
@@ -420,18 +409,15 @@ Json newGroupRecord(Json &tree, const Json &fields, const QString &groupId)
 
 // Each member found on a page takes the values of its position, and a
 // control of a kind that takes a variable gets one.
-void bakeMembers(Json &tree, const Json &group, bool provisionVariables)
+void bakeMembers(layout::LayoutEditSession &session, const layout::ButtonGroup &group, bool provisionVariables)
 {
-    const Json members = layoutValueAt(group, "componentIds");
-    for (size_t i = 0; i < members.size(); ++i) {
-        if (!members[i].is_string())
-            continue;
-        const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, members[i].get<QString>());
+    for (qsizetype i = 0; i < group.componentIds.size(); ++i) {
+        const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(session.draft(), group.componentIds[i]);
         if (!found)
             continue;
-        (*found->component)["groupIndexValues"] = layoutGroupIndexValues(group, qint64(i));
+        layoutSetDraftIndexValues(session, *found, layoutGroupIndexValues(group, qint64(i)));
         if (provisionVariables)
-            layoutEnsureVariableForComponent(*found->component, found->pageId, tree);
+            layoutEnsureDraftVariable(session, *found);
     }
 }
 
@@ -487,7 +473,8 @@ void registerAddGroup(McpServer &server, LayoutMcpBridge *bridge)
         Json fields = layoutValueAt(args, "group");
         if (!fields.is_object())
             throw McpToolException(QStringLiteral("add_group: \"group\" must be an object"));
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        layout::LayoutModel &draft = session->draft();
         const Json members = layoutValueAt(fields, "componentIds");
         if (!members.is_array() || members.empty())
             throw McpToolException(QStringLiteral("add_group: \"componentIds\" must be a non-empty array"));
@@ -495,24 +482,23 @@ void registerAddGroup(McpServer &server, LayoutMcpBridge *bridge)
         layoutValidateGroupFields(fields, toolName);
         refuseRepeatedMembers(fields["componentIds"], QStringLiteral("add_group"));
         for (const Json &member : fields["componentIds"])
-            if (!layoutFindComponentAcrossPages(tree, member.get<QString>()))
+            if (!layoutFindDraftComponent(draft, member.get<QString>()))
                 throw McpToolException(QStringLiteral("add_group: component \"%1\" not found in any page").arg(member.get<QString>()));
         for (const Json &member : fields["componentIds"])
-            layoutRemoveComponentFromGroups(tree, member.get<QString>());
+            layoutRemoveDraftComponentFromGroups(*session, member.get<QString>());
         const QString groupId = bridge->newId(QStringLiteral("grp"));
-        const Json record = newGroupRecord(tree, fields, groupId);
+        const Json record = newGroupRecord(draft, fields, groupId);
         layoutRequireDropdownGroupOptions(record, toolName);
-        layoutSyncDropdownOptionsOntoGroupMembers(tree, record);
-        bakeMembers(tree, record, true);
-        if (!hasGroupList(tree))
-            tree["buttonGroups"] = Json::array();
-        tree["buttonGroups"].push_back(record);
-        if (!dryRun)
-            co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
+        const layout::ButtonGroup group = layoutReadGroupRecord(record);
+        layoutSyncDropdownOptionsOntoDraftMembers(*session, group);
+        bakeMembers(*session, group, true);
+        draft.addGroup(group);
+        layoutNoteGroupsChanged(*session);
+        const qint64 stamp = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
         Json body{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}, {"group_id", groupId}, {"group", record}};
         if (dryRun)
             body["next"] = "Re-run with dry_run:false (or omit dry_run) to persist this group.";
-        co_return groupToolsReply(tree, body);
+        co_return groupToolsReply(layoutStampJson(stamp), body);
     };
     server.registerTool(std::move(tool));
 }
@@ -520,15 +506,15 @@ void registerAddGroup(McpServer &server, LayoutMcpBridge *bridge)
 // A new member list takes its members out of every other group, and the
 // members that leave lose their index values, so no control belongs to two
 // groups or keeps values of a group it left.
-void moveMembership(Json &tree, const QStringList &before, const QStringList &after)
+void moveMembership(layout::LayoutEditSession &session, const QStringList &before, const QStringList &after)
 {
     for (const QString &id : after)
         if (!before.contains(id))
-            layoutRemoveComponentFromGroups(tree, id);
+            layoutRemoveDraftComponentFromGroups(session, id);
     for (const QString &id : before)
         if (!after.contains(id))
-            if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, id))
-                found->component->erase("groupIndexValues");
+            if (const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(session.draft(), id))
+                layoutSetDraftIndexValues(session, *found, std::nullopt);
 }
 
 void registerUpdateGroup(McpServer &server, LayoutMcpBridge *bridge)
@@ -560,33 +546,41 @@ void registerUpdateGroup(McpServer &server, LayoutMcpBridge *bridge)
         Json patch = layoutValueAt(args, "patch");
         if (!patch.is_object() || patch.empty())
             throw McpToolException(QStringLiteral("update_group: \"patch\" must be a non-empty object"));
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        Json &group = requireGroup(tree, groupId, deviceId);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        layout::LayoutModel &draft = session->draft();
+        const layout::ButtonGroup *stored = draft.getGroupById(groupId);
+        if (!stored)
+            throw groupNotFound(groupId, deviceId);
+        Json group = stored->toJson();
         const bool rebake = patch.contains("indexMappings") || patch.contains("gridColumns") || patch.contains("componentIds");
         const QString toolName = QStringLiteral("kv2_update_group");
         layoutValidateGroupFields(patch, toolName);
         if (patch.contains("componentIds"))
             refuseRepeatedMembers(patch["componentIds"], QStringLiteral("update_group"));
-        const QStringList before = layoutLooseTextList(layoutValueAt(group, "componentIds"));
+        const QStringList before = stored->componentIds;
         for (const auto &[key, value] : patch.items())
             group[key] = value;
         group["id"] = groupId;
         layoutRequireDropdownGroupOptions(group, toolName);
+        *draft.getGroupById(groupId) = layoutReadGroupRecord(group);
+        draft.invalidateComponentGroupIndex();
+        layoutNoteGroupsChanged(*session);
         if (patch.contains("optionsList") || patch.contains("optionsDisplayLabels"))
-            layoutSyncDropdownOptionsOntoGroupMembers(tree, group);
+            layoutSyncDropdownOptionsOntoDraftMembers(*session, *draft.getGroupById(groupId));
         if (patch.contains("componentIds")) {
-            moveMembership(tree, before, layoutLooseTextList(patch["componentIds"]));
+            const QStringList after = draft.getGroupById(groupId)->componentIds;
+            moveMembership(*session, before, after);
             // Taking a new member out of the other groups leaves this one
             // as the patch gave it.
-            Json *merged = layoutFindGroupById(tree, groupId);
-            (*merged)["componentIds"] = patch["componentIds"];
+            draft.getGroupById(groupId)->componentIds = after;
+            draft.invalidateComponentGroupIndex();
+            group["componentIds"] = patch["componentIds"];
         }
-        Json *merged = layoutFindGroupById(tree, groupId);
-        if (rebake && layoutValueAt(*merged, "componentIds").is_array())
-            bakeMembers(tree, *merged, false);
-        const Json updated = *merged;
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return groupToolsReply(tree, Json{{"device_id", deviceId}, {"group_id", groupId}, {"updatedGroup", updated}});
+        if (rebake)
+            bakeMembers(*session, *draft.getGroupById(groupId), false);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return groupToolsReply(layoutStampJson(commit.lastModifiedEpochMs),
+                                  Json{{"device_id", deviceId}, {"group_id", groupId}, {"updatedGroup", group}});
     };
     server.registerTool(std::move(tool));
 }
@@ -606,30 +600,20 @@ void registerRemoveGroup(McpServer &server, LayoutMcpBridge *bridge)
         const QString deviceId = layoutRequireString(args, "device_id");
         const QString groupId = layoutRequireString(args, "group_id");
         layoutRequireFlags(args, {"force"}, "kv2_remove_group");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        if (!hasGroupList(tree))
-            throw noGroups(deviceId);
-        Json kept = Json::array();
-        std::optional<Json> removed;
-        const Json wanted(groupId);
-        for (const Json &group : tree["buttonGroups"]) {
-            if (group.is_object() && group.value("id", Json()) == wanted)
-                removed = group;
-            else
-                kept.push_back(group);
-        }
-        if (!removed)
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        layout::LayoutModel &draft = session->draft();
+        const layout::ButtonGroup *found = draft.getGroupById(groupId);
+        if (!found)
             throw groupNotFound(groupId, deviceId);
-        tree["buttonGroups"] = std::move(kept);
-        const Json members = layoutValueAt(*removed, "componentIds");
-        for (const Json &member : members.is_array() ? members : Json::array())
-            if (member.is_string())
-                if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, member.get<QString>()))
-                    found->component->erase("groupIndexValues");
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return groupToolsReply(tree, Json{{"device_id", deviceId},
-                                           {"removed_group_id", groupId},
-                                           {"removedComponentCount", members.is_array() ? members.size() : 0}});
+        const QStringList members = found->componentIds;
+        draft.removeGroup(groupId);
+        layoutNoteGroupsChanged(*session);
+        for (const QString &member : members)
+            if (const std::optional<DraftComponentLocation> component = layoutFindDraftComponent(draft, member))
+                layoutSetDraftIndexValues(*session, *component, std::nullopt);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return groupToolsReply(layoutStampJson(commit.lastModifiedEpochMs),
+                                  Json{{"device_id", deviceId}, {"removed_group_id", groupId}, {"removedComponentCount", members.size()}});
     };
     server.registerTool(std::move(tool));
 }
@@ -653,27 +637,27 @@ void registerAddComponentToGroup(McpServer &server, LayoutMcpBridge *bridge)
         const QString groupId = layoutRequireString(args, "group_id");
         const QString componentId = layoutRequireString(args, "component_id");
         layoutRequireFlags(args, {"force"}, "kv2_add_component_to_group");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        Json &group = requireGroup(tree, groupId, deviceId);
-        if (!layoutFindComponentAcrossPages(tree, componentId))
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        layout::LayoutModel &draft = session->draft();
+        if (!draft.getGroupById(groupId))
+            throw groupNotFound(groupId, deviceId);
+        if (!layoutFindDraftComponent(draft, componentId))
             throw McpToolException(QStringLiteral("Component \"%1\" not found in any page").arg(componentId));
-        if (!layoutValueAt(group, "componentIds").is_array())
-            throw McpToolException(QStringLiteral("Group \"%1\" has no componentIds").arg(groupId));
-        const Json &members = group["componentIds"];
-        if (std::find(members.begin(), members.end(), Json(componentId)) != members.end())
+        if (draft.getGroupById(groupId)->componentIds.contains(componentId))
             throw McpToolException(QStringLiteral("Component \"%1\" is already in group \"%2\"").arg(componentId, groupId));
-        layoutRemoveComponentFromGroups(tree, componentId);
-        group["componentIds"].push_back(componentId);
-        const qint64 position = qint64(group["componentIds"].size()) - 1;
-        const Json values = layoutGroupIndexValues(group, position);
-        const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, componentId);
-        (*found->component)["groupIndexValues"] = values;
-        layoutEnsureVariableForComponent(*found->component, found->pageId, tree);
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return groupToolsReply(tree, Json{{"device_id", deviceId},
-                                           {"group_id", groupId},
-                                           {"component_id", componentId},
-                                           {"groupIndexValues", values}});
+        layoutRemoveDraftComponentFromGroups(*session, componentId);
+        layout::ButtonGroup &group = *draft.getGroupById(groupId);
+        group.componentIds.append(componentId);
+        draft.invalidateComponentGroupIndex();
+        layoutNoteGroupsChanged(*session);
+        const Json values = layoutGroupIndexValues(group, qint64(group.componentIds.size()) - 1);
+        layoutSetDraftIndexValues(*session, *layoutFindDraftComponent(draft, componentId), values);
+        layoutEnsureDraftVariable(*session, *layoutFindDraftComponent(draft, componentId));
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return groupToolsReply(layoutStampJson(commit.lastModifiedEpochMs), Json{{"device_id", deviceId},
+                                                                                  {"group_id", groupId},
+                                                                                  {"component_id", componentId},
+                                                                                  {"groupIndexValues", values}});
     };
     server.registerTool(std::move(tool));
 }
@@ -693,23 +677,25 @@ void registerRemoveComponentFromGroup(McpServer &server, LayoutMcpBridge *bridge
         const QString deviceId = layoutRequireString(args, "device_id");
         const QString componentId = layoutRequireString(args, "component_id");
         layoutRequireFlags(args, {"force"}, "kv2_remove_component_from_group");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        Json *group = layoutFindGroupContainingComponent(tree, componentId);
-        if (!group || layoutValueAt(*group, "id").is_null())
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        layout::LayoutModel &draft = session->draft();
+        layout::ButtonGroup *group = nullptr;
+        for (layout::ButtonGroup &candidate : draft.buttonGroups)
+            if (!group && candidate.componentIds.contains(componentId))
+                group = &candidate;
+        if (!group)
             throw McpToolException(QStringLiteral("Component \"%1\" is not in any group").arg(componentId));
-        Json kept = Json::array();
-        for (const Json &member : (*group)["componentIds"])
-            if (member != Json(componentId))
-                kept.push_back(member);
-        (*group)["componentIds"] = std::move(kept);
-        if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, componentId))
-            found->component->erase("groupIndexValues");
-        const Json remaining = *group;
-        layoutRebakeGroupMembers(tree, remaining);
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return groupToolsReply(tree, Json{{"device_id", deviceId},
-                                           {"removed_from_group_id", layoutValueAt(remaining, "id")},
-                                           {"component_id", componentId}});
+        group->componentIds.removeAll(componentId);
+        draft.invalidateComponentGroupIndex();
+        layoutNoteGroupsChanged(*session);
+        if (const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(draft, componentId))
+            layoutSetDraftIndexValues(*session, *found, std::nullopt);
+        const layout::ButtonGroup remaining = *group;
+        layoutRebakeDraftGroupMembers(*session, remaining);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return groupToolsReply(layoutStampJson(commit.lastModifiedEpochMs), Json{{"device_id", deviceId},
+                                                                                  {"removed_from_group_id", remaining.id},
+                                                                                  {"component_id", componentId}});
     };
     server.registerTool(std::move(tool));
 }

@@ -1,12 +1,16 @@
 #include "core/mcp/layout/group_values.h"
 
 #include "core/layout/design/layout_design_analyzer.h"
+#include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/component_factory.h"
+#include "core/layout/model/dropdown_components.h"
 #include "core/mcp/layout/layout_access.h"
 #include "platform/kelzo_exception.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace kelzo {
@@ -80,20 +84,23 @@ std::optional<QString> displayText(const Json &component, const char *key)
 
 } // namespace
 
-Json layoutGroupIndexValues(const Json &group, qint64 position, const std::optional<Json> &existingBaked)
+namespace {
+
+// Index name -> value for the member at that position; the JSON and the
+// typed readers below both come here.
+Json indexValuesAt(const std::optional<qint64> &columns, const QStringList &indexNames, qint64 position,
+                   const std::optional<Json> &existingBaked)
 {
-    const std::optional<qint64> columns = groupValuesColumns(group);
-    const Json mappings = groupValuesMappings(group);
-    const bool grid = columns && *columns >= 1 && mappings.size() >= 2;
+    const bool grid = columns && *columns >= 1 && indexNames.size() >= 2;
     const qint64 row = grid ? position / *columns : 0;
     const qint64 column = grid ? ((position % *columns) + *columns) % *columns : 0;
 
     Json values = existingBaked && existingBaked->is_object() ? *existingBaked : Json::object();
-    for (size_t i = 0; i < mappings.size(); ++i) {
-        const std::optional<QString> name = groupValuesText(mappings[i], "indexName", "Index mapping");
-        if (!name || name->isEmpty() || values.contains(name->toStdString()))
+    for (qsizetype i = 0; i < indexNames.size(); ++i) {
+        const QString &name = indexNames[i];
+        if (name.isEmpty() || values.contains(name.toStdString()))
             continue;
-        values[name->toStdString()] = !grid ? position : i == 0 ? row : i == 1 ? column : position;
+        values[name.toStdString()] = !grid ? position : i == 0 ? row : i == 1 ? column : position;
     }
     if (existingBaked || grid) {
         if (!values.contains("rowIndex"))
@@ -104,6 +111,24 @@ Json layoutGroupIndexValues(const Json &group, qint64 position, const std::optio
     if (!values.contains("index"))
         values["index"] = position;
     return values;
+}
+
+} // namespace
+
+Json layoutGroupIndexValues(const Json &group, qint64 position, const std::optional<Json> &existingBaked)
+{
+    QStringList names;
+    for (const Json &mapping : groupValuesMappings(group))
+        names << groupValuesText(mapping, "indexName", "Index mapping").value_or(QString());
+    return indexValuesAt(groupValuesColumns(group), names, position, existingBaked);
+}
+
+Json layoutGroupIndexValues(const layout::ButtonGroup &group, qint64 position)
+{
+    QStringList names;
+    for (const layout::IndexMapping &mapping : group.indexMappings)
+        names << mapping.indexName;
+    return indexValuesAt(group.gridColumns, names, position, std::nullopt);
 }
 
 std::optional<LayoutComponentLocation> layoutFindComponentAcrossPages(Json &tree, const QString &componentId)
@@ -185,22 +210,31 @@ Json *layoutFindVariable(Json &tree, const QString &variableId)
     return layoutFindEntryById(tree, "variables", variableId);
 }
 
-std::optional<QString> layoutEnsureVariableForComponent(Json &component, const QString &pageId, Json &tree,
-                                                        const VariableSeed &seed)
+namespace {
+
+struct VariableBinding {
+    QString variableId;
+    // The variable made for the control, when it had none.
+    std::optional<Json> created;
+};
+
+// The control bound to a variable that `exists` knows, its "variableId" set
+// when it names none there; none for a kind that takes no variable.
+std::optional<VariableBinding> bindComponentVariable(Json &component, const QString &pageId,
+                                                     const std::function<bool(const QString &)> &exists,
+                                                     const VariableSeed &seed)
 {
     const std::optional<QString> kind = groupValuesText(component, "type", "Component");
     const std::optional<QString> componentId = groupValuesText(component, "id", "Component");
     if (!kind || !variableKinds().contains(*kind) || !componentId)
         return std::nullopt;
-    if (!tree.contains("variables") || !tree["variables"].is_array())
-        tree["variables"] = Json::array();
     const std::optional<QString> bound = groupValuesText(component, "variableId", "Component");
-    if (bound && layoutFindVariable(tree, *bound))
-        return bound;
+    if (bound && exists(*bound))
+        return VariableBinding{*bound, std::nullopt};
     const QString variableId = bound.value_or(*componentId);
     component["variableId"] = variableId;
-    if (layoutFindVariable(tree, variableId))
-        return variableId;
+    if (exists(variableId))
+        return VariableBinding{variableId, std::nullopt};
 
     const bool seeded = seed.options && !seed.options->isEmpty();
     const QString type = seeded ? layoutInferVariableType(*seed.options)
@@ -213,9 +247,24 @@ std::optional<QString> layoutEnsureVariableForComponent(Json &component, const Q
                        : type == QLatin1String("number") ? Json(0)
                                                          : Json("");
     const QString name = kind->left(1).toUpper() + kind->mid(1) + QLatin1Char(' ') + *componentId;
-    tree["variables"].push_back(Json{{"id", variableId}, {"name", name}, {"type", type}, {"value", value},
-                                     {"pageId", pageId}, {"componentId", *componentId}});
-    return variableId;
+    return VariableBinding{variableId, Json{{"id", variableId}, {"name", name}, {"type", type}, {"value", value},
+                                            {"pageId", pageId}, {"componentId", *componentId}}};
+}
+
+} // namespace
+
+std::optional<QString> layoutEnsureVariableForComponent(Json &component, const QString &pageId, Json &tree,
+                                                        const VariableSeed &seed)
+{
+    const std::optional<VariableBinding> binding = bindComponentVariable(
+        component, pageId, [&tree](const QString &id) { return layoutFindVariable(tree, id) != nullptr; }, seed);
+    if (!binding)
+        return std::nullopt;
+    if (!tree.contains("variables") || !tree["variables"].is_array())
+        tree["variables"] = Json::array();
+    if (binding->created)
+        tree["variables"].push_back(*binding->created);
+    return binding->variableId;
 }
 
 bool layoutOptionsLookNumeric(const QStringList &options)
@@ -416,6 +465,126 @@ Json layoutGroupMemberDetails(Json &tree, const Json &group)
         details.push_back(std::move(detail));
     }
     return details;
+}
+
+// --- the same rules on an edit session's draft ---
+
+std::optional<DraftComponentLocation> layoutFindDraftComponent(const layout::LayoutModel &draft, const QString &componentId)
+{
+    for (const layout::PagePtr &page : draft.pages)
+        for (const layout::ComponentPtr &component : std::as_const(page->components))
+            if (component->id == componentId)
+                return DraftComponentLocation{component, page->id};
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<layout::GroupIndexValues> *storedIndexValues(layout::UIComponent &component)
+{
+    if (auto *button = dynamic_cast<layout::ButtonComponent *>(&component))
+        return &button->groupIndexValues;
+    if (auto *dropdown = dynamic_cast<layout::DropdownComponent *>(&component))
+        return &dropdown->groupIndexValues;
+    if (auto *labelled = dynamic_cast<layout::DropdownWithLabelComponent *>(&component))
+        return &labelled->groupIndexValues;
+    return nullptr;
+}
+
+void noteComponent(layout::LayoutEditSession &session, const DraftComponentLocation &member)
+{
+    layout::LayoutChange change;
+    change.parts = layout::LayoutChange::components;
+    change.pageId = member.pageId;
+    change.componentIds = {member.component->id};
+    session.note(change);
+}
+
+} // namespace
+
+void layoutNoteGroupsChanged(layout::LayoutEditSession &session)
+{
+    layout::LayoutChange change;
+    change.parts = layout::LayoutChange::groups;
+    session.note(change);
+}
+
+void layoutSetDraftIndexValues(layout::LayoutEditSession &session, const DraftComponentLocation &member,
+                               const std::optional<Json> &values)
+{
+    std::optional<layout::GroupIndexValues> *stored = storedIndexValues(*member.component);
+    if (!stored)
+        return;
+    const std::optional<layout::GroupIndexValues> next = values ? layout::groupIndexValuesFromJson(*values) : std::nullopt;
+    if (*stored == next)
+        return;
+    *stored = next;
+    noteComponent(session, member);
+}
+
+void layoutRebakeDraftGroupMembers(layout::LayoutEditSession &session, const layout::ButtonGroup &group)
+{
+    for (qsizetype i = 0; i < group.componentIds.size(); ++i) {
+        if (group.componentIds[i].isEmpty())
+            continue;
+        if (const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(session.draft(), group.componentIds[i]))
+            layoutSetDraftIndexValues(session, *found, layoutGroupIndexValues(group, qint64(i)));
+    }
+}
+
+bool layoutRemoveDraftComponentFromGroups(layout::LayoutEditSession &session, const QString &componentId)
+{
+    layout::LayoutModel &draft = session.draft();
+    std::optional<qsizetype> lastLoser;
+    for (qsizetype g = 0; g < draft.buttonGroups.size(); ++g)
+        if (draft.buttonGroups[g].componentIds.removeAll(componentId) > 0)
+            lastLoser = g;
+    if (const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(draft, componentId))
+        layoutSetDraftIndexValues(session, *found, std::nullopt);
+    if (!lastLoser)
+        return false;
+    draft.invalidateComponentGroupIndex();
+    layoutNoteGroupsChanged(session);
+    const layout::ButtonGroup group = draft.buttonGroups[*lastLoser];
+    layoutRebakeDraftGroupMembers(session, group);
+    return true;
+}
+
+std::optional<QString> layoutBindDraftVariable(layout::LayoutEditSession &session, Json &component, const QString &pageId,
+                                               const VariableSeed &seed)
+{
+    layout::LayoutModel &draft = session.draft();
+    const std::optional<VariableBinding> binding = bindComponentVariable(
+        component, pageId, [&draft](const QString &id) { return layoutFindDraftVariable(draft, id) != nullptr; }, seed);
+    if (!binding)
+        return std::nullopt;
+    if (binding->created) {
+        draft.variables.append(layout::LayoutVariable::fromJson(*binding->created));
+        layout::LayoutChange change;
+        change.parts = layout::LayoutChange::variables;
+        change.variableIds = {binding->variableId};
+        session.note(change);
+    }
+    return binding->variableId;
+}
+
+std::optional<QString> layoutEnsureDraftVariable(layout::LayoutEditSession &session, const DraftComponentLocation &member,
+                                                 const VariableSeed &seed)
+{
+    Json component = member.component->toJson();
+    const Json before = component.value("variableId", Json());
+    const std::optional<QString> variableId = layoutBindDraftVariable(session, component, member.pageId, seed);
+    if (variableId && component.value("variableId", Json()) != before)
+        session.replaceComponent(member.pageId, layout::createComponentFromJson(component));
+    return variableId;
+}
+
+std::shared_ptr<layout::LayoutVariable> layoutFindDraftVariable(const layout::LayoutModel &draft, const QString &variableId)
+{
+    for (const std::shared_ptr<layout::LayoutVariable> &variable : draft.variables)
+        if (variable->id == variableId)
+            return variable;
+    return nullptr;
 }
 
 } // namespace kelzo

@@ -9,14 +9,24 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace kelzo {
+
+namespace layout {
+class ButtonGroup;
+class LayoutEditSession;
+class LayoutModel;
+class LayoutVariable;
+class UIComponent;
+}
 
 // Index name → integer for the member at that position. A group is a grid
 // with at least one column and two index mappings; the first mapping gets
 // the row, the second the column, later ones the position. Baked values win.
 Json layoutGroupIndexValues(const Json &group, qint64 position, const std::optional<Json> &existingBaked = std::nullopt);
+Json layoutGroupIndexValues(const layout::ButtonGroup &group, qint64 position);
 // Every member found on a page gets the values of its position, unbaked.
 void layoutRebakeGroupMembers(Json &tree, const Json &group);
 // Takes the id out of every group's "componentIds", drops the component's
@@ -64,5 +74,32 @@ QStringList layoutEffectiveDropdownOptions(const Json &component, const Json *gr
 std::optional<QStringList> layoutEffectiveDisplayLabels(const Json &component, const Json *group);
 // The baked map holds exactly the computed keys, each as an equal integer.
 bool layoutMapsEqual(const Json &computed, const Json &baked);
+
+// --- the same rules on an edit session's draft, each change noted ---
+
+struct DraftComponentLocation {
+    std::shared_ptr<layout::UIComponent> component;
+    QString pageId;
+};
+// The first page, in page order, that holds a component of that id.
+std::optional<DraftComponentLocation> layoutFindDraftComponent(const layout::LayoutModel &draft, const QString &componentId);
+// The draft's button groups changed.
+void layoutNoteGroupsChanged(layout::LayoutEditSession &session);
+// The member's baked index values set (none clears them) on the kinds that
+// keep them.
+void layoutSetDraftIndexValues(layout::LayoutEditSession &session, const DraftComponentLocation &member,
+                               const std::optional<Json> &values);
+// Every member found on a page gets the values of its position.
+void layoutRebakeDraftGroupMembers(layout::LayoutEditSession &session, const layout::ButtonGroup &group);
+// As layoutRemoveComponentFromGroups.
+bool layoutRemoveDraftComponentFromGroups(layout::LayoutEditSession &session, const QString &componentId);
+// As layoutEnsureVariableForComponent, for a control not yet in the draft.
+std::optional<QString> layoutBindDraftVariable(layout::LayoutEditSession &session, Json &component, const QString &pageId,
+                                               const VariableSeed &seed = {});
+// The draft's first variable of that id.
+std::shared_ptr<layout::LayoutVariable> layoutFindDraftVariable(const layout::LayoutModel &draft, const QString &variableId);
+// As layoutEnsureVariableForComponent.
+std::optional<QString> layoutEnsureDraftVariable(layout::LayoutEditSession &session, const DraftComponentLocation &member,
+                                                 const VariableSeed &seed = {});
 
 } // namespace kelzo

@@ -4,6 +4,7 @@
 #include "core/common/json_read.h"
 #include "core/layout/design/design_targets.h"
 #include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/layout_model.h"
 #include "core/layout/portable/portable_layout.h"
 #include "core/layout/storage/layout_serializer.h"
 #include "core/mcp/layout/layout_bridge.h"
@@ -204,6 +205,15 @@ void layoutSetDesignTargetMetadata(Json &tree, const QString &targetId)
     Json metadata = found != tree.end() && found->is_object() ? *found : Json::object();
     metadata["designTarget"] = Json{{"id", target->id}, {"label", target->label}, {"width", target->width}, {"height", target->height}};
     tree["metadata"] = metadata;
+}
+
+void layoutSetDesignTargetMetadata(layout::LayoutModel &draft, const QString &targetId)
+{
+    Json holder = Json::object();
+    if (draft.metadata)
+        holder["metadata"] = *draft.metadata;
+    layoutSetDesignTargetMetadata(holder, targetId);
+    draft.metadata = holder["metadata"];
 }
 
 McpTool layoutTool(const char *name, const char *description, bool readOnly, bool destructive, Json schema)
@@ -540,6 +550,11 @@ layout::LayoutModel readableModel(const Json &tree, bool placeholdersAllowed, bo
 
 } // namespace
 
+McpToolException layoutRejectedRefusal(const QString &readerError)
+{
+    return unreadableResultRefusal(readerError, {}, Json());
+}
+
 void layoutRequireReadableResult(const Json &tree, bool placeholdersAllowed)
 {
     bool strict = false, transport = false;
@@ -610,6 +625,15 @@ QCoro::Task<LayoutCommitResult> layoutCommitSession(LayoutMcpBridge &bridge, QSt
     result.lastModifiedEpochMs = layoutNextStamp(expected);
     co_await bridge.commitLayoutEdit(session, result.lastModifiedEpochMs, layoutForced(args));
     co_return result;
+}
+
+QCoro::Task<qint64> layoutCommitSessionUnlessDryRun(LayoutMcpBridge &bridge, QString deviceId,
+                                                    layout::LayoutEditSession &session, Json args, bool dryRun)
+{
+    if (dryRun)
+        co_return session.baseEpochMs();
+    const LayoutCommitResult commit = co_await layoutCommitSession(bridge, deviceId, session, std::move(args));
+    co_return commit.lastModifiedEpochMs;
 }
 
 Json layoutStampJson(qint64 lastModifiedEpochMs)

@@ -17,6 +17,7 @@ namespace kelzo {
 
 namespace layout {
 class LayoutEditSession;
+class LayoutModel;
 }
 class LayoutMcpBridge;
 
@@ -69,6 +70,9 @@ QCoro::Task<> layoutAssertKv2Surface(LayoutMcpBridge &bridge, QString deviceId, 
 
 // The refusal of a layout that changed since it was read ("layout_conflict").
 McpToolException layoutConflictRefusal(const std::optional<qint64> &expected, const std::optional<qint64> &current);
+// The refusal of an edit the app's layout reader does not take
+// ("layout_rejected", with the reader's message); nothing was stored.
+McpToolException layoutRejectedRefusal(const QString &readerError);
 
 struct LayoutCommitResult {
     QString saveWarning;
@@ -102,6 +106,10 @@ std::unique_ptr<layout::LayoutEditSession> layoutBeginEdit(LayoutMcpBridge &brid
 // version from the arguments, else the draft's own), a strictly later stamp.
 QCoro::Task<LayoutCommitResult> layoutCommitSession(LayoutMcpBridge &bridge, QString deviceId,
                                                     layout::LayoutEditSession &session, Json args);
+// The same commit, skipped on a dry run; the stamp of the layout after it
+// (the draft's own when nothing was stored).
+QCoro::Task<qint64> layoutCommitSessionUnlessDryRun(LayoutMcpBridge &bridge, QString deviceId,
+                                                    layout::LayoutEditSession &session, Json args, bool dryRun);
 // What a reply reads the layout's stamp from after a session's commit.
 Json layoutStampJson(qint64 lastModifiedEpochMs);
 
@@ -119,6 +127,7 @@ McpToolResult layoutMutationJson(const Json &tree, const Json &detailedBody, con
 // Records the screen the layout is designed for in its metadata, keeping the
 // metadata's other keys; an unknown id is refused ("unknown_design_target").
 void layoutSetDesignTargetMetadata(Json &tree, const QString &targetId);
+void layoutSetDesignTargetMetadata(layout::LayoutModel &draft, const QString &targetId);
 
 // A tool of the layout domain, and a reference to a shared definition.
 McpTool layoutTool(const char *name, const char *description, bool readOnly, bool destructive, Json schema);
