@@ -103,18 +103,20 @@ public:
     void setPortShown(PortSide side, const QString &key, bool shown) override;
     void keepPortFilter() override { persistLocalState(); }
 
-    // Switch Setup's save, its entries checked: the blocks of renumbered
-    // switches moved (old id, new id), the list in place, the record's
-    // address following the primary switch, the record stored (not a demo's)
-    // and every switch read once. True when every switch was read.
-    QCoro::Task<bool> saveSwitchSetup(QList<vlanswitch::SwitchEntry> entries, QList<QPair<int, int>> moves);
-
     // SwitchList
     QString switchModel() const override;
     int switchPortCount() const override;
     QList<vlanswitch::SwitchEntry> switchEntries() const override;
     void applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries) override;
     bool hasSwitchAddress() const override;
+    // Every model of the table; a stored name resolved into it.
+    QList<vlanswitch::SwitchModelChoice> switchModelChoices() const override;
+    QString shownModel(const QString &stored) const override;
+    // Switch Setup's save, its entries checked: the blocks of renumbered
+    // switches moved (old id, new id), the list in place, the record's
+    // address following the primary switch, the record stored (not a demo's)
+    // and every switch read once. True when every switch was read.
+    QCoro::Task<bool> keepSwitchEntries(QList<vlanswitch::SwitchEntry> entries, QList<QPair<int, int>> moves) override;
 
     // VlanPortEditing: "Input/Output Setup" edits `ports` as they stand
     // and sends nothing until Save (PortConfigSave).

@@ -78,7 +78,7 @@ void Device::applySwitchList(const Json &entries)
     bumpRefresh();
 }
 
-QCoro::Task<bool> Device::saveSwitchSetup(QList<vlanswitch::SwitchEntry> entries, QList<QPair<int, int>> moves)
+QCoro::Task<bool> Device::keepSwitchEntries(QList<vlanswitch::SwitchEntry> entries, QList<QPair<int, int>> moves)
 {
     QPointer<Device> self(this);
     const bool demo = item.isDemo();
@@ -111,6 +111,19 @@ QString Device::switchModel() const
 int Device::switchPortCount() const
 {
     return resolveFabricSwitchModel(switchModel()).portCount;
+}
+
+QList<vlanswitch::SwitchModelChoice> Device::switchModelChoices() const
+{
+    QList<vlanswitch::SwitchModelChoice> choices;
+    for (const FabricSwitchModel &model : fabricSwitchModels())
+        choices.append({model.model, model.dropdownLabel(), model.portCount});
+    return choices;
+}
+
+QString Device::shownModel(const QString &stored) const
+{
+    return resolveFabricSwitchModel(stored).model;
 }
 
 QList<vlanswitch::SwitchEntry> Device::switchEntries() const
