@@ -6,11 +6,9 @@
 // shows. The object keeps what every switch answered as one settings map
 // (the record's "savemodelist"), the port views numbered across the switches
 // ("portnamelist"), and the typed state the shared tabs read.
-#include "core/devices/framework/matrix_capabilities.h"
-#include "core/devices/framework/matrix_device.h"
 #include "core/devices/framework/port_filtering.h"
 #include "core/devices/kinds/vlan_switch/switch_list.h"
-#include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
+#include "core/devices/kinds/vlan_switch/switch_list_device.h"
 
 #include <QList>
 #include <QPair>
@@ -22,12 +20,7 @@
 
 namespace kelzo::fabric {
 
-class Device : public MatrixDevice,
-               public MatrixRouting,
-               public Rebootable,
-               public PortFiltering,
-               public vlanswitch::SwitchList,
-               public vlanswitch::VlanPortEditing
+class Device : public vlanswitch::SwitchListDevice, public PortFiltering, public vlanswitch::SwitchList
 {
     Q_OBJECT
 public:
@@ -136,22 +129,19 @@ public:
     QCoro::Task<Outcome> saveConfiguration() override { co_return Outcome::success(); }
 
 protected:
-    void viewOptionsChanged() override;
+    MatrixState derive() const override;
 
 private:
     struct ReadTurn;
-    const Json &switchList() const;
     QString recordAddress() const;
     // `address` is a bare host (no port, no path) the transport reaches.
     bool reachesSwitch(const QString &address) const;
     void readRecord();
     void _migratePersistedLists();
     QCoro::Task<bool> _fetchAllSettings();
-    MatrixState derive() const;
     // Holds the poll for that long after a write, then redraws.
     void delayRefresh(int ms);
 
-    bool m_initialised = false;
     // The view and key of each editable port, in editor order.
     QList<QPair<QString, QString>> m_editedEntries;
     std::shared_ptr<ReadTurn> m_reading;

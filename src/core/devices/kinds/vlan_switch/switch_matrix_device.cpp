@@ -11,7 +11,7 @@ namespace kelzo::vlanswitch {
 using json::key;
 
 SwitchMatrixDevice::SwitchMatrixDevice(const FamilyServices &context, SwitchFamilyTraits traits)
-    : MatrixDevice(context), portsPerSwitch(traits.portsPerSwitch), m_queue(new CommandQueue(this)),
+    : SwitchListDevice(context), portsPerSwitch(traits.portsPerSwitch), m_queue(new CommandQueue(this)),
       m_traits(std::move(traits))
 {
     pauseTimer = false;
@@ -30,11 +30,6 @@ bool SwitchMatrixDevice::placeholder(const QString &address) const
 QString SwitchMatrixDevice::recordAddress() const
 {
     return item.ipaddr.isSet() ? item.ipaddr.get().trimmed() : QString();
-}
-
-const Json &SwitchMatrixDevice::switches() const
-{
-    return json::arrayAt(settings, {"options", "switches"});
 }
 
 void SwitchMatrixDevice::_ensureOptionsInitialized()
@@ -173,17 +168,6 @@ MatrixState SwitchMatrixDevice::derive() const
         state.ports.append(portOf(rowOf(it.key(), it.value()), role));
     }
     return state;
-}
-
-void SwitchMatrixDevice::viewOptionsChanged()
-{
-    show(derive());
-}
-
-void SwitchMatrixDevice::localChange()
-{
-    publishLocal(derive());
-    bumpRefresh();
 }
 
 void SwitchMatrixDevice::writeStateIntoRecord()

@@ -9,9 +9,8 @@
 // writes one switch: its pages, its forms and its session.
 #include "core/common/command_queue.h"
 #include "core/devices/framework/capabilities.h"
-#include "core/devices/framework/matrix_capabilities.h"
-#include "core/devices/framework/matrix_device.h"
 #include "core/devices/kinds/vlan_switch/queued_writes.h"
+#include "core/devices/kinds/vlan_switch/switch_list_device.h"
 #include "core/devices/kinds/vlan_switch/switch_settings.h"
 #include "core/devices/kinds/vlan_switch/switch_vlan_matrix.h"
 #include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
@@ -59,12 +58,7 @@ struct SwitchFamilyTraits
     bool connectedNamesOnce = false;
 };
 
-class SwitchMatrixDevice : public MatrixDevice,
-                           public MatrixRouting,
-                           public Rebootable,
-                           public UserLockable,
-                           public SwitchVlanMatrix,
-                           public VlanPortEditing
+class SwitchMatrixDevice : public SwitchListDevice, public UserLockable, public SwitchVlanMatrix
 {
     Q_OBJECT
 public:
@@ -94,7 +88,6 @@ public:
     QString getPortName(const Json &port) const;
     QStringList parseConnectedPorts(int portNumber) const;
     Json parsePresets(const Json &) { return modes; }
-    const Json &switches() const;
     void _ensureOptionsInitialized();
     void writeStateIntoRecord() override;
 
@@ -159,8 +152,6 @@ public:
     void portEditsDone() override;
 
 protected:
-    void viewOptionsChanged() override;
-
     // The empty pages of the family's switches and its first options.
     virtual Json defaultSettings() const = 0;
     // A listed switch's pages, as a demo or a switch never read has them.
@@ -196,14 +187,12 @@ protected:
     virtual QCoro::Task<bool> writeInputVlan(int port, int vlan, std::optional<QString> address) = 0;
 
     int offsetOf(int switchId) const;
-    MatrixState derive() const;
-    void localChange();
+    MatrixState derive() const override;
     // After an editor's change: the record stored.
     virtual QCoro::Task<> keepPortEdit();
     // The address of the switch a port's entry names; nothing without one.
     std::optional<QString> editedSwitchAddress(int port) const;
 
-    bool m_initialised = false;
     // The switch last logged in to refused the user name or password.
     bool m_passwordRefused = false;
     CommandQueue *m_queue;
