@@ -12,11 +12,6 @@ namespace kelzo::kv758 {
 
 namespace {
 
-void modelLog(const QString &line)
-{
-    qInfo().noquote() << line;
-}
-
 Json emptySettings()
 {
     auto empty = [] { return Json{{"data", {{"ports", Json::array()}}}}; };
@@ -93,22 +88,19 @@ Json &Device::_ensureEndpointPortsList(Json &switchSettings, const QString &endp
 
 void Device::parseSettings()
 {
-    for (const auto &[s, group] : vlanswitch::portsBySwitch(ports)) {
-        if (!settings.contains(key(s))) {
-            modelLog(QStringLiteral("Switch %1 not found in settings").arg(s));
-            continue;
-        }
-        Json &m = switchSettingsFor(s);
+    for (const PortsOnPages &on : portsOnPages()) {
+        Json &m = *on.pages;
         _ensureEndpointPortsList(m, kPortPortPath);
         _ensureEndpointPortsList(m, kVlanPortPath);
         _ensureEndpointPortsList(m, kMembershipPath);
         Json &P = m[key(kPortPortPath)]["data"]["ports"];
         Json &V = m[key(kVlanPortPath)]["data"]["ports"];
         Json &M = m[key(kMembershipPath)]["data"]["ports"];
-        const int o = offsetOf(s);
+        const int s = on.switchId;
+        const int o = on.offset;
         using Entry = vlanswitch::PortOnSwitch;
-        const QList<Entry> entries = vlanswitch::portsOnSwitch(ports, group, o);
-        const int a = vlanswitch::highestLocal(entries);
+        const QList<Entry> &entries = on.entries;
+        const int a = on.highest;
         while (int(P.size()) <= a)
             P.push_back(defaultPortPort());
         while (int(V.size()) <= a)

@@ -16,11 +16,6 @@ using vlanswitch::switchIdFrom;
 
 namespace {
 
-void modelLog(const QString &line)
-{
-    qInfo().noquote() << line;
-}
-
 Json emptySettings()
 {
     auto empty = [] { return Json{{"data", {{"ports", Json::array()}}}}; };
@@ -106,21 +101,18 @@ Json &Device::_ensureEndpointPortsList(Json &switchSettings, const std::string &
 
 void Device::parseSettings()
 {
-    for (const auto &[s, group] : vlanswitch::portsBySwitch(ports)) {
-        if (!settings.contains(key(s))) {
-            modelLog(QStringLiteral("Switch %1 not found in settings").arg(s));
-            continue;
-        }
-        Json &m = switchSettingsFor(s);
+    for (const PortsOnPages &on : portsOnPages()) {
+        Json &m = *on.pages;
         // Both lists first: adding one moves the other.
         _ensureEndpointPortsList(m, kPortConfigKey);
         _ensureEndpointPortsList(m, kVlanPortKey);
         Json &P = m[kPortConfigKey]["data"]["ports"];
         Json &V = m[kVlanPortKey]["data"]["ports"];
-        const int o = offsetOf(s);
+        const int s = on.switchId;
+        const int o = on.offset;
         using Entry = vlanswitch::PortOnSwitch;
-        const QList<Entry> entries = vlanswitch::portsOnSwitch(ports, group, o);
-        const int a = vlanswitch::highestLocal(entries);
+        const QList<Entry> &entries = on.entries;
+        const int a = on.highest;
         while (int(P.size()) <= a)
             P.push_back(fillerPortConfig());
         while (int(V.size()) <= a)

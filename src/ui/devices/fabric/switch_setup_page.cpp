@@ -40,9 +40,9 @@ SwitchSetupPage::SwitchSetupPage(Device *device, QWidget *parent)
 
 SwitchSetupPage::Card SwitchSetupPage::card(int index) const
 {
-    const SwitchManagementPage::Card card = SwitchManagementPage::card(index);
-    return {card.frame, card.heading, card.ports, card.errorIcon, card.error, card.remove,
-            card.alias, card.address, card.model, card.switchId};
+    Card card{SwitchManagementPage::card(index)};
+    card.invalid = card.error;
+    return card;
 }
 
 QPushButton *SwitchSetupPage::addButton() const

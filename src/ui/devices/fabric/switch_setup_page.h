@@ -23,18 +23,10 @@ public:
 
     explicit SwitchSetupPage(Device *device, QWidget *parent = nullptr);
 
-    struct Card
+    // The kit's card; its mark line is called `invalid` here.
+    struct Card : SwitchManagementPage::Card
     {
-        QWidget *frame = nullptr;
-        QLabel *heading = nullptr;
-        QLabel *ports = nullptr;
-        QLabel *errorIcon = nullptr;
         QLabel *invalid = nullptr;
-        QToolButton *remove = nullptr;
-        QLineEdit *alias = nullptr;
-        QLineEdit *address = nullptr;
-        QComboBox *model = nullptr;
-        QLineEdit *switchId = nullptr;
     };
     Card card(int index) const;
     QPushButton *addButton() const;

@@ -2,7 +2,9 @@
 
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
+#include "core/devices/kinds/vlan_switch/remembered_port_choices.h"
 
+#include <QDebug>
 #include <QSet>
 #include <algorithm>
 
@@ -168,6 +170,53 @@ MatrixState SwitchMatrixDevice::derive() const
         state.ports.append(portOf(rowOf(it.key(), it.value()), role));
     }
     return state;
+}
+
+QList<SwitchSpan> SwitchMatrixDevice::rebuildPortMap(const Json &source, const RememberedPortChoices &remembered,
+                                                     const std::function<int(const Json &, const Json &)> &countOf,
+                                                     bool pagesAreMaps,
+                                                     const std::function<PagePort(const Json &, int)> &read)
+{
+    ports = Json::object();
+    const Json &portConfig = json::at(source, {"options", "portConfig"});
+    const QList<SwitchSpan> spans = switchSpans(source, settings, countOf, pagesAreMaps);
+    for (const SwitchSpan &span : spans) {
+        const Json &pages = source[span.key];
+        for (int i = 0; i < span.count; ++i) {
+            const int g = span.offset + i;
+            const std::string portKey = key(g);
+            const PagePort described = read(pages, i);
+            Json port = Json{{"portIndex", g},
+                             {"portType", described.type.toStdString()},
+                             {"portMode", described.mode},
+                             {"descp", described.descp},
+                             {"switchId", span.switchId}};
+            remembered.restoreInto(port, portKey, portConfig);
+            if (described.type == QLatin1String("Input"))
+                port["vlanId"] = described.vlan;
+            ports[portKey] = std::move(port);
+        }
+    }
+    return spans;
+}
+
+QList<SwitchMatrixDevice::PortsOnPages> SwitchMatrixDevice::portsOnPages()
+{
+    QList<PortsOnPages> found;
+    for (const auto &[s, group] : portsBySwitch(ports)) {
+        if (!settings.contains(key(s))) {
+            qInfo().noquote() << QStringLiteral("Switch %1 not found in settings").arg(s);
+            continue;
+        }
+        PortsOnPages on;
+        on.switchId = s;
+        on.offset = offsetOf(s);
+        on.pages = &switchSettingsFor(s);
+        on.entries = portsOnSwitch(ports, group, on.offset);
+        on.highest = highestLocal(on.entries);
+        found.append(std::move(on));
+    }
+    return found;
 }
 
 void SwitchMatrixDevice::writeStateIntoRecord()

@@ -20,10 +20,13 @@
 #include <QString>
 #include <QStringList>
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace kelzo::vlanswitch {
+
+class RememberedPortChoices;
 
 // An input or an output as the lists keep it.
 struct SwitchPortRow
@@ -188,6 +191,38 @@ protected:
 
     int offsetOf(int switchId) const;
     MatrixState derive() const override;
+
+    // A port as its switch's pages describe it.
+    struct PagePort
+    {
+        QString type;
+        Json mode;
+        std::string descp;
+        // An input's VLAN.
+        int vlan = 1;
+    };
+    // The port map built anew from the switches' pages in `source`: each
+    // switch's ports (`countOf` of them, see switchSpans) numbered after those
+    // before it, `read` describing its port from 0, and what the user chose
+    // restored from `remembered`. The spans, for the routes the family adds.
+    QList<SwitchSpan> rebuildPortMap(const Json &source, const RememberedPortChoices &remembered,
+                                     const std::function<int(const Json &entry, const Json &pages)> &countOf,
+                                     bool pagesAreMaps, const std::function<PagePort(const Json &pages, int index)> &read);
+
+    // A switch's pages and the ports of the port map on it.
+    struct PortsOnPages
+    {
+        int switchId = 0;
+        int offset = 0;
+        Json *pages = nullptr;
+        QList<PortOnSwitch> entries;
+        // The highest local number among them; -1 for none.
+        int highest = -1;
+    };
+    // What writing the port map back into the pages goes through: every
+    // switch the map names whose pages the settings hold; one they lack is
+    // logged and passed over.
+    QList<PortsOnPages> portsOnPages();
     // After an editor's change: the record stored.
     virtual QCoro::Task<> keepPortEdit();
     // The address of the switch a port's entry names; nothing without one.
