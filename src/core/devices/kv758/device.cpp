@@ -20,7 +20,7 @@ Json emptySettings()
     settings[key(kPanelPath)] = empty();
     settings[key(kVlanPortPath)] = empty();
     settings[key(kPortPortPath)] = empty();
-    settings[key(kAccountPath)] = defaultAccounts();
+    settings[key(kAccountPath)] = vlanswitch::defaultSwitchAccounts();
     settings["options"] = Json{{"filterMode", "All"},
                                {"modeNames", Json::array({"Custom", "mode2", "mode3", "mode4"})},
                                {"privilege", "admin"},
@@ -102,7 +102,7 @@ void Device::parseSettings()
         const QList<Entry> &entries = on.entries;
         const int a = on.highest;
         while (int(P.size()) <= a)
-            P.push_back(defaultPortPort());
+            P.push_back(vlanswitch::defaultPortSettings());
         while (int(V.size()) <= a)
             V.push_back(defaultVlanPort(kSwitchMode, 1));
         while (int(M.size()) <= a)
@@ -117,7 +117,7 @@ void Device::parseSettings()
         for (const Entry &e : entries) {
             const Json port = ports[e.key];
             if (!P[e.local].is_object())
-                P[e.local] = defaultPortPort();
+                P[e.local] = vlanswitch::defaultPortSettings();
             P[e.local]["descp"] = json::hasValue(port, "descp") && port["descp"].is_string() ? port["descp"] : Json("");
             if (!V[e.local].is_object())
                 V[e.local] = defaultVlanPort(kSwitchMode, 1);

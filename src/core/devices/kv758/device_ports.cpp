@@ -168,10 +168,10 @@ void Device::patchInputVlanInSettings(int port, int vlanId, std::optional<int> s
 
 void Device::patchPortDescpInSettings(int port, const QString &descp, std::optional<int> switchId)
 {
-    if (Json *entry = vlanswitch::pagePortEntry(settings, switchId, port, key(kPortPortPath), defaultPortPort(),
+    if (Json *entry = vlanswitch::pagePortEntry(settings, switchId, port, key(kPortPortPath), vlanswitch::defaultPortSettings(),
                                                 kDefaultPortCount)) {
         if (!entry->is_object())
-            *entry = defaultPortPort();
+            *entry = vlanswitch::defaultPortSettings();
         (*entry)["descp"] = descp.toStdString();
     }
     patchPortEntry(QString::number(port), Json{{"descp", descp.toStdString()}});

@@ -24,7 +24,7 @@ Json emptySettings()
     settings[kPortConfigKey] = empty();
     settings[kVlanPortKey] = empty();
     settings[kPanelKey] = empty();
-    settings[kAccountKey] = defaultAccounts();
+    settings[kAccountKey] = vlanswitch::defaultSwitchAccounts();
     settings["options"] = Json{{"filterMode", "All"},
                                {"modeNames", Json::array({"Custom", "mode2", "mode3", "mode4"})},
                                {"privilege", "admin"},
@@ -114,7 +114,7 @@ void Device::parseSettings()
         const QList<Entry> &entries = on.entries;
         const int a = on.highest;
         while (int(P.size()) <= a)
-            P.push_back(fillerPortConfig());
+            P.push_back(vlanswitch::defaultPortSettings());
         while (int(V.size()) <= a)
             V.push_back(fillerVlanPort());
         auto withinV = [&V](int index) { return index >= 0 && index < int(V.size()); };
@@ -123,7 +123,7 @@ void Device::parseSettings()
         for (const Entry &e : entries) {
             const Json port = ports[e.key];
             if (!P[e.local].is_object())
-                P[e.local] = fillerPortConfig();
+                P[e.local] = vlanswitch::defaultPortSettings();
             P[e.local]["descp"] = json::hasValue(port, "descp") && port["descp"].is_string() ? port["descp"] : Json("");
             if (!V[e.local].is_object())
                 V[e.local] = fillerVlanPort();

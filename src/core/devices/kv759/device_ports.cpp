@@ -191,10 +191,10 @@ void Device::patchInputVlanInSettings(int port, int vlanId, std::optional<int> s
 
 void Device::patchPortDescpInSettings(int port, const QString &descp, std::optional<int> switchId)
 {
-    if (Json *entry = vlanswitch::pagePortEntry(settings, switchId, port, kPortConfigKey, fillerPortConfig(),
+    if (Json *entry = vlanswitch::pagePortEntry(settings, switchId, port, kPortConfigKey, vlanswitch::defaultPortSettings(),
                                                 kDefaultPortCount)) {
         if (!entry->is_object())
-            *entry = fillerPortConfig();
+            *entry = vlanswitch::defaultPortSettings();
         (*entry)["descp"] = descp.toStdString();
     }
     patchPortEntry(QString::number(port), Json{{"descp", descp.toStdString()}});
