@@ -96,17 +96,13 @@ void Device::parseSettings()
         Json &P = m[key(kPortPortPath)]["data"]["ports"];
         Json &V = m[key(kVlanPortPath)]["data"]["ports"];
         Json &M = m[key(kMembershipPath)]["data"]["ports"];
+        vlanswitch::padPagePorts(P, on.highest, vlanswitch::defaultPortSettings());
+        vlanswitch::padPagePorts(V, on.highest, defaultVlanPort(kSwitchMode, 1));
+        vlanswitch::padPagePorts(M, on.highest, defaultMembership());
         const int s = on.switchId;
         const int o = on.offset;
         using Entry = vlanswitch::PortOnSwitch;
         const QList<Entry> &entries = on.entries;
-        const int a = on.highest;
-        while (int(P.size()) <= a)
-            P.push_back(vlanswitch::defaultPortSettings());
-        while (int(V.size()) <= a)
-            V.push_back(defaultVlanPort(kSwitchMode, 1));
-        while (int(M.size()) <= a)
-            M.push_back(defaultMembership());
         auto withinM = [&M](int index) { return index >= 0 && index < int(M.size()); };
         auto vlanOfM = [&M](int index) {
             const Json &admin = json::at(M[index], {"adminVlans"});

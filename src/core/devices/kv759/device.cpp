@@ -108,15 +108,12 @@ void Device::parseSettings()
         _ensureEndpointPortsList(m, kVlanPortKey);
         Json &P = m[kPortConfigKey]["data"]["ports"];
         Json &V = m[kVlanPortKey]["data"]["ports"];
+        vlanswitch::padPagePorts(P, on.highest, vlanswitch::defaultPortSettings());
+        vlanswitch::padPagePorts(V, on.highest, fillerVlanPort());
         const int s = on.switchId;
         const int o = on.offset;
         using Entry = vlanswitch::PortOnSwitch;
         const QList<Entry> &entries = on.entries;
-        const int a = on.highest;
-        while (int(P.size()) <= a)
-            P.push_back(vlanswitch::defaultPortSettings());
-        while (int(V.size()) <= a)
-            V.push_back(fillerVlanPort());
         auto withinV = [&V](int index) { return index >= 0 && index < int(V.size()); };
         QSet<int> done;
         // Outputs take the VLAN of their input, and the input keeps it.

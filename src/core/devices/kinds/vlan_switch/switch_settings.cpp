@@ -44,6 +44,12 @@ Json defaultSwitchAccounts()
     return Json{{"data", {{"users", Json::array({{{"user", "admin"}, {"priv", 15}}, {{"user", "user"}, {"priv", 1}}})}}}};
 }
 
+void padPagePorts(Json &list, int highest, const Json &filler)
+{
+    while (int(list.size()) <= highest)
+        list.push_back(filler);
+}
+
 Json switchMatrixLockables()
 {
     Json lockable = Json::object();

@@ -39,6 +39,8 @@ Json switchMatrixLockables();
 // of a switch never read, as the switches of these matrices show them.
 Json defaultPortSettings();
 Json defaultSwitchAccounts();
+// A page's port list given an entry (`filler`) for every local number up to `highest`.
+void padPagePorts(Json &list, int highest, const Json &filler);
 
 // "options" a map and its "switches" a list, whatever the settings held.
 void ensureSwitchOptions(Json &settings);
