@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -82,6 +83,12 @@ QString lookDialogText(QWidget *page)
         return QString();
     const QLabel *text = dialog->findChild<QLabel *>(QStringLiteral("messageText"));
     return dialog->windowTitle() + QStringLiteral(": ") + (text ? text->text() : QString());
+}
+
+bool shownLabel(QWidget *page, const QString &text)
+{
+    const QList<QLabel *> labels = page->findChildren<QLabel *>();
+    return std::any_of(labels.begin(), labels.end(), [&](QLabel *label) { return label->isVisible() && label->text() == text; });
 }
 
 } // namespace
@@ -282,6 +289,14 @@ private Q_SLOTS:
         QCOMPARE(standard->card(1).model->currentText(), QStringLiteral("KIT-16 (sixteen)"));
         QVERIFY(qobject_cast<QToolButton *>(standard->addButton()));
         QCOMPARE(standard->columns(), 1);
+        QVERIFY(shownLabel(standard, QStringLiteral("Switch Management")));
+        QVERIFY(shownLabel(standard, QStringLiteral("Switch Alias")));
+        // A click into the id places the cursor; nothing is selected.
+        standard->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(standard));
+        QTest::mouseClick(standard->card(0).switchId, Qt::LeftButton);
+        QTRY_VERIFY(standard->card(0).switchId->hasFocus());
+        QCOMPARE(standard->card(0).switchId->selectedText(), QString());
 
         SwitchManagementPage *page = open(
             [](SwitchManagementLook &l) {
@@ -292,6 +307,9 @@ private Q_SLOTS:
                 l.columnWidth = 600;
                 l.twoColumnsFrom = 1400;
                 l.addLabel = QStringLiteral("Add Switch");
+                l.title = QStringLiteral("Switch Setup");
+                l.aliasCaption = QStringLiteral("Alias");
+                l.idClickSelectsAll = true;
             },
             {1920, 1080});
         QVERIFY(page);
@@ -307,6 +325,14 @@ private Q_SLOTS:
         QVERIFY(add);
         QCOMPARE(add->text(), QStringLiteral("Add Switch"));
         QTRY_COMPARE(page->columns(), 2);
+        QVERIFY(shownLabel(page, QStringLiteral("Switch Setup")));
+        QVERIFY(shownLabel(page, QStringLiteral("Alias")));
+        QVERIFY(!shownLabel(page, QStringLiteral("Switch Alias")));
+        // idClickSelectsAll: a click selects the whole id, so a new one replaces it.
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        QTest::mouseClick(page->card(1).switchId, Qt::LeftButton);
+        QTRY_COMPARE(page->card(1).switchId->selectedText(), QStringLiteral("9"));
         test::saveScreenshot(page, QStringLiteral("switch_management_stacked_1920x1080"));
         page->resize(800, 600);
         QTRY_COMPARE(page->columns(), 1);
