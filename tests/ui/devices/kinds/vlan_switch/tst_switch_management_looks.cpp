@@ -85,7 +85,7 @@ QString lookDialogText(QWidget *page)
     return dialog->windowTitle() + QStringLiteral(": ") + (text ? text->text() : QString());
 }
 
-bool shownLabel(QWidget *page, const QString &text)
+bool lookLabelShown(QWidget *page, const QString &text)
 {
     const QList<QLabel *> labels = page->findChildren<QLabel *>();
     return std::any_of(labels.begin(), labels.end(), [&](QLabel *label) { return label->isVisible() && label->text() == text; });
@@ -289,8 +289,8 @@ private Q_SLOTS:
         QCOMPARE(standard->card(1).model->currentText(), QStringLiteral("KIT-16 (sixteen)"));
         QVERIFY(qobject_cast<QToolButton *>(standard->addButton()));
         QCOMPARE(standard->columns(), 1);
-        QVERIFY(shownLabel(standard, QStringLiteral("Switch Management")));
-        QVERIFY(shownLabel(standard, QStringLiteral("Switch Alias")));
+        QVERIFY(lookLabelShown(standard, QStringLiteral("Switch Management")));
+        QVERIFY(lookLabelShown(standard, QStringLiteral("Switch Alias")));
         // A click into the id places the cursor; nothing is selected.
         standard->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(standard));
@@ -325,9 +325,9 @@ private Q_SLOTS:
         QVERIFY(add);
         QCOMPARE(add->text(), QStringLiteral("Add Switch"));
         QTRY_COMPARE(page->columns(), 2);
-        QVERIFY(shownLabel(page, QStringLiteral("Switch Setup")));
-        QVERIFY(shownLabel(page, QStringLiteral("Alias")));
-        QVERIFY(!shownLabel(page, QStringLiteral("Switch Alias")));
+        QVERIFY(lookLabelShown(page, QStringLiteral("Switch Setup")));
+        QVERIFY(lookLabelShown(page, QStringLiteral("Alias")));
+        QVERIFY(!lookLabelShown(page, QStringLiteral("Switch Alias")));
         // idClickSelectsAll: a click selects the whole id, so a new one replaces it.
         page->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(page));
