@@ -1,8 +1,8 @@
 # A family's screens (src/ui/devices/<family>) reach the family's core only
 # through the device's public headers, never its protocol, parser or session;
 # a kind's screens (src/ui/devices/kinds/<kind>) reach no family's core at all.
-# A family of a kind stands on its kit: its core includes the kit's base
-# header, and its screens the kit's page base where the kit has one.
+# A family of a kind stands on its kit: its core includes one of the kit's
+# base headers, and its screens one of the kit's page bases where it has any.
 #   cmake -DSOURCE=<source folder> -P check_family_includes.cmake
 cmake_minimum_required(VERSION 3.20)
 
@@ -23,7 +23,8 @@ set(public_kv722 defaults.h)
 # Protocol headers screens still reach: each is to move behind its device.
 # (none now)
 
-# The kinds: their families, and the base headers of their kits (core, then screens).
+# The kinds: their families, and the base headers of their kits (core, then
+# screens); a kit with a smaller base beside its fuller one lists both.
 set(kinds status_matrix avip_controller vlan_switch)
 set(kind_status_matrix kv633 kv634 kv638 kv641 kv645 kv649 kv676 kv722 kv742)
 set(kit_core_status_matrix status_matrix_device.h)
@@ -31,29 +32,32 @@ set(kit_ui_status_matrix status_matrix_page.h)
 set(kind_avip_controller kv670 kv752)
 set(kit_core_avip_controller avip_controller.h)
 set(kit_ui_avip_controller routing_page.h)
-set(kind_vlan_switch kv758 kv759)
-set(kit_core_vlan_switch switch_matrix_device.h)
-set(kit_ui_vlan_switch switch_matrix_page.h)
+set(kind_vlan_switch kv758 kv759 fabric)
+set(kit_core_vlan_switch switch_matrix_device.h switch_list_device.h)
+set(kit_ui_vlan_switch switch_matrix_page.h switch_management_page.h)
 
 set(found "")
 foreach(kind IN LISTS kinds)
   foreach(family IN LISTS kind_${kind})
     foreach(layer core ui)
-      set(base "${kit_${layer}_${kind}}")
-      if(base STREQUAL "")
+      set(bases "${kit_${layer}_${kind}}")
+      if(NOT bases)
         continue()
       endif()
+      list(JOIN bases "|" alternatives)
+      string(REPLACE "." "\\." alternatives "${alternatives}")
       file(GLOB_RECURSE sources ${SOURCE}/src/${layer}/devices/${family}/*.cpp ${SOURCE}/src/${layer}/devices/${family}/*.h)
       set(stands FALSE)
       foreach(path IN LISTS sources)
-        file(STRINGS ${path} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"${layer}/devices/kinds/${kind}/${base}\"")
+        file(STRINGS ${path} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"${layer}/devices/kinds/${kind}/(${alternatives})\"")
         if(lines)
           set(stands TRUE)
           break()
         endif()
       endforeach()
       if(NOT stands)
-        string(APPEND found "\n  src/${layer}/devices/${family}: a family of ${kind} includes no ${layer}/devices/kinds/${kind}/${base}")
+        list(JOIN bases " or " named)
+        string(APPEND found "\n  src/${layer}/devices/${family}: a family of ${kind} includes no base of its kit (${layer}/devices/kinds/${kind}/: ${named})")
       endif()
     endforeach()
   endforeach()

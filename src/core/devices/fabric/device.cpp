@@ -89,7 +89,7 @@ Json defaultSettings()
 
 } // namespace
 
-Device::Device(const FamilyServices &services) : MatrixDevice(services)
+Device::Device(const FamilyServices &services) : SwitchListDevice(services)
 {
     pauseTimer = false;
     settings = defaultSettings();
@@ -108,11 +108,6 @@ bool Device::reachesSwitch(const QString &address) const
 {
     const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
     return endpoint && endpoint->host == address && transport().reachesIpv4(address);
-}
-
-const Json &Device::switchList() const
-{
-    return json::arrayAt(settings, {"options", "switches"});
 }
 
 void Device::readRecord()
@@ -153,7 +148,7 @@ void Device::init()
     readRecord();
     _migratePersistedLists();
     const QString address = recordAddress();
-    Json list = switchList();
+    Json list = switches();
     if (const std::optional<qsizetype> primary = primarySwitch(list)) {
         Json &entry = list[size_t(*primary)];
         if (fieldText(item.savemodelist).isEmpty() || !entry.contains("model"))
@@ -314,11 +309,6 @@ MatrixState Device::derive() const
         return a.switchId != b.switchId ? a.switchId < b.switchId : a.port < b.port;
     });
     return state;
-}
-
-void Device::viewOptionsChanged()
-{
-    show(derive());
 }
 
 } // namespace kelzo::fabric

@@ -6,11 +6,9 @@
 // shows. The object keeps what every switch answered as one settings map
 // (the record's "savemodelist"), the port views numbered across the switches
 // ("portnamelist"), and the typed state the shared tabs read.
-#include "core/devices/framework/matrix_capabilities.h"
-#include "core/devices/framework/matrix_device.h"
 #include "core/devices/framework/port_filtering.h"
 #include "core/devices/kinds/vlan_switch/switch_list.h"
-#include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
+#include "core/devices/kinds/vlan_switch/switch_list_device.h"
 
 #include <QList>
 #include <QPair>
@@ -22,12 +20,7 @@
 
 namespace kelzo::fabric {
 
-class Device : public MatrixDevice,
-               public MatrixRouting,
-               public Rebootable,
-               public PortFiltering,
-               public vlanswitch::SwitchList,
-               public vlanswitch::VlanPortEditing
+class Device : public vlanswitch::SwitchListDevice, public PortFiltering, public vlanswitch::SwitchList
 {
     Q_OBJECT
 public:
@@ -103,18 +96,20 @@ public:
     void setPortShown(PortSide side, const QString &key, bool shown) override;
     void keepPortFilter() override { persistLocalState(); }
 
-    // Switch Setup's save, its entries checked: the blocks of renumbered
-    // switches moved (old id, new id), the list in place, the record's
-    // address following the primary switch, the record stored (not a demo's)
-    // and every switch read once. True when every switch was read.
-    QCoro::Task<bool> saveSwitchSetup(QList<vlanswitch::SwitchEntry> entries, QList<QPair<int, int>> moves);
-
     // SwitchList
     QString switchModel() const override;
     int switchPortCount() const override;
     QList<vlanswitch::SwitchEntry> switchEntries() const override;
     void applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries) override;
     bool hasSwitchAddress() const override;
+    // Every model of the table; a stored name resolved into it.
+    QList<vlanswitch::SwitchModelChoice> switchModelChoices() const override;
+    QString shownModel(const QString &stored) const override;
+    // Switch Setup's save, its entries checked: the blocks of renumbered
+    // switches moved (old id, new id), the list in place, the record's
+    // address following the primary switch, the record stored (not a demo's)
+    // and every switch read once. True when every switch was read.
+    QCoro::Task<bool> keepSwitchEntries(QList<vlanswitch::SwitchEntry> entries, QList<QPair<int, int>> moves) override;
 
     // VlanPortEditing: "Input/Output Setup" edits `ports` as they stand
     // and sends nothing until Save (PortConfigSave).
@@ -134,22 +129,19 @@ public:
     QCoro::Task<Outcome> saveConfiguration() override { co_return Outcome::success(); }
 
 protected:
-    void viewOptionsChanged() override;
+    MatrixState derive() const override;
 
 private:
     struct ReadTurn;
-    const Json &switchList() const;
     QString recordAddress() const;
     // `address` is a bare host (no port, no path) the transport reaches.
     bool reachesSwitch(const QString &address) const;
     void readRecord();
     void _migratePersistedLists();
     QCoro::Task<bool> _fetchAllSettings();
-    MatrixState derive() const;
     // Holds the poll for that long after a write, then redraws.
     void delayRefresh(int ms);
 
-    bool m_initialised = false;
     // The view and key of each editable port, in editor order.
     QList<QPair<QString, QString>> m_editedEntries;
     std::shared_ptr<ReadTurn> m_reading;

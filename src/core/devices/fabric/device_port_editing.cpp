@@ -81,7 +81,7 @@ QList<vlanswitch::EditablePort> Device::editablePorts()
 QString Device::switchTitle(int switchId) const
 {
     QString detail;
-    for (const Json &entry : switchList()) {
+    for (const Json &entry : switches()) {
         if (!entry.is_object() || asInt(json::at(entry, {"switchId"})).value_or(0) != switchId)
             continue;
         QStringList parts;

@@ -159,7 +159,7 @@ QCoro::Task<bool> Device::_fetchAllSettings()
     QStringList problems;
     bool ok = true;
     const QString family = QStringLiteral("KV-") + (item.kvId.isSet() ? item.kvId.get() : QStringLiteral("735"));
-    const Json list = switchList();
+    const Json list = switches();
     for (const Json &entry : list) {
         const std::optional<int> id = asInt(json::at(entry, {"switchId"}));
         if (!entry.is_object() || !id) {

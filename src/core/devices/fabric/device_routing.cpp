@@ -133,8 +133,7 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     if (writes.isEmpty())
         co_return Outcome::success();
     parseSettings();
-    publishLocal(derive());
-    bumpRefresh();
+    localChange();
     delayRefresh(kRouteHold_ms);
     // A switch that misses a write shows its own state again at the next poll.
     for (const PvidWrite &write : std::as_const(writes)) {
@@ -157,7 +156,7 @@ QCoro::Task<Outcome> Device::reboot()
 {
     QPointer<Device> self(this);
     QStringList addresses;
-    for (const Json &entry : switchList()) {
+    for (const Json &entry : switches()) {
         const QString address = entry.is_object() ? textOrNumber(json::at(entry, {"ipaddr"})) : QString();
         if (!address.isEmpty() && address != kDemoAddress && isDeviceIpv4(address))
             addresses.append(address);

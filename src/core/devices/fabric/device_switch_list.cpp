@@ -16,7 +16,7 @@ namespace kelzo::fabric {
 
 QString Device::switchIpForId(int id) const
 {
-    for (const Json &entry : switchList())
+    for (const Json &entry : switches())
         if (entry.is_object() && asInt(json::at(entry, {"switchId"})) == id)
             return textOrNumber(json::at(entry, {"ipaddr"}));
     return QString();
@@ -45,7 +45,7 @@ void Device::rekeySwitchSettings(const QList<QPair<int, int>> &moves)
 void Device::applySwitchList(const Json &entries)
 {
     QSet<int> oldIds;
-    for (const Json &entry : switchList())
+    for (const Json &entry : switches())
         if (entry.is_object() && entryId(entry) > 0)
             oldIds.insert(entryId(entry));
     Json list = Json::array();
@@ -74,11 +74,10 @@ void Device::applySwitchList(const Json &entries)
         if (const std::optional<int> id = asInt(json::at(entry, {"switchId"})))
             ensureSwitchSettings(textOrNumber(json::at(entry, {"ipaddr"})), entryPortCount(entry), *id);
     parsePorts(settings);
-    publishLocal(derive());
-    bumpRefresh();
+    localChange();
 }
 
-QCoro::Task<bool> Device::saveSwitchSetup(QList<vlanswitch::SwitchEntry> entries, QList<QPair<int, int>> moves)
+QCoro::Task<bool> Device::keepSwitchEntries(QList<vlanswitch::SwitchEntry> entries, QList<QPair<int, int>> moves)
 {
     QPointer<Device> self(this);
     const bool demo = item.isDemo();
@@ -88,8 +87,8 @@ QCoro::Task<bool> Device::saveSwitchSetup(QList<vlanswitch::SwitchEntry> entries
     for (Json &stored : list)
         stored["kvId"] = resolveFabricSwitchModel(QString::fromStdString(stored.value("model", std::string()))).kvId.toStdString();
     applySwitchList(std::move(list));
-    if (const std::optional<qsizetype> primary = primarySwitch(switchList())) {
-        const QString address = textOrNumber(json::at(switchList()[size_t(*primary)], {"ipaddr"}));
+    if (const std::optional<qsizetype> primary = primarySwitch(switches())) {
+        const QString address = textOrNumber(json::at(switches()[size_t(*primary)], {"ipaddr"}));
         if (!address.isEmpty() && address != kDemoAddress)
             item.ipaddr = address;
     }
@@ -113,9 +112,22 @@ int Device::switchPortCount() const
     return resolveFabricSwitchModel(switchModel()).portCount;
 }
 
+QList<vlanswitch::SwitchModelChoice> Device::switchModelChoices() const
+{
+    QList<vlanswitch::SwitchModelChoice> choices;
+    for (const FabricSwitchModel &model : fabricSwitchModels())
+        choices.append({model.model, model.dropdownLabel(), model.portCount});
+    return choices;
+}
+
+QString Device::shownModel(const QString &stored) const
+{
+    return resolveFabricSwitchModel(stored).model;
+}
+
 QList<vlanswitch::SwitchEntry> Device::switchEntries() const
 {
-    QList<vlanswitch::SwitchEntry> entries = vlanswitch::switchEntriesFromJson(switchList(), switchPortCount());
+    QList<vlanswitch::SwitchEntry> entries = vlanswitch::switchEntriesFromJson(switches(), switchPortCount());
     for (vlanswitch::SwitchEntry &entry : entries)
         entry.portCount = entryPortCount(entry.stored);
     return entries;
@@ -129,7 +141,7 @@ void Device::applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries)
 
 bool Device::hasSwitchAddress() const
 {
-    const Json &list = switchList();
+    const Json &list = switches();
     return std::any_of(list.begin(), list.end(),
                        [](const Json &entry) { return isDeviceIpv4(textOrNumber(json::at(entry, {"ipaddr"}))); });
 }

@@ -12,11 +12,6 @@ namespace kelzo::kv758 {
 
 namespace {
 
-void modelLog(const QString &line)
-{
-    qInfo().noquote() << line;
-}
-
 Json emptySettings()
 {
     auto empty = [] { return Json{{"data", {{"ports", Json::array()}}}}; };
@@ -25,7 +20,7 @@ Json emptySettings()
     settings[key(kPanelPath)] = empty();
     settings[key(kVlanPortPath)] = empty();
     settings[key(kPortPortPath)] = empty();
-    settings[key(kAccountPath)] = defaultAccounts();
+    settings[key(kAccountPath)] = vlanswitch::defaultSwitchAccounts();
     settings["options"] = Json{{"filterMode", "All"},
                                {"modeNames", Json::array({"Custom", "mode2", "mode3", "mode4"})},
                                {"privilege", "admin"},
@@ -93,28 +88,21 @@ Json &Device::_ensureEndpointPortsList(Json &switchSettings, const QString &endp
 
 void Device::parseSettings()
 {
-    for (const auto &[s, group] : vlanswitch::portsBySwitch(ports)) {
-        if (!settings.contains(key(s))) {
-            modelLog(QStringLiteral("Switch %1 not found in settings").arg(s));
-            continue;
-        }
-        Json &m = switchSettingsFor(s);
+    for (const PortsOnPages &on : portsOnPages()) {
+        Json &m = *on.pages;
         _ensureEndpointPortsList(m, kPortPortPath);
         _ensureEndpointPortsList(m, kVlanPortPath);
         _ensureEndpointPortsList(m, kMembershipPath);
         Json &P = m[key(kPortPortPath)]["data"]["ports"];
         Json &V = m[key(kVlanPortPath)]["data"]["ports"];
         Json &M = m[key(kMembershipPath)]["data"]["ports"];
-        const int o = offsetOf(s);
+        vlanswitch::padPagePorts(P, on.highest, vlanswitch::defaultPortSettings());
+        vlanswitch::padPagePorts(V, on.highest, defaultVlanPort(kSwitchMode, 1));
+        vlanswitch::padPagePorts(M, on.highest, defaultMembership());
+        const int s = on.switchId;
+        const int o = on.offset;
         using Entry = vlanswitch::PortOnSwitch;
-        const QList<Entry> entries = vlanswitch::portsOnSwitch(ports, group, o);
-        const int a = vlanswitch::highestLocal(entries);
-        while (int(P.size()) <= a)
-            P.push_back(defaultPortPort());
-        while (int(V.size()) <= a)
-            V.push_back(defaultVlanPort(kSwitchMode, 1));
-        while (int(M.size()) <= a)
-            M.push_back(defaultMembership());
+        const QList<Entry> &entries = on.entries;
         auto withinM = [&M](int index) { return index >= 0 && index < int(M.size()); };
         auto vlanOfM = [&M](int index) {
             const Json &admin = json::at(M[index], {"adminVlans"});
@@ -125,7 +113,7 @@ void Device::parseSettings()
         for (const Entry &e : entries) {
             const Json port = ports[e.key];
             if (!P[e.local].is_object())
-                P[e.local] = defaultPortPort();
+                P[e.local] = vlanswitch::defaultPortSettings();
             P[e.local]["descp"] = json::hasValue(port, "descp") && port["descp"].is_string() ? port["descp"] : Json("");
             if (!V[e.local].is_object())
                 V[e.local] = defaultVlanPort(kSwitchMode, 1);

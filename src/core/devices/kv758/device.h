@@ -17,8 +17,6 @@
 
 namespace kelzo::kv758 {
 
-using vlanswitch::SwitchPortInfo;
-
 class Device : public vlanswitch::SwitchMatrixDevice
 {
     Q_OBJECT

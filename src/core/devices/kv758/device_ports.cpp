@@ -30,7 +30,7 @@ QString withDummy(const QString &path)
 QCoro::Task<Json> Device::setPortMode(QString name, int port, QString role)
 {
     QPointer<Device> self(this);
-    const SwitchPortInfo info = _getSwitchPortInfo(port);
+    const vlanswitch::SwitchPortInfo info = _getSwitchPortInfo(port);
     const QString address = info.switchIp;
     const bool known = vlanswitch::isPortRoleText(role);
     if (known)
@@ -65,7 +65,7 @@ QCoro::Task<bool> Device::updatePortMode(int port, int mode, int pvid, QString a
 {
     if (placeholder(address) || !settingsLoaded)
         co_return true;
-    const SwitchPortInfo info = _getSwitchPortInfo(port);
+    const vlanswitch::SwitchPortInfo info = _getSwitchPortInfo(port);
     const QByteArray form = QStringLiteral("_ds=1&portList=GE%1&mode=%2&pvid=%3&accFrameType=0&ingressFilter=on&_de=1")
                                 .arg(info.localPort + 1)
                                 .arg(mode)
@@ -100,7 +100,7 @@ QCoro::Task<bool> Device::updatePortName(int port, QString name, std::optional<Q
     QString address = given.value_or(item.ipaddr.isSet() ? item.ipaddr.get() : QString());
     if (placeholder(address) || !settingsLoaded)
         co_return true;
-    const SwitchPortInfo info = _getSwitchPortInfo(port);
+    const vlanswitch::SwitchPortInfo info = _getSwitchPortInfo(port);
     if (!given)
         address = info.switchIp;
     if (placeholder(address) || !settingsLoaded)
@@ -168,10 +168,10 @@ void Device::patchInputVlanInSettings(int port, int vlanId, std::optional<int> s
 
 void Device::patchPortDescpInSettings(int port, const QString &descp, std::optional<int> switchId)
 {
-    if (Json *entry = vlanswitch::pagePortEntry(settings, switchId, port, key(kPortPortPath), defaultPortPort(),
+    if (Json *entry = vlanswitch::pagePortEntry(settings, switchId, port, key(kPortPortPath), vlanswitch::defaultPortSettings(),
                                                 kDefaultPortCount)) {
         if (!entry->is_object())
-            *entry = defaultPortPort();
+            *entry = vlanswitch::defaultPortSettings();
         (*entry)["descp"] = descp.toStdString();
     }
     patchPortEntry(QString::number(port), Json{{"descp", descp.toStdString()}});

@@ -30,7 +30,7 @@ QCoro::Task<bool> Device::updatePortVlanMembership(int port, int vlanId, std::op
     QString address = switchIp.value_or(item.ipaddr.isSet() ? item.ipaddr.get() : QString());
     if (placeholder(address) || !settingsLoaded)
         co_return true;
-    const SwitchPortInfo info = _getSwitchPortInfo(port);
+    const vlanswitch::SwitchPortInfo info = _getSwitchPortInfo(port);
     if (!switchIp)
         address = info.switchIp;
     if (placeholder(address) || !settingsLoaded)

@@ -124,40 +124,28 @@ Json Device::parsePorts(const Json &from)
     // Only what the user chose survives a rebuild: shown flags, streams, routes.
     const vlanswitch::RememberedPortChoices remembered(ports);
     const Json source = from;
-    ports = Json::object();
-    const Json &portConfig = json::at(source, {"options", "portConfig"});
-    const QList<vlanswitch::SwitchSpan> spans = vlanswitch::switchSpans(
-        source, settings,
+    const QList<vlanswitch::SwitchSpan> spans = rebuildPortMap(
+        source, remembered,
         [](const Json &entry, const Json &pages) {
             const Json &M = json::arrayAt(pages, {key(kMembershipPath), "data", "ports"});
             const Json &L = json::arrayAt(pages, {key(kPanelPath), "data", "ports"});
             return !M.empty() ? int(M.size()) : !L.empty() ? int(L.size()) : portCountOf(entry);
         },
-        false);
-    for (const vlanswitch::SwitchSpan &span : spans) {
-        const Json &perSwitch = source[span.key];
-        const Json &M = json::arrayAt(perSwitch, {key(kMembershipPath), "data", "ports"});
-        const Json &V = json::arrayAt(perSwitch, {key(kVlanPortPath), "data", "ports"});
-        const Json &P = json::arrayAt(perSwitch, {key(kPortPortPath), "data", "ports"});
-        const int switchId = span.switchId;
-        for (int i = 0; i < span.count; ++i) {
-            const int g = span.offset + i;
-            const std::string portKey = key(g);
-            const Json mode = i < int(V.size()) ? json::at(V[i], {"mode"}) : Json();
-            const QString type = i < int(V.size()) ? portTypeOfMode(mode) : QStringLiteral("Switch");
-            Json port = Json{{"portIndex", g},
-                             {"portType", type.toStdString()},
-                             {"portMode", mode},
-                             {"descp", i < int(P.size()) ? textOf(json::at(P[i], {"descp"})).toStdString() : std::string()},
-                             {"switchId", switchId}};
-            remembered.restoreInto(port, portKey, portConfig);
-            if (type == QLatin1String("Input")) {
-                const Json &admin = i < int(M.size()) ? json::at(M[i], {"adminVlans"}) : Json();
-                port["vlanId"] = i < int(M.size()) ? parseVlanString(admin.is_string() ? textOf(admin) : QStringLiteral("1UP")).vlanId : 1;
+        false,
+        [](const Json &pages, int i) {
+            const Json &M = json::arrayAt(pages, {key(kMembershipPath), "data", "ports"});
+            const Json &V = json::arrayAt(pages, {key(kVlanPortPath), "data", "ports"});
+            const Json &P = json::arrayAt(pages, {key(kPortPortPath), "data", "ports"});
+            PagePort port;
+            port.mode = i < int(V.size()) ? json::at(V[i], {"mode"}) : Json();
+            port.type = i < int(V.size()) ? portTypeOfMode(port.mode) : QStringLiteral("Switch");
+            port.descp = i < int(P.size()) ? textOf(json::at(P[i], {"descp"})).toStdString() : std::string();
+            if (i < int(M.size())) {
+                const Json &admin = json::at(M[i], {"adminVlans"});
+                port.vlan = parseVlanString(admin.is_string() ? textOf(admin) : QStringLiteral("1UP")).vlanId;
             }
-            ports[portKey] = std::move(port);
-        }
-    }
+            return port;
+        });
     // Outputs show the first input in their VLAN.
     for (const vlanswitch::SwitchSpan &span : spans) {
         const Json &M = json::arrayAt(source[span.key], {key(kMembershipPath), "data", "ports"});

@@ -1,5 +1,6 @@
 #include "core/devices/kv758/family.h"
 
+#include "core/devices/kinds/vlan_switch/switch_matrix_family.h"
 #include "core/devices/kv758/demo_switches.h"
 #include "core/devices/kv758/device.h"
 
@@ -7,13 +8,8 @@ namespace kelzo::kv758 {
 
 const FamilyDescriptor &family()
 {
-    static const FamilyDescriptor descriptor{QStringLiteral("KV-758"),
-                                             {QString(k758)},
-                                             makeDevice<Device>,
-                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
-                                             LoginRule::LogIn,
-                                             nullptr,
-                                             DemoSwitches::make};
+    static const FamilyDescriptor descriptor =
+        vlanswitch::switchMatrixFamily<Device, DemoSwitches>(QStringLiteral("KV-758"), {QString(k758)});
     return descriptor;
 }
 

@@ -37,17 +37,6 @@ Json defaultVlanPort(int mode, int pvid)
                 {"ingressFilter", true}, {"uplink", false}, {"tpid", "0x8100"}};
 }
 
-Json defaultPortPort()
-{
-    return Json{{"descp", ""}, {"adminStatus", "on"}, {"adminSpeed", "auto"}, {"adminDuplex", "auto"},
-                {"adminFlowCtrl", "disable"}};
-}
-
-Json defaultAccounts()
-{
-    return Json{{"data", {{"users", Json::array({{{"user", "admin"}, {"priv", 15}}, {{"user", "user"}, {"priv", 1}}})}}}};
-}
-
 Json generatedSwitchPages(int portCount)
 {
     // A 48-port layout: 23 inputs, 23 outputs, the last two ports for management.
@@ -64,7 +53,7 @@ Json generatedSwitchPages(int portCount)
         panel.push_back({{"autoNego", true}, {"linkup", true}});
         vlanPorts.push_back(defaultVlanPort(input ? kInputMode : output ? kOutputMode : kSwitchMode,
                                             input ? (i + 1) * 10 : 1));
-        portPorts.push_back(defaultPortPort());
+        portPorts.push_back(vlanswitch::defaultPortSettings());
     }
     auto page = [](Json list) { return Json{{"data", {{"ports", std::move(list)}}}}; };
     Json pages = Json::object();
@@ -72,7 +61,7 @@ Json generatedSwitchPages(int portCount)
     pages[key(kPanelPath)] = page(panel);
     pages[key(kVlanPortPath)] = page(vlanPorts);
     pages[key(kPortPortPath)] = page(portPorts);
-    pages[key(kAccountPath)] = defaultAccounts();
+    pages[key(kAccountPath)] = vlanswitch::defaultSwitchAccounts();
     return pages;
 }
 

@@ -60,8 +60,6 @@ QString normalisedType(const QString &type);
 // The defaults of one port on each page.
 Json defaultMembership(int vlan = 1, int mode = 2);
 Json defaultVlanPort(int mode, int pvid);
-Json defaultPortPort();
-Json defaultAccounts();
 
 // The pages of one switch as a demo or a switch never read shows them:
 // inputs first, each in its own VLAN, then outputs, then two switch ports.

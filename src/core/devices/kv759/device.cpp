@@ -16,11 +16,6 @@ using vlanswitch::switchIdFrom;
 
 namespace {
 
-void modelLog(const QString &line)
-{
-    qInfo().noquote() << line;
-}
-
 Json emptySettings()
 {
     auto empty = [] { return Json{{"data", {{"ports", Json::array()}}}}; };
@@ -29,7 +24,7 @@ Json emptySettings()
     settings[kPortConfigKey] = empty();
     settings[kVlanPortKey] = empty();
     settings[kPanelKey] = empty();
-    settings[kAccountKey] = defaultAccounts();
+    settings[kAccountKey] = vlanswitch::defaultSwitchAccounts();
     settings["options"] = Json{{"filterMode", "All"},
                                {"modeNames", Json::array({"Custom", "mode2", "mode3", "mode4"})},
                                {"privilege", "admin"},
@@ -106,32 +101,26 @@ Json &Device::_ensureEndpointPortsList(Json &switchSettings, const std::string &
 
 void Device::parseSettings()
 {
-    for (const auto &[s, group] : vlanswitch::portsBySwitch(ports)) {
-        if (!settings.contains(key(s))) {
-            modelLog(QStringLiteral("Switch %1 not found in settings").arg(s));
-            continue;
-        }
-        Json &m = switchSettingsFor(s);
+    for (const PortsOnPages &on : portsOnPages()) {
+        Json &m = *on.pages;
         // Both lists first: adding one moves the other.
         _ensureEndpointPortsList(m, kPortConfigKey);
         _ensureEndpointPortsList(m, kVlanPortKey);
         Json &P = m[kPortConfigKey]["data"]["ports"];
         Json &V = m[kVlanPortKey]["data"]["ports"];
-        const int o = offsetOf(s);
+        vlanswitch::padPagePorts(P, on.highest, vlanswitch::defaultPortSettings());
+        vlanswitch::padPagePorts(V, on.highest, fillerVlanPort());
+        const int s = on.switchId;
+        const int o = on.offset;
         using Entry = vlanswitch::PortOnSwitch;
-        const QList<Entry> entries = vlanswitch::portsOnSwitch(ports, group, o);
-        const int a = vlanswitch::highestLocal(entries);
-        while (int(P.size()) <= a)
-            P.push_back(fillerPortConfig());
-        while (int(V.size()) <= a)
-            V.push_back(fillerVlanPort());
+        const QList<Entry> &entries = on.entries;
         auto withinV = [&V](int index) { return index >= 0 && index < int(V.size()); };
         QSet<int> done;
         // Outputs take the VLAN of their input, and the input keeps it.
         for (const Entry &e : entries) {
             const Json port = ports[e.key];
             if (!P[e.local].is_object())
-                P[e.local] = fillerPortConfig();
+                P[e.local] = vlanswitch::defaultPortSettings();
             P[e.local]["descp"] = json::hasValue(port, "descp") && port["descp"].is_string() ? port["descp"] : Json("");
             if (!V[e.local].is_object())
                 V[e.local] = fillerVlanPort();

@@ -16,8 +16,6 @@
 
 namespace kelzo::kv759 {
 
-using vlanswitch::SwitchPortInfo;
-
 class Device : public vlanswitch::SwitchMatrixDevice
 {
     Q_OBJECT

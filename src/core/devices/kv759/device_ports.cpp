@@ -72,7 +72,7 @@ int Device::inputVlanOf(int port, int switchId) const
 QCoro::Task<Json> Device::setPortMode(QString name, int port, QString role)
 {
     QPointer<Device> self(this);
-    const SwitchPortInfo info = _getSwitchPortInfo(port);
+    const vlanswitch::SwitchPortInfo info = _getSwitchPortInfo(port);
     const QString address = info.switchIp;
     const bool input = role == QLatin1String("Input");
     const bool output = role == QLatin1String("Output");
@@ -108,7 +108,7 @@ int Device::getTransmitterVlanId(int port) const
     return vlan.is_number_integer() ? vlan.get<int>() : 1;
 }
 
-QByteArray Device::portNameForm(const SwitchPortInfo &info, const QString &name) const
+QByteArray Device::portNameForm(const vlanswitch::SwitchPortInfo &info, const QString &name) const
 {
     // A rename keeps the port's state and flow control as the switch reported them.
     const Json &list = json::arrayAt(json::at(settings, {key(info.switchId)}), {kPortConfigKey, "data", "ports"});
@@ -136,7 +136,7 @@ QCoro::Task<bool> Device::updatePortName(int port, QString name, std::optional<Q
         address = given->trimmed();
     if (placeholder(address) || !settingsLoaded)
         co_return true;
-    const SwitchPortInfo info = _getSwitchPortInfo(port);
+    const vlanswitch::SwitchPortInfo info = _getSwitchPortInfo(port);
     if (!given)
         address = info.switchIp;
     if (placeholder(address) || !settingsLoaded)
@@ -191,10 +191,10 @@ void Device::patchInputVlanInSettings(int port, int vlanId, std::optional<int> s
 
 void Device::patchPortDescpInSettings(int port, const QString &descp, std::optional<int> switchId)
 {
-    if (Json *entry = vlanswitch::pagePortEntry(settings, switchId, port, kPortConfigKey, fillerPortConfig(),
+    if (Json *entry = vlanswitch::pagePortEntry(settings, switchId, port, kPortConfigKey, vlanswitch::defaultPortSettings(),
                                                 kDefaultPortCount)) {
         if (!entry->is_object())
-            *entry = fillerPortConfig();
+            *entry = vlanswitch::defaultPortSettings();
         (*entry)["descp"] = descp.toStdString();
     }
     patchPortEntry(QString::number(port), Json{{"descp", descp.toStdString()}});

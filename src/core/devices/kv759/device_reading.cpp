@@ -131,35 +131,23 @@ Json Device::parsePorts(const Json &from)
     // Only what the user chose survives a rebuild: shown flags, streams, routes.
     const vlanswitch::RememberedPortChoices remembered(ports);
     const Json source = from;
-    ports = Json::object();
-    const Json &portConfig = json::at(source, {"options", "portConfig"});
-    const QList<vlanswitch::SwitchSpan> spans = vlanswitch::switchSpans(
-        source, settings,
+    const QList<vlanswitch::SwitchSpan> spans = rebuildPortMap(
+        source, remembered,
         [](const Json &entry, const Json &pages) {
             const Json &V = json::arrayAt(pages, {kVlanPortKey, "data", "ports"});
             return !V.empty() ? int(V.size()) : vlanswitch::storedPortCount(entry, kDefaultPortCount);
         },
-        true);
-    for (const vlanswitch::SwitchSpan &span : spans) {
-        const Json &V = json::arrayAt(source[span.key], {kVlanPortKey, "data", "ports"});
-        const Json &C = json::arrayAt(source[span.key], {kPortConfigKey, "data", "ports"});
-        const int switchId = span.switchId;
-        for (int i = 0; i < span.count; ++i) {
-            const int g = span.offset + i;
-            const std::string portKey = key(g);
-            const Json mode = i < int(V.size()) ? json::at(V[i], {"mode"}) : Json();
-            const QString type = portTypeOfMode(mode.is_null() ? Json(kSwitchMode) : mode);
-            Json port = Json{{"portIndex", g},
-                             {"portType", type.toStdString()},
-                             {"portMode", mode},
-                             {"descp", i < int(C.size()) ? json::memberText(C[i], "descp").toStdString() : std::string()},
-                             {"switchId", switchId}};
-            remembered.restoreInto(port, portKey, portConfig);
-            if (type == QLatin1String("Input"))
-                port["vlanId"] = i < int(V.size()) ? int(json::memberInt(V[i], "pvid", 1)) : 1;
-            ports[portKey] = std::move(port);
-        }
-    }
+        true,
+        [](const Json &pages, int i) {
+            const Json &V = json::arrayAt(pages, {kVlanPortKey, "data", "ports"});
+            const Json &C = json::arrayAt(pages, {kPortConfigKey, "data", "ports"});
+            PagePort port;
+            port.mode = i < int(V.size()) ? json::at(V[i], {"mode"}) : Json();
+            port.type = portTypeOfMode(port.mode.is_null() ? Json(kSwitchMode) : port.mode);
+            port.descp = i < int(C.size()) ? json::memberText(C[i], "descp").toStdString() : std::string();
+            port.vlan = i < int(V.size()) ? int(json::memberInt(V[i], "pvid", 1)) : 1;
+            return port;
+        });
     for (const vlanswitch::SwitchSpan &span : spans) {
         const Json &V = json::arrayAt(source[span.key], {kVlanPortKey, "data", "ports"});
         const Json &C = json::arrayAt(source[span.key], {kPortConfigKey, "data", "ports"});

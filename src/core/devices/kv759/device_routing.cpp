@@ -60,7 +60,7 @@ QCoro::Task<bool> Device::updatePortVlanCfg(int port, int portMode, int pvid, st
         address = switchIp->trimmed();
     if (placeholder(address) || !settingsLoaded)
         co_return true;
-    const SwitchPortInfo info = _getSwitchPortInfo(port);
+    const vlanswitch::SwitchPortInfo info = _getSwitchPortInfo(port);
     if (!switchIp)
         address = info.switchIp;
     if (placeholder(address) || !settingsLoaded)

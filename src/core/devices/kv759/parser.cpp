@@ -2,6 +2,7 @@
 
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
+#include "core/devices/kinds/vlan_switch/switch_settings.h"
 #include "core/devices/kinds/vlan_switch/vlan_text.h"
 
 #include <QRegularExpression>
@@ -267,17 +268,6 @@ Json generatedPortConfig(int port)
                 {"linkup", false},        {"operSpeed", 0},    {"operDuplex", 0}};
 }
 
-Json fillerPortConfig()
-{
-    return Json{{"descp", ""}, {"adminStatus", "on"}, {"adminSpeed", "auto"}, {"adminDuplex", "auto"},
-                {"adminFlowCtrl", "disable"}};
-}
-
-Json defaultAccounts()
-{
-    return Json{{"data", {{"users", Json::array({{{"user", "admin"}, {"priv", 15}}, {{"user", "user"}, {"priv", 1}}})}}}};
-}
-
 Json generatedSwitch(int portCount)
 {
     constexpr int inputs = kDefaultPortCount / 2 - 1;
@@ -296,7 +286,7 @@ Json generatedSwitch(int portCount)
     return Json{{kVlanTableKey, page(table)},
                 {kVlanPortKey, page(vlanPorts)},
                 {kPortConfigKey, page(portConfig)},
-                {kAccountKey, defaultAccounts()}};
+                {kAccountKey, vlanswitch::defaultSwitchAccounts()}};
 }
 
 } // namespace kelzo::kv759

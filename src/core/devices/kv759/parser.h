@@ -100,8 +100,6 @@ Json portConfigList(const QString &page);
 Json vlanTableEntry(const QString &vlanText);
 Json vlanPortEntry(int mode, int pvid);
 Json generatedPortConfig(int port);
-Json fillerPortConfig();
-Json defaultAccounts();
 // A switch never read: inputs P1-P11 in VLANs 10-110, outputs P12-P22, the
 // last ports switch ports; no link up.
 Json generatedSwitch(int portCount);

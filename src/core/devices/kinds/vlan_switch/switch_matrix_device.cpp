@@ -2,7 +2,9 @@
 
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
+#include "core/devices/kinds/vlan_switch/remembered_port_choices.h"
 
+#include <QDebug>
 #include <QSet>
 #include <algorithm>
 
@@ -11,7 +13,7 @@ namespace kelzo::vlanswitch {
 using json::key;
 
 SwitchMatrixDevice::SwitchMatrixDevice(const FamilyServices &context, SwitchFamilyTraits traits)
-    : MatrixDevice(context), portsPerSwitch(traits.portsPerSwitch), m_queue(new CommandQueue(this)),
+    : SwitchListDevice(context), portsPerSwitch(traits.portsPerSwitch), m_queue(new CommandQueue(this)),
       m_traits(std::move(traits))
 {
     pauseTimer = false;
@@ -30,11 +32,6 @@ bool SwitchMatrixDevice::placeholder(const QString &address) const
 QString SwitchMatrixDevice::recordAddress() const
 {
     return item.ipaddr.isSet() ? item.ipaddr.get().trimmed() : QString();
-}
-
-const Json &SwitchMatrixDevice::switches() const
-{
-    return json::arrayAt(settings, {"options", "switches"});
 }
 
 void SwitchMatrixDevice::_ensureOptionsInitialized()
@@ -175,15 +172,51 @@ MatrixState SwitchMatrixDevice::derive() const
     return state;
 }
 
-void SwitchMatrixDevice::viewOptionsChanged()
+QList<SwitchSpan> SwitchMatrixDevice::rebuildPortMap(const Json &source, const RememberedPortChoices &remembered,
+                                                     const std::function<int(const Json &, const Json &)> &countOf,
+                                                     bool pagesAreMaps,
+                                                     const std::function<PagePort(const Json &, int)> &read)
 {
-    show(derive());
+    ports = Json::object();
+    const Json &portConfig = json::at(source, {"options", "portConfig"});
+    const QList<SwitchSpan> spans = switchSpans(source, settings, countOf, pagesAreMaps);
+    for (const SwitchSpan &span : spans) {
+        const Json &pages = source[span.key];
+        for (int i = 0; i < span.count; ++i) {
+            const int g = span.offset + i;
+            const std::string portKey = key(g);
+            const PagePort described = read(pages, i);
+            Json port = Json{{"portIndex", g},
+                             {"portType", described.type.toStdString()},
+                             {"portMode", described.mode},
+                             {"descp", described.descp},
+                             {"switchId", span.switchId}};
+            remembered.restoreInto(port, portKey, portConfig);
+            if (described.type == QLatin1String("Input"))
+                port["vlanId"] = described.vlan;
+            ports[portKey] = std::move(port);
+        }
+    }
+    return spans;
 }
 
-void SwitchMatrixDevice::localChange()
+QList<SwitchMatrixDevice::PortsOnPages> SwitchMatrixDevice::portsOnPages()
 {
-    publishLocal(derive());
-    bumpRefresh();
+    QList<PortsOnPages> found;
+    for (const auto &[s, group] : portsBySwitch(ports)) {
+        if (!settings.contains(key(s))) {
+            qInfo().noquote() << QStringLiteral("Switch %1 not found in settings").arg(s);
+            continue;
+        }
+        PortsOnPages on;
+        on.switchId = s;
+        on.offset = offsetOf(s);
+        on.pages = &switchSettingsFor(s);
+        on.entries = portsOnSwitch(ports, group, on.offset);
+        on.highest = highestLocal(on.entries);
+        found.append(std::move(on));
+    }
+    return found;
 }
 
 void SwitchMatrixDevice::writeStateIntoRecord()

@@ -9,9 +9,8 @@
 // writes one switch: its pages, its forms and its session.
 #include "core/common/command_queue.h"
 #include "core/devices/framework/capabilities.h"
-#include "core/devices/framework/matrix_capabilities.h"
-#include "core/devices/framework/matrix_device.h"
 #include "core/devices/kinds/vlan_switch/queued_writes.h"
+#include "core/devices/kinds/vlan_switch/switch_list_device.h"
 #include "core/devices/kinds/vlan_switch/switch_settings.h"
 #include "core/devices/kinds/vlan_switch/switch_vlan_matrix.h"
 #include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
@@ -21,10 +20,13 @@
 #include <QString>
 #include <QStringList>
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace kelzo::vlanswitch {
+
+class RememberedPortChoices;
 
 // An input or an output as the lists keep it.
 struct SwitchPortRow
@@ -59,12 +61,7 @@ struct SwitchFamilyTraits
     bool connectedNamesOnce = false;
 };
 
-class SwitchMatrixDevice : public MatrixDevice,
-                           public MatrixRouting,
-                           public Rebootable,
-                           public UserLockable,
-                           public SwitchVlanMatrix,
-                           public VlanPortEditing
+class SwitchMatrixDevice : public SwitchListDevice, public UserLockable, public SwitchVlanMatrix
 {
     Q_OBJECT
 public:
@@ -94,7 +91,6 @@ public:
     QString getPortName(const Json &port) const;
     QStringList parseConnectedPorts(int portNumber) const;
     Json parsePresets(const Json &) { return modes; }
-    const Json &switches() const;
     void _ensureOptionsInitialized();
     void writeStateIntoRecord() override;
 
@@ -159,8 +155,6 @@ public:
     void portEditsDone() override;
 
 protected:
-    void viewOptionsChanged() override;
-
     // The empty pages of the family's switches and its first options.
     virtual Json defaultSettings() const = 0;
     // A listed switch's pages, as a demo or a switch never read has them.
@@ -196,14 +190,44 @@ protected:
     virtual QCoro::Task<bool> writeInputVlan(int port, int vlan, std::optional<QString> address) = 0;
 
     int offsetOf(int switchId) const;
-    MatrixState derive() const;
-    void localChange();
+    MatrixState derive() const override;
+
+    // A port as its switch's pages describe it.
+    struct PagePort
+    {
+        QString type;
+        Json mode;
+        std::string descp;
+        // An input's VLAN.
+        int vlan = 1;
+    };
+    // The port map built anew from the switches' pages in `source`: each
+    // switch's ports (`countOf` of them, see switchSpans) numbered after those
+    // before it, `read` describing its port from 0, and what the user chose
+    // restored from `remembered`. The spans, for the routes the family adds.
+    QList<SwitchSpan> rebuildPortMap(const Json &source, const RememberedPortChoices &remembered,
+                                     const std::function<int(const Json &entry, const Json &pages)> &countOf,
+                                     bool pagesAreMaps, const std::function<PagePort(const Json &pages, int index)> &read);
+
+    // A switch's pages and the ports of the port map on it.
+    struct PortsOnPages
+    {
+        int switchId = 0;
+        int offset = 0;
+        Json *pages = nullptr;
+        QList<PortOnSwitch> entries;
+        // The highest local number among them; -1 for none.
+        int highest = -1;
+    };
+    // What writing the port map back into the pages goes through: every
+    // switch the map names whose pages the settings hold; one they lack is
+    // logged and passed over.
+    QList<PortsOnPages> portsOnPages();
     // After an editor's change: the record stored.
     virtual QCoro::Task<> keepPortEdit();
     // The address of the switch a port's entry names; nothing without one.
     std::optional<QString> editedSwitchAddress(int port) const;
 
-    bool m_initialised = false;
     // The switch last logged in to refused the user name or password.
     bool m_passwordRefused = false;
     CommandQueue *m_queue;

@@ -33,6 +33,23 @@ QString storedText(const Json &value)
 
 } // namespace
 
+Json defaultPortSettings()
+{
+    return Json{{"descp", ""}, {"adminStatus", "on"}, {"adminSpeed", "auto"}, {"adminDuplex", "auto"},
+                {"adminFlowCtrl", "disable"}};
+}
+
+Json defaultSwitchAccounts()
+{
+    return Json{{"data", {{"users", Json::array({{{"user", "admin"}, {"priv", 15}}, {{"user", "user"}, {"priv", 1}}})}}}};
+}
+
+void padPagePorts(Json &list, int highest, const Json &filler)
+{
+    while (int(list.size()) <= highest)
+        list.push_back(filler);
+}
+
 Json switchMatrixLockables()
 {
     Json lockable = Json::object();

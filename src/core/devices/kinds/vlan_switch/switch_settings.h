@@ -35,6 +35,13 @@ struct SwitchPortInfo
 // The functions of the pages a user can be locked out of.
 Json switchMatrixLockables();
 
+// A port's settings entry before the switch named it, and the accounts page
+// of a switch never read, as the switches of these matrices show them.
+Json defaultPortSettings();
+Json defaultSwitchAccounts();
+// A page's port list given an entry (`filler`) for every local number up to `highest`.
+void padPagePorts(Json &list, int highest, const Json &filler);
+
 // "options" a map and its "switches" a list, whatever the settings held.
 void ensureSwitchOptions(Json &settings);
 
