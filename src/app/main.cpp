@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QLabel>
+#include <QTimer>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -34,12 +35,15 @@ int main(int argc, char **argv)
     // The root page reads what start-up loaded, so the main window is made
     // once the steps it reads have run; start-up may wait on the desktop's
     // secret service (an unlock prompt, a service that never answers), so a
-    // plain window shows at once.
+    // plain window shows when the main window is not up almost at once. A
+    // start that needs no wait shows the main window alone: the plain one
+    // took a window of its own and a paint from the first paint's path.
     auto starting = std::make_unique<QLabel>(QStringLiteral("Starting Kelzo Control…"));
     starting->setWindowTitle(QStringLiteral("Kelzo Control"));
     starting->setAlignment(Qt::AlignCenter);
     starting->resize(kelzo::MainWindow::kDesignedWidth, kelzo::MainWindow::kDesignedHeight);
-    starting->show();
+    constexpr int kStartingWindowAfterMs = 200;
+    QTimer::singleShot(kStartingWindowAfterMs, starting.get(), [&starting] { starting->show(); });
 
     std::unique_ptr<kelzo::MainWindow> window;
     auto showWindow = [&context, &window, &starting] {

@@ -72,7 +72,10 @@ Json decodeStoredValue(const QString &box, const QByteArray &sealKey, const KvKe
 // It is taken on the file before anything is written into it and ends with the
 // process that holds it, so what the file says never decides who holds it.
 // The owner lines (process id, program, host) are written in the form of
-// QLockFile's files for people and for older readers.
+// QLockFile's files for people and for older readers. They are not flushed to
+// the disk: the lock itself ends with its process, so lines that a system
+// going down loses name nobody who still holds it, while the flush held up
+// every start for several milliseconds per box.
 class KvBoxLock
 {
 public:
@@ -113,7 +116,6 @@ public:
                 ::close(fd);
                 return Outcome::Failed;
             }
-            ::fdatasync(fd);
             m_fd = fd;
             return Outcome::Held;
         }

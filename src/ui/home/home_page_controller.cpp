@@ -21,6 +21,7 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
+#include <exception>
 
 namespace kelzo {
 
@@ -76,10 +77,19 @@ QCoro::Task<> HomePageController::initBody()
 {
     QPointer<HomePageController> self(this);
     ProductData &catalog = m_context.catalog();
-    const bool devicesLoaded = co_await m_context.devices().getAllDevice();
-    if (!self)
-        co_return;
-    const bool catalogLoaded = co_await catalog.getAllProduct();
+    // The catalog is read while the records are: a long list is read on the
+    // pool, and the catalog's turn of the loop then costs the list nothing.
+    QCoro::Task<bool> catalogLoad = catalog.getAllProduct();
+    bool devicesLoaded = false;
+    std::exception_ptr devicesError;
+    try {
+        devicesLoaded = co_await m_context.devices().getAllDevice();
+    } catch (...) {
+        devicesError = std::current_exception();
+    }
+    const bool catalogLoaded = co_await std::move(catalogLoad);
+    if (devicesError)
+        std::rethrow_exception(devicesError);
     if (!self)
         co_return;
     if (devicesLoaded && catalogLoaded && !catalog.allProducts.isEmpty()) {
