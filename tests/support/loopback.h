@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace kelzo::test {
 
@@ -18,5 +19,20 @@ inline quint16 freePort()
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
 }
+
+// A loopback TCP port that refuses connections for as long as this lives:
+// bound without listening and without sharing, so no other program can take
+// it between the lookup and the connect, as it could a port found free and
+// let go.
+class RefusingPort
+{
+public:
+    RefusingPort() { m_socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress); }
+    quint16 port() const { return m_socket.localPort(); }
+    bool isHeld() const { return m_socket.state() == QAbstractSocket::BoundState; }
+
+private:
+    QTcpSocket m_socket;
+};
 
 } // namespace kelzo::test

@@ -1,4 +1,5 @@
 #include "core/net/reachability.h"
+#include "support/loopback.h"
 #include "support/wait_task.h"
 
 #include <QTcpServer>
@@ -76,10 +77,9 @@ private Q_SLOTS:
         QFETCH(bool, listening);
         QFETCH(QString, address);
         QFETCH(int, reach);
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 refusing = closed.serverPort();
-        closed.close();
+        const kelzo::test::RefusingPort closed;
+        QVERIFY(closed.isHeld());
+        const quint16 refusing = closed.port();
         QTcpServer device;
         QVERIFY(device.listen(QHostAddress::LocalHost));
         const quint16 port = device.serverPort();

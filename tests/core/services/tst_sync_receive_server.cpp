@@ -1,4 +1,5 @@
 #include "core/sync/sync_receive_server.h"
+#include "support/loopback.h"
 #include "support/wait_task.h"
 #include "core/sync/sync_sender.h"
 #include "support/curl_process.h"
@@ -275,10 +276,9 @@ private Q_SLOTS:
         const Json layoutReply = kelzo::test::waitTask(postPortableLayoutToPeer(http(), Json{{"layout", Json::object()}}, "127.0.0.1", port, token));
         QCOMPARE(jsonText(layoutReply, "matchedBy"), QString("identityFull"));
 
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const quint16 closedPort = closed.serverPort();
-        closed.close();
+        const test::RefusingPort closed;
+        QVERIFY(closed.isHeld());
+        const quint16 closedPort = closed.port();
         QVERIFY(failure(sendConfigTo(http(), "127.0.0.1", closedPort, devices, SyncPayloadFormat::modern,
                                      SyncReceiveOperation::upsertKeepOthers, options))
                     .contains("refused", Qt::CaseInsensitive));

@@ -6,6 +6,7 @@
 #include "platform/mpv_engine_player.h"
 #include "platform/mpv_video_engine.h"
 #include "platform/platform_services.h"
+#include "support/loopback.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
 
@@ -102,10 +103,9 @@ private Q_SLOTS:
 
     void openFailuresCarryEngineDetail()
     {
-        QTcpServer closed;
-        closed.listen(QHostAddress::LocalHost, 0);
-        const int port = closed.serverPort();
-        closed.close();
+        const test::RefusingPort closed;
+        QVERIFY(closed.isHeld());
+        const int port = closed.port();
         test::LogCapture log;
         EngineStreamVideoPlayer player(engines());
         QSignalSpy errors(&player, &StreamVideoPlayer::errorOccurred);

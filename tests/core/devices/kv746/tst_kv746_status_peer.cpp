@@ -5,6 +5,7 @@
 // times before it gives up.
 #include "core/devices/kv746/device.h"
 #include "peers/audiomatrix/fake_audio_matrix.h"
+#include "support/loopback.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
@@ -146,10 +147,9 @@ private Q_SLOTS:
 
     void unreachableMatrixLeavesThePortsAndSaysWhy()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const quint16 port = closed.serverPort();
-        closed.close();
+        const test::RefusingPort closed;
+        QVERIFY(closed.isHeld());
+        const quint16 port = closed.port();
         FakeAudioMatrix fake;
         test::Sandbox sandbox;
         auto device = matrixDevice(sandbox, fake);
