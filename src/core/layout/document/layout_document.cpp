@@ -455,22 +455,14 @@ void LayoutDocument::putCommand(LayoutCommand command)
     LayoutChange change;
     change.parts = LayoutChange::commands;
     change.commandIds << command.id;
-    bool replaced = false;
-    for (LayoutCommand &existing : m_layout->commands)
-        if (existing.id == command.id) {
-            existing = command;
-            replaced = true;
-            break;
-        }
-    if (!replaced)
-        m_layout->commands.append(std::move(command));
+    m_layout->putCommand(std::move(command));
     commit(change);
 }
 
 bool LayoutDocument::removeCommand(const QString &commandId)
 {
     requireEditable();
-    if (m_layout->commands.removeIf([&](const LayoutCommand &c) { return c.id == commandId; }) == 0)
+    if (!m_layout->removeCommand(commandId))
         return false;
     LayoutChange change;
     change.parts = LayoutChange::commands;
@@ -482,15 +474,7 @@ bool LayoutDocument::removeCommand(const QString &commandId)
 void LayoutDocument::putMacro(LayoutMacro macro)
 {
     requireEditable();
-    bool replaced = false;
-    for (LayoutMacro &existing : m_layout->macros)
-        if (existing.id == macro.id) {
-            existing = macro;
-            replaced = true;
-            break;
-        }
-    if (!replaced)
-        m_layout->macros.append(std::move(macro));
+    m_layout->putMacro(std::move(macro));
     LayoutChange change;
     change.parts = LayoutChange::macros;
     commit(change);
@@ -499,7 +483,7 @@ void LayoutDocument::putMacro(LayoutMacro macro)
 bool LayoutDocument::removeMacro(const QString &macroId)
 {
     requireEditable();
-    if (m_layout->macros.removeIf([&](const LayoutMacro &m) { return m.id == macroId; }) == 0)
+    if (!m_layout->removeMacro(macroId))
         return false;
     LayoutChange change;
     change.parts = LayoutChange::macros;

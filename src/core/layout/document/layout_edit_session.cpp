@@ -90,6 +90,55 @@ void LayoutEditSession::note(const LayoutChange &change)
     addUnique(m_layoutWide.commandIds, change.commandIds);
 }
 
+namespace {
+
+LayoutChange libraryChange(LayoutChange::Part part, const QString &commandId = QString())
+{
+    LayoutChange change;
+    change.parts = part;
+    if (!commandId.isEmpty())
+        change.commandIds << commandId;
+    return change;
+}
+
+} // namespace
+
+void LayoutEditSession::putCommand(LayoutCommand command)
+{
+    const LayoutChange change = libraryChange(LayoutChange::commands, command.id);
+    m_draft->putCommand(std::move(command));
+    note(change);
+}
+
+bool LayoutEditSession::removeCommand(const QString &commandId)
+{
+    if (!m_draft->removeCommand(commandId))
+        return false;
+    note(libraryChange(LayoutChange::commands, commandId));
+    return true;
+}
+
+void LayoutEditSession::putMacro(LayoutMacro macro)
+{
+    m_draft->putMacro(std::move(macro));
+    note(libraryChange(LayoutChange::macros));
+}
+
+bool LayoutEditSession::removeMacro(const QString &macroId)
+{
+    if (!m_draft->removeMacro(macroId))
+        return false;
+    note(libraryChange(LayoutChange::macros));
+    return true;
+}
+
+void LayoutEditSession::setCommandFolders(QList<CommandFolder> folders, QStringList commandOrder)
+{
+    m_draft->commandFolders = std::move(folders);
+    m_draft->commandOrder = std::move(commandOrder);
+    note(libraryChange(LayoutChange::folders));
+}
+
 void LayoutEditSession::replaceDraft(LayoutModel &&next, const Json &after)
 {
     const std::optional<QList<LayoutChange>> changes = layoutChangesBetween(m_draft->toJson(), after);

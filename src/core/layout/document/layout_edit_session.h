@@ -47,6 +47,13 @@ public:
     bool replaceComponent(const QString &pageId, ComponentPtr component);
     // A change made on the draft directly, noted as it says.
     void note(const LayoutChange &change);
+    // The library's entries, as the open document's own operations change
+    // them.
+    void putCommand(LayoutCommand command);
+    bool removeCommand(const QString &commandId);
+    void putMacro(LayoutMacro macro);
+    bool removeMacro(const QString &macroId);
+    void setCommandFolders(QList<CommandFolder> folders, QStringList commandOrder);
     // The draft becomes `next`, read from `after`, the draft's own JSON as
     // the writer changed it; the changes are what `after` changed there, a
     // replacement when it changed the pages themselves.

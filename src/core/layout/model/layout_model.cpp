@@ -400,6 +400,41 @@ void LayoutModel::reorderPagesById(const QStringList &order)
     bumpModificationEpoch();
 }
 
+namespace {
+
+template <typename Entry>
+void putById(QList<Entry> &entries, Entry entry)
+{
+    for (Entry &existing : entries)
+        if (existing.id == entry.id) {
+            existing = std::move(entry);
+            return;
+        }
+    entries.append(std::move(entry));
+}
+
+} // namespace
+
+void LayoutModel::putCommand(LayoutCommand command)
+{
+    putById(commands, std::move(command));
+}
+
+bool LayoutModel::removeCommand(const QString &commandId)
+{
+    return commands.removeIf([&](const LayoutCommand &command) { return command.id == commandId; }) > 0;
+}
+
+void LayoutModel::putMacro(LayoutMacro macro)
+{
+    putById(macros, std::move(macro));
+}
+
+bool LayoutModel::removeMacro(const QString &macroId)
+{
+    return macros.removeIf([&](const LayoutMacro &macro) { return macro.id == macroId; }) > 0;
+}
+
 LayoutPageView LayoutModel::forPage(const PagePtr &page, LayoutModel &layout)
 {
     return LayoutPageView(page, layout);

@@ -91,6 +91,13 @@ public:
     // Only a permutation of the current page ids is applied.
     void reorderPagesById(const QStringList &ids);
 
+    // Library entries by id: a put replaces the entry of its id or appends
+    // it; a removal tells whether there was one.
+    void putCommand(LayoutCommand command);
+    bool removeCommand(const QString &commandId);
+    void putMacro(LayoutMacro macro);
+    bool removeMacro(const QString &macroId);
+
     static LayoutPageView forPage(const PagePtr &page, LayoutModel &layout);
 
 private:

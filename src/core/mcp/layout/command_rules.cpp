@@ -153,6 +153,15 @@ auto *firstCommandOf(Tree &tree, const QString &commandId)
 
 } // namespace
 
+layout::LayoutCommand readLayoutCommand(const Json &command)
+{
+    try {
+        return layout::LayoutCommand::fromJson(command);
+    } catch (const std::exception &error) {
+        throw layoutRejectedRefusal(errorText(error));
+    }
+}
+
 Json *findLayoutCommand(Json &tree, const QString &commandId)
 {
     return firstCommandOf(tree, commandId);

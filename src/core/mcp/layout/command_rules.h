@@ -5,6 +5,7 @@
 // the lookup, the readable payload and its {{…}} tokens.
 #include "core/common/json.h"
 #include "core/layout/exec/templates/regex_js.h"
+#include "core/layout/model/layout_command.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,9 @@ void normalizeCommandProtocol(Json &command);
 // port. Anything else, and a port outside 1–65535, is refused with a message
 // that starts with the context (the calling tool).
 std::optional<qint64> coerceCommandPort(const Json &value, const QString &context);
+// The command as the app reads it; one the reader does not take is refused
+// as a layout the reader does not take ("layout_rejected").
+layout::LayoutCommand readLayoutCommand(const Json &command);
 // The live command of that id in the layout's "commands", or null.
 Json *findLayoutCommand(Json &tree, const QString &commandId);
 const Json *findLayoutCommand(const Json &tree, const QString &commandId);

@@ -1,5 +1,6 @@
 #include "core/mcp/layout/kv2_tools.h"
 
+#include "core/layout/document/layout_edit_session.h"
 #include "core/layout/exec/templates/regex_js.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/command_rules.h"
@@ -29,13 +30,23 @@ QSet<QString> cmdToolsIdSet(const Json &tree, const char *key)
     return ids;
 }
 
-Json cmdToolsCommandObjects(const Json &tree)
+// The non-empty ids of the entries.
+template <typename Entries>
+QSet<QString> cmdToolsIdSet(const Entries &entries)
 {
-    Json commands = Json::array();
-    for (const Json &command : layoutArrayAt(tree, "commands"))
-        if (command.is_object())
-            commands.push_back(command);
-    return commands;
+    QSet<QString> ids;
+    for (const auto &entry : entries)
+        if (!entry.id.isEmpty())
+            ids.insert(entry.id);
+    return ids;
+}
+
+const layout::LayoutCommand *cmdToolsDraftCommand(const layout::LayoutModel &draft, const QString &commandId)
+{
+    for (const layout::LayoutCommand &command : draft.commands)
+        if (command.id == commandId)
+            return &command;
+    return nullptr;
 }
 
 enum class NewCommandProblem { none, invalid, unknownFolder, takenId };
@@ -165,25 +176,26 @@ void registerGetCommand(McpServer &server, LayoutMcpBridge *bridge)
 
 // --- add one ---
 
-Json cmdToolsAddOne(Json &tree, const Json &given, LayoutMcpBridge &bridge)
+Json cmdToolsAddOne(layout::LayoutEditSession &session, const Json &given, LayoutMcpBridge &bridge)
 {
-    const NewCommand created = cmdToolsNewCommand(given, QStringLiteral("kv2_add_command"), cmdToolsIdSet(tree, "commandFolders"),
-                                                  cmdToolsIdSet(tree, "commands"), bridge);
+    const layout::LayoutModel &draft = session.draft();
+    const NewCommand created = cmdToolsNewCommand(given, QStringLiteral("kv2_add_command"), cmdToolsIdSet(draft.commandFolders),
+                                                  cmdToolsIdSet(draft.commands), bridge);
     switch (created.problem) {
     case NewCommandProblem::invalid: throw McpToolException(created.detail);
     case NewCommandProblem::unknownFolder: throw McpToolException(cmdToolsUnknownFolderMessage(created.detail));
     case NewCommandProblem::takenId: throw McpToolException(QStringLiteral("Command id already exists: ") + created.detail);
     case NewCommandProblem::none: break;
     }
-    Json commands = cmdToolsCommandObjects(tree);
-    commands.push_back(created.command);
-    tree["commands"] = commands;
-    return created.command;
+    layout::LayoutCommand command = readLayoutCommand(created.command);
+    Json added = command.toJson();
+    session.putCommand(std::move(command));
+    return added;
 }
 
-McpToolResult cmdToolsAddReply(const Json &tree, const QString &deviceId, const Json &added)
+McpToolResult cmdToolsAddReply(qint64 stamp, const QString &deviceId, const Json &added)
 {
-    return layoutMutationJson(tree, Json{{"device_id", deviceId}, {"addedCommand", added}}, Json(), std::nullopt);
+    return layoutMutationJson(layoutStampJson(stamp), Json{{"device_id", deviceId}, {"addedCommand", added}}, Json(), std::nullopt);
 }
 
 void registerAddCommand(McpServer &server, LayoutMcpBridge *bridge)
@@ -205,22 +217,21 @@ void registerAddCommand(McpServer &server, LayoutMcpBridge *bridge)
         const Json given = layoutValueAt(args, "command");
         if (!given.is_object())
             throw McpToolException(QStringLiteral("add_command: \"command\" must be an object"));
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        const Json added = cmdToolsAddOne(tree, given, *bridge);
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return cmdToolsAddReply(tree, deviceId, added);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const Json added = cmdToolsAddOne(*session, given, *bridge);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return cmdToolsAddReply(commit.lastModifiedEpochMs, deviceId, added);
     };
     server.registerTool(std::move(tool));
 }
 
 // --- batch add ---
 
-Json cmdToolsBatchAdd(Json &tree, const Json &entries, LayoutMcpBridge &bridge)
+Json cmdToolsBatchAdd(layout::LayoutEditSession &session, const Json &entries, LayoutMcpBridge &bridge)
 {
-    const QSet<QString> folders = cmdToolsIdSet(tree, "commandFolders");
-    QSet<QString> taken = cmdToolsIdSet(tree, "commands");
-    Json commands = cmdToolsCommandObjects(tree);
-    Json added = Json::array();
+    const QSet<QString> folders = cmdToolsIdSet(session.draft().commandFolders);
+    QSet<QString> taken = cmdToolsIdSet(session.draft().commands);
+    QList<Json> commands;
     for (size_t i = 0; i < entries.size(); ++i) {
         const QString at = QStringLiteral("batch_add_commands: commands[%1]").arg(i);
         if (!entries[i].is_object())
@@ -235,10 +246,15 @@ Json cmdToolsBatchAdd(Json &tree, const Json &entries, LayoutMcpBridge &bridge)
         case NewCommandProblem::none: break;
         }
         taken.insert(created.command["id"].get<QString>());
-        commands.push_back(created.command);
-        added.push_back(created.command);
+        commands.append(created.command);
     }
-    tree["commands"] = commands;
+    // Every entry is checked before the first is read as the app reads it.
+    Json added = Json::array();
+    for (const Json &command : std::as_const(commands)) {
+        layout::LayoutCommand typed = readLayoutCommand(command);
+        added.push_back(typed.toJson());
+        session.putCommand(std::move(typed));
+    }
     return added;
 }
 
@@ -251,8 +267,7 @@ bool cmdToolsTemplated(const Json &command)
     return (text("payloadString") + text("payload")).contains(QLatin1String("{{"));
 }
 
-McpToolResult cmdToolsBatchReply(const Json &tree, const Json &args, const QString &deviceId, const Json &added, bool dryRun,
-                                 const QString &saveWarning)
+McpToolResult cmdToolsBatchReply(const Json &tree, const Json &args, const QString &deviceId, const Json &added, bool dryRun)
 {
     QStringList ids;
     bool templated = false;
@@ -271,8 +286,6 @@ McpToolResult cmdToolsBatchReply(const Json &tree, const Json &args, const QStri
     const bool warn = added.size() >= size_t(kBatchWarnFrom);
     auto body = [&](bool detailed) {
         Json out{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}};
-        if (!saveWarning.isEmpty())
-            out["saveWarning"] = saveWarning;
         out["addedCount"] = added.size();
         out["commandCount"] = layoutArrayAt(tree, "commands").size();
         out["command_ids"] = ids;
@@ -322,12 +335,15 @@ void registerBatchAddCommands(McpServer &server, LayoutMcpBridge *bridge)
         // that was stored (a retry would add it twice).
         layoutResponseFormatDetailed(args);
         const Json entries = layoutBatchEntries(args, "commands", "batch_add_commands", kBatchLimit);
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        const Json added = cmdToolsBatchAdd(tree, entries, *bridge);
-        if (!dryRun)
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const Json added = cmdToolsBatchAdd(*session, entries, *bridge);
+        Json tree = session->draft().toJson();
+        if (!dryRun) {
             refuseBlockingBlunders(tree, deviceId, false);
-        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
-        co_return cmdToolsBatchReply(tree, args, deviceId, added, dryRun, saveWarning);
+            const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+            tree["lastModifiedEpochMs"] = commit.lastModifiedEpochMs;
+        }
+        co_return cmdToolsBatchReply(tree, args, deviceId, added, dryRun);
     };
     server.registerTool(std::move(tool));
 }
@@ -339,6 +355,9 @@ struct CommandUpdate {
     bool payloadSynced = false;
 };
 
+// A patch is merged into the stored object as the agent wrote it: the app's
+// reader would store a text payload as its hex wire form, and the patched
+// command's payload is read back as the text the patch synced.
 CommandUpdate cmdToolsUpdate(Json &tree, const QString &deviceId, const QString &commandId, const Json &patch)
 {
     const Json *stored = findLayoutCommand(tree, commandId);
@@ -431,40 +450,26 @@ void registerUpdateCommand(McpServer &server, LayoutMcpBridge *bridge)
 // --- delete ---
 
 // Components that still fire the command; groups and macros are left alone.
-Json cmdToolsDelete(Json &tree, const QString &deviceId, const QString &commandId)
+Json cmdToolsDelete(layout::LayoutEditSession &session, const QString &deviceId, const QString &commandId)
 {
-    if (!findLayoutCommand(tree, commandId))
+    if (!cmdToolsDraftCommand(session.draft(), commandId))
         throw cmdToolsUnknownCommand(commandId, deviceId);
     const Json wanted(commandId);
     Json dangling = Json::array();
-    for (const Json &page : layoutArrayAt(tree, "pages")) {
-        if (!page.is_object())
-            continue;
-        for (const Json &component : layoutArrayAt(page, "components")) {
-            if (!component.is_object())
-                continue;
+    for (const layout::PagePtr &page : session.draft().pages) {
+        for (const layout::ComponentPtr &control : std::as_const(page->components)) {
+            const Json component = control->toJson();
             bool uses = layoutValueAt(component, "commandId") == wanted || layoutValueAt(component, "overrideCommandId") == wanted;
             for (const Json &action : layoutArrayAt(component, "tapActions"))
                 uses = uses || (action.is_object() && (layoutValueAt(action, "commandId") == wanted || layoutValueAt(action, "macroId") == wanted));
             if (uses)
-                dangling.push_back(Json{{"pageId", layoutValueAt(page, "id")},
-                                        {"componentId", layoutValueAt(component, "id")},
-                                        {"type", layoutValueAt(component, "type")}});
+                dangling.push_back(Json{{"pageId", page->id}, {"componentId", control->id}, {"type", layoutValueAt(component, "type")}});
         }
     }
-    Json commands = Json::array();
-    for (const Json &command : tree["commands"])
-        if (!(command.is_object() && command.value("id", Json()) == wanted))
-            commands.push_back(command);
-    tree["commands"] = commands;
-    if (tree.contains("commandOrder") && tree["commandOrder"].is_array()) {
-        const Json marker(QStringLiteral("c:") + commandId);
-        Json order = Json::array();
-        for (const Json &entry : tree["commandOrder"])
-            if (entry != marker)
-                order.push_back(entry);
-        tree["commandOrder"] = order;
-    }
+    session.removeCommand(commandId);
+    QStringList order = session.draft().commandOrder;
+    if (order.removeAll(QStringLiteral("c:") + commandId) > 0)
+        session.setCommandFolders(session.draft().commandFolders, std::move(order));
     return dangling;
 }
 
@@ -490,10 +495,11 @@ void registerDeleteCommand(McpServer &server, LayoutMcpBridge *bridge)
         const QString deviceId = layoutRequireString(args, "device_id");
         const QString commandId = layoutRequireString(args, "command_id");
         layoutRequireFlags(args, {"force"}, "kv2_delete_command");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        const Json dangling = cmdToolsDelete(tree, deviceId, commandId);
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return layoutMutationJson(tree, cmdToolsDeleteBody(deviceId, commandId, dangling), Json(), std::nullopt);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const Json dangling = cmdToolsDelete(*session, deviceId, commandId);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), cmdToolsDeleteBody(deviceId, commandId, dangling),
+                                     Json(), std::nullopt);
     };
     server.registerTool(std::move(tool));
 }

@@ -140,6 +140,72 @@ private Q_SLOTS:
         QVERIFY(!document->isDirty());
     }
 
+    // The library's operations change the draft as the open document's own
+    // do, and note what they changed: the open layout hears it and holds the
+    // same library afterwards.
+    void libraryOperationsAreHeard_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("heard");    // "parts|commands"
+        QTest::addColumn<QString>("library");  // "commands;macros;folders;order" after it
+        const int commands = int(LayoutChange::commands);
+        QTest::newRow("new command") << "put c2" << QStringLiteral("%1|c2").arg(commands) << "c1:Ping,c2:Two;m1:One;;";
+        QTest::newRow("command over its id") << "put c1" << QStringLiteral("%1|c1").arg(commands) << "c1:Two;m1:One;;";
+        QTest::newRow("command removed") << "remove c1" << QStringLiteral("%1|c1").arg(commands) << ";m1:One;;";
+        QTest::newRow("new macro") << "put m2" << QStringLiteral("%1|").arg(int(LayoutChange::macros)) << "c1:Ping;m1:One,m2:Two;;";
+        QTest::newRow("macro over its id") << "put m1" << QStringLiteral("%1|").arg(int(LayoutChange::macros)) << "c1:Ping;m1:Two;;";
+        QTest::newRow("macro removed") << "remove m1" << QStringLiteral("%1|").arg(int(LayoutChange::macros)) << "c1:Ping;;;";
+        QTest::newRow("folders") << "folders" << QStringLiteral("%1|").arg(int(LayoutChange::folders)) << "c1:Ping;m1:One;f1;f:f1,c:c1";
+    }
+    void libraryOperationsAreHeard()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, heard);
+        QFETCH(QString, library);
+        LayoutModel seed = LayoutModel::fromJson(Json::parse(editSessionLayoutText().toStdString()));
+        LayoutMacro macro;
+        macro.id = QStringLiteral("m1");
+        macro.name = QStringLiteral("One");
+        seed.macros.append(macro);
+        const qint64 id = addLayoutDevice(toJsonText(seed.toJson()));
+        seed.dispose();
+        const std::shared_ptr<LayoutDocument> document = documents().open(id);
+        QList<LayoutChange> notices;
+        connect(document.get(), &LayoutDocument::changed, this, [&notices](const LayoutChange &change) { notices << change; });
+
+        LayoutEditSession session(documents(), id);
+        QVERIFY(!session.removeCommand(QStringLiteral("none")) && !session.removeMacro(QStringLiteral("none")));
+        QVERIFY(!session.hasChanges());
+        const QString target = operation.section(u' ', 1);
+        if (operation == QLatin1String("folders")) {
+            session.setCommandFolders({CommandFolder{QStringLiteral("f1"), QStringLiteral("Scenes")}}, {"f:f1", "c:c1"});
+        } else if (operation.startsWith(QLatin1String("remove"))) {
+            QVERIFY(target.startsWith(u'c') ? session.removeCommand(target) : session.removeMacro(target));
+        } else if (target.startsWith(u'c')) {
+            session.putCommand(LayoutCommand::custom(target, "Two", Protocol::udp, "X", PayloadFormat::string, "127.0.0.1", 5000));
+        } else {
+            macro.id = target;
+            macro.name = QStringLiteral("Two");
+            session.putMacro(macro);
+        }
+        QVERIFY(test::waitTask(session.commit(2000, UnreadableStoredLayout::refuse)));
+
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(QStringLiteral("%1|%2").arg(int(notices.first().parts)).arg(notices.first().commandIds.join(u',')), heard);
+        const LayoutModel &open = document->layout();
+        QStringList commandNames, macroNames, folderIds;
+        for (const LayoutCommand &command : open.commands)
+            commandNames << command.id + u':' + command.name;
+        for (const LayoutMacro &entry : open.macros)
+            macroNames << entry.id + u':' + entry.name;
+        for (const CommandFolder &folder : open.commandFolders)
+            folderIds << folder.id;
+        QCOMPARE(QStringList({commandNames.join(u','), macroNames.join(u','), folderIds.join(u','), open.commandOrder.join(u',')})
+                     .join(u';'),
+                 library);
+        QCOMPARE(toJsonText(open.toJson()), stored(id));
+    }
+
     // A write stored since the session read the layout is seen, so that the
     // draft is not written over it.
     void aWriteSinceTheReadIsSeen()
