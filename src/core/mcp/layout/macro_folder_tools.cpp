@@ -3,6 +3,7 @@
 #include "core/mcp/layout/kv2_tools.h"
 
 #include "core/common/error_text.h"
+#include "core/layout/document/layout_edit_session.h"
 #include "core/layout/model/layout_macro.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
@@ -24,12 +25,6 @@ bool mfNonEmptyText(const Json &value)
     return value.is_string() && !value.get<QString>().isEmpty();
 }
 
-bool mfTextIs(const Json &object, const char *key, const QString &wanted)
-{
-    const Json value = layoutValueAt(object, key);
-    return value.is_string() && value.get<QString>() == wanted;
-}
-
 QSet<QString> mfIdSet(const Json &object, const char *key)
 {
     QSet<QString> ids;
@@ -38,6 +33,29 @@ QSet<QString> mfIdSet(const Json &object, const char *key)
         if (mfNonEmptyText(id))
             ids.insert(id.get<QString>());
     }
+    return ids;
+}
+
+template <typename Entry>
+const QString &mfEntryId(const Entry &entry)
+{
+    return entry.id;
+}
+
+template <typename Entry>
+const QString &mfEntryId(const std::shared_ptr<Entry> &entry)
+{
+    return entry->id;
+}
+
+// The non-empty ids of the draft's entries.
+template <typename Entries>
+QSet<QString> mfDraftIds(const Entries &entries)
+{
+    QSet<QString> ids;
+    for (const auto &entry : entries)
+        if (!mfEntryId(entry).isEmpty())
+            ids.insert(mfEntryId(entry));
     return ids;
 }
 
@@ -67,10 +85,8 @@ struct MacroDanglingRefs {
 
 // Commands the steps fire that the layout lacks, and copy sources that are
 // neither layout variables, the macro's own, nor set by any of its steps.
-MacroDanglingRefs mfMacroStepDanglingRefs(const Json &tree, const Json &macro)
+MacroDanglingRefs mfMacroStepDanglingRefs(const QSet<QString> &commands, const QSet<QString> &variables, const Json &macro)
 {
-    const QSet<QString> commands = mfIdSet(tree, "commands");
-    const QSet<QString> variables = mfIdSet(tree, "variables");
     const QSet<QString> macroVariables = mfIdSet(macro, "variables");
     QSet<QString> destinations;
     const Json steps = layoutValueAt(macro, "steps");
@@ -101,6 +117,16 @@ QStringList mfSorted(const QSet<QString> &set)
     return out;
 }
 
+MacroDanglingRefs mfMacroStepDanglingRefs(const Json &tree, const Json &macro)
+{
+    return mfMacroStepDanglingRefs(mfIdSet(tree, "commands"), mfIdSet(tree, "variables"), macro);
+}
+
+MacroDanglingRefs mfMacroStepDanglingRefs(const layout::LayoutModel &draft, const Json &macro)
+{
+    return mfMacroStepDanglingRefs(mfDraftIds(draft.commands), mfDraftIds(draft.variables), macro);
+}
+
 Json mfWithDangling(Json body, const MacroDanglingRefs &refs)
 {
     body["danglingCommands"] = mfSorted(refs.commands);
@@ -123,10 +149,10 @@ void mfCheckMacroOutline(const Json &macro, const QString &nameMessage, const QS
 
 // Every field as the app reads it: a wrong-typed one would make the stored
 // layout drop the whole macro.
-void mfRequireReadableMacro(const Json &macro, const QString &at)
+layout::LayoutMacro mfRequireReadableMacro(const Json &macro, const QString &at)
 {
     try {
-        layout::LayoutMacro::fromJson(macro);
+        return layout::LayoutMacro::fromJson(macro);
     } catch (const std::exception &error) {
         throw McpToolException(QStringLiteral("%1: macro \"%2\" has a field the app cannot read: %3")
                                    .arg(at, layoutValueText(layoutValueAt(macro, "id")), errorText(error)),
@@ -136,7 +162,7 @@ void mfRequireReadableMacro(const Json &macro, const QString &at)
 
 // --- add ---
 
-Json mfAddMacro(Json &tree, const QString &deviceId, const Json &given, LayoutMcpBridge &bridge)
+Json mfAddMacro(layout::LayoutEditSession &session, const QString &deviceId, const Json &given, LayoutMcpBridge &bridge)
 {
     Json candidate = given;
     if (!mfNonEmptyText(layoutValueAt(candidate, "name")))
@@ -145,21 +171,18 @@ Json mfAddMacro(Json &tree, const QString &deviceId, const Json &given, LayoutMc
         candidate["id"] = bridge.newId(QStringLiteral("macro"));
     mfCheckMacroOutline(candidate, QString(), QStringLiteral("add_macro: trigger must be \"manual\" or \"timer\""),
                       QStringLiteral("add_macro: \"steps\" must be an array"));
-    mfRequireReadableMacro(candidate, QStringLiteral("add_macro"));
-    Json macros = layoutArrayAt(tree, "macros");
-    const QString id = candidate["id"].get<QString>();
-    for (const Json &macro : macros)
-        if (macro.is_object() && mfTextIs(macro, "id", id))
-            throw McpToolException(QStringLiteral("A macro with id \"%1\" already exists on device %2").arg(id, deviceId));
-    macros.push_back(candidate);
-    tree["macros"] = macros;
-    return candidate;
+    layout::LayoutMacro macro = mfRequireReadableMacro(candidate, QStringLiteral("add_macro"));
+    if (mfDraftIds(session.draft().macros).contains(macro.id))
+        throw McpToolException(QStringLiteral("A macro with id \"%1\" already exists on device %2").arg(macro.id, deviceId));
+    Json added = macro.toJson();
+    session.putMacro(std::move(macro));
+    return added;
 }
 
-McpToolResult mfAddMacroReply(const Json &tree, const QString &deviceId, const Json &macro)
+Json mfAddMacroBody(const layout::LayoutModel &draft, const QString &deviceId, const Json &macro)
 {
     const Json body{{"device_id", deviceId}, {"addedMacro", Json{{"id", macro["id"]}, {"name", macro["name"]}}}};
-    return layoutMutationJson(tree, mfWithDangling(body, mfMacroStepDanglingRefs(tree, macro)), Json(), std::nullopt);
+    return mfWithDangling(body, mfMacroStepDanglingRefs(draft, macro));
 }
 
 void mfRegisterAddMacro(McpServer &server, LayoutMcpBridge *bridge)
@@ -187,10 +210,12 @@ void mfRegisterAddMacro(McpServer &server, LayoutMcpBridge *bridge)
         if (!given.is_object())
             throw McpToolException(QStringLiteral("add_macro: \"macro\" must be an object"));
         layoutRequireFlags(args, {"force"}, "kv2_add_macro");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        const Json added = mfAddMacro(tree, deviceId, given, *bridge);
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return mfAddMacroReply(tree, deviceId, added);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const Json added = mfAddMacro(*session, deviceId, given, *bridge);
+        // Read before the commit, which may hand the draft to the open layout.
+        const Json body = mfAddMacroBody(session->draft(), deviceId, added);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), body, Json(), std::nullopt);
     };
     server.registerTool(std::move(tool));
 }
@@ -202,6 +227,8 @@ struct MacroBatchResult {
     MacroDanglingRefs dangling;
 };
 
+// Upserted macros are stored as the agent wrote them, only the keys given:
+// the app's writer would fill in every field it has.
 MacroBatchResult mfUpsertMacros(Json &tree, const Json &entries, LayoutMcpBridge &bridge)
 {
     Json working = Json::array();
@@ -289,39 +316,39 @@ void mfRegisterBatchUpsertMacros(McpServer &server, LayoutMcpBridge *bridge)
 // --- update and delete ---
 
 // The macro's name before the patch.
-Json mfPatchMacro(Json &tree, const QString &deviceId, const QString &macroId, const Json &patch, Json &patched)
+Json mfPatchMacro(layout::LayoutEditSession &session, const QString &deviceId, const QString &macroId, const Json &patch,
+                  Json &patched)
 {
-    Json *macro = nullptr;
-    if (tree.contains("macros") && tree["macros"].is_array())
-        for (Json &entry : tree["macros"])
-            if (!macro && entry.is_object() && mfTextIs(entry, "id", macroId))
-                macro = &entry;
+    const layout::LayoutMacro *macro = nullptr;
+    for (const layout::LayoutMacro &entry : session.draft().macros)
+        if (!macro && entry.id == macroId)
+            macro = &entry;
     if (!macro)
         throw mfUnknownMacro(macroId, deviceId);
     const Json steps = layoutValueAt(patch, "steps");
     if (!steps.is_null() && !steps.is_array())
         throw McpToolException(QStringLiteral("update_macro: \"steps\" must be an array"));
-    const Json oldName = layoutValueAt(*macro, "name");
+    const Json oldName(macro->name);
     if (layoutValueAt(patch, "name") == Json(""))
         throw McpToolException(QStringLiteral("update_macro: \"name\" must be non-empty"));
+    Json merged = macro->toJson();
     for (const auto &[key, value] : patch.items())
-        (*macro)[key] = value;
+        merged[key] = value;
     // A patch never renames the macro: its id is what steps, controls and
     // groups refer to.
-    (*macro)["id"] = macroId;
-    mfRequireReadableMacro(*macro, QStringLiteral("update_macro"));
-    patched = *macro;
+    merged["id"] = macroId;
+    layout::LayoutMacro next = mfRequireReadableMacro(merged, QStringLiteral("update_macro"));
+    patched = next.toJson();
+    session.putMacro(std::move(next));
     return oldName;
 }
 
-McpToolResult mfUpdateMacroReply(const Json &tree, const QString &deviceId, const QString &saveWarning, const QString &macroId,
-                               const Json &oldName, const Json &macro)
+Json mfUpdateMacroBody(const layout::LayoutModel &draft, const QString &deviceId, const QString &macroId, const Json &oldName,
+                       const Json &macro)
 {
     Json body{{"device_id", deviceId}};
-    if (!saveWarning.isEmpty())
-        body["saveWarning"] = saveWarning;
     body["updatedMacro"] = Json{{"id", macroId}, {"name", oldName}};
-    return layoutMutationJson(tree, mfWithDangling(body, mfMacroStepDanglingRefs(tree, macro)), Json(), std::nullopt);
+    return mfWithDangling(body, mfMacroStepDanglingRefs(draft, macro));
 }
 
 void mfRegisterUpdateMacro(McpServer &server, LayoutMcpBridge *bridge)
@@ -343,40 +370,20 @@ void mfRegisterUpdateMacro(McpServer &server, LayoutMcpBridge *bridge)
         if (!patch.is_object() || patch.empty())
             throw McpToolException(QStringLiteral("update_macro: \"patch\" must be a non-empty object"));
         layoutRequireFlags(args, {"force"}, "kv2_update_macro");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         Json patched;
-        const Json oldName = mfPatchMacro(tree, deviceId, macroId, patch, patched);
-        const LayoutCommitResult committed = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return mfUpdateMacroReply(tree, deviceId, committed.saveWarning, macroId, oldName, patched);
+        const Json oldName = mfPatchMacro(*session, deviceId, macroId, patch, patched);
+        const Json body = mfUpdateMacroBody(session->draft(), deviceId, macroId, oldName, patched);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), body, Json(), std::nullopt);
     };
     server.registerTool(std::move(tool));
 }
 
-// Keeps the entries that are not objects with that id; how many went.
-size_t mfRemoveById(Json &tree, const char *key, const QString &id)
+Json mfDeleteMacroBody(const layout::LayoutModel &draft, const QString &deviceId, const QString &macroId)
 {
-    Json kept = Json::array();
-    const Json list = tree[key];
-    for (const Json &entry : list)
-        if (!entry.is_object() || !mfTextIs(entry, "id", id))
-            kept.push_back(entry);
-    tree[key] = kept;
-    return list.size() - kept.size();
-}
-
-void mfRemoveMacro(Json &tree, const QString &deviceId, const QString &macroId)
-{
-    if (!layoutValueAt(tree, "macros").is_array())
-        throw McpToolException(QStringLiteral("Device %1 layout has no macros").arg(deviceId));
-    if (mfRemoveById(tree, "macros", macroId) == 0)
-        throw mfUnknownMacro(macroId, deviceId);
-}
-
-McpToolResult mfDeleteMacroReply(const Json &tree, const QString &deviceId, const QString &macroId)
-{
-    const bool dangling = layoutReferences(tree).macroIds.contains(macroId);
-    return layoutMutationJson(tree, Json{{"device_id", deviceId}, {"deletedMacro", macroId}, {"dangling", dangling}}, Json(),
-                              std::nullopt);
+    const bool dangling = layoutReferences(draft.toJson()).macroIds.contains(macroId);
+    return Json{{"device_id", deviceId}, {"deletedMacro", macroId}, {"dangling", dangling}};
 }
 
 void mfRegisterDeleteMacro(McpServer &server, LayoutMcpBridge *bridge)
@@ -392,41 +399,30 @@ void mfRegisterDeleteMacro(McpServer &server, LayoutMcpBridge *bridge)
         const QString deviceId = layoutRequireString(args, "device_id");
         const QString macroId = layoutRequireString(args, "macro_id");
         layoutRequireFlags(args, {"force"}, "kv2_delete_macro");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        mfRemoveMacro(tree, deviceId, macroId);
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return mfDeleteMacroReply(tree, deviceId, macroId);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        if (!session->removeMacro(macroId))
+            throw mfUnknownMacro(macroId, deviceId);
+        const Json body = mfDeleteMacroBody(session->draft(), deviceId, macroId);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), body, Json(), std::nullopt);
     };
     server.registerTool(std::move(tool));
 }
 
 // --- command folders ---
 
-Json mfAddFolder(Json &tree, const QString &deviceId, const QString &id, const QString &name)
+Json mfAddFolder(layout::LayoutEditSession &session, const QString &deviceId, const QString &id, const QString &name)
 {
-    Json folders = layoutArrayAt(tree, "commandFolders");
-    for (const Json &folder : folders)
-        if (folder.is_object() && mfTextIs(folder, "id", id))
-            throw McpToolException(QStringLiteral("A folder with id \"%1\" already exists on device %2").arg(id, deviceId));
-    const Json folder{{"id", id}, {"name", name}};
-    folders.push_back(folder);
-    tree["commandFolders"] = folders;
-    Json order = layoutArrayAt(tree, "commandOrder");
-    const Json marker(QStringLiteral("f:") + id);
-    if (std::find(order.begin(), order.end(), marker) == order.end()) {
-        order.push_back(marker);
-        tree["commandOrder"] = order;
-    }
-    return folder;
-}
-
-McpToolResult mfAddFolderReply(const Json &tree, const QString &deviceId, const QString &saveWarning, const Json &folder)
-{
-    Json body{{"device_id", deviceId}};
-    if (!saveWarning.isEmpty())
-        body["saveWarning"] = saveWarning;
-    body["addedFolder"] = folder;
-    return layoutMutationJson(tree, body, Json(), std::nullopt);
+    if (mfDraftIds(session.draft().commandFolders).contains(id))
+        throw McpToolException(QStringLiteral("A folder with id \"%1\" already exists on device %2").arg(id, deviceId));
+    const layout::CommandFolder folder{id, name};
+    QList<layout::CommandFolder> folders = session.draft().commandFolders;
+    folders.append(folder);
+    QStringList order = session.draft().commandOrder;
+    if (!order.contains(QStringLiteral("f:") + id))
+        order.append(QStringLiteral("f:") + id);
+    session.setCommandFolders(std::move(folders), std::move(order));
+    return folder.toJson();
 }
 
 void mfRegisterAddCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
@@ -446,10 +442,11 @@ void mfRegisterAddCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"force"}, "kv2_add_command_folder");
         const Json given = layoutValueAt(args, "id");
         const QString id = mfNonEmptyText(given) ? given.get<QString>() : bridge->newId(QStringLiteral("folder"));
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        const Json folder = mfAddFolder(tree, deviceId, id, name);
-        const LayoutCommitResult committed = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return mfAddFolderReply(tree, deviceId, committed.saveWarning, folder);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const Json folder = mfAddFolder(*session, deviceId, id, name);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), Json{{"device_id", deviceId}, {"addedFolder", folder}},
+                                     Json(), std::nullopt);
     };
     server.registerTool(std::move(tool));
 }
@@ -457,36 +454,25 @@ void mfRegisterAddCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
 // The ids of the commands that were filed in the folder; they are unfiled,
 // since a command naming a missing folder would block every later save and
 // every patch of it.
-QStringList mfRemoveFolder(Json &tree, const QString &deviceId, const QString &folderId)
+QStringList mfRemoveFolder(layout::LayoutEditSession &session, const QString &deviceId, const QString &folderId)
 {
-    if (!layoutValueAt(tree, "commandFolders").is_array())
-        throw McpToolException(QStringLiteral("Device %1 layout has no command folders").arg(deviceId));
-    if (mfRemoveById(tree, "commandFolders", folderId) == 0)
+    QList<layout::CommandFolder> folders = session.draft().commandFolders;
+    if (folders.removeIf([&](const layout::CommandFolder &folder) { return folder.id == folderId; }) == 0)
         throw McpToolException(QStringLiteral("Unknown folder \"%1\" on device %2").arg(folderId, deviceId));
-    if (layoutValueAt(tree, "commandOrder").is_array()) {
-        Json kept = Json::array();
-        const Json marker(QStringLiteral("f:") + folderId);
-        for (const Json &entry : tree["commandOrder"])
-            if (entry != marker)
-                kept.push_back(entry);
-        tree["commandOrder"] = kept;
-    }
+    QStringList order = session.draft().commandOrder;
+    order.removeAll(QStringLiteral("f:") + folderId);
+    session.setCommandFolders(std::move(folders), std::move(order));
+    QList<layout::LayoutCommand> filed;
+    for (const layout::LayoutCommand &command : session.draft().commands)
+        if (command.folderId == folderId)
+            filed.append(command);
     QStringList unfiled;
-    if (layoutValueAt(tree, "commands").is_array()) {
-        for (Json &command : tree["commands"]) {
-            if (!command.is_object() || !mfTextIs(command, "folderId", folderId))
-                continue;
-            command["folderId"] = nullptr;
-            unfiled << layoutValueText(layoutValueAt(command, "id"));
-        }
+    for (layout::LayoutCommand &command : filed) {
+        command.folderId.reset();
+        unfiled << command.id;
+        session.putCommand(std::move(command));
     }
     return unfiled;
-}
-
-McpToolResult mfDeleteFolderReply(const Json &tree, const QString &deviceId, const QString &folderId, const QStringList &unfiled)
-{
-    return layoutMutationJson(tree, Json{{"device_id", deviceId}, {"deletedFolder", folderId}, {"unfiledCommandIds", unfiled}},
-                              Json(), std::nullopt);
 }
 
 void mfRegisterDeleteCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
@@ -502,10 +488,12 @@ void mfRegisterDeleteCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
         const QString deviceId = layoutRequireString(args, "device_id");
         const QString folderId = layoutRequireString(args, "folder_id");
         layoutRequireFlags(args, {"force"}, "kv2_delete_command_folder");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        const QStringList unfiled = mfRemoveFolder(tree, deviceId, folderId);
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return mfDeleteFolderReply(tree, deviceId, folderId, unfiled);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const QStringList unfiled = mfRemoveFolder(*session, deviceId, folderId);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs),
+                                     Json{{"device_id", deviceId}, {"deletedFolder", folderId}, {"unfiledCommandIds", unfiled}},
+                                     Json(), std::nullopt);
     };
     server.registerTool(std::move(tool));
 }
