@@ -419,18 +419,15 @@ bool LayoutDocument::addVariable(std::shared_ptr<LayoutVariable> variable)
 bool LayoutDocument::removeVariable(const QString &variableId)
 {
     requireEditable();
-    for (qsizetype i = 0; i < m_layout->variables.size(); ++i) {
-        if (m_layout->variables[i]->id != variableId)
-            continue;
-        const std::shared_ptr<LayoutVariable> gone = m_layout->variables.takeAt(i);
-        LayoutChange change;
-        change.parts = LayoutChange::variables;
-        change.variableIds << variableId;
-        commit(change); // listeners let go of it before it is disposed
-        gone->dispose();
-        return true;
-    }
-    return false;
+    const std::shared_ptr<LayoutVariable> gone = m_layout->takeVariable(variableId);
+    if (!gone)
+        return false;
+    LayoutChange change;
+    change.parts = LayoutChange::variables;
+    change.variableIds << variableId;
+    commit(change); // listeners let go of it before it is disposed
+    gone->dispose();
+    return true;
 }
 
 bool LayoutDocument::renameVariable(const QString &variableId, const QString &name)

@@ -139,6 +139,19 @@ void LayoutEditSession::setCommandFolders(QList<CommandFolder> folders, QStringL
     note(libraryChange(LayoutChange::folders));
 }
 
+bool LayoutEditSession::removeVariable(const QString &variableId)
+{
+    const std::shared_ptr<LayoutVariable> gone = m_draft->takeVariable(variableId);
+    if (!gone)
+        return false;
+    gone->dispose();
+    LayoutChange change;
+    change.parts = LayoutChange::variables;
+    change.variableIds << variableId;
+    note(change);
+    return true;
+}
+
 void LayoutEditSession::replaceDraft(LayoutModel &&next, const Json &after)
 {
     const std::optional<QList<LayoutChange>> changes = layoutChangesBetween(m_draft->toJson(), after);

@@ -54,6 +54,7 @@ public:
     void putMacro(LayoutMacro macro);
     bool removeMacro(const QString &macroId);
     void setCommandFolders(QList<CommandFolder> folders, QStringList commandOrder);
+    bool removeVariable(const QString &variableId);
     // The draft becomes `next`, read from `after`, the draft's own JSON as
     // the writer changed it; the changes are what `after` changed there, a
     // replacement when it changed the pages themselves.

@@ -435,6 +435,14 @@ bool LayoutModel::removeMacro(const QString &macroId)
     return macros.removeIf([&](const LayoutMacro &macro) { return macro.id == macroId; }) > 0;
 }
 
+std::shared_ptr<LayoutVariable> LayoutModel::takeVariable(const QString &variableId)
+{
+    for (qsizetype i = 0; i < variables.size(); ++i)
+        if (variables[i]->id == variableId)
+            return variables.takeAt(i);
+    return nullptr;
+}
+
 LayoutPageView LayoutModel::forPage(const PagePtr &page, LayoutModel &layout)
 {
     return LayoutPageView(page, layout);

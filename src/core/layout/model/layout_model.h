@@ -97,6 +97,9 @@ public:
     bool removeCommand(const QString &commandId);
     void putMacro(LayoutMacro macro);
     bool removeMacro(const QString &macroId);
+    // The variable of that id, no longer the document's: whoever took it
+    // disposes it once nothing listens to it. Null when there is none.
+    std::shared_ptr<LayoutVariable> takeVariable(const QString &variableId);
 
     static LayoutPageView forPage(const PagePtr &page, LayoutModel &layout);
 

@@ -2,6 +2,7 @@
 // their values in the device's open layout.
 #include "core/mcp/layout/kv2_tools.h"
 
+#include "core/layout/document/layout_edit_session.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/mcp/layout/save_checks.h"
@@ -31,18 +32,6 @@ bool pvTextIs(const Json &object, const char *key, const QString &wanted)
     return value.is_string() && value.get<QString>() == wanted;
 }
 
-// Keeps the entries that are not objects with that id; how many went.
-size_t pvRemoveById(Json &tree, const char *key, const QString &id)
-{
-    Json kept = Json::array();
-    const Json list = tree[key];
-    for (const Json &entry : list)
-        if (!entry.is_object() || !pvTextIs(entry, "id", id))
-            kept.push_back(entry);
-    tree[key] = kept;
-    return list.size() - kept.size();
-}
-
 // The ids of the collection that nothing in the layout refers to, sorted.
 QStringList pvDanglingIds(const Json &tree, const char *key, const QStringList &referenced)
 {
@@ -65,9 +54,11 @@ struct PagePatchApplied {
     Json page;
 };
 
-PagePatchApplied pvApplyPagePatch(Json &tree, const QString &deviceId, const QString &pageId, const Json &patch, const Json &syncArg)
+PagePatchApplied pvApplyPagePatch(layout::LayoutEditSession &session, const QString &deviceId, const QString &pageId,
+                                  const Json &patch, const Json &syncArg)
 {
-    Json *page = layoutFindPage(tree, pageId);
+    layout::LayoutModel &draft = session.draft();
+    const layout::PagePtr page = draft.getPageById(pageId);
     if (!page)
         throw pvUnknownPage(pageId, deviceId);
     PagePatchApplied out;
@@ -75,36 +66,43 @@ PagePatchApplied pvApplyPagePatch(Json &tree, const QString &deviceId, const QSt
     if (!name.is_null()) {
         if (!name.is_string() || name.get<QString>().isEmpty())
             throw McpToolException(QStringLiteral("update_page: \"name\" must be a non-empty string (got: %1)").arg(layoutCheckTypeName(name)));
-        (*page)["name"] = name;
+        page->name = name.get<QString>();
         out.updated << QStringLiteral("name");
     }
     bool canvas = false;
-    for (const auto &[key, field] : {std::pair{"canvas_width", "canvasWidth"}, std::pair{"canvas_height", "canvasHeight"}}) {
+    for (const auto &[key, field] : {std::pair{"canvas_width", &layout::OperationPage::canvasWidth},
+                                     std::pair{"canvas_height", &layout::OperationPage::canvasHeight}}) {
         const Json value = layoutValueAt(patch, key);
         if (value.is_null())
             continue;
         if (!value.is_number() || value.get<double>() <= 0)
             throw McpToolException(QStringLiteral("update_page: %1 must be a number > 0").arg(QLatin1String(key)));
-        (*page)[field] = value;
+        (*page).*field = value.get<double>();
         out.updated << QLatin1String(key);
         canvas = true;
     }
     if (out.updated.isEmpty())
         throw McpToolException(QStringLiteral("update_page: no recognized keys in patch (want: name, canvas_width, canvas_height)"));
     if (canvas) {
-        const bool sync = syncArg.is_boolean() ? syncArg.get<bool>() : layoutArrayAt(tree, "pages").size() == 1;
-        out.layoutCanvasSynced = sync && layoutSyncCanvasFromPage(tree, *page);
+        const bool sync = syncArg.is_boolean() ? syncArg.get<bool>() : draft.pages.size() == 1;
+        if (sync) {
+            draft.canvasWidth = page->canvasWidth;
+            draft.canvasHeight = page->canvasHeight;
+        }
+        out.layoutCanvasSynced = sync;
     }
-    out.page = *page;
+    // A page's own fields are not told one by one: the open layout reads it all.
+    session.note(layout::LayoutChange::replacement());
+    out.page = page->toJson();
     return out;
 }
 
-McpToolResult pvUpdatePageReply(const Json &tree, const QString &deviceId, const PagePatchApplied &patch)
+McpToolResult pvUpdatePageReply(qint64 stamp, const QString &deviceId, const PagePatchApplied &patch)
 {
     Json body{{"device_id", deviceId}, {"updated", patch.updated}, {"page", patch.page}};
     if (patch.layoutCanvasSynced)
         body["layoutCanvasSynced"] = *patch.layoutCanvasSynced;
-    return layoutMutationJson(tree, body, Json(), std::nullopt);
+    return layoutMutationJson(layoutStampJson(stamp), body, Json(), std::nullopt);
 }
 
 void pvRegisterUpdatePage(McpServer &server, LayoutMcpBridge *bridge)
@@ -130,34 +128,35 @@ void pvRegisterUpdatePage(McpServer &server, LayoutMcpBridge *bridge)
         if (!patch.is_object() || patch.empty())
             throw McpToolException(QStringLiteral("update_page: \"patch\" must be a non-empty object"));
         layoutRequireFlags(args, {"sync_layout_canvas", "force"}, "kv2_update_page");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        const PagePatchApplied applied = pvApplyPagePatch(tree, deviceId, pageId, patch, layoutValueAt(args, "sync_layout_canvas"));
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return pvUpdatePageReply(tree, deviceId, applied);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const PagePatchApplied applied =
+            pvApplyPagePatch(*session, deviceId, pageId, patch, layoutValueAt(args, "sync_layout_canvas"));
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return pvUpdatePageReply(commit.lastModifiedEpochMs, deviceId, applied);
     };
     server.registerTool(std::move(tool));
 }
 
-// The removed page's name.
-Json pvRemovePage(Json &tree, const QString &deviceId, const QString &pageId)
+// The removed page's name. Only the page goes: its variables and group
+// memberships stay for the agent to clean up, as the reply's dangling ids say.
+Json pvRemovePage(layout::LayoutEditSession &session, const QString &deviceId, const QString &pageId)
 {
-    const Json *page = layoutFindPage(tree, pageId);
+    layout::LayoutModel &draft = session.draft();
+    const layout::PagePtr page = draft.getPageById(pageId);
     if (!page)
         throw pvUnknownPage(pageId, deviceId);
-    const Json name = layoutValueAt(*page, "name");
-    pvRemoveById(tree, "pages", pageId);
-    return name;
+    draft.pages.removeAll(page);
+    session.note(layout::LayoutChange::replacement());
+    return Json(page->name);
 }
 
-McpToolResult pvDeletePageReply(const Json &tree, const QString &deviceId, const QString &pageId, const Json &name)
+Json pvDeletePageBody(const Json &tree, const QString &deviceId, const QString &pageId, const Json &name)
 {
     const LayoutReferences refs = layoutReferences(tree);
     const Json dangling{{"commands", pvDanglingIds(tree, "commands", refs.commandIds)},
                         {"macros", pvDanglingIds(tree, "macros", refs.macroIds)},
                         {"variables", pvDanglingIds(tree, "variables", refs.variableIds)}};
-    return layoutMutationJson(
-        tree, Json{{"device_id", deviceId}, {"deletedPage", Json{{"id", pageId}, {"name", name}}}, {"dangling", dangling}}, Json(),
-        std::nullopt);
+    return Json{{"device_id", deviceId}, {"deletedPage", Json{{"id", pageId}, {"name", name}}}, {"dangling", dangling}};
 }
 
 void pvRegisterDeletePage(McpServer &server, LayoutMcpBridge *bridge)
@@ -174,10 +173,11 @@ void pvRegisterDeletePage(McpServer &server, LayoutMcpBridge *bridge)
         const QString deviceId = layoutRequireString(args, "device_id");
         const QString pageId = layoutRequireString(args, "page_id");
         layoutRequireFlags(args, {"force"}, "kv2_delete_page");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        const Json name = pvRemovePage(tree, deviceId, pageId);
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return pvDeletePageReply(tree, deviceId, pageId, name);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const Json name = pvRemovePage(*session, deviceId, pageId);
+        const Json body = pvDeletePageBody(session->draft().toJson(), deviceId, pageId, name);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), body, Json(), std::nullopt);
     };
     server.registerTool(std::move(tool));
 }
@@ -284,6 +284,8 @@ const QStringList &pvVariableTypes()
     return types;
 }
 
+// The variable is stored as the agent wrote it, with keys of its own that the
+// reply echoes; the app's writer keeps only the fields it reads.
 VariableUpsert pvUpsertVariable(Json &tree, const Json &given, LayoutMcpBridge &bridge)
 {
     Json candidate = given;
@@ -385,19 +387,10 @@ void pvRegisterSetVariable(McpServer &server, LayoutMcpBridge *bridge)
     server.registerTool(std::move(add));
 }
 
-void pvRemoveVariable(Json &tree, const QString &deviceId, const QString &variableId)
+Json pvDeleteVariableBody(const layout::LayoutModel &draft, const QString &deviceId, const QString &variableId)
 {
-    if (!layoutValueAt(tree, "variables").is_array())
-        throw McpToolException(QStringLiteral("Device %1 layout has no variables").arg(deviceId));
-    if (pvRemoveById(tree, "variables", variableId) == 0)
-        throw pvUnknownVariable(variableId, deviceId);
-}
-
-McpToolResult pvDeleteVariableReply(const Json &tree, const QString &deviceId, const QString &variableId)
-{
-    const bool dangling = layoutReferences(tree).variableIds.contains(variableId);
-    return layoutMutationJson(tree, Json{{"device_id", deviceId}, {"deletedVariable", variableId}, {"dangling", dangling}}, Json(),
-                              std::nullopt);
+    const bool dangling = layoutReferences(draft.toJson()).variableIds.contains(variableId);
+    return Json{{"device_id", deviceId}, {"deletedVariable", variableId}, {"dangling", dangling}};
 }
 
 void pvRegisterDeleteVariable(McpServer &server, LayoutMcpBridge *bridge)
@@ -414,10 +407,12 @@ void pvRegisterDeleteVariable(McpServer &server, LayoutMcpBridge *bridge)
         const QString deviceId = layoutRequireString(args, "device_id");
         const QString variableId = layoutRequireString(args, "variable_id");
         layoutRequireFlags(args, {"force"}, "kv2_delete_variable");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        pvRemoveVariable(tree, deviceId, variableId);
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return pvDeleteVariableReply(tree, deviceId, variableId);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        if (!session->removeVariable(variableId))
+            throw pvUnknownVariable(variableId, deviceId);
+        const Json body = pvDeleteVariableBody(session->draft(), deviceId, variableId);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), body, Json(), std::nullopt);
     };
     server.registerTool(std::move(tool));
 }

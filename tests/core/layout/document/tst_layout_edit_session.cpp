@@ -146,16 +146,18 @@ private Q_SLOTS:
     void libraryOperationsAreHeard_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<QString>("heard");    // "parts|commands"
-        QTest::addColumn<QString>("library");  // "commands;macros;folders;order" after it
+        QTest::addColumn<QString>("heard");    // "parts|commands|variables"
+        QTest::addColumn<QString>("library");  // "commands;macros;folders;order;variables" after it
         const int commands = int(LayoutChange::commands);
-        QTest::newRow("new command") << "put c2" << QStringLiteral("%1|c2").arg(commands) << "c1:Ping,c2:Two;m1:One;;";
-        QTest::newRow("command over its id") << "put c1" << QStringLiteral("%1|c1").arg(commands) << "c1:Two;m1:One;;";
-        QTest::newRow("command removed") << "remove c1" << QStringLiteral("%1|c1").arg(commands) << ";m1:One;;";
-        QTest::newRow("new macro") << "put m2" << QStringLiteral("%1|").arg(int(LayoutChange::macros)) << "c1:Ping;m1:One,m2:Two;;";
-        QTest::newRow("macro over its id") << "put m1" << QStringLiteral("%1|").arg(int(LayoutChange::macros)) << "c1:Ping;m1:Two;;";
-        QTest::newRow("macro removed") << "remove m1" << QStringLiteral("%1|").arg(int(LayoutChange::macros)) << "c1:Ping;;;";
-        QTest::newRow("folders") << "folders" << QStringLiteral("%1|").arg(int(LayoutChange::folders)) << "c1:Ping;m1:One;f1;f:f1,c:c1";
+        QTest::newRow("new command") << "put c2" << QStringLiteral("%1|c2|").arg(commands) << "c1:Ping,c2:Two;m1:One;;;v1";
+        QTest::newRow("command over its id") << "put c1" << QStringLiteral("%1|c1|").arg(commands) << "c1:Two;m1:One;;;v1";
+        QTest::newRow("command removed") << "remove c1" << QStringLiteral("%1|c1|").arg(commands) << ";m1:One;;;v1";
+        QTest::newRow("new macro") << "put m2" << QStringLiteral("%1||").arg(int(LayoutChange::macros)) << "c1:Ping;m1:One,m2:Two;;;v1";
+        QTest::newRow("macro over its id") << "put m1" << QStringLiteral("%1||").arg(int(LayoutChange::macros)) << "c1:Ping;m1:Two;;;v1";
+        QTest::newRow("macro removed") << "remove m1" << QStringLiteral("%1||").arg(int(LayoutChange::macros)) << "c1:Ping;;;;v1";
+        QTest::newRow("variable removed") << "remove v1" << QStringLiteral("%1||v1").arg(int(LayoutChange::variables))
+                                          << "c1:Ping;m1:One;;;";
+        QTest::newRow("folders") << "folders" << QStringLiteral("%1||").arg(int(LayoutChange::folders)) << "c1:Ping;m1:One;f1;f:f1,c:c1;v1";
     }
     void libraryOperationsAreHeard()
     {
@@ -174,13 +176,16 @@ private Q_SLOTS:
         connect(document.get(), &LayoutDocument::changed, this, [&notices](const LayoutChange &change) { notices << change; });
 
         LayoutEditSession session(documents(), id);
-        QVERIFY(!session.removeCommand(QStringLiteral("none")) && !session.removeMacro(QStringLiteral("none")));
+        QVERIFY(!session.removeCommand(QStringLiteral("none")) && !session.removeMacro(QStringLiteral("none"))
+                && !session.removeVariable(QStringLiteral("none")));
         QVERIFY(!session.hasChanges());
         const QString target = operation.section(u' ', 1);
         if (operation == QLatin1String("folders")) {
             session.setCommandFolders({CommandFolder{QStringLiteral("f1"), QStringLiteral("Scenes")}}, {"f:f1", "c:c1"});
         } else if (operation.startsWith(QLatin1String("remove"))) {
-            QVERIFY(target.startsWith(u'c') ? session.removeCommand(target) : session.removeMacro(target));
+            QVERIFY(target.startsWith(u'c')   ? session.removeCommand(target)
+                    : target.startsWith(u'v') ? session.removeVariable(target)
+                                              : session.removeMacro(target));
         } else if (target.startsWith(u'c')) {
             session.putCommand(LayoutCommand::custom(target, "Two", Protocol::udp, "X", PayloadFormat::string, "127.0.0.1", 5000));
         } else {
@@ -191,16 +196,21 @@ private Q_SLOTS:
         QVERIFY(test::waitTask(session.commit(2000, UnreadableStoredLayout::refuse)));
 
         QTRY_COMPARE(notices.size(), 1);
-        QCOMPARE(QStringLiteral("%1|%2").arg(int(notices.first().parts)).arg(notices.first().commandIds.join(u',')), heard);
+        QCOMPARE(QStringLiteral("%1|%2|%3")
+                     .arg(int(notices.first().parts))
+                     .arg(notices.first().commandIds.join(u','), notices.first().variableIds.join(u',')), heard);
         const LayoutModel &open = document->layout();
-        QStringList commandNames, macroNames, folderIds;
+        QStringList commandNames, macroNames, folderIds, variableIds;
         for (const LayoutCommand &command : open.commands)
             commandNames << command.id + u':' + command.name;
         for (const LayoutMacro &entry : open.macros)
             macroNames << entry.id + u':' + entry.name;
         for (const CommandFolder &folder : open.commandFolders)
             folderIds << folder.id;
-        QCOMPARE(QStringList({commandNames.join(u','), macroNames.join(u','), folderIds.join(u','), open.commandOrder.join(u',')})
+        for (const auto &variable : open.variables)
+            variableIds << variable->id;
+        QCOMPARE(QStringList({commandNames.join(u','), macroNames.join(u','), folderIds.join(u','), open.commandOrder.join(u','),
+                                 variableIds.join(u',')})
                      .join(u';'),
                  library);
         QCOMPARE(toJsonText(open.toJson()), stored(id));
