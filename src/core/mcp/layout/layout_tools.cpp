@@ -1,5 +1,6 @@
 #include "core/mcp/layout/kv2_tools.h"
 
+#include "core/layout/document/layout_edit_session.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
@@ -205,11 +206,6 @@ void requireNumberOrAbsent(const Json &args, const char *key)
         throw McpToolException(QStringLiteral("add_page: %1 must be a number").arg(QLatin1String(key)));
 }
 
-Json newPage(const QString &id, const QString &name, const Json &width, const Json &height)
-{
-    return Json{{"id", id}, {"name", name}, {"canvasWidth", width}, {"canvasHeight", height}, {"components", Json::array()}};
-}
-
 Json pageRow(const Json &page)
 {
     const Json components = layoutArrayAt(page, "components");
@@ -365,48 +361,47 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
         const bool dryRun = layoutFlag(args, "dry_run");
         // Read before the save: a bad value must not fail a page that was stored.
         layoutResponseFormatDetailed(args);
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        layout::LayoutModel &draft = session->draft();
         requireNumberOrAbsent(args, "canvas_width");
         requireNumberOrAbsent(args, "canvas_height");
-        auto dimension = [&](const char *argKey, const char *layoutKey, double fallback) {
+        auto dimension = [&](const char *argKey, double stored) {
             const Json given = layoutValueAt(args, argKey);
-            if (given.is_number())
-                return given;
-            const Json stored = layoutValueAt(tree, layoutKey);
-            if (stored.is_null())
-                return Json(fallback);
-            if (!stored.is_number())
-                throw McpToolException(QStringLiteral("add_page: the layout's %1 is not a number").arg(QLatin1String(layoutKey)));
-            return stored;
+            return given.is_number() ? given.get<double>() : stored;
         };
-        const Json width = dimension("canvas_width", "canvasWidth", 1920);
-        const Json height = dimension("canvas_height", "canvasHeight", 1080);
-        if (width.get<double>() <= 0 || height.get<double>() <= 0)
+        auto added = std::make_shared<layout::OperationPage>(bridge->newId(QStringLiteral("page")), name);
+        added->canvasWidth = dimension("canvas_width", draft.canvasWidth);
+        added->canvasHeight = dimension("canvas_height", draft.canvasHeight);
+        if (added->canvasWidth <= 0 || added->canvasHeight <= 0)
             throw McpToolException(QStringLiteral("add_page: canvas dimensions must be > 0"));
 
-        Json pages = Json::array();
-        for (const Json &page : layoutArrayAt(tree, "pages"))
-            if (page.is_object())
-                pages.push_back(page);
-        const Json page = newPage(bridge->newId(QStringLiteral("page")), name, width, height);
-        const bool replacedDefault = pages.size() == 1 && isDefaultPage(pages[0]);
+        const bool replacedDefault = draft.pages.size() == 1 && isDefaultPage(draft.pages.first()->toJson());
         if (replacedDefault)
-            pages[0] = page;
+            draft.pages.first() = added;
         else
-            pages.push_back(page);
-        tree["pages"] = pages;
-        const Json layoutWidth = layoutValueAt(tree, "canvasWidth"), layoutHeight = layoutValueAt(tree, "canvasHeight");
-        const bool keepCanvas = layoutWidth.is_number() && layoutHeight.is_number() && layoutWidth.get<double>() > 0
-                                && layoutHeight.get<double>() > 0 && pages.size() > 1;
-        const bool synced = !keepCanvas && layoutSyncCanvasFromPage(tree, page);
+            draft.pages.append(added);
+        const bool keepCanvas = draft.canvasWidth > 0 && draft.canvasHeight > 0 && draft.pages.size() > 1;
+        const bool synced = !keepCanvas;
+        if (synced) {
+            draft.canvasWidth = added->canvasWidth;
+            draft.canvasHeight = added->canvasHeight;
+        }
         const Json target = layoutValueAt(args, "target_id");
         const bool targetSet = target.is_string() && !target.get<QString>().isEmpty();
-        if (targetSet)
-            layoutSetDesignTargetMetadata(tree, target.get<QString>());
+        if (targetSet) {
+            Json holder{{"metadata", draft.metadata.value_or(Json::object())}};
+            layoutSetDesignTargetMetadata(holder, target.get<QString>());
+            draft.metadata = holder["metadata"];
+        }
+        // A new page is not told part by part: the open layout reads it all.
+        session->note(layout::LayoutChange::replacement());
+        Json tree = draft.toJson();
+        const Json page = added->toJson();
 
         if (!dryRun) {
             refuseBlockingBlundersOnPage(tree, deviceId, page);
-            co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
+            const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+            tree["lastModifiedEpochMs"] = commit.lastModifiedEpochMs;
         }
         co_return addPageReply(tree, args, deviceId, name, page, AddedPageFacts{dryRun, replacedDefault, synced, targetSet});
     };
