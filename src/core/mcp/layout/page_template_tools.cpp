@@ -6,6 +6,7 @@
 #include "core/mcp/layout/kv2_tools.h"
 
 #include "core/layout/design/design_targets.h"
+#include "core/layout/document/layout_edit_session.h"
 #include "core/layout/design/templates/page_template_apply.h"
 #include "core/layout/design/templates/page_template_builtins.h"
 #include "core/layout/model/layout_model.h"
@@ -68,51 +69,51 @@ struct PageShell {
     bool usedFreshPage1 = false;
 };
 
-Json ptNewPage(LayoutMcpBridge &bridge, const QString &name, double width, double height)
+layout::PagePtr ptNewPage(LayoutMcpBridge &bridge, const QString &name, double width, double height)
 {
-    Json page = Json::object();
-    page["id"] = bridge.newId(QStringLiteral("page"));
-    page["name"] = name;
-    page["canvasWidth"] = width;
-    page["canvasHeight"] = height;
-    page["components"] = Json::array();
+    auto page = std::make_shared<layout::OperationPage>(bridge.newId(QStringLiteral("page")), name);
+    page->canvasWidth = width;
+    page->canvasHeight = height;
     return page;
 }
 
-// The page a kind fills: one named by page_id, the empty first page, or a
-// new one; changes the tree in place.
-PageShell ptEnsureBlankPageShell(LayoutMcpBridge &bridge, Json &tree, const Json &args, const QString &target)
+std::optional<double> ptCanvasSize(double value)
 {
-    Json pages = Json::array();
-    for (const Json &page : layoutArrayAt(tree, "pages"))
-        if (page.is_object())
-            pages.push_back(page);
+    return ptCanvasSize(Json(value));
+}
+
+// The page a kind fills: one named by page_id, the empty first page, or a
+// new one; changes the session's draft in place.
+PageShell ptEnsureBlankPageShell(LayoutMcpBridge &bridge, layout::LayoutEditSession &session, const Json &args,
+                                 const QString &target)
+{
+    layout::LayoutModel &draft = session.draft();
+    QList<layout::PagePtr> &pages = draft.pages;
     PageShell shell;
     if (target == QLatin1String("pageid")) {
         shell.pageId = layoutRequireString(args, "page_id");
-        if (!layoutFindPage(tree, shell.pageId))
+        if (!draft.getPageById(shell.pageId))
             throw ptUnknownPage(shell.pageId);
         return shell;
     }
-    const std::optional<double> layoutWidth = ptCanvasSize(layoutValueAt(tree, "canvasWidth"));
-    const std::optional<double> layoutHeight = ptCanvasSize(layoutValueAt(tree, "canvasHeight"));
+    const std::optional<double> layoutWidth = ptCanvasSize(draft.canvasWidth);
+    const std::optional<double> layoutHeight = ptCanvasSize(draft.canvasHeight);
     if (target == QLatin1String("fresh")) {
-        if (!pages.empty()) {
-            const Json components = layoutValueAt(pages[0], "components");
-            if (components.is_array() && !components.empty())
+        if (!pages.isEmpty()) {
+            if (!pages.first()->components.isEmpty())
                 throw McpToolException(
                     QStringLiteral("apply_page_template: target=fresh requires an empty Page 1 (components already present)"),
                     QStringLiteral("not_fresh"));
-            shell.pageId = layoutValueText(layoutValueAt(pages[0], "id"));
+            shell.pageId = pages.first()->id;
             shell.usedFreshPage1 = true;
             return shell;
         }
-        Json page = ptNewPage(bridge, QStringLiteral("Page 1"), layoutWidth.value_or(kFreshCanvasWidth),
-                              layoutHeight.value_or(kFreshCanvasHeight));
-        shell.pageId = page["id"].get<QString>();
+        layout::PagePtr page = ptNewPage(bridge, QStringLiteral("Page 1"), layoutWidth.value_or(kFreshCanvasWidth),
+                                         layoutHeight.value_or(kFreshCanvasHeight));
+        shell.pageId = page->id;
         shell.createdPage = true;
-        pages.push_back(std::move(page));
-        tree["pages"] = std::move(pages);
+        pages.append(std::move(page));
+        session.note(layout::LayoutChange::replacement());
         return shell;
     }
     if (target != QLatin1String("newpage"))
@@ -132,22 +133,26 @@ PageShell ptEnsureBlankPageShell(LayoutMcpBridge &bridge, Json &tree, const Json
     const double height = design ? design->height
                                  : ptCanvasSize(layoutValueAt(args, "canvas_height"))
                                        .value_or(layoutHeight.value_or(kFreshCanvasHeight));
-    Json page = ptNewPage(bridge, name, width, height);
-    shell.pageId = page["id"].get<QString>();
+    layout::PagePtr page = ptNewPage(bridge, name, width, height);
+    shell.pageId = page->id;
     shell.createdPage = true;
-    const bool replacesLoneEmpty = pages.size() == 1 && [&] {
-        const Json components = layoutValueAt(pages[0], "components");
-        return (!components.is_array() || components.empty()) && layoutValueAt(pages[0], "name") == Json("Page 1");
-    }();
+    const bool replacesLoneEmpty =
+        pages.size() == 1 && pages.first()->components.isEmpty() && pages.first()->name == QLatin1String("Page 1");
     if (replacesLoneEmpty)
-        pages[0] = page;
+        pages.first() = page;
     else
-        pages.push_back(page);
-    tree["pages"] = std::move(pages);
-    if (!targetId.isEmpty())
-        layoutSetDesignTargetMetadata(tree, targetId);
-    if (tree["pages"].size() == 1)
-        layoutSyncCanvasFromPage(tree, page);
+        pages.append(page);
+    if (!targetId.isEmpty()) {
+        Json holder{{"metadata", draft.metadata.value_or(Json::object())}};
+        layoutSetDesignTargetMetadata(holder, targetId);
+        draft.metadata = holder["metadata"];
+    }
+    if (pages.size() == 1) {
+        draft.canvasWidth = page->canvasWidth;
+        draft.canvasHeight = page->canvasHeight;
+    }
+    // A new page is not told part by part: the open layout reads it all.
+    session.note(layout::LayoutChange::replacement());
     return shell;
 }
 
@@ -209,9 +214,11 @@ QCoro::Task<McpToolResult> ptApplyBlank(LayoutMcpBridge &bridge, Json args)
     const QString target = ptPageTarget(args);
     // Read before the commit: a refused format must not leave the page saved.
     layoutResponseFormatDetailed(args);
-    Json tree = co_await layoutDecode(bridge, deviceId, args);
-    const PageShell shell = ptEnsureBlankPageShell(bridge, tree, args, target);
-    const QString saveWarning = co_await layoutCommitUnlessDryRun(bridge, deviceId, tree, args, dryRun);
+    const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(bridge, deviceId, args);
+    const PageShell shell = ptEnsureBlankPageShell(bridge, *session, args, target);
+    qint64 stamp = session->baseEpochMs();
+    if (!dryRun)
+        stamp = (co_await layoutCommitSession(bridge, deviceId, *session, args)).lastModifiedEpochMs;
     Json body = Json::object();
     body["device_id"] = deviceId;
     body["kind"] = "blank";
@@ -221,11 +228,9 @@ QCoro::Task<McpToolResult> ptApplyBlank(LayoutMcpBridge &bridge, Json args)
     body["usedFreshPage1"] = shell.usedFreshPage1;
     body["dry_run"] = dryRun;
     body["saved"] = !dryRun;
-    if (!saveWarning.isEmpty())
-        body["saveWarning"] = saveWarning;
     body["next"] = dryRun ? "Re-run with dry_run:false to persist the blank page."
                           : "Blank page ready — add controls or kind=kit/matrix to seed.";
-    co_return layoutMutationJson(tree, body, args, std::nullopt);
+    co_return layoutMutationJson(layoutStampJson(stamp), body, args, std::nullopt);
 }
 
 QCoro::Task<McpToolResult> ptApplyShape(LayoutMcpBridge &bridge, Json args)
@@ -236,37 +241,35 @@ QCoro::Task<McpToolResult> ptApplyShape(LayoutMcpBridge &bridge, Json args)
     const QString target = ptPageTarget(args);
     const layout::PageTemplateDefinition pageTemplate = ptRequireBuiltinTemplate(templateId);
     co_await layoutAssertKv2Surface(bridge, deviceId, args);
-    Json tree = co_await layoutDecode(bridge, deviceId, args);
+    const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(bridge, deviceId, args);
+    layout::LayoutModel &model = session->draft();
     // The layout reader takes no other spelling of the first version.
-    const QString version = layoutValueText(layoutValueAt(tree, "version"));
-    if (version == QLatin1String("1.0") || version == QLatin1String("1"))
-        tree["version"] = "1.0.0";
+    if (model.version == QLatin1String("1.0") || model.version == QLatin1String("1"))
+        model.version = QStringLiteral("1.0.0");
     QString pageId;
     if (target == QLatin1String("pageid")) {
         pageId = layoutRequireString(args, "page_id");
-        if (!layoutFindPage(tree, pageId))
+        if (!model.getPageById(pageId))
             throw ptUnknownPage(pageId);
     } else if (target == QLatin1String("newpage") || target == QLatin1String("fresh")) {
-        pageId = ptEnsureBlankPageShell(bridge, tree, args, target).pageId;
+        pageId = ptEnsureBlankPageShell(bridge, *session, args, target).pageId;
     } else {
         throw ptInvalidTarget(args);
     }
 
-    layout::LayoutModel model = layout::LayoutModel::fromJson(tree);
     const layout::PagePtr page = model.getPageById(pageId);
     if (!page)
         throw McpToolException(QStringLiteral("apply_page_template: page \"%1\" missing after shell create").arg(pageId));
     const layout::PageTemplateApplyResult applied = layout::applyPageTemplate(model, *page, pageTemplate);
     const qsizetype componentCount = page->components.size();
+    const bool infiniteCanvas = model.infiniteCanvasMode;
+    // A template sets the canvas mode and variables beside the page's
+    // controls: the open layout reads it all.
+    session->note(layout::LayoutChange::replacement());
 
     std::optional<LayoutCommitResult> committed;
-    if (!dryRun) {
-        Json written = model.toJson();
-        written["lastModifiedEpochMs"] = tree.value("lastModifiedEpochMs", Json());
-        LayoutCommitOptions commit;
-        commit.args = args;
-        committed = co_await layoutCommitMutation(bridge, deviceId, written, std::move(commit));
-    }
+    if (!dryRun)
+        committed = co_await layoutCommitSession(bridge, deviceId, *session, args);
 
     Json groupIds = Json::array();
     for (const layout::ButtonGroup &group : applied.groups)
@@ -284,12 +287,10 @@ QCoro::Task<McpToolResult> ptApplyShape(LayoutMcpBridge &bridge, Json args)
     result["groupIds"] = groupIds;
     if (!groupIds.empty())
         result["first_group_id"] = groupIds[0];
-    result["infiniteCanvasMode"] = model.infiniteCanvasMode;
+    result["infiniteCanvasMode"] = infiniteCanvas;
     result["designTargetId"] = pageTemplate.entry.designTargetId;
     result["dry_run"] = dryRun;
     result["saved"] = !dryRun;
-    if (committed && !committed->saveWarning.isEmpty())
-        result["saveWarning"] = committed->saveWarning;
     if (committed)
         result["lastModifiedEpochMs"] = committed->lastModifiedEpochMs;
     result["next"] = dryRun ? "Re-run with dry_run:false to persist the shape."
@@ -343,14 +344,14 @@ QCoro::Task<McpToolResult> ptApplyKit(LayoutMcpBridge &bridge, Json args)
                                                   "(newPage/fresh would persist a blank shell before kit preview)."),
                                    QStringLiteral("dry_run_needs_page"));
         layoutResponseFormatDetailed(args);
-        Json tree = co_await layoutDecode(bridge, deviceId, args);
-        readVersion = layoutCoerceEpochMs(tree.value("lastModifiedEpochMs", Json()));
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(bridge, deviceId, args);
+        readVersion = session->baseEpochMs();
         if (expected && expected != readVersion)
             throw layoutConflictRefusal(expected, readVersion);
         // The shell and the kit land in one commit, so a failed import
         // stores nothing and no rollback can overwrite a later edit.
-        request.pageId = ptEnsureBlankPageShell(bridge, tree, args, target).pageId;
-        shellTree = std::move(tree);
+        request.pageId = ptEnsureBlankPageShell(bridge, *session, args, target).pageId;
+        shellTree = session->draft().toJson();
         request.baseLayout = shellTree;
     } else {
         throw ptInvalidTarget(args);
