@@ -2,6 +2,7 @@
 // the stored one, and patching the layout's top-level fields.
 #include "core/mcp/layout/kv2_tools.h"
 
+#include "core/layout/document/layout_edit_session.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
@@ -34,21 +35,6 @@ bool saveNormalizeMetadataDesignTarget(Json &tree)
         return false;
     layoutSetDesignTargetMetadata(tree, id.get<QString>());
     return true;
-}
-
-int saveSyncAllPagesCanvas(Json &tree, const Json &height, const Json &width)
-{
-    if (!tree.contains("pages") || !tree["pages"].is_array())
-        return 0;
-    int changed = 0;
-    for (Json &page : tree["pages"]) {
-        if (!page.is_object())
-            continue;
-        page["canvasWidth"] = width;
-        page["canvasHeight"] = height;
-        ++changed;
-    }
-    return changed;
 }
 
 // --- save ---
@@ -316,31 +302,35 @@ bool savePositiveNumber(const Json &value)
     return value.is_number() && value.get<double>() > 0;
 }
 
-LayoutTopPatch saveApplyLayoutPatch(Json &tree, const Json &patch)
+LayoutTopPatch saveApplyLayoutPatch(layout::LayoutEditSession &session, const Json &patch)
 {
+    layout::LayoutModel &draft = session.draft();
     LayoutTopPatch out;
     const Json name = layoutValueAt(patch, "name");
     if (!name.is_null()) {
         if (!name.is_string() || name.get<QString>().isEmpty())
             throw McpToolException(QStringLiteral("update_layout: \"name\" must be a non-empty string (got: %1)").arg(layoutCheckTypeName(name)));
-        tree["name"] = name;
+        draft.name = name.get<QString>();
         out.updated << QStringLiteral("name");
     }
-    bool canvas = false;
-    for (const auto &[key, field] : {std::pair{"canvas_width", "canvasWidth"}, std::pair{"canvas_height", "canvasHeight"}}) {
+    bool frame = false;
+    for (const auto &[key, field] : {std::pair{"canvas_width", &layout::LayoutModel::canvasWidth},
+                                     std::pair{"canvas_height", &layout::LayoutModel::canvasHeight}}) {
         const Json value = layoutValueAt(patch, key);
         if (value.is_null())
             continue;
         if (!savePositiveNumber(value))
             throw McpToolException(QStringLiteral("update_layout: %1 must be a number > 0").arg(QLatin1String(key)));
-        tree[field] = value;
+        draft.*field = value.get<double>();
         out.updated << QLatin1String(key);
-        canvas = true;
+        frame = true;
     }
-    if (canvas) {
-        const Json width = layoutValueAt(tree, "canvasWidth");
-        const Json height = layoutValueAt(tree, "canvasHeight");
-        out.pagesCanvasSynced = width.is_number() && height.is_number() ? saveSyncAllPagesCanvas(tree, height, width) : 0;
+    if (frame) {
+        for (const layout::PagePtr &page : draft.pages) {
+            page->canvasWidth = draft.canvasWidth;
+            page->canvasHeight = draft.canvasHeight;
+        }
+        out.pagesCanvasSynced = int(draft.pages.size());
     }
     Json infinite = layoutValueAt(patch, "infinite_canvas_mode");
     if (infinite.is_null())
@@ -348,34 +338,38 @@ LayoutTopPatch saveApplyLayoutPatch(Json &tree, const Json &patch)
     if (!infinite.is_null()) {
         if (!infinite.is_boolean())
             throw McpToolException(QStringLiteral("update_layout: infinite_canvas_mode must be a boolean"));
-        tree["infiniteCanvasMode"] = infinite;
+        draft.infiniteCanvasMode = infinite.get<bool>();
         out.updated << QStringLiteral("infinite_canvas_mode");
+        frame = true;
     }
     const Json metadata = layoutValueAt(patch, "metadata");
     if (!metadata.is_null()) {
         if (!metadata.is_object())
             throw McpToolException(QStringLiteral("update_layout: \"metadata\" must be an object"));
-        Json merged = layoutValueAt(tree, "metadata");
-        if (!merged.is_object())
-            merged = Json::object();
+        Json merged = draft.metadata && draft.metadata->is_object() ? *draft.metadata : Json::object();
         for (const auto &[key, value] : metadata.items())
             merged[key] = value;
-        tree["metadata"] = merged;
-        saveNormalizeMetadataDesignTarget(tree);
+        Json holder{{"metadata", std::move(merged)}};
+        saveNormalizeMetadataDesignTarget(holder);
+        draft.metadata = holder["metadata"];
         out.updated << QStringLiteral("metadata");
     }
     if (out.updated.isEmpty())
         throw McpToolException(QStringLiteral("update_layout: no recognized keys in patch (want: name, canvas_width, canvas_height, "
                                               "infinite_canvas_mode, metadata)"));
+    // The name and the metadata are told as such; the canvas is read whole.
+    layout::LayoutChange change;
+    change.parts = layout::LayoutChange::metadata;
+    session.note(frame ? layout::LayoutChange::replacement() : change);
     return out;
 }
 
-McpToolResult saveUpdateLayoutReply(const Json &tree, const QString &deviceId, const LayoutTopPatch &patch)
+McpToolResult saveUpdateLayoutReply(qint64 stamp, const QString &deviceId, const LayoutTopPatch &patch)
 {
     Json body{{"device_id", deviceId}, {"updated", patch.updated}};
     if (patch.pagesCanvasSynced)
         body["pagesCanvasSynced"] = *patch.pagesCanvasSynced;
-    return layoutMutationJson(tree, body, Json(), std::nullopt);
+    return layoutMutationJson(layoutStampJson(stamp), body, Json(), std::nullopt);
 }
 
 void saveRegisterUpdateLayout(McpServer &server, LayoutMcpBridge *bridge)
@@ -398,10 +392,10 @@ void saveRegisterUpdateLayout(McpServer &server, LayoutMcpBridge *bridge)
         if (!patch.is_object() || patch.empty())
             throw McpToolException(QStringLiteral("update_layout: \"patch\" must be a non-empty object"));
         layoutRequireFlags(args, {"force"}, "kv2_update_layout");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        const LayoutTopPatch applied = saveApplyLayoutPatch(tree, patch);
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return saveUpdateLayoutReply(tree, deviceId, applied);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const LayoutTopPatch applied = saveApplyLayoutPatch(*session, patch);
+        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+        co_return saveUpdateLayoutReply(commit.lastModifiedEpochMs, deviceId, applied);
     };
     server.registerTool(std::move(tool));
 }
