@@ -353,6 +353,53 @@ private Q_SLOTS:
         QCOMPARE(structured("kv2_list_variables", Json{{"device_id", other}})["hasLivePage"], true);
     }
 
+    // The device's open layout hears each edit and then holds what the store
+    // holds, whatever part of the layout the edit changed.
+    void openLayoutFollowsEachEdit_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QByteArray>("arguments");  // %1 the device
+        QTest::newRow("add command") << "kv2_add_command" << QByteArray(R"({"device_id":"%1","command":{"id":"c2","name":"Two"}})");
+        QTest::newRow("delete command") << "kv2_delete_command" << QByteArray(R"({"device_id":"%1","command_id":"only-p2"})");
+        QTest::newRow("add macro") << "kv2_add_macro" << QByteArray(R"({"device_id":"%1","macro":{"id":"m2","name":"Cool"}})");
+        QTest::newRow("update macro") << "kv2_update_macro" << QByteArray(R"({"device_id":"%1","macro_id":"m1","patch":{"name":"Warm"}})");
+        QTest::newRow("delete macro") << "kv2_delete_macro" << QByteArray(R"({"device_id":"%1","macro_id":"m1"})");
+        QTest::newRow("add folder") << "kv2_add_command_folder" << QByteArray(R"({"device_id":"%1","name":"Scenes","id":"f1"})");
+        QTest::newRow("rename page") << "kv2_update_page" << QByteArray(R"({"device_id":"%1","page_id":"p2","patch":{"name":"Stage"}})");
+        QTest::newRow("resize page") << "kv2_update_page"
+                                     << QByteArray(R"({"device_id":"%1","page_id":"p1","patch":{"canvas_width":640},"sync_layout_canvas":true})");
+        QTest::newRow("delete page") << "kv2_delete_page" << QByteArray(R"({"device_id":"%1","page_id":"p2"})");
+        QTest::newRow("add page") << "kv2_add_page" << QByteArray(R"({"device_id":"%1","name":"Extra"})");
+        QTest::newRow("delete variable") << "kv2_delete_variable" << QByteArray(R"({"device_id":"%1","variable_id":"level"})");
+        QTest::newRow("rename layout") << "kv2_update_layout" << QByteArray(R"({"device_id":"%1","patch":{"name":"Hall 3"}})");
+        QTest::newRow("layout canvas") << "kv2_update_layout" << QByteArray(R"({"device_id":"%1","patch":{"canvas_height":500}})");
+        QTest::newRow("blank page template") << "kv2_apply_page_template"
+                                             << QByteArray(R"({"device_id":"%1","kind":"blank","target":"newPage","name":"Blank"})");
+    }
+    void openLayoutFollowsEachEdit()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QByteArray, arguments);
+        const std::shared_ptr<layout::LayoutDocument> document = context().layoutDocuments().open(m_panel.toLongLong());
+        int notices = 0;
+        QObject receiver;
+        connect(document.get(), &layout::LayoutDocument::changed, &receiver, [&notices] { ++notices; });
+        const QString before = storedText(m_panel);
+
+        const Json result = call(tool, parseJson(QString::fromUtf8(arguments).arg(m_panel).toUtf8()));
+        QVERIFY2(!result.value("isError", false) && !result.contains("rpcError"), qPrintable(QString::fromStdString(result.dump())));
+        QVERIFY(storedText(m_panel) != before);
+        QTRY_VERIFY(notices > 0);
+        // A layout read whole publishes its variables again, which stamps the
+        // open layout for its runtime save; the rest is what the store holds.
+        const auto unstamped = [](Json tree) {
+            tree.erase("lastModifiedEpochMs");
+            return toJsonText(tree);
+        };
+        QTRY_COMPARE(unstamped(document->layout().toJson()), unstamped(storedTree()));
+        QVERIFY(!document->isDirty());
+    }
+
     void macrosAddedUpsertedPatchedAndDeleted()
     {
         const Json added = structured("kv2_add_macro", args(R"({"device_id":"%1","macro":{"name":"Scene","trigger":"timer",
