@@ -193,11 +193,6 @@ Json cmdToolsAddOne(layout::LayoutEditSession &session, const Json &given, Layou
     return added;
 }
 
-McpToolResult cmdToolsAddReply(qint64 stamp, const QString &deviceId, const Json &added)
-{
-    return layoutMutationJson(layoutStampJson(stamp), Json{{"device_id", deviceId}, {"addedCommand", added}}, Json(), std::nullopt);
-}
-
 void registerAddCommand(McpServer &server, LayoutMcpBridge *bridge)
 {
     Json command = layoutRef("commandPartial");
@@ -218,9 +213,8 @@ void registerAddCommand(McpServer &server, LayoutMcpBridge *bridge)
         if (!given.is_object())
             throw McpToolException(QStringLiteral("add_command: \"command\" must be an object"));
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
-        const Json added = cmdToolsAddOne(*session, given, *bridge);
-        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
-        co_return cmdToolsAddReply(commit.lastModifiedEpochMs, deviceId, added);
+        Json body{{"device_id", deviceId}, {"addedCommand", cmdToolsAddOne(*session, given, *bridge)}};
+        co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args, std::move(body));
     };
     server.registerTool(std::move(tool));
 }
@@ -497,9 +491,8 @@ void registerDeleteCommand(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"force"}, "kv2_delete_command");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const Json dangling = cmdToolsDelete(*session, deviceId, commandId);
-        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
-        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), cmdToolsDeleteBody(deviceId, commandId, dangling),
-                                     Json(), std::nullopt);
+        co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args,
+                                                    cmdToolsDeleteBody(deviceId, commandId, dangling));
     };
     server.registerTool(std::move(tool));
 }

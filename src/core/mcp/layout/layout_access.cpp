@@ -843,4 +843,11 @@ Json layoutInputSchema(const Json &properties, const QStringList &required)
     return schema;
 }
 
+QCoro::Task<McpToolResult> layoutCommitSessionReply(LayoutMcpBridge &bridge, QString deviceId, layout::LayoutEditSession &session,
+                                                    Json args, Json body)
+{
+    const LayoutCommitResult commit = co_await layoutCommitSession(bridge, std::move(deviceId), session, std::move(args));
+    co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), body, Json(), std::nullopt);
+}
+
 } // namespace kelzo

@@ -141,4 +141,9 @@ Json layoutResponseFormatProperty();
 Json layoutInputSchema(const Json &properties, const QStringList &required);
 const Json &layoutSchemaDefs();
 
+// The session committed with the call's arguments, and the reply of a
+// mutation with that body and the stamp it was stored with.
+QCoro::Task<McpToolResult> layoutCommitSessionReply(LayoutMcpBridge &bridge, QString deviceId, layout::LayoutEditSession &session,
+                                                    Json args, Json body);
+
 } // namespace kelzo

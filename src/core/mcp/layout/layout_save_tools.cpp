@@ -364,12 +364,12 @@ LayoutTopPatch saveApplyLayoutPatch(layout::LayoutEditSession &session, const Js
     return out;
 }
 
-McpToolResult saveUpdateLayoutReply(qint64 stamp, const QString &deviceId, const LayoutTopPatch &patch)
+Json saveUpdateLayoutBody(const QString &deviceId, const LayoutTopPatch &patch)
 {
     Json body{{"device_id", deviceId}, {"updated", patch.updated}};
     if (patch.pagesCanvasSynced)
         body["pagesCanvasSynced"] = *patch.pagesCanvasSynced;
-    return layoutMutationJson(layoutStampJson(stamp), body, Json(), std::nullopt);
+    return body;
 }
 
 void saveRegisterUpdateLayout(McpServer &server, LayoutMcpBridge *bridge)
@@ -394,8 +394,7 @@ void saveRegisterUpdateLayout(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"force"}, "kv2_update_layout");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const LayoutTopPatch applied = saveApplyLayoutPatch(*session, patch);
-        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
-        co_return saveUpdateLayoutReply(commit.lastModifiedEpochMs, deviceId, applied);
+        co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args, saveUpdateLayoutBody(deviceId, applied));
     };
     server.registerTool(std::move(tool));
 }

@@ -213,9 +213,8 @@ void mfRegisterAddMacro(McpServer &server, LayoutMcpBridge *bridge)
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const Json added = mfAddMacro(*session, deviceId, given, *bridge);
         // Read before the commit, which may hand the draft to the open layout.
-        const Json body = mfAddMacroBody(session->draft(), deviceId, added);
-        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
-        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), body, Json(), std::nullopt);
+        co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args,
+                                                    mfAddMacroBody(session->draft(), deviceId, added));
     };
     server.registerTool(std::move(tool));
 }
@@ -373,9 +372,8 @@ void mfRegisterUpdateMacro(McpServer &server, LayoutMcpBridge *bridge)
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         Json patched;
         const Json oldName = mfPatchMacro(*session, deviceId, macroId, patch, patched);
-        const Json body = mfUpdateMacroBody(session->draft(), deviceId, macroId, oldName, patched);
-        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
-        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), body, Json(), std::nullopt);
+        co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args,
+                                                    mfUpdateMacroBody(session->draft(), deviceId, macroId, oldName, patched));
     };
     server.registerTool(std::move(tool));
 }
@@ -402,9 +400,8 @@ void mfRegisterDeleteMacro(McpServer &server, LayoutMcpBridge *bridge)
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         if (!session->removeMacro(macroId))
             throw mfUnknownMacro(macroId, deviceId);
-        const Json body = mfDeleteMacroBody(session->draft(), deviceId, macroId);
-        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
-        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), body, Json(), std::nullopt);
+        co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args,
+                                                    mfDeleteMacroBody(session->draft(), deviceId, macroId));
     };
     server.registerTool(std::move(tool));
 }
@@ -444,9 +441,8 @@ void mfRegisterAddCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
         const QString id = mfNonEmptyText(given) ? given.get<QString>() : bridge->newId(QStringLiteral("folder"));
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const Json folder = mfAddFolder(*session, deviceId, id, name);
-        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
-        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), Json{{"device_id", deviceId}, {"addedFolder", folder}},
-                                     Json(), std::nullopt);
+        Json body{{"device_id", deviceId}, {"addedFolder", folder}};
+        co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args, std::move(body));
     };
     server.registerTool(std::move(tool));
 }
@@ -490,10 +486,8 @@ void mfRegisterDeleteCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"force"}, "kv2_delete_command_folder");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const QStringList unfiled = mfRemoveFolder(*session, deviceId, folderId);
-        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
-        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs),
-                                     Json{{"device_id", deviceId}, {"deletedFolder", folderId}, {"unfiledCommandIds", unfiled}},
-                                     Json(), std::nullopt);
+        Json body{{"device_id", deviceId}, {"deletedFolder", folderId}, {"unfiledCommandIds", unfiled}};
+        co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args, std::move(body));
     };
     server.registerTool(std::move(tool));
 }

@@ -97,12 +97,12 @@ PagePatchApplied pvApplyPagePatch(layout::LayoutEditSession &session, const QStr
     return out;
 }
 
-McpToolResult pvUpdatePageReply(qint64 stamp, const QString &deviceId, const PagePatchApplied &patch)
+Json pvUpdatePageBody(const QString &deviceId, const PagePatchApplied &patch)
 {
     Json body{{"device_id", deviceId}, {"updated", patch.updated}, {"page", patch.page}};
     if (patch.layoutCanvasSynced)
         body["layoutCanvasSynced"] = *patch.layoutCanvasSynced;
-    return layoutMutationJson(layoutStampJson(stamp), body, Json(), std::nullopt);
+    return body;
 }
 
 void pvRegisterUpdatePage(McpServer &server, LayoutMcpBridge *bridge)
@@ -131,8 +131,7 @@ void pvRegisterUpdatePage(McpServer &server, LayoutMcpBridge *bridge)
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const PagePatchApplied applied =
             pvApplyPagePatch(*session, deviceId, pageId, patch, layoutValueAt(args, "sync_layout_canvas"));
-        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
-        co_return pvUpdatePageReply(commit.lastModifiedEpochMs, deviceId, applied);
+        co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args, pvUpdatePageBody(deviceId, applied));
     };
     server.registerTool(std::move(tool));
 }
@@ -175,9 +174,8 @@ void pvRegisterDeletePage(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"force"}, "kv2_delete_page");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const Json name = pvRemovePage(*session, deviceId, pageId);
-        const Json body = pvDeletePageBody(session->draft().toJson(), deviceId, pageId, name);
-        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
-        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), body, Json(), std::nullopt);
+        co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args,
+                                                    pvDeletePageBody(session->draft().toJson(), deviceId, pageId, name));
     };
     server.registerTool(std::move(tool));
 }
@@ -246,7 +244,7 @@ void pvRegisterListVariables(McpServer &server, LayoutMcpBridge *bridge)
     server.registerTool(std::move(tool));
 }
 
-Json pvGetVariableReply(Json &tree, LayoutMcpBridge &bridge, const QString &deviceId, const QString &variableId)
+Json pvGetVariableReply(const Json &tree, LayoutMcpBridge &bridge, const QString &deviceId, const QString &variableId)
 {
     for (const Json &variable : layoutArrayAt(tree, "variables"))
         if (variable.is_object() && pvTextIs(variable, "id", variableId))
@@ -410,9 +408,8 @@ void pvRegisterDeleteVariable(McpServer &server, LayoutMcpBridge *bridge)
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         if (!session->removeVariable(variableId))
             throw pvUnknownVariable(variableId, deviceId);
-        const Json body = pvDeleteVariableBody(session->draft(), deviceId, variableId);
-        const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
-        co_return layoutMutationJson(layoutStampJson(commit.lastModifiedEpochMs), body, Json(), std::nullopt);
+        co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args,
+                                                    pvDeleteVariableBody(session->draft(), deviceId, variableId));
     };
     server.registerTool(std::move(tool));
 }
