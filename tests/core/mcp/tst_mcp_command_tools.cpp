@@ -241,6 +241,12 @@ private Q_SLOTS:
         QTest::newRow("blocking blunder elsewhere")
             << batch << QByteArray(R"({"device_id":"%1","commands":[{"name":"Fine","target":"10.0.0.9"}]})") << false << true
             << "binding_blunders" << "layout has blocking binding blunders — fix before persist";
+        QTest::newRow("field the reader refuses")
+            << add << QByteArray(R"({"device_id":"%1","command":{"id":"x","name":"X","payloadString":12}})") << false << false << ""
+            << "Command \"x\" has a field the app cannot read: Layout key \"payloadString\" must be text";
+        QTest::newRow("batch field the reader refuses")
+            << batch << QByteArray(R"({"device_id":"%1","commands":[{"name":"A"},{"id":"x","name":"B","payloadString":12}]})") << false
+            << false << "" << "batch_add_commands: commands[1]: Command \"x\" has a field the app cannot read";
         QTest::newRow("response_format full")
             << batch << QByteArray(R"({"device_id":"%1","commands":[{"name":"A"}],"response_format":"full"})") << false << false
             << "" << "response_format must be \"concise\" or \"detailed\" (got: full)";
