@@ -420,6 +420,14 @@ void LayoutModel::putCommand(LayoutCommand command)
     putById(commands, std::move(command));
 }
 
+const LayoutCommand *LayoutModel::findCommand(const QString &commandId) const
+{
+    for (const LayoutCommand &command : commands)
+        if (command.id == commandId)
+            return &command;
+    return nullptr;
+}
+
 bool LayoutModel::removeCommand(const QString &commandId)
 {
     return commands.removeIf([&](const LayoutCommand &command) { return command.id == commandId; }) > 0;

@@ -94,6 +94,8 @@ public:
     // Library entries by id: a put replaces the entry of its id or appends
     // it; a removal tells whether there was one.
     void putCommand(LayoutCommand command);
+    // The first command of that id, null when there is none.
+    const LayoutCommand *findCommand(const QString &commandId) const;
     bool removeCommand(const QString &commandId);
     void putMacro(LayoutMacro macro);
     bool removeMacro(const QString &macroId);

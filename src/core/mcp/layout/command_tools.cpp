@@ -41,14 +41,6 @@ QSet<QString> cmdToolsIdSet(const Entries &entries)
     return ids;
 }
 
-const layout::LayoutCommand *cmdToolsDraftCommand(const layout::LayoutModel &draft, const QString &commandId)
-{
-    for (const layout::LayoutCommand &command : draft.commands)
-        if (command.id == commandId)
-            return &command;
-    return nullptr;
-}
-
 enum class NewCommandProblem { none, invalid, unknownFolder, takenId };
 
 struct NewCommand {
@@ -446,7 +438,7 @@ void registerUpdateCommand(McpServer &server, LayoutMcpBridge *bridge)
 // Components that still fire the command; groups and macros are left alone.
 Json cmdToolsDelete(layout::LayoutEditSession &session, const QString &deviceId, const QString &commandId)
 {
-    if (!cmdToolsDraftCommand(session.draft(), commandId))
+    if (!session.draft().findCommand(commandId))
         throw cmdToolsUnknownCommand(commandId, deviceId);
     const Json wanted(commandId);
     Json dangling = Json::array();
