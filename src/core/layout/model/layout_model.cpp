@@ -154,7 +154,11 @@ LayoutModel LayoutModel::fromJson(const Json &object, LayoutIdsPtr ids)
 
 LayoutModel LayoutModel::fromJson(Json &&object, LayoutIdsPtr ids)
 {
-    const auto document = std::make_shared<const Json>(std::move(object));
+    return fromDocument(std::make_shared<const Json>(std::move(object)), std::move(ids));
+}
+
+LayoutModel LayoutModel::fromDocument(const std::shared_ptr<const Json> &document, LayoutIdsPtr ids)
+{
     LayoutModel layout = readLayoutJson(*document, std::move(ids));
     keepLayoutOrigins(layout, document);
     return layout;

@@ -57,6 +57,8 @@ public:
     // object is kept as it is, a referenced one is copied first.
     static LayoutModel fromJson(const Json &object, LayoutIdsPtr ids = nullptr);
     static LayoutModel fromJson(Json &&object, LayoutIdsPtr ids = nullptr);
+    // The same reader for a document that the objects read may keep.
+    static LayoutModel fromDocument(const std::shared_ptr<const Json> &document, LayoutIdsPtr ids = nullptr);
     Json toJson() const;
 
     // Strictly later than before, even within one millisecond or when the

@@ -35,6 +35,27 @@ size_t placeOf(const Members &members, const std::string &key, size_t guess)
     return none;
 }
 
+// Whether two equal values have one text: the same kinds of number all
+// through.
+bool sameForm(const Json &a, const Json &b)
+{
+    if (a.type() != b.type())
+        return false;
+    if (a.is_object()) {
+        auto left = a.begin();
+        for (auto right = b.begin(); left != a.end() && right != b.end(); ++left, ++right)
+            if (!sameForm(*left, *right))
+                return false;
+        return true;
+    }
+    if (a.is_array()) {
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (!sameForm(a[i], b[i]))
+                return false;
+    }
+    return true;
+}
+
 bool isListKey(const std::string &key, std::initializer_list<std::string_view> lists)
 {
     return std::find(lists.begin(), lists.end(), std::string_view(key)) != lists.end();
@@ -138,8 +159,7 @@ Json withOrigin(Json written, const JsonOrigin &origin, JsonRewrite rewrite,
             sameKeys = plan.writtenPlace[i] == i;
         if (sameKeys) {
             for (size_t i = 0; i < read.size(); ++i)
-                if ((read[i].second.type() != own[i].second.type() || read[i].second.is_structured())
-                    && !isListKey(read[i].first, lists))
+                if (!isListKey(read[i].first, lists) && !sameForm(read[i].second, own[i].second))
                     own[i].second = read[i].second;
             return written;
         }

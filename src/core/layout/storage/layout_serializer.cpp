@@ -127,10 +127,15 @@ void readEntries(const Json &object, const char *key, LayoutIssues &issues, Layo
 
 LayoutModel LayoutSerializer::deserialize(const Json &object, LayoutIdsPtr ids)
 {
-    if (const std::optional<QString> version = LayoutVersion::getVersionFromJson(object);
+    return deserializeDocument(std::make_shared<const Json>(object), std::move(ids));
+}
+
+LayoutModel LayoutSerializer::deserializeDocument(const std::shared_ptr<const Json> &document, LayoutIdsPtr ids)
+{
+    if (const std::optional<QString> version = LayoutVersion::getVersionFromJson(*document);
         version && !LayoutVersion::isSupported(*version))
         throw LayoutFormatError(QStringLiteral("Unsupported layout version: ") + *version);
-    return LayoutModel::fromJson(object, std::move(ids));
+    return LayoutModel::fromDocument(document, std::move(ids));
 }
 
 QString LayoutSerializer::exportToJsonString(const LayoutModel &model)
@@ -213,6 +218,12 @@ LayoutModel layoutModelFromJsonLenient(const Json &object, LayoutIssues &issues,
     return lenientLayoutFromDocument(std::make_shared<const Json>(object), issues, std::move(ids));
 }
 
+LayoutModel layoutModelFromDocumentLenient(const std::shared_ptr<const Json> &document, LayoutIssues &issues,
+                                           LayoutIdsPtr ids)
+{
+    return lenientLayoutFromDocument(document, issues, std::move(ids));
+}
+
 LayoutIssue strictValidationIssue(LayoutIds &ids, const QString &error)
 {
     return LayoutIssue::parse(ids, LayoutIssueCategory::parseError,
@@ -223,17 +234,23 @@ LayoutIssue strictValidationIssue(LayoutIds &ids, const QString &error)
 
 LayoutModel deserializeStrictThenLenient(const Json &object, LayoutIssues *issues, LayoutIdsPtr ids)
 {
+    return deserializeStrictThenLenient(Json(object), issues, std::move(ids));
+}
+
+LayoutModel deserializeStrictThenLenient(Json &&object, LayoutIssues *issues, LayoutIdsPtr ids)
+{
     if (!ids)
         ids = std::make_shared<LayoutIds>();
+    const auto document = std::make_shared<const Json>(std::move(object));
     QString error;
     try {
-        return LayoutSerializer::deserialize(object, ids);
+        return LayoutSerializer::deserializeDocument(document, ids);
     } catch (const std::exception &e) {
         error = errorText(e);
     }
     qDebug().noquote() << QStringLiteral("deserializeStrictThenLenient: strict failed, recovering: ") + error;
     LayoutIssues local;
-    LayoutModel layout = layoutModelFromJsonLenient(object, local, ids);
+    LayoutModel layout = layoutModelFromDocumentLenient(document, local, ids);
     local.prepend(strictValidationIssue(*ids, error));
     if (issues)
         issues->append(local);
