@@ -72,14 +72,12 @@ Json withoutLists(const Json &object, std::initializer_list<std::string_view> li
     return copy;
 }
 
-// Which value each key takes: for a read key the read value or the written
-// one, for a written key that was not read whether it is written at all.
+// Which value each read key takes, the read one or the written one.
 struct MergePlan
 {
     std::vector<size_t> writtenPlace; // per read key: its place among the written keys
     std::vector<bool> keepRead;       // per read key
     std::vector<bool> wasRead;        // per written key
-    std::vector<bool> addWritten;     // per written key that was not read
 };
 
 MergePlan planMerge(const Members &read, const Members &written)
@@ -88,7 +86,6 @@ MergePlan planMerge(const Members &read, const Members &written)
     plan.writtenPlace.resize(read.size());
     plan.keepRead.assign(read.size(), false);
     plan.wasRead.assign(written.size(), false);
-    plan.addWritten.assign(written.size(), true);
     for (size_t i = 0; i < read.size(); ++i) {
         plan.writtenPlace[i] = placeOf(written, read[i].first, i);
         if (plan.writtenPlace[i] != none)
@@ -97,8 +94,8 @@ MergePlan planMerge(const Members &read, const Members &written)
     return plan;
 }
 
-// The merged object; lists are left out unless withLists, when their written
-// values are moved in.
+// The merged object of a read object that holds every written key; lists are
+// left out unless withLists, when their written values are moved in.
 Json assemble(const Members &read, Members &written, const MergePlan &plan,
               std::initializer_list<std::string_view> lists, bool withLists)
 {
@@ -118,11 +115,6 @@ Json assemble(const Members &read, Members &written, const MergePlan &plan,
             out.emplace_back(key, value);
         else
             out.emplace_back(key, withLists ? std::move(written[place].second) : written[place].second);
-    }
-    for (size_t j = 0; j < written.size(); ++j) {
-        if (plan.wasRead[j] || !plan.addWritten[j] || (!withLists && isListKey(written[j].first, lists)))
-            continue;
-        out.emplace_back(written[j].first, withLists ? std::move(written[j].second) : written[j].second);
     }
     return result;
 }
@@ -163,8 +155,6 @@ Json withOrigin(Json written, const JsonOrigin &origin, JsonRewrite rewrite,
                     own[i].second = read[i].second;
             return written;
         }
-        for (size_t j = 0; j < own.size(); ++j)
-            plan.addWritten[j] = false;
         return assemble(read, own, plan, lists, true);
     }
 
@@ -213,7 +203,6 @@ Json withOrigin(Json written, const JsonOrigin &origin, JsonRewrite rewrite,
     if (readsBack(plan))
         return assemble(read, own, plan, lists, true);
     std::fill(plan.keepRead.begin(), plan.keepRead.end(), false);
-    std::fill(plan.addWritten.begin(), plan.addWritten.end(), true);
     if (readsBack(plan))
         return assemble(read, own, plan, lists, true);
     return written;

@@ -41,13 +41,15 @@ private:
     std::shared_ptr<const Json> m_object;
 };
 
-// The object as written, merged with the one it was read from: the read
-// object's keys in their order, each with the value read when the model's
-// value is still that one, then the keys the model adds. The keys in lists
-// hold lists of objects written (and merged) each on their own and are taken
-// as written. A read key that the kind knows and did not write now is left
-// out. The merge is kept only when it reads back as the written object;
-// otherwise the written object is returned.
+// The object as written, merged with the one it was read from. A read object
+// that holds every key the kind writes keeps its key order and the keys no
+// reader knows in their place, and each value the model still holds as read
+// keeps its read form; a read key that the kind knows and no longer writes is
+// left out. A read object that lacks keys is written as the model writes it,
+// with the keys no reader knows after them. The keys in lists hold lists of
+// objects written (and merged) each on their own and are taken as written. A
+// merge of changed values is kept only when it reads back as the written
+// object; otherwise the written object is returned.
 Json withOrigin(Json written, const JsonOrigin &origin, JsonRewrite rewrite,
                 std::initializer_list<std::string_view> lists = {}, const QStringList &known = {});
 
