@@ -8,10 +8,8 @@
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/text_component.h"
 #include "core/layout/storage/layout_serializer.h"
-#include "support/test_env.h"
+#include "layout_fixture_files.h"
 
-#include <QDir>
-#include <QFile>
 #include <QtTest>
 #include <cmath>
 
@@ -95,24 +93,7 @@ QList<QPair<QString, Json>> fixtureSourceLayouts()
 {
     QList<QPair<QString, Json>> layouts{{QStringLiteral("program-written"), programWrittenLayout()},
                                         {QStringLiteral("reshaped"), reshapedSourceJson(programWrittenLayout())}};
-    const QString root = test::TestRoot::sourceDir();
-    const QDir golden(root + QStringLiteral("/tests/core/layout/design/golden"));
-    for (const QString &name : golden.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        QFile file(golden.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            layouts.append({QStringLiteral("golden/") + name, parseJson(file.readAll()).value("layout", Json())});
-    }
-    const QDir corpus(root + QStringLiteral("/fuzz/corpus/layout_documents"));
-    for (const QString &name : corpus.entryList(QDir::Files, QDir::Name)) {
-        QFile file(corpus.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        try {
-            layouts.append({QStringLiteral("corpus/") + name, parseJson(file.readAll())});
-        } catch (const std::exception &) {
-            // Not JSON: the corpus holds command texts too.
-        }
-    }
+    layouts += test::layoutFixtureFiles();
     return layouts;
 }
 
