@@ -128,6 +128,22 @@ Json withOrigin(Json written, const JsonOrigin &origin, JsonRewrite rewrite,
         return written;
     const Members &read = membersOf(origin.object());
     Members &own = membersOf(written);
+
+    // A text the model wrote, read and not changed since: the same keys in
+    // the same order with equal values. Only the number forms may differ
+    // (inside lists and objects too), and the written object takes the read
+    // ones.
+    bool asWritten = read.size() == own.size();
+    for (size_t i = 0; i < read.size() && asWritten; ++i)
+        asWritten = read[i].first == own[i].first
+                    && (isListKey(read[i].first, lists) || read[i].second == own[i].second);
+    if (asWritten) {
+        for (size_t i = 0; i < read.size(); ++i)
+            if (!isListKey(read[i].first, lists) && !sameForm(read[i].second, own[i].second))
+                own[i].second = read[i].second;
+        return written;
+    }
+
     MergePlan plan = planMerge(read, own);
     for (size_t i = 0; i < read.size(); ++i)
         if (plan.writtenPlace[i] == none && known.contains(QString::fromStdString(read[i].first)))
@@ -142,21 +158,8 @@ Json withOrigin(Json written, const JsonOrigin &origin, JsonRewrite rewrite,
         plan.keepRead[i] = place < own.size() && !isListKey(read[i].first, lists);
         unchanged = place >= own.size() || isListKey(read[i].first, lists) || read[i].second == own[place].second;
     }
-    if (unchanged) {
-        // The model's own order and keys, as a text it wrote: only the number
-        // forms may differ (inside lists and objects too), and the written
-        // object takes the read ones.
-        bool sameKeys = read.size() == own.size();
-        for (size_t i = 0; i < read.size() && sameKeys; ++i)
-            sameKeys = plan.writtenPlace[i] == i;
-        if (sameKeys) {
-            for (size_t i = 0; i < read.size(); ++i)
-                if (!isListKey(read[i].first, lists) && !sameForm(read[i].second, own[i].second))
-                    own[i].second = read[i].second;
-            return written;
-        }
+    if (unchanged)
         return assemble(read, own, plan, lists, true);
-    }
 
     // A read object that lacks keys the model writes is written as the model
     // writes it, with the keys it does not know after them.
