@@ -70,6 +70,7 @@ public:
     std::optional<qint64> port;
     std::optional<bool> appendCrlf;
     std::optional<QString> udpFrame; // lower-case
+    JsonOrigin origin;
 
     bool operator==(const ButtonGroup &other) const = default;
 

@@ -4,6 +4,7 @@
 // and the options of its transport, read and written as the command JSON
 // object that layouts, the single-command envelope and folder bundles share.
 #include "core/common/json.h"
+#include "core/layout/model/layout_origin.h"
 
 #include <QByteArray>
 #include <QString>
@@ -107,6 +108,7 @@ public:
     std::optional<QString> layoutKitId;
     std::optional<QString> layoutKitTemplateId;
     std::optional<QString> layoutKitFingerprint;
+    JsonOrigin origin;
 
     bool operator==(const LayoutCommand &other) const = default;
 

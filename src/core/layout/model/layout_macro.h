@@ -2,6 +2,7 @@
 
 // A named sequence of steps that a layout runs on demand or on a timer, with
 // the variables that live for one run.
+#include "core/layout/model/layout_origin.h"
 #include "core/layout/model/macro_step.h"
 
 namespace kelzo::layout {
@@ -32,6 +33,7 @@ public:
     std::optional<qint64> overlayTimeoutMs;
     std::optional<QString> overlayMessage;
     bool disableIfInProgress = false;
+    JsonOrigin origin;
 
     bool operator==(const LayoutMacro &other) const = default;
 

@@ -35,6 +35,94 @@ Json listJson(const List &list, Write write)
     return array;
 }
 
+// The keys of the layout and of a page whose lists of objects are written,
+// and merged with what they were read from, element by element.
+const std::initializer_list<std::string_view> layoutListKeys{"pages",        "variables",     "commands",
+                                                                 "macros",       "buttonGroups", "commandFolders"};
+const std::initializer_list<std::string_view> pageListKeys{"components"};
+
+// The keys that a kind writes only for some values.
+const QStringList pageOptionalKeys{QStringLiteral("navIcon"), QStringLiteral("navColor"), QStringLiteral("navVisible")};
+const QStringList variableOptionalKeys{QStringLiteral("pageId"), QStringLiteral("componentId")};
+const QStringList commandOptionalKeys{QStringLiteral("appendCrlf"),          QStringLiteral("udpFrame"),
+                                      QStringLiteral("telnetRequireReady"),  QStringLiteral("tcpPreset"),
+                                      QStringLiteral("tcpTransportProfile"), QStringLiteral("tcpEncoding"),
+                                      QStringLiteral("layoutKitId"),         QStringLiteral("layoutKitTemplateId"),
+                                      QStringLiteral("layoutKitFingerprint")};
+const QStringList groupOptionalKeys{QStringLiteral("optionsDisplayLabels"), QStringLiteral("appendCrlf"),
+                                    QStringLiteral("udpFrame")};
+
+template <typename Kind>
+const QStringList &optionalKeysOf()
+{
+    static const QStringList none;
+    if constexpr (std::is_same_v<Kind, LayoutCommand>)
+        return commandOptionalKeys;
+    else if constexpr (std::is_same_v<Kind, ButtonGroup>)
+        return groupOptionalKeys;
+    else
+        return none;
+}
+
+LayoutModel readLayoutJson(const Json &object, LayoutIdsPtr ids);
+
+Json rewrittenLayoutJson(const Json &object)
+{
+    LayoutModel layout = readLayoutJson(object, nullptr);
+    Json written = layout.toJson();
+    layout.dispose();
+    return written;
+}
+
+Json rewrittenPageJson(const Json &object)
+{
+    return OperationPage::fromJson(object).toJson();
+}
+
+Json rewrittenVariableJson(const Json &object)
+{
+    const std::shared_ptr<LayoutVariable> variable = LayoutVariable::fromJson(object);
+    Json written = variable->toJson();
+    variable->dispose();
+    return written;
+}
+
+template <typename Kind>
+Json rewrittenRecordJson(const Json &object)
+{
+    return Kind::fromJson(object).toJson();
+}
+
+// Each element of a list read strictly came from the entry at its place.
+template <typename List, typename Keep>
+void keepListOrigins(const std::shared_ptr<const Json> &document, const Json &object, const char *key, List &list,
+                     Keep keep)
+{
+    const Json &entries = jsonMember(object, key);
+    if (!entries.is_array() || entries.size() != size_t(list.size()))
+        return;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        keep(list[i], JsonOrigin(document, entries[size_t(i)]));
+}
+
+void keepLayoutOrigins(LayoutModel &layout, const std::shared_ptr<const Json> &document)
+{
+    const Json &object = *document;
+    layout.origin = JsonOrigin(document, object);
+    keepListOrigins(document, object, "pages", layout.pages, [&document](const PagePtr &page, JsonOrigin origin) {
+        if (origin)
+            keepListOrigins(document, origin.object(), "components", page->components,
+                            [](const ComponentPtr &component, JsonOrigin from) { component->origin = std::move(from); });
+        page->origin = std::move(origin);
+    });
+    keepListOrigins(document, object, "variables", layout.variables,
+                    [](const auto &variable, JsonOrigin origin) { variable->origin = std::move(origin); });
+    const auto keep = [](auto &record, JsonOrigin origin) { record.origin = std::move(origin); };
+    keepListOrigins(document, object, "commands", layout.commands, keep);
+    keepListOrigins(document, object, "macros", layout.macros, keep);
+    keepListOrigins(document, object, "buttonGroups", layout.buttonGroups, keep);
+    }
+
 } // namespace
 
 bool LayoutVersion::isSupported(const QString &version)
@@ -60,6 +148,25 @@ LayoutModel LayoutModel::empty(LayoutIdsPtr ids)
 }
 
 LayoutModel LayoutModel::fromJson(const Json &object, LayoutIdsPtr ids)
+{
+    return fromJson(Json(object), std::move(ids));
+}
+
+LayoutModel LayoutModel::fromJson(Json &&object, LayoutIdsPtr ids)
+{
+    return fromDocument(std::make_shared<const Json>(std::move(object)), std::move(ids));
+}
+
+LayoutModel LayoutModel::fromDocument(const std::shared_ptr<const Json> &document, LayoutIdsPtr ids)
+{
+    LayoutModel layout = readLayoutJson(*document, std::move(ids));
+    keepLayoutOrigins(layout, document);
+    return layout;
+}
+
+namespace {
+
+LayoutModel readLayoutJson(const Json &object, LayoutIdsPtr ids)
 {
     LayoutModel layout(std::move(ids));
     const QString version = LayoutVersion::getVersionFromJson(object).value_or(currentVersion);
@@ -105,6 +212,8 @@ LayoutModel LayoutModel::fromJson(const Json &object, LayoutIdsPtr ids)
     return layout;
 }
 
+} // namespace
+
 Json LayoutModel::toJson() const
 {
     Json object = Json::object();
@@ -112,17 +221,25 @@ Json LayoutModel::toJson() const
     put(object, "name", nullable(name));
     put(object, "canvasWidth", canvasWidth);
     put(object, "canvasHeight", canvasHeight);
-    put(object, "pages", listJson(pages, [](const PagePtr &page) { return page->toJson(); }));
-    put(object, "variables", listJson(variables, [](const auto &variable) { return variable->toJson(); }));
-    put(object, "commands", listJson(commands, [](const LayoutCommand &command) { return command.toJson(); }));
-    put(object, "macros", listJson(macros, [](const LayoutMacro &macro) { return macro.toJson(); }));
-    put(object, "buttonGroups", listJson(buttonGroups, [](const ButtonGroup &group) { return group.toJson(); }));
+    put(object, "pages", listJson(pages, [](const PagePtr &page) {
+            return withOrigin(page->toJson(), page->origin, rewrittenPageJson, pageListKeys, pageOptionalKeys);
+        }));
+    put(object, "variables", listJson(variables, [](const auto &variable) {
+            return withOrigin(variable->toJson(), variable->origin, rewrittenVariableJson, {}, variableOptionalKeys);
+        }));
+    const auto record = [](const auto &element) {
+        using Kind = std::decay_t<decltype(element)>;
+        return withOrigin(element.toJson(), element.origin, rewrittenRecordJson<Kind>, {}, optionalKeysOf<Kind>());
+    };
+    put(object, "commands", listJson(commands, record));
+    put(object, "macros", listJson(macros, record));
+    put(object, "buttonGroups", listJson(buttonGroups, record));
     put(object, "commandFolders", listJson(commandFolders, [](const CommandFolder &folder) { return folder.toJson(); }));
     put(object, "commandOrder", commandOrder);
     put(object, "metadata", metadata ? *metadata : Json());
     put(object, "infiniteCanvasMode", infiniteCanvasMode);
     put(object, "lastModifiedEpochMs", lastModifiedEpochMs);
-    return object;
+    return withOrigin(std::move(object), origin, rewrittenLayoutJson, layoutListKeys);
 }
 
 void LayoutModel::bumpModificationEpoch()
@@ -240,6 +357,7 @@ void LayoutModel::replaceContentsFrom(LayoutModel &&other)
     infiniteCanvasMode = other.infiniteCanvasMode;
     lastModifiedEpochMs = other.lastModifiedEpochMs;
     metadata = other.metadata;
+    origin = other.origin;
     pages = std::exchange(other.pages, {});
     variables = std::exchange(other.variables, {});
     commands = std::exchange(other.commands, {});

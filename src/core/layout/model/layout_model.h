@@ -45,6 +45,7 @@ public:
     std::optional<Json> metadata; // an object
     bool infiniteCanvasMode = false;
     qint64 lastModifiedEpochMs = 0;
+    JsonOrigin origin;
 
     LayoutIds &ids() const { return *m_ids; }
     const LayoutIdsPtr &idSource() const { return m_ids; }
@@ -52,7 +53,12 @@ public:
     static LayoutModel empty(LayoutIdsPtr ids = nullptr);
     // The strict reader: a version error, a type error or an element
     // reader's error fails it whole.
+    // Each object read keeps its origin (see layout_origin.h); a moved-in
+    // object is kept as it is, a referenced one is copied first.
     static LayoutModel fromJson(const Json &object, LayoutIdsPtr ids = nullptr);
+    static LayoutModel fromJson(Json &&object, LayoutIdsPtr ids = nullptr);
+    // The same reader for a document that the objects read may keep.
+    static LayoutModel fromDocument(const std::shared_ptr<const Json> &document, LayoutIdsPtr ids = nullptr);
     Json toJson() const;
 
     // Strictly later than before, even within one millisecond or when the

@@ -4,6 +4,7 @@
 // bound to it listen to. Held by shared pointer: the layout document owns it,
 // a variable manager refers to the same object.
 #include "core/common/json.h"
+#include "core/layout/model/layout_origin.h"
 #include "core/layout/model/observable_value.h"
 
 #include <QString>
@@ -35,6 +36,7 @@ public:
     bool disposed() const { return m_disposed; }
     std::optional<QString> pageId;
     std::optional<QString> componentId;
+    JsonOrigin origin;
 
     // Stores the value as it is; publishes it unless disposed.
     void setValue(const Json &value);

@@ -3,9 +3,28 @@
 #include "core/layout/model/layout_errors.h"
 #include "core/layout/model/layout_json.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace kelzo::layout {
+
+namespace {
+
+Json rewrittenComponentJson(const Json &object)
+{
+    return createComponentFromJson(object)->toJson();
+}
+
+const QStringList &componentReadKeys(const QString &kind)
+{
+    static QHash<QString, QStringList> keys;
+    auto it = keys.find(kind);
+    if (it == keys.end())
+        it = keys.insert(kind, componentKeys(kind).value_or(QStringList()));
+    return *it;
+}
+
+} // namespace
 
 OperationPage OperationPage::fromJson(const Json &object)
 {
@@ -35,7 +54,8 @@ Json OperationPage::toJson() const
     put(object, "name", name);
     Json list = Json::array();
     for (const ComponentPtr &component : components)
-        list.push_back(component->toJson());
+        list.push_back(withOrigin(component->toJson(), component->origin, rewrittenComponentJson, {},
+                                  componentReadKeys(component->type)));
     put(object, "components", std::move(list));
     put(object, "canvasWidth", canvasWidth);
     put(object, "canvasHeight", canvasHeight);

@@ -28,6 +28,7 @@ public:
     std::optional<qint64> navIcon;  // code point
     std::optional<qint64> navColor; // ARGB
     bool navVisible = true;
+    JsonOrigin origin;
 
     static OperationPage fromJson(const Json &object);
     Json toJson() const;

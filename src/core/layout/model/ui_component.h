@@ -4,6 +4,7 @@
 // stacking order and the open style map, with the readers and writers that
 // several kinds share for colours, font sizes, typography and lists.
 #include "core/common/json.h"
+#include "core/layout/model/layout_origin.h"
 
 #include <QColor>
 #include <QList>
@@ -27,6 +28,7 @@ public:
     double height = 0;
     qint64 zIndex = 0;
     std::optional<Json> style;
+    JsonOrigin origin;
 
     virtual Json toJson() const = 0;
 

@@ -25,13 +25,14 @@ QString readerQuoted(const QString &text)
 
 // The entries of a list, each one that is no object as an empty object, so
 // its reader decides; anything but a list gives none.
-QList<Json> lenientEntries(const Json &value)
+QList<const Json *> lenientEntries(const Json &value)
 {
-    QList<Json> entries;
+    static const Json emptyObject = Json::object();
+    QList<const Json *> entries;
     if (!value.is_array())
         return entries;
     for (const Json &entry : value)
-        entries.append(entry.is_object() ? entry : Json::object());
+        entries.append(entry.is_object() ? &entry : &emptyObject);
     return entries;
 }
 
@@ -43,8 +44,8 @@ std::optional<QString> lenientText(const Json &value)
     return valueText(value);
 }
 
-ComponentPtr parseComponentLenient(const Json &object, LayoutIssues &issues, LayoutIds &ids, const QString &pageId,
-                                   const QString &pageName)
+ComponentPtr parseComponentLenient(const std::shared_ptr<const Json> &document, const Json &object,
+                                   LayoutIssues &issues, LayoutIds &ids, const QString &pageId, const QString &pageName)
 {
     const std::optional<QString> type = lenientText(jsonMember(object, "type"));
     const std::optional<QString> componentId = lenientText(jsonMember(object, "id"));
@@ -67,7 +68,9 @@ ComponentPtr parseComponentLenient(const Json &object, LayoutIssues &issues, Lay
         return placeholder(type, QStringLiteral("Unknown component type: ") + *type);
     }
     try {
-        return createComponentFromJson(object);
+        ComponentPtr component = createComponentFromJson(object);
+        component->origin = JsonOrigin(document, object);
+        return component;
     } catch (const std::exception &e) {
         const QString error = errorText(e);
         issues.append(LayoutIssue::parse(ids, LayoutIssueCategory::parseError,
@@ -80,7 +83,8 @@ ComponentPtr parseComponentLenient(const Json &object, LayoutIssues &issues, Lay
     }
 }
 
-PagePtr operationPageFromJsonLenient(const Json &object, LayoutIssues &issues, LayoutIds &ids)
+PagePtr operationPageFromJsonLenient(const std::shared_ptr<const Json> &document, const Json &object,
+                                     LayoutIssues &issues, LayoutIds &ids)
 {
     const std::optional<QString> id = optionalText(object, "id");
     auto page = std::make_shared<OperationPage>(id ? *id : ids.next(),
@@ -98,7 +102,8 @@ PagePtr operationPageFromJsonLenient(const Json &object, LayoutIssues &issues, L
     if (components.is_array())
         for (const Json &component : components)
             if (component.is_object())
-                page->components.append(parseComponentLenient(component, issues, ids, page->id, page->name));
+                page->components.append(parseComponentLenient(document, component, issues, ids, page->id, page->name));
+    page->origin = JsonOrigin(document, object);
     return page;
 }
 
@@ -106,9 +111,9 @@ template <typename Read>
 void readEntries(const Json &object, const char *key, LayoutIssues &issues, LayoutIds &ids, const QString &what,
                  Read read)
 {
-    for (const Json &entry : lenientEntries(jsonMember(object, key))) {
+    for (const Json *entry : lenientEntries(jsonMember(object, key))) {
         try {
-            read(entry);
+            read(*entry);
         } catch (const std::exception &e) {
             const QString error = errorText(e);
             issues.append(LayoutIssue::parse(ids, LayoutIssueCategory::skippedModelEntry,
@@ -122,10 +127,15 @@ void readEntries(const Json &object, const char *key, LayoutIssues &issues, Layo
 
 LayoutModel LayoutSerializer::deserialize(const Json &object, LayoutIdsPtr ids)
 {
-    if (const std::optional<QString> version = LayoutVersion::getVersionFromJson(object);
+    return deserializeDocument(std::make_shared<const Json>(object), std::move(ids));
+}
+
+LayoutModel LayoutSerializer::deserializeDocument(const std::shared_ptr<const Json> &document, LayoutIdsPtr ids)
+{
+    if (const std::optional<QString> version = LayoutVersion::getVersionFromJson(*document);
         version && !LayoutVersion::isSupported(*version))
         throw LayoutFormatError(QStringLiteral("Unsupported layout version: ") + *version);
-    return LayoutModel::fromJson(object, std::move(ids));
+    return LayoutModel::fromDocument(document, std::move(ids));
 }
 
 QString LayoutSerializer::exportToJsonString(const LayoutModel &model)
@@ -133,9 +143,14 @@ QString LayoutSerializer::exportToJsonString(const LayoutModel &model)
     return toJsonText(model.toJson(), 2);
 }
 
-LayoutModel layoutModelFromJsonLenient(const Json &object, LayoutIssues &issues, LayoutIdsPtr idSource)
+namespace {
+
+LayoutModel lenientLayoutFromDocument(const std::shared_ptr<const Json> &document, LayoutIssues &issues,
+                                      LayoutIdsPtr idSource)
 {
+    const Json &object = *document;
     LayoutModel layout(std::move(idSource));
+    layout.origin = JsonOrigin(document, object);
     LayoutIds &ids = layout.ids();
     const QString version = LayoutVersion::getVersionFromJson(object).value_or(QStringLiteral("1.0.0"));
     if (!LayoutVersion::isSupported(version))
@@ -143,9 +158,9 @@ LayoutModel layoutModelFromJsonLenient(const Json &object, LayoutIssues &issues,
     layout.version = version;
 
     const Json &pages = jsonMember(object, "pages");
-    for (const Json &entry : lenientEntries(pages)) {
+    for (const Json *entry : lenientEntries(pages)) {
         try {
-            layout.pages.append(operationPageFromJsonLenient(entry, issues, ids));
+            layout.pages.append(operationPageFromJsonLenient(document, *entry, issues, ids));
         } catch (const std::exception &e) {
             const QString error = errorText(e);
             issues.append(LayoutIssue::parse(ids, LayoutIssueCategory::parseError,
@@ -155,13 +170,19 @@ LayoutModel layoutModelFromJsonLenient(const Json &object, LayoutIssues &issues,
     }
 
     readEntries(object, "variables", issues, ids, QStringLiteral("variable"),
-                [&](const Json &entry) { layout.variables.append(LayoutVariable::fromJson(entry)); });
-    readEntries(object, "commands", issues, ids, QStringLiteral("custom command"),
-                [&](const Json &entry) { layout.commands.append(LayoutCommand::fromJson(entry)); });
-    readEntries(object, "macros", issues, ids, QStringLiteral("macro"),
-                [&](const Json &entry) { layout.macros.append(LayoutMacro::fromJson(entry)); });
-    readEntries(object, "buttonGroups", issues, ids, QStringLiteral("button group"),
-                [&](const Json &entry) { layout.buttonGroups.append(ButtonGroup::fromJson(entry)); });
+                [&](const Json &entry) {
+                    layout.variables.append(LayoutVariable::fromJson(entry));
+                    layout.variables.last()->origin = JsonOrigin(document, entry);
+                });
+    const auto readRecords = [&](const char *key, const QString &what, auto &list) {
+        readEntries(object, key, issues, ids, what, [&](const Json &entry) {
+            list.append(std::decay_t<decltype(list.first())>::fromJson(entry));
+            list.last().origin = JsonOrigin(document, entry);
+        });
+    };
+    readRecords("commands", QStringLiteral("custom command"), layout.commands);
+    readRecords("macros", QStringLiteral("macro"), layout.macros);
+    readRecords("buttonGroups", QStringLiteral("button group"), layout.buttonGroups);
     readEntries(object, "commandFolders", issues, ids, QStringLiteral("command folder"),
                 [&](const Json &entry) { layout.commandFolders.append(CommandFolder::fromJson(entry)); });
 
@@ -190,6 +211,19 @@ LayoutModel layoutModelFromJsonLenient(const Json &object, LayoutIssues &issues,
     return layout;
 }
 
+} // namespace
+
+LayoutModel layoutModelFromJsonLenient(const Json &object, LayoutIssues &issues, LayoutIdsPtr ids)
+{
+    return lenientLayoutFromDocument(std::make_shared<const Json>(object), issues, std::move(ids));
+}
+
+LayoutModel layoutModelFromDocumentLenient(const std::shared_ptr<const Json> &document, LayoutIssues &issues,
+                                           LayoutIdsPtr ids)
+{
+    return lenientLayoutFromDocument(document, issues, std::move(ids));
+}
+
 LayoutIssue strictValidationIssue(LayoutIds &ids, const QString &error)
 {
     return LayoutIssue::parse(ids, LayoutIssueCategory::parseError,
@@ -200,17 +234,23 @@ LayoutIssue strictValidationIssue(LayoutIds &ids, const QString &error)
 
 LayoutModel deserializeStrictThenLenient(const Json &object, LayoutIssues *issues, LayoutIdsPtr ids)
 {
+    return deserializeStrictThenLenient(Json(object), issues, std::move(ids));
+}
+
+LayoutModel deserializeStrictThenLenient(Json &&object, LayoutIssues *issues, LayoutIdsPtr ids)
+{
     if (!ids)
         ids = std::make_shared<LayoutIds>();
+    const auto document = std::make_shared<const Json>(std::move(object));
     QString error;
     try {
-        return LayoutSerializer::deserialize(object, ids);
+        return LayoutSerializer::deserializeDocument(document, ids);
     } catch (const std::exception &e) {
         error = errorText(e);
     }
     qDebug().noquote() << QStringLiteral("deserializeStrictThenLenient: strict failed, recovering: ") + error;
     LayoutIssues local;
-    LayoutModel layout = layoutModelFromJsonLenient(object, local, ids);
+    LayoutModel layout = layoutModelFromDocumentLenient(document, local, ids);
     local.prepend(strictValidationIssue(*ids, error));
     if (issues)
         issues->append(local);

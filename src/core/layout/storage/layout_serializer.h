@@ -14,6 +14,8 @@ public:
     // The strict reader: a format error for an unsupported version, a type
     // error for a non-text one, and every error of the document's reader.
     static LayoutModel deserialize(const Json &object, LayoutIdsPtr ids = nullptr);
+    // The same for a document that the objects read may keep, uncopied.
+    static LayoutModel deserializeDocument(const std::shared_ptr<const Json> &document, LayoutIdsPtr ids = nullptr);
     // Indented by two spaces per level.
     static QString exportToJsonString(const LayoutModel &model);
 };
@@ -23,11 +25,14 @@ public:
 // wrong kind, or a non-empty page list of which no entry read: a damaged
 // layout is never replaced by an invented empty one. The input is not changed.
 LayoutModel layoutModelFromJsonLenient(const Json &object, LayoutIssues &issues, LayoutIdsPtr ids = nullptr);
+LayoutModel layoutModelFromDocumentLenient(const std::shared_ptr<const Json> &document, LayoutIssues &issues,
+                                           LayoutIdsPtr ids = nullptr);
 
 // The strict result when it reads; otherwise the lenient one, with the
 // strict error first among the issues appended. A refusal adds nothing.
 LayoutModel deserializeStrictThenLenient(const Json &object, LayoutIssues *issues = nullptr,
                                          LayoutIdsPtr ids = nullptr);
+LayoutModel deserializeStrictThenLenient(Json &&object, LayoutIssues *issues = nullptr, LayoutIdsPtr ids = nullptr);
 
 // The issue that opens a lenient recovery after a failed strict read.
 LayoutIssue strictValidationIssue(LayoutIds &ids, const QString &error);

@@ -584,9 +584,11 @@ LayoutLoadOutcome LayoutStorage::loadLayoutWithOutcome(const DeviceItem &item)
             return outcome;
         }
 
+        // The objects read keep the parsed document as their origin.
+        const auto document = std::make_shared<const Json>(std::move(map));
         QString strictError;
         try {
-            outcome.model = std::make_shared<LayoutModel>(LayoutSerializer::deserialize(map, m_ids));
+            outcome.model = std::make_shared<LayoutModel>(LayoutSerializer::deserializeDocument(document, m_ids));
             return outcome;
         } catch (const std::exception &e) {
             strictError = errorText(e);
@@ -596,7 +598,7 @@ LayoutLoadOutcome LayoutStorage::loadLayoutWithOutcome(const DeviceItem &item)
         outcome.strictErrorText = strictError;
         outcome.issues.append(strictValidationIssue(*m_ids, strictError));
         try {
-            outcome.model = std::make_shared<LayoutModel>(layoutModelFromJsonLenient(map, outcome.issues, m_ids));
+            outcome.model = std::make_shared<LayoutModel>(layoutModelFromDocumentLenient(document, outcome.issues, m_ids));
         } catch (const std::exception &e) {
             const QString refusal = errorText(e);
             storageLog(QStringLiteral("LayoutStorage: lenient deserialize refused replacement: ") + refusal);

@@ -5,7 +5,7 @@
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/variable_provisioning.h"
 #include "core/layout/storage/layout_serializer.h"
-#include "support/test_env.h"
+#include "layout_fixture_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,25 +88,7 @@ QString everyKindLayoutText()
 // takes (strictly, or leniently as stored layouts are read).
 QList<QPair<QString, Json>> fixtureLayouts()
 {
-    QList<QPair<QString, Json>> layouts;
-    const QString root = test::TestRoot::sourceDir();
-    const QDir golden(root + QStringLiteral("/tests/core/layout/design/golden"));
-    for (const QString &name : golden.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        QFile file(golden.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            layouts.append({QStringLiteral("golden/") + name, parseJson(file.readAll()).value("layout", Json())});
-    }
-    const QDir corpus(root + QStringLiteral("/fuzz/corpus/layout_documents"));
-    for (const QString &name : corpus.entryList(QDir::Files, QDir::Name)) {
-        QFile file(corpus.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        try {
-            layouts.append({QStringLiteral("corpus/") + name, parseJson(file.readAll())});
-        } catch (const std::exception &) {
-            // Not JSON: the corpus holds command texts too.
-        }
-    }
+    const QList<QPair<QString, Json>> layouts = test::layoutFixtureFiles();
     QList<QPair<QString, Json>> readable;
     for (const auto &[name, layout] : layouts) {
         if (!layout.is_object())
