@@ -1,6 +1,7 @@
 #include "core/mcp/layout/kv2_tools.h"
 
 #include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/layout_model.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
