@@ -94,6 +94,17 @@ std::optional<QStringList> componentKeys(const QString &kind)
     return std::nullopt;
 }
 
+const QHash<QString, QStringList> &componentKeysByKind()
+{
+    static const QHash<QString, QStringList> table = [] {
+        QHash<QString, QStringList> keys;
+        for (const KindEntry &entry : readers)
+            keys.insert(QString::fromLatin1(entry.name), UIComponent::commonKeys() + entry.ownKeys());
+        return keys;
+    }();
+    return table;
+}
+
 ComponentPtr materializePlaceholderAs(const PlaceholderComponent &placeholder, const QString &kind)
 {
     const QStringList ab = {QStringLiteral("A"), QStringLiteral("B")};

@@ -4,6 +4,8 @@
 // placeholder with a fresh component, and unbinds a copied component.
 #include "core/layout/model/placeholder_component.h"
 
+#include <QHash>
+
 namespace kelzo::layout {
 
 // Throws a type error without a text "type", a format error for an unknown
@@ -12,6 +14,9 @@ ComponentPtr createComponentFromJson(const Json &object);
 // The keys a kind reads: every kind's common ones first, then its own; none
 // for a name that is no kind.
 std::optional<QStringList> componentKeys(const QString &kind);
+// The same for every kind at once, made on first use and never changed, so
+// readers on any thread may share it.
+const QHash<QString, QStringList> &componentKeysByKind();
 // Its own keys alone.
 std::optional<QStringList> componentOwnKeys(const QString &kind);
 // Throws LayoutArgumentError ("Unsupported replacement type: ...") for a

@@ -17,11 +17,10 @@ Json rewrittenComponentJson(const Json &object)
 
 const QStringList &componentReadKeys(const QString &kind)
 {
-    static QHash<QString, QStringList> keys;
-    auto it = keys.find(kind);
-    if (it == keys.end())
-        it = keys.insert(kind, componentKeys(kind).value_or(QStringList()));
-    return *it;
+    static const QStringList none;
+    const QHash<QString, QStringList> &keys = componentKeysByKind();
+    const auto it = keys.constFind(kind);
+    return it == keys.constEnd() ? none : *it;
 }
 
 } // namespace
