@@ -98,6 +98,46 @@ void CustomCommandPage::buildBatchForm(QVBoxLayout *layout)
     addTextField(layout, QStringLiteral("nameField"), tr("Name"), &CommandForm::name, QString(), m_errors.name);
 
     // 2. Protocol / Port / connection strategy
+    addBatchProtocolRow(layout);
+
+    // 3. Target
+    addBatchTargetField(layout, wol);
+
+    // 4. The update check boxes
+    if (!protocol)
+        addBatchUpdateChecks(layout);
+
+    // 5. Wake-on-LAN, then remote
+    if (wol)
+        buildWolSection(layout);
+    if (batchShowsRemoteFields(m_batch))
+        buildRemoteSection(layout);
+
+    // 7. The protocol note
+    if (!protocol)
+        layout->addWidget(batchNote(tr("Optional: choose a protocol to edit protocol-specific fields (HTTP/TCP/UDP). "
+                                       "Leave protocol as \"-- no change --\" to keep each command's current protocol."),
+                                    m_formContent));
+
+    // 8. / 9. Method and payload format
+    addBatchMethodAndFormat(layout);
+
+    // 10. Payload
+    if (!wol && !(protocol == Protocol::http && m_form.useAdvancedHttp))
+        addBatchPayloadField(layout);
+
+    // 11. UDP options
+    if (!protocol || protocol == Protocol::udp)
+        addBatchUdpOptions(layout);
+
+    // 12. TCP
+    if (protocol == Protocol::tcp)
+        buildBatchTcpSection(layout);
+}
+
+void CustomCommandPage::addBatchProtocolRow(QVBoxLayout *layout)
+{
+    const std::optional<Protocol> protocol = m_batch.protocol;
     auto *row = new QHBoxLayout;
     QComboBox *protocolBox = labelledBox(row, tr("Protocol"), QStringLiteral("protocolDropdown"), m_formContent, 2);
     protocolBox->addItem(noChangeText(), kNoChangeData);
@@ -119,8 +159,11 @@ void CustomCommandPage::buildBatchForm(QVBoxLayout *layout)
     row->addLayout(portColumn, 1);
     row->addWidget(buildBatchStrategyField(), 1);
     layout->addLayout(row);
+}
 
-    // 3. Target
+void CustomCommandPage::addBatchTargetField(QVBoxLayout *layout, bool wol)
+{
+    const std::optional<Protocol> protocol = m_batch.protocol;
     QString targetHelp;
     if (wol)
         targetHelp = tr("Optional directed wake / subnet hint. Empty broadcasts to 255.255.255.255.");
@@ -133,72 +176,67 @@ void CustomCommandPage::buildBatchForm(QVBoxLayout *layout)
     m_targetField = addTextField(layout, QStringLiteral("targetField"),
                                  wol ? tr("Target IP (optional)") : tr("Target (IP or URL)"), &CommandForm::target,
                                  targetHelp, m_errors.target);
+}
 
-    // 4. The update check boxes
-    if (!protocol) {
-        if (holdsProtocol(m_inputs.batchCommands, Protocol::wol)) {
-            auto *updateWol = new QCheckBox(tr("Update WoL MAC / bind"), m_formContent);
-            updateWol->setObjectName(QStringLiteral("batchUpdateWol"));
-            updateWol->setChecked(m_batch.updateWol);
-            connect(updateWol, &QCheckBox::clicked, this, [this](bool on) {
-                m_batch.updateWol = on;
-                if (on)
-                    prefillBatchWolFields(m_form, m_inputs.batchCommands);
-                scheduleRebuild();
-            });
-            layout->addWidget(updateWol);
-            layout->addWidget(batchHelp(tr("Off by default so name/target edits do not rewrite WoL params"),
-                                        m_formContent));
-        }
-        if (holdsProtocol(m_inputs.batchCommands, Protocol::remote)) {
-            auto *updateRemote = new QCheckBox(tr("Update remote hub / key / scope"), m_formContent);
-            updateRemote->setObjectName(QStringLiteral("batchUpdateRemote"));
-            updateRemote->setChecked(m_batch.updateRemote);
-            connect(updateRemote, &QCheckBox::clicked, this, [this](bool on) {
-                m_batch.updateRemote = on;
-                if (on && !m_form.remoteHubId)
-                    for (const LayoutCommand &command : m_inputs.batchCommands)
-                        if (command.protocol == Protocol::remote) {
-                            std::optional<qint64> layoutHubId;
-                            if (m_inputs.device)
-                                layoutHubId = hub::RemoteHubStore::readLayoutRemoteHubId(*m_inputs.device);
-                            loadRemoteFieldsFromCommand(m_form, command, layoutHubId, m_inputs.devices);
-                            break;
-                        }
-                scheduleRebuild();
-            });
-            layout->addWidget(updateRemote);
-            layout->addWidget(batchHelp(tr("Off by default so name/target edits do not rewrite remote params"),
-                                        m_formContent));
-        }
-    }
-
-    // 5. Wake-on-LAN, then remote
-    if (wol)
-        buildWolSection(layout);
-    if (batchShowsRemoteFields(m_batch))
-        buildRemoteSection(layout);
-
-    // 7. The protocol note
-    if (!protocol)
-        layout->addWidget(batchNote(tr("Optional: choose a protocol to edit protocol-specific fields (HTTP/TCP/UDP). "
-                                       "Leave protocol as \"-- no change --\" to keep each command's current protocol."),
-                                    m_formContent));
-
-    // 8. / 9. Method and payload format
-    const auto addFormat = [this](QBoxLayout *box) {
-        QComboBox *format = labelledBox(box, tr("Payload Format"), QStringLiteral("payloadFormatDropdown"),
-                                        m_formContent, 1);
-        format->addItem(noChangeText(), kNoChangeData);
-        format->addItem(QStringLiteral("STRING"), int(PayloadFormat::string));
-        format->addItem(QStringLiteral("HEX"), int(PayloadFormat::hex));
-        format->setCurrentIndex(format->findData(m_batch.payloadFormat ? int(*m_batch.payloadFormat) : kNoChangeData));
-        connect(format, &QComboBox::activated, this, [this, format](int index) {
-            const int value = format->itemData(index).toInt();
-            onBatchPayloadFormatChosen(value == kNoChangeData ? std::nullopt
-                                                              : std::optional<PayloadFormat>(PayloadFormat(value)));
+// Without a chosen protocol the WoL and remote parameters of the commands
+// change only when asked for, each by its own check box.
+void CustomCommandPage::addBatchUpdateChecks(QVBoxLayout *layout)
+{
+    if (holdsProtocol(m_inputs.batchCommands, Protocol::wol)) {
+        auto *updateWol = new QCheckBox(tr("Update WoL MAC / bind"), m_formContent);
+        updateWol->setObjectName(QStringLiteral("batchUpdateWol"));
+        updateWol->setChecked(m_batch.updateWol);
+        connect(updateWol, &QCheckBox::clicked, this, [this](bool on) {
+            m_batch.updateWol = on;
+            if (on)
+                prefillBatchWolFields(m_form, m_inputs.batchCommands);
+            scheduleRebuild();
         });
-    };
+        layout->addWidget(updateWol);
+        layout->addWidget(
+            batchHelp(tr("Off by default so name/target edits do not rewrite WoL params"), m_formContent));
+    }
+    if (holdsProtocol(m_inputs.batchCommands, Protocol::remote)) {
+        auto *updateRemote = new QCheckBox(tr("Update remote hub / key / scope"), m_formContent);
+        updateRemote->setObjectName(QStringLiteral("batchUpdateRemote"));
+        updateRemote->setChecked(m_batch.updateRemote);
+        connect(updateRemote, &QCheckBox::clicked, this, [this](bool on) {
+            m_batch.updateRemote = on;
+            if (on && !m_form.remoteHubId)
+                for (const LayoutCommand &command : m_inputs.batchCommands)
+                    if (command.protocol == Protocol::remote) {
+                        std::optional<qint64> layoutHubId;
+                        if (m_inputs.device)
+                            layoutHubId = hub::RemoteHubStore::readLayoutRemoteHubId(*m_inputs.device);
+                        loadRemoteFieldsFromCommand(m_form, command, layoutHubId, m_inputs.devices);
+                        break;
+                    }
+            scheduleRebuild();
+        });
+        layout->addWidget(updateRemote);
+        layout->addWidget(
+            batchHelp(tr("Off by default so name/target edits do not rewrite remote params"), m_formContent));
+    }
+}
+
+void CustomCommandPage::addBatchPayloadFormatBox(QBoxLayout *box)
+{
+    QComboBox *format = labelledBox(box, tr("Payload Format"), QStringLiteral("payloadFormatDropdown"),
+                                    m_formContent, 1);
+    format->addItem(noChangeText(), kNoChangeData);
+    format->addItem(QStringLiteral("STRING"), int(PayloadFormat::string));
+    format->addItem(QStringLiteral("HEX"), int(PayloadFormat::hex));
+    format->setCurrentIndex(format->findData(m_batch.payloadFormat ? int(*m_batch.payloadFormat) : kNoChangeData));
+    connect(format, &QComboBox::activated, this, [this, format](int index) {
+        const int value = format->itemData(index).toInt();
+        onBatchPayloadFormatChosen(value == kNoChangeData ? std::nullopt
+                                                          : std::optional<PayloadFormat>(PayloadFormat(value)));
+    });
+}
+
+void CustomCommandPage::addBatchMethodAndFormat(QVBoxLayout *layout)
+{
+    const std::optional<Protocol> protocol = m_batch.protocol;
     if (protocol == Protocol::http) {
         auto *httpRow = new QHBoxLayout;
         QComboBox *method = labelledBox(httpRow, tr("HTTP Method"), QStringLiteral("httpMethodDropdown"),
@@ -211,48 +249,43 @@ void CustomCommandPage::buildBatchForm(QVBoxLayout *layout)
             const int value = method->itemData(index).toInt();
             m_form.httpMethod = value == kNoChangeData ? std::nullopt : std::optional<HttpMethod>(HttpMethod(value));
         });
-        addFormat(httpRow);
+        addBatchPayloadFormatBox(httpRow);
         layout->addLayout(httpRow);
         buildHttpSection(layout);
     } else if (protocol == Protocol::tcp || protocol == Protocol::udp) {
         auto *formatRow = new QHBoxLayout;
-        addFormat(formatRow);
+        addBatchPayloadFormatBox(formatRow);
         layout->addLayout(formatRow);
     }
+}
 
-    // 10. Payload
-    if (!wol && !(protocol == Protocol::http && m_form.useAdvancedHttp)) {
-        layout->addWidget(new QLabel(
-            m_batch.payloadFormat == PayloadFormat::hex ? tr("Payload (Hex)") : tr("Payload (String)"), m_formContent));
-        auto *payload = new QPlainTextEdit(m_form.payload, m_formContent);
-        payload->setObjectName(QStringLiteral("payloadField"));
-        payload->setTabChangesFocus(true);
-        payload->setFixedHeight(payload->fontMetrics().lineSpacing() * 5 + 16);
-        connect(payload, &QPlainTextEdit::textChanged, this,
-                [this, payload] { m_form.payload = payload->toPlainText(); });
-        layout->addWidget(payload);
-        addError(layout, m_errors.payload);
-    }
+void CustomCommandPage::addBatchPayloadField(QVBoxLayout *layout)
+{
+    layout->addWidget(new QLabel(
+        m_batch.payloadFormat == PayloadFormat::hex ? tr("Payload (Hex)") : tr("Payload (String)"), m_formContent));
+    auto *payload = new QPlainTextEdit(m_form.payload, m_formContent);
+    payload->setObjectName(QStringLiteral("payloadField"));
+    payload->setTabChangesFocus(true);
+    payload->setFixedHeight(payload->fontMetrics().lineSpacing() * 5 + 16);
+    connect(payload, &QPlainTextEdit::textChanged, this, [this, payload] { m_form.payload = payload->toPlainText(); });
+    layout->addWidget(payload);
+    addError(layout, m_errors.payload);
+}
 
-    // 11. UDP options
-    if (!protocol || protocol == Protocol::udp) {
-        layout->addWidget(new QLabel(tr("UDP Frame"), m_formContent));
-        auto *frame = new QComboBox(m_formContent);
-        frame->setObjectName(QStringLiteral("udpFrameDropdown"));
-        frame->addItem(noChangeText(), QString::fromLatin1(kBatchDropdownNoChange));
-        frame->addItem(tr("None"), QString());
-        frame->addItem(QStringLiteral("zuZe"), QStringLiteral("zuze"));
-        frame->setCurrentIndex(std::max(0, frame->findData(m_batch.udpFrame)));
-        connect(frame, &QComboBox::activated, this,
-                [this, frame](int index) { m_batch.udpFrame = frame->itemData(index).toString(); });
-        layout->addWidget(frame);
-        layout->addWidget(batchHelp(QStringLiteral("No change leaves each command’s frame as-is"), m_formContent));
-        addBatchCrlfCheck(layout, QStringLiteral("udpAppendCrlf"));
-    }
-
-    // 12. TCP
-    if (protocol == Protocol::tcp)
-        buildBatchTcpSection(layout);
+void CustomCommandPage::addBatchUdpOptions(QVBoxLayout *layout)
+{
+    layout->addWidget(new QLabel(tr("UDP Frame"), m_formContent));
+    auto *frame = new QComboBox(m_formContent);
+    frame->setObjectName(QStringLiteral("udpFrameDropdown"));
+    frame->addItem(noChangeText(), QString::fromLatin1(kBatchDropdownNoChange));
+    frame->addItem(tr("None"), QString());
+    frame->addItem(QStringLiteral("zuZe"), QStringLiteral("zuze"));
+    frame->setCurrentIndex(std::max(0, frame->findData(m_batch.udpFrame)));
+    connect(frame, &QComboBox::activated, this,
+            [this, frame](int index) { m_batch.udpFrame = frame->itemData(index).toString(); });
+    layout->addWidget(frame);
+    layout->addWidget(batchHelp(QStringLiteral("No change leaves each command’s frame as-is"), m_formContent));
+    addBatchCrlfCheck(layout, QStringLiteral("udpAppendCrlf"));
 }
 
 QWidget *CustomCommandPage::buildBatchStrategyField()

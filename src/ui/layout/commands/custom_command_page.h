@@ -133,6 +133,13 @@ private:
     // custom_command_batch_form.cpp
     void initBatchEditor();
     void buildBatchForm(QVBoxLayout *layout);
+    void addBatchProtocolRow(QVBoxLayout *layout);
+    void addBatchTargetField(QVBoxLayout *layout, bool wol);
+    void addBatchUpdateChecks(QVBoxLayout *layout);
+    void addBatchPayloadFormatBox(QBoxLayout *box);
+    void addBatchMethodAndFormat(QVBoxLayout *layout);
+    void addBatchPayloadField(QVBoxLayout *layout);
+    void addBatchUdpOptions(QVBoxLayout *layout);
     QWidget *buildBatchStrategyField();
     void buildBatchTcpSection(QVBoxLayout *layout);
     void addBatchCrlfCheck(QVBoxLayout *layout, const QString &objectName);

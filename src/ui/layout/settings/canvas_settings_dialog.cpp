@@ -80,6 +80,65 @@ std::optional<double> positive(const QString &input)
     return value;
 }
 
+// A titled switch row; the title label rides on the switch as "titleLabel"
+// so a later refresh can retitle it.
+ToggleSwitch *canvasSwitchRow(QWidget *body, QVBoxLayout *form, const QString &title, const QString &subtitle,
+                              QLabel **subtitleLabel)
+{
+    auto *row = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = text(body, title, TextRole::body);
+    texts->addWidget(titleLabel);
+    QLabel *sub = text(body, subtitle, TextRole::secondary);
+    texts->addWidget(sub);
+    if (subtitleLabel)
+        *subtitleLabel = sub;
+    row->addLayout(texts, 1);
+    auto *toggle = new ToggleSwitch(QString(), body);
+    toggle->setAccessibleName(title);
+    row->addWidget(toggle);
+    form->addLayout(row);
+    toggle->setProperty("titleLabel", QVariant::fromValue<QObject *>(titleLabel));
+    return toggle;
+}
+
+QLineEdit *canvasSizeField(QWidget *body, QHBoxLayout *sizes, const QString &caption, double value,
+                           const QString &name)
+{
+    auto *box = new QVBoxLayout;
+    box->addWidget(text(body, caption, TextRole::fieldCaption));
+    auto *edit = new QLineEdit(whole(value), body);
+    edit->setObjectName(name);
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    edit->setAccessibleName(caption);
+    box->addWidget(edit);
+    sizes->addLayout(box, 1);
+    return edit;
+}
+
+// "None", then each class as a heading that cannot be picked, its targets
+// indented below it.
+QStandardItemModel *designTargetItems(QObject *parent)
+{
+    auto *items = new QStandardItemModel(parent);
+    items->appendRow(new QStandardItem(QStringLiteral("None (adaptive canvas)")));
+    items->item(0)->setData(QStringLiteral("none"), Qt::UserRole);
+    for (const auto &[name, targets] : groupedTargets()) {
+        auto *heading = new QStandardItem(capitalised(name));
+        heading->setData(kHeadingPrefix + name, Qt::UserRole);
+        heading->setFlags(Qt::NoItemFlags);
+        items->appendRow(heading);
+        for (const DesignTarget &target : targets) {
+            auto *item = new QStandardItem(QStringLiteral("    ") + target.label + QStringLiteral(" (")
+                                           + target.dimensions() + QLatin1Char(')'));
+            item->setData(target.id, Qt::UserRole);
+            items->appendRow(item);
+        }
+    }
+    return items;
+}
+
 } // namespace
 
 std::optional<DesignTarget> storedDesignTarget(const std::optional<Json> &metadata)
@@ -122,8 +181,27 @@ CanvasSettingsDialog::CanvasSettingsDialog(const LayoutModel &layout, PagePtr pa
     auto *form = new QVBoxLayout(body);
     form->setContentsMargins(0, 4, 8, 4);
     form->setSpacing(8);
+    addZoomFields(body, form);
+    addSizeFields(body, form);
+    addModeFields(body, form);
+    addTargetFields(body, form);
+    addGuideFields(body, form);
+    form->addStretch(1);
+    addSettingsScroll(this, column, body);
 
-    // Default zoom.
+    const CancelAcceptRow buttons = addCancelAcceptRow(this, column, QStringLiteral("Save"), QStringLiteral("saveButton"));
+    m_cancel = buttons.cancel;
+    m_save = buttons.accept;
+    connect(m_save, &QPushButton::clicked, this, &CanvasSettingsDialog::save);
+
+    refreshMode();
+    refreshTarget();
+    fitSettingsDialog(this, 440, 100000, 0.85);
+    resize(maximumSize());
+}
+
+void CanvasSettingsDialog::addZoomFields(QWidget *body, QVBoxLayout *form)
+{
     auto *zoomRow = new QHBoxLayout;
     zoomRow->addWidget(text(body, QStringLiteral("Default zoom"), TextRole::section), 1);
     m_zoomLabel = text(body, formatZoomPercent(m_zoom.defaultZoom), TextRole::strong);
@@ -146,76 +224,55 @@ CanvasSettingsDialog::CanvasSettingsDialog(const LayoutModel &layout, PagePtr pa
         m_zoomLabel->setText(formatZoomPercent(m_zoom.defaultZoom));
     });
 
-    const auto switchRow = [&](const QString &title, const QString &subtitle, QLabel **subtitleLabel) {
-        auto *row = new QHBoxLayout;
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *titleLabel = text(body, title, TextRole::body);
-        texts->addWidget(titleLabel);
-        QLabel *sub = text(body, subtitle, TextRole::secondary);
-        texts->addWidget(sub);
-        if (subtitleLabel)
-            *subtitleLabel = sub;
-        row->addLayout(texts, 1);
-        auto *toggle = new ToggleSwitch(QString(), body);
-        toggle->setAccessibleName(title);
-        row->addWidget(toggle);
-        form->addLayout(row);
-        toggle->setProperty("titleLabel", QVariant::fromValue<QObject *>(titleLabel));
-        return toggle;
-    };
-    m_freeZoom = switchRow(QStringLiteral("Free zoom"),
-                           QStringLiteral("Pinch or scroll to zoom. Toolbar zoom stays in edit mode."), nullptr);
+    m_freeZoom = canvasSwitchRow(body, form, QStringLiteral("Free zoom"),
+                                 QStringLiteral("Pinch or scroll to zoom. Toolbar zoom stays in edit mode."), nullptr);
     m_freeZoom->setObjectName(QStringLiteral("freeZoomSwitch"));
     m_freeZoom->setChecked(m_zoom.wheelZoomEnabled);
     connect(m_freeZoom, &QCheckBox::toggled, this, [this](bool on) { m_zoom.wheelZoomEnabled = on; });
+}
 
-    // Document size.
+void CanvasSettingsDialog::addSizeFields(QWidget *body, QVBoxLayout *form)
+{
     form->addWidget(text(body, QStringLiteral("Document size"), TextRole::section));
     m_sizeHint = text(body, QString(), TextRole::hint);
     // Room for either mode's text, which the switch exchanges while shown.
     m_sizeHint->setMinimumHeight(m_sizeHint->fontMetrics().lineSpacing() * 3 + 4);
     form->addWidget(m_sizeHint);
     auto *sizes = new QHBoxLayout;
-    const auto field = [&](const QString &caption, double value, const QString &name) {
-        auto *box = new QVBoxLayout;
-        box->addWidget(text(body, caption, TextRole::fieldCaption));
-        auto *edit = new QLineEdit(whole(value), body);
-        edit->setObjectName(name);
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        edit->setAccessibleName(caption);
-        box->addWidget(edit);
-        sizes->addLayout(box, 1);
-        return edit;
-    };
-    m_width = field(QStringLiteral("Width"), m_referenceWidth, QStringLiteral("widthField"));
-    m_height = field(QStringLiteral("Height"), m_referenceHeight, QStringLiteral("heightField"));
+    m_width = canvasSizeField(body, sizes, QStringLiteral("Width"), m_referenceWidth, QStringLiteral("widthField"));
+    m_height = canvasSizeField(body, sizes, QStringLiteral("Height"), m_referenceHeight, QStringLiteral("heightField"));
     form->addLayout(sizes);
     m_error = text(body, QString(), TextRole::fieldError);
     m_error->setObjectName(QStringLiteral("errorText"));
     m_error->hide();
     form->addWidget(m_error);
-    const auto clearError = [this] {
-        m_error->clear();
-        m_error->hide();
-    };
-    connect(m_width, &QLineEdit::textEdited, this, clearError);
-    connect(m_height, &QLineEdit::textEdited, this, clearError);
+    connect(m_width, &QLineEdit::textEdited, this, &CanvasSettingsDialog::clearSizeError);
+    connect(m_height, &QLineEdit::textEdited, this, &CanvasSettingsDialog::clearSizeError);
+}
 
-    // Canvas mode.
+void CanvasSettingsDialog::clearSizeError()
+{
+    m_error->clear();
+    m_error->hide();
+}
+
+void CanvasSettingsDialog::addModeFields(QWidget *body, QVBoxLayout *form)
+{
     form->addWidget(text(body, QStringLiteral("Canvas mode"), TextRole::section));
     m_modeText = text(body, QString(), TextRole::secondary);
     m_modeText->setMinimumHeight(m_modeText->fontMetrics().lineSpacing() * 2 + 4);
     form->addWidget(m_modeText);
-    m_infinite = switchRow(QString(), QString(), &m_infiniteSubtitle);
+    m_infinite = canvasSwitchRow(body, form, QString(), QString(), &m_infiniteSubtitle);
     m_infinite->setObjectName(QStringLiteral("infiniteSwitch"));
     m_infinite->setChecked(m_infiniteMode);
     connect(m_infinite, &QCheckBox::toggled, this, [this](bool on) {
         m_infiniteMode = on;
         refreshMode();
     });
+}
 
-    // Design target.
+void CanvasSettingsDialog::addTargetFields(QWidget *body, QVBoxLayout *form)
+{
     form->addWidget(text(body, QStringLiteral("Design Target"), TextRole::section));
     form->addWidget(text(body,
                          QStringLiteral("Named preset for review insets / fold guidance. Does not change document "
@@ -224,22 +281,7 @@ CanvasSettingsDialog::CanvasSettingsDialog(const LayoutModel &layout, PagePtr pa
     m_target = new QComboBox(body);
     m_target->setObjectName(QStringLiteral("targetChoice"));
     m_target->setAccessibleName(QStringLiteral("Design Target"));
-    auto *items = new QStandardItemModel(m_target);
-    items->appendRow(new QStandardItem(QStringLiteral("None (adaptive canvas)")));
-    items->item(0)->setData(QStringLiteral("none"), Qt::UserRole);
-    for (const auto &[name, targets] : groupedTargets()) {
-        auto *heading = new QStandardItem(capitalised(name));
-        heading->setData(kHeadingPrefix + name, Qt::UserRole);
-        heading->setFlags(Qt::NoItemFlags);
-        items->appendRow(heading);
-        for (const DesignTarget &target : targets) {
-            auto *item = new QStandardItem(QStringLiteral("    ") + target.label + QStringLiteral(" (")
-                                           + target.dimensions() + QLatin1Char(')'));
-            item->setData(target.id, Qt::UserRole);
-            items->appendRow(item);
-        }
-    }
-    m_target->setModel(items);
+    m_target->setModel(designTargetItems(m_target));
     form->addWidget(m_target);
     m_applySize = new QPushButton(materialIcon(QStringLiteral("aspect_ratio")), QString(), body);
     m_applySize->setObjectName(QStringLiteral("applyTargetSize"));
@@ -254,17 +296,19 @@ CanvasSettingsDialog::CanvasSettingsDialog(const LayoutModel &layout, PagePtr pa
         m_designTarget = value == QLatin1String("none") ? std::nullopt : designTargetById(value);
         refreshTarget();
     });
-    connect(m_applySize, &QPushButton::clicked, this, [this, clearError] {
+    connect(m_applySize, &QPushButton::clicked, this, [this] {
         if (!m_designTarget)
             return;
         m_width->setText(whole(m_designTarget->width));
         m_height->setText(whole(m_designTarget->height));
-        clearError();
+        clearSizeError();
     });
+}
 
-    // Guides.
+void CanvasSettingsDialog::addGuideFields(QWidget *body, QVBoxLayout *form)
+{
     form->addWidget(text(body, QStringLiteral("Guides"), TextRole::section));
-    m_ruler = switchRow(QStringLiteral("Pixel ruler"), QString(), nullptr);
+    m_ruler = canvasSwitchRow(body, form, QStringLiteral("Pixel ruler"), QString(), nullptr);
     m_ruler->setObjectName(QStringLiteral("rulerSwitch"));
     m_ruler->setChecked(m_guides.showRuler);
     connect(m_ruler, &QCheckBox::toggled, this, [this](bool on) { m_guides.showRuler = on; });
@@ -275,39 +319,31 @@ CanvasSettingsDialog::CanvasSettingsDialog(const LayoutModel &layout, PagePtr pa
                          TextRole::secondary));
     for (const auto &[name, targets] : groupedTargets()) {
         form->addWidget(text(body, capitalised(name), TextRole::strong));
-        for (const DesignTarget &target : targets) {
-            auto *box = new QCheckBox(target.label, body);
-            box->setObjectName(QStringLiteral("frame:") + target.id);
-            box->setChecked(m_guides.enabledDeviceIds.contains(target.id));
-            setCheckRole(box, CheckRole::groupMember);
-            QString size = whole(target.width) + QStringLiteral(" × ") + whole(target.height);
-            if (target.orientation == DesignOrientation::portrait)
-                size += QStringLiteral(" · portrait");
-            auto *row = new QHBoxLayout;
-            row->addWidget(box, 1);
-            row->addWidget(text(body, size, TextRole::small));
-            form->addLayout(row);
-            const QString id = target.id;
-            connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
-                if (on)
-                    m_guides.enabledDeviceIds.insert(id);
-                else
-                    m_guides.enabledDeviceIds.remove(id);
-            });
-        }
+        for (const DesignTarget &target : targets)
+            addFrameBox(body, form, target);
     }
-    form->addStretch(1);
-    addSettingsScroll(this, column, body);
+}
 
-    const CancelAcceptRow buttons = addCancelAcceptRow(this, column, QStringLiteral("Save"), QStringLiteral("saveButton"));
-    m_cancel = buttons.cancel;
-    m_save = buttons.accept;
-    connect(m_save, &QPushButton::clicked, this, &CanvasSettingsDialog::save);
-
-    refreshMode();
-    refreshTarget();
-    fitSettingsDialog(this, 440, 100000, 0.85);
-    resize(maximumSize());
+void CanvasSettingsDialog::addFrameBox(QWidget *body, QVBoxLayout *form, const DesignTarget &target)
+{
+    auto *box = new QCheckBox(target.label, body);
+    box->setObjectName(QStringLiteral("frame:") + target.id);
+    box->setChecked(m_guides.enabledDeviceIds.contains(target.id));
+    setCheckRole(box, CheckRole::groupMember);
+    QString size = whole(target.width) + QStringLiteral(" × ") + whole(target.height);
+    if (target.orientation == DesignOrientation::portrait)
+        size += QStringLiteral(" · portrait");
+    auto *row = new QHBoxLayout;
+    row->addWidget(box, 1);
+    row->addWidget(text(body, size, TextRole::small));
+    form->addLayout(row);
+    const QString id = target.id;
+    connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
+        if (on)
+            m_guides.enabledDeviceIds.insert(id);
+        else
+            m_guides.enabledDeviceIds.remove(id);
+    });
 }
 
 QCheckBox *CanvasSettingsDialog::frameBox(const QString &targetId) const

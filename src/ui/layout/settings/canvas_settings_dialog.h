@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 
 namespace kelzo {
 class ToggleSwitch;
@@ -61,6 +62,13 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
 
 private:
+    void addZoomFields(QWidget *body, QVBoxLayout *form);
+    void addSizeFields(QWidget *body, QVBoxLayout *form);
+    void addModeFields(QWidget *body, QVBoxLayout *form);
+    void addTargetFields(QWidget *body, QVBoxLayout *form);
+    void addGuideFields(QWidget *body, QVBoxLayout *form);
+    void addFrameBox(QWidget *body, QVBoxLayout *form, const DesignTarget &target);
+    void clearSizeError();
     void save();
     void refreshTarget();
     void refreshMode();

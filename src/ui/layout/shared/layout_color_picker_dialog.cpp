@@ -186,6 +186,40 @@ QLabel *heading(const QString &text, QWidget *parent)
     return label;
 }
 
+// The hue's full colour fading to white across and to black down, with a
+// ringed thumb at the saturation and value.
+void paintSaturationBrightnessPlane(QPainter &painter, QRectF area, const Hsv &hsv)
+{
+    painter.fillRect(area, colorFromHsv({hsv.hue, 1, 1}));
+    QLinearGradient white(area.topLeft(), area.topRight());
+    white.setColorAt(0, Qt::white);
+    white.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.fillRect(area, white);
+    QLinearGradient black(area.topLeft(), area.bottomLeft());
+    black.setColorAt(0, QColor(0, 0, 0, 0));
+    black.setColorAt(1, Qt::black);
+    painter.fillRect(area, black);
+    const QPointF thumb(hsv.saturation * area.width(), (1 - hsv.value) * area.height());
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 4));
+    painter.drawEllipse(thumb, 8, 8);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawEllipse(thumb, 8, 8);
+}
+
+void paintHueStrip(QPainter &painter, QRectF area, const Hsv &hsv)
+{
+    QLinearGradient hues(area.topLeft(), area.topRight());
+    for (int stop = 0; stop <= 6; ++stop)
+        hues.setColorAt(stop / 6.0, colorFromHsv({stop * 60.0, 1, 1}));
+    painter.fillRect(area, hues);
+    const double x = hsv.hue / 360 * area.width();
+    painter.setPen(QPen(QColor(0, 0, 0, 138), 5));
+    painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    painter.setPen(QPen(Qt::white, 3));
+    painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+}
+
 } // namespace
 
 LayoutColorPickerDialog::LayoutColorPickerDialog(const QColor &activeColor, QWidget *parent)
@@ -213,6 +247,34 @@ LayoutColorPickerDialog::LayoutColorPickerDialog(const QColor &activeColor, QWid
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
+    addPresetGrid(body, column);
+    column->addWidget(heading(QStringLiteral("Preview"), body));
+    m_preview = new ColorPreview([this] { return m_selected; }, body);
+    m_preview->setObjectName(QStringLiteral("colorPreview"));
+    column->addWidget(m_preview);
+    addFineTuneAreas(body, column);
+    addOpacityRow(body, column);
+    addHexRow(body, column);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    addButtonRow(outer);
+
+    m_hex->setText(hexForDisplay(m_selected));
+    refresh();
+
+    // A fixed size: the whole body where the screen has room, else it scrolls.
+    const int wanted = body->sizeHint().height() + title->sizeHint().height() + m_ok->sizeHint().height() + 60;
+    int room = wanted;
+    if (QWidget *host = parent ? parent->window() : nullptr)
+        room = std::min(room, std::max(360, host->height() - 24));
+    else if (const QScreen *screen = QApplication::primaryScreen())
+        room = std::min(room, screen->availableGeometry().height() - 48);
+    setFixedSize(kBodyWidth + 40 + scroll->verticalScrollBar()->sizeHint().width(), room);
+}
+
+void LayoutColorPickerDialog::addPresetGrid(QWidget *body, QVBoxLayout *column)
+{
     column->addWidget(heading(QStringLiteral("Presets"), body));
     auto *grid = new QGridLayout;
     grid->setSpacing(8);
@@ -232,12 +294,10 @@ LayoutColorPickerDialog::LayoutColorPickerDialog(const QColor &activeColor, QWid
     }
     grid->setColumnStretch(5, 1);
     column->addLayout(grid);
+}
 
-    column->addWidget(heading(QStringLiteral("Preview"), body));
-    m_preview = new ColorPreview([this] { return m_selected; }, body);
-    m_preview->setObjectName(QStringLiteral("colorPreview"));
-    column->addWidget(m_preview);
-
+void LayoutColorPickerDialog::addFineTuneAreas(QWidget *body, QVBoxLayout *column)
+{
     column->addWidget(heading(QStringLiteral("Fine tune"), body));
     m_hint = new QLabel(body);
     m_hint->setObjectName(QStringLiteral("fineTuneHint"));
@@ -247,44 +307,19 @@ LayoutColorPickerDialog::LayoutColorPickerDialog(const QColor &activeColor, QWid
 
     m_svPlane = new PanArea(
         QSize(kPlaneWidth, kPlaneHeight), [this](QPointF at) { onSvPan(at); },
-        [this](QPainter &painter, QRectF area) {
-            painter.fillRect(area, colorFromHsv({m_hsv.hue, 1, 1}));
-            QLinearGradient white(area.topLeft(), area.topRight());
-            white.setColorAt(0, Qt::white);
-            white.setColorAt(1, QColor(255, 255, 255, 0));
-            painter.fillRect(area, white);
-            QLinearGradient black(area.topLeft(), area.bottomLeft());
-            black.setColorAt(0, QColor(0, 0, 0, 0));
-            black.setColorAt(1, Qt::black);
-            painter.fillRect(area, black);
-            const QPointF thumb(m_hsv.saturation * area.width(), (1 - m_hsv.value) * area.height());
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(Qt::black, 4));
-            painter.drawEllipse(thumb, 8, 8);
-            painter.setPen(QPen(Qt::white, 2));
-            painter.drawEllipse(thumb, 8, 8);
-        },
-        body);
+        [this](QPainter &painter, QRectF area) { paintSaturationBrightnessPlane(painter, area, m_hsv); }, body);
     m_svPlane->setObjectName(QStringLiteral("saturationBrightness"));
     column->addWidget(m_svPlane);
 
     m_hueBar = new PanArea(
         QSize(kPlaneWidth, kHueHeight), [this](QPointF at) { onHuePan(at); },
-        [this](QPainter &painter, QRectF area) {
-            QLinearGradient hues(area.topLeft(), area.topRight());
-            for (int stop = 0; stop <= 6; ++stop)
-                hues.setColorAt(stop / 6.0, colorFromHsv({stop * 60.0, 1, 1}));
-            painter.fillRect(area, hues);
-            const double x = m_hsv.hue / 360 * area.width();
-            painter.setPen(QPen(QColor(0, 0, 0, 138), 5));
-            painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-            painter.setPen(QPen(Qt::white, 3));
-            painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-        },
-        body);
+        [this](QPainter &painter, QRectF area) { paintHueStrip(painter, area, m_hsv); }, body);
     m_hueBar->setObjectName(QStringLiteral("hueBar"));
     column->addWidget(m_hueBar);
+}
 
+void LayoutColorPickerDialog::addOpacityRow(QWidget *body, QVBoxLayout *column)
+{
     auto *opacityRow = new QHBoxLayout;
     auto *opacityText = new QLabel(QStringLiteral("Opacity"), body);
     setTextRole(opacityText, TextRole::small);
@@ -301,7 +336,10 @@ LayoutColorPickerDialog::LayoutColorPickerDialog(const QColor &activeColor, QWid
     m_slider->setAccessibleName(QStringLiteral("Opacity"));
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) { applyAlpha(double(value) / kSliderSteps); });
     column->addWidget(m_slider);
+}
 
+void LayoutColorPickerDialog::addHexRow(QWidget *body, QVBoxLayout *column)
+{
     auto *hexCaption = new QLabel(QStringLiteral("Hex (RRGGBB or AARRGGBB)"), body);
     setTextRole(hexCaption, TextRole::fieldCaption);
     column->addWidget(hexCaption);
@@ -317,10 +355,10 @@ LayoutColorPickerDialog::LayoutColorPickerDialog(const QColor &activeColor, QWid
     hexRow->addWidget(m_hex, 1);
     column->addLayout(hexRow);
     connect(m_hex, &QLineEdit::textEdited, this, &LayoutColorPickerDialog::onHexEdited);
-    column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+}
 
+void LayoutColorPickerDialog::addButtonRow(QVBoxLayout *outer)
+{
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -335,18 +373,6 @@ LayoutColorPickerDialog::LayoutColorPickerDialog(const QColor &activeColor, QWid
     outer->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-
-    m_hex->setText(hexForDisplay(m_selected));
-    refresh();
-
-    // A fixed size: the whole body where the screen has room, else it scrolls.
-    const int wanted = body->sizeHint().height() + title->sizeHint().height() + m_ok->sizeHint().height() + 60;
-    int room = wanted;
-    if (QWidget *host = parent ? parent->window() : nullptr)
-        room = std::min(room, std::max(360, host->height() - 24));
-    else if (const QScreen *screen = QApplication::primaryScreen())
-        room = std::min(room, screen->availableGeometry().height() - 48);
-    setFixedSize(kBodyWidth + 40 + scroll->verticalScrollBar()->sizeHint().width(), room);
 }
 
 void LayoutColorPickerDialog::setSelected(const QColor &color, double opacity, std::optional<Hsv> hsv)

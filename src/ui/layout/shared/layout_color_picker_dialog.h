@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 
 namespace kelzo::layout {
 
@@ -49,6 +50,11 @@ public:
     void applyAlpha(double opacity);
 
 private:
+    void addPresetGrid(QWidget *body, QVBoxLayout *column);
+    void addFineTuneAreas(QWidget *body, QVBoxLayout *column);
+    void addOpacityRow(QWidget *body, QVBoxLayout *column);
+    void addHexRow(QWidget *body, QVBoxLayout *column);
+    void addButtonRow(QVBoxLayout *outer);
     void onHexEdited(const QString &text);
     void refresh();
 

@@ -421,6 +421,16 @@ QWidget *HubIp694ScenePanel::buildContent()
     const bool permitted = sendPermitted();
     const bool hasSources = !m_sources.isEmpty();
 
+    addSceneHeading(content, column);
+    addSourceLibrary(content, column, permitted, hasSources);
+    addTemplatePicker(content, column, permitted);
+    addLayoutActions(content, column, permitted, hasSources);
+    addDisplayOutput(content, column, permitted);
+    return content;
+}
+
+void HubIp694ScenePanel::addSceneHeading(QWidget *content, QVBoxLayout *column)
+{
     auto *heading = new QLabel(QStringLiteral("KV-IP694TR / KV-751"), content);
     heading->setObjectName(QStringLiteral("ip694Heading"));
     setTextRole(heading, TextRole::strong);
@@ -443,7 +453,10 @@ QWidget *HubIp694ScenePanel::buildContent()
         column->addWidget(m_missing);
     }
 
-    // Source library.
+}
+
+void HubIp694ScenePanel::addSourceLibrary(QWidget *content, QVBoxLayout *column, bool permitted, bool hasSources)
+{
     auto *libraryRow = new QHBoxLayout;
     libraryRow->addWidget(groupTitle(QStringLiteral("Source library"), content), 1);
     m_edit = button(QStringLiteral("edit"), hasSources ? QStringLiteral("Edit sources") : QStringLiteral("Add sources"),
@@ -471,7 +484,10 @@ QWidget *HubIp694ScenePanel::buildContent()
     });
     column->addWidget(m_copy);
 
-    // Layout.
+}
+
+void HubIp694ScenePanel::addTemplatePicker(QWidget *content, QVBoxLayout *column, bool permitted)
+{
     column->addWidget(divider(content));
     column->addWidget(groupTitle(QStringLiteral("Layout"), content));
     const kv751::LayoutTemplate shown = Ip694LayoutCatalog::byId(m_templateId).value_or(Ip694LayoutCatalog::grid2x2());
@@ -503,6 +519,10 @@ QWidget *HubIp694ScenePanel::buildContent()
     templateRow->addWidget(m_template, 1);
     column->addLayout(templateRow);
 
+}
+
+void HubIp694ScenePanel::addLayoutActions(QWidget *content, QVBoxLayout *column, bool permitted, bool hasSources)
+{
     auto *actions = new QGridLayout;
     actions->setSpacing(8);
     m_apply = button(QStringLiteral("dashboard"), QStringLiteral("Apply layout"), QStringLiteral("ip694ApplyLayout"),
@@ -543,7 +563,10 @@ QWidget *HubIp694ScenePanel::buildContent()
         actions->addWidget(layoutButtons[i], wide ? 0 : i / 2, wide ? i : i % 2);
     column->addLayout(actions);
 
-    // Display output.
+}
+
+void HubIp694ScenePanel::addDisplayOutput(QWidget *content, QVBoxLayout *column, bool permitted)
+{
     column->addWidget(divider(content));
     column->addWidget(groupTitle(QStringLiteral("Display output"), content));
     auto *outputNote = new QLabel(QStringLiteral("Device HDMI timing (not applied with layout recipes)."), content);
@@ -576,7 +599,6 @@ QWidget *HubIp694ScenePanel::buildContent()
     outputRow->addWidget(m_setOutput);
     outputRow->addStretch(1);
     column->addLayout(outputRow);
-    return content;
 }
 
 QWidget *HubIp694ScenePanel::buildSourceList(QWidget *parent)

@@ -102,6 +102,11 @@ private:
     void message(const QString &text);
     void rebuild();
     QWidget *buildContent();
+    void addSceneHeading(QWidget *content, QVBoxLayout *column);
+    void addSourceLibrary(QWidget *content, QVBoxLayout *column, bool permitted, bool hasSources);
+    void addTemplatePicker(QWidget *content, QVBoxLayout *column, bool permitted);
+    void addLayoutActions(QWidget *content, QVBoxLayout *column, bool permitted, bool hasSources);
+    void addDisplayOutput(QWidget *content, QVBoxLayout *column, bool permitted);
     QWidget *buildSourceList(QWidget *parent);
     void launch(QCoro::Task<> task, const QString &what);
 

@@ -84,6 +84,23 @@ HostResultTile::HostResultTile(AppContext &context, NetworkScannerController &co
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(6);
 
+    column->addLayout(buildHeaderRow());
+    m_details = new HostEnrichmentDetails(context, this);
+    column->addWidget(m_details);
+    addNotes(column);
+    column->addWidget(buildManagedBlock());
+
+    m_tag->setText(m_host->tag);
+    m_user->setText(m_host->username);
+    m_pass->setText(m_host->password);
+    m_shownTag = m_host->tag;
+    m_shownUser = m_host->username;
+    m_shownPass = m_host->password;
+    refresh();
+}
+
+QHBoxLayout *HostResultTile::buildHeaderRow()
+{
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     m_icon = new QLabel(this);
@@ -125,11 +142,12 @@ HostResultTile::HostResultTile(AppContext &context, NetworkScannerController &co
     m_source = new QLabel(this);
     setChipTone(m_source, ChipTone::neutral);
     header->addWidget(m_source);
-    column->addLayout(header);
+    return header;
 
-    m_details = new HostEnrichmentDetails(context, this);
-    column->addWidget(m_details);
+}
 
+void HostResultTile::addNotes(QVBoxLayout *column)
+{
     m_inList = new QLabel(this);
     m_inList->setObjectName(QStringLiteral("alreadyManaged"));
     m_inList->setTextFormat(Qt::PlainText);
@@ -140,6 +158,10 @@ HostResultTile::HostResultTile(AppContext &context, NetworkScannerController &co
     m_lastSeenNote->setWordWrap(true);
     column->addWidget(m_lastSeenNote);
 
+}
+
+QWidget *HostResultTile::buildManagedBlock()
+{
     m_managedBlock = new QWidget(this);
     auto *managedColumn = new QVBoxLayout(m_managedBlock);
     managedColumn->setContentsMargins(0, 0, 0, 0);
@@ -156,7 +178,13 @@ HostResultTile::HostResultTile(AppContext &context, NetworkScannerController &co
         if (!m_filling)
             m_controller.toggleManaged(m_host, on);
     });
+    managedColumn->addWidget(buildImportForm());
+    return m_managedBlock;
+}
 
+// Product, tag and login of a managed host, and the ways on from there.
+QWidget *HostResultTile::buildImportForm()
+{
     m_form = new QWidget(m_managedBlock);
     auto *form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
@@ -204,6 +232,12 @@ HostResultTile::HostResultTile(AppContext &context, NetworkScannerController &co
         m_shownPass = text;
         m_controller.setHostCredentials(m_host, text, std::nullopt);
     });
+    addFormButtons(form);
+    return m_form;
+}
+
+void HostResultTile::addFormButtons(QVBoxLayout *form)
+{
     auto *buttons = new QHBoxLayout;
     m_addEditor = new QPushButton(QStringLiteral("Add with editor"), m_form);
     m_addEditor->setObjectName(QStringLiteral("addWithEditor"));
@@ -216,16 +250,6 @@ HostResultTile::HostResultTile(AppContext &context, NetworkScannerController &co
     buttons->addWidget(m_provision);
     buttons->addStretch(1);
     form->addLayout(buttons);
-    managedColumn->addWidget(m_form);
-    column->addWidget(m_managedBlock);
-
-    m_tag->setText(m_host->tag);
-    m_user->setText(m_host->username);
-    m_pass->setText(m_host->password);
-    m_shownTag = m_host->tag;
-    m_shownUser = m_host->username;
-    m_shownPass = m_host->password;
-    refresh();
 }
 
 void HostResultTile::fillProducts()

@@ -9,9 +9,11 @@
 #include <QFrame>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kelzo {
 class AppContext;
@@ -38,6 +40,11 @@ public:
     static QString formatLastSeen(const QDateTime &when, const QDate &today);
 
 private:
+    QHBoxLayout *buildHeaderRow();
+    void addNotes(QVBoxLayout *column);
+    QWidget *buildManagedBlock();
+    QWidget *buildImportForm();
+    void addFormButtons(QVBoxLayout *form);
     void addWithEditor();
     void fillProducts();
 

@@ -244,6 +244,289 @@ void ActionItemsEditor::shiftKindChoicesAfterRemoval(QHash<QString, int> &choice
     choices.insert(moved);
 }
 
+namespace {
+
+// What the fields of one item's card are built with.
+struct ActionItemCardContext
+{
+    PropertyPanel &panel;
+    QPointer<PropertyPanel> self;
+    std::shared_ptr<EditorState> state;
+    std::optional<QString> preferred;
+    QVBoxLayout *cardColumn = nullptr;
+    qsizetype index = 0;
+};
+
+QToolButton *addActionItemHeader(QVBoxLayout *cardColumn, qsizetype i)
+{
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Menu item ") + QString::number(i + 1));
+    setTextRole(title, TextRole::strong);
+    header->addWidget(title, 1);
+    auto *remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("removeActionItem"));
+    remove->setIcon(materialIcon(QStringLiteral("delete"), colorScheme().error, 18));
+    remove->setToolTip(QStringLiteral("Remove"));
+    remove->setAccessibleName(QStringLiteral("Remove menu item ") + QString::number(i + 1));
+    remove->setFocusPolicy(Qt::StrongFocus);
+    setButtonKind(remove, ButtonKind::bare);
+    header->addWidget(remove);
+    cardColumn->addLayout(header);
+    return remove;
+}
+
+void addActionItemLabelAndRemove(const ActionItemCardContext &card, QToolButton *remove, const LayoutActionItem &item)
+{
+    const std::shared_ptr<EditorState> state = card.state;
+    const QPointer<PropertyPanel> self = card.self;
+    const qsizetype i = card.index;
+    QLineEdit *label = card.panel.ensureLineField(labelKey(state->componentId, i), item.label);
+    QObject::connect(label, &QLineEdit::textEdited, freshHandler(label), [state, i](const QString &typed) {
+        LayoutActionItem::Changes changes;
+        changes.label = typed;
+        if (i < state->items.size())
+            replaceItem(*state, i, state->items.at(i).copyWith(changes));
+    });
+    card.cardColumn->addWidget(labelledField(QStringLiteral("Menu label"), label));
+    card.panel.place(remove);
+    card.panel.place(label);
+    QObject::connect(remove, &QToolButton::clicked, remove, [self, state, i] {
+        if (!self || i >= state->items.size())
+            return;
+        QList<LayoutActionItem> next = state->items;
+        next.removeAt(i);
+        state->items = next;
+        ActionItemsEditor::shiftKindChoicesAfterRemoval(self->actionItemKindOverrides(), state->componentId, i);
+        resetFields(*self, state->componentId, next);
+        state->onChanged(next);
+    });
+}
+
+void addActionItemKindPicker(const ActionItemCardContext &card, Kind kind)
+{
+    const std::shared_ptr<EditorState> state = card.state;
+    const QPointer<PropertyPanel> self = card.self;
+    const qsizetype i = card.index;
+    const std::optional<QString> preferred = card.preferred;
+    QList<PickerEntry> kinds;
+    for (Kind k : {Kind::variableOnly, Kind::command, Kind::macro, Kind::pageJump, Kind::openDevice})
+        kinds.append({kindText(k, state->options), int(k), std::nullopt});
+    QComboBox *type = choiceField(card.panel, QStringLiteral("actionType"), kinds, int(kind));
+    card.cardColumn->addWidget(labelledField(QStringLiteral("Action type"), type));
+    QObject::connect(type, &QComboBox::activated, type, [self, state, type, i, preferred](int index) {
+        const QVariant value = type->itemData(index);
+        if (!self || !value.isValid() || i >= state->items.size())
+            return;
+        const Kind picked = Kind(value.toInt());
+        self->actionItemKindOverrides().insert(kindKey(state->componentId, i), int(picked));
+        LayoutActionItem next = ActionItemsEditor::itemWithKind(state->items.at(i), picked);
+        if (picked == Kind::variableOnly)
+            next = ActionItemsEditor::withPreferredVariable(next, preferred);
+        replaceItem(*state, i, next);
+        // The fields of the picked kind show even when the item stays as it was.
+        if (self)
+            self->requestRebuild();
+    });
+}
+
+// A value picked from the offered choices fills the value field, and the
+// label too while the label is still a placeholder or an earlier choice.
+void addActionValueChoice(const ActionItemCardContext &card, const QString &current)
+{
+    const std::shared_ptr<EditorState> state = card.state;
+    const QPointer<PropertyPanel> self = card.self;
+    const qsizetype i = card.index;
+    const std::optional<QString> preferred = card.preferred;
+    const QStringList &choices = state->options.variableValueChoices;
+    QList<PickerEntry> entries{{QStringLiteral("(pick a source key)"), {}, std::nullopt}};
+    for (const QString &choice : choices)
+        entries.append({choice, choice, std::nullopt});
+    QComboBox *pick = choiceField(card.panel, QStringLiteral("actionValueChoice"), entries,
+                                  choices.contains(current) ? QVariant(current) : QVariant());
+    card.cardColumn->addWidget(labelledField(state->options.variableValueFieldLabel, pick));
+    QObject::connect(pick, &QComboBox::activated, pick, [self, state, pick, i, preferred](int index) {
+        const QVariant value = pick->itemData(index);
+        if (!self || !value.isValid() || i >= state->items.size())
+            return;
+        const QString choice = value.toString();
+        const LayoutActionItem &was = state->items.at(i);
+        LayoutActionItem::Changes changes;
+        changes.setVariableValue = Json(choice.toStdString());
+        if (QLineEdit *valueField = self->lineField(valueKey(state->componentId, i)))
+            valueField->setText(choice);
+        QLineEdit *labelField = self->lineField(labelKey(state->componentId, i));
+        const QString label = labelField && !labelField->text().isEmpty() ? labelField->text() : was.label;
+        if (label.isEmpty() || label.startsWith(QLatin1String("Action "))
+            || label.startsWith(QLatin1String("Menu item ")) || state->options.variableValueChoices.contains(label)) {
+            changes.label = choice;
+            if (labelField)
+                labelField->setText(choice);
+        }
+        replaceItem(*state, i, ActionItemsEditor::withPreferredVariable(was.copyWith(changes), preferred));
+    });
+    if (!current.isEmpty() && !choices.contains(current))
+        card.cardColumn->addWidget(sectionNote(QStringLiteral("Current value \"") + current
+                                                   + QStringLiteral("\" is not in the URL map."),
+                                               QStringLiteral("actionValueNotInMap"), kSectionWarningOrange));
+}
+
+void addActionVariableFields(const ActionItemCardContext &card, const LayoutActionItem &item)
+{
+    PropertyPanel &panel = card.panel;
+    const std::shared_ptr<EditorState> state = card.state;
+    const qsizetype i = card.index;
+    const std::optional<QString> preferred = card.preferred;
+    QList<PickerEntry> variables{{QStringLiteral("(select variable)"), {}, std::nullopt}};
+    if (panel.config().document)
+        for (const auto &variable : panel.config().document->layout().variables)
+            if (variable)
+                variables.append(
+                    {variable->name + QStringLiteral(" (") + variable->id + u')', variable->id, std::nullopt});
+    const std::optional<QString> bound =
+        item.setVariableId && !item.setVariableId->isEmpty() ? item.setVariableId : preferred;
+    QComboBox *variable =
+        choiceField(panel, QStringLiteral("actionVariable"), variables, bound ? QVariant(*bound) : QVariant());
+    card.cardColumn->addWidget(labelledField(QStringLiteral("Variable"), variable));
+    onIdChosen(variable, state, i, &LayoutActionItem::Changes::setVariableId,
+               &LayoutActionItem::Changes::clearSetVariableId);
+
+    const QString current = valueText(item.setVariableValue);
+    const bool offersChoices = !state->options.variableValueChoices.isEmpty();
+    if (offersChoices)
+        addActionValueChoice(card, current);
+    QLineEdit *value = panel.ensureLineField(valueKey(state->componentId, i), current);
+    QObject::connect(value, &QLineEdit::textEdited, freshHandler(value), [state, i, preferred](const QString &typed) {
+        if (i >= state->items.size())
+            return;
+        LayoutActionItem::Changes changes;
+        changes.setVariableValue = Json(typed.toStdString());
+        replaceItem(*state, i,
+                    ActionItemsEditor::withPreferredVariable(state->items.at(i).copyWith(changes), preferred));
+    });
+    card.cardColumn->addWidget(labelledField(
+        offersChoices ? QStringLiteral("Or type a value") : state->options.variableValueFieldLabel, value));
+    panel.place(value);
+}
+
+void addActionCommandField(const ActionItemCardContext &card, const LayoutActionItem &item)
+{
+    auto *frame = new CommandFieldFrame(QStringLiteral("Command"), PropertyPanelCommandFieldKind::command);
+    frame->setObjectName(QStringLiteral("actionCommand"));
+    QComboBox *picker = frame->picker();
+    picker->setProperty("kelzoElides", true);
+    QList<PickerEntry> entries{{QStringLiteral("(select command)"), {}, std::nullopt}};
+    for (const LayoutCommand &command : card.panel.filteredCommandsWithSelected(item.commandId))
+        entries.append({card.panel.commandPickerDisplayName(command), command.id, std::nullopt});
+    addPickerEntries(picker, entries);
+    showPickerValue(picker, item.commandId ? QVariant(*item.commandId) : QVariant());
+    card.panel.place(picker);
+    card.cardColumn->addWidget(frame);
+    onIdChosen(picker, card.state, card.index, &LayoutActionItem::Changes::commandId,
+               &LayoutActionItem::Changes::clearCommandId);
+}
+
+void addActionMacroField(const ActionItemCardContext &card, const LayoutActionItem &item)
+{
+    QList<PickerEntry> entries{{QStringLiteral("(select macro)"), {}, std::nullopt}};
+    for (const LayoutMacro &macro : card.panel.filteredMacrosWithSelected(item.macroId))
+        entries.append({macro.name, macro.id, std::nullopt});
+    QComboBox *picker = choiceField(card.panel, QStringLiteral("actionMacro"), entries,
+                                    item.macroId ? QVariant(*item.macroId) : QVariant());
+    card.cardColumn->addWidget(labelledField(QStringLiteral("Macro"), picker));
+    onIdChosen(picker, card.state, card.index, &LayoutActionItem::Changes::macroId,
+               &LayoutActionItem::Changes::clearMacroId);
+}
+
+void addActionPageField(const ActionItemCardContext &card, const LayoutActionItem &item)
+{
+    QComboBox *picker = choiceField(card.panel, QStringLiteral("actionTargetPage"),
+                                    operationPageDropdownItems(card.panel, item.targetPageId),
+                                    item.targetPageId ? QVariant(*item.targetPageId) : QVariant());
+    card.cardColumn->addWidget(labelledField(QStringLiteral("Target page"), picker));
+    onIdChosen(picker, card.state, card.index, &LayoutActionItem::Changes::targetPageId,
+               &LayoutActionItem::Changes::clearTargetPageId);
+}
+
+void addActionDeviceField(const ActionItemCardContext &card, const LayoutActionItem &item)
+{
+    const std::shared_ptr<EditorState> state = card.state;
+    const qsizetype i = card.index;
+    const std::optional<qint64> bound = item.openDeviceId && *item.openDeviceId >= 0 ? item.openDeviceId : std::nullopt;
+    QComboBox *picker = choiceField(card.panel, QStringLiteral("actionDevice"),
+                                    remoteDeviceDropdownItems(card.panel.homeDevices(), bound),
+                                    bound ? QVariant(*bound) : QVariant());
+    card.cardColumn->addWidget(labelledField(QStringLiteral("Device"), picker));
+    QObject::connect(picker, &QComboBox::activated, picker, [state, picker, i](int index) {
+        if (i >= state->items.size())
+            return;
+        const QVariant id = picker->itemData(index);
+        LayoutActionItem::Changes changes;
+        changes.openDeviceId = id.isValid() ? id.toLongLong() : qint64(-1);
+        replaceItem(*state, i, state->items.at(i).copyWith(changes));
+    });
+}
+
+void addActionKindFields(const ActionItemCardContext &card, Kind kind, const LayoutActionItem &item)
+{
+    switch (kind) {
+    case Kind::variableOnly:
+        addActionVariableFields(card, item);
+        break;
+    case Kind::command:
+        addActionCommandField(card, item);
+        break;
+    case Kind::macro:
+        addActionMacroField(card, item);
+        break;
+    case Kind::pageJump:
+        addActionPageField(card, item);
+        break;
+    case Kind::openDevice:
+        addActionDeviceField(card, item);
+        break;
+    }
+}
+
+QFrame *actionItemCard(ActionItemCardContext &card, const LayoutActionItem &item)
+{
+    const Kind kind = resolvedKind(card.panel, card.state->componentId, card.index, item);
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("actionItemCard_") + QString::number(card.index));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Plain);
+    card.cardColumn = new QVBoxLayout(frame);
+    card.cardColumn->setContentsMargins(8, 6, 8, 8);
+    card.cardColumn->setSpacing(6);
+    QToolButton *remove = addActionItemHeader(card.cardColumn, card.index);
+    addActionItemLabelAndRemove(card, remove, item);
+    addActionItemKindPicker(card, kind);
+    addActionKindFields(card, kind, item);
+    return frame;
+}
+
+void addActionItemAddButton(PropertyPanel &panel, QVBoxLayout *column, const std::shared_ptr<EditorState> &state,
+                            const std::optional<QString> &preferred)
+{
+    QPointer<PropertyPanel> self(&panel);
+    auto *add = new QPushButton(state->options.addButtonLabel);
+    add->setObjectName(QStringLiteral("addActionItem"));
+    add->setIcon(materialIcon(QStringLiteral("add"), colorScheme().primary, 18));
+    column->addWidget(add, 0, Qt::AlignLeft);
+    panel.place(add);
+    QObject::connect(add, &QPushButton::clicked, add, [self, state, preferred] {
+        if (!self)
+            return;
+        QList<LayoutActionItem> next = state->items;
+        next.append(ActionItemsEditor::withPreferredVariable(
+            LayoutActionItem(QStringLiteral("Menu item ") + QString::number(next.size() + 1)), preferred));
+        state->items = next;
+        ensureFields(*self, state->componentId, next);
+        state->onChanged(next);
+    });
+}
+
+} // namespace
+
 QWidget *ActionItemsEditor::build(PropertyPanel &panel, const QList<LayoutActionItem> &items,
                                   std::function<void(const QList<LayoutActionItem> &)> onChanged,
                                   const Options &options)
@@ -254,9 +537,7 @@ QWidget *ActionItemsEditor::build(PropertyPanel &panel, const QList<LayoutAction
     state->items = items;
     state->onChanged = std::move(onChanged);
     state->options = options;
-    const QString &cid = state->componentId;
-    ensureFields(panel, cid, items);
-    QPointer<PropertyPanel> self(&panel);
+    ensureFields(panel, state->componentId, items);
 
     auto *editor = new QWidget;
     editor->setObjectName(QStringLiteral("actionItemsEditor"));
@@ -277,202 +558,10 @@ QWidget *ActionItemsEditor::build(PropertyPanel &panel, const QList<LayoutAction
         options.preferredVariableId && !options.preferredVariableId->trimmed().isEmpty() ? options.preferredVariableId
                                                                                            : std::nullopt;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const LayoutActionItem &item = items.at(i);
-        const Kind kind = resolvedKind(panel, cid, i, item);
-        auto *card = new QFrame;
-        card->setObjectName(QStringLiteral("actionItemCard_") + QString::number(i));
-        card->setFrameShape(QFrame::StyledPanel);
-        card->setFrameShadow(QFrame::Plain);
-        auto *cardColumn = new QVBoxLayout(card);
-        cardColumn->setContentsMargins(8, 6, 8, 8);
-        cardColumn->setSpacing(6);
-
-        auto *header = new QHBoxLayout;
-        auto *title = new QLabel(QStringLiteral("Menu item ") + QString::number(i + 1));
-        setTextRole(title, TextRole::strong);
-        header->addWidget(title, 1);
-        auto *remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("removeActionItem"));
-        remove->setIcon(materialIcon(QStringLiteral("delete"), colorScheme().error, 18));
-        remove->setToolTip(QStringLiteral("Remove"));
-        remove->setAccessibleName(QStringLiteral("Remove menu item ") + QString::number(i + 1));
-        remove->setFocusPolicy(Qt::StrongFocus);
-        setButtonKind(remove, ButtonKind::bare);
-        header->addWidget(remove);
-        cardColumn->addLayout(header);
-
-        QLineEdit *label = panel.ensureLineField(labelKey(cid, i), item.label);
-        QObject::connect(label, &QLineEdit::textEdited, freshHandler(label), [state, i](const QString &typed) {
-            LayoutActionItem::Changes changes;
-            changes.label = typed;
-            if (i < state->items.size())
-                replaceItem(*state, i, state->items.at(i).copyWith(changes));
-        });
-        cardColumn->addWidget(labelledField(QStringLiteral("Menu label"), label));
-        panel.place(remove);
-        panel.place(label);
-        QObject::connect(remove, &QToolButton::clicked, remove, [self, state, i] {
-            if (!self || i >= state->items.size())
-                return;
-            QList<LayoutActionItem> next = state->items;
-            next.removeAt(i);
-            state->items = next;
-            shiftKindChoicesAfterRemoval(self->actionItemKindOverrides(), state->componentId, i);
-            resetFields(*self, state->componentId, next);
-            state->onChanged(next);
-        });
-
-        QList<PickerEntry> kinds;
-        for (Kind k : {Kind::variableOnly, Kind::command, Kind::macro, Kind::pageJump, Kind::openDevice})
-            kinds.append({kindText(k, options), int(k), std::nullopt});
-        QComboBox *type = choiceField(panel, QStringLiteral("actionType"), kinds, int(kind));
-        cardColumn->addWidget(labelledField(QStringLiteral("Action type"), type));
-        QObject::connect(type, &QComboBox::activated, type, [self, state, type, i, preferred](int index) {
-            const QVariant value = type->itemData(index);
-            if (!self || !value.isValid() || i >= state->items.size())
-                return;
-            const Kind picked = Kind(value.toInt());
-            self->actionItemKindOverrides().insert(kindKey(state->componentId, i), int(picked));
-            LayoutActionItem next = itemWithKind(state->items.at(i), picked);
-            if (picked == Kind::variableOnly)
-                next = withPreferredVariable(next, preferred);
-            replaceItem(*state, i, next);
-            // The fields of the picked kind show even when the item stays as it was.
-            if (self)
-                self->requestRebuild();
-        });
-
-        switch (kind) {
-        case Kind::variableOnly: {
-            QList<PickerEntry> variables{{QStringLiteral("(select variable)"), {}, std::nullopt}};
-            if (panel.config().document)
-                for (const auto &variable : panel.config().document->layout().variables)
-                    if (variable)
-                        variables.append({variable->name + QStringLiteral(" (") + variable->id + u')', variable->id,
-                                          std::nullopt});
-            const std::optional<QString> bound =
-                item.setVariableId && !item.setVariableId->isEmpty() ? item.setVariableId : preferred;
-            QComboBox *variable =
-                choiceField(panel, QStringLiteral("actionVariable"), variables, bound ? QVariant(*bound) : QVariant());
-            cardColumn->addWidget(labelledField(QStringLiteral("Variable"), variable));
-            onIdChosen(variable, state, i, &LayoutActionItem::Changes::setVariableId, &LayoutActionItem::Changes::clearSetVariableId);
-
-            const QString current = valueText(item.setVariableValue);
-            const QStringList &choices = options.variableValueChoices;
-            if (!choices.isEmpty()) {
-                QList<PickerEntry> entries{{QStringLiteral("(pick a source key)"), {}, std::nullopt}};
-                for (const QString &choice : choices)
-                    entries.append({choice, choice, std::nullopt});
-                QComboBox *pick = choiceField(panel, QStringLiteral("actionValueChoice"), entries,
-                                              choices.contains(current) ? QVariant(current) : QVariant());
-                cardColumn->addWidget(labelledField(options.variableValueFieldLabel, pick));
-                QObject::connect(pick, &QComboBox::activated, pick, [self, state, pick, i, preferred](int index) {
-                    const QVariant value = pick->itemData(index);
-                    if (!self || !value.isValid() || i >= state->items.size())
-                        return;
-                    const QString choice = value.toString();
-                    const LayoutActionItem &was = state->items.at(i);
-                    LayoutActionItem::Changes changes;
-                    changes.setVariableValue = Json(choice.toStdString());
-                    if (QLineEdit *valueField = self->lineField(valueKey(state->componentId, i)))
-                        valueField->setText(choice);
-                    QLineEdit *labelField = self->lineField(labelKey(state->componentId, i));
-                    const QString label = labelField && !labelField->text().isEmpty() ? labelField->text() : was.label;
-                    if (label.isEmpty() || label.startsWith(QLatin1String("Action "))
-                        || label.startsWith(QLatin1String("Menu item ")) || state->options.variableValueChoices.contains(label)) {
-                        changes.label = choice;
-                        if (labelField)
-                            labelField->setText(choice);
-                    }
-                    replaceItem(*state, i, withPreferredVariable(was.copyWith(changes), preferred));
-                });
-                if (!current.isEmpty() && !choices.contains(current))
-                    cardColumn->addWidget(sectionNote(QStringLiteral("Current value \"") + current
-                                                          + QStringLiteral("\" is not in the URL map."),
-                                                      QStringLiteral("actionValueNotInMap"), kSectionWarningOrange));
-            }
-            QLineEdit *value = panel.ensureLineField(valueKey(cid, i), current);
-            QObject::connect(value, &QLineEdit::textEdited, freshHandler(value), [state, i, preferred](const QString &typed) {
-                if (i >= state->items.size())
-                    return;
-                LayoutActionItem::Changes changes;
-                changes.setVariableValue = Json(typed.toStdString());
-                replaceItem(*state, i, withPreferredVariable(state->items.at(i).copyWith(changes), preferred));
-            });
-            cardColumn->addWidget(labelledField(
-                choices.isEmpty() ? options.variableValueFieldLabel : QStringLiteral("Or type a value"), value));
-            panel.place(value);
-            break;
-        }
-        case Kind::command: {
-            auto *frame = new CommandFieldFrame(QStringLiteral("Command"), PropertyPanelCommandFieldKind::command);
-            frame->setObjectName(QStringLiteral("actionCommand"));
-            QComboBox *picker = frame->picker();
-            picker->setProperty("kelzoElides", true);
-            QList<PickerEntry> entries{{QStringLiteral("(select command)"), {}, std::nullopt}};
-            for (const LayoutCommand &command : panel.filteredCommandsWithSelected(item.commandId))
-                entries.append({panel.commandPickerDisplayName(command), command.id, std::nullopt});
-            addPickerEntries(picker, entries);
-            showPickerValue(picker, item.commandId ? QVariant(*item.commandId) : QVariant());
-            panel.place(picker);
-            cardColumn->addWidget(frame);
-            onIdChosen(picker, state, i, &LayoutActionItem::Changes::commandId, &LayoutActionItem::Changes::clearCommandId);
-            break;
-        }
-        case Kind::macro: {
-            QList<PickerEntry> entries{{QStringLiteral("(select macro)"), {}, std::nullopt}};
-            for (const LayoutMacro &macro : panel.filteredMacrosWithSelected(item.macroId))
-                entries.append({macro.name, macro.id, std::nullopt});
-            QComboBox *picker = choiceField(panel, QStringLiteral("actionMacro"), entries,
-                                            item.macroId ? QVariant(*item.macroId) : QVariant());
-            cardColumn->addWidget(labelledField(QStringLiteral("Macro"), picker));
-            onIdChosen(picker, state, i, &LayoutActionItem::Changes::macroId, &LayoutActionItem::Changes::clearMacroId);
-            break;
-        }
-        case Kind::pageJump: {
-            QComboBox *picker = choiceField(panel, QStringLiteral("actionTargetPage"),
-                                            operationPageDropdownItems(panel, item.targetPageId),
-                                            item.targetPageId ? QVariant(*item.targetPageId) : QVariant());
-            cardColumn->addWidget(labelledField(QStringLiteral("Target page"), picker));
-            onIdChosen(picker, state, i, &LayoutActionItem::Changes::targetPageId, &LayoutActionItem::Changes::clearTargetPageId);
-            break;
-        }
-        case Kind::openDevice: {
-            const std::optional<qint64> bound =
-                item.openDeviceId && *item.openDeviceId >= 0 ? item.openDeviceId : std::nullopt;
-            QComboBox *picker = choiceField(panel, QStringLiteral("actionDevice"),
-                                            remoteDeviceDropdownItems(panel.homeDevices(), bound),
-                                            bound ? QVariant(*bound) : QVariant());
-            cardColumn->addWidget(labelledField(QStringLiteral("Device"), picker));
-            QObject::connect(picker, &QComboBox::activated, picker, [state, picker, i](int index) {
-                if (i >= state->items.size())
-                    return;
-                const QVariant id = picker->itemData(index);
-                LayoutActionItem::Changes changes;
-                changes.openDeviceId = id.isValid() ? id.toLongLong() : qint64(-1);
-                replaceItem(*state, i, state->items.at(i).copyWith(changes));
-            });
-            break;
-        }
-        }
-        column->addWidget(card);
+        ActionItemCardContext card{panel, QPointer<PropertyPanel>(&panel), state, preferred, nullptr, i};
+        column->addWidget(actionItemCard(card, items.at(i)));
     }
-
-    auto *add = new QPushButton(options.addButtonLabel);
-    add->setObjectName(QStringLiteral("addActionItem"));
-    add->setIcon(materialIcon(QStringLiteral("add"), colorScheme().primary, 18));
-    column->addWidget(add, 0, Qt::AlignLeft);
-    panel.place(add);
-    QObject::connect(add, &QPushButton::clicked, add, [self, state, preferred] {
-        if (!self)
-            return;
-        QList<LayoutActionItem> next = state->items;
-        next.append(withPreferredVariable(LayoutActionItem(QStringLiteral("Menu item ") + QString::number(next.size() + 1)),
-                                          preferred));
-        state->items = next;
-        ensureFields(*self, state->componentId, next);
-        state->onChanged(next);
-    });
+    addActionItemAddButton(panel, column, state, preferred);
     return editor;
 }
 

@@ -127,95 +127,114 @@ std::optional<SliderChanges> levelsChange(const QString &typed)
     return changes;
 }
 
-} // namespace
+using SendSliderChanges = std::function<void(const SliderChanges &)>;
 
-QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
-{
-    const std::shared_ptr<SliderComponent> slider = selectedSliderOf(panel);
-    if (!slider)
-        return nullptr;
-    QPointer<PropertyPanel> self(&panel);
-    const std::function<void(const SliderChanges &)> send = [self](const SliderChanges &changes) {
-        if (self)
-            editSlider(*self, changes);
-    };
+// What every step of the slider card writes through: the panel, a guard for
+// it across later commits, the edit sender and the card's column.
+struct SliderCardContext {
+    PropertyPanel &panel;
+    QPointer<PropertyPanel> self;
+    SendSliderChanges send;
     QVBoxLayout *column = nullptr;
-    QFrame *card = sectionCard(QStringLiteral("Slider"), column, QStringLiteral("sliderCard"));
+};
 
-    // A text field of the map whose text goes through `parse` once it is
-    // committed: the slider's fields follow the slider after each edit, which
-    // would rewrite a number on its way (a debounce of 2 on its way to 250).
-    const auto textField = [&](const QString &key, const QString &label,
-                               std::function<std::optional<SliderChanges>(const QString &)> parse) {
-        QLineEdit *field = panel.commitOnBlurLineField(key, QString(), [self, key, parse] {
-            if (!self || !selectedSliderOf(*self))
-                return;
-            if (const std::optional<SliderChanges> changes = parse(self->fieldText(key)))
-                editSlider(*self, *changes);
-        });
-        panel.place(field);
-        return labelledField(label, field);
-    };
-    const auto rangeField = [&](const QString &key, const QString &label) {
-        QWidget *box = textField(key, label, [self, key](const QString &typed) -> std::optional<SliderChanges> {
-            const std::shared_ptr<SliderComponent> shown = self ? selectedSliderOf(*self) : nullptr;
-            return shown ? rangeChange(*shown, key, typed) : std::nullopt;
-        });
-        panel.lineField(key)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        return box;
-    };
-    const auto colorRow = [&](const QString &label, const std::optional<QColor> &color, const QColor &fallback,
-                              const QString &name, std::optional<QColor> SliderChanges::*field,
-                              bool SliderChanges::*clear) {
-        QWidget *row = panel.buildColorRow(label, color.value_or(fallback), sendsAs(send, field),
-                                           color ? raises(send, clear) : std::function<void()>());
-        row->setObjectName(name);
-        column->addWidget(row);
-    };
-    const auto toggle = [&](const QString &text, bool on, const QString &name, std::optional<bool> SliderChanges::*field) {
-        auto *box = new ToggleSwitch(text);
-        box->setObjectName(name);
-        box->setChecked(on);
-        column->addWidget(box);
-        panel.place(box);
-        QObject::connect(box, &QCheckBox::clicked, box, [send, field](bool checked) { sendsAs(send, field)(checked); });
-    };
+// A text field of the map whose text goes through `parse` once it is
+// committed: the slider's fields follow the slider after each edit, which
+// would rewrite a number on its way (a debounce of 2 on its way to 250).
+QWidget *sliderTextField(SliderCardContext &card, const QString &key, const QString &label,
+                         std::function<std::optional<SliderChanges>(const QString &)> parse)
+{
+    QPointer<PropertyPanel> self = card.self;
+    QLineEdit *field = card.panel.commitOnBlurLineField(key, QString(), [self, key, parse] {
+        if (!self || !selectedSliderOf(*self))
+            return;
+        if (const std::optional<SliderChanges> changes = parse(self->fieldText(key)))
+            editSlider(*self, *changes);
+    });
+    card.panel.place(field);
+    return labelledField(label, field);
+}
 
-    column->addWidget(textField(QStringLiteral("slider_label"), QStringLiteral("Label (optional)"),
-                                [](const QString &typed) -> std::optional<SliderChanges> {
-                                    SliderChanges changes;
-                                    changes.label = typed;
-                                    changes.clearLabel = typed.isEmpty();
-                                    return changes;
-                                }));
+QWidget *sliderRangeField(SliderCardContext &card, const QString &key, const QString &label)
+{
+    QPointer<PropertyPanel> self = card.self;
+    QWidget *box = sliderTextField(card, key, label, [self, key](const QString &typed) -> std::optional<SliderChanges> {
+        const std::shared_ptr<SliderComponent> shown = self ? selectedSliderOf(*self) : nullptr;
+        return shown ? rangeChange(*shown, key, typed) : std::nullopt;
+    });
+    card.panel.lineField(key)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return box;
+}
 
+void addSliderColorRow(SliderCardContext &card, const QString &label, const std::optional<QColor> &color,
+                       const QColor &fallback, const QString &name, std::optional<QColor> SliderChanges::*field,
+                       bool SliderChanges::*clear)
+{
+    QWidget *row = card.panel.buildColorRow(label, color.value_or(fallback), sendsAs(card.send, field),
+                                            color ? raises(card.send, clear) : std::function<void()>());
+    row->setObjectName(name);
+    card.column->addWidget(row);
+}
+
+void addSliderToggle(SliderCardContext &card, const QString &text, bool on, const QString &name,
+                     std::optional<bool> SliderChanges::*field)
+{
+    auto *box = new ToggleSwitch(text);
+    box->setObjectName(name);
+    box->setChecked(on);
+    card.column->addWidget(box);
+    card.panel.place(box);
+    const SendSliderChanges send = card.send;
+    QObject::connect(box, &QCheckBox::clicked, box, [send, field](bool checked) { sendsAs(send, field)(checked); });
+}
+
+void addSliderLabelField(SliderCardContext &card)
+{
+    card.column->addWidget(sliderTextField(card, QStringLiteral("slider_label"), QStringLiteral("Label (optional)"),
+                                           [](const QString &typed) -> std::optional<SliderChanges> {
+                                               SliderChanges changes;
+                                               changes.label = typed;
+                                               changes.clearLabel = typed.isEmpty();
+                                               return changes;
+                                           }));
+}
+
+void addSliderLookFields(SliderCardContext &card, const SliderComponent &slider)
+{
     auto *appearance = new QLabel(QStringLiteral("Appearance"));
     setTextRole(appearance, TextRole::section);
-    column->addWidget(appearance);
-    colorRow(QStringLiteral("Background"), slider->backgroundColor, Qt::transparent,
-             QStringLiteral("sliderBackgroundRow"), &SliderChanges::backgroundColor,
-             &SliderChanges::clearBackgroundColor);
-    colorRow(QStringLiteral("Active track"), slider->activeTrackColor, kSliderBlue, QStringLiteral("activeTrackRow"),
-             &SliderChanges::activeTrackColor, &SliderChanges::clearActiveTrackColor);
-    colorRow(QStringLiteral("Inactive track"), slider->inactiveTrackColor, QColor(255, 255, 255, 97),
-             QStringLiteral("inactiveTrackRow"), &SliderChanges::inactiveTrackColor,
-             &SliderChanges::clearInactiveTrackColor);
-    colorRow(QStringLiteral("Thumb"), slider->thumbColor, kSliderBlue, QStringLiteral("thumbRow"),
-             &SliderChanges::thumbColor, &SliderChanges::clearThumbColor);
-    colorRow(QStringLiteral("Label color"), slider->labelColor, Qt::white, QStringLiteral("sliderLabelColorRow"),
-             &SliderChanges::labelColor, &SliderChanges::clearLabelColor);
-    colorRow(QStringLiteral("Value color"), slider->valueColor, QColor(255, 255, 255, 179),
-             QStringLiteral("valueColorRow"), &SliderChanges::valueColor, &SliderChanges::clearValueColor);
-    if (slider->backgroundColor)
-        column->addWidget(rangeField(QStringLiteral("slider_border_radius"), QStringLiteral("Background border radius")));
+    card.column->addWidget(appearance);
+    addSliderColorRow(card, QStringLiteral("Background"), slider.backgroundColor, Qt::transparent,
+                      QStringLiteral("sliderBackgroundRow"), &SliderChanges::backgroundColor,
+                      &SliderChanges::clearBackgroundColor);
+    addSliderColorRow(card, QStringLiteral("Active track"), slider.activeTrackColor, kSliderBlue,
+                      QStringLiteral("activeTrackRow"), &SliderChanges::activeTrackColor,
+                      &SliderChanges::clearActiveTrackColor);
+    addSliderColorRow(card, QStringLiteral("Inactive track"), slider.inactiveTrackColor, QColor(255, 255, 255, 97),
+                      QStringLiteral("inactiveTrackRow"), &SliderChanges::inactiveTrackColor,
+                      &SliderChanges::clearInactiveTrackColor);
+    addSliderColorRow(card, QStringLiteral("Thumb"), slider.thumbColor, kSliderBlue, QStringLiteral("thumbRow"),
+                      &SliderChanges::thumbColor, &SliderChanges::clearThumbColor);
+    addSliderColorRow(card, QStringLiteral("Label color"), slider.labelColor, Qt::white,
+                      QStringLiteral("sliderLabelColorRow"), &SliderChanges::labelColor,
+                      &SliderChanges::clearLabelColor);
+    addSliderColorRow(card, QStringLiteral("Value color"), slider.valueColor, QColor(255, 255, 255, 179),
+                      QStringLiteral("valueColorRow"), &SliderChanges::valueColor, &SliderChanges::clearValueColor);
+    if (slider.backgroundColor)
+        card.column->addWidget(
+            sliderRangeField(card, QStringLiteral("slider_border_radius"), QStringLiteral("Background border radius")));
+}
 
+void addSliderValueModeField(SliderCardContext &card, const SliderComponent &slider)
+{
     QComboBox *mode = sectionPicker(QStringLiteral("valueModePicker"));
     addPickerEntry(mode, QStringLiteral("Linear (min / max / step)"), int(SliderValueMode::linear));
     addPickerEntry(mode, QStringLiteral("Discrete levels"), int(SliderValueMode::discrete));
     addPickerEntry(mode, QStringLiteral("Curved (audio / dB)"), int(SliderValueMode::curved));
-    showPickerValue(mode, int(slider->valueMode));
-    column->addWidget(labelledField(QStringLiteral("Value mapping"), mode));
-    panel.place(mode);
+    showPickerValue(mode, int(slider.valueMode));
+    card.column->addWidget(labelledField(QStringLiteral("Value mapping"), mode));
+    card.panel.place(mode);
+    const SendSliderChanges send = card.send;
     QObject::connect(mode, &QComboBox::activated, mode, [send, mode](int index) {
         const QVariant value = mode->itemData(index);
         if (!value.isValid())
@@ -224,23 +243,30 @@ QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
         changes.valueMode = SliderValueMode(value.toInt());
         send(changes);
     });
-    column->addWidget(sectionNote(modeNote(slider->valueMode), QStringLiteral("valueModeNote")));
-    column->addWidget(sectionNote(QStringLiteral("Presets apply value mapping, range, suffix, and levels.")));
+    card.column->addWidget(sectionNote(modeNote(slider.valueMode), QStringLiteral("valueModeNote")));
+    card.column->addWidget(sectionNote(QStringLiteral("Presets apply value mapping, range, suffix, and levels.")));
+}
 
+void addSliderPresetButton(SliderCardContext &card, FlowLayout *flow, const QString &text, const QString &name,
+                           const SliderChanges &changes)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(name);
+    setButtonKind(button, ButtonKind::compact);
+    flow->addWidget(button);
+    card.panel.place(button);
+    const SendSliderChanges send = card.send;
+    QObject::connect(button, &QPushButton::clicked, button, [send, changes] { send(changes); });
+}
+
+void addSliderPresets(SliderCardContext &card, const SliderComponent &slider)
+{
     auto *presets = new QWidget;
     presets->setObjectName(QStringLiteral("sliderPresets"));
     auto *flow = new FlowLayout(presets);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setSpacings(6, 6);
-    const QString presetLabel = slider->label.value_or(QStringLiteral("Volume"));
-    const auto preset = [&](const QString &text, const QString &name, const SliderChanges &changes) {
-        auto *button = new QPushButton(text);
-        button->setObjectName(name);
-        setButtonKind(button, ButtonKind::compact);
-        flow->addWidget(button);
-        panel.place(button);
-        QObject::connect(button, &QPushButton::clicked, button, [send, changes] { send(changes); });
-    };
+    const QString presetLabel = slider.label.value_or(QStringLiteral("Volume"));
     SliderChanges curvedDb;
     curvedDb.valueMode = SliderValueMode::curved;
     curvedDb.curveType = SliderCurveType::logarithmic;
@@ -249,7 +275,7 @@ QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
     curvedDb.step = 0.5;
     curvedDb.valueSuffix = QStringLiteral(" dB");
     curvedDb.label = presetLabel;
-    preset(QStringLiteral("Preset: dB -72…+12"), QStringLiteral("presetCurvedDb"), curvedDb);
+    addSliderPresetButton(card, flow, QStringLiteral("Preset: dB -72…+12"), QStringLiteral("presetCurvedDb"), curvedDb);
     SliderChanges discreteDb;
     discreteDb.valueMode = SliderValueMode::discrete;
     discreteDb.levels = QStringList{QStringLiteral("-100"), QStringLiteral("-80"), QStringLiteral("-60"),
@@ -257,20 +283,28 @@ QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
                                     QStringLiteral("0"),    QStringLiteral("6"),   QStringLiteral("12")};
     discreteDb.valueSuffix = QStringLiteral(" dB");
     discreteDb.label = presetLabel;
-    preset(QStringLiteral("Preset: discrete dB"), QStringLiteral("presetDiscreteDb"), discreteDb);
-    column->addWidget(presets);
+    addSliderPresetButton(card, flow, QStringLiteral("Preset: discrete dB"), QStringLiteral("presetDiscreteDb"),
+                          discreteDb);
+    card.column->addWidget(presets);
+}
 
-    if (slider->valueMode == SliderValueMode::discrete) {
-        column->addWidget(textField(QStringLiteral("slider_levels"), QStringLiteral("Levels (pipe-separated)"), levelsChange));
-        column->addWidget(sectionNote(QStringLiteral("When set, min/max/step are ignored")));
+// What the value mode uses: levels when discrete, the curve when curved, and
+// the range unless discrete.
+void addSliderModeFields(SliderCardContext &card, const SliderComponent &slider)
+{
+    if (slider.valueMode == SliderValueMode::discrete) {
+        card.column->addWidget(
+            sliderTextField(card, QStringLiteral("slider_levels"), QStringLiteral("Levels (pipe-separated)"), levelsChange));
+        card.column->addWidget(sectionNote(QStringLiteral("When set, min/max/step are ignored")));
     }
-    if (slider->valueMode == SliderValueMode::curved) {
+    if (slider.valueMode == SliderValueMode::curved) {
         QComboBox *curve = sectionPicker(QStringLiteral("curveTypePicker"));
         addPickerEntry(curve, QStringLiteral("Logarithmic (dB / amplitude)"), int(SliderCurveType::logarithmic));
         addPickerEntry(curve, QStringLiteral("Square root"), int(SliderCurveType::squareRoot));
-        showPickerValue(curve, int(slider->curveType));
-        column->addWidget(labelledField(QStringLiteral("Curve type"), curve));
-        panel.place(curve);
+        showPickerValue(curve, int(slider.curveType));
+        card.column->addWidget(labelledField(QStringLiteral("Curve type"), curve));
+        card.panel.place(curve);
+        const SendSliderChanges send = card.send;
         QObject::connect(curve, &QComboBox::activated, curve, [send, curve](int index) {
             const QVariant value = curve->itemData(index);
             if (!value.isValid())
@@ -280,78 +314,118 @@ QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
             send(changes);
         });
     }
-    if (slider->valueMode != SliderValueMode::discrete) {
+    if (slider.valueMode != SliderValueMode::discrete) {
         auto *range = new QWidget;
         range->setObjectName(QStringLiteral("sliderRange"));
         auto *row = new QHBoxLayout(range);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        row->addWidget(rangeField(QStringLiteral("slider_min"), QStringLiteral("Min")), 1);
-        row->addWidget(rangeField(QStringLiteral("slider_max"), QStringLiteral("Max")), 1);
-        column->addWidget(range);
-        column->addWidget(
-            rangeField(QStringLiteral("slider_step"), QStringLiteral("Step (0 = continuous)")));
+        row->addWidget(sliderRangeField(card, QStringLiteral("slider_min"), QStringLiteral("Min")), 1);
+        row->addWidget(sliderRangeField(card, QStringLiteral("slider_max"), QStringLiteral("Max")), 1);
+        card.column->addWidget(range);
+        card.column->addWidget(
+            sliderRangeField(card, QStringLiteral("slider_step"), QStringLiteral("Step (0 = continuous)")));
     }
+}
 
+void addSliderDisplayFields(SliderCardContext &card)
+{
     auto *display = new QWidget;
     display->setObjectName(QStringLiteral("sliderDisplay"));
     auto *displayRow = new QHBoxLayout(display);
     displayRow->setContentsMargins(0, 0, 0, 0);
     displayRow->setSpacing(8);
-    displayRow->addWidget(textField(QStringLiteral("slider_suffix"), QStringLiteral("Display suffix"),
-                                    [](const QString &typed) -> std::optional<SliderChanges> {
-                                        SliderChanges changes;
-                                        changes.valueSuffix = typed;
-                                        changes.clearValueSuffix = typed.isEmpty();
-                                        return changes;
-                                    }),
+    displayRow->addWidget(sliderTextField(card, QStringLiteral("slider_suffix"), QStringLiteral("Display suffix"),
+                                          [](const QString &typed) -> std::optional<SliderChanges> {
+                                              SliderChanges changes;
+                                              changes.valueSuffix = typed;
+                                              changes.clearValueSuffix = typed.isEmpty();
+                                              return changes;
+                                          }),
                           1);
     displayRow->addWidget(
-        textField(QStringLiteral("slider_decimals"), QStringLiteral("Decimals (optional)"),
-                  decimalsChange),
+        sliderTextField(card, QStringLiteral("slider_decimals"), QStringLiteral("Decimals (optional)"), decimalsChange),
         1);
-    column->addWidget(display);
+    card.column->addWidget(display);
+}
 
-    column->addWidget(sectionVariablePicker(panel, slider->variableId, QStringLiteral("Number variable recommended."),
-                                            QStringLiteral("sliderVariable"), [send](const std::optional<QString> &picked) {
-                                                SliderChanges changes;
-                                                changes.variableId = picked;
-                                                changes.clearVariableId = !picked;
-                                                send(changes);
-                                            }));
+void addSliderBindingFields(SliderCardContext &card, const SliderComponent &slider)
+{
+    PropertyPanel &panel = card.panel;
+    const SendSliderChanges send = card.send;
+    card.column->addWidget(sectionVariablePicker(panel, slider.variableId, QStringLiteral("Number variable recommended."),
+                                                 QStringLiteral("sliderVariable"),
+                                                 [send](const std::optional<QString> &picked) {
+                                                     SliderChanges changes;
+                                                     changes.variableId = picked;
+                                                     changes.clearVariableId = !picked;
+                                                     send(changes);
+                                                 }));
 
-    column->addWidget(panel.commandCardToolbar());
-    column->addWidget(panel.commandFilterField());
-    column->addWidget(sectionCommandPicker(panel, QStringLiteral("Command"), PropertyPanelCommandFieldKind::command,
-                                           QStringLiteral("None"), slider->commandId, QStringLiteral("commandPicker"),
-                                           [send](const std::optional<QString> &picked) {
-                                               SliderChanges changes;
-                                               changes.commandId = picked;
-                                               changes.clearCommandId = !picked;
-                                               send(changes);
-                                           }));
-    column->addWidget(panel.macroFilterField());
-    column->addWidget(sectionMacroPicker(panel, QStringLiteral("Macro (on change)"), slider->macroId,
-                                         QStringLiteral("macroPicker"), [send](const std::optional<QString> &picked) {
-                                             SliderChanges changes;
-                                             changes.macroId = picked;
-                                             changes.clearMacroId = !picked;
-                                             send(changes);
-                                         }));
+    card.column->addWidget(panel.commandCardToolbar());
+    card.column->addWidget(panel.commandFilterField());
+    card.column->addWidget(sectionCommandPicker(panel, QStringLiteral("Command"), PropertyPanelCommandFieldKind::command,
+                                                QStringLiteral("None"), slider.commandId,
+                                                QStringLiteral("commandPicker"),
+                                                [send](const std::optional<QString> &picked) {
+                                                    SliderChanges changes;
+                                                    changes.commandId = picked;
+                                                    changes.clearCommandId = !picked;
+                                                    send(changes);
+                                                }));
+    card.column->addWidget(panel.macroFilterField());
+    card.column->addWidget(sectionMacroPicker(panel, QStringLiteral("Macro (on change)"), slider.macroId,
+                                              QStringLiteral("macroPicker"),
+                                              [send](const std::optional<QString> &picked) {
+                                                  SliderChanges changes;
+                                                  changes.macroId = picked;
+                                                  changes.clearMacroId = !picked;
+                                                  send(changes);
+                                              }));
+}
 
-    toggle(QStringLiteral("Show value"), slider->showValue, QStringLiteral("showValueSwitch"), &SliderChanges::showValue);
-    toggle(QStringLiteral("Command on release only"), slider->commandOnDragEnd, QStringLiteral("releaseOnlySwitch"),
-           &SliderChanges::commandOnDragEnd);
-    column->addWidget(sectionNote(QStringLiteral("When off, commands fire while dragging (debounced).")));
-    if (!slider->commandOnDragEnd) {
-        column->addWidget(textField(QStringLiteral("slider_live_debounce_ms"), QStringLiteral("Live command debounce (ms)"), debounceChange));
-        column->addWidget(sectionNote(QStringLiteral("Pause after motion before sending (100–5000)")));
+void addSliderSendingFields(SliderCardContext &card, const SliderComponent &slider)
+{
+    addSliderToggle(card, QStringLiteral("Show value"), slider.showValue, QStringLiteral("showValueSwitch"),
+                    &SliderChanges::showValue);
+    addSliderToggle(card, QStringLiteral("Command on release only"), slider.commandOnDragEnd,
+                    QStringLiteral("releaseOnlySwitch"), &SliderChanges::commandOnDragEnd);
+    card.column->addWidget(sectionNote(QStringLiteral("When off, commands fire while dragging (debounced).")));
+    if (!slider.commandOnDragEnd) {
+        card.column->addWidget(sliderTextField(card, QStringLiteral("slider_live_debounce_ms"),
+                                               QStringLiteral("Live command debounce (ms)"), debounceChange));
+        card.column->addWidget(sectionNote(QStringLiteral("Pause after motion before sending (100–5000)")));
     }
-    toggle(QStringLiteral("Vertical"), slider->vertical, QStringLiteral("verticalSwitch"), &SliderChanges::vertical);
+    addSliderToggle(card, QStringLiteral("Vertical"), slider.vertical, QStringLiteral("verticalSwitch"),
+                    &SliderChanges::vertical);
+}
+
+} // namespace
+
+QWidget *SliderPropertiesSection::build(PropertyPanel &panel)
+{
+    const std::shared_ptr<SliderComponent> slider = selectedSliderOf(panel);
+    if (!slider)
+        return nullptr;
+    QPointer<PropertyPanel> self(&panel);
+    SliderCardContext card{panel, self, [self](const SliderChanges &changes) {
+                               if (self)
+                                   editSlider(*self, changes);
+                           }};
+    QFrame *frame = sectionCard(QStringLiteral("Slider"), card.column, QStringLiteral("sliderCard"));
+
+    addSliderLabelField(card);
+    addSliderLookFields(card, *slider);
+    addSliderValueModeField(card, *slider);
+    addSliderPresets(card, *slider);
+    addSliderModeFields(card, *slider);
+    addSliderDisplayFields(card);
+    addSliderBindingFields(card, *slider);
+    addSliderSendingFields(card, *slider);
 
     if (QWidget *mappings = CustomValueMappingRows::buildComponentBlock(panel, CustomValueMappingKind::slider))
-        column->addWidget(mappings);
-    return card;
+        card.column->addWidget(mappings);
+    return frame;
 }
 
 } // namespace kelzo::layout
