@@ -136,6 +136,8 @@ private:
     QCoro::Task<Outcome> writeNames();
     QCoro::Task<void> storeRecord(bool refreshList);
     QString unreachable(const QString &what);
+    // A routing list of `count` entries that show no input.
+    static Json unroutedList(int count);
 
     ModelCounts m_counts{0, 0, kPresets, 0};
     Json m_library;

@@ -14,6 +14,7 @@
 #include "core/remotes/tcl/tcl_adb_client.h"
 #include "core/remotes/tcl/tcl_key_maps.h"
 #include "core/remotes/tcl/tcl_lan_client.h"
+#include "core/remotes/tcl/tcl_remote_failure.h"
 #include "platform/adb_client.h"
 
 #include <QCoro/QCoroSignal>
@@ -24,36 +25,6 @@
 namespace kelzo::tcl {
 
 namespace {
-
-constexpr int kGuideCode = 172;
-
-const QString &adbApprovalText()
-{
-    static const QString text = QStringLiteral("If prompted, allow USB debugging on the TV");
-    return text;
-}
-
-RemoteError notReadyError()
-{
-    return RemoteError(RemoteErrorKind::state, QStringLiteral("TCL remote is not ready"));
-}
-
-QString friendly(const std::exception &error, const QString &brand)
-{
-    return friendlyRemoteError(error, brand);
-}
-
-QString friendly(std::exception_ptr error, const QString &brand)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return friendly(e, brand);
-    } catch (...) {
-    }
-    return friendly(notReadyError(), brand);
-}
 
 QCoro::Task<> saveRecord(DeviceData *devices, std::shared_ptr<DeviceItem> record)
 {
@@ -260,7 +231,7 @@ QCoro::Task<> TclRemoteController::connectAll()
         }
         m_lastError = failure;
         reached = reached || !isUnreachedRemoteError(failure);
-        qInfo().noquote() << QStringLiteral("TCL: %1 failed: %2").arg(tclTransportName(transport), friendly(failure, brand()));
+        qInfo().noquote() << QStringLiteral("TCL: %1 failed: %2").arg(tclTransportName(transport), tclFriendlyError(failure, brand()));
         co_await disposeClient(transport);
         if (!self || isDisposed())
             co_return;
@@ -268,7 +239,7 @@ QCoro::Task<> TclRemoteController::connectAll()
     m_current.reset();
     setTvUnreached(!reached);
     setConnectionState(RemoteConnectionState::failed);
-    setStatusText(friendly(m_lastError, brand()));
+    setStatusText(tclFriendlyError(m_lastError, brand()));
 }
 
 QCoro::Task<> TclRemoteController::connectWithUi(TclTransport transport)
@@ -276,7 +247,7 @@ QCoro::Task<> TclRemoteController::connectWithUi(TclTransport transport)
     switch (transport) {
     case TclTransport::adb:
         setConnectionState(RemoteConnectionState::awaitingTvApproval);
-        setStatusText(adbApprovalText());
+        setStatusText(tclAdbApprovalText());
         break;
     case TclTransport::lan:
         setStatusText(QStringLiteral("Connecting TCL LAN at ") + host() + QStringLiteral("\u2026"));
@@ -397,11 +368,11 @@ QCoro::Task<> TclRemoteController::readyOrThrow()
     if (!m_current || connectionState() != RemoteConnectionState::ready)
         co_await ensureReady();
     if (!self || isDisposed())
-        throw notReadyError();
+        throw tclNotReadyError();
     if (!m_current) {
         if (m_lastError)
             std::rethrow_exception(m_lastError);
-        throw notReadyError();
+        throw tclNotReadyError();
     }
 }
 
@@ -468,11 +439,11 @@ QCoro::Task<> TclRemoteController::sendWithReconnect(TclTransport transport, Rem
     if (unsupported)
         std::rethrow_exception(failure);
     if (isConnected(transport)) {
-        setStatusText(friendly(failure, brand()));
+        setStatusText(tclFriendlyError(failure, brand()));
         std::rethrow_exception(failure);
     }
     // The connection broke: once more on the same transport before giving up.
-    setStatusText(transport == TclTransport::lan ? QStringLiteral("Reconnecting TCL LAN\u2026") : adbApprovalText());
+    setStatusText(transport == TclTransport::lan ? QStringLiteral("Reconnecting TCL LAN\u2026") : tclAdbApprovalText());
     std::exception_ptr again;
     try {
         co_await connectTransport(transport);
@@ -487,7 +458,7 @@ QCoro::Task<> TclRemoteController::sendWithReconnect(TclTransport transport, Rem
         m_current.reset();
         m_lastError = again;
         setConnectionState(RemoteConnectionState::failed);
-        setStatusText(friendly(again, brand()));
+        setStatusText(tclFriendlyError(again, brand()));
         std::rethrow_exception(again);
     }
     co_await afterSuccessfulSend(key);
@@ -535,7 +506,7 @@ QCoro::Task<> TclRemoteController::sendPower(RemoteKey key)
     const bool wantOn = key == RemoteKey::powerOn;
     const std::optional<bool> on = co_await resolvePowerOn();
     if (!self || isDisposed() || !m_current)
-        throw notReadyError();
+        throw tclNotReadyError();
     if (on && *on == wantOn) {
         RemotePairStore::writeTclPowerOn(*m_record, *on);
         co_await save();
@@ -571,210 +542,10 @@ QCoro::Task<> TclRemoteController::sendPower(RemoteKey key)
                                   QStringLiteral("The TV's power state is unknown and ADB is not available, so the "
                                                  "TCL LAN power key (a toggle) was not sent. Allow USB debugging on "
                                                  "the TV to switch power reliably."));
-        setStatusText(friendly(refused, brand()));
+        setStatusText(tclFriendlyError(refused, brand()));
         throw refused;
     }
     co_await sendWithReconnect(TclTransport::lan, key);
-}
-
-QCoro::Task<> TclRemoteController::runOnAdbQueue(Step step)
-{
-    co_await m_adbQueue.run(step);
-}
-
-QCoro::Task<> TclRemoteController::drainAdbQueue()
-{
-    co_await m_adbQueue.drain();
-}
-
-QCoro::Task<> TclRemoteController::sendViaAdbOnce(RemoteKey key)
-{
-    QPointer<TclRemoteController> self(this);
-    const std::shared_ptr<TclAdbClient> adb = m_adb;
-    std::exception_ptr failure;
-    QString failureText;
-    try {
-        if (!adb->isConnected()) {
-            setStatusText(adbApprovalText());
-            co_await adb->connect();
-        }
-        if (!adb->isConnected())
-            throw RemoteError(RemoteErrorKind::state, QStringLiteral("TCL ADB is not connected"));
-        co_await adb->sendKey(key);
-    } catch (const std::exception &e) {
-        failure = std::current_exception();
-        failureText = friendly(e, brand());
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        if (m_current == TclTransport::lan) {
-            setConnectionState(RemoteConnectionState::ready);
-            setStatusText(failureText);
-        }
-        std::rethrow_exception(failure);
-    }
-    co_await afterSuccessfulSend(key);
-}
-
-QCoro::Task<> TclRemoteController::sendViaAdbOnceCode(int code)
-{
-    QPointer<TclRemoteController> self(this);
-    const std::shared_ptr<TclAdbClient> adb = m_adb;
-    if (!adb->isConnected())
-        co_await adb->connect();
-    co_await adb->sendKeyCode(code);
-    if (self && m_current == TclTransport::lan) {
-        setConnectionState(RemoteConnectionState::ready);
-        setStatusText(connectedText(TclTransport::lan));
-    }
-}
-
-QCoro::Task<> TclRemoteController::sendCodeViaAdbQueue(int code)
-{
-    QPointer<TclRemoteController> self(this);
-    const Step step = [self, code]() -> QCoro::Task<> {
-        if (!self)
-            throw notReadyError();
-        co_await self->sendViaAdbOnceCode(code);
-    };
-    co_await runOnAdbQueue(step);
-}
-
-QCoro::Task<> TclRemoteController::connectAdbIfNeeded()
-{
-    const std::shared_ptr<TclAdbClient> adb = m_adb;
-    if (!adb->isConnected())
-        co_await adb->connect();
-}
-
-QCoro::Task<> TclRemoteController::sendExtraCode(int adbCode, std::optional<int> lanCode)
-{
-    if (isDisposed())
-        co_return;
-    QPointer<TclRemoteController> self(this);
-    co_await readyOrThrow();
-    if (!self)
-        co_return;
-    const TclTransport transport = *m_current;
-    // A key the LAN channel lacks never goes out as some other LAN code.
-    if (transport == TclTransport::lan && !lanCode) {
-        co_await sendCodeViaAdbQueue(adbCode);
-        co_return;
-    }
-    std::exception_ptr failure;
-    try {
-        if (transport == TclTransport::atv) {
-            const std::shared_ptr<androidtv::AtvRemoteClient> atv = m_atv;
-            co_await atv->sendKeyCode(adbCode);
-        } else if (transport == TclTransport::lan) {
-            const std::shared_ptr<TclLanClient> lan = m_lan;
-            co_await lan->sendKeyCode(*lanCode);
-        } else {
-            const std::shared_ptr<TclAdbClient> adb = m_adb;
-            co_await adb->sendKeyCode(adbCode);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (!failure) {
-        setConnectionState(RemoteConnectionState::ready);
-        setStatusText(connectedText(transport));
-        co_return;
-    }
-    if (transport == TclTransport::lan) {
-        co_await sendCodeViaAdbQueue(adbCode);
-        co_return;
-    }
-    std::rethrow_exception(failure);
-}
-
-QCoro::Task<bool> TclRemoteController::runShowingFailure(Step step)
-{
-    QPointer<TclRemoteController> self(this);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> running = step();
-        co_await std::move(running);
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure) {
-        setStatusText(friendly(failure, brand()));
-        std::rethrow_exception(failure);
-    }
-    co_return true;
-}
-
-QCoro::Task<> TclRemoteController::runOnTransport(TransportStep step)
-{
-    if (isDisposed())
-        co_return;
-    QPointer<TclRemoteController> self(this);
-    co_await readyOrThrow();
-    if (!self)
-        co_return;
-    const TclTransport transport = *m_current;
-    const Step onTransport = [step, transport]() { return step(transport); };
-    const bool shown = co_await runShowingFailure(onTransport);
-    if (shown)
-        setStatusText(connectedText(transport));
-}
-
-QCoro::Task<> TclRemoteController::launchApp(QString target)
-{
-    QPointer<TclRemoteController> self(this);
-    const TransportStep step = [self, target](TclTransport transport) -> QCoro::Task<> {
-        if (transport == TclTransport::atv) {
-            const std::shared_ptr<androidtv::AtvRemoteClient> atv = self->m_atv;
-            co_await atv->launchApp(target);
-        } else {
-            const std::shared_ptr<TclAdbClient> adb = self->m_adb;
-            co_await self->connectAdbIfNeeded();
-            if (!target.contains(QStringLiteral("://")) && !target.contains(QLatin1Char('/')))
-                co_await adb->launchResolvedPackage(target);
-            else
-                co_await adb->launchApp(target);
-        }
-    };
-    co_await runOnTransport(step);
-}
-
-QCoro::Task<> TclRemoteController::sendText(QString text)
-{
-    QPointer<TclRemoteController> self(this);
-    const TransportStep step = [self, text](TclTransport transport) -> QCoro::Task<> {
-        if (transport == TclTransport::atv) {
-            const std::shared_ptr<androidtv::AtvRemoteClient> atv = self->m_atv;
-            co_await atv->sendText(text);
-        } else {
-            const std::shared_ptr<TclAdbClient> adb = self->m_adb;
-            co_await self->connectAdbIfNeeded();
-            co_await adb->sendText(text);
-        }
-    };
-    co_await runOnTransport(step);
-}
-
-QCoro::Task<> TclRemoteController::openGuide()
-{
-    if (isDisposed())
-        co_return;
-    QPointer<TclRemoteController> self(this);
-    const Step step = [self]() -> QCoro::Task<> {
-        // A set on the Android TV protocol takes the guide key there; others over ADB.
-        if (self->m_current == TclTransport::atv && self->isConnected(TclTransport::atv)) {
-            const std::shared_ptr<androidtv::AtvRemoteClient> atv = self->m_atv;
-            co_await atv->sendKeyCode(kGuideCode);
-        } else {
-            co_await self->sendCodeViaAdbQueue(kGuideCode);
-        }
-    };
-    co_await runShowingFailure(step);
 }
 
 // --- re-pairing and disposal ---

@@ -1,11 +1,9 @@
 #include "core/tools/network_scanner/network_scanner_controller.h"
 
 #include "core/common/detach.h"
-#include "core/common/error_text.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/tools/network_scanner/catalog_ip_matcher.h"
-#include "core/tools/network_scanner/device_list_importer.h"
 #include "core/tools/network_scanner/device_product_matcher.h"
 #include "core/tools/network_scanner/host_probe.h"
 #include "core/tools/network_scanner/ip_range.h"
@@ -562,135 +560,6 @@ void NetworkScannerController::applyProbeUpdate(const ScannedHost &reported, con
     }
 }
 
-// --- enrichment ---
-
-void NetworkScannerController::scheduleEnrichment(const ScannedHostPtr &host, const ScanRunOptions &options)
-{
-    if (!m_autoEnrich || !options.enrichDuringSweep)
-        return;
-    if (host->state != ScannedHostState::alive || host->stale || host->enriching || host->hasEnrichmentDetails() ||
-        m_queue.contains(host))
-        return;
-    m_enrichment.beginRun();
-    m_queue.append(host);
-    if (m_phase == ScanPhase::subnet && m_activeEnrichments == 0)
-        m_phase = ScanPhase::enriching;
-    pumpQueue(options);
-}
-
-void NetworkScannerController::pumpQueue(const ScanRunOptions &options)
-{
-    m_enrichment.beginRun();
-    while (!m_cancelRequested && m_activeEnrichments < options.enrichConcurrency && !m_queue.isEmpty()) {
-        const ScannedHostPtr host = m_queue.takeFirst();
-        if (host->hasEnrichmentDetails())
-            continue;
-        ++m_activeEnrichments;
-        detach(runEnrichment(host, options), QStringLiteral("Scanner: enrichment of ") + host->ip);
-    }
-}
-
-QCoro::Task<void> NetworkScannerController::runEnrichment(ScannedHostPtr host, ScanRunOptions options)
-{
-    QPointer<NetworkScannerController> self(this);
-    const int run = m_run;
-    const HostEnrichmentService::HostCallback onUpdate = [self](const ScannedHostPtr &) {
-        if (self)
-            self->notifyThrottled();
-    };
-    try {
-        co_await m_enrichment.enrichHost(host, onUpdate, options);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Scanner: enrichment of" << host->ip << "failed:" << e.what();
-    }
-    if (!self || run != self->m_run)
-        co_return;
-    --m_activeEnrichments;
-    if (!m_cancelRequested)
-        pumpQueue(options);
-    notifyThrottled();
-}
-
-QCoro::Task<void> NetworkScannerController::waitForQueueToDrain()
-{
-    QPointer<NetworkScannerController> self(this);
-    if (!m_queue.isEmpty() || m_activeEnrichments != 0) {
-        m_phase = ScanPhase::enriching;
-        m_statusMessage = QStringLiteral("Enriching reachable hosts…");
-        notifyThrottled(true);
-    }
-    while ((!m_queue.isEmpty() || m_activeEnrichments > 0) && !m_cancelRequested) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(kDrainPoll_ms));
-        if (!self)
-            co_return;
-    }
-}
-
-QCoro::Task<void> NetworkScannerController::batchEnrichment(ScanRunOptions options)
-{
-    QPointer<NetworkScannerController> self(this);
-    const int targets = int(std::count_if(m_hosts.cbegin(), m_hosts.cend(), [](const ScannedHostPtr &h) {
-        return h->state == ScannedHostState::alive && !h->stale;
-    }));
-    if (targets == 0)
-        co_return;
-    m_phase = ScanPhase::enriching;
-    m_statusMessage = QStringLiteral("Enriching %1 reachable host%2…").arg(targets).arg(targets == 1 ? QString() : QStringLiteral("s"));
-    m_progressDone = 0;
-    m_progressTotal = targets;
-    notifyNow();
-    const HostEnrichmentService::HostCallback onHost = [self](const ScannedHostPtr &) {
-        if (self)
-            self->notifyThrottled();
-    };
-    const HostEnrichmentService::ProgressCallback onProgress = [self](int done, int total) {
-        if (!self)
-            return;
-        self->m_progressDone = done;
-        self->m_progressTotal = total;
-        self->notifyThrottled();
-    };
-    co_await m_enrichment.enrichAll(m_hosts, onHost, onHost, onProgress, options);
-}
-
-QCoro::Task<void> NetworkScannerController::enrichDiscoveredHosts()
-{
-    if (m_isScanning || m_isImporting)
-        co_return;
-    if (enrichableCount() == 0) {
-        m_statusMessage = QStringLiteral("No reachable hosts need enrichment");
-        notifyNow();
-        co_return;
-    }
-    QPointer<NetworkScannerController> self(this);
-    m_cancelRequested = false;
-    m_isScanning = true;
-    startClock();
-    m_enrichment.cancel();
-    m_queue.clear();
-    m_activeEnrichments = 0;
-    ++m_run;
-    std::exception_ptr failure;
-    try {
-        co_await batchEnrichment(optionsFor(m_tuningProfile));
-        if (self && !m_cancelRequested) {
-            co_await saveSession();
-            if (self)
-                m_statusMessage = QStringLiteral("Enrichment complete · %1 reachable").arg(aliveCount());
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        stopClock();
-        m_isScanning = false;
-        m_phase = ScanPhase::idle;
-        notifyThrottled(true);
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 void NetworkScannerController::cancelScan()
 {
     m_cancelRequested = true;
@@ -715,67 +584,6 @@ QCoro::Task<void> NetworkScannerController::saveSession()
         if (h->state == ScannedHostState::alive && !h->stale)
             alive.append(h->ip);
     co_await store.save(alive, switchCandidateIps());
-}
-
-// --- import ---
-
-void NetworkScannerController::refreshDeviceTags()
-{
-    const QHash<QString, QString> tags = savedTags();
-    for (const ScannedHostPtr &h : std::as_const(m_hosts)) {
-        const auto tag = tags.constFind(h->ip);
-        h->existingDeviceTag = tag == tags.cend() ? std::nullopt : std::optional<QString>(*tag);
-        if (h->isInDeviceList())
-            h->managed = false;
-    }
-}
-
-QCoro::Task<std::optional<DeviceImportResult>> NetworkScannerController::importMarked()
-{
-    if (importableCount() == 0 || !m_services.devices) {
-        m_errorMessage = QStringLiteral("Mark devices, choose a product and tag for each, then import.");
-        notifyNow();
-        co_return std::nullopt;
-    }
-    QPointer<NetworkScannerController> self(this);
-    m_isImporting = true;
-    m_errorMessage.reset();
-    notifyNow();
-    DeviceData &devices = *m_services.devices;
-    const QList<DeviceImportDraft> drafts = importPreviews();
-    std::optional<DeviceImportResult> result;
-    std::optional<QString> failure;
-    try {
-        if (m_services.importDrafts) {
-            result = co_await m_services.importDrafts(drafts);
-        } else {
-            DeviceListImporter importer(devices);
-            result = co_await importer.importDrafts(drafts);
-        }
-        if (self)
-            co_await devices.getAllDevice();
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
-    if (!self)
-        co_return result;
-    if (failure) {
-        qWarning().noquote() << "Scanner: import failed:" << *failure;
-        m_isImporting = false;
-        m_errorMessage = *failure;
-        notifyNow();
-        co_return std::nullopt;
-    }
-    refreshDeviceTags();
-    m_isImporting = false;
-    m_statusMessage = QStringLiteral("Imported %1, skipped %2, failed %3")
-                          .arg(result->imported)
-                          .arg(result->skipped)
-                          .arg(result->failed);
-    if (!result->errors.isEmpty())
-        m_errorMessage = result->errors.mid(0, 3).join(QLatin1Char('\n'));
-    notifyNow();
-    co_return result;
 }
 
 // --- choices ---

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QCoro/QCoroTask>
+#include <exception>
 #include <optional>
 
 class QTimer;
@@ -193,6 +194,8 @@ Q_SIGNALS:
     void message(const QString &text, int seconds, bool error);
 
 private:
+    static void editorLog(const QString &line);
+    static QString errorOf(const std::exception &error);
     bool sendsEdits() const;
     void setBusy(bool busy);
     QCoro::Task<> saveWhenQuiet();
