@@ -283,7 +283,6 @@ set(KELZO_FUZZ_SOURCES
   src/core/tools/provisioning/port_plan_entry.cpp
   src/core/tools/provisioning/provision_job.cpp
   src/core/tools/provisioning/provision_job_device_list_exporter.cpp
-  src/core/tools/provisioning/provisioning_json.cpp
   src/core/tools/provisioning/provisioning_models.cpp
   src/core/tools/provisioning/provisioning_time.cpp
   src/core/tools/provisioning/switch/kv735_switch_client.cpp

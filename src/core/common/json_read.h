@@ -10,7 +10,9 @@
 #include "core/common/json.h"
 #include "platform/kelzo_exception.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <algorithm>
 #include <cmath>
@@ -265,6 +267,133 @@ inline qint64 wholeNumberMember(const Json &object, const char *name, qint64 fal
     }
     throw KelzoException(QStringLiteral("\"%1\" must be a whole number, not %2")
                              .arg(QString::fromUtf8(name), QString::fromStdString(value.dump())));
+}
+
+// Records the program stored itself, read member by member: a member that
+// is null counts as absent, and a member of another type throws
+// "<record>: "<name>" must be <type>", so a damaged record fails as a whole
+// instead of being half read.
+struct StoredRecord
+{
+    const char *record; // begins every thrown message
+
+    [[noreturn]] void wrongType(const char *name, const char *expected) const
+    {
+        throw KelzoException(QStringLiteral("%1: \"%2\" must be %3")
+                                 .arg(QString::fromLatin1(record), QString::fromLatin1(name),
+                                      QString::fromLatin1(expected)));
+    }
+
+    // The member, or none when it is missing or null.
+    static const Json *present(const Json &object, const char *name)
+    {
+        const auto it = object.find(name);
+        if (it == object.end() || it->is_null())
+            return nullptr;
+        return &*it;
+    }
+
+    const Json &requireObject(const Json &value, const char *what) const
+    {
+        if (!value.is_object())
+            wrongType(what, "an object");
+        return value;
+    }
+
+    bool has(const Json &object, const char *name) const { return present(object, name) != nullptr; }
+
+    std::optional<qint64> optInt(const Json &object, const char *name) const
+    {
+        const Json *value = present(object, name);
+        if (!value)
+            return std::nullopt;
+        if (!value->is_number_integer())
+            wrongType(name, "an integer");
+        return value->get<qint64>();
+    }
+
+    std::optional<QString> optText(const Json &object, const char *name) const
+    {
+        const Json *value = present(object, name);
+        if (!value)
+            return std::nullopt;
+        if (!value->is_string())
+            wrongType(name, "a text");
+        return value->get<QString>();
+    }
+
+    std::optional<bool> optBool(const Json &object, const char *name) const
+    {
+        const Json *value = present(object, name);
+        if (!value)
+            return std::nullopt;
+        if (!value->is_boolean())
+            wrongType(name, "a boolean");
+        return value->get<bool>();
+    }
+
+    qint64 requireInt(const Json &object, const char *name) const
+    {
+        const auto value = optInt(object, name);
+        if (!value)
+            wrongType(name, "an integer");
+        return *value;
+    }
+
+    QString requireText(const Json &object, const char *name) const
+    {
+        const auto value = optText(object, name);
+        if (!value)
+            wrongType(name, "a text");
+        return *value;
+    }
+
+    // An array or none; anything else throws.
+    const Json *optArray(const Json &object, const char *name) const
+    {
+        const Json *value = present(object, name);
+        if (!value)
+            return nullptr;
+        if (!value->is_array())
+            wrongType(name, "an array");
+        return value;
+    }
+
+    // An array (absent: empty) whose every element is a text / an integer.
+    QStringList textList(const Json &object, const char *name) const
+    {
+        QStringList out;
+        if (const Json *array = optArray(object, name))
+            for (const Json &element : *array) {
+                if (!element.is_string())
+                    wrongType(name, "an array of texts");
+                out.append(element.get<QString>());
+            }
+        return out;
+    }
+
+    QList<int> intList(const Json &object, const char *name) const
+    {
+        QList<int> out;
+        if (const Json *array = optArray(object, name))
+            for (const Json &element : *array) {
+                if (!element.is_number_integer())
+                    wrongType(name, "an array of integers");
+                out.append(int(element.get<qint64>()));
+            }
+        return out;
+    }
+};
+
+// The value, or null when there is none.
+inline Json textOrNull(const std::optional<QString> &value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+inline Json intOrNull(const std::optional<qint64> &value)
+{
+    return value ? Json(*value) : Json(nullptr);
 }
 
 } // namespace kelzo::json

@@ -1,6 +1,6 @@
 #include "core/tools/provisioning/acknowledged_bench_host.h"
 
-#include "core/tools/provisioning/provisioning_json.h"
+#include "core/tools/provisioning/provisioning_record.h"
 #include "core/tools/provisioning/provisioning_time.h"
 
 namespace kelzo::provisioning {
@@ -21,14 +21,14 @@ Json AcknowledgedBenchHost::toJson() const
 
 AcknowledgedBenchHost AcknowledgedBenchHost::fromJson(const Json &map)
 {
-    using J = ProvisioningJson;
-    J::requireObject(map, "acknowledgedBenchHosts");
+    const json::StoredRecord &record = kProvisioningRecord;
+    record.requireObject(map, "acknowledgedBenchHosts");
     AcknowledgedBenchHost host;
-    host.ip = J::requireText(map, "ip");
-    host.mac = J::optText(map, "mac");
-    host.role = J::optEnum<DeviceRole>(map, "role");
-    host.acknowledgedAt = J::optDateTime(map, "acknowledgedAt").value_or(QDateTime::currentDateTime());
-    host.label = J::optText(map, "label");
+    host.ip = record.requireText(map, "ip");
+    host.mac = record.optText(map, "mac");
+    host.role = recordEnum<DeviceRole>(map, "role");
+    host.acknowledgedAt = recordDateTime(map, "acknowledgedAt").value_or(QDateTime::currentDateTime());
+    host.label = record.optText(map, "label");
     return host;
 }
 

@@ -1,7 +1,7 @@
 #include "core/tools/provisioning/ip_pool_config.h"
 
 #include "core/common/ipv4_text.h"
-#include "core/tools/provisioning/provisioning_json.h"
+#include "core/tools/provisioning/provisioning_record.h"
 
 #include <QStringList>
 
@@ -49,11 +49,11 @@ IpPoolConfig IpPoolConfig::fromJson(const Json *map)
     IpPoolConfig pools;
     if (!map || map->is_null())
         return pools;
-    ProvisioningJson::requireObject(*map, "ipPools");
-    pools.encoderStart = ProvisioningJson::optText(*map, "encoderStart").value_or(pools.encoderStart);
-    pools.encoderEnd = ProvisioningJson::optText(*map, "encoderEnd").value_or(pools.encoderEnd);
-    pools.decoderStart = ProvisioningJson::optText(*map, "decoderStart").value_or(pools.decoderStart);
-    pools.decoderEnd = ProvisioningJson::optText(*map, "decoderEnd").value_or(pools.decoderEnd);
+    kProvisioningRecord.requireObject(*map, "ipPools");
+    pools.encoderStart = kProvisioningRecord.optText(*map, "encoderStart").value_or(pools.encoderStart);
+    pools.encoderEnd = kProvisioningRecord.optText(*map, "encoderEnd").value_or(pools.encoderEnd);
+    pools.decoderStart = kProvisioningRecord.optText(*map, "decoderStart").value_or(pools.decoderStart);
+    pools.decoderEnd = kProvisioningRecord.optText(*map, "decoderEnd").value_or(pools.decoderEnd);
     return pools;
 }
 

@@ -1,6 +1,6 @@
 #include "core/tools/provisioning/planned_action.h"
 
-#include "core/tools/provisioning/provisioning_json.h"
+#include "core/tools/provisioning/provisioning_record.h"
 
 namespace kelzo::provisioning {
 
@@ -12,21 +12,21 @@ Json PlannedAction::toJson() const
     out["operation"] = operation;
     out["detail"] = detail;
     out["readiness"] = enumName(readiness);
-    out["appReference"] = ProvisioningJson::textOrNull(appReference);
+    out["appReference"] = json::textOrNull(appReference);
     return out;
 }
 
 PlannedAction PlannedAction::fromJson(const Json &map)
 {
-    using J = ProvisioningJson;
-    J::requireObject(map, "plannedActions");
+    const json::StoredRecord &record = kProvisioningRecord;
+    record.requireObject(map, "plannedActions");
     PlannedAction a;
-    a.phase = J::requireText(map, "phase");
-    a.target = J::requireText(map, "target");
-    a.operation = J::requireText(map, "operation");
-    a.detail = J::requireText(map, "detail");
-    a.readiness = J::optEnum<ApiReadiness>(map, "readiness").value_or(ApiReadiness::stubOnly);
-    a.appReference = J::optText(map, "appReference");
+    a.phase = record.requireText(map, "phase");
+    a.target = record.requireText(map, "target");
+    a.operation = record.requireText(map, "operation");
+    a.detail = record.requireText(map, "detail");
+    a.readiness = recordEnum<ApiReadiness>(map, "readiness").value_or(ApiReadiness::stubOnly);
+    a.appReference = record.optText(map, "appReference");
     return a;
 }
 

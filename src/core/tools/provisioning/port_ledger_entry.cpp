@@ -1,6 +1,6 @@
 #include "core/tools/provisioning/port_ledger_entry.h"
 
-#include "core/tools/provisioning/provisioning_json.h"
+#include "core/tools/provisioning/provisioning_record.h"
 #include "core/tools/provisioning/provisioning_time.h"
 
 namespace kelzo::provisioning {
@@ -69,37 +69,37 @@ Json PortLedgerEntry::toJson() const
 
 PortLedgerEntry PortLedgerEntry::fromJson(const Json &map)
 {
-    using J = ProvisioningJson;
+    const json::StoredRecord &record = kProvisioningRecord;
     PortLedgerEntry e;
-    e.port = int(J::requireInt(map, "port"));
-    e.plannedRole = J::optEnum<DeviceRole>(map, "plannedRole");
-    e.factoryIp = J::optText(map, "factoryIp");
-    e.factoryMac = J::has(map, "factoryMac") ? J::optText(map, "factoryMac") : J::optText(map, "mac");
-    e.seenRole = J::optEnum<DeviceRole>(map, "seenRole");
+    e.port = int(record.requireInt(map, "port"));
+    e.plannedRole = recordEnum<DeviceRole>(map, "plannedRole");
+    e.factoryIp = record.optText(map, "factoryIp");
+    e.factoryMac = record.has(map, "factoryMac") ? record.optText(map, "factoryMac") : record.optText(map, "mac");
+    e.seenRole = recordEnum<DeviceRole>(map, "seenRole");
     if (!e.seenRole)
-        e.seenRole = J::optEnum<DeviceRole>(map, "role");
-    e.seenAt = J::optDateTime(map, "seenAt");
-    e.assignedIp = J::optText(map, "assignedIp");
-    e.assignedMac = J::optText(map, "assignedMac");
-    if (const auto vlan = J::optInt(map, "vlanAfter"))
+        e.seenRole = recordEnum<DeviceRole>(map, "role");
+    e.seenAt = recordDateTime(map, "seenAt");
+    e.assignedIp = record.optText(map, "assignedIp");
+    e.assignedMac = record.optText(map, "assignedMac");
+    if (const auto vlan = record.optInt(map, "vlanAfter"))
         e.vlanAfter = int(*vlan);
-    e.status = J::optEnum<PortLedgerStatus>(map, "status").value_or(PortLedgerStatus::seen);
-    e.lastProbedAt = J::optDateTime(map, "lastProbedAt");
-    e.lastProbeReachable = J::optBool(map, "lastProbeReachable");
-    e.updatedAt = J::optDateTime(map, "updatedAt");
+    e.status = recordEnum<PortLedgerStatus>(map, "status").value_or(PortLedgerStatus::seen);
+    e.lastProbedAt = recordDateTime(map, "lastProbedAt");
+    e.lastProbeReachable = record.optBool(map, "lastProbeReachable");
+    e.updatedAt = recordDateTime(map, "updatedAt");
     return e;
 }
 
 PortLedgerEntry PortLedgerEntry::fromLegacySighting(const Json &map)
 {
-    using J = ProvisioningJson;
+    const json::StoredRecord &record = kProvisioningRecord;
     PortLedgerEntry e;
-    e.port = int(J::requireInt(map, "port"));
-    e.factoryIp = J::optText(map, "factoryIp").value_or(QString());
-    e.factoryMac = J::optText(map, "mac");
-    e.seenRole = J::optEnum<DeviceRole>(map, "role").value_or(DeviceRole::encoder);
-    e.seenAt = J::optDateTime(map, "seenAt").value_or(QDateTime::currentDateTime());
-    e.updatedAt = J::optDateTime(map, "seenAt").value_or(*e.seenAt);
+    e.port = int(record.requireInt(map, "port"));
+    e.factoryIp = record.optText(map, "factoryIp").value_or(QString());
+    e.factoryMac = record.optText(map, "mac");
+    e.seenRole = recordEnum<DeviceRole>(map, "role").value_or(DeviceRole::encoder);
+    e.seenAt = recordDateTime(map, "seenAt").value_or(QDateTime::currentDateTime());
+    e.updatedAt = recordDateTime(map, "seenAt").value_or(*e.seenAt);
     e.status = PortLedgerStatus::seen;
     return e;
 }

@@ -1,6 +1,6 @@
 #include "core/tools/provisioning/port_plan_entry.h"
 
-#include "core/tools/provisioning/provisioning_json.h"
+#include "core/tools/provisioning/provisioning_record.h"
 
 namespace kelzo::provisioning {
 
@@ -16,11 +16,11 @@ Json PortPlanEntry::toJson() const
 
 PortPlanEntry PortPlanEntry::fromJson(const Json &map)
 {
-    ProvisioningJson::requireObject(map, "portPlan");
+    kProvisioningRecord.requireObject(map, "portPlan");
     PortPlanEntry entry;
-    entry.port = int(ProvisioningJson::requireInt(map, "port"));
-    entry.role = ProvisioningJson::optEnum<PortPlanRole>(map, "role").value_or(PortPlanRole::skip);
-    entry.installerLabel = ProvisioningJson::optText(map, "installerLabel");
+    entry.port = int(kProvisioningRecord.requireInt(map, "port"));
+    entry.role = recordEnum<PortPlanRole>(map, "role").value_or(PortPlanRole::skip);
+    entry.installerLabel = kProvisioningRecord.optText(map, "installerLabel");
     return entry;
 }
 

@@ -3,7 +3,7 @@
 #include "core/crypto/secure_random.h"
 #include "core/tools/provisioning/api_capabilities.h"
 #include "core/tools/provisioning/default_identities.h"
-#include "core/tools/provisioning/provisioning_json.h"
+#include "core/tools/provisioning/provisioning_record.h"
 #include "core/tools/provisioning/provisioning_time.h"
 
 #include <QSet>
@@ -42,7 +42,7 @@ template <typename T, typename Read>
 QList<T> listOf(const Json &map, const char *key, Read read)
 {
     QList<T> out;
-    if (const Json *array = ProvisioningJson::optArray(map, key))
+    if (const Json *array = kProvisioningRecord.optArray(map, key))
         for (const Json &element : *array)
             out.append(read(element));
     return out;
@@ -117,46 +117,46 @@ Json ProvisionJob::toJson() const
 
 ProvisionJob ProvisionJob::fromJson(const Json &map)
 {
-    using J = ProvisioningJson;
-    J::requireObject(map, "job");
-    const std::optional<SwitchModel> model = J::optEnum<SwitchModel>(map, "switchModel");
-    const int portCount = int(J::optInt(map, "portCount").value_or(model ? SwitchModelExt::storedJobPortCount(*model) : 24));
-    const EndpointProductLine line = J::optEnum<EndpointProductLine>(map, "endpointProductLine")
-                                         .value_or(lineFromOlderModel(J::optEnum<EndpointModel>(map, "endpointModel")));
+    const json::StoredRecord &record = kProvisioningRecord;
+    record.requireObject(map, "job");
+    const std::optional<SwitchModel> model = recordEnum<SwitchModel>(map, "switchModel");
+    const int portCount = int(record.optInt(map, "portCount").value_or(model ? SwitchModelExt::storedJobPortCount(*model) : 24));
+    const EndpointProductLine line = recordEnum<EndpointProductLine>(map, "endpointProductLine")
+                                         .value_or(lineFromOlderModel(recordEnum<EndpointModel>(map, "endpointModel")));
     const PortIsolationMode isolation =
-        J::optEnum<PortIsolationMode>(map, "portIsolationMode").value_or(EndpointProductLineExt::defaultPortIsolationMode(line));
+        recordEnum<PortIsolationMode>(map, "portIsolationMode").value_or(EndpointProductLineExt::defaultPortIsolationMode(line));
 
-    ProvisionJob job(J::requireText(map, "id"), model, line, false);
+    ProvisionJob job(record.requireText(map, "id"), model, line, false);
     job.portCount = portCount;
     job.portIsolationMode = isolation;
-    job.switchIp = J::optText(map, "switchIp").value_or(QString());
-    job.switchUsername = J::optText(map, "switchUsername").value_or(QStringLiteral("admin"));
-    job.switchPassword = J::optText(map, "switchPassword").value_or(QString());
-    job.routingMode = J::optEnum<RoutingMode>(map, "routingMode").value_or(RoutingMode::perEncoderIsolation);
-    job.usePortPlanTemplate = J::optBool(map, "usePortPlanTemplate").value_or(false);
+    job.switchIp = record.optText(map, "switchIp").value_or(QString());
+    job.switchUsername = record.optText(map, "switchUsername").value_or(QStringLiteral("admin"));
+    job.switchPassword = record.optText(map, "switchPassword").value_or(QString());
+    job.routingMode = recordEnum<RoutingMode>(map, "routingMode").value_or(RoutingMode::perEncoderIsolation);
+    job.usePortPlanTemplate = record.optBool(map, "usePortPlanTemplate").value_or(false);
     if (isolation != PortIsolationMode::switchAutomated) {
         // Validated all the same: a wrong type still fails the read.
-        J::intList(map, "criticalPorts");
+        record.intList(map, "criticalPorts");
         job.criticalPorts = {};
-    } else if (J::has(map, "criticalPorts")) {
-        job.criticalPorts = J::intList(map, "criticalPorts");
+    } else if (record.has(map, "criticalPorts")) {
+        job.criticalPorts = record.intList(map, "criticalPorts");
     } else {
         job.criticalPorts = ProvisioningModels::defaultCriticalPortsForPortCount(portCount);
     }
-    if (J::has(map, "ipPools"))
+    if (record.has(map, "ipPools"))
         job.ipPools = IpPoolConfig::fromJson(&map.at("ipPools"));
     else
         job.ipPools = IpPoolConfig::of(EndpointProductLineExt::defaultPools(line));
-    job.portPlan = J::has(map, "portPlan") ? listOf<PortPlanEntry>(map, "portPlan", PortPlanEntry::fromJson)
+    job.portPlan = record.has(map, "portPlan") ? listOf<PortPlanEntry>(map, "portPlan", PortPlanEntry::fromJson)
                                            : PortPlan::defaultPortPlan(portCount);
-    job.dryRun = J::optBool(map, "dryRun").value_or(true);
-    job.fastMode = J::optBool(map, "fastMode").value_or(true);
-    job.macSalt = int(J::optInt(map, "macSalt").value_or(0));
-    job.phase = J::optEnum<JobPhase>(map, "phase").value_or(JobPhase::setup);
+    job.dryRun = record.optBool(map, "dryRun").value_or(true);
+    job.fastMode = record.optBool(map, "fastMode").value_or(true);
+    job.macSalt = int(record.optInt(map, "macSalt").value_or(0));
+    job.phase = recordEnum<JobPhase>(map, "phase").value_or(JobPhase::setup);
     job.registry = listOf<DeviceRegistryEntry>(map, "registry", DeviceRegistryEntry::fromJson);
     job.acknowledgedBenchHosts = listOf<AcknowledgedBenchHost>(map, "acknowledgedBenchHosts", AcknowledgedBenchHost::fromJson);
-    job.reclaimablePoolIps = J::textList(map, "reclaimablePoolIps");
-    job.logLines = J::textList(map, "logLines");
+    job.reclaimablePoolIps = record.textList(map, "reclaimablePoolIps");
+    job.logLines = record.textList(map, "logLines");
     job.plannedActions = listOf<PlannedAction>(map, "plannedActions", PlannedAction::fromJson);
 
     job.portLedger.clear();
@@ -170,14 +170,14 @@ ProvisionJob ProvisionJob::fromJson(const Json &map)
                 if (element.is_object())
                     job.putLedgerEntry(PortLedgerEntry::fromLegacySighting(element));
 
-    job.switchMutationLog = SwitchMutationLog::fromJson(J::has(map, "switchMutationLog") ? &map.at("switchMutationLog") : nullptr);
-    job.verificationPassed = J::optBool(map, "verificationPassed").value_or(false);
-    job.resultsAcknowledged = J::optBool(map, "resultsAcknowledged").value_or(false);
-    job.savedToBoot = J::optBool(map, "savedToBoot").value_or(false);
-    job.isolationRestoreFailure = J::optText(map, "isolationRestoreFailure");
+    job.switchMutationLog = SwitchMutationLog::fromJson(record.has(map, "switchMutationLog") ? &map.at("switchMutationLog") : nullptr);
+    job.verificationPassed = record.optBool(map, "verificationPassed").value_or(false);
+    job.resultsAcknowledged = record.optBool(map, "resultsAcknowledged").value_or(false);
+    job.savedToBoot = record.optBool(map, "savedToBoot").value_or(false);
+    job.isolationRestoreFailure = record.optText(map, "isolationRestoreFailure");
     const QDateTime now = QDateTime::currentDateTime();
-    job.createdAt = J::optDateTime(map, "createdAt").value_or(now);
-    job.updatedAt = J::optDateTime(map, "updatedAt").value_or(now);
+    job.createdAt = recordDateTime(map, "createdAt").value_or(now);
+    job.updatedAt = recordDateTime(map, "updatedAt").value_or(now);
     AvBulkProvisionFeatures::clampJob(job);
     return job;
 }

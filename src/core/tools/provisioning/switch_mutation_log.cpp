@@ -1,6 +1,6 @@
 #include "core/tools/provisioning/switch_mutation_log.h"
 
-#include "core/tools/provisioning/provisioning_json.h"
+#include "core/tools/provisioning/provisioning_record.h"
 #include "core/tools/provisioning/provisioning_time.h"
 
 namespace kelzo::provisioning {
@@ -20,7 +20,7 @@ Json SwitchMutationLog::toJson() const
         entry["action"] = e.action;
         entry["port"] = e.port ? Json(*e.port) : Json(nullptr);
         entry["vlan"] = e.vlan ? Json(*e.vlan) : Json(nullptr);
-        entry["detail"] = ProvisioningJson::textOrNull(e.detail);
+        entry["detail"] = json::textOrNull(e.detail);
         list.push_back(std::move(entry));
     }
     Json out = Json::object();
@@ -30,22 +30,22 @@ Json SwitchMutationLog::toJson() const
 
 SwitchMutationLog SwitchMutationLog::fromJson(const Json *map)
 {
-    using J = ProvisioningJson;
+    const json::StoredRecord &record = kProvisioningRecord;
     SwitchMutationLog log;
     if (!map || map->is_null())
         return log;
-    J::requireObject(*map, "switchMutationLog");
-    if (const Json *list = J::optArray(*map, "entries")) {
+    record.requireObject(*map, "switchMutationLog");
+    if (const Json *list = record.optArray(*map, "entries")) {
         for (const Json &element : *list) {
-            J::requireObject(element, "switchMutationLog entries");
+            record.requireObject(element, "switchMutationLog entries");
             SwitchMutationEntry e;
-            e.at = J::optDateTime(element, "at").value_or(QDateTime::currentDateTime());
-            e.action = J::requireText(element, "action");
-            if (const auto port = J::optInt(element, "port"))
+            e.at = recordDateTime(element, "at").value_or(QDateTime::currentDateTime());
+            e.action = record.requireText(element, "action");
+            if (const auto port = record.optInt(element, "port"))
                 e.port = int(*port);
-            if (const auto vlan = J::optInt(element, "vlan"))
+            if (const auto vlan = record.optInt(element, "vlan"))
                 e.vlan = int(*vlan);
-            e.detail = J::optText(element, "detail");
+            e.detail = record.optText(element, "detail");
             log.entries.append(std::move(e));
         }
     }

@@ -120,9 +120,26 @@ void SwitchIpSuggestionsPanel::rebuild()
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(6);
-    const ColorScheme c = colorScheme();
     const qsizetype count = m_in.suggestions.size();
 
+    addHeader(column, count);
+    addDiscoveryLines(column);
+    if (count == 0) {
+        if (!m_in.discovering)
+            addNoSuggestionsHint(column);
+        return;
+    }
+    const QStringList ordered = sorted(m_in.suggestions);
+    if (!listForm()) {
+        addChips(column, ordered);
+        return;
+    }
+    addFilteredList(column, count, filterHadFocus, cursor);
+}
+
+void SwitchIpSuggestionsPanel::addHeader(QVBoxLayout *column, qsizetype count)
+{
+    const ColorScheme c = colorScheme();
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(count > 0 ? QStringLiteral("From network scanner · %1 reachable").arg(count)
                                        : QStringLiteral("Network scan"),
@@ -156,7 +173,10 @@ void SwitchIpSuggestionsPanel::rebuild()
     });
     header->addWidget(full);
     column->addLayout(header);
+}
 
+void SwitchIpSuggestionsPanel::addDiscoveryLines(QVBoxLayout *column)
+{
     if (m_in.lastScanLabel) {
         auto *label = new QLabel(*m_in.lastScanLabel, m_content);
         label->setObjectName(QStringLiteral("lastScanLabel"));
@@ -184,43 +204,48 @@ void SwitchIpSuggestionsPanel::rebuild()
         status->setObjectName(QStringLiteral("discoveryStatus"));
         status->setWordWrap(true);
         setTextRole(status, TextRole::strong);
-        setTextColor(status, c.primary);
+        setTextColor(status, colorScheme().primary);
         column->addWidget(status);
     }
-    if (count == 0) {
-        if (!m_in.discovering) {
-            auto *hint = new QLabel(QStringLiteral("Click Rescan to find switches on this Wi\u2011Fi, or open the full "
-                                                   "scanner for a custom range."),
-                                    m_content);
-            hint->setObjectName(QStringLiteral("noSuggestionsHint"));
-            hint->setWordWrap(true);
-            setTextRole(hint, TextRole::muted);
-            column->addWidget(hint);
-        }
-        return;
+}
+
+void SwitchIpSuggestionsPanel::addNoSuggestionsHint(QVBoxLayout *column)
+{
+    auto *hint = new QLabel(QStringLiteral("Click Rescan to find switches on this Wi\u2011Fi, or open the full "
+                                           "scanner for a custom range."),
+                            m_content);
+    hint->setObjectName(QStringLiteral("noSuggestionsHint"));
+    hint->setWordWrap(true);
+    setTextRole(hint, TextRole::muted);
+    column->addWidget(hint);
+}
+
+void SwitchIpSuggestionsPanel::addChips(QVBoxLayout *column, const QStringList &ordered)
+{
+    const ColorScheme c = colorScheme();
+    auto *chips = new QWidget(m_content);
+    chips->setObjectName(QStringLiteral("suggestionChips"));
+    auto *flow = new FlowLayout(chips);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setSpacings(6, 6);
+    for (const QString &ip : ordered) {
+        auto *chip = new SelectableChip(ip, chips);
+        chip->setObjectName(QStringLiteral("suggestion_") + ip);
+        chip->setFont(mono(chip));
+        chip->setIcon(materialIcon(QStringLiteral("lan"), c.onSurfaceVariant, 16));
+        chip->setChecked(ip == m_in.current);
+        connect(chip, &QPushButton::clicked, this, [this, ip] {
+            if (m_in.onSelect)
+                m_in.onSelect(ip);
+        });
+        flow->addWidget(chip);
     }
-    const QStringList ordered = sorted(m_in.suggestions);
-    if (!listForm()) {
-        auto *chips = new QWidget(m_content);
-        chips->setObjectName(QStringLiteral("suggestionChips"));
-        auto *flow = new FlowLayout(chips);
-        flow->setContentsMargins(0, 0, 0, 0);
-        flow->setSpacings(6, 6);
-        for (const QString &ip : ordered) {
-            auto *chip = new SelectableChip(ip, chips);
-            chip->setObjectName(QStringLiteral("suggestion_") + ip);
-            chip->setFont(mono(chip));
-            chip->setIcon(materialIcon(QStringLiteral("lan"), c.onSurfaceVariant, 16));
-            chip->setChecked(ip == m_in.current);
-            connect(chip, &QPushButton::clicked, this, [this, ip] {
-                if (m_in.onSelect)
-                    m_in.onSelect(ip);
-            });
-            flow->addWidget(chip);
-        }
-        column->addWidget(chips);
-        return;
-    }
+    column->addWidget(chips);
+}
+
+void SwitchIpSuggestionsPanel::addFilteredList(QVBoxLayout *column, qsizetype count, bool filterHadFocus, int cursor)
+{
+    const ColorScheme c = colorScheme();
     m_filter = new QLineEdit(m_filterText, m_content);
     m_filter->setObjectName(QStringLiteral("suggestionFilter"));
     m_filter->setPlaceholderText(QStringLiteral("Filter %1 addresses…").arg(count));

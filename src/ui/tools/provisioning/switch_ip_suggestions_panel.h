@@ -46,6 +46,11 @@ public:
 
 private:
     void rebuild();
+    void addHeader(QVBoxLayout *column, qsizetype count);
+    void addDiscoveryLines(QVBoxLayout *column);
+    void addNoSuggestionsHint(QVBoxLayout *column);
+    void addChips(QVBoxLayout *column, const QStringList &ordered);
+    void addFilteredList(QVBoxLayout *column, qsizetype count, bool filterHadFocus, int cursor);
     void fillList();
 
     Inputs m_in;

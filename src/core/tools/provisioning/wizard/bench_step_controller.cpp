@@ -1,6 +1,7 @@
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 
 #include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
+#include "core/tools/provisioning/wizard/bench_step_shared.h"
 #include "core/tools/provisioning/wizard/wizard_step_host.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/ip694_bench_step_controller.h"
@@ -24,23 +25,11 @@ namespace kelzo::provisioning {
 
 namespace {
 
-constexpr qint64 kBenchLaneSettle_ms = 4000;
 constexpr qint64 kBenchStallThreshold_ms = 40000;
-constexpr int kBenchConfirmAttempts = 12;
-
-QString benchRoleName(DeviceRole role)
-{
-    return role == DeviceRole::encoder ? QStringLiteral("Encoder") : QStringLiteral("Decoder");
-}
 
 QString benchPreviewMac(DeviceRole role)
 {
     return role == DeviceRole::encoder ? QStringLiteral("aa:bb:cc:dd:ee:01") : QStringLiteral("aa:bb:cc:dd:ee:02");
-}
-
-QCoro::Task<> noManualConnectWait()
-{
-    co_return;
 }
 
 QString benchStallHintText()
@@ -262,7 +251,7 @@ void BenchStepController::_refreshBenchAutoStatusLine()
     QStringList parts;
     for (const DeviceRole role : {DeviceRole::encoder, DeviceRole::decoder}) {
         const BenchLane &lane = _lane(role);
-        const QString name = benchRoleName(role);
+        const QString name = bench_step::roleName(role);
         if (m_benchBusyRoles.contains(role))
             parts << name + QStringLiteral(" provisioning…");
         else if (lane.cooling)
@@ -456,7 +445,7 @@ QCoro::Task<void> BenchStepController::runLaneProvision(bool preview, QString fa
     if (!m_benchAutoActive || isDisposed())
         co_return;
     QPointer<BenchStepController> self(this);
-    const QString name = benchRoleName(role);
+    const QString name = bench_step::roleName(role);
     std::optional<QString> failure;
     bool stopAuto = false;
     try {
@@ -572,7 +561,7 @@ QCoro::Task<void> BenchStepController::_pruneFailedEntriesForRole(DeviceRole rol
     const qsizetype removed = before - _job().registry.size();
     if (removed == 0)
         co_return;
-    _job().appendLog(QStringLiteral("[bench] Cleared %1 failed %2 device(s) before retry").arg(removed).arg(benchRoleName(role)));
+    _job().appendLog(QStringLiteral("[bench] Cleared %1 failed %2 device(s) before retry").arg(removed).arg(bench_step::roleName(role)));
     _job().touch();
     m_wizard.syncVerificationPassedFromRegistry();
     m_wizard.syncRunProgressFromJob();
@@ -623,316 +612,7 @@ QCoro::Task<std::optional<BenchFactorySettings>> BenchStepController::_readAssig
     co_return light;
 }
 
-// --- confirmation at the new address and settling ---
-
-void BenchStepController::_beginBenchCoolingAndConfirm(DeviceRole role, const QString &ip)
-{
-    BenchLane &lane = _lane(role);
-    lane.cooling = true;
-    lane.awaitedIp = ip;
-    syncAutoPhase();
-    _scheduleBenchConfirm(ip);
-    m_wizard.notifyNow();
-}
-
-void BenchStepController::_beginBenchSettleWithoutConfirm(DeviceRole role, const QString &ip)
-{
-    BenchLane &lane = _lane(role);
-    lane.awaitedIp.reset();
-    lane.cooling = false;
-    lane.settleUntil_ms = m_wizard.clock().now_ms() + kBenchLaneSettle_ms;
-    m_benchPollBackoffStep = 0;
-    syncAutoPhase();
-    m_benchAutoStatusLine = QStringLiteral("Applied ") + ip + QStringLiteral(" — settling…");
-    m_wizard.notifyNow();
-}
-
-void BenchStepController::_scheduleBenchConfirm(const QString &ip)
-{
-    const std::optional<DeviceRole> role = _roleForAssignedIp(ip);
-    if (!role) {
-        detach(_benchConfirmAssignedIp(ip), QStringLiteral("Bench confirmation"));
-        return;
-    }
-    if (_lane(*role).confirmInFlight)
-        return;
-    _lane(*role).confirmInFlight = true;
-    QPointer<BenchStepController> self(this);
-    const DeviceRole r = *role;
-    const auto run = [](QPointer<BenchStepController> self, DeviceRole r, QString ip) -> QCoro::Task<void> {
-        try {
-            co_await self->_benchConfirmAssignedIp(ip);
-        } catch (...) {
-            if (self)
-                self->_lane(r).confirmInFlight = false;
-            throw;
-        }
-        if (self)
-            self->_lane(r).confirmInFlight = false;
-    };
-    detach(run(self, r, ip), QStringLiteral("Bench confirmation"));
-}
-
-QCoro::Task<void> BenchStepController::_benchConfirmAssignedIp(QString ip)
-{
-    QPointer<BenchStepController> self(this);
-    const int generation = m_benchGeneration;
-    const QString jobId = _job().id;
-    if (m_encoderLane.awaitedIp != ip && m_decoderLane.awaitedIp != ip)
-        if (const std::optional<DeviceRole> role = _roleForAssignedIp(ip))
-            _lane(*role).awaitedIp = ip;
-    const auto sameJob = [&self, &jobId] { return self && !self->isDisposed() && self->_job().id == jobId; };
-    for (int attempt = 0;; ++attempt) {
-        const bool paused = m_benchAutoPhase == BenchAutoPhase::error;
-        if (attempt >= kBenchConfirmAttempts) {
-            if (sameJob() && (m_benchGeneration == generation || paused) &&
-                (m_benchAutoActive || m_benchAutoPhase != BenchAutoPhase::idle)) {
-                const std::optional<DeviceRole> role = _roleForAssignedIp(ip);
-                _markAssignedIpConfirmFailed(ip);
-                _clearCoolingForAssignedIp(ip);
-                const QString message = QStringLiteral("Unit silent at new IP (") + ip + QStringLiteral(")");
-                if (m_benchAutoPhase == BenchAutoPhase::error) {
-                    _job().appendLog(QStringLiteral("[bench] ") + message + QStringLiteral(" (already paused)"));
-                    co_await m_wizard.saveJob();
-                } else {
-                    co_await _recordBenchError(message, role);
-                }
-            }
-            co_return;
-        }
-        if (!sameJob() || !(m_benchAutoActive || attempt == 0 || paused) ||
-            !(m_benchGeneration == generation || paused))
-            co_return;
-        std::optional<BenchFactorySettings> read;
-        try {
-            std::optional<BenchFactorySettings> answer = co_await _readAssignedForConfirm(ip);
-            read = std::move(answer);
-        } catch (const std::exception &) {
-            // A read that fails counts as no answer.
-        }
-        if (!sameJob())
-            co_return;
-        if (read && read->ip == ip) {
-            const std::optional<QString> expected = _expectedMacForAssignedIp(ip);
-            if (!expected || read->mac.isEmpty() || _normalizeMac(*expected) == _normalizeMac(read->mac)) {
-                if (m_benchAutoPhase != BenchAutoPhase::error)
-                    m_benchAutoError.reset();
-                _finishBenchConfirmSuccess(ip);
-                co_return;
-            }
-        }
-        co_await m_wizard.pause(m_wizard.services().timings.benchConfirmInterval);
-        if (!self)
-            co_return;
-    }
-}
-
-void BenchStepController::_finishBenchConfirmSuccess(const QString &ip)
-{
-    const qint64 until = m_wizard.clock().now_ms() + kBenchLaneSettle_ms;
-    const auto settle = [until](BenchLane &lane) {
-        lane.awaitedIp.reset();
-        lane.cooling = false;
-        lane.settleUntil_ms = until;
-    };
-    if (const std::optional<DeviceRole> role = _roleForAssignedIp(ip)) {
-        settle(_lane(*role));
-    } else {
-        for (const DeviceRole r : {DeviceRole::encoder, DeviceRole::decoder})
-            if (_lane(r).awaitedIp == ip)
-                settle(_lane(r));
-    }
-    m_benchPollBackoffStep = 0;
-    syncAutoPhase();
-    m_benchAutoStatusLine = QStringLiteral("Live at ") + ip + QStringLiteral(" — settling…");
-    m_wizard.notifyNow();
-}
-
-void BenchStepController::_clearCoolingForAssignedIp(const QString &ip)
-{
-    const std::optional<DeviceRole> role = _roleForAssignedIp(ip);
-    for (const DeviceRole r : {DeviceRole::encoder, DeviceRole::decoder}) {
-        if (role == r || _lane(r).awaitedIp == ip) {
-            _lane(r).awaitedIp.reset();
-            _lane(r).cooling = false;
-        }
-    }
-    syncAutoPhase();
-}
-
-void BenchStepController::_markAssignedIpConfirmFailed(const QString &ip)
-{
-    for (auto it = _job().registry.rbegin(); it != _job().registry.rend(); ++it) {
-        if (it->assignedIp != ip ||
-            (it->status != ProvisioningStatus::provisioned && it->status != ProvisioningStatus::verified))
-            continue;
-        DeviceRegistryEntry::Changes c;
-        c.status = ProvisioningStatus::failed;
-        c.lastError = QStringLiteral("Unit silent at new IP (") + ip + QStringLiteral(")");
-        c.updatedAt = QDateTime::currentDateTime();
-        *it = it->copyWith(c);
-        _job().appendLog(QStringLiteral("[bench] Marked ") + benchRoleName(it->role) + QStringLiteral(" at ") + ip +
-                         QStringLiteral(" as failed (no response at new IP after apply)"));
-        m_wizard.syncVerificationPassedFromRegistry();
-        m_wizard.invalidateJourneyCache();
-        m_wizard.sweepStep().syncRegistryIntoResult(QStringList{ip});
-        m_wizard.notifyNow();
-        return;
-    }
-}
-
-std::optional<DeviceRole> BenchStepController::_roleForAssignedIp(const QString &ip) const
-{
-    for (const DeviceRegistryEntry &entry : std::as_const(_job().registry))
-        if (entry.assignedIp == ip)
-            return entry.role;
-    return std::nullopt;
-}
-
-std::optional<QString> BenchStepController::_expectedMacForAssignedIp(const QString &ip) const
-{
-    for (auto it = _job().registry.crbegin(); it != _job().registry.crend(); ++it) {
-        if (it->assignedIp != ip)
-            continue;
-        if (!it->assignedMac || it->assignedMac->isEmpty())
-            return std::nullopt;
-        return it->assignedMac;
-    }
-    return std::nullopt;
-}
-
-QString BenchStepController::_normalizeMac(const QString &mac)
-{
-    QString out;
-    for (const QChar ch : mac.toLower())
-        if ((ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f'))
-            out.append(ch);
-    return out;
-}
-
-// --- the operator's single provisions ---
-
-QCoro::Task<void> BenchStepController::provisionAdHocDevice(DeviceRole role)
-{
-    if (m_wizard.isRunning() || isBenchProvisioning() || !usesAdHocManualProvisioning())
-        co_return;
-    if (usesAdHocPairProvisioning() && !_job().dryRun)
-        co_await _provisionAdHocBenchDeviceManual(role);
-    else
-        co_await _runAdHocDeviceProvision(!_job().dryRun, role, std::nullopt);
-}
-
-QCoro::Task<void> BenchStepController::_provisionAdHocBenchDeviceManual(DeviceRole role)
-{
-    QPointer<BenchStepController> self(this);
-    const QString factoryIp = _job().factoryIpFor(role);
-    const QString name = benchRoleName(role);
-    std::optional<QString> message;
-    try {
-        const BenchFactoryProbe probe =
-            co_await _probeFactoryRoles(role == DeviceRole::encoder, role == DeviceRole::decoder);
-        if (!self || isDisposed())
-            co_return;
-        const bool reachable = role == DeviceRole::encoder ? probe.encoderReachable : probe.decoderReachable;
-        std::optional<BenchFactorySettings> settings =
-            role == DeviceRole::encoder ? probe.encoderSettings : probe.decoderSettings;
-        if (!reachable || !settings) {
-            message = QStringLiteral("No ") + name + QStringLiteral(" at ") + factoryIp +
-                      QStringLiteral(" — check PC subnet and cable");
-        } else {
-            if (settings->mac.isEmpty()) {
-                std::optional<BenchFactorySettings> enriched = co_await _enrichFactorySettings(*settings);
-                if (!self || isDisposed())
-                    co_return;
-                settings = std::move(enriched);
-                if (!settings)
-                    message = QStringLiteral("Detected ") + name + QStringLiteral(" at ") + factoryIp +
-                              QStringLiteral(" but could not read MAC");
-            }
-            if (settings) {
-                const EndpointDetection unit{settings->ip, settings->mac, role};
-                co_await _runAdHocDeviceProvision(false, role, unit);
-                co_return;
-            }
-        }
-    } catch (const std::exception &e) {
-        message = name + QStringLiteral(": ") + errorText(e);
-    }
-    if (!self || isDisposed() || !message)
-        co_return;
-    _job().appendLog(QStringLiteral("[manual] ") + *message);
-    co_await m_wizard.saveJob();
-    if (self && !isDisposed())
-        m_wizard.notifyNow();
-}
-
-QCoro::Task<void> BenchStepController::_runAdHocDeviceProvision(bool awaitManualConnect, DeviceRole role,
-                                                                     std::optional<EndpointDetection> preDetected)
-{
-    if (m_wizard.isRunning() || !usesAdHocManualProvisioning())
-        co_return;
-    QPointer<BenchStepController> self(this);
-    m_wizard.setRunning(true);
-    m_adHocProvisionRunning = true;
-    m_wizard.setAbortRequested(false);
-    m_wizard.runStep().showBenchProvision(role);
-    m_wizard.notifyNow();
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<ProvisioningOrchestrator> orchestrator = m_wizard.createOrchestrator();
-        const int index = co_await reserveDeviceNumber();
-        std::function<QCoro::Task<>(PortProvisionStep, int, int)> gate;
-        if (awaitManualConnect && !_job().dryRun)
-            gate = [self](PortProvisionStep step, int at, int total) -> QCoro::Task<> {
-                if (!self || self->isDisposed())
-                    return noManualConnectWait();
-                return self->m_wizard.runStep().waitForManualConnect(std::move(step), at, total, false);
-            };
-        const OrchestratorListener events = m_wizard.orchestratorListener();
-        co_await orchestrator->provisionAdHocDevice(role, events, std::move(preDetected), index, !awaitManualConnect,
-                                                    std::move(gate));
-        if (self)
-            co_await m_wizard.saveJob();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        m_wizard.setRunning(false);
-        m_adHocProvisionRunning = false;
-        m_wizard.runStep().clearActivePort();
-        if (!isDisposed())
-            m_wizard.notifyNow();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-QCoro::Task<int> BenchStepController::reserveDeviceNumber()
-{
-    // Reservations run one after another in the order they were asked for.
-    QPointer<BenchStepController> self(this);
-    const std::shared_ptr<SignalLatch> previous = m_benchJobSerialTail;
-    const auto mine = std::make_shared<SignalLatch>();
-    m_benchJobSerialTail = mine;
-    if (previous && !previous->isReleased())
-        co_await qCoro(previous.get(), &SignalLatch::released);
-    if (!self) {
-        mine->release();
-        throw KelzoException(QStringLiteral("The wizard closed"));
-    }
-    const int n = std::max(m_wizard.maxRegistryDeviceIndex(), m_benchDeviceIndexSeq) + 1;
-    m_benchDeviceIndexSeq = n;
-    mine->release();
-    co_return n;
-}
-
-void BenchStepController::seedDeviceNumbersFromRegistry()
-{
-    int highest = 0;
-    for (const DeviceRegistryEntry &entry : std::as_const(_job().registry))
-        highest = std::max(highest, entry.port);
-    m_benchDeviceIndexSeq = highest;
-}
+// --- lanes ---
 
 void BenchStepController::abortLanes()
 {
