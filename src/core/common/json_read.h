@@ -11,6 +11,7 @@
 #include "platform/kelzo_exception.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -394,6 +395,59 @@ inline Json textOrNull(const std::optional<QString> &value)
 inline Json intOrNull(const std::optional<qint64> &value)
 {
     return value ? Json(*value) : Json(nullptr);
+}
+
+// Device dialects
+
+// A value as a device's record shows it: text as it stands, numbers in
+// decimal, booleans as true/false, null as empty, arrays and objects as
+// their JSON text.
+inline QString looseText(const Json &value)
+{
+    if (value.is_string())
+        return value.get<QString>();
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    if (value.is_number())
+        return QString::number(value.get<double>());
+    if (value.is_boolean())
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.is_null())
+        return QString();
+    return toJsonText(value);
+}
+
+// The member as looseText; empty when missing or not in an object.
+inline QString memberLooseText(const Json &object, const char *name)
+{
+    if (!object.is_object())
+        return QString();
+    const auto it = object.find(name);
+    return it == object.end() ? QString() : looseText(*it);
+}
+
+// Strict JSON as it stands; otherwise a script object literal (single-quoted
+// texts, bare names, closing braces missing) repaired first. Nothing when
+// neither reads. Only text that is no JSON is repaired, so a quote inside a
+// JSON text stays.
+inline std::optional<Json> parseScriptLiteral(const QString &body)
+{
+    QString text = body.trimmed();
+    try {
+        return parseJson(text.toUtf8());
+    } catch (const std::exception &) {
+    }
+    text.replace(QLatin1Char('\''), QLatin1Char('"'));
+    static const QRegularExpression bareName(QStringLiteral("([{,]\\s*)([a-zA-Z0-9_]+)\\s*:"));
+    text.replace(bareName, QStringLiteral("\\1\"\\2\":"));
+    const qsizetype missing = text.count(QLatin1Char('{')) - text.count(QLatin1Char('}'));
+    if (missing > 0)
+        text += QString(missing, QLatin1Char('}'));
+    try {
+        return parseJson(text.toUtf8());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace kelzo::json

@@ -361,55 +361,161 @@ QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices, Rece
     }
 }
 
+namespace {
+
+// The local list as the merge changes it, keyed by sync identity; an identity
+// several local rows share is matched by none.
+struct SyncDeviceMerge
+{
+    QList<DeviceItem> working;
+    QHash<QString, qsizetype> index;
+    QHash<QString, int> holders;
+    qint64 nextId = 0;
+    QSet<qsizetype> touched;
+    QList<ReceivedLayout> received;
+};
+
+SyncDeviceMerge startSyncDeviceMerge(DeviceData &store)
+{
+    SyncDeviceMerge merge;
+    merge.working = store.allDevices;
+    for (qsizetype i = 0; i < merge.working.size(); ++i) {
+        const QString key = DeviceIdentity::syncIdentityKey(merge.working[i].toMap());
+        if (++merge.holders[key] > 1)
+            warnSync(QStringLiteral("applySyncedDevices: ambiguous local identity `%1` (%2 rows) — excluded from matching")
+                         .arg(key)
+                         .arg(merge.holders[key]));
+        else
+            merge.index.insert(key, i);
+    }
+    const auto highest = store.devicesBox()->highestIntKey();
+    merge.nextId = highest ? *highest + 1 : 0;
+    for (const DeviceItem &d : std::as_const(merge.working))
+        merge.nextId = std::max(merge.nextId, d.id.get() + 1);
+    return merge;
+}
+
+// Merges one incoming row into the working list and counts what became of it.
+void mergeSyncedDeviceRow(SyncDeviceMerge &merge, const Json &incoming, SyncReceiveOperation operation,
+                          bool layouts, SyncApplyResult &result)
+{
+    const Json map = sanitizeDeviceMapForSync(incoming);
+    QString error;
+    std::optional<DeviceItem> record = tryParseSyncRow(map, &error);
+    if (!record) {
+        warnSync(QStringLiteral("applySyncedDevices: invalid incoming item: ") + error);
+        ++result.failed;
+        return;
+    }
+    record->id = -1;
+    const QString key = DeviceIdentity::syncIdentityKey(record->toMap());
+    if (merge.holders.value(key) > 1) {
+        ++result.failed;
+        return;
+    }
+    QList<DeviceItem> &working = merge.working;
+    const auto found = merge.index.constFind(key);
+    if (found == merge.index.constEnd()) {
+        record->id = merge.nextId++;
+        if (DeviceListOrder::listOrderTaken(working, record->listorder))
+            record->listorder = DeviceListOrder::nextListOrder(working);
+        working.append(*record);
+        merge.index.insert(key, working.size() - 1);
+        merge.holders[key] = 1;
+        merge.touched.insert(working.size() - 1);
+        ++result.inserted;
+        return;
+    }
+    if (operation == SyncReceiveOperation::insertOnly) {
+        ++result.skipped;
+        return;
+    }
+    const DeviceItem &local = working[*found];
+    record->id = local.id.get();
+    record->data = stripSyncFingerprintFromData(mergeLocalData(local.data.get(), record->data.get()));
+    if (syncContentFingerprint(record->toMap()) == syncContentFingerprint(local.toMap())) {
+        ++result.skipped;
+        return;
+    }
+    if (DeviceListOrder::listOrderTakenByOther(working, record->listorder, record->id))
+        record->listorder = local.listorder.get();
+    if (layouts && record->layoutData.get() != local.layoutData.get()) {
+        merge.received.append({record->id.get(), record->layoutData.get()});
+        record->layoutData = local.layoutData.get();
+    }
+    working[*found] = *record;
+    merge.touched.insert(*found);
+    ++result.updated;
+}
+
+// The rows the merge changed, as the store is to hold them.
+std::vector<std::pair<KvKey, Json>> changedSyncedDeviceEntries(const DeviceData &store, SyncDeviceMerge &merge,
+                                                               const QList<DeviceItem> &before, bool layouts)
+{
+    if (rectifyListOrdersIfNeeded(merge.working, false)) {
+        merge.touched.clear();
+        for (qsizetype i = 0; i < merge.working.size(); ++i)
+            merge.touched.insert(i);
+    }
+    std::vector<std::pair<KvKey, Json>> entries;
+    for (const qsizetype i : std::as_const(merge.touched)) {
+        const DeviceItem &d = merge.working[i];
+        const auto old = std::find_if(before.begin(), before.end(), [&](const DeviceItem &b) { return b.id.get() == d.id.get(); });
+        if (old != before.end() && *old == d)
+            continue;
+        Json map = d.toMap();
+        // A kept layout is the one the store holds now, which a layout
+        // saved while the rows were merged may have made newer than the
+        // copy merged; the received ones are written by their writer.
+        if (old != before.end() && (layouts || d.layoutData.get() == old->layoutData.get()))
+            if (const std::optional<QString> layout = store.storedLayoutText(d.id.get()))
+                map["layoutData"] = *layout;
+        entries.emplace_back(d.id.get(), std::move(map));
+    }
+    return entries;
+}
+
+QCoro::Task<SyncApplyResult> replaceAllSyncedDevices(DeviceData &store, const QList<Json> &devices,
+                                                     const std::function<bool()> &cancelled,
+                                                     ReceivedLayoutWriter layouts)
+{
+    SyncApplyResult result;
+    result.operation = SyncReceiveOperation::replaceAll;
+    const int n = int(devices.size());
+    if (cancelled()) {
+        result.failed = n;
+        result.cancelled = true;
+        co_return result;
+    }
+    QList<Json> clean;
+    for (const Json &map : devices)
+        clean.append(sanitizeDeviceMapForSync(map));
+    const bool ok = co_await applySyncedConfig(store, clean, layouts);
+    (ok ? result.inserted : result.failed) = n;
+    co_return result;
+}
+
+} // namespace
+
 QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> devices, SyncReceiveOperation operation,
                                                std::function<void(int, int)> onProgress,
                                                std::function<bool()> getCancelled, ReceivedLayoutWriter layouts)
 {
+    const std::function<bool()> cancelled = [&getCancelled] { return getCancelled && getCancelled(); };
+    if (operation == SyncReceiveOperation::replaceAll)
+        co_return co_await replaceAllSyncedDevices(store, devices, cancelled, std::move(layouts));
+
     SyncApplyResult result;
     result.operation = operation;
     const int n = int(devices.size());
-    const auto cancelled = [&] { return getCancelled && getCancelled(); };
-
-    if (operation == SyncReceiveOperation::replaceAll) {
-        if (cancelled()) {
-            result.failed = n;
-            result.cancelled = true;
-            co_return result;
-        }
-        QList<Json> clean;
-        for (const Json &map : devices)
-            clean.append(sanitizeDeviceMapForSync(map));
-        const bool ok = co_await applySyncedConfig(store, clean, layouts);
-        (ok ? result.inserted : result.failed) = n;
-        co_return result;
-    }
-
     try {
         // A load in progress empties and refills the list: wait for it, so the
         // work starts from the whole stored list.
         co_await store.getAllDevice();
         if (!store.hasDevicesBox())
             throw KelzoException(QStringLiteral("the device store is not available"));
-        QList<DeviceItem> working = store.allDevices;
-        const QList<DeviceItem> before = working;
-
-        QHash<QString, qsizetype> index;
-        QHash<QString, int> holders;
-        for (qsizetype i = 0; i < working.size(); ++i) {
-            const QString key = DeviceIdentity::syncIdentityKey(working[i].toMap());
-            if (++holders[key] > 1)
-                warnSync(QStringLiteral("applySyncedDevices: ambiguous local identity `%1` (%2 rows) — excluded from matching")
-                             .arg(key)
-                             .arg(holders[key]));
-            else
-                index.insert(key, i);
-        }
-        const auto highest = store.devicesBox()->highestIntKey();
-        qint64 nextId = highest ? *highest + 1 : 0;
-        for (const DeviceItem &d : working)
-            nextId = std::max(nextId, d.id.get() + 1);
-        QSet<qsizetype> touched;
-        QList<ReceivedLayout> received;
+        SyncDeviceMerge merge = startSyncDeviceMerge(store);
+        const QList<DeviceItem> before = merge.working;
 
         // A long list gives the event loop a turn now and then, so the
         // progress shows and a Cancel press is seen while rows are merged.
@@ -429,81 +535,17 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> d
             }
             if (onProgress)
                 onProgress(i, n);
-            const Json map = sanitizeDeviceMapForSync(devices[i]);
-            QString error;
-            std::optional<DeviceItem> record = tryParseSyncRow(map, &error);
-            if (!record) {
-                warnSync(QStringLiteral("applySyncedDevices: invalid incoming item: ") + error);
-                ++result.failed;
-                continue;
-            }
-            record->id = -1;
-            const QString key = DeviceIdentity::syncIdentityKey(record->toMap());
-            if (holders.value(key) > 1) {
-                ++result.failed;
-                continue;
-            }
-            const auto found = index.constFind(key);
-            if (found == index.constEnd()) {
-                record->id = nextId++;
-                if (DeviceListOrder::listOrderTaken(working, record->listorder))
-                    record->listorder = DeviceListOrder::nextListOrder(working);
-                working.append(*record);
-                index.insert(key, working.size() - 1);
-                holders[key] = 1;
-                touched.insert(working.size() - 1);
-                ++result.inserted;
-                continue;
-            }
-            if (operation == SyncReceiveOperation::insertOnly) {
-                ++result.skipped;
-                continue;
-            }
-            const DeviceItem &local = working[*found];
-            record->id = local.id.get();
-            record->data = stripSyncFingerprintFromData(mergeLocalData(local.data.get(), record->data.get()));
-            if (syncContentFingerprint(record->toMap()) == syncContentFingerprint(local.toMap())) {
-                ++result.skipped;
-                continue;
-            }
-            if (DeviceListOrder::listOrderTakenByOther(working, record->listorder, record->id))
-                record->listorder = local.listorder.get();
-            if (layouts && record->layoutData.get() != local.layoutData.get()) {
-                received.append({record->id.get(), record->layoutData.get()});
-                record->layoutData = local.layoutData.get();
-            }
-            working[*found] = *record;
-            touched.insert(*found);
-            ++result.updated;
+            mergeSyncedDeviceRow(merge, devices[i], operation, bool(layouts), result);
         }
 
-        if (rectifyListOrdersIfNeeded(working, false)) {
-            touched.clear();
-            for (qsizetype i = 0; i < working.size(); ++i)
-                touched.insert(i);
-        }
-        std::vector<std::pair<KvKey, Json>> entries;
-        for (const qsizetype i : std::as_const(touched)) {
-            const DeviceItem &d = working[i];
-            const auto old = std::find_if(before.begin(), before.end(), [&](const DeviceItem &b) { return b.id.get() == d.id.get(); });
-            if (old != before.end() && *old == d)
-                continue;
-            Json map = d.toMap();
-            // A kept layout is the one the store holds now, which a layout
-            // saved while the rows were merged may have made newer than the
-            // copy merged; the received ones are written by their writer.
-            if (old != before.end() && (layouts || d.layoutData.get() == old->layoutData.get()))
-                if (const std::optional<QString> layout = store.storedLayoutText(d.id.get()))
-                    map["layoutData"] = *layout;
-            entries.emplace_back(d.id.get(), std::move(map));
-        }
+        const std::vector<std::pair<KvKey, Json>> entries = changedSyncedDeviceEntries(store, merge, before, bool(layouts));
         if (!entries.empty()) {
             store.devicesBox()->putAll(entries);
             co_await store.getAllDevice();
             store.deviceListVersion.increment();
         }
-        if (!received.isEmpty()) {
-            const int unstored = co_await writeReceivedLayouts(layouts, received);
+        if (!merge.received.isEmpty()) {
+            const int unstored = co_await writeReceivedLayouts(layouts, merge.received);
             result.updated -= unstored;
             result.failed += unstored;
         }

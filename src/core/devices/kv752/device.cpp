@@ -293,7 +293,7 @@ void Device::processKvyResponse(const QString &command, const QString &reply)
         if (!detail.is_null())
             applyUnitEnrichment(settings, Json(), detail);
         const QString name = detail.is_object() && detail.contains("name") && !detail["name"].is_null()
-                                 ? textAt(detail, "name")
+                                 ? json::memberLooseText(detail, "name")
                                  : QStringLiteral("DEC-") + id;
         const Json routes = parseSwitchRoutesFromStatus(reply, name);
         if (!routes.empty()) {
@@ -318,7 +318,7 @@ Json Device::findUnitByAlias(const QString &name, bool isInput) const
         if (!record.is_object())
             continue;
         for (const char *key : {"aliasName", "trueName", "encId", "decId"})
-            if (record.contains(key) && textAt(record, key) == name)
+            if (record.contains(key) && json::memberLooseText(record, key) == name)
                 return record;
     }
     return Json();

@@ -26,7 +26,7 @@ Json listOf(const Json &ports, const char *key)
 Json *outputNamed(Json &outputs, const QString &name)
 {
     for (Json &output : outputs)
-        if (output.is_object() && (textAt(output, "aliasName") == name || textAt(output, "trueName") == name))
+        if (output.is_object() && (json::memberLooseText(output, "aliasName") == name || json::memberLooseText(output, "trueName") == name))
             return &output;
     return nullptr;
 }
@@ -37,12 +37,12 @@ void placeUnits(Json &list, Json units, const char *what, const std::function<bo
 {
     QSet<QString> names;
     for (Json &unit : units) {
-        const QString trueName = textAt(unit, "trueName");
+        const QString trueName = json::memberLooseText(unit, "trueName");
         names.insert(trueName);
         Json *existing = nullptr;
         try {
             for (Json &entry : list)
-                if (entry.is_object() && textAt(entry, "trueName") == trueName) {
+                if (entry.is_object() && json::memberLooseText(entry, "trueName") == trueName) {
                     existing = &entry;
                     break;
                 }
@@ -71,7 +71,7 @@ void placeUnits(Json &list, Json units, const char *what, const std::function<bo
     }
     Json kept = Json::array();
     for (const Json &entry : list)
-        if (entry.is_object() && names.contains(textAt(entry, "trueName")))
+        if (entry.is_object() && names.contains(json::memberLooseText(entry, "trueName")))
             kept.push_back(entry);
     list = kept;
 }
@@ -90,7 +90,7 @@ Json Device::parsePorts(const Json &source)
         Json decoders = Json::array();
         for (const Json &unit : units) {
             try {
-                const QString type = textAt(unit, "deviceType");
+                const QString type = json::memberLooseText(unit, "deviceType");
                 if (type == QLatin1String("Transmitter"))
                     encoders.push_back(unit);
                 else if (type == QLatin1String("Receiver"))
@@ -101,8 +101,8 @@ Json Device::parsePorts(const Json &source)
         }
         placeUnits(next["inputs"], encoders, "input");
         placeUnits(next["outputs"], decoders, "output", [this](const Json &output) {
-            return m_refresh->hasPendingOptimisticRoute(textAt(output, "aliasName"))
-                   || m_refresh->hasPendingOptimisticRoute(textAt(output, "trueName"));
+            return m_refresh->hasPendingOptimisticRoute(json::memberLooseText(output, "aliasName"))
+                   || m_refresh->hasPendingOptimisticRoute(json::memberLooseText(output, "trueName"));
         });
     }
     next["groups"] = Json::array();
@@ -116,7 +116,7 @@ Json Device::parsePorts(const Json &source)
                 continue;
             if (m_refresh->needsRoutingConfirmation(decoder))
                 m_refresh->confirmRouting(decoder);
-            const QString encoder = textOf(encoderValue);
+            const QString encoder = json::looseText(encoderValue);
             if (Json *output = outputNamed(next["outputs"], decoder))
                 (*output)[field] = encoder;
             else if (placeholders)
@@ -128,9 +128,9 @@ Json Device::parsePorts(const Json &source)
     if (applyRoutes("matrix video get", "inputVideo", false)) {
         for (const char *list : {"outputs", "inputs"})
             for (Json &unit : next[list])
-                if (unit.is_object() && !textAt(unit, "ip").isEmpty()) {
-                    unit["previewJpgUrl"] = getPreviewUrl(textAt(unit, "ip"));
-                    unit["previewMjpegUrl"] = getPreviewUrl(textAt(unit, "ip"));
+                if (unit.is_object() && !json::memberLooseText(unit, "ip").isEmpty()) {
+                    unit["previewJpgUrl"] = getPreviewUrl(json::memberLooseText(unit, "ip"));
+                    unit["previewMjpegUrl"] = getPreviewUrl(json::memberLooseText(unit, "ip"));
                 }
     }
     applyRoutes("matrix audio get", "inputAudio", true);
@@ -143,10 +143,10 @@ Json Device::parsePorts(const Json &source)
         for (Json scene : scenes) {
             if (!scene.is_object())
                 continue;
-            const QString name = textAt(scene, "name");
+            const QString name = json::memberLooseText(scene, "name");
             std::optional<bool> shown;
             for (const Json &entry : current)
-                if (entry.is_object() && textAt(entry, "name") == name) {
+                if (entry.is_object() && json::memberLooseText(entry, "name") == name) {
                     shown = shownOf(entry);
                     break;
                 }
@@ -156,7 +156,7 @@ Json Device::parsePorts(const Json &source)
                 scene["show"] = true;
             Json *slot = nullptr;
             for (Json &entry : next["scenes"])
-                if (entry.is_object() && textAt(entry, "name") == name) {
+                if (entry.is_object() && json::memberLooseText(entry, "name") == name) {
                     slot = &entry;
                     break;
                 }
@@ -177,11 +177,11 @@ Json Device::parsePorts(const Json &source)
             if (!value.is_object())
                 continue;
             Json wall = value;
-            const QString wallName = textAt(wall, "videoWallName");
+            const QString wallName = json::memberLooseText(wall, "videoWallName");
             std::optional<bool> shown;
             for (const Json &entry : current)
                 if (entry.is_object()
-                    && (textAt(entry, "videoWallName") == wallName || textAt(entry, "name") == textAt(wall, "name"))) {
+                    && (json::memberLooseText(entry, "videoWallName") == wallName || json::memberLooseText(entry, "name") == json::memberLooseText(wall, "name"))) {
                     shown = shownOf(entry);
                     break;
                 }
@@ -196,12 +196,12 @@ Json Device::parsePorts(const Json &source)
                 if (!row.is_array())
                     continue;
                 for (const Json &cell : row) {
-                    const QString name = textOf(cell);
+                    const QString name = json::looseText(cell);
                     for (Json &output : next["outputs"]) {
                         if (!output.is_object())
                             continue;
-                        if (textAt(output, "aliasName") == name || textAt(output, "trueName") == name
-                            || (output.contains("decId") && QStringLiteral("DEC-") + textAt(output, "decId") == name)) {
+                        if (json::memberLooseText(output, "aliasName") == name || json::memberLooseText(output, "trueName") == name
+                            || (output.contains("decId") && QStringLiteral("DEC-") + json::memberLooseText(output, "decId") == name)) {
                             output["videoWallName"] = wall["videoWallName"];
                             break;
                         }

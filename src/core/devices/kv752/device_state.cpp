@@ -26,12 +26,12 @@ bool shownInList(const Json &entry)
 
 std::optional<QString> textIfPresent(const Json &record, const char *key)
 {
-    return record.contains(key) ? std::optional<QString>(textAt(record, key)) : std::nullopt;
+    return record.contains(key) ? std::optional<QString>(json::memberLooseText(record, key)) : std::nullopt;
 }
 
 QString setTextOr(const Json &record, const char *key, const QString &otherwise = QString())
 {
-    return isSetText(record, key) ? textAt(record, key) : otherwise;
+    return isSetText(record, key) ? json::memberLooseText(record, key) : otherwise;
 }
 
 bool optionOn(const Json &settings, const char *key)
@@ -44,9 +44,9 @@ bool optionOn(const Json &settings, const char *key)
 
 void readUnit(const Json &record, bool encoder, avip::Unit &unit)
 {
-    unit.alias = textAt(record, "aliasName");
-    unit.trueName = textAt(record, "trueName");
-    unit.ip = textAt(record, "ip");
+    unit.alias = json::memberLooseText(record, "aliasName");
+    unit.trueName = json::memberLooseText(record, "trueName");
+    unit.ip = json::memberLooseText(record, "ip");
     unit.number = resolveUnitId(record, encoder);
     unit.shown = shownInList(record);
 }
@@ -57,8 +57,8 @@ avip::Encoder encoderOf(const Json &record)
     readUnit(record, true, encoder);
     for (const char *key : {"tx", "txName"})
         if (record.contains(key))
-            encoder.sourceNames << textAt(record, key);
-    const QString still = textAt(record, "txIp");
+            encoder.sourceNames << json::memberLooseText(record, key);
+    const QString still = json::memberLooseText(record, "txIp");
     encoder.stillIp = still.isEmpty() ? encoder.ip : still;
     encoder.audioSource = textIfPresent(record, "audioSource");
     return encoder;
@@ -81,10 +81,10 @@ avip::Decoder decoderOf(const Json &record)
 avip::Wall wallOf(const Json &record)
 {
     avip::Wall wall;
-    wall.name = textAt(record, "videoWallName");
-    wall.label = textAt(record, "name");
+    wall.name = json::memberLooseText(record, "videoWallName");
+    wall.label = json::memberLooseText(record, "name");
     wall.handle = setTextOr(record, "wallHandle");
-    wall.preset = isSetText(record, "preset") ? padSlotId(textAt(record, "preset")) : QString();
+    wall.preset = isSetText(record, "preset") ? padSlotId(json::memberLooseText(record, "preset")) : QString();
     wall.window = setTextOr(record, "window");
     wall.source = textIfPresent(record, "tx");
     wall.sourceName = textIfPresent(record, "txName");
@@ -93,7 +93,7 @@ avip::Wall wallOf(const Json &record)
             QStringList cells;
             if (row.is_array())
                 for (const Json &cell : row)
-                    cells << textOf(cell);
+                    cells << json::looseText(cell);
             wall.rows << cells;
         }
     wall.shown = shownInList(record);
@@ -103,8 +103,8 @@ avip::Wall wallOf(const Json &record)
 avip::Scene sceneOf(const Json &record)
 {
     avip::Scene scene;
-    scene.slot = padSlotId(record.contains("presetId") ? textAt(record, "presetId") : textAt(record, "name"));
-    scene.label = record.contains("name") ? textAt(record, "name") : QStringLiteral("Preset ") + scene.slot;
+    scene.slot = padSlotId(record.contains("presetId") ? json::memberLooseText(record, "presetId") : json::memberLooseText(record, "name"));
+    scene.label = record.contains("name") ? json::memberLooseText(record, "name") : QStringLiteral("Preset ") + scene.slot;
     scene.shown = shownInList(record);
     return scene;
 }
@@ -223,7 +223,7 @@ Json *Device::unitRecord(bool encoder, const avip::Unit &unit)
         if (name.isEmpty())
             continue;
         for (Json &record : *list)
-            if (record.is_object() && textAt(record, name == unit.trueName ? "trueName" : "aliasName") == name)
+            if (record.is_object() && json::memberLooseText(record, name == unit.trueName ? "trueName" : "aliasName") == name)
                 return &record;
     }
     return nullptr;
@@ -241,7 +241,7 @@ bool Device::pickSource(avip::RouteMode mode, const QString &decoder, const avip
     Json *record = nullptr;
     if (Json *outputs = liveList(ports, "outputs"))
         for (Json &output : *outputs)
-            if (output.is_object() && (textAt(output, "aliasName") == decoder || textAt(output, "trueName") == decoder)) {
+            if (output.is_object() && (json::memberLooseText(output, "aliasName") == decoder || json::memberLooseText(output, "trueName") == decoder)) {
                 record = &output;
                 break;
             }
@@ -270,8 +270,8 @@ avip::WallSend Device::setWallSource(const QString &wallName, const avip::Encode
     if (Json *walls = liveList(ports, "videoWalls"))
         for (Json &candidate : *walls)
             if (!wallName.isEmpty() && candidate.is_object()
-                && (textAt(candidate, "videoWallName") == wallName || textAt(candidate, "name") == wallName
-                    || textAt(candidate, "wallHandle") == wallName)) {
+                && (json::memberLooseText(candidate, "videoWallName") == wallName || json::memberLooseText(candidate, "name") == wallName
+                    || json::memberLooseText(candidate, "wallHandle") == wallName)) {
                 wall = &candidate;
                 break;
             }

@@ -72,34 +72,11 @@ Json defaultMatrixPresetScenes()
     return list;
 }
 
-QString textOf(const Json &value)
-{
-    if (value.is_string())
-        return value.get<QString>();
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    if (value.is_number())
-        return QString::number(value.get<double>());
-    if (value.is_boolean())
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.is_null())
-        return QString();
-    return toJsonText(value);
-}
-
-QString textAt(const Json &object, const char *key)
-{
-    if (!object.is_object())
-        return QString();
-    const auto it = object.find(key);
-    return it == object.end() ? QString() : textOf(*it);
-}
-
 bool isSetText(const Json &object, const char *key)
 {
     if (!object.is_object() || !object.contains(key) || object[key].is_null())
         return false;
-    const QString text = textAt(object, key);
+    const QString text = json::memberLooseText(object, key);
     return !text.isEmpty() && text != QLatin1String("null");
 }
 

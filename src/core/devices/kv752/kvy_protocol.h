@@ -3,6 +3,7 @@
 // The KV-752 controller's KVY text command set: unit ids, the prompt, the
 // command texts and the preview stream address. Pure functions only.
 #include "core/common/json.h"
+#include "core/common/json_read.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -21,9 +22,6 @@ bool looksLikeLogin(const QString &text);
 // The nine matrix presets the routing page offers ("Matrix Preset 01".."09").
 Json defaultMatrixPresetScenes();
 
-// A value of a record as text: numbers in decimal, null and absent as "".
-QString textOf(const Json &value);
-QString textAt(const Json &object, const char *key);
 // Present, not empty and not the text "null".
 bool isSetText(const Json &object, const char *key);
 

@@ -31,7 +31,7 @@ std::optional<QString> firstOf(const Json &object, std::initializer_list<const c
 {
     for (const char *key : keys)
         if (object.contains(key) && !object[key].is_null())
-            return textOf(object[key]);
+            return json::looseText(object[key]);
     return std::nullopt;
 }
 
@@ -43,7 +43,7 @@ QStringList splitLines(const QString &text)
 
 bool sameId(const Json &a, const Json &b, const char *key)
 {
-    return b.contains(key) && a.contains(key) && textAt(a, key) == textAt(b, key);
+    return b.contains(key) && a.contains(key) && json::memberLooseText(a, key) == json::memberLooseText(b, key);
 }
 
 // The first unit of `units` with the same "encId" or "decId" as `unit`.
@@ -121,26 +121,26 @@ Json settingsFromUnits(const Json &units, const std::optional<Json> &routesByDec
         routes = *routesByDecTrueName;
     } else {
         for (const Json &unit : units) {
-            if (!unit.is_object() || textAt(unit, "deviceType") != QLatin1String("Receiver"))
+            if (!unit.is_object() || json::memberLooseText(unit, "deviceType") != QLatin1String("Receiver"))
                 continue;
             const char *field = unit.contains("inputVideo") ? "inputVideo" : "inputMatrix";
             if (!isSetText(unit, field))
                 continue;
-            routes[textAt(unit, "aliasName").toStdString()] = textAt(unit, field);
+            routes[json::memberLooseText(unit, "aliasName").toStdString()] = json::memberLooseText(unit, field);
         }
     }
     const auto alias = [&units](const QString &name) {
         for (const Json &unit : units) {
             if (!unit.is_object())
                 continue;
-            if (textAt(unit, "trueName") == name || textAt(unit, "aliasName") == name)
-                return textAt(unit, "aliasName");
+            if (json::memberLooseText(unit, "trueName") == name || json::memberLooseText(unit, "aliasName") == name)
+                return json::memberLooseText(unit, "aliasName");
         }
         return name;
     };
     Json translated = Json::object();
     for (const auto &[decoder, encoder] : routes.items())
-        translated[alias(QString::fromStdString(decoder)).toStdString()] = alias(textOf(encoder));
+        translated[alias(QString::fromStdString(decoder)).toStdString()] = alias(json::looseText(encoder));
 
     Json fragment = Json::object();
     fragment["config get devicejsonstring"] = {{"response", units}};
@@ -149,14 +149,14 @@ Json settingsFromUnits(const Json &units, const std::optional<Json> &routesByDec
             fragment[map] = translated;
     Json routeIds = Json::object();
     for (const Json &unit : units) {
-        if (!unit.is_object() || textAt(unit, "deviceType") != QLatin1String("Receiver") || !unit.contains("inputVideo"))
+        if (!unit.is_object() || json::memberLooseText(unit, "deviceType") != QLatin1String("Receiver") || !unit.contains("inputVideo"))
             continue;
-        QString encoder = textAt(unit, "inputVideo");
+        QString encoder = json::memberLooseText(unit, "inputVideo");
         if (encoder.startsWith(QLatin1String("ENC-")))
             encoder.remove(0, 4);
         else if (const qsizetype at = encoder.indexOf(QLatin1String("ENC-")); at >= 0)
             encoder.remove(at, 4);
-        routeIds[textAt(unit, "decId").toStdString()] = encoder;
+        routeIds[json::memberLooseText(unit, "decId").toStdString()] = encoder;
     }
     fragment["_routeIds"] = routeIds;
     return fragment;
@@ -294,8 +294,8 @@ void mergeSearchIntoSettings(Json &settings, const Json &fragment)
             continue;
         if (found.contains("mac") && !found["mac"].is_null())
             (*unit)["mac"] = found["mac"];
-        const QString ip = textAt(found, "ip");
-        if (!ip.isEmpty() && textAt(*unit, "ip").isEmpty()) {
+        const QString ip = json::memberLooseText(found, "ip");
+        if (!ip.isEmpty() && json::memberLooseText(*unit, "ip").isEmpty()) {
             (*unit)["ip"] = ip;
             setPreview(*unit, ip);
         }
@@ -315,13 +315,13 @@ void preserveUnitEnrichment(const Json &prior, Json &next)
         const Json *before = matchingUnit(priorUnits, unit);
         if (!before)
             continue;
-        const QString old = textAt(unit, "aliasName");
+        const QString old = json::memberLooseText(unit, "aliasName");
         for (const char *key : {"aliasName", "mac", "volumeAll", "volumeInputAnalog", "audioSource", "kvyMode"})
             if (before->contains(key) && !(*before)[key].is_null())
                 unit[key] = (*before)[key];
-        const QString now = textAt(unit, "aliasName");
+        const QString now = json::memberLooseText(unit, "aliasName");
         if (!old.isEmpty() && !now.isEmpty() && old != now)
-            renames.append({textAt(unit, "deviceType") == QLatin1String("Transmitter"), old, now});
+            renames.append({json::memberLooseText(unit, "deviceType") == QLatin1String("Transmitter"), old, now});
     }
     for (const auto &[encoder, old, now] : renames) {
         if (encoder)
@@ -339,24 +339,24 @@ void applyUnitEnrichment(Json &settings, const Json &enc, const Json &dec)
         if (!detail.is_object())
             return;
         const char *idKey = encoder ? "encId" : "decId";
-        const QString id = padUnitId(textAt(detail, idKey));
+        const QString id = padUnitId(json::memberLooseText(detail, idKey));
         QList<std::pair<QString, QString>> renames;
         for (Json &unit : unitList(settings)) {
-            if (!unit.is_object() || !unit.contains(idKey) || textAt(unit, idKey) != id)
+            if (!unit.is_object() || !unit.contains(idKey) || json::memberLooseText(unit, idKey) != id)
                 continue;
-            const QString old = textAt(unit, "aliasName");
+            const QString old = json::memberLooseText(unit, "aliasName");
             if (detail.contains("name") && !detail["name"].is_null())
                 unit["aliasName"] = detail["name"];
             if (detail.contains("ip") && !detail["ip"].is_null()) {
                 unit["ip"] = detail["ip"];
-                setPreview(unit, textAt(detail, "ip"));
+                setPreview(unit, json::memberLooseText(detail, "ip"));
             }
             static const char *const encoderKeys[] = {"volumeInputAnalog", "audioSource"};
             static const char *const decoderKeys[] = {"volumeAll", "kvyMode"};
             for (const char *key : encoder ? encoderKeys : decoderKeys)
                 if (detail.contains(key) && !detail[key].is_null())
                     unit[key] = detail[key];
-            renames.append({old, textAt(unit, "aliasName")});
+            renames.append({old, json::memberLooseText(unit, "aliasName")});
         }
         for (const auto &[old, now] : renames) {
             if (encoder)
@@ -417,11 +417,11 @@ void rebindWallAliases(Json &settings)
         for (const Json &unit : units) {
             if (!unit.is_object())
                 continue;
-            const bool hit = textAt(unit, "trueName") == name || textAt(unit, "aliasName") == name
-                             || (name.startsWith(QLatin1String("ENC-")) && unit.contains("encId") && textAt(unit, "encId") == name.mid(4))
-                             || (name.startsWith(QLatin1String("DEC-")) && unit.contains("decId") && textAt(unit, "decId") == name.mid(4));
+            const bool hit = json::memberLooseText(unit, "trueName") == name || json::memberLooseText(unit, "aliasName") == name
+                             || (name.startsWith(QLatin1String("ENC-")) && unit.contains("encId") && json::memberLooseText(unit, "encId") == name.mid(4))
+                             || (name.startsWith(QLatin1String("DEC-")) && unit.contains("decId") && json::memberLooseText(unit, "decId") == name.mid(4));
             if (hit)
-                return unit.contains("aliasName") ? textAt(unit, "aliasName") : name;
+                return unit.contains("aliasName") ? json::memberLooseText(unit, "aliasName") : name;
         }
         return name;
     };
@@ -429,7 +429,7 @@ void rebindWallAliases(Json &settings)
         if (!wall.is_object())
             continue;
         if (isSetText(wall, "tx"))
-            wall["tx"] = alias(textAt(wall, "tx"));
+            wall["tx"] = alias(json::memberLooseText(wall, "tx"));
         if (wall.contains("rx") && wall["rx"].is_array()) {
             Json rows = Json::array();
             for (const Json &row : wall["rx"]) {
@@ -439,7 +439,7 @@ void rebindWallAliases(Json &settings)
                 }
                 Json cells = Json::array();
                 for (const Json &cell : row)
-                    cells.push_back(alias(textOf(cell)));
+                    cells.push_back(alias(json::looseText(cell)));
                 rows.push_back(cells);
             }
             wall["rx"] = rows;
@@ -452,12 +452,12 @@ std::optional<QString> resolveUnitId(const Json &unit, bool isEncoder)
     if (!unit.is_object())
         return std::nullopt;
     const char *idKey = isEncoder ? "encId" : "decId";
-    if (unit.contains(idKey) && !textAt(unit, idKey).trimmed().isEmpty())
-        return padUnitId(textAt(unit, idKey));
+    if (unit.contains(idKey) && !json::memberLooseText(unit, idKey).trimmed().isEmpty())
+        return padUnitId(json::memberLooseText(unit, idKey));
     static const QRegularExpression encoderName(QStringLiteral("(?:ENC|E)[-_]?(\\d+)"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression decoderName(QStringLiteral("(?:DEC|D)[-_]?(\\d+)"), QRegularExpression::CaseInsensitiveOption);
     for (const char *key : {"trueName", "aliasName"}) {
-        const auto match = (isEncoder ? encoderName : decoderName).match(textAt(unit, key));
+        const auto match = (isEncoder ? encoderName : decoderName).match(json::memberLooseText(unit, key));
         if (match.hasMatch())
             return padUnitId(match.captured(1));
     }

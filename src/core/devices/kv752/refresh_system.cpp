@@ -54,7 +54,7 @@ void RefreshSystem::updateRoutingImmediate(const QString &input, const QString &
         return;
     Json *record = nullptr;
     for (Json &entry : outputs) {
-        if (entry.is_object() && (textAt(entry, "aliasName") == output || textAt(entry, "trueName") == output)) {
+        if (entry.is_object() && (json::memberLooseText(entry, "aliasName") == output || json::memberLooseText(entry, "trueName") == output)) {
             record = &entry;
             break;
         }
@@ -64,7 +64,7 @@ void RefreshSystem::updateRoutingImmediate(const QString &input, const QString &
     if (mode == QLatin1String("video")) {
         (*record)["inputVideo"] = input;
         (*record)["inputMatrix"] = input;
-        if (const QString ip = textAt(*record, "ip"); !ip.isEmpty()) {
+        if (const QString ip = json::memberLooseText(*record, "ip"); !ip.isEmpty()) {
             (*record)["previewJpgUrl"] = buildPreviewRtspUrl(ip);
             (*record)["previewMjpegUrl"] = buildPreviewRtspUrl(ip);
         }

@@ -15,9 +15,9 @@ namespace {
 
 QString currentName(const Json &unit)
 {
-    if (const QString alias = textAt(unit, "aliasName"); !alias.isEmpty())
+    if (const QString alias = json::memberLooseText(unit, "aliasName"); !alias.isEmpty())
         return alias;
-    return textAt(unit, "trueName");
+    return json::memberLooseText(unit, "trueName");
 }
 
 void renameInPorts(Json &ports, bool encoder, const QString &oldName, const QString &newName, const QString &trueName)
@@ -30,19 +30,19 @@ void renameInPorts(Json &ports, bool encoder, const QString &oldName, const QStr
             if (!output.is_object())
                 continue;
             if (!encoder && !renamedOutput
-                && (textAt(output, "aliasName") == oldName || (!trueName.isEmpty() && textAt(output, "trueName") == trueName))) {
+                && (json::memberLooseText(output, "aliasName") == oldName || (!trueName.isEmpty() && json::memberLooseText(output, "trueName") == trueName))) {
                 output["aliasName"] = newName;
                 renamedOutput = true;
             }
             for (const char *field : {"inputMatrix", "inputVideo", "inputAudio"})
-                if (output.contains(field) && textAt(output, field) == oldName)
+                if (output.contains(field) && json::memberLooseText(output, field) == oldName)
                     output[field] = newName;
         }
     }
     if (encoder && ports.contains("inputs") && ports["inputs"].is_array())
         for (Json &input : ports["inputs"])
             if (input.is_object()
-                && (textAt(input, "aliasName") == oldName || (!trueName.isEmpty() && textAt(input, "trueName") == trueName)))
+                && (json::memberLooseText(input, "aliasName") == oldName || (!trueName.isEmpty() && json::memberLooseText(input, "trueName") == trueName)))
                 input["aliasName"] = newName;
 }
 
@@ -58,7 +58,7 @@ QList<Json> Device::nameableUnits(bool encoders) const
         return {};
     const QLatin1String type = encoders ? QLatin1String("Transmitter") : QLatin1String("Receiver");
     for (const Json &unit : list) {
-        if (!unit.is_object() || textAt(unit, "deviceType") != type)
+        if (!unit.is_object() || json::memberLooseText(unit, "deviceType") != type)
             continue;
         if (const std::optional<QString> id = resolveUnitId(unit, encoders))
             found.append({*id, unit});
@@ -135,7 +135,7 @@ bool Device::renameUnit(bool encoder, const QString &name, Json &unit)
         rebindRouteValues(settings, oldName, newName);
     else
         rebindRouteKeys(settings, oldName, newName);
-    renameInPorts(ports, encoder, oldName, newName, textAt(unit, "trueName"));
+    renameInPorts(ports, encoder, oldName, newName, json::memberLooseText(unit, "trueName"));
     bumpRefresh();
     return true;
 }

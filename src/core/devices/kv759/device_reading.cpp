@@ -47,7 +47,7 @@ QCoro::Task<Device::SwitchRead> Device::readSwitch(Json &perSwitch, int s, QStri
     if (!self || !page)
         co_return SwitchRead::Failed;
     if (table->statusCode == 200 && page->statusCode == 200) {
-        const Json decoded = _safeJsonDecode(table->text());
+        const Json decoded = decodeSwitchReply(table->text());
         const QString html = page->text();
         perSwitch[kVlanPortPageKey] = html.toStdString();
         int matches = 0;

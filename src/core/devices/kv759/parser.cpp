@@ -35,7 +35,7 @@ bool onSwitch(int port)
 
 bool namesNotAuth(const QString &body)
 {
-    const Json decoded = _safeJsonDecode(body);
+    const Json decoded = decodeSwitchReply(body);
     return decoded.is_object() && json::at(decoded, {"reason"}) == Json("notAuth");
 }
 
@@ -58,27 +58,11 @@ QByteArray formEncode(const QList<QPair<QString, QString>> &fields)
     return pairs.join('&');
 }
 
-Json _safeJsonDecode(const QString &body)
+Json decodeSwitchReply(const QString &body)
 {
     if (isHtml(body))
         return Json::object();
-    QString text = body.trimmed();
-    try {
-        return parseJson(text.toUtf8());
-    } catch (const std::exception &) {
-    }
-    // Only text that is no JSON is repaired: a quote inside a JSON text stays.
-    text.replace(QLatin1Char('\''), QLatin1Char('"'));
-    static const QRegularExpression bareName(QStringLiteral("([{,]\\s*)([a-zA-Z0-9_]+)\\s*:"));
-    text.replace(bareName, QStringLiteral("\\1\"\\2\":"));
-    const qsizetype missing = text.count(QLatin1Char('{')) - text.count(QLatin1Char('}'));
-    if (missing > 0)
-        text += QString(missing, QLatin1Char('}'));
-    try {
-        return parseJson(text.toUtf8());
-    } catch (const std::exception &) {
-        return Json::object();
-    }
+    return json::parseScriptLiteral(body).value_or(Json::object());
 }
 
 bool _checkAuth(const HttpResponse &reply)

@@ -62,7 +62,7 @@ QByteArray formEncode(const QList<QPair<QString, QString>> &fields);
 // object literal (bare or single-quoted names and texts, closing braces
 // missing) repaired first. An HTML page or text that cannot be read is an
 // empty map.
-Json _safeJsonDecode(const QString &text);
+Json decodeSwitchReply(const QString &text);
 
 // Whether a reply is the content asked for, not a login page or a refusal.
 bool _checkAuth(const HttpResponse &reply);

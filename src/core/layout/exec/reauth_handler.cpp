@@ -101,141 +101,107 @@ QCoro::Task<bool> BlockedCommandReauth::runLogin(CommandExecutor &executor, bool
     co_return run->ok;
 }
 
-QCoro::Task<bool> BlockedCommandReauth::attempt(CommandExecutor &executor)
+void BlockedCommandReauth::settle(CommandExecutor &executor, const QPointer<CommandExecutor> &self,
+                                  std::exception_ptr error, const CommandResponse *response)
 {
-    CommandExecutor::QueueItem *item = executor.blockedItem();
-    if (!item)
-        co_return true;
-    QPointer<CommandExecutor> self(&executor);
-    const LayoutCommand command = item->command;
-    const auto deviceIp = item->deviceIp;
-    const auto devicePort = item->devicePort;
-    const CommandContext context = item->context;
-    const std::shared_ptr<const ResolvedTcpProfile> tcp = item->tcp;
-    const std::exception_ptr parkedBecause = item->parkedBecause;
-    const int limit = m_settings.maxAttempts;
-    const auto settle = [this, &executor, self](std::exception_ptr error, const CommandResponse *response) {
-        m_attempts = 0;
-        if (!self)
-            return;
-        if (response)
-            executor.completeBlocked(*response);
-        else
-            executor.failBlocked(std::move(error));
-    };
-
-    const QString target = command.target ? *command.target : deviceIp.value_or(QString());
-    const int defaultPort = command.protocol == Protocol::tcp ? 23 : command.protocol == Protocol::udp ? 5000 : 80;
-    const int port = int(command.port ? *command.port : devicePort.value_or(defaultPort));
-    if (target.isEmpty()) {
-        settle(std::make_exception_ptr(CommandError(QStringLiteral("No target for blocked command"))), nullptr);
-        co_return true;
-    }
-    const bool isTcp = command.protocol == Protocol::tcp;
-    const bool telnet = command.connectionStrategy == ConnectionStrategy::telnetPersistent;
-    const auto clearBuffer = [&executor, self, &command, &target, devicePort] {
-        if (!self)
-            return;
-        const int bufferPort = int(command.port ? *command.port : devicePort.value_or(23));
-        if (command.connectionStrategy == ConnectionStrategy::telnetPersistent)
-            executor.telnetConnections().clearResponseBuffer(target, bufferPort);
-        else
-            executor.tcpConnections().clearResponseBuffer(target, bufferPort);
-    };
-
-    // The parked command's own layout's logins; another layout's would be
-    // looked up in the wrong layout and run against this host.
-    const std::shared_ptr<const ReauthRunners> runners = context.reauth;
-    const bool commandRunner = runners && runners->command;
-    const bool macroRunner = runners && runners->macro;
-
-    ++m_attempts;
-    const int attemptNumber = m_attempts;
-    const QString commandId = command.reauthCommandId.value_or(QString());
-    reauthLog(QStringLiteral("Reauth attempt %1/%2 for %3:%4").arg(attemptNumber).arg(limit).arg(target).arg(port));
-    reauthLog(QStringLiteral("Checking reauth options - reauthCommandId: %1, callback registered: %2")
-            .arg(command.reauthCommandId.value_or(QStringLiteral("null")),
-                 reauthBoolText(commandRunner)));
-
-    bool ok = false;
-    if (!commandId.isEmpty() && commandRunner) {
-        reauthLog(QStringLiteral("Using per-command reauth: ") + commandId);
-        if (isTcp)
-            clearBuffer();
-        try {
-            ok = co_await runLogin(executor, true, commandId, target, port);
-            reauthLog(QStringLiteral("Per-command reauth result: ") + reauthBoolText(ok));
-        } catch (const std::exception &e) {
-            reauthLog(QStringLiteral("Per-command reauth failed: ") + errorText(e));
-            ok = false;
-        }
-    } else if (!commandId.isEmpty()) {
-        reauthLog(QStringLiteral("WARNING - Reauth command ID set but no callback registered!"));
-    } else {
-        // The endpoint the refused request went to, which for a full URL or a
-        // curl text is not the command's target.
-        QString macroHost = target;
-        int macroPort = port;
-        std::optional<QString> macroId;
-        if (isTcp) {
-            macroId = telnet ? executor.telnetConnections().getReauthMacroId(target, port)
-                             : executor.tcpConnections().getReauthMacroId(target, port);
-        } else {
-            try {
-                if (parkedBecause)
-                    std::rethrow_exception(parkedBecause);
-            } catch (const HttpAuthException &e) {
-                macroHost = e.host;
-                macroPort = e.port;
-            } catch (...) {
-            }
-            if (m_http)
-                macroId = m_http->getReauthMacroId(macroHost, macroPort);
-        }
-        if (macroId && macroId->isEmpty())
-            macroId.reset();
-        if (!macroId || !macroRunner) {
-            if (!isTcp && command.connectionStrategy == ConnectionStrategy::httpManaged) {
-                ok = true;
-            } else {
-                reauthLog(isTcp ? QStringLiteral("No reauth mechanism available for TCP/telnet %1:%2").arg(target).arg(port)
-                          : QStringLiteral("No reauth mechanism available for %1:%2").arg(macroHost).arg(macroPort));
-            }
-        } else {
-            reauthLog((isTcp ? QStringLiteral("Using TCP/telnet connection-level reauth macro: ")
-                       : QStringLiteral("Using connection-level reauth macro: "))
-                + *macroId);
-            try {
-                ok = co_await runLogin(executor, false, *macroId, macroHost, macroPort);
-                reauthLog(QStringLiteral("Reauth macro result: ") + reauthBoolText(ok));
-            } catch (const std::exception &e) {
-                reauthLog(QStringLiteral("Reauth macro failed: ") + errorText(e));
-                ok = false;
-            }
-        }
-    }
+    m_attempts = 0;
     if (!self)
-        co_return true;
+        return;
+    if (response)
+        executor.completeBlocked(*response);
+    else
+        executor.failBlocked(std::move(error));
+}
 
-    if (!ok) {
-        if (attemptNumber < limit)
-            co_return false;
-        settle(std::make_exception_ptr(CommandError(
-                   QStringLiteral("Reauth failed after %1 attempts for %2:%3").arg(limit).arg(target).arg(port))),
-               nullptr);
-        co_return true;
+void BlockedCommandReauth::clearParkedBuffer(CommandExecutor &executor, const QPointer<CommandExecutor> &self,
+                                             const ParkedReauth &parked)
+{
+    if (!self)
+        return;
+    const int bufferPort = int(parked.command.port ? *parked.command.port : parked.devicePort.value_or(23));
+    if (parked.command.connectionStrategy == ConnectionStrategy::telnetPersistent)
+        executor.telnetConnections().clearResponseBuffer(parked.target, bufferPort);
+    else
+        executor.tcpConnections().clearResponseBuffer(parked.target, bufferPort);
+}
+
+QCoro::Task<bool> BlockedCommandReauth::loginWithCommand(CommandExecutor &executor, const ParkedReauth &parked,
+                                                         const QString &commandId)
+{
+    reauthLog(QStringLiteral("Using per-command reauth: ") + commandId);
+    if (parked.isTcp)
+        clearParkedBuffer(executor, QPointer<CommandExecutor>(&executor), parked);
+    try {
+        const bool ok = co_await runLogin(executor, true, commandId, parked.target, parked.port);
+        reauthLog(QStringLiteral("Per-command reauth result: ") + reauthBoolText(ok));
+        co_return ok;
+    } catch (const std::exception &e) {
+        reauthLog(QStringLiteral("Per-command reauth failed: ") + errorText(e));
     }
+    co_return false;
+}
 
-    if (isTcp)
-        clearBuffer();
+QCoro::Task<bool> BlockedCommandReauth::loginWithMacro(CommandExecutor &executor, const ParkedReauth &parked,
+                                                       bool macroRunner)
+{
+    // The endpoint the refused request went to, which for a full URL or a
+    // curl text is not the command's target.
+    QString macroHost = parked.target;
+    int macroPort = parked.port;
+    std::optional<QString> macroId;
+    if (parked.isTcp) {
+        macroId = parked.telnet ? executor.telnetConnections().getReauthMacroId(parked.target, parked.port)
+                                : executor.tcpConnections().getReauthMacroId(parked.target, parked.port);
+    } else {
+        try {
+            if (parked.parkedBecause)
+                std::rethrow_exception(parked.parkedBecause);
+        } catch (const HttpAuthException &e) {
+            macroHost = e.host;
+            macroPort = e.port;
+        } catch (...) {
+        }
+        if (m_http)
+            macroId = m_http->getReauthMacroId(macroHost, macroPort);
+    }
+    if (macroId && macroId->isEmpty())
+        macroId.reset();
+    if (!macroId || !macroRunner) {
+        if (!parked.isTcp && parked.command.connectionStrategy == ConnectionStrategy::httpManaged)
+            co_return true;
+        reauthLog(parked.isTcp
+                      ? QStringLiteral("No reauth mechanism available for TCP/telnet %1:%2").arg(parked.target).arg(parked.port)
+                      : QStringLiteral("No reauth mechanism available for %1:%2").arg(macroHost).arg(macroPort));
+        co_return false;
+    }
+    reauthLog((parked.isTcp ? QStringLiteral("Using TCP/telnet connection-level reauth macro: ")
+                            : QStringLiteral("Using connection-level reauth macro: "))
+              + *macroId);
+    try {
+        const bool ok = co_await runLogin(executor, false, *macroId, macroHost, macroPort);
+        reauthLog(QStringLiteral("Reauth macro result: ") + reauthBoolText(ok));
+        co_return ok;
+    } catch (const std::exception &e) {
+        reauthLog(QStringLiteral("Reauth macro failed: ") + errorText(e));
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> BlockedCommandReauth::retryParked(CommandExecutor &executor, const ParkedReauth &parked,
+                                                    int attemptNumber)
+{
+    QPointer<CommandExecutor> self(&executor);
+    const int limit = m_settings.maxAttempts;
+    if (parked.isTcp)
+        clearParkedBuffer(executor, self, parked);
     std::exception_ptr failure;
     bool retryLater = false;
     try {
-        const CommandResponse response =
-            co_await executor.executeForResponse(command, deviceIp, devicePort, context, tcp);
+        const CommandResponse response = co_await executor.executeForResponse(parked.command, parked.deviceIp,
+                                                                              parked.devicePort, parked.context, parked.tcp);
         if (!self)
             co_return true;
-        settle(nullptr, &response);
+        settle(executor, self, nullptr, &response);
         co_return true;
     } catch (const HttpAuthException &e) {
         reauthLog(QStringLiteral("Retry still failed with auth error: %1").arg(e.statusCode));
@@ -258,8 +224,77 @@ QCoro::Task<bool> BlockedCommandReauth::attempt(CommandExecutor &executor)
     }
     if (retryLater)
         co_return false;
-    settle(failure, nullptr);
+    settle(executor, self, failure, nullptr);
     co_return true;
+}
+
+QCoro::Task<bool> BlockedCommandReauth::attempt(CommandExecutor &executor)
+{
+    CommandExecutor::QueueItem *item = executor.blockedItem();
+    if (!item)
+        co_return true;
+    QPointer<CommandExecutor> self(&executor);
+    ParkedReauth parked;
+    parked.command = item->command;
+    parked.deviceIp = item->deviceIp;
+    parked.devicePort = item->devicePort;
+    parked.context = item->context;
+    parked.tcp = item->tcp;
+    parked.parkedBecause = item->parkedBecause;
+    const LayoutCommand &command = parked.command;
+    const int limit = m_settings.maxAttempts;
+
+    parked.target = command.target ? *command.target : parked.deviceIp.value_or(QString());
+    const int defaultPort = command.protocol == Protocol::tcp ? 23 : command.protocol == Protocol::udp ? 5000 : 80;
+    parked.port = int(command.port ? *command.port : parked.devicePort.value_or(defaultPort));
+    if (parked.target.isEmpty()) {
+        settle(executor, self, std::make_exception_ptr(CommandError(QStringLiteral("No target for blocked command"))),
+               nullptr);
+        co_return true;
+    }
+    parked.isTcp = command.protocol == Protocol::tcp;
+    parked.telnet = command.connectionStrategy == ConnectionStrategy::telnetPersistent;
+
+    // The parked command's own layout's logins; another layout's would be
+    // looked up in the wrong layout and run against this host.
+    const std::shared_ptr<const ReauthRunners> runners = parked.context.reauth;
+    const bool commandRunner = runners && runners->command;
+    const bool macroRunner = runners && runners->macro;
+
+    ++m_attempts;
+    const int attemptNumber = m_attempts;
+    const QString commandId = command.reauthCommandId.value_or(QString());
+    reauthLog(QStringLiteral("Reauth attempt %1/%2 for %3:%4")
+                  .arg(attemptNumber)
+                  .arg(limit)
+                  .arg(parked.target)
+                  .arg(parked.port));
+    reauthLog(QStringLiteral("Checking reauth options - reauthCommandId: %1, callback registered: %2")
+            .arg(command.reauthCommandId.value_or(QStringLiteral("null")),
+                 reauthBoolText(commandRunner)));
+
+    bool ok = false;
+    if (!commandId.isEmpty() && commandRunner)
+        ok = co_await loginWithCommand(executor, parked, commandId);
+    else if (!commandId.isEmpty())
+        reauthLog(QStringLiteral("WARNING - Reauth command ID set but no callback registered!"));
+    else
+        ok = co_await loginWithMacro(executor, parked, macroRunner);
+    if (!self)
+        co_return true;
+
+    if (!ok) {
+        if (attemptNumber < limit)
+            co_return false;
+        settle(executor, self,
+               std::make_exception_ptr(CommandError(QStringLiteral("Reauth failed after %1 attempts for %2:%3")
+                                                        .arg(limit)
+                                                        .arg(parked.target)
+                                                        .arg(parked.port))),
+               nullptr);
+        co_return true;
+    }
+    co_return co_await retryParked(executor, parked, attemptNumber);
 }
 
 } // namespace kelzo::layout

@@ -138,6 +138,214 @@ LayoutKitOrigin LayoutKitImporter::_autoPlaceOrigin(qint64 cellCount, const QLis
     return {x, y};
 }
 
+namespace {
+
+// Renames of an earlier import whose commands the layout still holds.
+LayoutKitRenames keptKitRenames(const LayoutModel &copy, const std::optional<LayoutKitRenames> &existingRenames)
+{
+    LayoutKitRenames renames;
+    for (const auto &[templateId, commandId] : existingRenames.value_or(LayoutKitRenames()))
+        if (commandById(copy, commandId) && !hasRename(renames, templateId))
+            renames.append({templateId, commandId});
+    return renames;
+}
+
+// The folder an earlier import of the kit put its commands in, if any.
+std::optional<QString> earlierKitFolder(const LayoutModel &copy, const LayoutKitRenames &renames,
+                                        const LayoutKitDefinition &definition, LayoutKitImportOutcome &outcome)
+{
+    for (const auto &[templateId, commandId] : renames) {
+        const LayoutCommand *command = commandById(copy, commandId);
+        if (command && command->folderId && !command->folderId->isEmpty()) {
+            const std::optional<QString> folderId = command->folderId;
+            const auto folder = std::find_if(copy.commandFolders.cbegin(), copy.commandFolders.cend(),
+                                             [&folderId](const CommandFolder &f) { return f.id == *folderId; });
+            outcome.folderName = folder != copy.commandFolders.cend() ? folder->name : definition.folderName;
+            return folderId;
+        }
+    }
+    return std::nullopt;
+}
+
+// Adds the kit's commands that no earlier import brought, in one folder.
+void importKitCommandsIntoLibrary(LayoutModel &copy, const LayoutKitDefinition &definition,
+                                  const QString &deviceAddress, LayoutKitRenames &renames,
+                                  LayoutKitImportOutcome &outcome)
+{
+    QList<const LayoutKitCommand *> fresh;
+    for (const LayoutKitCommand &kitCommand : definition.commands)
+        if (!hasRename(renames, kitCommand.id))
+            fresh.append(&kitCommand);
+    std::optional<QString> folderId = earlierKitFolder(copy, renames, definition, outcome);
+    if (!fresh.isEmpty() && !folderId) {
+        folderId = LayoutKitImporter::_nextId(copy);
+        outcome.folderName = LayoutKitImporter::_suggestDuplicateFolderName(copy, definition.folderName);
+        copy.commandFolders.append({*folderId, outcome.folderName});
+        if (!copy.commandOrder.contains(QStringLiteral("f:") + *folderId))
+            copy.commandOrder.append(QStringLiteral("f:") + *folderId);
+    }
+    QList<LayoutCommand> added;
+    for (const LayoutKitCommand *kitCommand : std::as_const(fresh)) {
+        const QString commandId = LayoutKitImporter::_nextId(copy);
+        renames.append({kitCommand->id, commandId});
+        LayoutCommand command = kitCommand->expand(definition.commandDefaults, commandId, deviceAddress);
+        command.folderId = folderId;
+        command.layoutKitId = definition.id;
+        command.layoutKitTemplateId = kitCommand->id;
+        command.layoutKitFingerprint = LayoutKitProvenance::fingerprintCommand(command);
+        added.append(command);
+    }
+    insertGeneratedCommandsInOrder(copy, folderId.value_or(QString()), added);
+    outcome.commandCount = added.size();
+}
+
+// The mode's slices; a custom import keeps those chosen, in the kit's order.
+QList<LayoutKitSlice> chosenKitSlices(const LayoutKitDefinition &definition, LayoutKitImportMode mode,
+                                      const std::optional<QStringList> &selectedSliceIds)
+{
+    QList<LayoutKitSlice> slices = definition.slicesForMode(mode);
+    if (mode != LayoutKitImportMode::custom || !selectedSliceIds)
+        return slices;
+    QSet<QString> offered;
+    for (const LayoutKitSlice &slice : std::as_const(slices))
+        offered.insert(slice.id);
+    QList<LayoutKitSlice> chosen;
+    for (const LayoutKitSlice &slice : definition.slices)
+        if (selectedSliceIds->contains(slice.id) && offered.contains(slice.id))
+            chosen.append(slice);
+    return chosen;
+}
+
+struct KitSliceCommands
+{
+    QList<LayoutCommand> resolved;
+    OptionalTexts toggleIds;
+};
+
+// The commands a slice's entries stand for: the imported ones, or stand-ins
+// when nothing enters the library.
+KitSliceCommands resolveKitSliceCommands(const LayoutKitSlice &slice, bool library, const LayoutKitRenames &renames,
+                                         const LayoutModel &copy, const LayoutKitDefinition &definition)
+{
+    const bool toggle = slice.cell == LayoutKitCellType::toggle;
+    KitSliceCommands out;
+    for (const std::optional<QString> &entry : slice.commandIds) {
+        if (!entry) {
+            if (toggle)
+                out.toggleIds.append(std::nullopt);
+            continue;
+        }
+        if (library) {
+            const QString commandId = renameOf(renames, *entry);
+            if (commandId.isEmpty())
+                failImport(QStringLiteral("Slice \"%1\" references missing command \"%2\" after remap.").arg(slice.id, *entry));
+            const LayoutCommand *command = commandById(copy, commandId);
+            if (!command)
+                failImport(QStringLiteral("Missing imported command \"%1\" for slice \"%2\".").arg(commandId, slice.id));
+            out.resolved.append(*command);
+            if (toggle)
+                out.toggleIds.append(commandId);
+        } else {
+            const LayoutKitCommand *kitCommand = definition.findCommand(*entry);
+            if (!kitCommand)
+                failImport(QStringLiteral("Slice \"%1\" references missing kit command \"%2\".").arg(slice.id, *entry));
+            out.resolved.append(shellCommand(*kitCommand));
+            if (toggle)
+                out.toggleIds.append(std::nullopt);
+        }
+    }
+    return out;
+}
+
+// One command per cell: a slice that expands one command repeats it over its grid.
+QList<LayoutCommand> kitSliceCells(const LayoutKitSlice &slice, const QList<LayoutCommand> &resolved)
+{
+    if (slice.cell == LayoutKitCellType::toggle) {
+        if (resolved.isEmpty())
+            failImport(QStringLiteral("Toggle slice \"%1\" needs at least one command.").arg(slice.id));
+        const qint64 n = slice.expandSingleCommandToGrid ? gridCells(slice.grid, 1) : 1;
+        return QList<LayoutCommand>(n, resolved.first());
+    }
+    if (!slice.expandSingleCommandToGrid)
+        return resolved;
+    qint64 n = gridCells(slice.grid, slice.commandIds.size());
+    if (resolved.size() != 1)
+        failImport(QStringLiteral("Slice \"%1\" expandSingleCommandToGrid requires one resolved command.").arg(slice.id));
+    for (const IndexMapping &mapping : slice.indexMappings)
+        if (mapping.operationType == IndexOperationType::listLookup
+            && (mapping.indexName == u"index" || mapping.indexName == u"linearIndex")) {
+            const QStringList values = mapping.listValues ? mapping.listValues->split(u'|') : QStringList();
+            if (!values.isEmpty())
+                n = std::min<qint64>(n, values.size());
+        }
+    return QList<LayoutCommand>(n, resolved.first());
+}
+
+InsertGridParams kitSliceGridParams(const LayoutKitSlice &slice, const QString &pageId, const QList<LayoutCommand> &cells,
+                                    const LayoutKitOrigin &origin, bool library, const OptionalTexts &toggleIds)
+{
+    const bool toggle = slice.cell == LayoutKitCellType::toggle;
+    InsertGridParams params;
+    params.pageId = pageId;
+    params.commands = cells;
+    params.columns = std::max<qint64>(slice.grid.columns, 1);
+    params.cellWidth = slice.grid.width;
+    params.cellHeight = slice.grid.height;
+    params.hGap = slice.grid.hGap;
+    params.vGap = slice.grid.vGap;
+    params.originX = origin.x;
+    params.originY = origin.y;
+    params.cellType = cellTypeOf(slice.cell);
+    params.cellTypes = QList<InsertCommandCellType>(cells.size(), params.cellType);
+    params.groupButtons = true;
+    params.commandsInLibrary = library;
+    params.dropdownOptions = slice.dropdownOptions;
+    params.dropdownDisplayLabels = slice.dropdownDisplayLabels;
+    params.initialValue = slice.initialValue;
+    params.labelIndexStartAtOne = slice.labelIndexStartAtOne;
+    params.sharedVariableId = slice.sharedVariableId;
+    params.buttonLabelTemplate = slice.buttonLabelTemplate;
+    if (!toggle)
+        params.labelTemplate = slice.labelTemplate;
+    if (!slice.indexMappings.isEmpty())
+        params.kitIndexMappings = slice.indexMappings;
+    if (!slice.groupCustomValueMappings.empty())
+        params.groupCustomValueMappings = slice.groupCustomValueMappings;
+    params.indexedCells = slice.expandSingleCommandToGrid || !slice.indexMappings.isEmpty();
+    params.applyKitTheme = !slice.skipStyle;
+    if (toggle) {
+        params.toggleStateLabels = slice.stateLabels;
+        params.toggleStateValues = slice.stateValues;
+        params.toggleCommandIds = toggleIds;
+        params.togglePressAndHold = slice.pressAndHold;
+        params.toggleLabelTemplate = slice.labelTemplate;
+    }
+    return params;
+}
+
+// Lays the slices out on the page, each clear of what is already there.
+void placeKitSlices(LayoutModel &copy, const LayoutKitDefinition &definition, LayoutKitImportMode mode,
+                    const std::optional<QStringList> &selectedSliceIds, const QString &pageId,
+                    const OperationPage &page, bool library, const LayoutKitRenames &renames,
+                    LayoutKitImportOutcome &outcome)
+{
+    QList<LayoutKitBounds> placed;
+    const LayoutKitIdSource nextId = [&copy] { return LayoutKitImporter::_nextId(copy); };
+    for (const LayoutKitSlice &slice : chosenKitSlices(definition, mode, selectedSliceIds)) {
+        const KitSliceCommands commands = resolveKitSliceCommands(slice, library, renames, copy, definition);
+        const QList<LayoutCommand> cells = kitSliceCells(slice, commands.resolved);
+        const LayoutKitOrigin origin =
+            slice.origin ? *slice.origin : LayoutKitImporter::_autoPlaceOrigin(cells.size(), placed, slice.grid, page);
+        const InsertGridParams params = kitSliceGridParams(slice, pageId, cells, origin, library, commands.toggleIds);
+        const LayoutCommandGridInsertResult inserted = insertCommandGrid(copy, nextId, params);
+        placed.append(inserted.bounds);
+        outcome.componentCount += inserted.components.size();
+        outcome.groupCount += inserted.groups.size();
+    }
+}
+
+} // namespace
+
 LayoutKitPreparedImport LayoutKitImporter::prepare(const std::optional<QStringList> &selectedSliceIds,
                                                    LayoutKitImportDestination destination,
                                                    const QString &deviceAddress, const LayoutKitDefinition &definition,
@@ -160,159 +368,12 @@ LayoutKitPreparedImport LayoutKitImporter::prepare(const std::optional<QStringLi
             throw LayoutArgumentError(QStringLiteral("No page with id \"%1\"").arg(pageId));
     }
 
-    LayoutKitRenames renames;
-    for (const auto &[templateId, commandId] : existingRenames.value_or(LayoutKitRenames()))
-        if (commandById(copy, commandId) && !hasRename(renames, templateId))
-            renames.append({templateId, commandId});
-
+    LayoutKitRenames renames = keptKitRenames(copy, existingRenames);
     outcome.folderName = definition.folderName;
-    if (library) {
-        QList<const LayoutKitCommand *> fresh;
-        for (const LayoutKitCommand &kitCommand : definition.commands)
-            if (!hasRename(renames, kitCommand.id))
-                fresh.append(&kitCommand);
-        std::optional<QString> folderId;
-        for (const auto &[templateId, commandId] : std::as_const(renames)) {
-            const LayoutCommand *command = commandById(copy, commandId);
-            if (command && command->folderId && !command->folderId->isEmpty()) {
-                folderId = command->folderId;
-                const auto folder = std::find_if(copy.commandFolders.cbegin(), copy.commandFolders.cend(),
-                                                 [&folderId](const CommandFolder &f) { return f.id == *folderId; });
-                outcome.folderName = folder != copy.commandFolders.cend() ? folder->name : definition.folderName;
-                break;
-            }
-        }
-        if (!fresh.isEmpty() && !folderId) {
-            folderId = _nextId(copy);
-            outcome.folderName = _suggestDuplicateFolderName(copy, definition.folderName);
-            copy.commandFolders.append({*folderId, outcome.folderName});
-            if (!copy.commandOrder.contains(QStringLiteral("f:") + *folderId))
-                copy.commandOrder.append(QStringLiteral("f:") + *folderId);
-        }
-        QList<LayoutCommand> added;
-        for (const LayoutKitCommand *kitCommand : std::as_const(fresh)) {
-            const QString commandId = _nextId(copy);
-            renames.append({kitCommand->id, commandId});
-            LayoutCommand command = kitCommand->expand(definition.commandDefaults, commandId, deviceAddress);
-            command.folderId = folderId;
-            command.layoutKitId = definition.id;
-            command.layoutKitTemplateId = kitCommand->id;
-            command.layoutKitFingerprint = LayoutKitProvenance::fingerprintCommand(command);
-            added.append(command);
-        }
-        insertGeneratedCommandsInOrder(copy, folderId.value_or(QString()), added);
-        outcome.commandCount = added.size();
-    }
-
-    if (canvas) {
-        QList<LayoutKitSlice> slices = definition.slicesForMode(mode);
-        if (mode == LayoutKitImportMode::custom && selectedSliceIds) {
-            QSet<QString> offered;
-            for (const LayoutKitSlice &slice : std::as_const(slices))
-                offered.insert(slice.id);
-            QList<LayoutKitSlice> chosen;
-            for (const LayoutKitSlice &slice : definition.slices)
-                if (selectedSliceIds->contains(slice.id) && offered.contains(slice.id))
-                    chosen.append(slice);
-            slices = chosen;
-        }
-        QList<LayoutKitBounds> placed;
-        const LayoutKitIdSource nextId = [&copy] { return _nextId(copy); };
-        for (const LayoutKitSlice &slice : std::as_const(slices)) {
-            const bool toggle = slice.cell == LayoutKitCellType::toggle;
-            QList<LayoutCommand> resolved;
-            OptionalTexts toggleIds;
-            for (const std::optional<QString> &entry : slice.commandIds) {
-                if (!entry) {
-                    if (toggle)
-                        toggleIds.append(std::nullopt);
-                    continue;
-                }
-                if (library) {
-                    const QString commandId = renameOf(renames, *entry);
-                    if (commandId.isEmpty())
-                        failImport(QStringLiteral("Slice \"%1\" references missing command \"%2\" after remap.").arg(slice.id, *entry));
-                    const LayoutCommand *command = commandById(copy, commandId);
-                    if (!command)
-                        failImport(QStringLiteral("Missing imported command \"%1\" for slice \"%2\".").arg(commandId, slice.id));
-                    resolved.append(*command);
-                    if (toggle)
-                        toggleIds.append(commandId);
-                } else {
-                    const LayoutKitCommand *kitCommand = definition.findCommand(*entry);
-                    if (!kitCommand)
-                        failImport(QStringLiteral("Slice \"%1\" references missing kit command \"%2\".").arg(slice.id, *entry));
-                    resolved.append(shellCommand(*kitCommand));
-                    if (toggle)
-                        toggleIds.append(std::nullopt);
-                }
-            }
-
-            QList<LayoutCommand> cells;
-            if (toggle) {
-                if (resolved.isEmpty())
-                    failImport(QStringLiteral("Toggle slice \"%1\" needs at least one command.").arg(slice.id));
-                const qint64 n = slice.expandSingleCommandToGrid ? gridCells(slice.grid, 1) : 1;
-                cells = QList<LayoutCommand>(n, resolved.first());
-            } else if (slice.expandSingleCommandToGrid) {
-                qint64 n = gridCells(slice.grid, slice.commandIds.size());
-                if (resolved.size() != 1)
-                    failImport(QStringLiteral("Slice \"%1\" expandSingleCommandToGrid requires one resolved command.").arg(slice.id));
-                for (const IndexMapping &mapping : slice.indexMappings)
-                    if (mapping.operationType == IndexOperationType::listLookup
-                        && (mapping.indexName == u"index" || mapping.indexName == u"linearIndex")) {
-                        const QStringList values = mapping.listValues ? mapping.listValues->split(u'|') : QStringList();
-                        if (!values.isEmpty())
-                            n = std::min<qint64>(n, values.size());
-                    }
-                cells = QList<LayoutCommand>(n, resolved.first());
-            } else {
-                cells = resolved;
-            }
-
-            const LayoutKitOrigin origin =
-                slice.origin ? *slice.origin : _autoPlaceOrigin(cells.size(), placed, slice.grid, *page);
-            InsertGridParams params;
-            params.pageId = pageId;
-            params.commands = cells;
-            params.columns = std::max<qint64>(slice.grid.columns, 1);
-            params.cellWidth = slice.grid.width;
-            params.cellHeight = slice.grid.height;
-            params.hGap = slice.grid.hGap;
-            params.vGap = slice.grid.vGap;
-            params.originX = origin.x;
-            params.originY = origin.y;
-            params.cellType = cellTypeOf(slice.cell);
-            params.cellTypes = QList<InsertCommandCellType>(cells.size(), params.cellType);
-            params.groupButtons = true;
-            params.commandsInLibrary = library;
-            params.dropdownOptions = slice.dropdownOptions;
-            params.dropdownDisplayLabels = slice.dropdownDisplayLabels;
-            params.initialValue = slice.initialValue;
-            params.labelIndexStartAtOne = slice.labelIndexStartAtOne;
-            params.sharedVariableId = slice.sharedVariableId;
-            params.buttonLabelTemplate = slice.buttonLabelTemplate;
-            if (!toggle)
-                params.labelTemplate = slice.labelTemplate;
-            if (!slice.indexMappings.isEmpty())
-                params.kitIndexMappings = slice.indexMappings;
-            if (!slice.groupCustomValueMappings.empty())
-                params.groupCustomValueMappings = slice.groupCustomValueMappings;
-            params.indexedCells = slice.expandSingleCommandToGrid || !slice.indexMappings.isEmpty();
-            params.applyKitTheme = !slice.skipStyle;
-            if (toggle) {
-                params.toggleStateLabels = slice.stateLabels;
-                params.toggleStateValues = slice.stateValues;
-                params.toggleCommandIds = toggleIds;
-                params.togglePressAndHold = slice.pressAndHold;
-                params.toggleLabelTemplate = slice.labelTemplate;
-            }
-            const LayoutCommandGridInsertResult inserted = insertCommandGrid(copy, nextId, params);
-            placed.append(inserted.bounds);
-            outcome.componentCount += inserted.components.size();
-            outcome.groupCount += inserted.groups.size();
-        }
-    }
+    if (library)
+        importKitCommandsIntoLibrary(copy, definition, deviceAddress, renames, outcome);
+    if (canvas)
+        placeKitSlices(copy, definition, mode, selectedSliceIds, pageId, *page, library, renames, outcome);
     return prepared;
 }
 

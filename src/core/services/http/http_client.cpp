@@ -206,19 +206,8 @@ QString timeoutMessage(HttpErrorKind kind, int after_ms)
     }
 }
 
-} // namespace
-
-QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, QByteArray method, QUrl url,
-                                           QByteArray body, HttpOptions options)
+QNetworkRequest httpClientRequest(const QUrl &url, const HttpOptions &options, const HttpClient::Defaults &defaults)
 {
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        throw HttpError(HttpErrorKind::connectionError,
-                        QStringLiteral("Not an http or https URL: ") + url.toString(), method, url);
-
-    // Waiting for a place among the host's connections is no part of any time-out.
-    const HostSlot place = co_await client->hostSlot(url, options.cancelToken);
-    const Defaults &defaults = client->m_defaults;
     QNetworkRequest request(url);
     // Redirects from https to http are not followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, options.followRedirects
@@ -232,6 +221,69 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto &[name, value] : mergedHeaders(defaults.headers, options))
         request.setRawHeader(name, value);
+    return request;
+}
+
+// The reply as a response, when a status came back at all.
+std::optional<HttpResponse> httpClientResponse(QNetworkReply *r, const HttpOptions &options,
+                                               const HttpClient::Defaults &defaults)
+{
+    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    HttpResponse out;
+    out.statusCode = status.toInt();
+    out.reasonPhrase = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    out.url = r->url();
+    out.headers = r->rawHeaderPairs();
+    if (defaults.responseHeaderFilter)
+        defaults.responseHeaderFilter(out.headers);
+    if (r->isOpen())
+        out.body = r->readAll();
+    out.type = options.responseType;
+    return out;
+}
+
+// Throws the error the ended exchange amounts to, if any.
+void throwHttpClientFailure(QNetworkReply *r, const ExchangeWatch &watch, const std::optional<HttpResponse> &response,
+                            const HttpClient::Defaults &defaults, const QByteArray &method, const QUrl &url)
+{
+    if (!watch.refusedRedirect.isEmpty())
+        throw HttpError(HttpErrorKind::connectionError, watch.refusedRedirect, method, url);
+    if (watch.expired)
+        throw HttpError(*watch.expired, timeoutMessage(*watch.expired, watch.expiredAfter_ms), method, url);
+
+    const QNetworkReply::NetworkError error = r->error();
+    if (error == QNetworkReply::TooManyRedirectsError)
+        throw HttpError(HttpErrorKind::tooManyRedirects,
+                        QStringLiteral("More than %1 redirects").arg(defaults.maxRedirects), method, url, response);
+    if (error == QNetworkReply::OperationCanceledError)
+        throw HttpError(HttpErrorKind::cancel, r->errorString(), method, url);
+    // Content and server errors are only Qt's reading of the status.
+    const bool transportError = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+                                || error == QNetworkReply::ProtocolFailure;
+    if (transportError || !response)
+        throw HttpError(HttpErrorKind::connectionError, r->errorString(), method, url, response);
+    if (response->statusCode >= 500)
+        throw HttpError(HttpErrorKind::badResponse,
+                        QStringLiteral("The server answered with status %1").arg(response->statusCode), method, url,
+                        response);
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, QByteArray method, QUrl url,
+                                           QByteArray body, HttpOptions options)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw HttpError(HttpErrorKind::connectionError,
+                        QStringLiteral("Not an http or https URL: ") + url.toString(), method, url);
+
+    // Waiting for a place among the host's connections is no part of any time-out.
+    const HostSlot place = co_await client->hostSlot(url, options.cancelToken);
+    const Defaults &defaults = client->m_defaults;
+    const QNetworkRequest request = httpClientRequest(url, options, defaults);
 
     const int connect_ms = options.connectTimeout_ms.value_or(defaults.connectTimeout_ms);
     const int send_ms = options.sendTimeout_ms.value_or(defaults.sendTimeout_ms);
@@ -322,42 +374,8 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
     if (options.onSendProgress && hasBody && r->error() == QNetworkReply::NoError && *lastReported != body.size())
         options.onSendProgress(body.size(), body.size());
 
-    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    std::optional<HttpResponse> response;
-    if (status.isValid()) {
-        HttpResponse out;
-        out.statusCode = status.toInt();
-        out.reasonPhrase = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-        out.url = r->url();
-        out.headers = r->rawHeaderPairs();
-        if (defaults.responseHeaderFilter)
-            defaults.responseHeaderFilter(out.headers);
-        if (r->isOpen())
-            out.body = r->readAll();
-        out.type = options.responseType;
-        response = std::move(out);
-    }
-
-    if (!watch->refusedRedirect.isEmpty())
-        throw HttpError(HttpErrorKind::connectionError, watch->refusedRedirect, method, url);
-    if (watch->expired)
-        throw HttpError(*watch->expired, timeoutMessage(*watch->expired, watch->expiredAfter_ms), method, url);
-
-    const QNetworkReply::NetworkError error = r->error();
-    if (error == QNetworkReply::TooManyRedirectsError)
-        throw HttpError(HttpErrorKind::tooManyRedirects,
-                        QStringLiteral("More than %1 redirects").arg(defaults.maxRedirects), method, url, response);
-    if (error == QNetworkReply::OperationCanceledError)
-        throw HttpError(HttpErrorKind::cancel, r->errorString(), method, url);
-    // Content and server errors are only Qt's reading of the status.
-    const bool transportError = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-                                || error == QNetworkReply::ProtocolFailure;
-    if (transportError || !response)
-        throw HttpError(HttpErrorKind::connectionError, r->errorString(), method, url, response);
-    if (response->statusCode >= 500)
-        throw HttpError(HttpErrorKind::badResponse,
-                        QStringLiteral("The server answered with status %1").arg(response->statusCode), method, url,
-                        response);
+    std::optional<HttpResponse> response = httpClientResponse(r, options, defaults);
+    throwHttpClientFailure(r, *watch, response, defaults, method, url);
     co_return std::move(*response);
 }
 

@@ -72,8 +72,8 @@ private Q_SLOTS:
         QVERIFY(device->route(avip::RouteMode::all, QStringLiteral("DEC-002"), QStringLiteral("ENC-003")));
         QVERIFY(waitTask(device->session().waitIdle(5000)));
         waitTask(device->refreshSettings(true));
-        QCOMPARE(textAt(device->settings["matrix get"], "DEC-002"), QStringLiteral("ENC-003"));
-        QCOMPARE(textAt(device->settings["matrix get"], "DEC-001"), QStringLiteral("ENC-001"));
+        QCOMPARE(json::memberLooseText(device->settings["matrix get"], "DEC-002"), QStringLiteral("ENC-003"));
+        QCOMPARE(json::memberLooseText(device->settings["matrix get"], "DEC-001"), QStringLiteral("ENC-001"));
     }
 };
 

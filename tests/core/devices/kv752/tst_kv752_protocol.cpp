@@ -86,8 +86,8 @@ private Q_SLOTS:
         const Json walls = Json::array({{{"name", "Wall-01"}}, {{"name", "Hidden"}, {"show", false}}});
         const Json tiles = buildFlatRoutingTiles(outputs, walls);
         QCOMPARE(tiles.size(), 3u);
-        QCOMPARE(textAt(tiles[1], "aliasName"), QString("C"));
-        QCOMPARE(textAt(tiles[2], "name"), QString("Wall-01"));
+        QCOMPARE(json::memberLooseText(tiles[1], "aliasName"), QString("C"));
+        QCOMPARE(json::memberLooseText(tiles[2], "name"), QString("Wall-01"));
     }
 
     // The general status: encoders online only with the word ON, decoders
@@ -106,18 +106,18 @@ private Q_SLOTS:
         QCOMPARE(units[0]["online"], Json(true));
         QCOMPARE(units[1]["online"], Json(false));
         QCOMPARE(units[2]["online"], Json(false));
-        QCOMPARE(textAt(units[3], "inputVideo"), QString("ENC-002"));
-        QCOMPARE(textAt(units[3], "kvyMode"), QString("VIDEO"));
-        QCOMPARE(textAt(units[3], "ip"), QString("192.168.1.31"));
+        QCOMPARE(json::memberLooseText(units[3], "inputVideo"), QString("ENC-002"));
+        QCOMPARE(json::memberLooseText(units[3], "kvyMode"), QString("VIDEO"));
+        QCOMPARE(json::memberLooseText(units[3], "ip"), QString("192.168.1.31"));
         QVERIFY(!units[4].contains("inputMatrix"));
         QCOMPARE(units[4]["online"], Json(false));
         QVERIFY(!units[4].contains("kvyMode"));
         QVERIFY(!units[5].contains("inputMatrix"));
-        QCOMPARE(textAt(units[6], "inputMatrix"), QString("ENC-000"));
+        QCOMPARE(json::memberLooseText(units[6], "inputMatrix"), QString("ENC-000"));
         QCOMPARE(fragment["matrix get"], (Json{{"DEC-001", "ENC-002"}, {"DEC-004", "ENC-000"}}));
         QCOMPARE(fragment["matrix video get"], fragment["matrix get"]);
         QCOMPARE(fragment["_routeIds"], (Json{{"001", "002"}, {"004", "000"}}));
-        QCOMPARE(textAt(fragment["config get device status"], "response"), reply);
+        QCOMPARE(json::memberLooseText(fragment["config get device status"], "response"), reply);
         QVERIFY(!fragment.contains("vw get"));
     }
 
@@ -132,16 +132,16 @@ private Q_SLOTS:
             "Group FromIn Layout\r\nG1 7 H2V1\r\nG2 9 H1V1\r\nVW Col Row\r\nOutID\r\n8\r\n");
         QCOMPARE(walls.size(), 1u);
         const Json &lobby = walls["Lobby"];
-        QCOMPARE(textAt(lobby, "wallHandle"), QString("02"));
-        QCOMPARE(textAt(lobby, "preset"), QString("04"));
-        QCOMPARE(textAt(lobby, "tx"), QString("ENC-007"));
+        QCOMPARE(json::memberLooseText(lobby, "wallHandle"), QString("02"));
+        QCOMPARE(json::memberLooseText(lobby, "preset"), QString("04"));
+        QCOMPARE(json::memberLooseText(lobby, "tx"), QString("ENC-007"));
         QCOMPARE(lobby["rx"], (Json::array({Json::array({"DEC-003", "DEC-004"})})));
         QCOMPARE(lobby["cols"], Json(2));
 
         const Json inStatus = parseWallsFromStatus("WALL 1 x NAME Foyer y SOURCE 4\r\nwall 3 NAME Foyer ENC 5\r\n");
         QCOMPARE(inStatus.size(), 1u);
-        QCOMPARE(textAt(inStatus["Foyer"], "wallHandle"), QString("03"));
-        QCOMPARE(textAt(inStatus["Foyer"], "tx"), QString("ENC-005"));
+        QCOMPARE(json::memberLooseText(inStatus["Foyer"], "wallHandle"), QString("03"));
+        QCOMPARE(json::memberLooseText(inStatus["Foyer"], "tx"), QString("ENC-005"));
     }
 
     void unitStatus()
@@ -166,27 +166,27 @@ private Q_SLOTS:
                                           "DEC NAME=Solo\r\nKV-IP694C>");
         const Json &units = unitsOf(line);
         QCOMPARE(units.size(), 3u);
-        QCOMPARE(textAt(units[0], "encId"), QString("005"));
-        QCOMPARE(textAt(units[0], "trueName"), QString("ENC-005"));
-        QCOMPARE(textAt(units[0], "aliasName"), QString("Cam1"));
-        QCOMPARE(textAt(units[0], "ip"), QString("192.168.1.50"));
+        QCOMPARE(json::memberLooseText(units[0], "encId"), QString("005"));
+        QCOMPARE(json::memberLooseText(units[0], "trueName"), QString("ENC-005"));
+        QCOMPARE(json::memberLooseText(units[0], "aliasName"), QString("Cam1"));
+        QCOMPARE(json::memberLooseText(units[0], "ip"), QString("192.168.1.50"));
         QCOMPARE(units[0]["sequence"], Json(5));
-        QCOMPARE(textAt(units[0], "previewJpgUrl"), QString("rtsp://192.168.1.50:554/chn0/sub"));
+        QCOMPARE(json::memberLooseText(units[0], "previewJpgUrl"), QString("rtsp://192.168.1.50:554/chn0/sub"));
         QCOMPARE(units[1]["online"], Json(false));
-        QCOMPARE(textAt(units[1], "inputAudio"), QString("ENC-007"));
-        QCOMPARE(textAt(units[2], "decId"), QString("003"));
+        QCOMPARE(json::memberLooseText(units[1], "inputAudio"), QString("ENC-007"));
+        QCOMPARE(json::memberLooseText(units[2], "decId"), QString("003"));
         QCOMPARE(line["matrix get"], (Json{{"DEC-002", "ENC-007"}}));
 
         const Json table = parseSearchBody("Scan Device Result\r\n1 1 10.0.0.1 aa:bb 9\r\nProject Control Input\r\nNO. x\r\n"
                                            "1 1 10.0.0.2 cc:dd 3\r\nNew Output\r\n2 2 10.0.0.3 ee:ff 4\r\n");
         QCOMPARE(unitsOf(table).size(), 2u);
-        QCOMPARE(textAt(unitsOf(table)[1], "deviceType"), QString("Receiver"));
-        QCOMPARE(textAt(unitsOf(table)[1], "mac"), QString("ee:ff"));
+        QCOMPARE(json::memberLooseText(unitsOf(table)[1], "deviceType"), QString("Receiver"));
+        QCOMPARE(json::memberLooseText(unitsOf(table)[1], "mac"), QString("ee:ff"));
 
         const Json dump = parseSearchBodyWithJson(R"({"devices": [{"type": "RX", "id": "D12"}, {"type": "Encoder", "id": 4}, 5]})");
         QCOMPARE(unitsOf(dump).size(), 2u);
-        QCOMPARE(textAt(unitsOf(dump)[0], "decId"), QString("012"));
-        QCOMPARE(textAt(unitsOf(dump)[1], "encId"), QString("004"));
+        QCOMPARE(json::memberLooseText(unitsOf(dump)[0], "decId"), QString("012"));
+        QCOMPARE(json::memberLooseText(unitsOf(dump)[1], "encId"), QString("004"));
         QCOMPARE(unitsOf(parseSearchBodyWithJson("{ENC:1 IP=1.2.3.4")).size(), 1u);
         QCOMPARE(parseSearchBodyWithJson("  "), (Json{{"config get devicejsonstring", {{"response", Json::array()}}}}));
     }
@@ -206,16 +206,16 @@ private Q_SLOTS:
 
         Json next = parseGetStatusBody("In EDID\r\n002 x 10.0.0.2 ON\r\nOut FromIn\r\n003 002 10.0.0.3 ON a VIDEO\r\n");
         preserveUnitEnrichment(settings, next);
-        QCOMPARE(textAt(unitsOf(next)[1], "aliasName"), QString("Lobby"));
+        QCOMPARE(json::memberLooseText(unitsOf(next)[1], "aliasName"), QString("Lobby"));
         QCOMPARE(unitsOf(next)[1]["volumeAll"], Json(30));
         QCOMPARE(next["matrix get"], (Json{{"Lobby", "Cam"}}));
 
         mergeSearchIntoSettings(next, parseSearchBody("ENC:2 IP=10.9.9.9\r\nENC:8 IP=10.0.0.8\r\n"));
         QCOMPARE(unitsOf(next).size(), 2u);
-        QCOMPARE(textAt(unitsOf(next)[0], "ip"), QString("10.0.0.2"));
+        QCOMPARE(json::memberLooseText(unitsOf(next)[0], "ip"), QString("10.0.0.2"));
         Json table = parseSearchBody("Project Control Input\r\n1 1 10.0.0.2 aa:bb 2\r\n");
         mergeSearchIntoSettings(next, table);
-        QCOMPARE(textAt(unitsOf(next)[0], "mac"), QString("aa:bb"));
+        QCOMPARE(json::memberLooseText(unitsOf(next)[0], "mac"), QString("aa:bb"));
     }
 
     void unitIds_data()

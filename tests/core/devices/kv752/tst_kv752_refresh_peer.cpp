@@ -25,7 +25,7 @@ const QString kOldStatus = QStringLiteral("In EDID\r\n001 x 10.0.0.11 ON\r\n002 
 Json outputNamed(const Device &device, const QString &name)
 {
     for (const Json &output : device.ports["outputs"])
-        if (textAt(output, "aliasName") == name)
+        if (json::memberLooseText(output, "aliasName") == name)
             return output;
     return Json();
 }
@@ -62,8 +62,8 @@ private Q_SLOTS:
         const int refreshBefore = device->refresh();
 
         QVERIFY(device->routeImmediate(QStringLiteral("matrix"), QStringLiteral("DEC-001"), QStringLiteral("ENC-002")));
-        QCOMPARE(textAt(outputNamed(*device, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-002"));
-        QCOMPARE(textAt(outputNamed(*device, "DEC-001"), "inputVideo"), QStringLiteral("ENC-001"));
+        QCOMPARE(json::memberLooseText(outputNamed(*device, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-002"));
+        QCOMPARE(json::memberLooseText(outputNamed(*device, "DEC-001"), "inputVideo"), QStringLiteral("ENC-001"));
         QVERIFY(device->pauseTimer.value_or(false));
         QVERIFY(device->refresh() > refreshBefore);
         QVERIFY(waitTask(device->session().waitIdle(kPeerWait_ms)));
@@ -73,15 +73,15 @@ private Q_SLOTS:
         QSignalSpy changes(device.get(), &DeviceObject::changed);
         device->processKvyResponse(kGetStatus, kOldStatus);
         device->ports = device->parsePorts(device->settings);
-        QCOMPARE(textAt(outputNamed(*device, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-002"));
+        QCOMPARE(json::memberLooseText(outputNamed(*device, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-002"));
         QCOMPARE(changes.size(), 1);
         device->ports = device->parsePorts(device->settings);
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(textAt(outputNamed(*device, "DEC-002"), "inputMatrix"), QStringLiteral("ENC-001"));
+        QCOMPARE(json::memberLooseText(outputNamed(*device, "DEC-002"), "inputMatrix"), QStringLiteral("ENC-001"));
 
         now += 5000;
         device->ports = device->parsePorts(device->settings);
-        QCOMPARE(textAt(outputNamed(*device, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-001"));
+        QCOMPARE(json::memberLooseText(outputNamed(*device, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-001"));
         QVERIFY(!device->refreshSystem().hasPendingOptimisticRoute(QStringLiteral("DEC-001")));
         QVERIFY(!device->refreshSystem().needsRoutingConfirmation(QStringLiteral("DEC-001")));
 
@@ -89,9 +89,9 @@ private Q_SLOTS:
         QVERIFY(device->routeImmediate(QStringLiteral("video"), QStringLiteral("DEC-002"), QStringLiteral("ENC-003")));
         QVERIFY(device->routeImmediate(QStringLiteral("audio"), QStringLiteral("DEC-001"), QStringLiteral("ENC-003")));
         const Json second = outputNamed(*device, "DEC-002");
-        QCOMPARE(textAt(second, "inputVideo") + textAt(second, "inputMatrix"), QStringLiteral("ENC-003ENC-003"));
+        QCOMPARE(json::memberLooseText(second, "inputVideo") + json::memberLooseText(second, "inputMatrix"), QStringLiteral("ENC-003ENC-003"));
         const Json first = outputNamed(*device, "DEC-001");
-        QCOMPARE(textAt(first, "inputAudio") + textAt(first, "inputMatrix"), QStringLiteral("ENC-003ENC-001"));
+        QCOMPARE(json::memberLooseText(first, "inputAudio") + json::memberLooseText(first, "inputMatrix"), QStringLiteral("ENC-003ENC-001"));
         QVERIFY(waitTask(device->session().waitIdle(kPeerWait_ms)));
         QCOMPARE(fake.commands().mid(fake.commands().size() - 2),
                  (QStringList{"KVY SET DEC 002 SWITCH 003 VIDEO", "KVY SET DEC 001 SWITCH 003 AUDIO"}));
@@ -100,7 +100,7 @@ private Q_SLOTS:
         device->refreshSystem().clearAllPauses();
         const int sent = fake.commands().size();
         QVERIFY(!device->routeImmediate(QStringLiteral("matrix"), QStringLiteral("DEC-001"), QStringLiteral("Nobody")));
-        QCOMPARE(textAt(outputNamed(*device, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-001"));
+        QCOMPARE(json::memberLooseText(outputNamed(*device, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-001"));
         QVERIFY(!device->pauseTimer.value_or(false));
         QVERIFY(waitTask(device->session().waitIdle(kPeerWait_ms)));
         QCOMPARE(fake.commands().size(), sent);
@@ -143,10 +143,10 @@ private Q_SLOTS:
         QVERIFY(!second->pauseTimer.value_or(false));
         second->processKvyResponse(kGetStatus, kOldStatus);
         second->ports = second->parsePorts(second->settings);
-        QCOMPARE(textAt(outputNamed(*second, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-001"));
+        QCOMPARE(json::memberLooseText(outputNamed(*second, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-001"));
         first->processKvyResponse(kGetStatus, kOldStatus);
         first->ports = first->parsePorts(first->settings);
-        QCOMPARE(textAt(outputNamed(*first, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-003"));
+        QCOMPARE(json::memberLooseText(outputNamed(*first, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-003"));
     }
 
     // Hidden entries stay hidden across polls; a unit no longer reported

@@ -20,7 +20,7 @@ namespace {
 
 QString responseOf(const Device &device, const char *command)
 {
-    return textAt(device.settings.value(command, Json::object()), "response");
+    return json::memberLooseText(device.settings.value(command, Json::object()), "response");
 }
 
 size_t unitCount(const Device &device)
@@ -57,7 +57,7 @@ class TestKv752SessionPeer : public QObject
         QCOMPARE(device.session().queued(), 1);
         QVERIFY(waitTask(device.session().waitIdle(kPeerWait_ms)));
         QCOMPARE(unitCount(device), 7u);
-        QCOMPARE(textAt(device.settings["vw get"]["Wall-01"], "tx"), QStringLiteral("ENC-002"));
+        QCOMPARE(json::memberLooseText(device.settings["vw get"]["Wall-01"], "tx"), QStringLiteral("ENC-002"));
 
         // A reply in three pieces, then two replies in one write: the first
         // is cut at its own prompt and the next command gets its own reply.
@@ -151,13 +151,13 @@ private Q_SLOTS:
         device->ports = device->parsePorts(device->settings);
         QCOMPARE(device->ports["outputs"].size(), 4u);
         QCOMPARE(device->ports["scenes"].size(), 9u);
-        QCOMPARE(textAt(device->ports["outputs"][2], "videoWallName"), QStringLiteral("Wall-01"));
+        QCOMPARE(json::memberLooseText(device->ports["outputs"][2], "videoWallName"), QStringLiteral("Wall-01"));
 
         device->settings["settings"]["showPreviews"] = true;
         waitTask(device->forceRefreshFromController());
         QCOMPARE(fake.commands().mid(2), (QStringList{kGetStatus, kSearch, kGetWallStatus}));
         QCOMPARE(device->settings["settings"]["showPreviews"], Json(true));
-        QCOMPARE(textAt(device->ports["inputs"][0], "mac"), QStringLiteral("00:11:22:33:44:01"));
+        QCOMPARE(json::memberLooseText(device->ports["inputs"][0], "mac"), QStringLiteral("00:11:22:33:44:01"));
 
         auto held = device->holdPolling();
         waitTask(device->getAllSettings());

@@ -47,7 +47,7 @@ std::unique_ptr<Device> installation(AppContext &context)
 Json unitWithId(const Device &device, const char *idKey, const char *id)
 {
     for (const Json &unit : device.settings["config get devicejsonstring"]["response"])
-        if (textAt(unit, idKey) == QLatin1String(id))
+        if (json::memberLooseText(unit, idKey) == QLatin1String(id))
             return unit;
     return Json();
 }
@@ -65,7 +65,7 @@ private Q_SLOTS:
         auto device = installation(m_sandbox.context());
         QStringList decoders;
         for (const Json &unit : device->nameableUnits(false))
-            decoders << textAt(unit, "aliasName");
+            decoders << json::memberLooseText(unit, "aliasName");
         // The projector has no id: it cannot be named.
         QCOMPARE(decoders, (QStringList{"Bar", "Lobby"}));
         QCOMPARE(device->nameableUnits(true).size(), 2);
@@ -78,12 +78,12 @@ private Q_SLOTS:
         QVERIFY(device->renameUnit(false, QStringLiteral("Hall"), lobby));
         for (const char *map : kRouteMaps) {
             const Json &routes = device->settings[map];
-            QVERIFY2(!routes.contains("Lobby") && textAt(routes, "Hall") == QLatin1String("Laptop"), map);
-            QCOMPARE(textAt(routes, "Bar"), QStringLiteral("Laptop"));
+            QVERIFY2(!routes.contains("Lobby") && json::memberLooseText(routes, "Hall") == QLatin1String("Laptop"), map);
+            QCOMPARE(json::memberLooseText(routes, "Bar"), QStringLiteral("Laptop"));
         }
-        QCOMPARE(textAt(unitWithId(*device, "decId", "003"), "aliasName"), QStringLiteral("Hall"));
-        QCOMPARE(textAt(device->ports["outputs"][0], "aliasName"), QStringLiteral("Hall"));
-        QCOMPARE(textAt(device->ports["outputs"][1], "aliasName"), QStringLiteral("Bar"));
+        QCOMPARE(json::memberLooseText(unitWithId(*device, "decId", "003"), "aliasName"), QStringLiteral("Hall"));
+        QCOMPARE(json::memberLooseText(device->ports["outputs"][0], "aliasName"), QStringLiteral("Hall"));
+        QCOMPARE(json::memberLooseText(device->ports["outputs"][1], "aliasName"), QStringLiteral("Bar"));
     }
 
     void renameEncoderFollowsIntoRoutesAndPorts()
@@ -94,12 +94,12 @@ private Q_SLOTS:
         QVERIFY(device->renameUnit(true, QStringLiteral("  Main   Hall  "), laptop));
         QCOMPARE(device->refresh(), before + 1);
         for (const char *map : kRouteMaps)
-            QCOMPARE(textAt(device->settings[map], "Lobby"), QStringLiteral("Main_Hall"));
+            QCOMPARE(json::memberLooseText(device->settings[map], "Lobby"), QStringLiteral("Main_Hall"));
         for (const Json &output : device->ports["outputs"])
             for (const char *field : {"inputMatrix", "inputVideo", "inputAudio"})
-                QCOMPARE(textAt(output, field), QStringLiteral("Main_Hall"));
-        QCOMPARE(textAt(device->ports["inputs"][0], "aliasName"), QStringLiteral("Main_Hall"));
-        QCOMPARE(textAt(device->ports["inputs"][1], "aliasName"), QStringLiteral("Camera"));
+                QCOMPARE(json::memberLooseText(output, field), QStringLiteral("Main_Hall"));
+        QCOMPARE(json::memberLooseText(device->ports["inputs"][0], "aliasName"), QStringLiteral("Main_Hall"));
+        QCOMPARE(json::memberLooseText(device->ports["inputs"][1], "aliasName"), QStringLiteral("Camera"));
     }
 
     void renameRefused_data()
@@ -135,8 +135,8 @@ private Q_SLOTS:
                                   {unitWithId(*device, "decId", "003"), false, QStringLiteral("Lobby")},
                                   {unitWithId(*device, "encId", "001"), true, QStringLiteral("Stage_Cam")}};
         QCOMPARE(waitTask(device->applyUnitNameEdits(edits)), 2);
-        QCOMPARE(textAt(unitWithId(*device, "decId", "001"), "aliasName"), QStringLiteral("Foyer"));
-        QCOMPARE(textAt(unitWithId(*device, "encId", "001"), "aliasName"), QStringLiteral("Stage_Cam"));
+        QCOMPARE(json::memberLooseText(unitWithId(*device, "decId", "001"), "aliasName"), QStringLiteral("Foyer"));
+        QCOMPARE(json::memberLooseText(unitWithId(*device, "encId", "001"), "aliasName"), QStringLiteral("Stage_Cam"));
     }
 
     // The demo controller's units answer the sync with their own names.
@@ -150,8 +150,8 @@ private Q_SLOTS:
         const UnitNameSync result = waitTask(device->syncUnitNames());
         QCOMPARE(result.enc, 3);
         QCOMPARE(result.dec, 4);
-        QCOMPARE(textAt(unitWithId(*device, "encId", "002"), "aliasName"), QStringLiteral("PC"));
-        QCOMPARE(textAt(unitWithId(*device, "decId", "002"), "aliasName"), QStringLiteral("Conference"));
+        QCOMPARE(json::memberLooseText(unitWithId(*device, "encId", "002"), "aliasName"), QStringLiteral("PC"));
+        QCOMPARE(json::memberLooseText(unitWithId(*device, "decId", "002"), "aliasName"), QStringLiteral("Conference"));
     }
 };
 

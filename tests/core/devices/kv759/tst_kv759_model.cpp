@@ -185,7 +185,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(QString::fromStdString(_safeJsonDecode(text).dump()), expected);
+        QCOMPARE(QString::fromStdString(decodeSwitchReply(text).dump()), expected);
     }
 
     // A second reader of relaxed JSON reads the switch's VLAN table and the
@@ -213,7 +213,7 @@ private Q_SLOTS:
             QVERIFY(oracle.waitForFinished(30000));
             QCOMPARE(oracle.exitCode(), 0);
             const Json expected = parseJson(oracle.readAllStandardOutput());
-            QCOMPARE(_safeJsonDecode(QString::fromUtf8(fixture)), expected);
+            QCOMPARE(decodeSwitchReply(QString::fromUtf8(fixture)), expected);
         }
     }
 
@@ -234,12 +234,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, table);
         QFETCH(QStringList, texts);
-        QCOMPARE(kv759::vlanTexts(_safeJsonDecode(table), 3), texts);
+        QCOMPARE(kv759::vlanTexts(decodeSwitchReply(table), 3), texts);
     }
 
     void malformedVlanTableThrows()
     {
-        QVERIFY_THROWS_EXCEPTION(KelzoException, kv759::vlanTexts(_safeJsonDecode("{data: [{vid: 'x', M: '01', U: '01'}]}"), 3));
+        QVERIFY_THROWS_EXCEPTION(KelzoException, kv759::vlanTexts(decodeSwitchReply("{data: [{vid: 'x', M: '01', U: '01'}]}"), 3));
     }
 
     void vlanPortPage_data()

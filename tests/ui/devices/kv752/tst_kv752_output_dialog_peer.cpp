@@ -243,8 +243,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(commandsSince(fake, mark), QStringList{"KVY SET DEC 001 SWITCH 003 AUDIO"}, kDialogWait_ms);
         auto *device = static_cast<kv752::Device *>(opened.device.get());
         const Json decoder = device->findUnitByAlias(QStringLiteral("DEC-001"), false);
-        QCOMPARE(kv752::textAt(decoder, "inputAudio"), QStringLiteral("ENC-003"));
-        QCOMPARE(kv752::textAt(decoder, "inputVideo"), QStringLiteral("ENC-002"));
+        QCOMPARE(json::memberLooseText(decoder, "inputAudio"), QStringLiteral("ENC-003"));
+        QCOMPARE(json::memberLooseText(decoder, "inputVideo"), QStringLiteral("ENC-002"));
         QCOMPARE(tileNamed(page, QStringLiteral("DEC-001"))->tile().notes, QStringList{"A: ENC-003"});
         // Opened again, that encoder is marked as the audio source.
         dialog = openDialog(opened.home, page, QStringLiteral("DEC-001"));

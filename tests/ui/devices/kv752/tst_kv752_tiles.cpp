@@ -104,7 +104,7 @@ private Q_SLOTS:
         Json record = decoder(jsonDecode(unit));
         Device device(m_sandbox.context());
         device.ports = {{"inputs", kInputs}, {"outputs", Json::array()}, {"videoWalls", Json::array()}};
-        const QString type = textAt(record, "deviceType");
+        const QString type = json::memberLooseText(record, "deviceType");
         if (record["deviceType"].is_null())
             device.ports["videoWalls"].push_back(record);
         else if (type == QLatin1String("Transmitter"))
