@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!vlanPorts.is_array() || vlanPorts.empty())
         std::abort();
     perSwitch[kVlanPortKey] = pageOf(vlanPorts);
-    const Json table = _safeJsonDecode(QString::fromUtf8(pages[1]));
+    const Json table = decodeSwitchReply(QString::fromUtf8(pages[1]));
     if (json::has(table, "data")) {
         try {
             const QStringList texts = vlanTexts(table, int(vlanPorts.size()));

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray location = newline < 0 ? QByteArray() : bytes.left(newline);
     const QByteArray body = newline < 0 ? bytes : bytes.mid(newline + 1);
 
-    _safeJsonDecode(QString::fromUtf8(body));
+    decodeSwitchReply(QString::fromUtf8(body));
     if (const std::optional<QString> id = sessionIdOf(location); id && id->isEmpty())
         std::abort();
     if (const std::optional<QString> id = sessionIdOf(bytes); id && id->isEmpty())
