@@ -1,55 +1,26 @@
 #include "ui/layout/recovery/layout_recovery_wizard.h"
 #include "ui/layout/recovery/layout_recovery_steps.h"
 
-#include "core/app/app_context.h"
-#include "core/layout/analysis/layout_integrity_analyzer.h"
 #include "core/layout/analysis/layout_recovery_fixes.h"
 #include "core/layout/exec/scheduler/scheduler_command_library.h"
 #include "core/layout/model/action_button_components.h"
-#include "core/layout/model/button_component.h"
 #include "core/layout/model/choice_group_components.h"
 #include "core/layout/model/dropdown_components.h"
-#include "core/layout/model/layout_device.h"
-#include "core/layout/model/placeholder_component.h"
 #include "core/layout/model/rtsp_component.h"
 #include "core/layout/model/text_component.h"
-#include "core/layout/model/toggle_button_component.h"
-#include "core/layout/portable/portable_layout.h"
 #include "core/layout/storage/layout_serializer.h"
-#include "platform/kelzo_exception.h"
-#include "ui/base/navigator.h"
 #include "ui/base/theme.h"
-#include "ui/devices/framework/device_page.h"
 #include "ui/widgets/confirmation_dialog.h"
-#include "ui/widgets/detach_shown.h"
-#include "ui/widgets/material_icon.h"
-#include "ui/widgets/matrix/flow_layout.h"
 #include "ui/widgets/message_bars.h"
-#include "ui/widgets/page_scaffold.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
 #include <QDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QScreen>
-#include <QScrollArea>
-#include <QShortcut>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-
 
 namespace kelzo::layout {
 
