@@ -9,10 +9,9 @@
 #include "ui/layout/page/layout_operation_page.h"
 #include "ui/layout/recovery/layout_recovery_wizard.h"
 #include "ui/layout/shared/layout_page_dialogs.h"
-#include "ui/widgets/detach_shown.h"
+#include "ui/widgets/confirmation_dialog.h"
 
 #include <QDialog>
-#include <QLabel>
 #include <QTimer>
 
 namespace kelzo::layout {
