@@ -95,6 +95,17 @@ private:
     void ensureFocusSlot();
     int routingSlot();
     void reresolveSelectedPreset();
+    // One build of the scene, a step per part.
+    RemoteSceneSlots buildScene(QWidget *parent, const RemoteSceneLayoutInfo &info);
+    QLabel *buildChannelWarning(QWidget *parent, bool compact);
+    PresetRow *buildPresetRow(QWidget *parent, const DesiredScene &desired);
+    QWidget *buildEmptySourcesHint(QWidget *parent, bool compact);
+    RemoteSourceChipBar *buildSourceChips(QWidget *parent, const RemoteSceneLayoutInfo &info,
+                                          const DesiredScene &desired, const QList<Ip694Source> &sources,
+                                          bool mayAssign);
+    RemoteStagedApplyBar *buildApplyBar(QWidget *parent, int count, const QColor &primary, bool compact);
+    RemotePaneCanvas *buildPaneCanvas(QWidget *parent, const RemoteSceneLayoutInfo &info,
+                                      const QList<RemotePaneItem> &panes, bool mayAssign, const QColor &primary);
     QList<int> paneSlots() const;
     // What shares the canvas's column, above and below it.
     int heightAbove() const;

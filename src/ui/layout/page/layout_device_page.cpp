@@ -60,17 +60,17 @@ std::shared_ptr<Device> layoutDevice(AppContext &context, const DevicePageArgume
     return pageDevice<Device>(context, arguments);
 }
 
-qint64 recordId(const DeviceItem &record)
+} // namespace
+
+qint64 LayoutDevicePage::recordId(const DeviceItem &record)
 {
     return record.id.isSet() ? record.id.get() : 0;
 }
 
-QString recordAddress(const DeviceItem &record)
+QString LayoutDevicePage::recordAddress(const DeviceItem &record)
 {
     return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
 }
-
-} // namespace
 
 LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArguments &arguments, QWidget *parent)
     : DevicePage(servicesOf(context), layoutDevice(context, arguments), parent),
@@ -444,64 +444,6 @@ bool LayoutDevicePage::hasUnsavedEdits() const
     return m_document && m_document->isDirty();
 }
 
-qsizetype LayoutDevicePage::recoveryIssueCount() const
-{
-    if (m_loading || !m_document)
-        return 0;
-    const LayoutReadReport &report = m_document->readReport();
-    const LayoutIssues loadIssues = report.hadStoredLayout ? report.issues : LayoutIssues();
-    return mergeLoadAndIntegrityIssues(loadIssues, m_document->layout(), *m_device).size();
-}
-
-QCoro::Task<> LayoutDevicePage::offerRecoveryOnLoad()
-{
-    const QPointer<LayoutDevicePage> self(this);
-    const qsizetype count = recoveryIssueCount();
-    if (count == 0 || !available(QStringLiteral("layoutRecovery")))
-        co_return;
-    const int answer = co_await execAsync(layoutQuestionDialog(
-        window(), QStringLiteral("layoutIssuesDialog"), QStringLiteral("Layout issues detected"),
-        QStringLiteral("This layout has %1 issue(s) (broken references or recovered JSON). Open the recovery checklist?")
-            .arg(count),
-        QStringLiteral("Open recovery"), QStringLiteral("Not now")));
-    if (!self || answer != QDialog::Accepted)
-        co_return;
-    co_await openLayoutRecovery();
-}
-
-void LayoutDevicePage::refreshBanner()
-{
-    if (m_loading || !m_document) {
-        m_banner->hide();
-        return;
-    }
-    const qsizetype count = recoveryIssueCount();
-    m_bannerText->setText(QStringLiteral("Layout has %1 issue(s). Open recovery to fix or scrap broken parts.").arg(count));
-    m_banner->setVisible(count > 0 && !m_bannerDismissed && available(QStringLiteral("layoutRecovery")));
-}
-
-QCoro::Task<> LayoutDevicePage::refreshBannerFlag()
-{
-    const QPointer<LayoutDevicePage> self(this);
-    const bool dismissed =
-        co_await context().settings().getBool(AppDataKeys::kv2LayoutHelperBannerDismissedKey(recordId(m_device->item)));
-    if (!self)
-        co_return;
-    m_bannerDismissed = dismissed;
-    refreshBanner();
-}
-
-QCoro::Task<> LayoutDevicePage::dismissBanner(bool dismissed)
-{
-    const QPointer<LayoutDevicePage> self(this);
-    co_await context().settings().setBool(AppDataKeys::kv2LayoutHelperBannerDismissedKey(recordId(m_device->item)),
-                                          dismissed);
-    if (!self)
-        co_return;
-    m_bannerDismissed = dismissed;
-    refreshBanner();
-}
-
 QList<DevicePage::MenuEntry> LayoutDevicePage::menuEntries()
 {
     const bool loaded = !m_loading && m_document;
@@ -550,44 +492,6 @@ QList<DevicePage::MenuEntry> LayoutDevicePage::menuEntries()
     entries << MenuEntry{QStringLiteral("Sync"), QString(), [this] { return runSyncMacro(); }}
             << MenuEntry{QStringLiteral("About"), QString(), now([this] { showAbout(); })};
     return entries;
-}
-
-QCoro::Task<> LayoutDevicePage::openLayoutRecovery()
-{
-    const QPointer<LayoutDevicePage> self(this);
-    if (m_loading || !m_document || !available(QStringLiteral("layoutRecovery")))
-        co_return;
-    m_document->beginSession();
-    const std::shared_ptr<LayoutDocument> document = m_document;
-    const LayoutReadReport &report = document->readReport();
-    // The page repairs a copy; what it leaves is taken over once, as one edit
-    // the session's discard takes back.
-    const std::shared_ptr<LayoutModel> draft = document->draft();
-    LayoutRecoveryInputs inputs;
-    inputs.layout = draft;
-    inputs.device = m_device;
-    inputs.loadIssues = report.hadStoredLayout ? report.issues : LayoutIssues();
-    inputs.storedRawJson = report.storedJsonText;
-    inputs.strictLoadError = report.strictErrorText;
-    inputs.lenientLoadUsed = report.usedLenientReader || report.storedJsonInvalid;
-    const std::optional<LayoutRecoveryFocusTarget> target = co_await showLayoutRecoveryWizard(this, std::move(inputs));
-    if (!self || document != m_document)
-        co_return;
-    if (document->differsFrom(*draft)) {
-        // Repairs of a layout no reader accepted are the user's choice to write over it.
-        if (document->isUnreadable())
-            document->replaceUnreadable();
-        document->commitDraft(std::move(*draft));
-    }
-    if (target && target->pageId)
-        goToOperationPage(*target->pageId);
-    // After the page change above has shown the target's page.
-    if (target && !target->componentId.isEmpty())
-        QTimer::singleShot(0, this, [this, id = target->componentId] {
-            if (LayoutOperationPage *view = pageView())
-                view->focusComponentForRecovery(id);
-        });
-    refreshChrome();
 }
 
 QDialog *LayoutDevicePage::openConnectionManager()
@@ -859,119 +763,6 @@ void LayoutDevicePage::loadHttpConnections()
     // settings never stay behind for this one.
     detach(http->connections().loadFromMetadata(QString::number(recordId(m_device->item)), connections),
            QStringLiteral("MainPage: loading the layout's HTTP sessions"));
-}
-
-QWidget *LayoutDevicePage::syncOverlay() const
-{
-    return m_syncOverlay;
-}
-
-QCoro::Task<> LayoutDevicePage::runSyncMacro()
-{
-    const QPointer<LayoutDevicePage> self(this);
-    if (m_loading || !m_document)
-        co_return;
-    const std::shared_ptr<LayoutDocument> document = m_document;
-    const LayoutModel &layout = document->layout();
-    QString syncId;
-    if (layout.metadata && layout.metadata->is_object()) {
-        const Json entry = layout.metadata->value("syncMacroId", Json());
-        if (entry.is_string())
-            syncId = entry.get<QString>();
-    }
-    if (syncId.isEmpty()) {
-        showNSnackbar(this, QStringLiteral("No Sync macro defined"));
-        co_return;
-    }
-    const auto macro = std::find_if(layout.macros.cbegin(), layout.macros.cend(),
-                                    [&syncId](const LayoutMacro &candidate) { return candidate.id == syncId; });
-    if (macro == layout.macros.cend()) {
-        showNSnackbar(this, QStringLiteral("Sync macro not found"));
-        co_return;
-    }
-    const bool showOverlay = macro->showOverlay;
-    const QString overlayText = macro->overlayMessage && !macro->overlayMessage->isEmpty()
-                                    ? *macro->overlayMessage
-                                    : QStringLiteral("Running sync...");
-    const qint64 overlayTimeoutMs = macro->overlayTimeoutMs.value_or(0);
-
-    // The layout's own variables: what the macro sets shows in the controls
-    // bound to them and is saved with the layout.
-    VariableManager variables;
-    for (const auto &variable : layout.variables)
-        variables.addVariable(variable);
-    const std::unique_ptr<MacroEngine> engine = makeMacroEngine(&variables, QString());
-
-    if (showOverlay) {
-        MacroOverlay::remove(m_syncOverlay);
-        m_syncOverlay = new MacroOverlay(window(), overlayText);
-        if (overlayTimeoutMs > 0)
-            m_syncOverlay->removeAfter(overlayTimeoutMs);
-    }
-    QString failure;
-    bool ok = false;
-    try {
-        ok = co_await engine->executeMacro(syncId);
-        if (self && !document->isDirty() && !document->isEditing() && !document->isUnreadable())
-            co_await document->save();
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (!self)
-        co_return;
-    MacroOverlay::remove(m_syncOverlay);
-    if (!failure.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("MainPage: Sync macro failed: ") + failure;
-        showNSnackbar(this, QStringLiteral("Sync failed: ") + failure);
-        co_return;
-    }
-    showNSnackbar(this, ok ? QStringLiteral("Sync completed") : QStringLiteral("Sync failed"));
-}
-
-std::unique_ptr<MacroEngine> LayoutDevicePage::makeMacroEngine(VariableManager *variables, const QString &deviceAddress)
-{
-    const LayoutModel &layout = m_document->layout();
-    QHash<QString, LayoutMacro> macros;
-    for (const LayoutMacro &each : layout.macros)
-        macros.insert(each.id, each);
-    const QPointer<LayoutDevicePage> self(this);
-    const PageJumpCallback jump = [self](const QString &id) { return self && self->goToOperationPage(id); };
-    auto engine = std::make_unique<MacroEngine>(&context().commandExecutor(),
-                                                buildScheduledMacroCommandsMap(m_device.get(), layout), deviceAddress,
-                                                std::nullopt, macros, jump, variables);
-    engine->setCommandContext(m_document->commandContext(jump));
-    return engine;
-}
-
-QCoro::Task<bool> LayoutDevicePage::runMacroAfterPageChange(QPointer<LayoutDevicePage> page, QString macroId)
-{
-    if (!page || page->m_loading || !page->m_document)
-        co_return false;
-    // Held here: the run may outlast the page, which then ends it.
-    const std::shared_ptr<LayoutDocument> document = page->m_document;
-    const std::unique_ptr<MacroEngine> engine =
-        page->makeMacroEngine(&document->variables(), recordAddress(page->m_device->item));
-    page->m_followUpEngines.removeIf([](const QPointer<MacroEngine> &each) { return each.isNull(); });
-    page->m_followUpEngines << engine.get();
-    co_return co_await engine->executeMacro(macroId);
-}
-
-void LayoutDevicePage::rebuildTimerMacros(bool force)
-{
-    if (!m_timerMacros) {
-        const QPointer<LayoutDevicePage> self(this);
-        m_timerMacros = std::make_unique<ScheduledMacroHost>(
-            &context().commandExecutor(), recordAddress(m_device->item),
-            [self](const QString &id) { return self && self->goToOperationPage(id); });
-    }
-    QHash<QString, LayoutCommand> commands;
-    for (const LayoutCommand &command : m_document->layout().commands)
-        commands.insert(command.id, command);
-    const QPointer<LayoutDevicePage> self(this);
-    m_timerMacros->rebuild(commands, force, m_document->layout(),
-                           m_document->commandContext([self](const QString &id) {
-                               return self && self->goToOperationPage(id);
-                           }));
 }
 
 } // namespace kelzo::layout

@@ -155,6 +155,9 @@ private:
         QString failure;
     };
     static QCoro::Task<SaveOutcome> saveDocument(std::shared_ptr<LayoutDocument> document);
+    // The record's id, 0 while it has none; its address, empty while it has none.
+    static qint64 recordId(const DeviceItem &record);
+    static QString recordAddress(const DeviceItem &record);
 
     // An engine over this layout's macros and commands, its page jumps
     // this page's, its values set in `variables`.
