@@ -15,6 +15,8 @@
 #include "core/mcp/mcp_protocol.h"
 #include "platform/kelzo_exception.h"
 
+#include <QPointF>
+#include <QSizeF>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -476,6 +478,156 @@ Json layoutUpsertDraftVariableSeed(layout::LayoutEditSession &session, const std
     return created;
 }
 
+namespace {
+
+QStringList gridCellOptions(const Json &args, bool dropdown)
+{
+    QStringList options;
+    if (dropdown) {
+        const Json given = layoutValueAt(args, "options");
+        if (!given.is_array() || given.empty())
+            throw gridFault(QStringLiteral("\"options\" must be a non-empty array for dropdown cell types"));
+        options = optionTexts(given);
+    }
+    return options;
+}
+
+std::optional<QStringList> gridCellDisplayLabels(const Json &args, bool dropdown, const QStringList &options)
+{
+    std::optional<QStringList> labels;
+    const Json givenLabels = layoutValueAt(args, "options_display_labels");
+    if (!givenLabels.is_null()) {
+        if (!givenLabels.is_array())
+            throw gridFault(QStringLiteral("options_display_labels must be an array"));
+        labels = optionTexts(givenLabels);
+        if (dropdown && labels->size() != options.size())
+            throw gridFault(QStringLiteral("options_display_labels length (%1) must match options (%2)").arg(labels->size()).arg(options.size()));
+    }
+    return labels;
+}
+
+QString gridCellLabelTemplate(const Json &args, const QString &cellType, bool grid)
+{
+    QString labelTemplate = gridText(args, "label_template").value_or(QString()).trimmed();
+    if (labelTemplate.isEmpty()) {
+        if (cellType == QLatin1String("dropdownWithLabel"))
+            labelTemplate = QStringLiteral("Output {{index}}");
+        else if (cellType == QLatin1String("button"))
+            labelTemplate = grid ? QStringLiteral("R{{rowIndex}} C{{colIndex}}") : QStringLiteral("Button {{index}}");
+    }
+    return labelTemplate;
+}
+
+// The group relabels buttons through its own label placeholders.
+QString gridGroupLabelTemplate(const QString &labelTemplate, bool buttons, bool grid)
+{
+    QString groupLabelTemplate = labelTemplate;
+    if (buttons && grid)
+        groupLabelTemplate.replace(QStringLiteral("{{rowIndex}}"), QStringLiteral("{{rowLabelIndex}}"))
+            .replace(QStringLiteral("{{colIndex}}"), QStringLiteral("{{colLabelIndex}}"))
+            .replace(QStringLiteral("{{index}}"), QStringLiteral("{{linearLabelIndex}}"));
+    else if (buttons)
+        groupLabelTemplate.replace(QStringLiteral("{{index}}"), QStringLiteral("{{labelIndex}}"));
+    return groupLabelTemplate;
+}
+
+Json gridLabelMappings(const QString &cellType, bool grid, bool startAtOne, const Json &indexMappings)
+{
+    const bool buttons = cellType == QLatin1String("button");
+    Json labelMappings = Json::array();
+    if (cellType == QLatin1String("dropdownWithLabel"))
+        labelMappings = indexMappings;
+    else if (buttons && grid)
+        labelMappings = Json::array({gridMapping("rowLabelIndex", "rowIndex", false), gridMapping("colLabelIndex", "colIndex", false),
+                                     gridMapping("linearLabelIndex", "index", false)});
+    else if (buttons)
+        labelMappings = Json::array({gridMapping("labelIndex", "index", startAtOne)});
+    return labelMappings;
+}
+
+// A shared variable the layout lacks starts at the chosen option; one it
+// has moves there only when a default was given.
+void seedGridSharedVariable(layout::LayoutEditSession &session, const QString &pageId, const QString &sharedVariableId,
+                            const QString &variableType, const QStringList *dropdownOptions,
+                            const std::optional<QString> &optionWire, bool defaultGiven)
+{
+    if (!layoutFindDraftVariable(session.draft(), sharedVariableId)) {
+        Json seed = QStringLiteral("0");
+        if (dropdownOptions) {
+            const QString wire = optionWire.value_or(dropdownOptions->value(0));
+            seed = !wire.isEmpty() ? layoutTypedOptionValue(wire, variableType)
+                                   : variableType == QLatin1String("number") ? Json(0) : Json("");
+        }
+        layoutUpsertDraftVariableSeed(session, pageId, variableType, seed, sharedVariableId);
+    } else if (defaultGiven && optionWire) {
+        layoutUpsertDraftVariableSeed(session, pageId, variableType, layoutTypedOptionValue(*optionWire, variableType),
+                                      sharedVariableId);
+    }
+}
+
+struct GridCellRole {
+    const QString &cellType;
+    const QStringList &options;
+    const std::optional<QStringList> &labels;
+    const std::optional<QString> &sharedCommandId;
+    const std::optional<QString> &sharedVariableId;
+};
+
+// What a cell of the grid shows and sends, by its type.
+void putGridCellRole(Json &component, const GridCellRole &role, const QString &text, qint64 i)
+{
+    const std::optional<QString> &sharedCommandId = role.sharedCommandId;
+    const std::optional<QString> &sharedVariableId = role.sharedVariableId;
+    const bool sharedVariable = sharedVariableId && !sharedVariableId->isEmpty();
+    if (isDropdownType(role.cellType)) {
+        component["options"] = role.options;
+        if (role.labels)
+            component["displayLabels"] = *role.labels;
+        if (sharedVariable)
+            component["variableId"] = *sharedVariableId;
+        if (sharedCommandId)
+            component["commandId"] = *sharedCommandId;
+        if (role.cellType == QLatin1String("dropdownWithLabel"))
+            component["label"] = text;
+    } else if (role.cellType == QLatin1String("button")) {
+        component["text"] = text;
+        if (sharedCommandId)
+            component["commandId"] = *sharedCommandId;
+        if (sharedVariable) {
+            component["variableId"] = *sharedVariableId;
+            component["selectionValue"] = QString::number(i);
+            component["variableShowSelected"] = true;
+        }
+    } else {
+        component["stateLabels"] = Json::array({"A", "B"});
+        component["stateValues"] = Json::array({"0", "1"});
+        const bool onEdge = sharedCommandId && !sharedCommandId->isEmpty();
+        component["commandIdsOnEdge"] = Json::array({onEdge ? Json(*sharedCommandId) : Json(nullptr), nullptr});
+        if (sharedVariable)
+            component["variableId"] = *sharedVariableId;
+    }
+}
+
+Json gridPlacementSummary(const QString &groupId, const Json &group, const GridShape &shape, const QString &cellType,
+                          const GridCellSize &cell, QPointF origin, QSizeF gaps, Json &tree)
+{
+    const double boundsWidth = double(shape.columns) * cell.width + double(shape.columns - 1) * gaps.width();
+    const double boundsHeight = double(shape.rows) * cell.height + double(shape.rows - 1) * gaps.height();
+    return Json{{"group_id", groupId},
+                {"group", group},
+                {"insertedCount", shape.count},
+                {"rows", shape.rows},
+                {"columns", shape.columns},
+                {"cellType", cellType},
+                {"cellWidth", cell.width},
+                {"cellHeight", cell.height},
+                {"cellSizeAuto", cell.automatic},
+                {"bounds", Json{{"x", origin.x()}, {"y", origin.y()}, {"width", boundsWidth}, {"height", boundsHeight}}},
+                {"members", layoutGroupMemberDetails(tree, group)}};
+}
+
+} // namespace
+
 GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSession &session, const QString &pageId, LayoutMcpBridge &bridge)
 {
     layout::LayoutModel &draft = session.draft();
@@ -488,22 +640,8 @@ GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSessio
         throw gridFault(QStringLiteral("cell_type must be one of %1 (got: %2)").arg(gridCellTypes().join(u'|'), cellType));
     const bool dropdown = isDropdownType(cellType);
 
-    QStringList options;
-    if (dropdown) {
-        const Json given = layoutValueAt(args, "options");
-        if (!given.is_array() || given.empty())
-            throw gridFault(QStringLiteral("\"options\" must be a non-empty array for dropdown cell types"));
-        options = optionTexts(given);
-    }
-    std::optional<QStringList> labels;
-    const Json givenLabels = layoutValueAt(args, "options_display_labels");
-    if (!givenLabels.is_null()) {
-        if (!givenLabels.is_array())
-            throw gridFault(QStringLiteral("options_display_labels must be an array"));
-        labels = optionTexts(givenLabels);
-        if (dropdown && labels->size() != options.size())
-            throw gridFault(QStringLiteral("options_display_labels length (%1) must match options (%2)").arg(labels->size()).arg(options.size()));
-    }
+    const QStringList options = gridCellOptions(args, dropdown);
+    const std::optional<QStringList> labels = gridCellDisplayLabels(args, dropdown, options);
 
     const std::optional<QString> sharedCommandId = gridText(args, "shared_command_id");
     const layout::LayoutCommand *sharedCommand = nullptr;
@@ -526,20 +664,9 @@ GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSessio
         optionWire = layoutResolveOptionWire(options, defaultOption, defaultIndex, label);
     const QString variableType = dropdown ? layoutInferVariableType(options) : QStringLiteral("string");
 
-    if (sharedVariableId && !sharedVariableId->isEmpty()) {
-        if (!layoutFindDraftVariable(draft, *sharedVariableId)) {
-            Json seed = QStringLiteral("0");
-            if (dropdown) {
-                const QString wire = optionWire.value_or(options.value(0));
-                seed = !wire.isEmpty() ? layoutTypedOptionValue(wire, variableType)
-                                       : variableType == QLatin1String("number") ? Json(0) : Json("");
-            }
-            layoutUpsertDraftVariableSeed(session, pageId, variableType, seed, *sharedVariableId);
-        } else if (defaultGiven && optionWire) {
-            layoutUpsertDraftVariableSeed(session, pageId, variableType, layoutTypedOptionValue(*optionWire, variableType),
-                                          *sharedVariableId);
-        }
-    }
+    if (sharedVariableId && !sharedVariableId->isEmpty())
+        seedGridSharedVariable(session, pageId, *sharedVariableId, variableType, dropdown ? &options : nullptr, optionWire,
+                               defaultGiven);
 
     const double originX = layoutOptionalDouble(args, "origin_x", 0);
     const double originY = layoutOptionalDouble(args, "origin_y", 0);
@@ -555,37 +682,17 @@ GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSessio
     const Json customValues = layoutValueAt(args, "custom_value_mappings");
     if (!customValues.is_null() && !customValues.is_object())
         throw KelzoException(QStringLiteral("custom_value_mappings must be an object"));
-    QString labelTemplate = gridText(args, "label_template").value_or(QString()).trimmed();
     const bool buttons = cellType == QLatin1String("button");
-    if (labelTemplate.isEmpty()) {
-        if (cellType == QLatin1String("dropdownWithLabel"))
-            labelTemplate = QStringLiteral("Output {{index}}");
-        else if (buttons)
-            labelTemplate = grid ? QStringLiteral("R{{rowIndex}} C{{colIndex}}") : QStringLiteral("Button {{index}}");
-    }
-    QString groupLabelTemplate = labelTemplate;
-    if (buttons && grid)
-        groupLabelTemplate.replace(QStringLiteral("{{rowIndex}}"), QStringLiteral("{{rowLabelIndex}}"))
-            .replace(QStringLiteral("{{colIndex}}"), QStringLiteral("{{colLabelIndex}}"))
-            .replace(QStringLiteral("{{index}}"), QStringLiteral("{{linearLabelIndex}}"));
-    else if (buttons)
-        groupLabelTemplate.replace(QStringLiteral("{{index}}"), QStringLiteral("{{labelIndex}}"));
+    const QString labelTemplate = gridCellLabelTemplate(args, cellType, grid);
+    const QString groupLabelTemplate = gridGroupLabelTemplate(labelTemplate, buttons, grid);
 
     const Json indexMappings = grid ? Json::array({gridMapping("rowIndex", "rowIndex", false), gridMapping("colIndex", "colIndex", false),
                                                    gridMapping("index", "index", startAtOne)})
                                     : Json::array({gridMapping("index", "index", startAtOne)});
-    Json labelMappings = Json::array();
-    if (cellType == QLatin1String("dropdownWithLabel"))
-        labelMappings = indexMappings;
-    else if (buttons && grid)
-        labelMappings = Json::array({gridMapping("rowLabelIndex", "rowIndex", false), gridMapping("colLabelIndex", "colIndex", false),
-                                     gridMapping("linearLabelIndex", "index", false)});
-    else if (buttons)
-        labelMappings = Json::array({gridMapping("labelIndex", "index", startAtOne)});
+    const Json labelMappings = gridLabelMappings(cellType, grid, startAtOne, indexMappings);
 
     Json components = Json::array();
     const qint64 top = topZIndex(*page);
-    const bool sharedVariable = sharedVariableId && !sharedVariableId->isEmpty();
     Json cellIds = Json::array();
     Json originals = Json::object();
     for (qint64 i = 0; i < shape.count; ++i) {
@@ -599,33 +706,7 @@ GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSessio
         Json component{{"id", id},           {"type", cellType},     {"x", x},       {"y", y},
                        {"width", cell.width}, {"height", cell.height}, {"zIndex", top + 1 + i}, {"groupIndexValues", values},
                        {"customValueMappings", Json::object()}};
-        if (dropdown) {
-            component["options"] = options;
-            if (labels)
-                component["displayLabels"] = *labels;
-            if (sharedVariable)
-                component["variableId"] = *sharedVariableId;
-            if (sharedCommandId)
-                component["commandId"] = *sharedCommandId;
-            if (cellType == QLatin1String("dropdownWithLabel"))
-                component["label"] = text;
-        } else if (buttons) {
-            component["text"] = text;
-            if (sharedCommandId)
-                component["commandId"] = *sharedCommandId;
-            if (sharedVariable) {
-                component["variableId"] = *sharedVariableId;
-                component["selectionValue"] = QString::number(i);
-                component["variableShowSelected"] = true;
-            }
-        } else {
-            component["stateLabels"] = Json::array({"A", "B"});
-            component["stateValues"] = Json::array({"0", "1"});
-            const bool onEdge = sharedCommandId && !sharedCommandId->isEmpty();
-            component["commandIdsOnEdge"] = Json::array({onEdge ? Json(*sharedCommandId) : Json(nullptr), nullptr});
-            if (sharedVariable)
-                component["variableId"] = *sharedVariableId;
-        }
+        putGridCellRole(component, GridCellRole{cellType, options, labels, sharedCommandId, sharedVariableId}, text, i);
         components.push_back(std::move(component));
         cellIds.push_back(id);
         originals[id.toStdString()] = Json{{"x", x}, {"y", y}, {"width", cell.width}, {"height", cell.height}};
@@ -684,19 +765,8 @@ GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSessio
     GridOutcome outcome;
     outcome.tree = draft.toJson();
 
-    const double boundsWidth = double(shape.columns) * cell.width + double(shape.columns - 1) * hGap;
-    const double boundsHeight = double(shape.rows) * cell.height + double(shape.rows - 1) * vGap;
-    Json result{{"group_id", groupId},
-                {"group", group},
-                {"insertedCount", shape.count},
-                {"rows", shape.rows},
-                {"columns", shape.columns},
-                {"cellType", cellType},
-                {"cellWidth", cell.width},
-                {"cellHeight", cell.height},
-                {"cellSizeAuto", cell.automatic},
-                {"bounds", Json{{"x", originX}, {"y", originY}, {"width", boundsWidth}, {"height", boundsHeight}}},
-                {"members", layoutGroupMemberDetails(outcome.tree, group)}};
+    Json result = gridPlacementSummary(groupId, group, shape, cellType, cell, QPointF(originX, originY), QSizeF(hGap, vGap),
+                                       outcome.tree);
     if (!ignored.empty())
         result["ignoredKeys"] = fieldDedupeIgnoredKeys(ignored);
     outcome.grid = std::move(result);
