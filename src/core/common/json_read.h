@@ -140,6 +140,15 @@ inline bool hasValue(const Json &object, const char *name)
     return has(object, name) && !object.at(name).is_null();
 }
 
+// The member, or none when it is missing, null, or OBJECT is no object.
+inline const Json *presentMember(const Json &object, const char *name)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(name);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
 inline qint64 memberInt(const Json &object, const char *name, qint64 fallback = 0)
 {
     if (!object.is_object())
@@ -237,9 +246,10 @@ inline const Json &requireObject(const Json &object, std::initializer_list<std::
 // Text member; none when missing or null.
 inline std::optional<QString> optionalTextMember(const Json &object, const char *name)
 {
-    if (!hasValue(object, name))
+    const Json *member = presentMember(object, name);
+    if (!member)
         return std::nullopt;
-    const Json &value = object.at(name);
+    const Json &value = *member;
     if (!value.is_string())
         throw KelzoException(QStringLiteral("\"%1\" must be text, not %2")
                                  .arg(QString::fromUtf8(name), QString::fromUtf8(value.type_name())));
@@ -256,9 +266,10 @@ inline QString textMemberOrEmpty(const Json &object, const char *name)
 // Text and fractions throw.
 inline qint64 wholeNumberMember(const Json &object, const char *name, qint64 fallback)
 {
-    if (!hasValue(object, name))
+    const Json *member = presentMember(object, name);
+    if (!member)
         return fallback;
-    const Json &value = object.at(name);
+    const Json &value = *member;
     if (value.is_number_unsigned()) {
         const quint64 n = value.get<quint64>();
         if (n <= quint64(std::numeric_limits<qint64>::max()))
@@ -285,13 +296,15 @@ struct StoredRecord
                                       QString::fromLatin1(expected)));
     }
 
-    // The member, or none when it is missing or null.
-    static const Json *present(const Json &object, const char *name)
+    // The member, or none when it is missing or null; a member that fails
+    // IS throws as not being EXPECTED.
+    const Json *presentAs(const Json &object, const char *name, bool (Json::*is)() const noexcept,
+                          const char *expected) const
     {
-        const auto it = object.find(name);
-        if (it == object.end() || it->is_null())
-            return nullptr;
-        return &*it;
+        const Json *value = presentMember(object, name);
+        if (value && !(value->*is)())
+            wrongType(name, expected);
+        return value;
     }
 
     const Json &requireObject(const Json &value, const char *what) const
@@ -301,36 +314,27 @@ struct StoredRecord
         return value;
     }
 
-    bool has(const Json &object, const char *name) const { return present(object, name) != nullptr; }
+    bool has(const Json &object, const char *name) const { return presentMember(object, name) != nullptr; }
 
     std::optional<qint64> optInt(const Json &object, const char *name) const
     {
-        const Json *value = present(object, name);
-        if (!value)
-            return std::nullopt;
-        if (!value->is_number_integer())
-            wrongType(name, "an integer");
-        return value->get<qint64>();
+        if (const Json *value = presentAs(object, name, &Json::is_number_integer, "an integer"))
+            return value->get<qint64>();
+        return std::nullopt;
     }
 
     std::optional<QString> optText(const Json &object, const char *name) const
     {
-        const Json *value = present(object, name);
-        if (!value)
-            return std::nullopt;
-        if (!value->is_string())
-            wrongType(name, "a text");
-        return value->get<QString>();
+        if (const Json *value = presentAs(object, name, &Json::is_string, "a text"))
+            return value->get<QString>();
+        return std::nullopt;
     }
 
     std::optional<bool> optBool(const Json &object, const char *name) const
     {
-        const Json *value = present(object, name);
-        if (!value)
-            return std::nullopt;
-        if (!value->is_boolean())
-            wrongType(name, "a boolean");
-        return value->get<bool>();
+        if (const Json *value = presentAs(object, name, &Json::is_boolean, "a boolean"))
+            return value->get<bool>();
+        return std::nullopt;
     }
 
     qint64 requireInt(const Json &object, const char *name) const
@@ -352,12 +356,7 @@ struct StoredRecord
     // An array or none; anything else throws.
     const Json *optArray(const Json &object, const char *name) const
     {
-        const Json *value = present(object, name);
-        if (!value)
-            return nullptr;
-        if (!value->is_array())
-            wrongType(name, "an array");
-        return value;
+        return presentAs(object, name, &Json::is_array, "an array");
     }
 
     // An array (absent: empty) whose every element is a text / an integer.

@@ -86,12 +86,8 @@ std::optional<qint64> pageInteger(const Json &value)
 
 QString bareText(const Json &value)
 {
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    if (value.is_number())
-        return QString::number(value.get<double>());
-    if (value.is_boolean())
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.is_number() || value.is_boolean())
+        return json::looseText(value);
     if (!value.is_string())
         return QString();
     QString text = value.get<QString>().trimmed();

@@ -2,6 +2,7 @@
 
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
+#include "core/devices/kinds/vlan_switch/vlan_text.h"
 
 
 namespace kelzo::kv758 {
@@ -67,10 +68,10 @@ Json generatedSwitchPages(int portCount)
 
 Json _safeJsonDecode(const QByteArray &body)
 {
-    if (body.contains("<!DOCTYPE HTML>") || body.contains("<!DOCTYPE html>") || body.contains("<html")
-        || body.contains("<HTML"))
+    QString text = QString::fromUtf8(body);
+    if (vlanswitch::isHtmlPage(text))
         return Json::object();
-    QString text = QString::fromUtf8(body).trimmed();
+    text = text.trimmed();
     if (text.count(QLatin1Char('{')) != text.count(QLatin1Char('}')))
         text += QLatin1Char('}');
     try {

@@ -21,12 +21,6 @@ int numberOr(const QString &text, int fallback)
     return ok ? value : fallback;
 }
 
-bool isHtml(const QString &text)
-{
-    return text.contains(QLatin1String("<!DOCTYPE HTML>")) || text.contains(QLatin1String("<!DOCTYPE html>"))
-           || text.contains(QLatin1String("<html")) || text.contains(QLatin1String("<HTML"));
-}
-
 // A port number a page may name.
 bool onSwitch(int port)
 {
@@ -60,7 +54,7 @@ QByteArray formEncode(const QList<QPair<QString, QString>> &fields)
 
 Json decodeSwitchReply(const QString &body)
 {
-    if (isHtml(body))
+    if (vlanswitch::isHtmlPage(body))
         return Json::object();
     return json::parseScriptLiteral(body).value_or(Json::object());
 }

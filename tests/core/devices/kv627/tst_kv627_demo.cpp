@@ -6,10 +6,10 @@
 #include "core/devices/kv627/device.h"
 #include "core/devices/kv627/installation_edits.h"
 #include "peers/kv627/fake_kv627_units.h"
+#include "support/loopback.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace kelzo;
@@ -46,7 +46,7 @@ class TestKv627Demo : public QObject
     std::unique_ptr<Device> m_device;
     // Holds the demo's reply port for the whole case: a port looked up and let
     // go could be taken by any other program before the check at the end.
-    std::unique_ptr<QTcpServer> m_replyPortHold;
+    std::unique_ptr<test::RefusingPort> m_replyPortHold;
 
     Device &makeDemo(const QString &mode)
     {
@@ -55,10 +55,10 @@ class TestKv627Demo : public QObject
         m_device->item.ipaddr = kDemoAddress;
         m_device->settings["networkControlMode"] = mode.toStdString();
         m_device->entryGap = std::chrono::milliseconds(0);
-        m_replyPortHold = std::make_unique<QTcpServer>();
-        if (!m_replyPortHold->listen(QHostAddress::LocalHost, 0))
-            qFatal("no local port to hold: %s", qPrintable(m_replyPortHold->errorString()));
-        m_device->replyPort = m_replyPortHold->serverPort();
+        m_replyPortHold = std::make_unique<test::RefusingPort>();
+        if (!m_replyPortHold->isHeld())
+            qFatal("no local port to hold");
+        m_device->replyPort = m_replyPortHold->port();
         return *m_device;
     }
 
@@ -152,7 +152,7 @@ private Q_SLOTS:
         // test, so a real listen would have failed and left no reply server.
         if (mode == QLatin1String("tcp"))
             QVERIFY(device.tcpReplyServerListening());
-        QVERIFY(m_replyPortHold->isListening());
+        QVERIFY(m_replyPortHold->isHeld());
     }
 
     void unitAddedByHand_data()

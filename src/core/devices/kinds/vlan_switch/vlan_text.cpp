@@ -37,4 +37,10 @@ std::optional<int> switchIdFrom(const Json &value)
     return std::nullopt;
 }
 
+bool isHtmlPage(const QString &text)
+{
+    return text.contains(QLatin1String("<!DOCTYPE HTML>")) || text.contains(QLatin1String("<!DOCTYPE html>"))
+           || text.contains(QLatin1String("<html")) || text.contains(QLatin1String("<HTML"));
+}
+
 } // namespace kelzo::vlanswitch

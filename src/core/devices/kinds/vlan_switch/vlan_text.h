@@ -28,6 +28,10 @@ VlanText parseVlanString(const QString &text);
 // The VLAN as an untagged PVID member: "30UP".
 QString formatVlanString(int vlan);
 
+// A reply that is a web page (the switch's login or error page) rather than
+// the JSON a page read asks for.
+bool isHtmlPage(const QString &text);
+
 // An int as it stands, decimal text parsed; nothing for anything else.
 std::optional<int> switchIdFrom(const Json &value);
 
