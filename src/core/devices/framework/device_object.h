@@ -93,6 +93,12 @@ public:
     int refresh() const { return m_refresh; }
     void setRefresh(int value);
     void bumpRefresh() { setRefresh(m_refresh + 1); }
+    // Tells the pages what changed; nothing when nothing did.
+    void announce(DeviceChanges what)
+    {
+        if (what)
+            Q_EMIT changed(what);
+    }
 
     virtual QCoro::Task<ConnResult> login(DeviceItem record) = 0;
     // Keeps the family's state in `item` before the record is stored (the
