@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const bool quiet = (qInstallMessageHandler(silence), true);
     Q_UNUSED(quiet);
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const Json replies = _safeJsonDecode(bytes);
+    const Json replies = decodeSwitchReply(bytes);
     if (!replies.is_object())
         std::abort();
     const Json &ports = json::arrayAt(replies, {key(kMembershipPath), "data", "ports"});

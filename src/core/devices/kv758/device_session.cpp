@@ -108,7 +108,7 @@ QCoro::Task<Device::SwitchRead> Device::readSwitch(Json &perSwitch, int s, QStri
         co_return SwitchRead::Passed;
     }
     for (int i = 0; i < replies.size(); ++i) {
-        Json page = _safeJsonDecode(replies.at(i).body);
+        Json page = decodeSwitchReply(replies.at(i).body);
         if (pollPaths().at(i) == kPanelPath && json::at(page, {"data", "ports"}).is_array()) {
             for (Json &port : page["data"]["ports"])
                 if (port.is_object() && !json::hasValue(port, "linkup"))

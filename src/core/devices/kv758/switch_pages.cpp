@@ -66,22 +66,6 @@ Json generatedSwitchPages(int portCount)
     return pages;
 }
 
-Json _safeJsonDecode(const QByteArray &body)
-{
-    QString text = QString::fromUtf8(body);
-    if (vlanswitch::isHtmlPage(text))
-        return Json::object();
-    text = text.trimmed();
-    if (text.count(QLatin1Char('{')) != text.count(QLatin1Char('}')))
-        text += QLatin1Char('}');
-    try {
-        const Json decoded = jsonDecode(text);
-        return decoded.is_object() ? decoded : Json::object();
-    } catch (const std::exception &) {
-        return Json::object();
-    }
-}
-
 int portCountOf(const Json &switchEntry)
 {
     return vlanswitch::storedPortCount(switchEntry, kDefaultPortCount);

@@ -67,7 +67,10 @@ Json generatedSwitchPages(int portCount);
 
 // A switch's reply as a map: an HTML page or text that is not JSON reads as
 // an empty map; one missing closing brace is forgiven.
-Json _safeJsonDecode(const QByteArray &body);
+inline Json decodeSwitchReply(const QByteArray &body)
+{
+    return vlanswitch::decodeSwitchReply(QString::fromUtf8(body), vlanswitch::SwitchReplyForm::jsonShortOfOneBrace);
+}
 
 // The global number of the first port of `switchId`: the ports of every
 // switch listed before it (all of them when none has the id).

@@ -52,13 +52,6 @@ QByteArray formEncode(const QList<QPair<QString, QString>> &fields)
     return pairs.join('&');
 }
 
-Json decodeSwitchReply(const QString &body)
-{
-    if (vlanswitch::isHtmlPage(body))
-        return Json::object();
-    return json::parseScriptLiteral(body).value_or(Json::object());
-}
-
 bool _checkAuth(const HttpResponse &reply)
 {
     if (reply.statusCode == 302 && reply.header("location").value_or(QByteArray()).contains("login.asp"))

@@ -6,6 +6,7 @@
 // a switch's answer.
 #include "core/common/json.h"
 #include "core/devices/kinds/vlan_switch/switch_entry.h"
+#include "core/devices/kinds/vlan_switch/vlan_text.h"
 #include "core/services/http/http_types.h"
 
 #include <QByteArray>
@@ -62,7 +63,10 @@ QByteArray formEncode(const QList<QPair<QString, QString>> &fields);
 // object literal (bare or single-quoted names and texts, closing braces
 // missing) repaired first. An HTML page or text that cannot be read is an
 // empty map.
-Json decodeSwitchReply(const QString &text);
+inline Json decodeSwitchReply(const QString &text)
+{
+    return vlanswitch::decodeSwitchReply(text, vlanswitch::SwitchReplyForm::scriptLiteral);
+}
 
 // Whether a reply is the content asked for, not a login page or a refusal.
 bool _checkAuth(const HttpResponse &reply);

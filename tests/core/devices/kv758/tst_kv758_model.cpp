@@ -230,7 +230,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, decoded);
-        QCOMPARE(QByteArray::fromStdString(_safeJsonDecode(body).dump()), decoded);
+        QCOMPARE(QByteArray::fromStdString(decodeSwitchReply(body).dump()), decoded);
     }
 
     // Patches past the end of a stored list fill it with default entries.

@@ -1,5 +1,8 @@
 #include "core/devices/kinds/vlan_switch/vlan_text.h"
 
+#include "core/common/json_read.h"
+#include "core/common/value_helpers.h"
+
 #include <QRegularExpression>
 
 namespace kelzo::vlanswitch {
@@ -41,6 +44,23 @@ bool isHtmlPage(const QString &text)
 {
     return text.contains(QLatin1String("<!DOCTYPE HTML>")) || text.contains(QLatin1String("<!DOCTYPE html>"))
            || text.contains(QLatin1String("<html")) || text.contains(QLatin1String("<HTML"));
+}
+
+Json decodeSwitchReply(const QString &body, SwitchReplyForm form)
+{
+    if (isHtmlPage(body))
+        return Json::object();
+    if (form == SwitchReplyForm::scriptLiteral)
+        return json::parseScriptLiteral(body).value_or(Json::object());
+    QString text = body.trimmed();
+    if (text.count(QLatin1Char('{')) != text.count(QLatin1Char('}')))
+        text += QLatin1Char('}');
+    try {
+        const Json decoded = jsonDecode(text);
+        return decoded.is_object() ? decoded : Json::object();
+    } catch (const std::exception &) {
+        return Json::object();
+    }
 }
 
 } // namespace kelzo::vlanswitch

@@ -32,6 +32,15 @@ QString formatVlanString(int vlan);
 // the JSON a page read asks for.
 bool isHtmlPage(const QString &text);
 
+// How a switch's JSON reply is mended before it is read. The KV-759's pages
+// write script object literals (single quotes, bare names, closing braces
+// left off), read as any JSON value; the KV-758's write JSON that may lack
+// its last closing brace (and carry trailing commas), read as an object.
+enum class SwitchReplyForm { scriptLiteral, jsonShortOfOneBrace };
+// The reply as the form reads it; a web page, or a reply that does not
+// read, is an empty object.
+Json decodeSwitchReply(const QString &body, SwitchReplyForm form);
+
 // An int as it stands, decimal text parsed; nothing for anything else.
 std::optional<int> switchIdFrom(const Json &value);
 
