@@ -119,7 +119,7 @@ QString LgSsapMessages::valueText(const Json &value)
     return QString::fromStdString(value.dump());
 }
 
-QString LgSsapMessages::errorText(const Json &frame)
+QString LgSsapMessages::frameErrorText(const Json &frame)
 {
     const auto payload = frame.find("payload");
     const bool hasPayload = payload != frame.end() && payload->is_object();

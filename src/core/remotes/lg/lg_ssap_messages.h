@@ -27,7 +27,7 @@ public:
     // payload written out ("{}" when empty), else "LG error". An empty or
     // missing payload gives way to the frame's own "error" text, where TVs
     // put the reason of a refused registration.
-    static QString errorText(const Json &frame);
+    static QString frameErrorText(const Json &frame);
     // A value as text: maps as "{key: value, ...}", lists as "[a, b]", texts bare.
     static QString valueText(const Json &value);
 };

@@ -326,7 +326,7 @@ void LgWebOsClient::handleFrame(const Json &frame)
     }
 
     if (type == QLatin1String("error")) {
-        const QString text = LgSsapMessages::errorText(frame);
+        const QString text = LgSsapMessages::frameErrorText(frame);
         if (!id) {
             fail(text);
             return;

@@ -129,7 +129,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, frame);
         QFETCH(QString, text);
-        QCOMPARE(LgSsapMessages::errorText(parseJson(frame)), text);
+        QCOMPARE(LgSsapMessages::frameErrorText(parseJson(frame)), text);
     }
 
     void appTable()
