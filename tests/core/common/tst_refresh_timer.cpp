@@ -45,6 +45,28 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("Value changed: routes | 2: \nold value: \"1\" \nnew value: \"4\"")));
     }
 
+    // Every pass still steps the counter, but only a pass that brought
+    // something new tells the pages so.
+    void aPollSaysWhenItChangedSomething()
+    {
+        fake::Peer peer;
+        auto d = device(peer);
+        QObject page;
+        QSignalSpy changes(d.get(), &DeviceObject::changed);
+        refreshTimer(QStringLiteral("main"), d.get(), &page, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 1, 15000);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Status));
+
+        QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 2, 15000);
+        QCOMPARE(changes.size(), 1);
+
+        peer.routes[2] = 4;
+        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 2, 15000);
+        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Status));
+        QCOMPARE(d->ports["outputs"]["2"]["in"], "4");
+    }
+
     void pausedBusyOrAutoRefreshOff()
     {
         fake::Peer peer;

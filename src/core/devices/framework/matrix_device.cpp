@@ -44,6 +44,7 @@ void MatrixDevice::setViewOptions(const MatrixViewOptions &options)
     m_options = options;
     viewOptionsChanged();
     bumpRefresh();
+    announce(DeviceChange::Selection);
 }
 
 Json MatrixDevice::parsePorts(const Json &)

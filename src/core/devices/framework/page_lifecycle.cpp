@@ -125,6 +125,7 @@ bool delayRefresh(DeviceObject *device, int ms)
         hold->release();
         qInfo().noquote() << QStringLiteral("delayRefresh timer fired");
         device->bumpRefresh();
+        device->announce(DeviceChange::Status);
     });
     return true;
 }

@@ -42,6 +42,8 @@ QCoro::Task<> refreshTick(QPointer<DeviceObject> device, QPointer<QTimer> timer,
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("refreshTimer - snapshot: ") + errorText(e);
     }
+    const Json portsBefore = device->ports;
+    const Json modesBefore = device->modes;
     if (isPaused(device)) {
         qInfo().noquote() << QStringLiteral("timer paused");
         co_return;
@@ -72,12 +74,15 @@ QCoro::Task<> refreshTick(QPointer<DeviceObject> device, QPointer<QTimer> timer,
             qInfo().noquote() << QStringLiteral("refreshTimer - parsePresets: ") + errorText(e);
         }
     }
+    bool passChanged = false;
     try {
         const Json now = jsonDecode(jsonEncode(device->settings));
         const Json before = jsonDecode(snapshot);
         if (!now.is_object() || !before.is_object())
             co_return;
         parseChanges(now, before, suppressPrint);
+        passChanged = !jsonDeepEqual(now, before) || !jsonDeepEqual(device->ports, portsBefore)
+                      || !jsonDeepEqual(device->modes, modesBefore);
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("refreshTimer - compare: ") + errorText(e);
         co_return;
@@ -85,6 +90,8 @@ QCoro::Task<> refreshTick(QPointer<DeviceObject> device, QPointer<QTimer> timer,
     if (!device->pollingHeld()) {
         qInfo().noquote() << QStringLiteral("refreshing from ") + tag;
         device->bumpRefresh();
+        if (passChanged)
+            device->announce(DeviceChange::Status);
     }
 }
 

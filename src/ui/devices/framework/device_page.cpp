@@ -145,6 +145,7 @@ void DevicePage::selectTab(int index)
     m_tabButtons.at(index)->setChecked(true);
     showTab();
     m_deviceObject->bumpRefresh();
+    m_deviceObject->announce(DeviceChange::Status);
 }
 
 void DevicePage::showTab()
@@ -308,6 +309,7 @@ QCoro::Task<void> DevicePage::didChangeAppLifecycleState(AppLifecycleState state
         refreshTimer(m_pollTag, device.get(), this, m_pollSeconds, !m_pollLogsChanges);
         returned();
         device->bumpRefresh();
+        device->announce(DeviceChange::Status);
         co_return;
     }
     qInfo().noquote() << QStringLiteral("detached, inactive, or paused (") + QString::fromLatin1(lifecycleStateName(state))
