@@ -101,33 +101,76 @@ LayoutChange libraryChange(LayoutChange::Part part, const QString &commandId = Q
     return change;
 }
 
+// The entry remembers the object it was written as, as if read from it.
+template <typename Entry>
+void keepWrittenOrigin(Entry &entry, const Json &written)
+{
+    const auto document = std::make_shared<const Json>(written);
+    entry.origin = JsonOrigin(document, *document);
+}
+
+// Each entry of the list whose id has a written form takes that form.
+void putWrittenForms(Json &list, const QHash<QString, Json> &written)
+{
+    if (written.isEmpty() || !list.is_array())
+        return;
+    for (Json &entry : list) {
+        const Json id = entry.is_object() ? entry.value("id", Json()) : Json();
+        if (!id.is_string())
+            continue;
+        const auto found = written.constFind(id.get<QString>());
+        if (found != written.cend())
+            entry = *found;
+    }
+}
+
 } // namespace
 
 void LayoutEditSession::putCommand(LayoutCommand command)
 {
+    m_writtenCommands.remove(command.id);
     const LayoutChange change = libraryChange(LayoutChange::commands, command.id);
     m_draft->putCommand(std::move(command));
     note(change);
+}
+
+void LayoutEditSession::putCommand(LayoutCommand command, Json written)
+{
+    const QString id = command.id;
+    keepWrittenOrigin(command, written);
+    putCommand(std::move(command));
+    m_writtenCommands.insert(id, std::move(written));
 }
 
 bool LayoutEditSession::removeCommand(const QString &commandId)
 {
     if (!m_draft->removeCommand(commandId))
         return false;
+    m_writtenCommands.remove(commandId);
     note(libraryChange(LayoutChange::commands, commandId));
     return true;
 }
 
 void LayoutEditSession::putMacro(LayoutMacro macro)
 {
+    m_writtenMacros.remove(macro.id);
     m_draft->putMacro(std::move(macro));
     note(libraryChange(LayoutChange::macros));
+}
+
+void LayoutEditSession::putMacro(LayoutMacro macro, Json written)
+{
+    const QString id = macro.id;
+    keepWrittenOrigin(macro, written);
+    putMacro(std::move(macro));
+    m_writtenMacros.insert(id, std::move(written));
 }
 
 bool LayoutEditSession::removeMacro(const QString &macroId)
 {
     if (!m_draft->removeMacro(macroId))
         return false;
+    m_writtenMacros.remove(macroId);
     note(libraryChange(LayoutChange::macros));
     return true;
 }
@@ -137,6 +180,22 @@ void LayoutEditSession::setCommandFolders(QList<CommandFolder> folders, QStringL
     m_draft->commandFolders = std::move(folders);
     m_draft->commandOrder = std::move(commandOrder);
     note(libraryChange(LayoutChange::folders));
+}
+
+void LayoutEditSession::putVariable(std::shared_ptr<LayoutVariable> variable)
+{
+    LayoutChange change;
+    change.parts = LayoutChange::variables;
+    change.variableIds << variable->id;
+    auto slot = std::find_if(m_draft->variables.begin(), m_draft->variables.end(),
+                             [&variable](const auto &existing) { return existing->id == variable->id; });
+    if (slot == m_draft->variables.end()) {
+        m_draft->variables.append(std::move(variable));
+    } else {
+        (*slot)->dispose();
+        *slot = std::move(variable);
+    }
+    note(change);
 }
 
 bool LayoutEditSession::removeVariable(const QString &variableId)
@@ -184,10 +243,20 @@ QList<LayoutChange> LayoutEditSession::changes() const
     return layoutChangesAsTold(m_layoutWide, std::move(changes));
 }
 
+Json LayoutEditSession::storedJson() const
+{
+    Json json = m_draft->toJson();
+    if (json.is_object()) {
+        putWrittenForms(json["commands"], m_writtenCommands);
+        putWrittenForms(json["macros"], m_writtenMacros);
+    }
+    return json;
+}
+
 QCoro::Task<bool> LayoutEditSession::commit(qint64 stamp, UnreadableStoredLayout unreadable, std::optional<QString> text)
 {
     m_draft->lastModifiedEpochMs = stamp;
-    QString written = text ? std::move(*text) : toJsonText(m_draft->toJson());
+    QString written = text ? std::move(*text) : toJsonText(storedJson());
     LayoutOutsideEdit edit;
     edit.model = m_draft;
     edit.facts = LayoutEditFacts{m_baseEpochMs, changes()};

@@ -9,6 +9,7 @@
 #include "core/layout/document/layout_documents.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <memory>
 #include <optional>
@@ -53,7 +54,15 @@ public:
     bool removeCommand(const QString &commandId);
     void putMacro(LayoutMacro macro);
     bool removeMacro(const QString &macroId);
+    // The same, stored as the writer gave it: `written` reads as the entry,
+    // and the draft's entry keeps the keys no reader knows. A text payload
+    // stays text where the model writes its hexadecimal form; a macro keeps
+    // only the keys given.
+    void putCommand(LayoutCommand command, Json written);
+    void putMacro(LayoutMacro macro, Json written);
     void setCommandFolders(QList<CommandFolder> folders, QStringList commandOrder);
+    // Replaces the variable of its id in its place (disposing it) or appends it.
+    void putVariable(std::shared_ptr<LayoutVariable> variable);
     bool removeVariable(const QString &variableId);
     // The draft becomes `next`, read from `after`, the draft's own JSON as
     // the writer changed it; the changes are what `after` changed there, a
@@ -74,6 +83,8 @@ public:
 
 private:
     QString storedTextNow() const;
+    // The draft's JSON with the entries stored as their writers gave them.
+    Json storedJson() const;
 
     LayoutDocuments &m_documents;
     qint64 m_deviceId;
@@ -85,6 +96,9 @@ private:
     // Components changed, page by page in the order first noted.
     QList<std::pair<QString, QStringList>> m_componentChanges;
     LayoutChange m_layoutWide;
+    // Entries stored as written, by id.
+    QHash<QString, Json> m_writtenCommands;
+    QHash<QString, Json> m_writtenMacros;
 };
 
 } // namespace kelzo::layout

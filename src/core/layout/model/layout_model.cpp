@@ -242,6 +242,16 @@ Json LayoutModel::toJson() const
     return withOrigin(std::move(object), origin, rewrittenLayoutJson, layoutListKeys);
 }
 
+Json LayoutModel::entryJson(const LayoutCommand &command)
+{
+    return withOrigin(command.toJson(), command.origin, rewrittenRecordJson<LayoutCommand>, {}, commandOptionalKeys);
+}
+
+Json LayoutModel::entryJson(const LayoutVariable &variable)
+{
+    return withOrigin(variable.toJson(), variable.origin, rewrittenVariableJson, {}, variableOptionalKeys);
+}
+
 void LayoutModel::bumpModificationEpoch()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

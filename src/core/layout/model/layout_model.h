@@ -60,6 +60,10 @@ public:
     // The same reader for a document that the objects read may keep.
     static LayoutModel fromDocument(const std::shared_ptr<const Json> &document, LayoutIdsPtr ids = nullptr);
     Json toJson() const;
+    // One entry as toJson writes it in its list, merged with what it was read
+    // from.
+    static Json entryJson(const LayoutCommand &command);
+    static Json entryJson(const LayoutVariable &variable);
 
     // Strictly later than before, even within one millisecond or when the
     // clock went back.

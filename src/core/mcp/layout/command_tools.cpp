@@ -18,18 +18,6 @@ namespace {
 constexpr int kBatchLimit = 512;
 constexpr int kBatchWarnFrom = 8;
 
-// The non-empty text ids of the objects listed under the key.
-QSet<QString> cmdToolsIdSet(const Json &tree, const char *key)
-{
-    QSet<QString> ids;
-    for (const Json &entry : layoutArrayAt(tree, key)) {
-        const Json id = layoutValueAt(entry, "id");
-        if (id.is_string() && !id.get<QString>().isEmpty())
-            ids.insert(id.get<QString>());
-    }
-    return ids;
-}
-
 // The non-empty ids of the entries.
 template <typename Entries>
 QSet<QString> cmdToolsIdSet(const Entries &entries)
@@ -341,17 +329,19 @@ struct CommandUpdate {
     bool payloadSynced = false;
 };
 
-// A patch is merged into the stored object as the agent wrote it: the app's
-// reader would store a text payload as its hex wire form, and the patched
-// command's payload is read back as the text the patch synced.
-CommandUpdate cmdToolsUpdate(Json &tree, const QString &deviceId, const QString &commandId, const Json &patch)
+// A patch is merged into the command as the layout writes it and stored as
+// the agent wrote it: the app's reader would store a text payload as its hex
+// wire form, and the patched command's payload is read back as the text the
+// patch synced.
+CommandUpdate cmdToolsUpdate(layout::LayoutEditSession &session, const QString &deviceId, const QString &commandId,
+                             const Json &patch)
 {
-    const Json *stored = findLayoutCommand(tree, commandId);
+    const layout::LayoutCommand *stored = session.draft().findCommand(commandId);
     if (!stored)
         throw cmdToolsUnknownCommand(commandId, deviceId);
     CommandUpdate update;
     Json &merged = update.merged;
-    merged = *stored;
+    merged = layout::LayoutModel::entryJson(*stored);
     for (const auto &[key, value] : patch.items())
         merged[key] = value;
     merged["id"] = commandId;
@@ -367,16 +357,15 @@ CommandUpdate cmdToolsUpdate(Json &tree, const QString &deviceId, const QString 
     if (const std::optional<QString> problem = validateCommandJson(merged))
         throw McpToolException(*problem);
     const Json folder = layoutValueAt(merged, "folderId");
-    if (folder.is_string() && !folder.get<QString>().isEmpty() && !cmdToolsIdSet(tree, "commandFolders").contains(folder.get<QString>()))
+    if (folder.is_string() && !folder.get<QString>().isEmpty()
+        && !cmdToolsIdSet(session.draft().commandFolders).contains(folder.get<QString>()))
         throw McpToolException(cmdToolsUnknownFolderMessage(folder.get<QString>()));
-    const Json wanted(commandId);
-    for (Json &command : tree["commands"])
-        if (command.is_object() && command.value("id", Json()) == wanted)
-            command = merged;
+    session.putCommand(readLayoutCommand(merged), merged);
     return update;
 }
 
-Json cmdToolsUpdateBody(const Json &tree, const QString &deviceId, const QString &commandId, const CommandUpdate &update)
+Json cmdToolsUpdateBody(const layout::LayoutModel &draft, const QString &deviceId, const QString &commandId,
+                        const CommandUpdate &update)
 {
     Json body{{"device_id", deviceId}, {"updatedCommand", update.merged}};
     if (update.payloadSynced)
@@ -384,12 +373,9 @@ Json cmdToolsUpdateBody(const Json &tree, const QString &deviceId, const QString
     body["payloadNote"] = "Readable authoring uses payloadString; when you patch payloadString alone, payload is synced to the "
                           "same string so wire send cannot keep a stale binary/hex value.";
     QStringList groups;
-    for (const Json &group : layoutArrayAt(tree, "buttonGroups")) {
-        const Json shared = layoutValueAt(group, "sharedCommandId");
-        const Json id = layoutValueAt(group, "id");
-        if (!shared.is_null() && layoutValueText(shared) == commandId && !id.is_null() && !layoutValueText(id).isEmpty())
-            groups << layoutValueText(id);
-    }
+    for (const layout::ButtonGroup &group : draft.buttonGroups)
+        if (group.sharedCommandId == commandId && !group.id.isEmpty())
+            groups << group.id;
     if (!groups.isEmpty()) {
         body["sharedByGroupIds"] = groups;
         body["warning"] = "ButtonGroup.commandTemplate is a SNAPSHOT of the command at group create/update — editing this "
@@ -425,10 +411,11 @@ void registerUpdateCommand(McpServer &server, LayoutMcpBridge *bridge)
         const Json patch = layoutValueAt(args, "patch");
         if (!patch.is_object() || patch.empty())
             throw McpToolException(QStringLiteral("update_command: \"patch\" must be a non-empty object"));
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        const CommandUpdate update = cmdToolsUpdate(tree, deviceId, commandId, patch);
-        co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
-        co_return layoutMutationJson(tree, cmdToolsUpdateBody(tree, deviceId, commandId, update), Json(), std::nullopt);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const CommandUpdate update = cmdToolsUpdate(*session, deviceId, commandId, patch);
+        // Read before the commit, which may hand the draft to the open layout.
+        Json body = cmdToolsUpdateBody(session->draft(), deviceId, commandId, update);
+        co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args, std::move(body));
     };
     server.registerTool(std::move(tool));
 }

@@ -155,6 +155,10 @@ private Q_SLOTS:
         QTest::newRow("new macro") << "put m2" << QStringLiteral("%1||").arg(int(LayoutChange::macros)) << "c1:Ping;m1:One,m2:Two;;;v1";
         QTest::newRow("macro over its id") << "put m1" << QStringLiteral("%1||").arg(int(LayoutChange::macros)) << "c1:Ping;m1:Two;;;v1";
         QTest::newRow("macro removed") << "remove m1" << QStringLiteral("%1||").arg(int(LayoutChange::macros)) << "c1:Ping;;;;v1";
+        QTest::newRow("new variable") << "put v2" << QStringLiteral("%1||v2").arg(int(LayoutChange::variables))
+                                      << "c1:Ping;m1:One;;;v1,v2";
+        QTest::newRow("variable over its id") << "put v1" << QStringLiteral("%1||v1").arg(int(LayoutChange::variables))
+                                              << "c1:Ping;m1:One;;;v1";
         QTest::newRow("variable removed") << "remove v1" << QStringLiteral("%1||v1").arg(int(LayoutChange::variables))
                                           << "c1:Ping;m1:One;;;";
         QTest::newRow("folders") << "folders" << QStringLiteral("%1||").arg(int(LayoutChange::folders)) << "c1:Ping;m1:One;f1;f:f1,c:c1;v1";
@@ -186,6 +190,8 @@ private Q_SLOTS:
             QVERIFY(target.startsWith(u'c')   ? session.removeCommand(target)
                     : target.startsWith(u'v') ? session.removeVariable(target)
                                               : session.removeMacro(target));
+        } else if (target.startsWith(u'v')) {
+            session.putVariable(std::make_shared<LayoutVariable>(target, QStringLiteral("W"), VariableType::number, Json(2)));
         } else if (target.startsWith(u'c')) {
             session.putCommand(LayoutCommand::custom(target, "Two", Protocol::udp, "X", PayloadFormat::string, "127.0.0.1", 5000));
         } else {
@@ -214,6 +220,67 @@ private Q_SLOTS:
                      .join(u';'),
                  library);
         QCOMPARE(toJsonText(open.toJson()), stored(id));
+    }
+
+    // An entry put as its writer gave it is stored in that form, which reads
+    // as the draft's entry; the open layout takes the entry with the keys no
+    // reader knows. A later put or removal of that id leaves no stale form.
+    void entriesStoredAsWritten_data()
+    {
+        QTest::addColumn<QString>("then");  // what follows the written put
+        QTest::newRow("kept") << "";
+        QTest::newRow("put again") << "put";
+        QTest::newRow("removed") << "remove";
+    }
+    void entriesStoredAsWritten()
+    {
+        QFETCH(QString, then);
+        const qint64 id = addLayoutDevice(editSessionLayoutText());
+        const std::shared_ptr<LayoutDocument> document = documents().open(id);
+        int notices = 0;
+        connect(document.get(), &LayoutDocument::changed, this, [&notices] { ++notices; });
+        // A text payload, which the model writes as hexadecimal.
+        const Json command = Json::parse(R"({"id":"c1","name":"Two","type":"custom","protocol":"udp","target":"127.0.0.1",
+                                             "port":5000,"payload":"HI","payloadString":"HI"})");
+        const Json macro = Json::parse(R"({"id":"m1","name":"Scene","extra":1})");
+
+        LayoutEditSession session(documents(), id);
+        session.putCommand(LayoutCommand::fromJson(command), command);
+        session.putMacro(LayoutMacro::fromJson(macro), macro);
+        QCOMPARE(session.draft().findCommand(QStringLiteral("c1"))->payload, LayoutCommand::stringToHex(QStringLiteral("HI")));
+        if (then == QLatin1String("put")) {
+            session.putCommand(*session.draft().findCommand(QStringLiteral("c1")));
+            session.putMacro(session.draft().macros.first());
+        } else if (then == QLatin1String("remove")) {
+            QVERIFY(session.removeCommand(QStringLiteral("c1")) && session.removeMacro(QStringLiteral("m1")));
+        }
+        QVERIFY(test::waitTask(session.commit(2000, UnreadableStoredLayout::refuse)));
+
+        const Json stored = Json::parse(this->stored(id).toStdString());
+        QTRY_VERIFY(notices > 0);
+        const Json open = document->layout().toJson();
+        if (then == QLatin1String("remove")) {
+            QCOMPARE(stored["commands"], Json::array());
+            QCOMPARE(stored["macros"], Json::array());
+        } else if (then == QLatin1String("put")) {
+            QCOMPARE(stored["commands"], open["commands"]);
+            QCOMPARE(stored["macros"], open["macros"]);
+        } else {
+            QCOMPARE(stored["commands"], Json::array({command}));
+            QCOMPARE(stored["macros"], Json::array({macro}));
+        }
+        if (then != QLatin1String("remove")) {
+            QCOMPARE(open["commands"][0]["payload"], Json(LayoutCommand::stringToHex(QStringLiteral("HI"))));
+            QCOMPARE(open["macros"][0]["extra"], 1);
+            QCOMPARE(open["macros"][0]["name"], "Scene");
+        }
+        // The store reads as the open layout.
+        LayoutModel reread = LayoutModel::fromJson(stored);
+        QCOMPARE(reread.commands, document->layout().commands);
+        QCOMPARE(reread.macros.size(), document->layout().macros.size());
+        for (qsizetype i = 0; i < reread.macros.size(); ++i)
+            QCOMPARE(reread.macros[i].toJson(), document->layout().macros[i].toJson());
+        reread.dispose();
     }
 
     // A write stored since the session read the layout is seen, so that the
