@@ -117,11 +117,6 @@ QStringList mfSorted(const QSet<QString> &set)
     return out;
 }
 
-MacroDanglingRefs mfMacroStepDanglingRefs(const Json &tree, const Json &macro)
-{
-    return mfMacroStepDanglingRefs(mfIdSet(tree, "commands"), mfIdSet(tree, "variables"), macro);
-}
-
 MacroDanglingRefs mfMacroStepDanglingRefs(const layout::LayoutModel &draft, const Json &macro)
 {
     return mfMacroStepDanglingRefs(mfDraftIds(draft.commands), mfDraftIds(draft.variables), macro);
@@ -228,18 +223,12 @@ struct MacroBatchResult {
 
 // Upserted macros are stored as the agent wrote them, only the keys given:
 // the app's writer would fill in every field it has.
-MacroBatchResult mfUpsertMacros(Json &tree, const Json &entries, LayoutMcpBridge &bridge)
+MacroBatchResult mfUpsertMacros(layout::LayoutEditSession &session, const Json &entries, LayoutMcpBridge &bridge)
 {
-    Json working = Json::array();
-    QHash<QString, size_t> positions;
-    for (const Json &macro : layoutArrayAt(tree, "macros")) {
-        if (!macro.is_object())
-            continue;
-        const Json id = layoutValueAt(macro, "id");
-        if (!id.is_null() && !layoutValueText(id).isEmpty())
-            positions.insert(layoutValueText(id), working.size());
-        working.push_back(macro);
-    }
+    const layout::LayoutModel &draft = session.draft();
+    const QSet<QString> commands = mfDraftIds(draft.commands);
+    const QSet<QString> variables = mfDraftIds(draft.variables);
+    QSet<QString> macros = mfDraftIds(draft.macros);
     MacroBatchResult out;
     for (size_t i = 0; i < entries.size(); ++i) {
         const QString at = QStringLiteral("batch_upsert_macros: macros[%1]").arg(i);
@@ -250,39 +239,28 @@ MacroBatchResult mfUpsertMacros(Json &tree, const Json &entries, LayoutMcpBridge
                           at + QStringLiteral(".trigger must be \"manual\" or \"timer\""), at + QStringLiteral(".steps must be an array"));
         if (!mfNonEmptyText(layoutValueAt(entry, "id")))
             entry["id"] = bridge.newId(QStringLiteral("macro"));
-        mfRequireReadableMacro(entry, at);
+        layout::LayoutMacro macro = mfRequireReadableMacro(entry, at);
         const QString id = entry["id"].get<QString>();
-        const auto found = positions.constFind(id);
-        const bool replaced = found != positions.cend();
-        if (replaced) {
-            working[*found] = entry;
-        } else {
-            positions.insert(id, working.size());
-            working.push_back(entry);
-        }
-        Json view = tree;
-        view["macros"] = working;
-        const MacroDanglingRefs refs = mfMacroStepDanglingRefs(view, entry);
+        const bool replaced = macros.contains(id);
+        macros.insert(id);
+        const MacroDanglingRefs refs = mfMacroStepDanglingRefs(commands, variables, entry);
         out.dangling.commands.unite(refs.commands);
         out.dangling.variables.unite(refs.variables);
         out.rows.push_back(Json{{"id", id}, {"name", entry["name"]}, {"action", replaced ? "replaced" : "created"}});
+        session.putMacro(std::move(macro), std::move(entry));
     }
-    tree["macros"] = working;
     return out;
 }
 
-McpToolResult mfBatchMacrosReply(const Json &tree, const QString &deviceId, bool dryRun, const QString &saveWarning,
-                               const MacroBatchResult &batch)
+McpToolResult mfBatchMacrosReply(qint64 lastModifiedEpochMs, const QString &deviceId, bool dryRun, const MacroBatchResult &batch)
 {
     Json body{{"device_id", deviceId}, {"dry_run", dryRun}, {"saved", !dryRun}};
-    if (!saveWarning.isEmpty())
-        body["saveWarning"] = saveWarning;
     body["count"] = batch.rows.size();
     body["macros"] = batch.rows;
     body = mfWithDangling(body, batch.dangling);
     if (dryRun)
         body["next"] = "Re-run with dry_run:false (or omit dry_run) to persist these macros.";
-    return layoutMutationJson(tree, body, Json(), std::nullopt);
+    return layoutMutationJson(layoutStampJson(lastModifiedEpochMs), body, Json(), std::nullopt);
 }
 
 void mfRegisterBatchUpsertMacros(McpServer &server, LayoutMcpBridge *bridge)
@@ -304,10 +282,10 @@ void mfRegisterBatchUpsertMacros(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_upsert_macros");
         const bool dryRun = layoutFlag(args, "dry_run");
         const Json entries = layoutBatchEntries(args, "macros", "batch_upsert_macros", kMfMacroBatchLimit);
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        const MacroBatchResult batch = mfUpsertMacros(tree, entries, *bridge);
-        const QString saveWarning = co_await layoutCommitUnlessDryRun(*bridge, deviceId, tree, args, dryRun);
-        co_return mfBatchMacrosReply(tree, deviceId, dryRun, saveWarning, batch);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const MacroBatchResult batch = mfUpsertMacros(*session, entries, *bridge);
+        const qint64 stamp = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
+        co_return mfBatchMacrosReply(stamp, deviceId, dryRun, batch);
     };
     server.registerTool(std::move(tool));
 }
