@@ -2,6 +2,7 @@
 // their values in the device's open layout.
 #include "core/mcp/layout/kv2_tools.h"
 
+#include "core/common/error_text.h"
 #include "core/layout/document/layout_edit_session.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
@@ -282,29 +283,34 @@ const QStringList &pvVariableTypes()
     return types;
 }
 
-// The variable is stored as the agent wrote it, with keys of its own that the
-// reply echoes; the app's writer keeps only the fields it reads.
-VariableUpsert pvUpsertVariable(Json &tree, const Json &given, LayoutMcpBridge &bridge)
+std::shared_ptr<layout::LayoutVariable> pvDraftVariable(const layout::LayoutModel &draft, const QString &variableId)
+{
+    for (const std::shared_ptr<layout::LayoutVariable> &variable : draft.variables)
+        if (variable->id == variableId)
+            return variable;
+    return nullptr;
+}
+
+// The reply echoes the variable as the agent wrote it, keys of its own
+// included; the stored variable keeps them beside the fields the app reads.
+VariableUpsert pvUpsertVariable(layout::LayoutEditSession &session, const Json &given, LayoutMcpBridge &bridge)
 {
     Json candidate = given;
     const Json id = layoutValueAt(candidate, "id");
     if (!id.is_string() || id.get<QString>().isEmpty())
         candidate["id"] = bridge.newId(QStringLiteral("var"));
-    Json variables = layoutArrayAt(tree, "variables");
-    std::optional<size_t> position;
-    for (size_t i = 0; i < variables.size() && !position; ++i)
-        if (variables[i].is_object() && variables[i].value("id", Json()) == candidate["id"])
-            position = i;
+    const std::shared_ptr<layout::LayoutVariable> existing = pvDraftVariable(session.draft(), candidate["id"].get<QString>());
+    const Json before = existing ? layout::LayoutModel::entryJson(*existing) : Json();
     const Json name = layoutValueAt(candidate, "name");
     if (!name.is_string() || name.get<QString>().isEmpty()) {
-        if (!position)
+        if (!existing)
             throw McpToolException(QStringLiteral("set_variable: \"variable.name\" is required for new variables"));
-        candidate["name"] = layoutValueAt(variables[*position], "name");
+        candidate["name"] = layoutValueAt(before, "name");
     }
     // An existing variable keeps its type unless the call names one: a
     // renamed number variable must not turn into text.
-    if (position && layoutValueAt(candidate, "type").is_null() && !layoutValueAt(variables[*position], "type").is_null())
-        candidate["type"] = variables[*position]["type"];
+    if (existing && layoutValueAt(candidate, "type").is_null() && !layoutValueAt(before, "type").is_null())
+        candidate["type"] = before["type"];
     const Json type = layoutValueAt(candidate, "type");
     if (type.is_null())
         candidate["type"] = "string";
@@ -319,31 +325,31 @@ VariableUpsert pvUpsertVariable(Json &tree, const Json &given, LayoutMcpBridge &
         candidate["value"] = items;
     }
     VariableUpsert out;
-    if (position) {
-        Json merged = variables[*position];
+    out.replaced = bool(existing);
+    out.stored = existing ? before : candidate;
+    if (existing)
         for (const auto &[key, item] : candidate.items())
-            merged[key] = item;
-        variables[*position] = merged;
-        out.stored = merged;
-        out.replaced = true;
-    } else {
-        variables.push_back(candidate);
-        out.stored = candidate;
+            out.stored[key] = item;
+    std::shared_ptr<layout::LayoutVariable> variable;
+    try {
+        variable = layout::LayoutVariable::fromJson(out.stored);
+    } catch (const std::exception &error) {
+        throw layoutRejectedRefusal(errorText(error));
     }
-    tree["variables"] = variables;
+    const auto document = std::make_shared<const Json>(out.stored);
+    variable->origin = layout::JsonOrigin(document, *document);
+    session.putVariable(std::move(variable));
     return out;
 }
 
-McpToolResult pvSetVariableReply(const Json &tree, const QString &deviceId, const QString &saveWarning, const VariableUpsert &upsert,
-                               bool liveUpdated)
+McpToolResult pvSetVariableReply(qint64 lastModifiedEpochMs, const QString &deviceId, const VariableUpsert &upsert,
+                                 bool liveUpdated)
 {
     Json body{{"device_id", deviceId}};
-    if (!saveWarning.isEmpty())
-        body["saveWarning"] = saveWarning;
     body["variable"] = upsert.stored;
     body["replaced"] = upsert.replaced;
     body["liveUpdated"] = liveUpdated;
-    return layoutMutationJson(tree, body, Json(), std::nullopt);
+    return layoutMutationJson(layoutStampJson(lastModifiedEpochMs), body, Json(), std::nullopt);
 }
 
 void pvRegisterSetVariable(McpServer &server, LayoutMcpBridge *bridge)
@@ -361,13 +367,13 @@ void pvRegisterSetVariable(McpServer &server, LayoutMcpBridge *bridge)
         if (!given.is_object())
             throw McpToolException(QStringLiteral("set_variable: \"variable\" must be an object"));
         layoutRequireFlags(args, {"force"}, "kv2_set_variable");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        const VariableUpsert upsert = pvUpsertVariable(tree, given, *bridge);
-        const LayoutCommitResult committed = co_await layoutCommitWithArgs(*bridge, deviceId, tree, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        const VariableUpsert upsert = pvUpsertVariable(*session, given, *bridge);
+        const LayoutCommitResult committed = co_await layoutCommitSession(*bridge, deviceId, *session, args);
         // Only the named device's open layout hears of it, after the save.
         const bool liveUpdated = upsert.stored.contains("value")
                                  && bridge->setLiveVariableValue(deviceId, upsert.stored["id"].get<QString>(), upsert.stored["value"]);
-        co_return pvSetVariableReply(tree, deviceId, committed.saveWarning, upsert, liveUpdated);
+        co_return pvSetVariableReply(committed.lastModifiedEpochMs, deviceId, upsert, liveUpdated);
     };
     McpTool set = layoutTool("kv2_set_variable",
                              "Upserts a layout variable {id?, name, type, value?}. Persists and updates live VariableManager when "
