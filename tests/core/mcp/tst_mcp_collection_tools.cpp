@@ -361,6 +361,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("arguments");  // %1 the device
         QTest::newRow("add command") << "kv2_add_command" << QByteArray(R"({"device_id":"%1","command":{"id":"c2","name":"Two"}})");
         QTest::newRow("delete command") << "kv2_delete_command" << QByteArray(R"({"device_id":"%1","command_id":"only-p2"})");
+        QTest::newRow("rename command") << "kv2_update_command"
+                                        << QByteArray(R"({"device_id":"%1","command_id":"ping","patch":{"name":"Ping 2"}})");
+        QTest::newRow("set variable") << "kv2_set_variable" << QByteArray(R"({"device_id":"%1","variable":{"id":"level","value":6}})");
+        QTest::newRow("new variable") << "kv2_add_variable" << QByteArray(R"({"device_id":"%1","variable":{"name":"Mode","note":1}})");
+        QTest::newRow("insert preset") << "kv2_insert_component_preset"
+                                       << QByteArray(R"({"device_id":"%1","page_id":"p1","preset_id":"volume","dry_run":false})");
         QTest::newRow("add macro") << "kv2_add_macro" << QByteArray(R"({"device_id":"%1","macro":{"id":"m2","name":"Cool"}})");
         QTest::newRow("update macro") << "kv2_update_macro" << QByteArray(R"({"device_id":"%1","macro_id":"m1","patch":{"name":"Warm"}})");
         QTest::newRow("delete macro") << "kv2_delete_macro" << QByteArray(R"({"device_id":"%1","macro_id":"m1"})");

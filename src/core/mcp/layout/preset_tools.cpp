@@ -2,8 +2,10 @@
 // preset (its components and their button group) onto a page in one write.
 #include "core/mcp/layout/kv2_tools.h"
 
-#include "core/mcp/layout/command_rules.h"
+#include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/component_factory.h"
 #include "core/mcp/layout/component_fields.h"
+#include "core/mcp/layout/group_rules.h"
 #include "core/mcp/layout/group_values.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
@@ -122,18 +124,17 @@ QString presetType(const Json &component)
 
 // The preset's controls get their variables, dropdowns first, so that a
 // variable a dropdown shares with another control takes the dropdown's options.
-void presetBindVariables(Json &tree, const QString &pageId, Json &page, qsizetype firstPresetIndex)
+void presetBindVariables(layout::LayoutEditSession &session, const QString &pageId, Json &components)
 {
-    Json &components = page["components"];
-    QList<qsizetype> order;
+    QList<size_t> order;
     for (const bool dropdowns : {true, false})
-        for (qsizetype i = firstPresetIndex; i < qsizetype(components.size()); ++i) {
-            const QString type = presetType(components[size_t(i)]);
+        for (size_t i = 0; i < components.size(); ++i) {
+            const QString type = presetType(components[i]);
             if (presetTakesVariable(type) && presetIsDropdown(type) == dropdowns)
                 order << i;
         }
-    for (const qsizetype i : order) {
-        Json &component = components[size_t(i)];
+    for (const size_t i : order) {
+        Json &component = components[i];
         VariableSeed seed;
         const Json options = layoutValueAt(component, "options");
         if (options.is_array() && !options.empty()) {
@@ -142,8 +143,21 @@ void presetBindVariables(Json &tree, const QString &pageId, Json &page, qsizetyp
                 texts << layoutValueText(option);
             seed.options = texts;
         }
-        layoutEnsureVariableForComponent(component, pageId, tree, seed);
+        layoutBindDraftVariable(session, component, pageId, seed);
     }
+}
+
+// The controls appended to the page after its own, in their order.
+void presetPlaceComponents(layout::LayoutEditSession &session, layout::OperationPage &page, const Json &components)
+{
+    layout::LayoutChange change;
+    change.parts = layout::LayoutChange::components;
+    change.pageId = page.id;
+    for (const Json &component : components) {
+        page.components.append(layout::createComponentFromJson(component));
+        change.componentIds << page.components.last()->id;
+    }
+    session.note(change);
 }
 
 void presetRegisterList(McpServer &server, LayoutMcpBridge *bridge)
@@ -209,11 +223,12 @@ QCoro::Task<McpToolResult> presetInsert(LayoutMcpBridge &bridge, Kv2PresetGroupR
         sharedGiven.is_string() ? std::optional<QString>(sharedGiven.get<QString>()) : std::nullopt;
 
     co_await layoutAssertKv2Surface(bridge, deviceId, args);
-    Json tree = co_await layoutDecode(bridge, deviceId, args);
-    Json *page = layoutFindPage(tree, pageId);
+    const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(bridge, deviceId, args);
+    layout::LayoutModel &draft = session->draft();
+    const layout::PagePtr page = draft.getPageById(pageId);
     if (!page)
         throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
-    if (sharedCommandId && !sharedCommandId->isEmpty() && !findLayoutCommand(std::as_const(tree), *sharedCommandId))
+    if (sharedCommandId && !sharedCommandId->isEmpty() && !draft.findCommand(*sharedCommandId))
         throw McpToolException(QStringLiteral("insert_component_preset: unknown shared_command_id \"%1\"").arg(*sharedCommandId));
 
     std::optional<qint64> rows;
@@ -245,12 +260,6 @@ QCoro::Task<McpToolResult> presetInsert(LayoutMcpBridge &bridge, Kv2PresetGroupR
             throw McpToolException(QStringLiteral("insert_component_preset: component rejected: ") + *error);
     }
 
-    Json pageComponents = layoutArrayAt(*page, "components");
-    const qsizetype firstPresetIndex = qsizetype(pageComponents.size());
-    for (const Json &component : components)
-        pageComponents.push_back(component);
-    (*page)["components"] = std::move(pageComponents);
-
     Json group = layoutValueAt(built, "group");
     if (!group.is_object())
         throw McpToolException(QStringLiteral("insert_component_preset: bridge returned no group"));
@@ -259,13 +268,15 @@ QCoro::Task<McpToolResult> presetInsert(LayoutMcpBridge &bridge, Kv2PresetGroupR
         rules.validateFields(group, label);
     if (rules.requireDropdownOptions)
         rules.requireDropdownOptions(group, label);
-    Json groups = layoutArrayAt(tree, "buttonGroups");
-    groups.push_back(group);
-    tree["buttonGroups"] = std::move(groups);
+    const layout::ButtonGroup typedGroup = layoutReadGroupRecord(group);
 
-    presetBindVariables(tree, pageId, *page, firstPresetIndex);
+    Json placed = components;
+    presetBindVariables(*session, pageId, placed);
+    presetPlaceComponents(*session, *page, placed);
+    draft.addGroup(typedGroup);
+    layoutNoteGroupsChanged(*session);
 
-    const QString saveWarning = co_await layoutCommitUnlessDryRun(bridge, deviceId, tree, args, dryRun);
+    const qint64 stamp = co_await layoutCommitSessionUnlessDryRun(bridge, deviceId, *session, args, dryRun);
 
     const bool requiresBind = layoutValueAt(built, "requiresCommandBind") == Json(true);
     QString sharedCommand;
@@ -310,11 +321,9 @@ QCoro::Task<McpToolResult> presetInsert(LayoutMcpBridge &bridge, Kv2PresetGroupR
     else if (emptyStream)
         body["note"] = "RTSP tiles ship with empty streamUrlByValue — set value→URL on each rtsp component (e.g. hdmi1 → "
                        "rtsp://…). Use kv2_update_component.";
-    if (!saveWarning.isEmpty())
-        body["saveWarning"] = saveWarning;
     if (dryRun)
         body["next"] = "Re-run with dry_run:false to persist. Then kv2_verify_layout.";
-    co_return layoutMutationJson(tree, body, Json(), std::nullopt);
+    co_return layoutMutationJson(layoutStampJson(stamp), body, Json(), std::nullopt);
 }
 
 void presetRegisterInsert(McpServer &server, LayoutMcpBridge *bridge, Kv2PresetGroupRules rules)
