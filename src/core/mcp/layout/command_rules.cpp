@@ -133,26 +133,6 @@ std::optional<qint64> coerceCommandPort(const Json &value, const QString &contex
     return port;
 }
 
-namespace {
-
-template <typename Tree>
-auto *firstCommandOf(Tree &tree, const QString &commandId)
-{
-    using Found = std::remove_reference_t<decltype(tree["commands"][0])>;
-    if (!tree.is_object())
-        return static_cast<Found *>(nullptr);
-    const auto list = tree.find("commands");
-    if (list == tree.end() || !list->is_array())
-        return static_cast<Found *>(nullptr);
-    const Json wanted(commandId);
-    for (auto &command : *list)
-        if (command.is_object() && command.value("id", Json()) == wanted)
-            return &command;
-    return static_cast<Found *>(nullptr);
-}
-
-} // namespace
-
 layout::LayoutCommand readLayoutCommand(const Json &command)
 {
     try {
@@ -162,14 +142,18 @@ layout::LayoutCommand readLayoutCommand(const Json &command)
     }
 }
 
-Json *findLayoutCommand(Json &tree, const QString &commandId)
-{
-    return firstCommandOf(tree, commandId);
-}
-
 const Json *findLayoutCommand(const Json &tree, const QString &commandId)
 {
-    return firstCommandOf(tree, commandId);
+    if (!tree.is_object())
+        return nullptr;
+    const auto list = tree.find("commands");
+    if (list == tree.end() || !list->is_array())
+        return nullptr;
+    const Json wanted(commandId);
+    for (const Json &command : *list)
+        if (command.is_object() && command.value("id", Json()) == wanted)
+            return &command;
+    return nullptr;
 }
 
 QString commandPayloadEcho(const Json &command)

@@ -24,8 +24,7 @@ std::optional<qint64> coerceCommandPort(const Json &value, const QString &contex
 // The command as the app reads it; one the reader does not take is refused
 // as a layout the reader does not take ("layout_rejected").
 layout::LayoutCommand readLayoutCommand(const Json &command);
-// The live command of that id in the layout's "commands", or null.
-Json *findLayoutCommand(Json &tree, const QString &commandId);
+// The first command of that id in the layout's "commands", or null.
 const Json *findLayoutCommand(const Json &tree, const QString &commandId);
 // What a person reads of the payload: payloadString, else payload as text.
 QString commandPayloadEcho(const Json &command);
