@@ -4,6 +4,7 @@
 
 #include "core/common/error_text.h"
 #include "core/layout/document/layout_edit_session.h"
+#include "core/mcp/layout/group_values.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/mcp/layout/save_checks.h"
@@ -283,14 +284,6 @@ const QStringList &pvVariableTypes()
     return types;
 }
 
-std::shared_ptr<layout::LayoutVariable> pvDraftVariable(const layout::LayoutModel &draft, const QString &variableId)
-{
-    for (const std::shared_ptr<layout::LayoutVariable> &variable : draft.variables)
-        if (variable->id == variableId)
-            return variable;
-    return nullptr;
-}
-
 // The reply echoes the variable as the agent wrote it, keys of its own
 // included; the stored variable keeps them beside the fields the app reads.
 VariableUpsert pvUpsertVariable(layout::LayoutEditSession &session, const Json &given, LayoutMcpBridge &bridge)
@@ -299,7 +292,7 @@ VariableUpsert pvUpsertVariable(layout::LayoutEditSession &session, const Json &
     const Json id = layoutValueAt(candidate, "id");
     if (!id.is_string() || id.get<QString>().isEmpty())
         candidate["id"] = bridge.newId(QStringLiteral("var"));
-    const std::shared_ptr<layout::LayoutVariable> existing = pvDraftVariable(session.draft(), candidate["id"].get<QString>());
+    const std::shared_ptr<layout::LayoutVariable> existing = layoutFindDraftVariable(session.draft(), candidate["id"].get<QString>());
     const Json before = existing ? layout::LayoutModel::entryJson(*existing) : Json();
     const Json name = layoutValueAt(candidate, "name");
     if (!name.is_string() || name.get<QString>().isEmpty()) {
