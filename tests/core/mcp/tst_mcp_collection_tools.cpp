@@ -227,6 +227,8 @@ private Q_SLOTS:
         row("unknown page", "kv2_delete_page", R"({"device_id":"%1","page_id":"nope"})", "{}", "", "Unknown page \"nope\" on device ");
         row("variable type text", "kv2_set_variable", R"({"device_id":"%1","variable":{"name":"V","type":"text"}})", "{}", "",
             "set_variable: type must be one of string|number|boolean|list (got: text)");
+        row("variable page id not text", "kv2_set_variable", R"({"device_id":"%1","variable":{"name":"V","pageId":5}})", "{}",
+            "layout_rejected", "layout_rejected: the app's layout reader does not take the edited layout, so nothing was saved: Layout key \"pageId\" must be text, found an integer");
         row("new variable without name", "kv2_add_variable", R"({"device_id":"%1","variable":{"value":1}})", "{}", "",
             "set_variable: \"variable.name\" is required for new variables");
         row("taken macro id", "kv2_add_macro", R"({"device_id":"%1","macro":{"id":"m1","name":"Again"}})", "{}", "",
