@@ -609,7 +609,7 @@ void putGridCellRole(Json &component, const GridCellRole &role, const QString &t
 }
 
 Json gridPlacementSummary(const QString &groupId, const Json &group, const GridShape &shape, const QString &cellType,
-                          const GridCellSize &cell, QPointF origin, QSizeF gaps, Json &tree)
+                          const GridCellSize &cell, QPointF origin, QSizeF gaps, const Json &tree)
 {
     const double boundsWidth = double(shape.columns) * cell.width + double(shape.columns - 1) * gaps.width();
     const double boundsHeight = double(shape.rows) * cell.height + double(shape.rows - 1) * gaps.height();

@@ -48,7 +48,7 @@ struct VariableFacts {
     bool exists = false;
 };
 
-VariableFacts variableFacts(LayoutMcpBridge &bridge, const QString &deviceId, Json &tree, const Json &variableId)
+VariableFacts variableFacts(LayoutMcpBridge &bridge, const QString &deviceId, const Json &tree, const Json &variableId)
 {
     VariableFacts facts;
     if (!isFilledText(variableId))
@@ -85,7 +85,7 @@ Json summaryHead(const Json &component, const Json *group, const QString &pageId
 class Inspector
 {
 public:
-    Inspector(LayoutMcpBridge &bridge, QString deviceId, Json &tree) : m_bridge(bridge), m_deviceId(std::move(deviceId)), m_tree(tree) {}
+    Inspector(LayoutMcpBridge &bridge, QString deviceId, const Json &tree) : m_bridge(bridge), m_deviceId(std::move(deviceId)), m_tree(tree) {}
 
     Json dropdown(const Json &component, const Json *group, const QString &pageId)
     {
@@ -191,7 +191,7 @@ public:
 private:
     LayoutMcpBridge &m_bridge;
     QString m_deviceId;
-    Json &m_tree;
+    const Json &m_tree;
 };
 
 Json genericSummary(const Json &component, const Json *group, const QString &pageId)
@@ -267,7 +267,7 @@ void registerKv2InspectComponents(McpServer &server, LayoutMcpBridge *bridge)
             layoutTextListArg(args, "component_ids", QStringLiteral("inspect_components: component_ids must be a string array"));
         const std::optional<QSet<QString>> wanted =
             wantedList ? std::optional(QSet<QString>(wantedList->begin(), wantedList->end())) : std::nullopt;
-        Json tree = co_await layoutDecode(*bridge, deviceId);
+        const Json tree = co_await layoutDecode(*bridge, deviceId);
         std::optional<QSet<QString>> members;
         if (groupId && !groupId->isEmpty()) {
             const Json *group = layoutFindGroupById(tree, *groupId);
@@ -343,7 +343,7 @@ struct GroupMember {
     QString commandId;
 };
 
-GroupMember findGroupMember(Json &tree, const QString &deviceId, const QString &groupId, const QString &componentId)
+GroupMember findGroupMember(const Json &tree, const QString &deviceId, const QString &groupId, const QString &componentId)
 {
     const Json groups = layoutValueAt(tree, "buttonGroups");
     if (!groups.is_array())
@@ -365,7 +365,7 @@ GroupMember findGroupMember(Json &tree, const QString &deviceId, const QString &
     if (position == members.end())
         throw McpToolException(QStringLiteral("Component \"%1\" is not in group \"%2\"").arg(componentId, groupId));
     found.index = qint64(std::distance(members.begin(), position));
-    const std::optional<LayoutComponentLocation> location = layoutFindComponentAcrossPages(tree, componentId);
+    const std::optional<LayoutComponentReading> location = layoutFindComponentAcrossPages(tree, componentId);
     if (!location)
         throw McpToolException(QStringLiteral("Component \"%1\" not found in any page").arg(componentId));
     found.member = *location->component;
@@ -420,7 +420,7 @@ Json memberValueMappings(const GroupMember &found)
 
 // The group's template with each index placeholder replaced by its mapped
 // value; an index the member lacks reads 0 and is listed as unresolved.
-QString fillIndexPlaceholders(const GroupMember &found, const Json &indexValues, Json &tree, QStringList &unresolvedIndexes)
+QString fillIndexPlaceholders(const GroupMember &found, const Json &indexValues, const Json &tree, QStringList &unresolvedIndexes)
 {
     const Json templateValue = layoutValueAt(found.group, "commandTemplate");
     QString payload = templateValue.is_null() ? QString() : layoutValueText(templateValue);
@@ -449,7 +449,7 @@ QString fillIndexPlaceholders(const GroupMember &found, const Json &indexValues,
 // {{selectedValue}}, unless mapped: the live value of the group's or the
 // member's variable, else its stored value, else the member's selection.
 void fillSelectedValue(QString &payload, const Json &mappings, LayoutMcpBridge &bridge, const QString &deviceId,
-                       const GroupMember &found, Json &tree)
+                       const GroupMember &found, const Json &tree)
 {
     const QString selected = QStringLiteral("{{selectedValue}}");
     if (!payload.contains(selected) || mappings.contains("selectedValue"))
@@ -462,17 +462,17 @@ void fillSelectedValue(QString &payload, const Json &mappings, LayoutMcpBridge &
         if (!value)
             if (const Json *variable = layoutFindVariable(tree, id.get<QString>()))
                 if (!layoutValueAt(*variable, "value").is_null())
-                    value = (*variable)["value"];
+                    value = layoutValueAt(*variable, "value");
     }
     if (!value && !layoutValueAt(found.member, "selectionValue").is_null())
-        value = found.member["selectionValue"];
+        value = layoutValueAt(found.member, "selectionValue");
     if (value)
         payload.replace(selected, groupValueText(*value));
 }
 
 // Variable references replaced by live values, else stored ones; the reply
 // part says where each came from.
-Json fillVariableReferences(QString &payload, LayoutMcpBridge &bridge, const QString &deviceId, Json &tree)
+Json fillVariableReferences(QString &payload, LayoutMcpBridge &bridge, const QString &deviceId, const Json &tree)
 {
     VariableResolution resolution;
     const Json variables = layoutValueAt(tree, "variables");
@@ -524,7 +524,7 @@ struct ResolvedGroupCommand {
     QString protocolText;
 };
 
-ResolvedGroupCommand resolveGroupCommand(LayoutMcpBridge &bridge, const QString &deviceId, const GroupMember &found, Json &tree)
+ResolvedGroupCommand resolveGroupCommand(LayoutMcpBridge &bridge, const QString &deviceId, const GroupMember &found, const Json &tree)
 {
     ResolvedGroupCommand resolved;
     resolved.indexValues = layoutGroupIndexValues(found.group, found.index, layoutBakedIndexValues(found.member));
@@ -632,7 +632,7 @@ QCoro::Task<McpToolResult> handleExecuteGroupCommand(LayoutMcpBridge *bridge, Js
     // fail a call whose command already went out.
     const std::optional<layout::JsRegExp> compiled = compileExpectedPattern(pattern);
 
-    Json tree = co_await layoutDecode(*bridge, call.deviceId);
+    const Json tree = co_await layoutDecode(*bridge, call.deviceId);
     const GroupMember found = findGroupMember(tree, call.deviceId, call.groupId, call.componentId);
     const ResolvedGroupCommand resolved = resolveGroupCommand(*bridge, call.deviceId, found, tree);
     std::optional<QString> report;
