@@ -78,6 +78,17 @@ bool isOnOtherPage(const QString &componentId, const LayoutModel &layout, const 
 
 } // namespace
 
+QList<qsizetype> removeFromGroups(const QString &componentId, LayoutModel &layout)
+{
+    QList<qsizetype> lost;
+    for (qsizetype g = 0; g < layout.buttonGroups.size(); ++g)
+        // Every occurrence: a member listed twice must not stay behind once.
+        if (layout.buttonGroups[g].componentIds.removeAll(componentId) > 0)
+            lost.append(g);
+    layout.invalidateComponentGroupIndex();
+    return lost;
+}
+
 ComponentRemovalResult removeLayoutComponents(const QList<ComponentRemovalTarget> &targets, LayoutModel &layout,
                                               VariableManager *manager, const ComponentRemovalOptions &options)
 {
@@ -92,16 +103,11 @@ ComponentRemovalResult removeLayoutComponents(const QList<ComponentRemovalTarget
     }
     QList<qsizetype> shrunk;
     for (const ComponentRemovalTarget &target : targets) {
-        bool left = false;
-        for (qsizetype g = 0; g < layout.buttonGroups.size(); ++g) {
-            // Every occurrence: a member listed twice must not stay behind once.
-            if (layout.buttonGroups[g].componentIds.removeAll(target.componentId) == 0)
-                continue;
-            left = true;
+        const QList<qsizetype> lost = removeFromGroups(target.componentId, layout);
+        for (const qsizetype g : lost)
             if (!shrunk.contains(g))
                 shrunk.append(g);
-        }
-        if (left && !result.groupLeavers.contains(target.componentId))
+        if (!lost.isEmpty() && !result.groupLeavers.contains(target.componentId))
             result.groupLeavers << target.componentId;
     }
     std::sort(shrunk.begin(), shrunk.end());

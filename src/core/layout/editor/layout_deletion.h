@@ -55,6 +55,11 @@ struct ComponentRemovalResult
     QStringList removedGroupIds;
 };
 
+// Takes the id out of every group that lists it, at every place it is listed;
+// the positions in the layout's group list of the groups that lost it, in
+// order. A group left empty stays; the group index is invalidated.
+QList<qsizetype> removeFromGroups(const QString &componentId, LayoutModel &layout);
+
 // Takes the components off their pages and out of every group (every place a
 // member is listed), removes their own variables (from the manager too when
 // one is given, each disposed once) and every group left empty.

@@ -2,6 +2,7 @@
 
 #include "core/layout/design/layout_design_analyzer.h"
 #include "core/layout/document/layout_edit_session.h"
+#include "core/layout/editor/layout_deletion.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/dropdown_components.h"
 #include "core/mcp/layout/layout_access.h"
@@ -562,17 +563,13 @@ void layoutRebakeDraftGroupMembers(layout::LayoutEditSession &session, const lay
 bool layoutRemoveDraftComponentFromGroups(layout::LayoutEditSession &session, const QString &componentId)
 {
     layout::LayoutModel &draft = session.draft();
-    std::optional<qsizetype> lastLoser;
-    for (qsizetype g = 0; g < draft.buttonGroups.size(); ++g)
-        if (draft.buttonGroups[g].componentIds.removeAll(componentId) > 0)
-            lastLoser = g;
+    const QList<qsizetype> lost = layout::removeFromGroups(componentId, draft);
     if (const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(draft, componentId))
         layoutSetDraftIndexValues(session, *found, std::nullopt);
-    if (!lastLoser)
+    if (lost.isEmpty())
         return false;
-    draft.invalidateComponentGroupIndex();
     layoutNoteGroupsChanged(session);
-    const layout::ButtonGroup group = draft.buttonGroups[*lastLoser];
+    const layout::ButtonGroup group = draft.buttonGroups[lost.last()];
     layoutRebakeDraftGroupMembers(session, group);
     return true;
 }
