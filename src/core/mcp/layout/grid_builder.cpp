@@ -2,6 +2,7 @@
 
 #include "core/common/json_read.h"
 #include "core/layout/document/layout_edit_session.h"
+#include "core/layout/editor/presets/component_presets.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/layout_variable.h"
 #include "core/layout/model/variable_values.h"
@@ -26,7 +27,7 @@ namespace kelzo {
 
 namespace {
 
-constexpr qint64 kMaxGridCells = 256;
+constexpr qint64 kMaxGridCells = layout::kAgentMatrixCellLimit;
 constexpr double kCanvasMargin = 48;
 constexpr double kAutoMinWidth = 72;
 constexpr double kAutoMinHeight = 32;
