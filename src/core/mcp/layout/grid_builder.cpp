@@ -260,15 +260,6 @@ long double layoutRequirePositiveWhole(const Json &args, const char *key)
     return whole;
 }
 
-qint64 layoutRequirePositiveInt(const Json &args, const char *key)
-{
-    const long double whole = layoutRequirePositiveWhole(args, key);
-    if (whole >= 9223372036854775808.0L)
-        throw McpToolException(QStringLiteral("%1 must be a positive integer (got: %2)")
-                                   .arg(QLatin1String(key), layoutValueText(layoutValueAt(args, key))));
-    return static_cast<qint64>(whole);
-}
-
 GridShape layoutCheckedGridShape(long double rows, long double columns)
 {
     if (rows > kMaxGridCells || columns > kMaxGridCells || rows * columns > kMaxGridCells)
