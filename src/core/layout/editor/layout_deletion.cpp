@@ -36,16 +36,6 @@ bool ownedBy(const LayoutVariable &variable, const QString &componentId)
     return variable.componentId && *variable.componentId == componentId;
 }
 
-void removeOwnVariables(const QString &componentId, LayoutModel &layout, VariableManager *manager)
-{
-    removeVariablesWhere(layout, manager, [&](const LayoutVariable &v) { return ownedBy(v, componentId); });
-}
-
-void removeFromPage(const QString &componentId, OperationPage &page)
-{
-    page.components.removeIf([&](const ComponentPtr &c) { return c->id == componentId; });
-}
-
 // The targets grouped by page, pages in the order first named.
 QList<std::pair<OperationPage *, QStringList>> targetsByPage(const QList<ComponentRemovalTarget> &targets)
 {
@@ -157,13 +147,13 @@ void deleteLayoutGroup(const QString &groupId, LayoutModel &layout, OperationPag
         return;
     const QStringList members = group->componentIds;
     const std::optional<QString> sharedVariableId = group->sharedVariableId;
-    for (const QString &memberId : members) {
+    QList<ComponentRemovalTarget> removed;
+    for (const QString &memberId : members)
         // Its component stays there, so it keeps the variables it is bound to.
-        if (!isOnPage(memberId, page) && isOnOtherPage(memberId, layout, page))
-            continue;
-        removeOwnVariables(memberId, layout, manager);
-        removeFromPage(memberId, page);
-    }
+        if (isOnPage(memberId, page) || !isOnOtherPage(memberId, layout, page))
+            removed.append({&page, memberId});
+    // A member the group shares with another group leaves that one too.
+    removeLayoutComponents(removed, layout, manager);
     if (sharedVariableId)
         removeVariablesWhere(layout, manager, [&](const LayoutVariable &v) { return v.id == *sharedVariableId; });
     layout.removeGroup(groupId);

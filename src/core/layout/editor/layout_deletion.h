@@ -72,7 +72,7 @@ void deleteLayoutComponent(const QString &componentId, LayoutModel &layout, Oper
                            VariableManager *manager);
 // An unknown group id changes nothing. Members on another page of the layout
 // keep their component and its variables; the group and its shared variable
-// go in any case.
+// go in any case. A removed member leaves every other group too.
 void deleteLayoutGroup(const QString &groupId, LayoutModel &layout, OperationPage &page, VariableManager *manager);
 
 } // namespace kelzo::layout

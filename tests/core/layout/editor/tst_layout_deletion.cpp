@@ -252,6 +252,20 @@ private Q_SLOTS:
         QCOMPARE(notices.count(), managerNotices);
     }
 
+    void deleteGroupTakesItsMembersOutOfOtherGroups()
+    {
+        DeletionFixture f;
+        f.addGroup(QStringLiteral("g"), deletionIds("a,b"), std::nullopt);
+        f.addGroup(QStringLiteral("h"), deletionIds("b,c"), std::nullopt);
+        f.addGroup(QStringLiteral("k"), deletionIds("a"), std::nullopt);
+
+        deleteLayoutGroup(QStringLiteral("g"), f.layout, f.page(0), &f.manager);
+
+        QCOMPARE(f.componentIds(0), deletionIds("c"));
+        QCOMPARE(f.groupsText(), QStringLiteral("h:c"));
+        QCOMPARE(f.disposedIds(), deletionIds("v_a,v_b"));
+    }
+
     void deleteUnknownGroupChangesNothing()
     {
         DeletionFixture f;
