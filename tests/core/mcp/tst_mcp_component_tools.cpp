@@ -182,6 +182,36 @@ private Q_SLOTS:
         QVERIFY(!one.contains("note"));
     }
 
+    // A removed member's group counts the members left afresh, and a removed
+    // control's own variable stays while another control is bound to it.
+    void removalRecountsGroupAndKeepsUsedVariable()
+    {
+        Json tree = buttonsLayout();
+        tree["pages"][0]["components"][1]["variableId"] = "vb2";
+        tree["pages"][0]["components"][2]["variableId"] = "vb2";
+        tree["pages"][0]["components"][2]["groupIndexValues"] = Json{{"index", 2}};
+        tree["variables"].push_back(
+            parseJson(R"({"id":"vb2","name":"Button b2","type":"string","value":"","pageId":"p1","componentId":"b2"})"));
+        tree["buttonGroups"][0]["componentIds"] = Json::array({"b1", "b2", "t1"});
+        QCOMPARE(waitTask(m_bridge->saveLayoutJson(m_panel, toJsonText(tree))), QString());
+
+        const Json first = structured("kv2_remove_component", args(R"({"device_id":"%1","page_id":"p1","component_id":"b1"})"));
+        QCOMPARE(first["leftGroup"], true);
+        Json stored = storedTree();
+        QCOMPARE(stored["buttonGroups"][0]["componentIds"], Json::array({"b2", "t1"}));
+        QCOMPARE(componentOf(stored, "b2")["groupIndexValues"], (Json{{"index", 0}}));
+        QCOMPARE(componentOf(stored, "t1")["groupIndexValues"], (Json{{"index", 1}}));
+
+        const Json second = structured("kv2_batch_remove_components",
+                                       args(R"({"device_id":"%1","component_ids":["b2"],"dry_run":false})"));
+        QCOMPARE(second["removedVariableIds"], Json::array());
+        QCOMPARE(second["danglingReferences"], Json::object());
+        stored = storedTree();
+        QCOMPARE(stored["variables"].size(), size_t(1));
+        QCOMPARE(stored["variables"][0]["id"], "vb2");
+        QCOMPARE(componentOf(stored, "t1")["groupIndexValues"], (Json{{"index", 0}}));
+    }
+
     void nudgeWithClampAndOverview()
     {
         const Json nudged = structured("kv2_batch_nudge_components",

@@ -31,15 +31,25 @@ void removeVariablesWhere(LayoutModel &layout, VariableManager *manager,
         removeVariable(variable, layout, manager);
 }
 
-void removeOwnVariables(const QString &componentId, LayoutModel &layout, VariableManager *manager)
+bool ownedBy(const LayoutVariable &variable, const QString &componentId)
 {
-    removeVariablesWhere(layout, manager,
-                         [&](const LayoutVariable &v) { return v.componentId && *v.componentId == componentId; });
+    return variable.componentId && *variable.componentId == componentId;
 }
 
-void removeFromPage(const QString &componentId, OperationPage &page)
+// The targets grouped by page, pages in the order first named.
+QList<std::pair<OperationPage *, QStringList>> targetsByPage(const QList<ComponentRemovalTarget> &targets)
 {
-    page.components.removeIf([&](const ComponentPtr &c) { return c->id == componentId; });
+    QList<std::pair<OperationPage *, QStringList>> pages;
+    for (const ComponentRemovalTarget &target : targets) {
+        if (!target.page)
+            continue;
+        auto page = std::find_if(pages.begin(), pages.end(), [&](const auto &entry) { return entry.first == target.page; });
+        if (page == pages.end())
+            pages.append({target.page, {target.componentId}});
+        else
+            page->second << target.componentId;
+    }
+    return pages;
 }
 
 bool isOnPage(const QString &componentId, const OperationPage &page)
@@ -58,16 +68,76 @@ bool isOnOtherPage(const QString &componentId, const LayoutModel &layout, const 
 
 } // namespace
 
+QList<qsizetype> removeFromGroups(const QString &componentId, LayoutModel &layout)
+{
+    QList<qsizetype> lost;
+    for (qsizetype g = 0; g < layout.buttonGroups.size(); ++g)
+        // Every occurrence: a member listed twice must not stay behind once.
+        if (layout.buttonGroups[g].componentIds.removeAll(componentId) > 0)
+            lost.append(g);
+    layout.invalidateComponentGroupIndex();
+    return lost;
+}
+
+ComponentRemovalResult removeLayoutComponents(const QList<ComponentRemovalTarget> &targets, LayoutModel &layout,
+                                              VariableManager *manager, const ComponentRemovalOptions &options)
+{
+    ComponentRemovalResult result;
+    for (const auto &[page, ids] : targetsByPage(targets)) {
+        page->components.removeIf([&](const ComponentPtr &component) {
+            if (!ids.contains(component->id))
+                return false;
+            result.removed.append({page->id, component});
+            return true;
+        });
+    }
+    QList<qsizetype> shrunk;
+    for (const ComponentRemovalTarget &target : targets) {
+        const QList<qsizetype> lost = removeFromGroups(target.componentId, layout);
+        for (const qsizetype g : lost)
+            if (!shrunk.contains(g))
+                shrunk.append(g);
+        if (!lost.isEmpty() && !result.groupLeavers.contains(target.componentId))
+            result.groupLeavers << target.componentId;
+    }
+    std::sort(shrunk.begin(), shrunk.end());
+    for (const qsizetype g : std::as_const(shrunk))
+        if (!layout.buttonGroups[g].componentIds.isEmpty())
+            result.shrunkGroups.append(layout.buttonGroups[g]);
+
+    std::optional<QStringList> stillUsed;
+    for (const ComponentRemovalTarget &target : targets) {
+        QList<std::shared_ptr<LayoutVariable>> own;
+        for (const auto &variable : std::as_const(layout.variables))
+            if (ownedBy(*variable, target.componentId))
+                own.append(variable);
+        if (own.isEmpty())
+            continue;
+        if (options.variablesStillUsed && !stillUsed)
+            stillUsed = options.variablesStillUsed();
+        for (const auto &variable : std::as_const(own)) {
+            if (stillUsed && stillUsed->contains(variable->id))
+                continue;
+            result.removedVariableIds << variable->id;
+            removeVariable(variable, layout, manager);
+        }
+    }
+
+    layout.buttonGroups.removeIf([&result](const ButtonGroup &group) {
+        if (!group.componentIds.isEmpty())
+            return false;
+        if (!group.id.isEmpty())
+            result.removedGroupIds << group.id;
+        return true;
+    });
+    layout.invalidateComponentGroupIndex();
+    return result;
+}
+
 void deleteLayoutComponent(const QString &componentId, LayoutModel &layout, OperationPage &page,
                            VariableManager *manager)
 {
-    removeOwnVariables(componentId, layout, manager);
-    removeFromPage(componentId, page);
-    // Every occurrence: a member listed twice must not stay behind once.
-    for (ButtonGroup &group : layout.buttonGroups)
-        group.componentIds.removeAll(componentId);
-    layout.buttonGroups.removeIf([](const ButtonGroup &group) { return group.componentIds.isEmpty(); });
-    layout.invalidateComponentGroupIndex();
+    removeLayoutComponents({ComponentRemovalTarget{&page, componentId}}, layout, manager);
 }
 
 void deleteLayoutGroup(const QString &groupId, LayoutModel &layout, OperationPage &page, VariableManager *manager)
@@ -77,13 +147,13 @@ void deleteLayoutGroup(const QString &groupId, LayoutModel &layout, OperationPag
         return;
     const QStringList members = group->componentIds;
     const std::optional<QString> sharedVariableId = group->sharedVariableId;
-    for (const QString &memberId : members) {
+    QList<ComponentRemovalTarget> removed;
+    for (const QString &memberId : members)
         // Its component stays there, so it keeps the variables it is bound to.
-        if (!isOnPage(memberId, page) && isOnOtherPage(memberId, layout, page))
-            continue;
-        removeOwnVariables(memberId, layout, manager);
-        removeFromPage(memberId, page);
-    }
+        if (isOnPage(memberId, page) || !isOnOtherPage(memberId, layout, page))
+            removed.append({&page, memberId});
+    // A member the group shares with another group leaves that one too.
+    removeLayoutComponents(removed, layout, manager);
     if (sharedVariableId)
         removeVariablesWhere(layout, manager, [&](const LayoutVariable &v) { return v.id == *sharedVariableId; });
     layout.removeGroup(groupId);

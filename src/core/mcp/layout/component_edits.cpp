@@ -6,6 +6,7 @@
 #include "core/mcp/mcp_protocol.h"
 
 #include "core/layout/document/layout_edit_session.h"
+#include "core/layout/editor/layout_deletion.h"
 
 #include <QHash>
 #include <QSet>
@@ -200,66 +201,50 @@ Json purgeDraftComponents(layout::LayoutEditSession &session, const QList<Remova
 {
     layout::LayoutModel &draft = session.draft();
     const LayoutReferences before = layoutReferences(draft.toJson());
+    QList<layout::ComponentRemovalTarget> targets;
+    for (const auto &[componentId, pageId] : pairs)
+        targets.append({draft.getPageById(pageId).get(), componentId});
+    // The agent keeps a removed control's variable that something else still
+    // uses, and reports it among the dangling references instead.
+    layout::ComponentRemovalOptions options;
+    options.variablesStillUsed = [&draft] { return layoutReferences(draft.toJson()).variableIds; };
+    const layout::ComponentRemovalResult removal = layout::removeLayoutComponents(targets, draft, nullptr, options);
+
     RemovalOutcome outcome;
-    for (const auto &[pageId, ids] : removalsByPage(pairs)) {
-        const layout::PagePtr page = draft.getPageById(pageId);
-        if (!page)
-            continue;
-        layout::LayoutChange change;
-        change.parts = layout::LayoutChange::components;
-        change.pageId = pageId;
-        page->components.removeIf([&](const layout::ComponentPtr &component) {
-            if (!ids.contains(component->id))
-                return false;
-            outcome.removed.push_back(Json{{"page_id", pageId}, {"component_id", component->id}, {"type", component->type}});
-            change.componentIds << component->id;
-            return true;
-        });
-        if (!change.componentIds.isEmpty())
-            session.note(change);
+    QList<layout::LayoutChange> pageChanges;
+    for (const layout::ComponentRemovalResult::Removed &removed : removal.removed) {
+        outcome.removed.push_back(
+            Json{{"page_id", removed.pageId}, {"component_id", removed.component->id}, {"type", removed.component->type}});
+        if (pageChanges.isEmpty() || pageChanges.last().pageId != removed.pageId) {
+            layout::LayoutChange change;
+            change.parts = layout::LayoutChange::components;
+            change.pageId = removed.pageId;
+            pageChanges.append(change);
+        }
+        pageChanges.last().componentIds << removed.component->id;
     }
-    // What still uses a variable does not change while the removed ones'
-    // variables go: read once, when a removed component has one.
-    std::optional<QStringList> referenced;
-    for (const auto &[componentId, pageId] : pairs) {
-        if (layoutRemoveDraftComponentFromGroups(session, componentId) && !outcome.leftGroups.contains(componentId))
-            outcome.leftGroups << componentId;
-        auto own = [&componentId](const std::shared_ptr<layout::LayoutVariable> &variable) {
-            return variable->componentId == componentId && !variable->id.isEmpty();
-        };
-        if (std::none_of(draft.variables.begin(), draft.variables.end(), own))
-            continue;
-        if (!referenced)
-            referenced = layoutReferences(draft.toJson()).variableIds;
-        QStringList dropped;
-        draft.variables.removeIf([&](const std::shared_ptr<layout::LayoutVariable> &variable) {
-            if (!own(variable) || referenced->contains(variable->id))
-                return false;
-            dropped << variable->id;
-            variable->dispose();
-            return true;
-        });
-        if (dropped.isEmpty())
-            continue;
+    for (const layout::LayoutChange &change : std::as_const(pageChanges))
+        session.note(change);
+    if (!removal.groupLeavers.isEmpty() || !removal.removedGroupIds.isEmpty())
+        layoutNoteGroupsChanged(session);
+    // A control of the same id left elsewhere holds no group place any more;
+    // the groups that lost a member count their members afresh.
+    for (const auto &[componentId, pageId] : pairs)
+        if (const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(draft, componentId))
+            layoutSetDraftIndexValues(session, *found, std::nullopt);
+    for (const layout::ButtonGroup &group : removal.shrunkGroups)
+        layoutRebakeDraftGroupMembers(session, group);
+    outcome.leftGroups = removal.groupLeavers;
+    for (const QString &id : removal.removedVariableIds)
+        if (!id.isEmpty())
+            outcome.removedVariables << id;
+    if (!outcome.removedVariables.isEmpty()) {
         layout::LayoutChange change;
         change.parts = layout::LayoutChange::variables;
-        change.variableIds = dropped;
+        change.variableIds = outcome.removedVariables;
         session.note(change);
-        outcome.removedVariables << dropped;
     }
-    QStringList emptied;
-    draft.buttonGroups.removeIf([&emptied](const layout::ButtonGroup &group) {
-        if (!group.componentIds.isEmpty())
-            return false;
-        if (!group.id.isEmpty())
-            emptied << group.id;
-        return true;
-    });
-    if (!emptied.isEmpty()) {
-        draft.invalidateComponentGroupIndex();
-        layoutNoteGroupsChanged(session);
-    }
-    outcome.emptyGroups = sortedTexts(emptied);
+    outcome.emptyGroups = sortedTexts(removal.removedGroupIds);
     return removalReport(outcome, before, layoutReferences(draft.toJson()), [&draft](const char *kind) {
         QSet<QString> ids;
         if (qstrcmp(kind, "commands") == 0)

@@ -296,6 +296,170 @@ Json composeMatrixPageSchemaProperties()
     return props;
 }
 
+namespace {
+
+// What the call asks for, read after the session opened so that a stale
+// version is refused before a bad value.
+struct ComposeChoices {
+    QString style;
+    bool polished = true;
+    qint64 rows = 2;
+    qint64 columns = 2;
+    QStringList options;
+    QStringList labels;
+    QString cellType;
+    QString title;
+    QString eyebrow;
+    QString subtitle;
+    QString targetId;
+    bool withTitle = true;
+    bool seed = true;
+};
+
+ComposeChoices readComposeChoices(const Json &args)
+{
+    ComposeChoices choices;
+    choices.style = givenText(args, "style").value_or(QStringLiteral("polished")).toLower();
+    if (choices.style != QLatin1String("polished") && choices.style != QLatin1String("minimal"))
+        throw composeFault(QStringLiteral("style must be polished or minimal (got: %1)").arg(choices.style));
+    choices.polished = choices.style == QLatin1String("polished");
+    const long double rowsGiven = args.contains("rows") ? layoutRequirePositiveWhole(args, "rows") : 2;
+    const long double columnsGiven = args.contains("columns") ? layoutRequirePositiveWhole(args, "columns") : 2;
+    const GridShape shape = layoutCheckedGridShape(rowsGiven, columnsGiven);
+    choices.rows = shape.rows;
+    choices.columns = shape.columns;
+
+    choices.options = parseStringListArg(layoutValueAt(args, "options"),
+                                         {QStringLiteral("hdmi1"), QStringLiteral("hdmi2"), QStringLiteral("hdmi3"),
+                                          QStringLiteral("hdmi4")},
+                                         "options");
+    if (layoutValueAt(args, "options_display_labels").is_null()) {
+        for (qsizetype i = 0; i < choices.options.size(); ++i)
+            choices.labels << QStringLiteral("HDMI %1").arg(i + 1);
+    } else {
+        choices.labels = parseStringListArg(args["options_display_labels"], {}, "options_display_labels");
+        if (choices.labels.size() != choices.options.size())
+            throw composeFault(QStringLiteral("options_display_labels length (%1) must match options (%2)")
+                                   .arg(choices.labels.size())
+                                   .arg(choices.options.size()));
+    }
+    choices.cellType = givenText(args, "cell_type").value_or(QStringLiteral("dropdownWithLabel"));
+    if (choices.cellType != QLatin1String("dropdown") && choices.cellType != QLatin1String("dropdownWithLabel"))
+        throw composeFault(QStringLiteral("cell_type must be dropdown or dropdownWithLabel (got: %1)").arg(choices.cellType));
+    choices.title = givenText(args, "page_name").value_or(QStringLiteral("Source Select"));
+    choices.eyebrow = givenText(args, "eyebrow").value_or(QStringLiteral("SOURCE ROUTING"));
+    choices.subtitle = givenText(args, "subtitle").value_or(QStringLiteral("Pick an HDMI source for each output"));
+    choices.targetId = givenText(args, "target_id").value_or(QStringLiteral("pc_1080"));
+    choices.withTitle = layoutValueAt(args, "add_title") != Json(false);
+    choices.seed = layoutValueAt(args, "seed") != Json(false);
+    return choices;
+}
+
+// The device's own address, the first of the keys that holds one.
+QCoro::Task<QString> composeDeviceHost(LayoutMcpBridge *bridge, QString deviceId)
+{
+    const std::optional<Json> device = co_await bridge->getDevice(deviceId);
+    for (const char *key : {"host", "ip", "ipaddr"}) {
+        const Json value = device ? layoutValueAt(*device, key) : Json();
+        if (!value.is_null())
+            co_return layoutValueText(value);
+    }
+    co_return QString();
+}
+
+struct RouteCommand {
+    QString id;
+    qint64 port = 5000;
+};
+
+// The one TCP command every cell of the grid shares.
+RouteCommand addRouteCommand(LayoutMcpBridge &bridge, layout::LayoutEditSession &session, const Json &args, const QString &host)
+{
+    RouteCommand route;
+    if (args.contains("port"))
+        route.port = coerceCommandPort(args["port"], QStringLiteral("kv2_compose_matrix_page")).value_or(5000);
+    const QString payload = givenText(args, "payload").value_or(QStringLiteral("OUT={{selectedValue}}"));
+    const QString commandName = givenText(args, "command_name").value_or(QStringLiteral("route"));
+    Json command{{"id", bridge.newId(QStringLiteral("cmd"))}, {"name", commandName}, {"type", "custom"}, {"protocol", "tcp"},
+                 {"target", host}, {"port", route.port}, {"payloadString", payload}, {"payloadFormat", "string"}};
+    normalizeCommandProtocol(command);
+    if (const std::optional<QString> problem = validateCommandJson(command))
+        throw composeFault(QStringLiteral("command: ") + *problem);
+    route.id = command["id"].get<QString>();
+    session.draft().commands.append(layout::LayoutCommand::fromJson(command));
+    layout::LayoutChange added;
+    added.parts = layout::LayoutChange::commands;
+    added.commandIds = {route.id};
+    session.note(added);
+    return route;
+}
+
+Json composeGridArgs(const Json &args, const ComposeChoices &choices, const QString &commandId, double originX, double originY,
+                     double hGap, double vGap)
+{
+    return Json{{"rows", choices.rows},
+                {"columns", choices.columns},
+                {"cell_type", choices.cellType},
+                {"shared_command_id", commandId},
+                {"options", choices.options},
+                {"options_display_labels", choices.labels},
+                {"label_template", givenText(args, "label_template").value_or(QStringLiteral("HDMI Out {{index}}"))},
+                {"index_start_at_one", true},
+                {"origin_x", originX},
+                {"origin_y", originY},
+                {"h_gap", hGap},
+                {"v_gap", vGap},
+                {"group_name", givenText(args, "group_name").value_or(QStringLiteral("Source Select Matrix"))}};
+}
+
+// What was built, for the reply; the verification says what to do next.
+struct ComposeResult {
+    QString pageId;
+    QString commandId;
+    QString groupId;
+    QStringList memberIds;
+    Json grid;
+    int chromeCount = 0;
+    bool createdPage = false;
+    qsizetype seededCount = 0;
+    QString host;
+    qint64 port = 0;
+};
+
+Json composeReplyBody(const QString &deviceId, const ComposeChoices &choices, const ComposeResult &built, bool dryRun,
+                      const Json &verify)
+{
+    Json body{{"device_id", deviceId},       {"page_id", built.pageId},   {"command_id", built.commandId},
+              {"group_id", built.groupId},   {"componentIds", built.memberIds}, {"componentCount", built.memberIds.size()}};
+    if (!built.memberIds.isEmpty())
+        body["first_component_id"] = built.memberIds.first();
+    body["rows"] = choices.rows;
+    body["columns"] = choices.columns;
+    for (const char *key : {"cellType", "cellWidth", "cellHeight", "cellSizeAuto", "bounds"})
+        body[key] = built.grid[key];
+    body["style"] = choices.style;
+    body["chromeCount"] = built.chromeCount;
+    body["createdPage"] = built.createdPage;
+    body["pageName"] = choices.title;
+    body["seededCount"] = built.seededCount;
+    body["target"] = built.host;
+    body["port"] = built.port;
+    body["dry_run"] = dryRun;
+    body["saved"] = !dryRun;
+    body["verify"] = verify;
+    if (dryRun) {
+        body["next"] = "Re-run with dry_run:false to persist, then kv2_execute_group_command execute:false to preview wires.";
+    } else if (verify["ok"] == Json(true)) {
+        const Json preview{{"device_id", deviceId}, {"group_id", built.groupId}, {"component_id", built.memberIds.value(0)}, {"execute", false}};
+        body["next"] = QStringLiteral("Preview: kv2_execute_group_command %1.").arg(QString::fromStdString(preview.dump()));
+    } else {
+        body["next"] = "Verify concerns remain — kv2_verify_layout with this page_id, then kv2_apply_review_fixes if needed.";
+    }
+    return body;
+}
+
+} // namespace
+
 QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json args)
 {
     const QString deviceId = layoutRequireString(args, "device_id");
@@ -305,146 +469,61 @@ QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json
     // was saved (a retry would compose a second one).
     layoutResponseFormatDetailed(args);
     const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
-    layout::LayoutModel &draft = session->draft();
+    const ComposeChoices choices = readComposeChoices(args);
+    const bool polished = choices.polished;
 
-    const QString style = givenText(args, "style").value_or(QStringLiteral("polished")).toLower();
-    if (style != QLatin1String("polished") && style != QLatin1String("minimal"))
-        throw composeFault(QStringLiteral("style must be polished or minimal (got: %1)").arg(style));
-    const bool polished = style == QLatin1String("polished");
-    const long double rowsGiven = args.contains("rows") ? layoutRequirePositiveWhole(args, "rows") : 2;
-    const long double columnsGiven = args.contains("columns") ? layoutRequirePositiveWhole(args, "columns") : 2;
-    const GridShape shape = layoutCheckedGridShape(rowsGiven, columnsGiven);
-    const qint64 rows = shape.rows;
-    const qint64 columns = shape.columns;
-
-    const QStringList options = parseStringListArg(layoutValueAt(args, "options"),
-                                                   {QStringLiteral("hdmi1"), QStringLiteral("hdmi2"), QStringLiteral("hdmi3"),
-                                                    QStringLiteral("hdmi4")},
-                                                   "options");
-    QStringList labels;
-    if (layoutValueAt(args, "options_display_labels").is_null()) {
-        for (qsizetype i = 0; i < options.size(); ++i)
-            labels << QStringLiteral("HDMI %1").arg(i + 1);
-    } else {
-        labels = parseStringListArg(args["options_display_labels"], {}, "options_display_labels");
-        if (labels.size() != options.size())
-            throw composeFault(QStringLiteral("options_display_labels length (%1) must match options (%2)").arg(labels.size()).arg(options.size()));
-    }
-    const QString cellType = givenText(args, "cell_type").value_or(QStringLiteral("dropdownWithLabel"));
-    if (cellType != QLatin1String("dropdown") && cellType != QLatin1String("dropdownWithLabel"))
-        throw composeFault(QStringLiteral("cell_type must be dropdown or dropdownWithLabel (got: %1)").arg(cellType));
-    const QString title = givenText(args, "page_name").value_or(QStringLiteral("Source Select"));
-    const QString eyebrow = givenText(args, "eyebrow").value_or(QStringLiteral("SOURCE ROUTING"));
-    const QString subtitle = givenText(args, "subtitle").value_or(QStringLiteral("Pick an HDMI source for each output"));
-    const QString targetId = givenText(args, "target_id").value_or(QStringLiteral("pc_1080"));
-    const bool withTitle = layoutValueAt(args, "add_title") != Json(false);
-    const bool seed = layoutValueAt(args, "seed") != Json(false);
-
-    bool createdPage = false;
-    const layout::PagePtr page = composePage(*bridge, *session, args, title, targetId, createdPage);
-    const QString pageId = page->id;
+    ComposeResult built;
+    const layout::PagePtr page = composePage(*bridge, *session, args, choices.title, choices.targetId, built.createdPage);
+    built.pageId = page->id;
     const double canvasWidth = page->canvasWidth;
     const double canvasHeight = page->canvasHeight;
     const double originX = layoutOptionalDouble(args, "origin_x", polished ? 64 : 40);
-    const double originY = layoutOptionalDouble(args, "origin_y", !withTitle ? 40 : polished ? 208 : 96);
+    const double originY = layoutOptionalDouble(args, "origin_y", !choices.withTitle ? 40 : polished ? 208 : 96);
     const ComposeLook look;
-    int chromeCount = withTitle ? addHeroChrome(*bridge, *session, *page, title, eyebrow, subtitle, polished, canvasWidth, originX, look) : 0;
+    if (choices.withTitle)
+        built.chromeCount = addHeroChrome(*bridge, *session, *page, choices.title, choices.eyebrow, choices.subtitle, polished,
+                                          canvasWidth, originX, look);
 
-    const std::optional<Json> device = co_await bridge->getDevice(deviceId);
-    QString deviceHost;
-    for (const char *key : {"host", "ip", "ipaddr"}) {
-        const Json value = device ? layoutValueAt(*device, key) : Json();
-        if (!value.is_null()) {
-            deviceHost = layoutValueText(value);
-            break;
-        }
-    }
-    const QString host = givenText(args, "target").value_or(deviceHost.isEmpty() ? QStringLiteral("127.0.0.1") : deviceHost);
-    qint64 port = 5000;
-    if (args.contains("port"))
-        port = coerceCommandPort(args["port"], QStringLiteral("kv2_compose_matrix_page")).value_or(5000);
-    const QString payload = givenText(args, "payload").value_or(QStringLiteral("OUT={{selectedValue}}"));
-    const QString commandName = givenText(args, "command_name").value_or(QStringLiteral("route"));
-    Json command{{"id", bridge->newId(QStringLiteral("cmd"))}, {"name", commandName}, {"type", "custom"}, {"protocol", "tcp"},
-                 {"target", host}, {"port", port}, {"payloadString", payload}, {"payloadFormat", "string"}};
-    normalizeCommandProtocol(command);
-    if (const std::optional<QString> problem = validateCommandJson(command))
-        throw composeFault(QStringLiteral("command: ") + *problem);
-    draft.commands.append(layout::LayoutCommand::fromJson(command));
-    layout::LayoutChange added;
-    added.parts = layout::LayoutChange::commands;
-    added.commandIds = {command["id"].get<QString>()};
-    session->note(added);
+    const QString deviceHost = co_await composeDeviceHost(bridge, deviceId);
+    built.host = givenText(args, "target").value_or(deviceHost.isEmpty() ? QStringLiteral("127.0.0.1") : deviceHost);
+    const RouteCommand route = addRouteCommand(*bridge, *session, args, built.host);
+    built.commandId = route.id;
+    built.port = route.port;
 
     const double hGap = polished ? 24 : 8;
     const double vGap = polished ? 20 : 8;
-    Json gridArgs{{"rows", rows},
-                  {"columns", columns},
-                  {"cell_type", cellType},
-                  {"shared_command_id", command["id"]},
-                  {"options", options},
-                  {"options_display_labels", labels},
-                  {"label_template", givenText(args, "label_template").value_or(QStringLiteral("HDMI Out {{index}}"))},
-                  {"index_start_at_one", true},
-                  {"origin_x", originX},
-                  {"origin_y", originY},
-                  {"h_gap", hGap},
-                  {"v_gap", vGap},
-                  {"group_name", givenText(args, "group_name").value_or(QStringLiteral("Source Select Matrix"))}};
+    Json gridArgs = composeGridArgs(args, choices, route.id, originX, originY, hGap, vGap);
     if (polished)
-        applyRoomyCellSize(gridArgs, cellType, rows, columns, canvasWidth, canvasHeight, originX, originY, hGap, vGap);
-    if (polished && withTitle) {
-        addSurfacePanel(*bridge, gridArgs, cellType, rows, columns, *session, *page, originX, originY, hGap, vGap, look);
-        ++chromeCount;
+        applyRoomyCellSize(gridArgs, choices.cellType, choices.rows, choices.columns, canvasWidth, canvasHeight, originX, originY,
+                           hGap, vGap);
+    if (polished && choices.withTitle) {
+        addSurfacePanel(*bridge, gridArgs, choices.cellType, choices.rows, choices.columns, *session, *page, originX, originY, hGap,
+                        vGap, look);
+        ++built.chromeCount;
     }
-    const Json grid = layoutCreateComponentGrid(gridArgs, *session, pageId, *bridge).grid;
-    const QStringList memberIds = layoutGridMemberIds(grid);
+    built.grid = layoutCreateComponentGrid(gridArgs, *session, built.pageId, *bridge).grid;
+    built.memberIds = layoutGridMemberIds(built.grid);
     if (polished)
-        styleGridCells(*session, pageId, memberIds, look);
-    const Json bounds = grid["bounds"];
-    if (polished && withTitle && bounds.is_object()) {
+        styleGridCells(*session, built.pageId, built.memberIds, look);
+    const Json bounds = built.grid["bounds"];
+    if (polished && choices.withTitle && bounds.is_object()) {
         const Json boundsHeight = layoutValueAt(bounds, "height");
-        addFooterHint(*bridge, *session, *page, canvasWidth, originX, originY + (boundsHeight.is_number() ? boundsHeight.get<double>() : 0) + 20,
-                      look);
-        ++chromeCount;
+        addFooterHint(*bridge, *session, *page, canvasWidth, originX,
+                      originY + (boundsHeight.is_number() ? boundsHeight.get<double>() : 0) + 20, look);
+        ++built.chromeCount;
     }
-    const QString groupId = layoutValueText(grid["group_id"]);
-    const qsizetype seededCount =
-        seed ? qsizetype(layoutSeedDropdownSelection(*session, groupId, 0, QLatin1String(kLabel), std::nullopt, std::nullopt, std::nullopt).size())
-             : 0;
-    Json tree = draft.toJson();
-    refuseBlockingBlunders(tree, deviceId, dryRun, {}, pageId);
+    built.groupId = layoutValueText(built.grid["group_id"]);
+    if (choices.seed)
+        built.seededCount = qsizetype(layoutSeedDropdownSelection(*session, built.groupId, 0, QLatin1String(kLabel), std::nullopt,
+                                                                  std::nullopt, std::nullopt)
+                                          .size());
+    Json tree = session->draft().toJson();
+    refuseBlockingBlunders(tree, deviceId, dryRun, {}, built.pageId);
     tree["lastModifiedEpochMs"] = co_await layoutCommitSessionUnlessDryRun(*bridge, deviceId, *session, args, dryRun);
-    const BlunderPack blunders = collectBlunders(tree, pageId);
-    const Json verify = verification(tree, pageId, blunders);
-
-    Json body{{"device_id", deviceId}, {"page_id", pageId}, {"command_id", command["id"]}, {"group_id", groupId},
-              {"componentIds", memberIds}, {"componentCount", memberIds.size()}};
-    if (!memberIds.isEmpty())
-        body["first_component_id"] = memberIds.first();
-    body["rows"] = rows;
-    body["columns"] = columns;
-    for (const char *key : {"cellType", "cellWidth", "cellHeight", "cellSizeAuto", "bounds"})
-        body[key] = grid[key];
-    body["style"] = style;
-    body["chromeCount"] = chromeCount;
-    body["createdPage"] = createdPage;
-    body["pageName"] = title;
-    body["seededCount"] = seededCount;
-    body["target"] = host;
-    body["port"] = port;
-    body["dry_run"] = dryRun;
-    body["saved"] = !dryRun;
-    body["verify"] = verify;
-    if (dryRun) {
-        body["next"] = "Re-run with dry_run:false to persist, then kv2_execute_group_command execute:false to preview wires.";
-    } else if (verify["ok"] == Json(true)) {
-        const Json preview{{"device_id", deviceId}, {"group_id", groupId}, {"component_id", memberIds.value(0)}, {"execute", false}};
-        body["next"] = QStringLiteral("Preview: kv2_execute_group_command %1.").arg(QString::fromStdString(preview.dump()));
-    } else {
-        body["next"] = "Verify concerns remain — kv2_verify_layout with this page_id, then kv2_apply_review_fixes if needed.";
-    }
-    const Json attached = layoutAttachBlunderPack(body, blunders, deviceId, pageId);
+    const BlunderPack blunders = collectBlunders(tree, built.pageId);
+    const Json verify = verification(tree, built.pageId, blunders);
+    const Json body = composeReplyBody(deviceId, choices, built, dryRun, verify);
+    const Json attached = layoutAttachBlunderPack(body, blunders, deviceId, built.pageId);
     co_return layoutMutationJson(tree, attached, args, std::nullopt);
 }
 

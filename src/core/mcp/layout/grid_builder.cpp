@@ -2,6 +2,7 @@
 
 #include "core/common/json_read.h"
 #include "core/layout/document/layout_edit_session.h"
+#include "core/layout/editor/presets/component_presets.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/layout_variable.h"
 #include "core/layout/model/variable_values.h"
@@ -26,7 +27,7 @@ namespace kelzo {
 
 namespace {
 
-constexpr qint64 kMaxGridCells = 256;
+constexpr qint64 kMaxGridCells = layout::kAgentMatrixCellLimit;
 constexpr double kCanvasMargin = 48;
 constexpr double kAutoMinWidth = 72;
 constexpr double kAutoMinHeight = 32;
@@ -257,15 +258,6 @@ long double layoutRequirePositiveWhole(const Json &args, const char *key)
     if (whole <= 0)
         throw McpToolException(QStringLiteral("%1 must be a positive integer (got: %2)").arg(QLatin1String(key), layoutValueText(value)));
     return whole;
-}
-
-qint64 layoutRequirePositiveInt(const Json &args, const char *key)
-{
-    const long double whole = layoutRequirePositiveWhole(args, key);
-    if (whole >= 9223372036854775808.0L)
-        throw McpToolException(QStringLiteral("%1 must be a positive integer (got: %2)")
-                                   .arg(QLatin1String(key), layoutValueText(layoutValueAt(args, key))));
-    return static_cast<qint64>(whole);
 }
 
 GridShape layoutCheckedGridShape(long double rows, long double columns)
@@ -609,7 +601,7 @@ void putGridCellRole(Json &component, const GridCellRole &role, const QString &t
 }
 
 Json gridPlacementSummary(const QString &groupId, const Json &group, const GridShape &shape, const QString &cellType,
-                          const GridCellSize &cell, QPointF origin, QSizeF gaps, Json &tree)
+                          const GridCellSize &cell, QPointF origin, QSizeF gaps, const Json &tree)
 {
     const double boundsWidth = double(shape.columns) * cell.width + double(shape.columns - 1) * gaps.width();
     const double boundsHeight = double(shape.rows) * cell.height + double(shape.rows - 1) * gaps.height();

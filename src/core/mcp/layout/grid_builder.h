@@ -53,8 +53,6 @@ GridShape layoutCheckedGridShape(long double rows, long double columns);
 // A whole number above 0 as given (an integer or a whole real), not yet cut
 // to 64 bits; anything else, a numeric text among them, is refused.
 long double layoutRequirePositiveWhole(const Json &args, const char *key);
-// The same cut to 64 bits; a number past that range is refused like text.
-qint64 layoutRequirePositiveInt(const Json &args, const char *key);
 double layoutOptionalDouble(const Json &args, const char *key, double fallback);
 // The first key with a value (cell_width before width).
 std::optional<double> layoutOptionalDoubleKeys(const Json &args, std::initializer_list<const char *> keys);

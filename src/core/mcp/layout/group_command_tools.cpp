@@ -48,7 +48,7 @@ struct VariableFacts {
     bool exists = false;
 };
 
-VariableFacts variableFacts(LayoutMcpBridge &bridge, const QString &deviceId, Json &tree, const Json &variableId)
+VariableFacts variableFacts(LayoutMcpBridge &bridge, const QString &deviceId, const Json &tree, const Json &variableId)
 {
     VariableFacts facts;
     if (!isFilledText(variableId))
@@ -85,7 +85,7 @@ Json summaryHead(const Json &component, const Json *group, const QString &pageId
 class Inspector
 {
 public:
-    Inspector(LayoutMcpBridge &bridge, QString deviceId, Json &tree) : m_bridge(bridge), m_deviceId(std::move(deviceId)), m_tree(tree) {}
+    Inspector(LayoutMcpBridge &bridge, QString deviceId, const Json &tree) : m_bridge(bridge), m_deviceId(std::move(deviceId)), m_tree(tree) {}
 
     Json dropdown(const Json &component, const Json *group, const QString &pageId)
     {
@@ -191,7 +191,7 @@ public:
 private:
     LayoutMcpBridge &m_bridge;
     QString m_deviceId;
-    Json &m_tree;
+    const Json &m_tree;
 };
 
 Json genericSummary(const Json &component, const Json *group, const QString &pageId)
@@ -267,7 +267,7 @@ void registerKv2InspectComponents(McpServer &server, LayoutMcpBridge *bridge)
             layoutTextListArg(args, "component_ids", QStringLiteral("inspect_components: component_ids must be a string array"));
         const std::optional<QSet<QString>> wanted =
             wantedList ? std::optional(QSet<QString>(wantedList->begin(), wantedList->end())) : std::nullopt;
-        Json tree = co_await layoutDecode(*bridge, deviceId);
+        const Json tree = co_await layoutDecode(*bridge, deviceId);
         std::optional<QSet<QString>> members;
         if (groupId && !groupId->isEmpty()) {
             const Json *group = layoutFindGroupById(tree, *groupId);
@@ -343,7 +343,7 @@ struct GroupMember {
     QString commandId;
 };
 
-GroupMember findGroupMember(Json &tree, const QString &deviceId, const QString &groupId, const QString &componentId)
+GroupMember findGroupMember(const Json &tree, const QString &deviceId, const QString &groupId, const QString &componentId)
 {
     const Json groups = layoutValueAt(tree, "buttonGroups");
     if (!groups.is_array())
@@ -365,7 +365,7 @@ GroupMember findGroupMember(Json &tree, const QString &deviceId, const QString &
     if (position == members.end())
         throw McpToolException(QStringLiteral("Component \"%1\" is not in group \"%2\"").arg(componentId, groupId));
     found.index = qint64(std::distance(members.begin(), position));
-    const std::optional<LayoutComponentLocation> location = layoutFindComponentAcrossPages(tree, componentId);
+    const std::optional<LayoutComponentReading> location = layoutFindComponentAcrossPages(tree, componentId);
     if (!location)
         throw McpToolException(QStringLiteral("Component \"%1\" not found in any page").arg(componentId));
     found.member = *location->component;
@@ -408,6 +408,241 @@ struct VariableResolution {
     QStringList missing;
 };
 
+// The group's value mappings with the member's own over them.
+Json memberValueMappings(const GroupMember &found)
+{
+    Json mappings = objectOrEmpty(found.group, "customValueMappings");
+    const Json memberMappings = objectOrEmpty(found.member, "customValueMappings");
+    for (const auto &[key, value] : memberMappings.items())
+        mappings[key] = value;
+    return mappings;
+}
+
+// The group's template with each index placeholder replaced by its mapped
+// value; an index the member lacks reads 0 and is listed as unresolved.
+QString fillIndexPlaceholders(const GroupMember &found, const Json &indexValues, const Json &tree, QStringList &unresolvedIndexes)
+{
+    const Json templateValue = layoutValueAt(found.group, "commandTemplate");
+    QString payload = templateValue.is_null() ? QString() : layoutValueText(templateValue);
+    const Json indexMappings = layoutValueAt(found.group, "indexMappings");
+    for (const Json &mapping : indexMappings.is_array() ? indexMappings : Json::array()) {
+        if (!mapping.is_object())
+            throw KelzoException(QStringLiteral("indexMappings entries must be objects"));
+        const Json name = layoutValueAt(mapping, "placeholderName");
+        const Json indexName = layoutValueAt(mapping, "indexName");
+        if (name.is_null() || indexName.is_null())
+            continue;
+        const QString placeholder = QStringLiteral("{{%1}}").arg(layoutValueText(name));
+        if (!payload.contains(placeholder))
+            continue;
+        const Json value = layoutValueAt(indexValues, layoutValueText(indexName).toUtf8().constData());
+        if (!value.is_number_integer()) {
+            unresolvedIndexes << layoutValueText(name);
+            payload.replace(placeholder, QStringLiteral("0"));
+            continue;
+        }
+        payload.replace(placeholder, groupValueText(groupApplyIndexMappingOperation(mapping, value.get<qint64>(), tree)));
+    }
+    return payload;
+}
+
+// {{selectedValue}}, unless mapped: the live value of the group's or the
+// member's variable, else its stored value, else the member's selection.
+void fillSelectedValue(QString &payload, const Json &mappings, LayoutMcpBridge &bridge, const QString &deviceId,
+                       const GroupMember &found, const Json &tree)
+{
+    const QString selected = QStringLiteral("{{selectedValue}}");
+    if (!payload.contains(selected) || mappings.contains("selectedValue"))
+        return;
+    std::optional<Json> value;
+    for (const Json &id : {layoutValueAt(found.group, "sharedVariableId"), layoutValueAt(found.member, "variableId")}) {
+        if (value || !isFilledText(id))
+            continue;
+        value = bridge.liveVariableValue(deviceId, id.get<QString>());
+        if (!value)
+            if (const Json *variable = layoutFindVariable(tree, id.get<QString>()))
+                if (!layoutValueAt(*variable, "value").is_null())
+                    value = layoutValueAt(*variable, "value");
+    }
+    if (!value && !layoutValueAt(found.member, "selectionValue").is_null())
+        value = layoutValueAt(found.member, "selectionValue");
+    if (value)
+        payload.replace(selected, groupValueText(*value));
+}
+
+// Variable references replaced by live values, else stored ones; the reply
+// part says where each came from.
+Json fillVariableReferences(QString &payload, LayoutMcpBridge &bridge, const QString &deviceId, const Json &tree)
+{
+    VariableResolution resolution;
+    const Json variables = layoutValueAt(tree, "variables");
+    const auto resolveReference = [&](const QString &name, const QString &) {
+        QString text;
+        if (const std::optional<Json> live = bridge.liveVariableValue(deviceId, name)) {
+            text = groupValueText(*live);
+            resolution.resolved << name;
+            resolution.live << name;
+        } else if (variables.is_array()) {
+            const Json *variable = layoutFindVariable(tree, name);
+            if (variable) {
+                const Json value = layoutValueAt(*variable, "value");
+                text = value.is_null() ? QString() : groupValueText(value);
+                resolution.resolved << name;
+            } else {
+                resolution.missing << name;
+            }
+        }
+        return text;
+    };
+    payload = layout::replaceVariableReferences(payload, resolveReference);
+
+    Json variableResolution{{"source", resolution.live.isEmpty() ? "layout persisted value" : "live VariableManager (open page)"},
+                            {"liveVariableIds", resolution.live},
+                            {"resolvedVariableIds", resolution.resolved},
+                            {"missingVariableIds", resolution.missing}};
+    variableResolution["note"] =
+        !resolution.missing.isEmpty()
+            ? QStringLiteral("Placeholders for %1 named no layout variable and resolved to an empty string.")
+                  .arg(resolution.missing.join(QStringLiteral(", ")))
+        : !resolution.live.isEmpty() ? QStringLiteral("Resolved from the live VariableManager of the open layout page.")
+                                     : QStringLiteral("No layout page open on the device — resolved from the persisted layout value.");
+    return variableResolution;
+}
+
+// The resolved command, where it goes and what it sends.
+struct ResolvedGroupCommand {
+    QString payload;
+    QStringList unresolved;
+    QStringList unresolvedIndexes;
+    Json indexValues;
+    Json mappings;
+    Json variableResolution;
+    Json target;
+    Json protocol;
+    std::optional<qint64> port;
+    QString targetText;
+    QString protocolText;
+};
+
+ResolvedGroupCommand resolveGroupCommand(LayoutMcpBridge &bridge, const QString &deviceId, const GroupMember &found, const Json &tree)
+{
+    ResolvedGroupCommand resolved;
+    resolved.indexValues = layoutGroupIndexValues(found.group, found.index, layoutBakedIndexValues(found.member));
+    resolved.mappings = memberValueMappings(found);
+    resolved.payload = fillIndexPlaceholders(found, resolved.indexValues, tree, resolved.unresolvedIndexes);
+    for (const auto &[key, value] : resolved.mappings.items())
+        resolved.payload.replace(QStringLiteral("{{%1}}").arg(QString::fromStdString(key)), groupValueText(value));
+    fillSelectedValue(resolved.payload, resolved.mappings, bridge, deviceId, found, tree);
+    resolved.variableResolution = fillVariableReferences(resolved.payload, bridge, deviceId, tree);
+    resolved.unresolved = commandPlaceholderNames(resolved.payload);
+    resolved.target = commandOrGroup(found, "target");
+    resolved.protocol = commandOrGroup(found, "protocol");
+    resolved.port = coerceCommandPort(commandOrGroup(found, "port"), QStringLiteral("kv2_execute_group_command"));
+    resolved.targetText = resolved.target.is_null() ? QString() : layoutValueText(resolved.target);
+    resolved.protocolText = resolved.protocol.is_null() ? QString() : layoutValueText(resolved.protocol);
+    return resolved;
+}
+
+// The member's command as a one-off that sends exactly the resolved text;
+// refused while a placeholder is left or nothing names where it goes.
+Json resolvedOneOffCommand(const GroupMember &found, const QString &componentId, const ResolvedGroupCommand &resolved)
+{
+    if (!resolved.unresolved.isEmpty())
+        throw McpToolException(QStringLiteral("refusing to execute: unresolved placeholders remain in the payload (%1); fix "
+                                              "the group mappings/variables or preview first")
+                                   .arg(resolved.unresolved.join(QStringLiteral(", "))));
+    if (resolved.targetText.isEmpty() && resolved.protocolText != QLatin1String("remote")
+        && resolved.protocolText != QLatin1String("wol"))
+        throw McpToolException(QStringLiteral("refusing to execute: no target IP for protocol \"%1\" (command and group "
+                                              "both lack a target, and grouped remote layout devices resolve their hub "
+                                              "at tap time only)")
+                                   .arg(resolved.protocolText));
+    Json oneOff = found.command;
+    oneOff["id"] = QStringLiteral("%1_resolved_%2").arg(componentId).arg(QDateTime::currentMSecsSinceEpoch());
+    const Json name = layoutValueAt(found.command, "name");
+    oneOff["name"] = name.is_null() ? Json("Resolved Command") : name;
+    oneOff["target"] = resolved.targetText;
+    oneOff["protocol"] = resolved.protocol;
+    // The reader prefers payloadString and takes a payload of hex
+    // digits alone as hex bytes: both would send something other
+    // than the text resolved here.
+    oneOff["payload"] = resolved.payload;
+    oneOff["payloadString"] = layout::LayoutCommand::parseEscapeSequences(resolved.payload);
+    oneOff["payloadFormat"] = "string";
+    oneOff.erase("overrideCommandId");
+    if (resolved.port)
+        oneOff["port"] = *resolved.port;
+    else
+        oneOff.erase("port");
+    return oneOff;
+}
+
+struct GroupCommandCall {
+    QString deviceId;
+    QString groupId;
+    QString componentId;
+    bool execute = false;
+};
+
+Json groupCommandReply(const GroupCommandCall &call, const GroupMember &found, const ResolvedGroupCommand &resolved,
+                       const std::optional<QString> &report)
+{
+    Json out = Json::object();
+    out["device_id"] = call.deviceId;
+    out["group_id"] = call.groupId;
+    out["component_id"] = call.componentId;
+    out["command_id"] = found.commandId;
+    out["indexInGroup"] = found.index;
+    out["indexValues"] = resolved.indexValues;
+    out["customValueMappings"] = resolved.mappings;
+    out["resolvedPayload"] = resolved.payload;
+    out["payloadEcho"] = resolved.payload;
+    out["unresolvedPlaceholders"] = resolved.unresolved;
+    out["target"] = resolved.target;
+    out["protocol"] = resolved.protocol;
+    out["port"] = resolved.port ? Json(*resolved.port) : Json();
+    out["executed"] = call.execute;
+    if (report) {
+        out["executionReport"] = *report;
+        out["responseBody"] = *report;
+        out["report"] = *report;
+    }
+    out["unresolvedIndexes"] = resolved.unresolvedIndexes;
+    out["variableResolution"] = resolved.variableResolution;
+    if (!call.execute)
+        out["note"] = "Preview only (default). Pass execute: true to send.";
+    Json kept = Json::object();
+    for (const auto &[key, value] : out.items())
+        if (!value.is_null())
+            kept[key] = value;
+    return kept;
+}
+
+QCoro::Task<McpToolResult> handleExecuteGroupCommand(LayoutMcpBridge *bridge, Json args)
+{
+    GroupCommandCall call;
+    call.deviceId = layoutRequireString(args, "device_id");
+    call.groupId = layoutRequireString(args, "group_id");
+    call.componentId = layoutRequireString(args, "component_id");
+    layoutRequireFlags(args, {"execute"}, "kv2_execute_group_command");
+    call.execute = layoutFlag(args, "execute");
+    const Json patternArg = layoutValueAt(args, "expected_pattern");
+    const QString pattern = patternArg.is_string() ? patternArg.get<QString>() : QString();
+    // Compiled before anything is read or sent: a bad pattern must not
+    // fail a call whose command already went out.
+    const std::optional<layout::JsRegExp> compiled = compileExpectedPattern(pattern);
+
+    const Json tree = co_await layoutDecode(*bridge, call.deviceId);
+    const GroupMember found = findGroupMember(tree, call.deviceId, call.groupId, call.componentId);
+    const ResolvedGroupCommand resolved = resolveGroupCommand(*bridge, call.deviceId, found, tree);
+    std::optional<QString> report;
+    if (call.execute)
+        report = co_await bridge->executeCommandJson(call.deviceId, resolvedOneOffCommand(found, call.componentId, resolved));
+    assertExpectedPattern(compiled, pattern, resolved.payload.left(kPatternEchoLimit), report.value_or(QString()),
+                          Json{{"executed", call.execute}, {"resolvedPayload", resolved.payload}});
+    co_return McpToolResult::json(groupCommandReply(call, found, resolved, report));
+}
+
 } // namespace
 
 void registerKv2ExecuteGroupCommand(McpServer &server, LayoutMcpBridge *bridge)
@@ -430,169 +665,7 @@ void registerKv2ExecuteGroupCommand(McpServer &server, LayoutMcpBridge *bridge)
     tool.title = QStringLiteral("Execute group command");
     tool.searchBlurb = QStringLiteral("Preview or fire a ButtonGroup member command as a tap would.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString groupId = layoutRequireString(args, "group_id");
-        const QString componentId = layoutRequireString(args, "component_id");
-        layoutRequireFlags(args, {"execute"}, "kv2_execute_group_command");
-        const bool execute = layoutFlag(args, "execute");
-        const Json patternArg = layoutValueAt(args, "expected_pattern");
-        const QString pattern = patternArg.is_string() ? patternArg.get<QString>() : QString();
-        // Compiled before anything is read or sent: a bad pattern must not
-        // fail a call whose command already went out.
-        const std::optional<layout::JsRegExp> compiled = compileExpectedPattern(pattern);
-
-        Json tree = co_await layoutDecode(*bridge, deviceId);
-        const GroupMember found = findGroupMember(tree, deviceId, groupId, componentId);
-        const Json indexValues = layoutGroupIndexValues(found.group, found.index, layoutBakedIndexValues(found.member));
-        Json mappings = objectOrEmpty(found.group, "customValueMappings");
-        const Json memberMappings = objectOrEmpty(found.member, "customValueMappings");
-        for (const auto &[key, value] : memberMappings.items())
-            mappings[key] = value;
-
-        const Json templateValue = layoutValueAt(found.group, "commandTemplate");
-        QString payload = templateValue.is_null() ? QString() : layoutValueText(templateValue);
-        QStringList unresolvedIndexes;
-        const Json indexMappings = layoutValueAt(found.group, "indexMappings");
-        for (const Json &mapping : indexMappings.is_array() ? indexMappings : Json::array()) {
-            if (!mapping.is_object())
-                throw KelzoException(QStringLiteral("indexMappings entries must be objects"));
-            const Json name = layoutValueAt(mapping, "placeholderName");
-            const Json indexName = layoutValueAt(mapping, "indexName");
-            if (name.is_null() || indexName.is_null())
-                continue;
-            const QString placeholder = QStringLiteral("{{%1}}").arg(layoutValueText(name));
-            if (!payload.contains(placeholder))
-                continue;
-            const Json value = layoutValueAt(indexValues, layoutValueText(indexName).toUtf8().constData());
-            if (!value.is_number_integer()) {
-                unresolvedIndexes << layoutValueText(name);
-                payload.replace(placeholder, QStringLiteral("0"));
-                continue;
-            }
-            payload.replace(placeholder, groupValueText(groupApplyIndexMappingOperation(mapping, value.get<qint64>(), tree)));
-        }
-        for (const auto &[key, value] : mappings.items())
-            payload.replace(QStringLiteral("{{%1}}").arg(QString::fromStdString(key)), groupValueText(value));
-
-        const QString selected = QStringLiteral("{{selectedValue}}");
-        if (payload.contains(selected) && !mappings.contains("selectedValue")) {
-            std::optional<Json> value;
-            for (const Json &id : {layoutValueAt(found.group, "sharedVariableId"), layoutValueAt(found.member, "variableId")}) {
-                if (value || !isFilledText(id))
-                    continue;
-                value = bridge->liveVariableValue(deviceId, id.get<QString>());
-                if (!value)
-                    if (const Json *variable = layoutFindVariable(tree, id.get<QString>()))
-                        if (!layoutValueAt(*variable, "value").is_null())
-                            value = (*variable)["value"];
-            }
-            if (!value && !layoutValueAt(found.member, "selectionValue").is_null())
-                value = found.member["selectionValue"];
-            if (value)
-                payload.replace(selected, groupValueText(*value));
-        }
-
-        VariableResolution resolution;
-        const Json variables = layoutValueAt(tree, "variables");
-        const auto resolveReference = [&](const QString &name, const QString &) {
-            QString text;
-            if (const std::optional<Json> live = bridge->liveVariableValue(deviceId, name)) {
-                text = groupValueText(*live);
-                resolution.resolved << name;
-                resolution.live << name;
-            } else if (variables.is_array()) {
-                const Json *variable = layoutFindVariable(tree, name);
-                if (variable) {
-                    const Json value = layoutValueAt(*variable, "value");
-                    text = value.is_null() ? QString() : groupValueText(value);
-                    resolution.resolved << name;
-                } else {
-                    resolution.missing << name;
-                }
-            }
-            return text;
-        };
-        payload = layout::replaceVariableReferences(payload, resolveReference);
-
-        Json variableResolution{{"source", resolution.live.isEmpty() ? "layout persisted value" : "live VariableManager (open page)"},
-                                {"liveVariableIds", resolution.live},
-                                {"resolvedVariableIds", resolution.resolved},
-                                {"missingVariableIds", resolution.missing}};
-        variableResolution["note"] =
-            !resolution.missing.isEmpty()
-                ? QStringLiteral("Placeholders for %1 named no layout variable and resolved to an empty string.")
-                      .arg(resolution.missing.join(QStringLiteral(", ")))
-            : !resolution.live.isEmpty() ? QStringLiteral("Resolved from the live VariableManager of the open layout page.")
-                                         : QStringLiteral("No layout page open on the device — resolved from the persisted layout value.");
-        const QStringList unresolved = commandPlaceholderNames(payload);
-        const Json target = commandOrGroup(found, "target");
-        const Json protocol = commandOrGroup(found, "protocol");
-        const std::optional<qint64> port = coerceCommandPort(commandOrGroup(found, "port"), QStringLiteral("kv2_execute_group_command"));
-        const QString targetText = target.is_null() ? QString() : layoutValueText(target);
-        const QString protocolText = protocol.is_null() ? QString() : layoutValueText(protocol);
-
-        std::optional<QString> report;
-        if (execute) {
-            if (!unresolved.isEmpty())
-                throw McpToolException(QStringLiteral("refusing to execute: unresolved placeholders remain in the payload (%1); fix "
-                                                      "the group mappings/variables or preview first")
-                                           .arg(unresolved.join(QStringLiteral(", "))));
-            if (targetText.isEmpty() && protocolText != QLatin1String("remote") && protocolText != QLatin1String("wol"))
-                throw McpToolException(QStringLiteral("refusing to execute: no target IP for protocol \"%1\" (command and group "
-                                                      "both lack a target, and grouped remote layout devices resolve their hub "
-                                                      "at tap time only)")
-                                           .arg(protocolText));
-            Json oneOff = found.command;
-            oneOff["id"] = QStringLiteral("%1_resolved_%2").arg(componentId).arg(QDateTime::currentMSecsSinceEpoch());
-            const Json name = layoutValueAt(found.command, "name");
-            oneOff["name"] = name.is_null() ? Json("Resolved Command") : name;
-            oneOff["target"] = targetText;
-            oneOff["protocol"] = protocol;
-            // The reader prefers payloadString and takes a payload of hex
-            // digits alone as hex bytes: both would send something other
-            // than the text resolved here.
-            oneOff["payload"] = payload;
-            oneOff["payloadString"] = layout::LayoutCommand::parseEscapeSequences(payload);
-            oneOff["payloadFormat"] = "string";
-            oneOff.erase("overrideCommandId");
-            if (port)
-                oneOff["port"] = *port;
-            else
-                oneOff.erase("port");
-            report = co_await bridge->executeCommandJson(deviceId, oneOff);
-        }
-        assertExpectedPattern(compiled, pattern, payload.left(kPatternEchoLimit), report.value_or(QString()),
-                              Json{{"executed", execute}, {"resolvedPayload", payload}});
-
-        Json out = Json::object();
-        out["device_id"] = deviceId;
-        out["group_id"] = groupId;
-        out["component_id"] = componentId;
-        out["command_id"] = found.commandId;
-        out["indexInGroup"] = found.index;
-        out["indexValues"] = indexValues;
-        out["customValueMappings"] = mappings;
-        out["resolvedPayload"] = payload;
-        out["payloadEcho"] = payload;
-        out["unresolvedPlaceholders"] = unresolved;
-        out["target"] = target;
-        out["protocol"] = protocol;
-        out["port"] = port ? Json(*port) : Json();
-        out["executed"] = execute;
-        if (report) {
-            out["executionReport"] = *report;
-            out["responseBody"] = *report;
-            out["report"] = *report;
-        }
-        out["unresolvedIndexes"] = unresolvedIndexes;
-        out["variableResolution"] = variableResolution;
-        if (!execute)
-            out["note"] = "Preview only (default). Pass execute: true to send.";
-        Json kept = Json::object();
-        for (const auto &[key, value] : out.items())
-            if (!value.is_null())
-                kept[key] = value;
-        co_return McpToolResult::json(kept);
+        co_return co_await handleExecuteGroupCommand(bridge, std::move(args));
     };
     server.registerTool(std::move(tool));
 }

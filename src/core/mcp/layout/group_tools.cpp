@@ -44,11 +44,11 @@ bool hasGroupList(const Json &tree)
 }
 
 // The group of that id, refused as the group tools refuse a missing one.
-Json &requireGroup(Json &tree, const QString &groupId, const QString &deviceId)
+const Json &requireGroup(const Json &tree, const QString &groupId, const QString &deviceId)
 {
     if (!hasGroupList(tree))
         throw noGroups(deviceId);
-    Json *group = layoutFindGroupById(tree, groupId);
+    const Json *group = layoutFindGroupById(tree, groupId);
     if (!group)
         throw groupNotFound(groupId, deviceId);
     return *group;
@@ -320,7 +320,7 @@ void registerGetGroup(McpServer &server, LayoutMcpBridge *bridge)
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
         const QString deviceId = layoutRequireString(args, "device_id");
         const QString groupId = layoutRequireString(args, "group_id");
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const Json group = requireGroup(tree, groupId, deviceId);
         const Json members = layoutGroupMemberDetails(tree, group);
         co_return McpToolResult::json(Json{{"device_id", deviceId}, {"group", group}, {"members", members}, {"componentDetails", members}});

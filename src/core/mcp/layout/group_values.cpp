@@ -2,6 +2,7 @@
 
 #include "core/layout/design/layout_design_analyzer.h"
 #include "core/layout/document/layout_edit_session.h"
+#include "core/layout/editor/layout_deletion.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/dropdown_components.h"
 #include "core/mcp/layout/layout_access.h"
@@ -131,22 +132,32 @@ Json layoutGroupIndexValues(const layout::ButtonGroup &group, qint64 position)
     return indexValuesAt(group.gridColumns, names, position, std::nullopt);
 }
 
-std::optional<LayoutComponentLocation> layoutFindComponentAcrossPages(Json &tree, const QString &componentId)
+std::optional<LayoutComponentReading> layoutFindComponentAcrossPages(const Json &tree, const QString &componentId)
 {
-    if (!tree.is_object() || !tree.contains("pages") || !tree["pages"].is_array())
+    const auto pages = tree.is_object() ? tree.find("pages") : tree.end();
+    if (pages == tree.end() || !pages->is_array())
         return std::nullopt;
     const Json wanted(componentId);
-    for (Json &page : tree["pages"]) {
+    for (const Json &page : *pages) {
         if (!page.is_object())
             continue;
         const std::optional<QString> pageId = groupValuesText(page, "id", "Page");
-        if (!pageId || !page.contains("components") || !page["components"].is_array())
+        const auto components = page.find("components");
+        if (!pageId || components == page.end() || !components->is_array())
             continue;
-        for (Json &component : page["components"])
+        for (const Json &component : *components)
             if (component.is_object() && component.value("id", Json()) == wanted)
-                return LayoutComponentLocation{&component, *pageId};
+                return LayoutComponentReading{&component, *pageId};
     }
     return std::nullopt;
+}
+
+std::optional<LayoutComponentLocation> layoutFindComponentAcrossPages(Json &tree, const QString &componentId)
+{
+    const std::optional<LayoutComponentReading> found = layoutFindComponentAcrossPages(std::as_const(tree), componentId);
+    if (!found)
+        return std::nullopt;
+    return LayoutComponentLocation{const_cast<Json *>(found->component), found->pageId};
 }
 
 void layoutRebakeGroupMembers(Json &tree, const Json &group)
@@ -194,15 +205,26 @@ bool layoutRemoveComponentFromGroups(Json &tree, const QString &componentId)
     return true;
 }
 
-Json *layoutFindEntryById(Json &tree, const char *listKey, const QString &id)
+const Json *layoutFindEntryById(const Json &tree, const char *listKey, const QString &id)
 {
-    if (!tree.is_object() || !tree.contains(listKey) || !tree[listKey].is_array())
+    const auto list = tree.is_object() ? tree.find(listKey) : tree.end();
+    if (list == tree.end() || !list->is_array())
         return nullptr;
     const Json wanted(id);
-    for (Json &entry : tree[listKey])
+    for (const Json &entry : *list)
         if (entry.is_object() && entry.value("id", Json()) == wanted)
             return &entry;
     return nullptr;
+}
+
+Json *layoutFindEntryById(Json &tree, const char *listKey, const QString &id)
+{
+    return const_cast<Json *>(layoutFindEntryById(std::as_const(tree), listKey, id));
+}
+
+const Json *layoutFindVariable(const Json &tree, const QString &variableId)
+{
+    return layoutFindEntryById(tree, "variables", variableId);
 }
 
 Json *layoutFindVariable(Json &tree, const QString &variableId)
@@ -371,17 +393,23 @@ Json groupValuesTextJson(const std::optional<QString> &text)
 
 } // namespace
 
+const Json *layoutFindGroupById(const Json &tree, const QString &groupId)
+{
+    return layoutFindEntryById(tree, "buttonGroups", groupId);
+}
+
 Json *layoutFindGroupById(Json &tree, const QString &groupId)
 {
     return layoutFindEntryById(tree, "buttonGroups", groupId);
 }
 
-Json *layoutFindGroupContainingComponent(Json &tree, const QString &componentId)
+const Json *layoutFindGroupContainingComponent(const Json &tree, const QString &componentId)
 {
-    if (!tree.is_object() || !tree.contains("buttonGroups") || !tree["buttonGroups"].is_array())
+    const auto groups = tree.is_object() ? tree.find("buttonGroups") : tree.end();
+    if (groups == tree.end() || !groups->is_array())
         return nullptr;
     const Json wanted(componentId);
-    for (Json &group : tree["buttonGroups"]) {
+    for (const Json &group : *groups) {
         const Json members = layoutValueAt(group, "componentIds");
         if (group.is_object() && members.is_array() && std::find(members.begin(), members.end(), wanted) != members.end())
             return &group;
@@ -411,7 +439,7 @@ bool layoutMapsEqual(const Json &computed, const Json &baked)
     return true;
 }
 
-Json layoutGroupMemberDetails(Json &tree, const Json &group)
+Json layoutGroupMemberDetails(const Json &tree, const Json &group)
 {
     const Json groupMappings = groupValuesMappingsMap(group, "Button group");
     const Json members = layoutValueAt(group, "componentIds");
@@ -426,7 +454,7 @@ Json layoutGroupMemberDetails(Json &tree, const Json &group)
         if (!member.is_string())
             throw KelzoException(QStringLiteral("Button group member ids must be text (got: %1)").arg(layoutValueText(member)));
         const QString memberId = member.get<QString>();
-        const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, memberId);
+        const std::optional<LayoutComponentReading> found = layoutFindComponentAcrossPages(tree, memberId);
         const Json component = found ? *found->component : Json::object();
         const Json computed = layoutGroupIndexValues(group, qint64(position));
         const Json baked = layoutValueAt(component, "groupIndexValues");
@@ -535,17 +563,13 @@ void layoutRebakeDraftGroupMembers(layout::LayoutEditSession &session, const lay
 bool layoutRemoveDraftComponentFromGroups(layout::LayoutEditSession &session, const QString &componentId)
 {
     layout::LayoutModel &draft = session.draft();
-    std::optional<qsizetype> lastLoser;
-    for (qsizetype g = 0; g < draft.buttonGroups.size(); ++g)
-        if (draft.buttonGroups[g].componentIds.removeAll(componentId) > 0)
-            lastLoser = g;
+    const QList<qsizetype> lost = layout::removeFromGroups(componentId, draft);
     if (const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(draft, componentId))
         layoutSetDraftIndexValues(session, *found, std::nullopt);
-    if (!lastLoser)
+    if (lost.isEmpty())
         return false;
-    draft.invalidateComponentGroupIndex();
     layoutNoteGroupsChanged(session);
-    const layout::ButtonGroup group = draft.buttonGroups[*lastLoser];
+    const layout::ButtonGroup group = draft.buttonGroups[lost.last()];
     layoutRebakeDraftGroupMembers(session, group);
     return true;
 }

@@ -37,10 +37,17 @@ struct LayoutComponentLocation {
     Json *component = nullptr;
     QString pageId;
 };
+struct LayoutComponentReading {
+    const Json *component = nullptr;
+    QString pageId;
+};
 // The first page, in page order, whose "components" holds that id.
+std::optional<LayoutComponentReading> layoutFindComponentAcrossPages(const Json &tree, const QString &componentId);
 std::optional<LayoutComponentLocation> layoutFindComponentAcrossPages(Json &tree, const QString &componentId);
+const Json *layoutFindVariable(const Json &tree, const QString &variableId);
 Json *layoutFindVariable(Json &tree, const QString &variableId);
 // The first object of the layout's list of that name with that "id".
+const Json *layoutFindEntryById(const Json &tree, const char *listKey, const QString &id);
 Json *layoutFindEntryById(Json &tree, const char *listKey, const QString &id);
 
 struct VariableSeed {
@@ -63,11 +70,12 @@ QString layoutDisplayLabel(const Json &component, const std::optional<Json> &var
 
 // The first group of that id, and the first group whose members list the
 // component; live entries of "buttonGroups", or null.
+const Json *layoutFindGroupById(const Json &tree, const QString &groupId);
 Json *layoutFindGroupById(Json &tree, const QString &groupId);
-Json *layoutFindGroupContainingComponent(Json &tree, const QString &componentId);
+const Json *layoutFindGroupContainingComponent(const Json &tree, const QString &componentId);
 // One detail per member of the group, in member order: where it sits, its
 // computed and baked index values, its bindings, options, labels and frame.
-Json layoutGroupMemberDetails(Json &tree, const Json &group);
+Json layoutGroupMemberDetails(const Json &tree, const Json &group);
 // A dropdown group's options win over the member's own; the member's own
 // labels win over the group's. No labels at all gives none.
 QStringList layoutEffectiveDropdownOptions(const Json &component, const Json *group);

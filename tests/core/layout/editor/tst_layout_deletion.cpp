@@ -150,6 +150,66 @@ private Q_SLOTS:
         QCOMPARE(f.disposedIds(), deletionIds("v_a"));
     }
 
+    // Several components in one call: what went, which groups shrank and
+    // which own variables a caller that still uses them keeps.
+    void removeComponents_data()
+    {
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("stillUsed");
+        QTest::addColumn<QString>("removedText");
+        QTest::addColumn<QString>("shrunkText");
+        QTest::addColumn<QStringList>("variablesAfter");
+        QTest::addColumn<QStringList>("emptiedGroups");
+
+        QTest::newRow("no variable is kept without the option")
+            << deletionIds("c,a") << QStringList() << "p1/a,p1/c" << "g:b" << deletionIds("v_b,v_d,sv") << QStringList();
+        QTest::newRow("a variable still used stays, the others go")
+            << deletionIds("a,c") << deletionIds("v_c,sv") << "p1/a,p1/c" << "g:b" << deletionIds("v_b,v_c,v_d,sv")
+            << QStringList();
+        QTest::newRow("the last members empty the group, which goes")
+            << deletionIds("a,b,d") << QStringList() << "p1/a,p1/b,p2/d" << "" << deletionIds("v_c,sv")
+            << deletionIds("g,h");
+    }
+    void removeComponents()
+    {
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, stillUsed);
+        QFETCH(QString, removedText);
+        QFETCH(QString, shrunkText);
+        QFETCH(QStringList, variablesAfter);
+        QFETCH(QStringList, emptiedGroups);
+        DeletionFixture f;
+        f.addGroup(QStringLiteral("g"), deletionIds("a,b"), QStringLiteral("sv"));
+        f.addGroup(QStringLiteral("h"), deletionIds("d"), std::nullopt);
+        QList<ComponentRemovalTarget> targets;
+        for (const QString &id : removed)
+            targets.append({id == QLatin1String("d") ? &f.page(1) : &f.page(0), id});
+        ComponentRemovalOptions options;
+        int asked = 0;
+        if (!stillUsed.isEmpty())
+            options.variablesStillUsed = [&] {
+                ++asked;
+                return stillUsed;
+            };
+
+        const ComponentRemovalResult result = removeLayoutComponents(targets, f.layout, &f.manager, options);
+
+        QStringList went;
+        for (const ComponentRemovalResult::Removed &entry : result.removed)
+            went << entry.pageId + QLatin1Char('/') + entry.component->id;
+        QCOMPARE(went.join(QLatin1Char(',')), removedText);
+        QStringList shrunk;
+        for (const ButtonGroup &group : result.shrunkGroups)
+            shrunk << group.id + QLatin1Char(':') + group.componentIds.join(QLatin1Char(','));
+        QCOMPARE(shrunk.join(QLatin1Char(';')), shrunkText);
+        QCOMPARE(f.layoutVariableIds(), variablesAfter);
+        QCOMPARE(f.managerVariableIds(), variablesAfter);
+        QCOMPARE(result.removedGroupIds, emptiedGroups);
+        QCOMPARE(asked, stillUsed.isEmpty() ? 0 : 1);
+        for (const QString &id : removed)
+            QVERIFY2(f.layout.getGroupByComponentId(id) == nullptr, qPrintable(id));
+    }
+
     void deleteGroup_data()
     {
         QTest::addColumn<QString>("sharedVariable");
@@ -190,6 +250,20 @@ private Q_SLOTS:
         QCOMPARE(f.managerVariableIds(), variablesAfter);
         QCOMPARE(f.disposedIds(), disposed);
         QCOMPARE(notices.count(), managerNotices);
+    }
+
+    void deleteGroupTakesItsMembersOutOfOtherGroups()
+    {
+        DeletionFixture f;
+        f.addGroup(QStringLiteral("g"), deletionIds("a,b"), std::nullopt);
+        f.addGroup(QStringLiteral("h"), deletionIds("b,c"), std::nullopt);
+        f.addGroup(QStringLiteral("k"), deletionIds("a"), std::nullopt);
+
+        deleteLayoutGroup(QStringLiteral("g"), f.layout, f.page(0), &f.manager);
+
+        QCOMPARE(f.componentIds(0), deletionIds("c"));
+        QCOMPARE(f.groupsText(), QStringLiteral("h:c"));
+        QCOMPARE(f.disposedIds(), deletionIds("v_a,v_b"));
     }
 
     void deleteUnknownGroupChangesNothing()

@@ -15,7 +15,6 @@ namespace {
 
 constexpr quint32 kBlack = 0xFF000000;
 constexpr quint32 kWhite = 0xFFFFFFFF;
-constexpr qint64 kAgentMatrixCellLimit = 256;
 
 ComponentPtr gridCell(const IdGenerator &ids, int column, int row, int index, const QString &label, double height)
 {

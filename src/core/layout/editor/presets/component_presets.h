@@ -17,6 +17,9 @@ ComponentPresetResult buildComponentPresetSync(const QString &presetId, const Id
 
 ComponentPresetResult buildMatrixDropdownGridPreset(const MatrixPresetDialogResult &settings, const IdGenerator &ids);
 
+// The most cells a grid or matrix made by the agent's tools holds.
+constexpr qint64 kAgentMatrixCellLimit = 256;
+
 // Rows and columns count for "matrix" only (2 × 2 when absent, at most 256
 // cells); an option list or shared command id that is absent or empty
 // leaves the preset's own. Throws std::invalid_argument with the message the
