@@ -60,6 +60,9 @@ public:
     // The same reader for a document that the objects read may keep.
     static LayoutModel fromDocument(const std::shared_ptr<const Json> &document, LayoutIdsPtr ids = nullptr);
     Json toJson() const;
+    // The compact text of toJson(), byte for byte, written without the tree
+    // of the whole layout: what a save stores.
+    std::string toText() const;
 
     // Strictly later than before, even within one millisecond or when the
     // clock went back.

@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelzo::layout {
 
@@ -52,5 +54,30 @@ private:
 // object; otherwise the written object is returned.
 Json withOrigin(Json written, const JsonOrigin &origin, JsonRewrite rewrite,
                 std::initializer_list<std::string_view> lists = {}, const QStringList &known = {});
+
+// The text of withOrigin's object without the tree of its lists: written
+// holds an empty list under each of lists, and listTexts[i] is the text of the
+// list under lists[i]. Appends what dumping the whole merged object gives.
+void appendWithOrigin(std::string &out, Json written, const JsonOrigin &origin, JsonRewrite rewrite,
+                      std::initializer_list<std::string_view> lists, const QStringList &known,
+                      const std::vector<std::string> &listTexts);
+
+// Appends the compact text of a value, as Json::dump writes it.
+void appendJsonText(std::string &out, const Json &value);
+
+// Appends a list's text, each element written by write(element).
+template <typename List, typename Write>
+void appendJsonList(std::string &out, const List &list, Write write)
+{
+    out += '[';
+    bool first = true;
+    for (const auto &element : list) {
+        if (!first)
+            out += ',';
+        first = false;
+        write(element);
+    }
+    out += ']';
+}
 
 } // namespace kelzo::layout
