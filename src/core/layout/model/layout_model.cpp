@@ -225,10 +225,60 @@ void appendPageText(std::string &out, const OperationPage &page)
 {
     std::vector<std::string> components(1);
     appendJsonList(components[0], page.components, [&components](const ComponentPtr &component) {
-        appendJsonText(components[0], OperationPage::writtenComponentJson(*component));
+        appendKeptText<UIComponent>(
+            components[0], component->origin, [&component](const UIComponent &kept) { return component->sameAs(kept); },
+            [&component] {
+                std::shared_ptr<UIComponent> state = component->copy();
+                if (state)
+                    state->origin = JsonOrigin();
+                return std::shared_ptr<const UIComponent>(std::move(state));
+            },
+            [&component] { return OperationPage::writtenComponentJson(*component); });
     });
     appendWithOrigin(out, page.toJsonWithoutComponents(), page.origin, rewrittenPageJson, pageListKeys,
                      pageOptionalKeys, components);
+}
+
+// What a variable writes, to tell an unchanged one.
+struct WrittenVariableState
+{
+    QString id;
+    QString name;
+    VariableType type;
+    Json value;
+    std::optional<QString> pageId;
+    std::optional<QString> componentId;
+    bool operator==(const WrittenVariableState &) const = default;
+};
+
+WrittenVariableState writtenStateOf(const LayoutVariable &variable)
+{
+    return {variable.id, variable.name, variable.type, variable.value(), variable.pageId, variable.componentId};
+}
+
+// Appends the text of an element of one of the layout's lists but its
+// pages; write(element) is its written object.
+template <typename Element, typename Write>
+void appendElementText(std::string &out, const Element &element, Write write)
+{
+    if constexpr (std::is_same_v<Element, std::shared_ptr<LayoutVariable>>) {
+        appendKeptText<WrittenVariableState>(
+            out, element->origin,
+            [&element](const WrittenVariableState &kept) { return writtenStateOf(*element) == kept; },
+            [&element] { return std::make_shared<const WrittenVariableState>(writtenStateOf(*element)); },
+            [&] { return write(element); });
+    } else if constexpr (requires { element.origin; element == element; }) {
+        appendKeptText<Element>(
+            out, element.origin, [&element](const Element &kept) { return element == kept; },
+            [&element] {
+                auto state = std::make_shared<Element>(element);
+                state->origin = JsonOrigin();
+                return std::shared_ptr<const Element>(std::move(state));
+            },
+            [&] { return write(element); });
+    } else {
+        appendJsonText(out, write(element));
+    }
 }
 
 // The layout's object in its key order, each list as list(elements, write)
@@ -275,7 +325,8 @@ Json LayoutModel::toJson() const
 std::string LayoutModel::toText() const
 {
     // Each element is written and dumped on its own, so no tree of the whole
-    // layout is built and freed.
+    // layout is built and freed; an element as it was at the last write from
+    // its origin takes the text written then.
     std::vector<std::string> lists;
     lists.reserve(layoutListKeys.size());
     Json object = layoutObject(*this, [&lists](const auto &elements, auto write) {
@@ -283,7 +334,7 @@ std::string LayoutModel::toText() const
         if constexpr (std::is_same_v<std::decay_t<decltype(elements)>, QList<PagePtr>>)
             appendJsonList(text, elements, [&text](const PagePtr &page) { appendPageText(text, *page); });
         else
-            appendJsonList(text, elements, [&text, &write](const auto &element) { appendJsonText(text, write(element)); });
+            appendJsonList(text, elements, [&text, &write](const auto &element) { appendElementText(text, element, write); });
         return Json::array();
     });
     std::string out;

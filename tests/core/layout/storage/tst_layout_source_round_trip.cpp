@@ -160,9 +160,35 @@ QList<QPair<QString, QByteArray>> textWriterSources()
     };
 }
 
+// The layout as a load reads it, damaged entries and all; an empty one for
+// a layout that does not read.
+LayoutModel readForWriting(const Json &layout)
+{
+    try {
+        return deserializeStrictThenLenient(layout);
+    } catch (const std::exception &) {
+        return LayoutModel::empty();
+    }
+}
+
 QString treeDumped(const LayoutModel &model)
 {
     return QString::fromStdString(model.toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// The value changed as an edit might change it; null when there is no
+// plain change to make.
+Json editedValue(const Json &value)
+{
+    if (value.is_string())
+        return value.get<std::string>() + "x";
+    if (value.is_boolean())
+        return !value.get<bool>();
+    if (value.is_number_integer())
+        return value.get<qint64>() + 1;
+    if (value.is_number_float())
+        return value.get<double>() + 0.5;
+    return Json();
 }
 
 } // namespace
@@ -262,14 +288,7 @@ private Q_SLOTS:
     void textIsTheTreeDumped()
     {
         QFETCH(Json, layout);
-        LayoutIssues issues;
-        LayoutModel model = [&] {
-            try {
-                return deserializeStrictThenLenient(layout, &issues);
-            } catch (const std::exception &) {
-                return LayoutModel::empty();
-            }
-        }();
+        LayoutModel model = readForWriting(layout);
         QCOMPARE(QString::fromStdString(model.toText()), treeDumped(model));
         for (const PagePtr &page : model.pages) {
             page->name += QStringLiteral(" é\"");
@@ -281,6 +300,69 @@ private Q_SLOTS:
         model.variables.append(std::make_shared<LayoutVariable>(QStringLiteral("v-new"), QStringLiteral("Added"),
                                                                 VariableType::number, Json(-0.0)));
         QCOMPARE(QString::fromStdString(model.toText()), treeDumped(model));
+        model.dispose();
+    }
+    // A text written once and written again after an edit of any one value
+    // of a component, a variable, a command or a group shows the edit.
+    void textFollowsEachEdit_data()
+    {
+        QTest::addColumn<Json>("layout");
+        for (const auto &[name, layout] : fixtureSourceLayouts())
+            if (layout.is_object())
+                QTest::newRow(qPrintable(name)) << layout;
+        QTest::newRow("reshaped agent layout") << reshapedSourceJson(agentClientLayout());
+    }
+    void textFollowsEachEdit()
+    {
+        QFETCH(Json, layout);
+        LayoutModel model = readForWriting(layout);
+        const std::string unedited = model.toText();
+        QCOMPARE(QString::fromStdString(model.toText()), treeDumped(model));
+        int edits = 0;
+        for (const PagePtr &page : model.pages) {
+            for (ComponentPtr &component : page->components) {
+                const Json object = component->toJson();
+                for (auto it = object.begin(); it != object.end(); ++it) {
+                    const Json changed = editedValue(*it);
+                    if (changed.is_null() || it.key() == "type")
+                        continue;
+                    Json editedObject = object;
+                    editedObject[it.key()] = changed;
+                    ComponentPtr edited;
+                    try {
+                        edited = createComponentFromJson(editedObject);
+                    } catch (const std::exception &) {
+                        continue;
+                    }
+                    // The same object edited: it keeps what it was read from.
+                    edited->origin = component->origin;
+                    const ComponentPtr kept = std::exchange(component, edited);
+                    QCOMPARE(QString::fromStdString(model.toText()), treeDumped(model));
+                    component = kept;
+                    ++edits;
+                }
+            }
+        }
+        QCOMPARE(QString::fromStdString(model.toText()), QString::fromStdString(unedited));
+        for (const auto &variable : model.variables) {
+            variable->setValue(Json("edited"));
+            variable->name += QStringLiteral(" edited");
+            ++edits;
+        }
+        for (LayoutCommand &command : model.commands) {
+            command.name += QStringLiteral(" edited");
+            ++edits;
+        }
+        for (ButtonGroup &group : model.buttonGroups) {
+            group.commandTemplate += QStringLiteral(" edited");
+            ++edits;
+        }
+        for (const PagePtr &page : model.pages) {
+            page->canvasWidth += 1;
+            ++edits;
+        }
+        QCOMPARE(QString::fromStdString(model.toText()), treeDumped(model));
+        QVERIFY(edits > 0);
         model.dispose();
     }
 };
