@@ -103,7 +103,7 @@ static void BM_LayoutWrite(benchmark::State &state)
 {
     LayoutModel layout = LayoutModel::fromJson(Json::parse(layoutText()));
     for (auto _ : state)
-        benchmark::DoNotOptimize(layout.toJson().dump());
+        benchmark::DoNotOptimize(layout.toText());
     state.SetBytesProcessed(state.iterations() * int64_t(layoutText().size()));
     layout.dispose();
 }

@@ -144,4 +144,8 @@ const QStringList &DevicePanelButtonComponent::ownKeys()
     return keys;
 }
 
+bool PageJumpButtonComponent::operator==(const PageJumpButtonComponent &) const = default;
+bool DevicePanelButtonComponent::operator==(const DevicePanelButtonComponent &) const = default;
+bool PopupMenuComponent::operator==(const PopupMenuComponent &) const = default;
+
 } // namespace kelzo::layout

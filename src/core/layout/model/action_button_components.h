@@ -14,6 +14,7 @@ struct ButtonLook
     std::optional<QColor> backgroundColor;
     ButtonShape shape = ButtonShape::roundedRectangle;
     double borderRadius = 4;
+    bool operator==(const ButtonLook &) const = default;
 };
 
 class PageJumpButtonComponent : public UIComponent, public ButtonLook, public LabelTypography
@@ -31,6 +32,9 @@ public:
     // The keys of its own that the kind reads, beside every kind's common ones.
     static const QStringList &ownKeys();
     Json toJson() const override;
+    bool operator==(const PageJumpButtonComponent &) const;
+    std::shared_ptr<UIComponent> copy() const override { return copyOfKind(*this); }
+    bool sameAs(const UIComponent &other) const override { return sameKind(*this, other); }
 };
 
 class DevicePanelButtonComponent : public UIComponent, public ButtonLook, public LabelTypography
@@ -48,6 +52,9 @@ public:
     // The keys of its own that the kind reads, beside every kind's common ones.
     static const QStringList &ownKeys();
     Json toJson() const override;
+    bool operator==(const DevicePanelButtonComponent &) const;
+    std::shared_ptr<UIComponent> copy() const override { return copyOfKind(*this); }
+    bool sameAs(const UIComponent &other) const override { return sameKind(*this, other); }
 };
 
 class PopupMenuComponent : public UIComponent, public LabelTypography
@@ -64,6 +71,9 @@ public:
     // The keys of its own that the kind reads, beside every kind's common ones.
     static const QStringList &ownKeys();
     Json toJson() const override;
+    bool operator==(const PopupMenuComponent &) const;
+    std::shared_ptr<UIComponent> copy() const override { return copyOfKind(*this); }
+    bool sameAs(const UIComponent &other) const override { return sameKind(*this, other); }
 };
 
 } // namespace kelzo::layout

@@ -158,4 +158,6 @@ const QStringList &ButtonComponent::ownKeys()
     return keys;
 }
 
+bool ButtonComponent::operator==(const ButtonComponent &) const = default;
+
 } // namespace kelzo::layout

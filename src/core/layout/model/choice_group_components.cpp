@@ -134,4 +134,7 @@ const QStringList &ToggleGroupComponent::ownKeys()
     return keys;
 }
 
+bool RadioGroupComponent::operator==(const RadioGroupComponent &) const = default;
+bool ToggleGroupComponent::operator==(const ToggleGroupComponent &) const = default;
+
 } // namespace kelzo::layout

@@ -30,6 +30,9 @@ public:
     // The keys of its own that the kind reads, beside every kind's common ones.
     static const QStringList &ownKeys();
     Json toJson() const override;
+    bool operator==(const RadioGroupComponent &) const;
+    std::shared_ptr<UIComponent> copy() const override { return copyOfKind(*this); }
+    bool sameAs(const UIComponent &other) const override { return sameKind(*this, other); }
 };
 
 class ToggleGroupComponent : public UIComponent
@@ -49,6 +52,9 @@ public:
     // The keys of its own that the kind reads, beside every kind's common ones.
     static const QStringList &ownKeys();
     Json toJson() const override;
+    bool operator==(const ToggleGroupComponent &) const;
+    std::shared_ptr<UIComponent> copy() const override { return copyOfKind(*this); }
+    bool sameAs(const UIComponent &other) const override { return sameKind(*this, other); }
 };
 
 // Absent or null gives an empty object; any value but an object is a type error.

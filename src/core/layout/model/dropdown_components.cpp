@@ -201,4 +201,8 @@ const QStringList &PageJumpDropdownComponent::ownKeys()
     return keys;
 }
 
+bool DropdownComponent::operator==(const DropdownComponent &) const = default;
+bool DropdownWithLabelComponent::operator==(const DropdownWithLabelComponent &) const = default;
+bool PageJumpDropdownComponent::operator==(const PageJumpDropdownComponent &) const = default;
+
 } // namespace kelzo::layout

@@ -24,6 +24,9 @@ public:
     // The keys of its own that the kind reads, beside every kind's common ones.
     static const QStringList &ownKeys();
     Json toJson() const override;
+    bool operator==(const DropdownComponent &) const;
+    std::shared_ptr<UIComponent> copy() const override { return copyOfKind(*this); }
+    bool sameAs(const UIComponent &other) const override { return sameKind(*this, other); }
 };
 
 class DropdownWithLabelComponent : public UIComponent, public LabelTypography
@@ -52,6 +55,9 @@ public:
     // The keys of its own that the kind reads, beside every kind's common ones.
     static const QStringList &ownKeys();
     Json toJson() const override;
+    bool operator==(const DropdownWithLabelComponent &) const;
+    std::shared_ptr<UIComponent> copy() const override { return copyOfKind(*this); }
+    bool sameAs(const UIComponent &other) const override { return sameKind(*this, other); }
 };
 
 class PageJumpDropdownComponent : public UIComponent
@@ -69,6 +75,9 @@ public:
     // The keys of its own that the kind reads, beside every kind's common ones.
     static const QStringList &ownKeys();
     Json toJson() const override;
+    bool operator==(const PageJumpDropdownComponent &) const;
+    std::shared_ptr<UIComponent> copy() const override { return copyOfKind(*this); }
+    bool sameAs(const UIComponent &other) const override { return sameKind(*this, other); }
 };
 
 // Entries between "|", trimmed; empty ones dropped.

@@ -283,4 +283,6 @@ const QStringList &ImageComponent::ownKeys()
     return keys;
 }
 
+bool ImageComponent::operator==(const ImageComponent &) const = default;
+
 } // namespace kelzo::layout

@@ -82,6 +82,9 @@ public:
     // The keys of its own that the kind reads, beside every kind's common ones.
     static const QStringList &ownKeys();
     Json toJson() const override;
+    bool operator==(const ImageComponent &) const;
+    std::shared_ptr<UIComponent> copy() const override { return copyOfKind(*this); }
+    bool sameAs(const UIComponent &other) const override { return sameKind(*this, other); }
 
     struct Changes
     {

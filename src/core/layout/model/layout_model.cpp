@@ -214,31 +214,111 @@ LayoutModel readLayoutJson(const Json &object, LayoutIdsPtr ids)
 
 } // namespace
 
-Json LayoutModel::toJson() const
+namespace {
+
+Json writtenPageJson(const OperationPage &page)
+{
+    return withOrigin(page.toJson(), page.origin, rewrittenPageJson, pageListKeys, pageOptionalKeys);
+}
+
+void appendPageText(std::string &out, const OperationPage &page)
+{
+    std::vector<std::string> components(1);
+    appendJsonList(components[0], page.components, [&components](const ComponentPtr &component) {
+        appendKeptText<UIComponent>(
+            components[0], component->origin, [&component](const UIComponent &kept) { return component->sameAs(kept); },
+            [&component] {
+                std::shared_ptr<UIComponent> state = component->copy();
+                if (state)
+                    state->origin = JsonOrigin();
+                return std::shared_ptr<const UIComponent>(std::move(state));
+            },
+            [&component] { return OperationPage::writtenComponentJson(*component); });
+    });
+    appendWithOrigin(out, page.toJsonWithoutComponents(), page.origin, rewrittenPageJson, pageListKeys,
+                     pageOptionalKeys, components);
+}
+
+// What a variable writes, to tell an unchanged one.
+struct WrittenVariableState
+{
+    QString id;
+    QString name;
+    VariableType type;
+    Json value;
+    std::optional<QString> pageId;
+    std::optional<QString> componentId;
+    bool operator==(const WrittenVariableState &) const = default;
+};
+
+WrittenVariableState writtenStateOf(const LayoutVariable &variable)
+{
+    return {variable.id, variable.name, variable.type, variable.value(), variable.pageId, variable.componentId};
+}
+
+// Appends the text of an element of one of the layout's lists but its
+// pages; write(element) is its written object.
+template <typename Element, typename Write>
+void appendElementText(std::string &out, const Element &element, Write write)
+{
+    if constexpr (std::is_same_v<Element, std::shared_ptr<LayoutVariable>>) {
+        appendKeptText<WrittenVariableState>(
+            out, element->origin,
+            [&element](const WrittenVariableState &kept) { return writtenStateOf(*element) == kept; },
+            [&element] { return std::make_shared<const WrittenVariableState>(writtenStateOf(*element)); },
+            [&] { return write(element); });
+    } else if constexpr (requires { element.origin; element == element; }) {
+        appendKeptText<Element>(
+            out, element.origin, [&element](const Element &kept) { return element == kept; },
+            [&element] {
+                auto state = std::make_shared<Element>(element);
+                state->origin = JsonOrigin();
+                return std::shared_ptr<const Element>(std::move(state));
+            },
+            [&] { return write(element); });
+    } else {
+        appendJsonText(out, write(element));
+    }
+}
+
+// The layout's object in its key order, each list as list(elements, write)
+// gives it, where write(element) is the element's written object; the lists
+// come in the order of layoutListKeys.
+template <typename WriteList>
+Json layoutObject(const LayoutModel &layout, WriteList list)
 {
     Json object = Json::object();
-    put(object, "version", version);
-    put(object, "name", nullable(name));
-    put(object, "canvasWidth", canvasWidth);
-    put(object, "canvasHeight", canvasHeight);
-    put(object, "pages", listJson(pages, [](const PagePtr &page) {
-            return withOrigin(page->toJson(), page->origin, rewrittenPageJson, pageListKeys, pageOptionalKeys);
-        }));
-    put(object, "variables", listJson(variables, [](const auto &variable) {
+    // A vector of members grows by copying them, pages and all.
+    object.get_ref<Json::object_t &>().reserve(32);
+    put(object, "version", layout.version);
+    put(object, "name", nullable(layout.name));
+    put(object, "canvasWidth", layout.canvasWidth);
+    put(object, "canvasHeight", layout.canvasHeight);
+    put(object, "pages", list(layout.pages, [](const PagePtr &page) { return writtenPageJson(*page); }));
+    put(object, "variables", list(layout.variables, [](const auto &variable) {
             return withOrigin(variable->toJson(), variable->origin, rewrittenVariableJson, {}, variableOptionalKeys);
         }));
     const auto record = [](const auto &element) {
         using Kind = std::decay_t<decltype(element)>;
         return withOrigin(element.toJson(), element.origin, rewrittenRecordJson<Kind>, {}, optionalKeysOf<Kind>());
     };
-    put(object, "commands", listJson(commands, record));
-    put(object, "macros", listJson(macros, record));
-    put(object, "buttonGroups", listJson(buttonGroups, record));
-    put(object, "commandFolders", listJson(commandFolders, [](const CommandFolder &folder) { return folder.toJson(); }));
-    put(object, "commandOrder", commandOrder);
-    put(object, "metadata", metadata ? *metadata : Json());
-    put(object, "infiniteCanvasMode", infiniteCanvasMode);
-    put(object, "lastModifiedEpochMs", lastModifiedEpochMs);
+    put(object, "commands", list(layout.commands, record));
+    put(object, "macros", list(layout.macros, record));
+    put(object, "buttonGroups", list(layout.buttonGroups, record));
+    put(object, "commandFolders",
+        list(layout.commandFolders, [](const CommandFolder &folder) { return folder.toJson(); }));
+    put(object, "commandOrder", layout.commandOrder);
+    put(object, "metadata", layout.metadata ? *layout.metadata : Json());
+    put(object, "infiniteCanvasMode", layout.infiniteCanvasMode);
+    put(object, "lastModifiedEpochMs", layout.lastModifiedEpochMs);
+    return object;
+}
+
+} // namespace
+
+Json LayoutModel::toJson() const
+{
+    Json object = layoutObject(*this, [](const auto &elements, auto write) { return listJson(elements, write); });
     return withOrigin(std::move(object), origin, rewrittenLayoutJson, layoutListKeys);
 }
 
@@ -250,6 +330,26 @@ Json LayoutModel::entryJson(const LayoutCommand &command)
 Json LayoutModel::entryJson(const LayoutVariable &variable)
 {
     return withOrigin(variable.toJson(), variable.origin, rewrittenVariableJson, {}, variableOptionalKeys);
+}
+
+std::string LayoutModel::toText() const
+{
+    // Each element is written and dumped on its own, so no tree of the whole
+    // layout is built and freed; an element as it was at the last write from
+    // its origin takes the text written then.
+    std::vector<std::string> lists;
+    lists.reserve(layoutListKeys.size());
+    Json object = layoutObject(*this, [&lists](const auto &elements, auto write) {
+        std::string &text = lists.emplace_back();
+        if constexpr (std::is_same_v<std::decay_t<decltype(elements)>, QList<PagePtr>>)
+            appendJsonList(text, elements, [&text](const PagePtr &page) { appendPageText(text, *page); });
+        else
+            appendJsonList(text, elements, [&text, &write](const auto &element) { appendElementText(text, element, write); });
+        return Json::array();
+    });
+    std::string out;
+    appendWithOrigin(out, std::move(object), origin, rewrittenLayoutJson, layoutListKeys, {}, lists);
+    return out;
 }
 
 void LayoutModel::bumpModificationEpoch()

@@ -64,6 +64,9 @@ public:
     // from.
     static Json entryJson(const LayoutCommand &command);
     static Json entryJson(const LayoutVariable &variable);
+    // The compact text of toJson(), byte for byte, written without the tree
+    // of the whole layout: what a save stores.
+    std::string toText() const;
 
     // Strictly later than before, even within one millisecond or when the
     // clock went back.

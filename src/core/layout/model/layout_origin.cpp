@@ -211,4 +211,37 @@ Json withOrigin(Json written, const JsonOrigin &origin, JsonRewrite rewrite,
     return written;
 }
 
+void appendJsonText(std::string &out, const Json &value)
+{
+    nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(out), ' ',
+                                              Json::error_handler_t::replace);
+    writer.dump(value, false, false, 0);
+}
+
+void appendWithOrigin(std::string &out, Json written, const JsonOrigin &origin, JsonRewrite rewrite,
+                      std::initializer_list<std::string_view> lists, const QStringList &known,
+                      const std::vector<std::string> &listTexts)
+{
+    const Json merged = withOrigin(std::move(written), origin, rewrite, lists, known);
+    if (!merged.is_object()) {
+        appendJsonText(out, merged);
+        return;
+    }
+    out += '{';
+    bool first = true;
+    for (const auto &[key, value] : membersOf(merged)) {
+        if (!first)
+            out += ',';
+        first = false;
+        appendJsonText(out, Json(key));
+        out += ':';
+        const auto list = std::find(lists.begin(), lists.end(), std::string_view(key));
+        if (list != lists.end() && size_t(list - lists.begin()) < listTexts.size())
+            out += listTexts[size_t(list - lists.begin())];
+        else
+            appendJsonText(out, value);
+    }
+    out += '}';
+}
+
 } // namespace kelzo::layout

@@ -46,16 +46,33 @@ OperationPage OperationPage::fromJson(const Json &object)
     return page;
 }
 
+Json OperationPage::writtenComponentJson(const UIComponent &component)
+{
+    return withOrigin(component.toJson(), component.origin, rewrittenComponentJson, {},
+                      componentReadKeys(component.type));
+}
+
 Json OperationPage::toJson() const
 {
-    Json object = Json::object();
-    put(object, "id", id);
-    put(object, "name", name);
     Json list = Json::array();
     for (const ComponentPtr &component : components)
-        list.push_back(withOrigin(component->toJson(), component->origin, rewrittenComponentJson, {},
-                                  componentReadKeys(component->type)));
-    put(object, "components", std::move(list));
+        list.push_back(writtenComponentJson(*component));
+    return objectWith(std::move(list));
+}
+
+Json OperationPage::toJsonWithoutComponents() const
+{
+    return objectWith(Json::array());
+}
+
+Json OperationPage::objectWith(Json components) const
+{
+    Json object = Json::object();
+    // A vector of members grows by copying them, components and all.
+    object.get_ref<Json::object_t &>().reserve(16);
+    put(object, "id", id);
+    put(object, "name", name);
+    put(object, "components", std::move(components));
     put(object, "canvasWidth", canvasWidth);
     put(object, "canvasHeight", canvasHeight);
     if (navIcon)

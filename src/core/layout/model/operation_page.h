@@ -32,6 +32,13 @@ public:
 
     static OperationPage fromJson(const Json &object);
     Json toJson() const;
+    // The same object with an empty "components" list, and the written object
+    // of one component: what a writer of the layout's text puts together.
+    Json toJsonWithoutComponents() const;
+    static Json writtenComponentJson(const UIComponent &component);
+
+private:
+    Json objectWith(Json components) const;
 };
 
 using PagePtr = std::shared_ptr<OperationPage>;

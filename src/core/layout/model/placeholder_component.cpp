@@ -68,4 +68,6 @@ const QStringList &PlaceholderComponent::ownKeys()
     return keys;
 }
 
+bool PlaceholderComponent::operator==(const PlaceholderComponent &) const = default;
+
 } // namespace kelzo::layout

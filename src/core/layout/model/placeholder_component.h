@@ -20,6 +20,9 @@ public:
     // The keys of its own that the kind reads, beside every kind's common ones.
     static const QStringList &ownKeys();
     Json toJson() const override;
+    bool operator==(const PlaceholderComponent &) const;
+    std::shared_ptr<UIComponent> copy() const override { return copyOfKind(*this); }
+    bool sameAs(const UIComponent &other) const override { return sameKind(*this, other); }
     // Never fails; the raw object is copied whole.
     static PlaceholderComponent fromParseFailure(const Json &raw, const std::optional<QString> &type,
                                                  const QString &error);

@@ -134,4 +134,6 @@ const QStringList &RTSPComponent::ownKeys()
     return keys;
 }
 
+bool RTSPComponent::operator==(const RTSPComponent &) const = default;
+
 } // namespace kelzo::layout

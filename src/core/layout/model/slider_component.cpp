@@ -149,4 +149,6 @@ const QStringList &SliderComponent::ownKeys()
     return keys;
 }
 
+bool SliderComponent::operator==(const SliderComponent &) const = default;
+
 } // namespace kelzo::layout

@@ -53,6 +53,9 @@ public:
     // The keys of its own that the kind reads, beside every kind's common ones.
     static const QStringList &ownKeys();
     Json toJson() const override;
+    bool operator==(const SliderComponent &) const;
+    std::shared_ptr<UIComponent> copy() const override { return copyOfKind(*this); }
+    bool sameAs(const UIComponent &other) const override { return sameKind(*this, other); }
     SliderComponent copyWithLayout(std::optional<double> x = std::nullopt, std::optional<double> y = std::nullopt,
                                    std::optional<double> width = std::nullopt,
                                    std::optional<double> height = std::nullopt,

@@ -75,4 +75,6 @@ const QStringList &TextComponent::ownKeys()
     return keys;
 }
 
+bool TextComponent::operator==(const TextComponent &) const = default;
+
 } // namespace kelzo::layout

@@ -136,4 +136,6 @@ const QStringList &ToggleButtonComponent::ownKeys()
     return keys;
 }
 
+bool ToggleButtonComponent::operator==(const ToggleButtonComponent &) const = default;
+
 } // namespace kelzo::layout

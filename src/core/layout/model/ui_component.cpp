@@ -15,6 +15,8 @@ void UIComponent::readCommonJson(const Json &object)
     style = _safeCastMap(jsonMember(object, "style"));
 }
 
+bool UIComponent::operator==(const UIComponent &) const = default;
+
 Json UIComponent::commonJson() const
 {
     Json object = Json::object();

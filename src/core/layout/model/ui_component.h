@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 
 namespace kelzo::layout {
 
@@ -31,6 +32,14 @@ public:
     JsonOrigin origin;
 
     virtual Json toJson() const = 0;
+    // A copy of the same kind, and whether another component is one of the
+    // same kind holding the same values: what a write compares to tell an
+    // unchanged component. A kind without them is written anew each time.
+    virtual std::shared_ptr<UIComponent> copy() const { return nullptr; }
+    virtual bool sameAs(const UIComponent &) const { return false; }
+    // The values every kind holds; each kind's own operator== compares it
+    // with the rest.
+    bool operator==(const UIComponent &) const;
 
     // The keys every kind's object may hold: identity, place and style, and
     // the bindings that a tap, a group and custom values read.
@@ -42,6 +51,18 @@ protected:
         : id(std::move(id_)), type(std::move(kind)), x(x_), y(y_), width(width_), height(height_) {}
     UIComponent(const UIComponent &) = default;
     UIComponent &operator=(const UIComponent &) = default;
+
+    // A kind's copy() and sameAs(), from its copy constructor and its operator==.
+    template <typename Kind>
+    static std::shared_ptr<UIComponent> copyOfKind(const Kind &self)
+    {
+        return std::make_shared<Kind>(self);
+    }
+    template <typename Kind>
+    static bool sameKind(const Kind &self, const UIComponent &other)
+    {
+        return typeid(other) == typeid(Kind) && self == static_cast<const Kind &>(other);
+    }
 
     // Reads "id", "x", "y", "width", "height", "zIndex" and "style"; "type"
     // belongs to the factory.
@@ -78,6 +99,7 @@ struct LabelTypography
     std::optional<QColor> labelOutlineColor;
 
     enum class Keys { all, withoutTextColor, fontAndStyle };
+    bool operator==(const LabelTypography &) const = default;
     void readTypography(const Json &object, Keys keys = Keys::all);
     void putTypography(Json &object, Keys keys = Keys::all) const;
 };

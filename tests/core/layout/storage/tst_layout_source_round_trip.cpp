@@ -138,6 +138,59 @@ QString writtenAfterRead(const Json &layout, bool lenient, int indent)
     return text;
 }
 
+// Layouts whose text a writer could get wrong while the tree is right: odd
+// keys and texts, number forms, nested keys no reader knows, lists in
+// another order with unknown keys between them, and empty lists.
+QList<QPair<QString, QByteArray>> textWriterSources()
+{
+    const QByteArray component = "{\"id\":\"b1\",\"type\":\"button\",\"text\":\"Go\",\"x\":10,\"y\":20,\"width\":100,\"height\":40";
+    return {
+        {QStringLiteral("escapes"),
+         QByteArray("{\"version\":\"1.0.0\",\"name\":\"a\\\"b\\\\c\\n\\t\\u0001\\u001f/\",\"pages\":[{\"id\":\"p\\\"1\",\"name\":\"tab\\there\",\"components\":[") + component + ",\"we\\\"ird\\\\key\":\"\\r\\b\\f\"}]}]}"},
+        {QStringLiteral("non-ascii"),
+         QByteArray("{\"version\":\"1.0.0\",\"name\":\"Salle été ✓ 𝄞\",\"pages\":[{\"id\":\"p1\",\"name\":\"Ünter\",\"components\":[") + component + ",\"note\":\"日本語 \\u00e9\\ud834\\udd1e\"}]}],\"ключ\":\"значение\"}"},
+        {QStringLiteral("number forms"),
+         QByteArray("{\"version\":\"1.0.0\",\"pages\":[{\"id\":\"p1\",\"name\":\"P\",\"canvasWidth\":1e3,\"components\":[") + component + ",\"a\":-0,\"b\":-0.0,\"c\":0.1,\"d\":18446744073709551615,\"e\":-9223372036854775808,\"f\":1.5e300,\"g\":1E-7}]}],\"lastModifiedEpochMs\":1700000000123,\"canvasHeight\":720}"},
+        {QStringLiteral("nested unknown keys"),
+         QByteArray("{\"version\":\"1.0.0\",\"extra\":{\"a\":[{\"b\":{\"c\":[1,{\"d\":null}]}}]},\"pages\":[{\"id\":\"p1\",\"name\":\"P\",\"later\":{\"x\":[[],{}]},\"components\":[") + component + ",\"style\":{\"k\":{\"l\":[true,false]}},\"more\":[{\"z\":1}]}]}],\"variables\":[{\"id\":\"v1\",\"name\":\"Level\",\"type\":\"number\",\"value\":5,\"unit\":{\"si\":\"dB\"}}]}"},
+        {QStringLiteral("lists out of order"),
+         QByteArray("{\"commandFolders\":[],\"buttonGroups\":[],\"between\":1,\"macros\":[{\"id\":\"m1\",\"name\":\"Start\",\"steps\":[]}],\"pages\":[{\"components\":[") + component + "}],\"name\":\"P\",\"id\":\"p1\",\"tail\":\"t\"}],\"variables\":[],\"version\":\"1.0.0\",\"commands\":[]}"},
+        {QStringLiteral("empty lists"),
+         QByteArray("{\"version\":\"1.0.0\",\"name\":null,\"pages\":[{\"id\":\"p1\",\"name\":\"P\",\"components\":[]}],\"variables\":[],\"commands\":[],\"macros\":[],\"buttonGroups\":[],\"commandFolders\":[],\"commandOrder\":[],\"metadata\":{}}")},
+    };
+}
+
+// The layout as a load reads it, damaged entries and all; an empty one for
+// a layout that does not read.
+LayoutModel readForWriting(const Json &layout)
+{
+    try {
+        return deserializeStrictThenLenient(layout);
+    } catch (const std::exception &) {
+        return LayoutModel::empty();
+    }
+}
+
+QString treeDumped(const LayoutModel &model)
+{
+    return QString::fromStdString(model.toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// The value changed as an edit might change it; null when there is no
+// plain change to make.
+Json editedValue(const Json &value)
+{
+    if (value.is_string())
+        return value.get<std::string>() + "x";
+    if (value.is_boolean())
+        return !value.get<bool>();
+    if (value.is_number_integer())
+        return value.get<qint64>() + 1;
+    if (value.is_number_float())
+        return value.get<double>() + 0.5;
+    return Json();
+}
+
 } // namespace
 
 class TestLayoutSourceRoundTrip : public QObject
@@ -218,6 +271,98 @@ private Q_SLOTS:
         Json rest = model.toJson();
         rest["pages"][0]["components"][1] = note;
         QCOMPARE(toJsonText(rest["pages"]), toJsonText(source["pages"]));
+        model.dispose();
+    }
+    // The text writer writes the tree's text, for layouts as read, edited
+    // and completed.
+    void textIsTheTreeDumped_data()
+    {
+        QTest::addColumn<Json>("layout");
+        for (const auto &[name, layout] : fixtureSourceLayouts())
+            if (layout.is_object())
+                QTest::newRow(qPrintable(name)) << layout;
+        QTest::newRow("reshaped agent layout") << reshapedSourceJson(agentClientLayout());
+        for (const auto &[name, text] : textWriterSources())
+            QTest::newRow(qPrintable(name)) << parseJson(text);
+    }
+    void textIsTheTreeDumped()
+    {
+        QFETCH(Json, layout);
+        LayoutModel model = readForWriting(layout);
+        QCOMPARE(QString::fromStdString(model.toText()), treeDumped(model));
+        for (const PagePtr &page : model.pages) {
+            page->name += QStringLiteral(" é\"");
+            if (!page->components.isEmpty())
+                page->components.first()->x += 0.5;
+            page->components.append(std::make_shared<TextComponent>(QStringLiteral("t-new"), QStringLiteral("New")));
+        }
+        model.name = QStringLiteral("Edited");
+        model.variables.append(std::make_shared<LayoutVariable>(QStringLiteral("v-new"), QStringLiteral("Added"),
+                                                                VariableType::number, Json(-0.0)));
+        QCOMPARE(QString::fromStdString(model.toText()), treeDumped(model));
+        model.dispose();
+    }
+    // A text written once and written again after an edit of any one value
+    // of a component, a variable, a command or a group shows the edit.
+    void textFollowsEachEdit_data()
+    {
+        QTest::addColumn<Json>("layout");
+        for (const auto &[name, layout] : fixtureSourceLayouts())
+            if (layout.is_object())
+                QTest::newRow(qPrintable(name)) << layout;
+        QTest::newRow("reshaped agent layout") << reshapedSourceJson(agentClientLayout());
+    }
+    void textFollowsEachEdit()
+    {
+        QFETCH(Json, layout);
+        LayoutModel model = readForWriting(layout);
+        const std::string unedited = model.toText();
+        QCOMPARE(QString::fromStdString(model.toText()), treeDumped(model));
+        int edits = 0;
+        for (const PagePtr &page : model.pages) {
+            for (ComponentPtr &component : page->components) {
+                const Json object = component->toJson();
+                for (auto it = object.begin(); it != object.end(); ++it) {
+                    const Json changed = editedValue(*it);
+                    if (changed.is_null() || it.key() == "type")
+                        continue;
+                    Json editedObject = object;
+                    editedObject[it.key()] = changed;
+                    ComponentPtr edited;
+                    try {
+                        edited = createComponentFromJson(editedObject);
+                    } catch (const std::exception &) {
+                        continue;
+                    }
+                    // The same object edited: it keeps what it was read from.
+                    edited->origin = component->origin;
+                    const ComponentPtr kept = std::exchange(component, edited);
+                    QCOMPARE(QString::fromStdString(model.toText()), treeDumped(model));
+                    component = kept;
+                    ++edits;
+                }
+            }
+        }
+        QCOMPARE(QString::fromStdString(model.toText()), QString::fromStdString(unedited));
+        for (const auto &variable : model.variables) {
+            variable->setValue(Json("edited"));
+            variable->name += QStringLiteral(" edited");
+            ++edits;
+        }
+        for (LayoutCommand &command : model.commands) {
+            command.name += QStringLiteral(" edited");
+            ++edits;
+        }
+        for (ButtonGroup &group : model.buttonGroups) {
+            group.commandTemplate += QStringLiteral(" edited");
+            ++edits;
+        }
+        for (const PagePtr &page : model.pages) {
+            page->canvasWidth += 1;
+            ++edits;
+        }
+        QCOMPARE(QString::fromStdString(model.toText()), treeDumped(model));
+        QVERIFY(edits > 0);
         model.dispose();
     }
 };
