@@ -164,9 +164,14 @@ void LayoutEditSession::replaceDraft(LayoutModel &&next, const Json &after)
         note(change);
 }
 
+void LayoutEditSession::noteUntold()
+{
+    m_untold = true;
+}
+
 bool LayoutEditSession::hasChanges() const
 {
-    return m_replaced || !m_componentChanges.isEmpty() || m_layoutWide.parts;
+    return m_untold || m_replaced || !m_componentChanges.isEmpty() || m_layoutWide.parts;
 }
 
 QList<LayoutChange> LayoutEditSession::changes() const
@@ -190,7 +195,8 @@ QCoro::Task<bool> LayoutEditSession::commit(qint64 stamp, UnreadableStoredLayout
     QString written = text ? std::move(*text) : toJsonText(m_draft->toJson());
     LayoutOutsideEdit edit;
     edit.model = m_draft;
-    edit.facts = LayoutEditFacts{m_baseEpochMs, changes()};
+    if (!m_untold)
+        edit.facts = LayoutEditFacts{m_baseEpochMs, changes()};
     if (!m_report.unreadable)
         edit.readableStoredText = m_storedText.value_or(QString());
     co_return co_await m_documents.writeFromOutside(m_deviceId, std::move(written), unreadable, std::move(edit));

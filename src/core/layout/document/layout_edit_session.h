@@ -60,6 +60,10 @@ public:
     // replacement when it changed the pages themselves.
     void replaceDraft(LayoutModel &&next, const Json &after);
 
+    // The draft was changed by an operation that does not say what it
+    // changed: an open document works it out against its own contents.
+    void noteUntold();
+
     bool hasChanges() const;
     // As an open document tells them: the components page by page and one
     // change of the rest; one change when the components of a single page
@@ -82,6 +86,7 @@ private:
     std::optional<QString> m_storedText;
     qint64 m_baseEpochMs = 0;
     bool m_replaced = false;
+    bool m_untold = false;
     // Components changed, page by page in the order first noted.
     QList<std::pair<QString, QStringList>> m_componentChanges;
     LayoutChange m_layoutWide;
