@@ -152,16 +152,10 @@ bool LayoutEditSession::removeVariable(const QString &variableId)
     return true;
 }
 
-void LayoutEditSession::replaceDraft(LayoutModel &&next, const Json &after)
+void LayoutEditSession::replaceDraft(LayoutModel &&next)
 {
-    const std::optional<QList<LayoutChange>> changes = layoutChangesBetween(m_draft->toJson(), after);
     m_draft = std::make_shared<LayoutModel>(std::move(next));
-    if (!changes) {
-        m_replaced = true;
-        return;
-    }
-    for (const LayoutChange &change : *changes)
-        note(change);
+    noteUntold();
 }
 
 void LayoutEditSession::noteUntold()

@@ -55,10 +55,9 @@ public:
     bool removeMacro(const QString &macroId);
     void setCommandFolders(QList<CommandFolder> folders, QStringList commandOrder);
     bool removeVariable(const QString &variableId);
-    // The draft becomes `next`, read from `after`, the draft's own JSON as
-    // the writer changed it; the changes are what `after` changed there, a
-    // replacement when it changed the pages themselves.
-    void replaceDraft(LayoutModel &&next, const Json &after);
+    // The draft becomes `next`, a whole layout the writer made; an open
+    // document works out what it changed, as noteUntold says.
+    void replaceDraft(LayoutModel &&next);
 
     // The draft was changed by an operation that does not say what it
     // changed: an open document works it out against its own contents.
