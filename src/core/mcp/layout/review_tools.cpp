@@ -412,12 +412,7 @@ bool patchComponentInPlace(layout::LayoutEditSession &session, const Json &plan)
 layout::ButtonGroup *planGroup(layout::LayoutModel &draft, const Json &plan)
 {
     const std::optional<QString> groupId = planText(plan, "group_id");
-    if (!groupId)
-        return nullptr;
-    for (layout::ButtonGroup &group : draft.buttonGroups)
-        if (group.id == *groupId)
-            return &group;
-    return nullptr;
+    return groupId ? draft.getGroupById(*groupId) : nullptr;
 }
 
 bool pruneGroupMembers(layout::LayoutEditSession &session, const Json &plan)
