@@ -5,6 +5,7 @@
 // as it was.
 #include "layout_tool_harness.h"
 
+#include "core/layout/document/layout_edit_session.h"
 #include "core/layout/model/layout_command.h"
 #include "core/layout/model/layout_model.h"
 #include "core/mcp/layout/review_tools.h"
@@ -201,7 +202,8 @@ private Q_SLOTS:
         const Json stored = parseJson(storedText(m_panel).toUtf8());
         QCOMPARE(stored["lastModifiedEpochMs"], applied["lastModifiedEpochMs"]);
         QCOMPARE(stored["pages"][0]["components"].size(), size_t(2));
-        QVERIFY(!stored["pages"][0]["components"][0].contains("commandId"));
+        // A button writes every field it has: the cleared command as null.
+        QVERIFY(stored["pages"][0]["components"][0].value("commandId", Json("ghost")).is_null());
 
         const Json verify = structured("kv2_verify_layout", args());
         QCOMPARE(verify["ok"], true);
@@ -310,10 +312,11 @@ private Q_SLOTS:
     void plansOnGoneTargetsChangeNothing()
     {
         QFETCH(Json, plan);
-        Json tree = brokenLayout();
-        const Json before = tree;
-        QVERIFY(!executeReviewFix(tree, plan));
-        QCOMPARE(tree, before);
+        const std::unique_ptr<layout::LayoutEditSession> session = m_bridge->beginLayoutEdit(m_panel, false);
+        const Json before = session->draft().toJson();
+        QVERIFY(!executeReviewFix(*session, plan));
+        QVERIFY(!session->hasChanges());
+        QCOMPARE(session->draft().toJson(), before);
     }
 };
 

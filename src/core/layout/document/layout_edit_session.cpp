@@ -211,21 +211,20 @@ bool LayoutEditSession::removeVariable(const QString &variableId)
     return true;
 }
 
-void LayoutEditSession::replaceDraft(LayoutModel &&next, const Json &after)
+void LayoutEditSession::replaceDraft(LayoutModel &&next)
 {
-    const std::optional<QList<LayoutChange>> changes = layoutChangesBetween(m_draft->toJson(), after);
     m_draft = std::make_shared<LayoutModel>(std::move(next));
-    if (!changes) {
-        m_replaced = true;
-        return;
-    }
-    for (const LayoutChange &change : *changes)
-        note(change);
+    noteUntold();
+}
+
+void LayoutEditSession::noteUntold()
+{
+    m_untold = true;
 }
 
 bool LayoutEditSession::hasChanges() const
 {
-    return m_replaced || !m_componentChanges.isEmpty() || m_layoutWide.parts;
+    return m_untold || m_replaced || !m_componentChanges.isEmpty() || m_layoutWide.parts;
 }
 
 QList<LayoutChange> LayoutEditSession::changes() const
@@ -259,7 +258,8 @@ QCoro::Task<bool> LayoutEditSession::commit(qint64 stamp, UnreadableStoredLayout
     QString written = text ? std::move(*text) : toJsonText(storedJson());
     LayoutOutsideEdit edit;
     edit.model = m_draft;
-    edit.facts = LayoutEditFacts{m_baseEpochMs, changes()};
+    if (!m_untold)
+        edit.facts = LayoutEditFacts{m_baseEpochMs, changes()};
     if (!m_report.unreadable)
         edit.readableStoredText = m_storedText.value_or(QString());
     co_return co_await m_documents.writeFromOutside(m_deviceId, std::move(written), unreadable, std::move(edit));

@@ -64,10 +64,13 @@ public:
     // Replaces the variable of its id in its place (disposing it) or appends it.
     void putVariable(std::shared_ptr<LayoutVariable> variable);
     bool removeVariable(const QString &variableId);
-    // The draft becomes `next`, read from `after`, the draft's own JSON as
-    // the writer changed it; the changes are what `after` changed there, a
-    // replacement when it changed the pages themselves.
-    void replaceDraft(LayoutModel &&next, const Json &after);
+    // The draft becomes `next`, a whole layout the writer made; an open
+    // document works out what it changed, as noteUntold says.
+    void replaceDraft(LayoutModel &&next);
+
+    // The draft was changed by an operation that does not say what it
+    // changed: an open document works it out against its own contents.
+    void noteUntold();
 
     bool hasChanges() const;
     // As an open document tells them: the components page by page and one
@@ -93,6 +96,7 @@ private:
     std::optional<QString> m_storedText;
     qint64 m_baseEpochMs = 0;
     bool m_replaced = false;
+    bool m_untold = false;
     // Components changed, page by page in the order first noted.
     QList<std::pair<QString, QStringList>> m_componentChanges;
     LayoutChange m_layoutWide;

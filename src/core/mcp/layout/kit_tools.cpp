@@ -3,6 +3,8 @@
 // unless dry_run is false). The kit work itself is the bridge's.
 #include "core/mcp/layout/kv2_tools.h"
 
+#include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/layout_model.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
@@ -166,11 +168,8 @@ QCoro::Task<McpToolResult> kitImport(LayoutMcpBridge &bridge, Json args)
 
     co_await layoutAssertKv2Surface(bridge, deviceId, args);
     const bool libraryOnly = destination == QLatin1String("libraryOnly");
-    if (!libraryOnly) {
-        Json tree = co_await layoutDecode(bridge, deviceId, args);
-        if (!layoutFindPage(tree, pageId))
-            throw McpToolException(QStringLiteral("import_layout_kit: unknown page \"%1\" on device %2").arg(pageId, deviceId));
-    }
+    if (!libraryOnly && !layoutBeginEdit(bridge, deviceId, args)->draft().getPageById(pageId))
+        throw McpToolException(QStringLiteral("import_layout_kit: unknown page \"%1\" on device %2").arg(pageId, deviceId));
 
     LayoutMcpBridge::KitImportRequest request;
     request.destination = destination;

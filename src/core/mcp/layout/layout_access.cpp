@@ -177,25 +177,36 @@ bool layoutFlag(const Json &args, const char *key)
     return layoutValueAt(args, key) == Json(true);
 }
 
-void layoutSetDesignTargetMetadata(Json &tree, const QString &targetId)
+Json layoutDesignTargetRecord(const QString &targetId)
 {
     const std::optional<layout::DesignTarget> target = layout::designTargetById(targetId);
     if (!target)
         throw McpToolException(QStringLiteral("Unknown design target_id \"%1\"").arg(targetId), QStringLiteral("unknown_design_target"),
                                Json{{"target_id", targetId}});
+    return Json{{"id", target->id}, {"label", target->label}, {"width", target->width}, {"height", target->height}};
+}
+
+namespace {
+
+Json metadataWithDesignTarget(const Json *metadata, const QString &targetId)
+{
+    Json record = layoutDesignTargetRecord(targetId);
+    Json out = metadata && metadata->is_object() ? *metadata : Json::object();
+    out["designTarget"] = std::move(record);
+    return out;
+}
+
+} // namespace
+
+void layoutSetDesignTargetMetadata(Json &tree, const QString &targetId)
+{
     const auto found = tree.find("metadata");
-    Json metadata = found != tree.end() && found->is_object() ? *found : Json::object();
-    metadata["designTarget"] = Json{{"id", target->id}, {"label", target->label}, {"width", target->width}, {"height", target->height}};
-    tree["metadata"] = metadata;
+    tree["metadata"] = metadataWithDesignTarget(found != tree.end() ? &*found : nullptr, targetId);
 }
 
 void layoutSetDesignTargetMetadata(layout::LayoutModel &draft, const QString &targetId)
 {
-    Json holder = Json::object();
-    if (draft.metadata)
-        holder["metadata"] = *draft.metadata;
-    layoutSetDesignTargetMetadata(holder, targetId);
-    draft.metadata = holder["metadata"];
+    draft.metadata = metadataWithDesignTarget(draft.metadata ? &*draft.metadata : nullptr, targetId);
 }
 
 McpTool layoutTool(const char *name, const char *description, bool readOnly, bool destructive, Json schema)
@@ -341,17 +352,6 @@ Json *layoutFindComponent(Json &page, const QString &componentId)
             && component["id"].get<QString>() == componentId)
             return &component;
     return nullptr;
-}
-
-bool layoutSyncCanvasFromPage(Json &tree, const Json &page)
-{
-    const Json width = page.value("canvasWidth", Json());
-    const Json height = page.value("canvasHeight", Json());
-    if (!width.is_number() || !height.is_number())
-        return false;
-    tree["canvasWidth"] = width;
-    tree["canvasHeight"] = height;
-    return true;
 }
 
 LayoutReferences layoutReferences(const Json &tree)
@@ -550,15 +550,42 @@ qint64 layoutNextStamp(const std::optional<qint64> &expected)
     return now > previous ? now : previous + 1;
 }
 
-QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
-                                                     LayoutCommitOptions options)
+namespace {
+
+std::optional<qint64> expectedVersion(const LayoutCommitOptions &options, const Json &tree)
 {
-    co_await layoutAssertKv2Surface(bridge, deviceId, options.args);
     std::optional<qint64> expected = layoutExpectedVersionFromArgs(options.args);
     if (!expected)
         expected = layoutCoerceEpochMs(options.expectedEpoch);
     if (!expected)
         expected = layoutCoerceEpochMs(tree.value("lastModifiedEpochMs", Json()));
+    return expected;
+}
+
+// The stamped layout stored as the reader took it: through the session as
+// its new draft when the strict reader took it as it is; a layout with
+// images to import or broken controls to keep goes the way of any saved
+// layout text. The save's warning.
+QCoro::Task<QString> storeReadLayout(LayoutMcpBridge &bridge, QString deviceId, layout::LayoutEditSession *session,
+                                     layout::LayoutModel &model, bool direct, const Json &stamped, bool forced)
+{
+    const qint64 stamp = stamped.value("lastModifiedEpochMs", qint64(0));
+    if (session && direct) {
+        session->replaceDraft(std::move(model));
+        co_await bridge.commitLayoutEdit(*session, stamp, forced, toJsonText(stamped));
+        co_return QString();
+    }
+    model.dispose();
+    co_return co_await bridge.saveLayoutJson(deviceId, toJsonText(stamped), forced);
+}
+
+} // namespace
+
+QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
+                                                     LayoutCommitOptions options)
+{
+    co_await layoutAssertKv2Surface(bridge, deviceId, options.args);
+    const std::optional<qint64> expected = expectedVersion(options, tree);
     const bool forced = layoutForced(options.args);
     std::unique_ptr<layout::LayoutEditSession> session;
     if (options.checkConflict) {
@@ -574,17 +601,28 @@ QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QS
     LayoutCommitResult result;
     result.lastModifiedEpochMs = layoutNextStamp(expected);
     tree["lastModifiedEpochMs"] = result.lastModifiedEpochMs;
-    if (session && strict && !transport) {
-        // The session tells an open layout what the tree changed against the
-        // stored layout it was made from.
-        session->replaceDraft(std::move(model), tree);
-        co_await bridge.commitLayoutEdit(*session, result.lastModifiedEpochMs, forced, toJsonText(tree));
-        co_return result;
+    result.saveWarning = co_await storeReadLayout(bridge, deviceId, session.get(), model, strict && !transport, tree, forced);
+    co_return result;
+}
+
+QCoro::Task<LayoutCommitResult> layoutCommitWholeLayout(LayoutMcpBridge &bridge, QString deviceId, const Json &document,
+                                                        layout::LayoutEditSession *session, LayoutCommitOptions options)
+{
+    co_await layoutAssertKv2Surface(bridge, deviceId, options.args);
+    const std::optional<qint64> expected = expectedVersion(options, document);
+    if (session) {
+        const std::optional<qint64> current = session->currentEpochMs();
+        if (expected != current || session->storeMoved())
+            throw layoutConflictRefusal(expected, current);
     }
-    // A whole layout with images to import or broken controls to keep goes
-    // the way of any saved layout text.
-    model.dispose();
-    result.saveWarning = co_await bridge.saveLayoutJson(deviceId, toJsonText(tree), forced);
+    bool strict = false, transport = false;
+    layout::LayoutModel model = readableModel(document, options.placeholdersAllowed, strict, transport);
+    LayoutCommitResult result;
+    result.lastModifiedEpochMs = layoutNextStamp(expected);
+    Json stamped = document;
+    stamped["lastModifiedEpochMs"] = result.lastModifiedEpochMs;
+    result.saveWarning =
+        co_await storeReadLayout(bridge, deviceId, session, model, strict && !transport, stamped, layoutForced(options.args));
     co_return result;
 }
 

@@ -53,8 +53,6 @@ QCoro::Task<Json> layoutDecode(LayoutMcpBridge &bridge, QString deviceId, Json a
 bool layoutForced(const Json &args);
 Json *layoutFindPage(Json &tree, const QString &pageId);
 Json *layoutFindComponent(Json &page, const QString &componentId);
-// Copies the page's canvas size to the layout when both are numbers.
-bool layoutSyncCanvasFromPage(Json &tree, const Json &page);
 
 struct LayoutReferences {
     QStringList commandIds;
@@ -98,6 +96,13 @@ qint64 layoutNextStamp(const std::optional<qint64> &expected);
 QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
                                                      LayoutCommitOptions options);
 
+// A whole layout the caller was given, committed as layoutCommitMutation
+// commits a tree, through the session whose draft it was checked against
+// (none when nothing stored could be read): the version check against the
+// store now, the stamp written into the stored text only.
+QCoro::Task<LayoutCommitResult> layoutCommitWholeLayout(LayoutMcpBridge &bridge, QString deviceId, const Json &document,
+                                                        layout::LayoutEditSession *session, LayoutCommitOptions options);
+
 // The device's stored layout opened for one call's edit, read once; refused
 // as layoutDecode refuses an unreadable one.
 std::unique_ptr<layout::LayoutEditSession> layoutBeginEdit(LayoutMcpBridge &bridge, const QString &deviceId, const Json &args);
@@ -124,8 +129,11 @@ QCoro::Task<QString> layoutCommitUnlessDryRun(LayoutMcpBridge &bridge, QString d
 McpToolResult layoutMutationJson(const Json &tree, const Json &detailedBody, const Json &args,
                                  const std::optional<Json> &conciseBody);
 
+// The record of the design target of that id, as metadata keeps it; an
+// unknown id is refused ("unknown_design_target").
+Json layoutDesignTargetRecord(const QString &targetId);
 // Records the screen the layout is designed for in its metadata, keeping the
-// metadata's other keys; an unknown id is refused ("unknown_design_target").
+// metadata's other keys; an unknown id is refused as above.
 void layoutSetDesignTargetMetadata(Json &tree, const QString &targetId);
 void layoutSetDesignTargetMetadata(layout::LayoutModel &draft, const QString &targetId);
 

@@ -13,7 +13,6 @@
 #include "core/mcp/layout/layout_kit_api_view.h"
 #include "core/mcp/mcp_protocol.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QSet>
 #include <algorithm>
@@ -294,14 +293,15 @@ QCoro::Task<Json> AppLayoutMcpBridge::importLayoutKit(KitImportRequest request)
         const layout::LayoutKitPreflightOutcome preflight = layout::LayoutKitImporter::preflight(definition);
         definition = preflight.definition;
 
-        Json base;
-        if (request.baseLayout) {
-            base = *request.baseLayout;
-        } else {
-            const QString stored = co_await getLayoutJson(request.deviceId);
-            base = parseJson(stored.toUtf8());
-        }
-        layout::LayoutModel model = layout::LayoutModel::fromJson(base);
+        // A given base layout is only answered with; the stored one is read
+        // once into the draft the save commits.
+        std::optional<layout::LayoutModel> given;
+        std::unique_ptr<layout::LayoutEditSession> session;
+        if (request.baseLayout)
+            given.emplace(layout::LayoutModel::fromJson(*request.baseLayout));
+        else
+            session = beginLayoutEdit(request.deviceId);
+        layout::LayoutModel &model = session ? session->draft() : *given;
         const qint64 loadedEpoch = model.lastModifiedEpochMs;
         if (destination != LayoutKitImportDestination::libraryOnly && !model.getPageById(request.pageId))
             throw McpToolException(
@@ -360,26 +360,28 @@ QCoro::Task<Json> AppLayoutMcpBridge::importLayoutKit(KitImportRequest request)
             }
         }
 
-        Json tree = model.toJson();
         const bool saving = !request.dryRun && !request.baseLayout;
         const bool libraryReused = destination != LayoutKitImportDestination::canvasOnly
                                    && model.commands.size() <= commandsBefore && outcome.commandCount == 0;
         QString saveWarning;
-        if (request.dryRun) {
-            tree["lastModifiedEpochMs"] = loadedEpoch;
-        } else if (saving) {
+        Json tree;
+        if (saving) {
             // The load and this save are both awaited: an editor save in
             // between must not be overwritten, given version or not.
-            const std::unique_ptr<layout::LayoutEditSession> session = beginLayoutEdit(request.deviceId);
-            const qint64 current = session->baseEpochMs();
+            const qint64 current = session->currentEpochMs();
             const qint64 expected = request.expectedVersion.value_or(loadedEpoch);
-            if (current != expected)
+            if (current != expected || session->storeMoved())
                 throw layoutConflictRefusal(expected, current);
-            const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            const qint64 stamp = now > expected ? now : expected + 1;
-            tree["lastModifiedEpochMs"] = stamp;
-            session->replaceDraft(std::move(model), tree);
-            co_await commitLayoutEdit(*session, stamp, false, toJsonText(tree));
+            model.lastModifiedEpochMs = layoutNextStamp(expected);
+            tree = model.toJson();
+            // The importer places a whole kit: an open layout finds out what
+            // it changed against its own contents.
+            session->noteUntold();
+            co_await commitLayoutEdit(*session, model.lastModifiedEpochMs, false, toJsonText(tree));
+        } else {
+            tree = model.toJson();
+            if (request.dryRun)
+                tree["lastModifiedEpochMs"] = loadedEpoch;
         }
 
         Json result = Json::object();

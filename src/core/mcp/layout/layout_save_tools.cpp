@@ -16,26 +16,22 @@ namespace kelzo {
 
 namespace {
 
-// A short design-target reference in the metadata becomes the target's full
-// record; an object that already has both sizes stays as sent.
-bool saveNormalizeMetadataDesignTarget(Json &tree)
+// The design target a short reference in the metadata names, whose full
+// record takes its place; none for an object that already has both sizes.
+std::optional<QString> saveShortDesignTarget(const Json &metadata)
 {
-    const Json metadata = layoutValueAt(tree, "metadata");
     if (!metadata.is_object())
-        return false;
+        return std::nullopt;
     const Json target = layoutValueAt(metadata, "designTarget");
-    if (target.is_string() && !target.get<QString>().isEmpty()) {
-        layoutSetDesignTargetMetadata(tree, target.get<QString>());
-        return true;
-    }
+    if (target.is_string() && !target.get<QString>().isEmpty())
+        return target.get<QString>();
     if (!target.is_object())
-        return false;
+        return std::nullopt;
     const Json id = layoutValueAt(target, "id");
     const bool sized = !layoutValueAt(target, "width").is_null() && !layoutValueAt(target, "height").is_null();
     if (!id.is_string() || id.get<QString>().isEmpty() || sized)
-        return false;
-    layoutSetDesignTargetMetadata(tree, id.get<QString>());
-    return true;
+        return std::nullopt;
+    return id.get<QString>();
 }
 
 // --- save ---
@@ -85,14 +81,16 @@ struct SaveFindings {
 };
 
 // Preparation and the checks that refuse by throwing, in the order the
-// agent learns of them.
+// agent learns of them. The agent's document is what gets stored: what it
+// says in short is written out in it before it is checked and read.
 SaveFindings savePrepareSave(Json &layout, LayoutMcpBridge &bridge)
 {
     SaveFindings found;
     // What a detailed read adds about local images describes them only; the
     // images themselves travel in "imageAssets".
     layout.erase("localMedia");
-    saveNormalizeMetadataDesignTarget(layout);
+    if (const std::optional<QString> target = saveShortDesignTarget(layoutValueAt(layout, "metadata")))
+        layout["metadata"]["designTarget"] = layoutDesignTargetRecord(*target);
     found.baked = layoutBakeMissingGroupIndexValues(layout);
     saveRefuseUnknownFolders(layout);
     saveRefuseStructuralIssues(layout);
@@ -177,8 +175,10 @@ std::optional<McpToolResult> saveFlaggedRefusal(const QString &deviceId, const S
     return McpToolResult::json(body, true);
 }
 
-McpToolResult saveSavedReply(const QString &deviceId, const Json &layout, const SaveFindings &found, const QString &saveWarning)
+McpToolResult saveSavedReply(const QString &deviceId, const Json &layout, const SaveFindings &found,
+                             const LayoutCommitResult &committed)
 {
+    const QString &saveWarning = committed.saveWarning;
     Json body{{"device_id", deviceId}, {"saved", true}, {"dry_run", false}};
     if (!saveWarning.isEmpty())
         body["saveWarning"] = saveWarning;
@@ -190,7 +190,8 @@ McpToolResult saveSavedReply(const QString &deviceId, const Json &layout, const 
     body["diff"] = found.diff;
     if (!found.baked.empty())
         body["bakedGroupIndexValues"] = found.baked;
-    return layoutMutationJson(layout, attachBlunders(body, layout, deviceId), Json(), std::nullopt);
+    return layoutMutationJson(layoutStampJson(committed.lastModifiedEpochMs), attachBlunders(body, layout, deviceId), Json(),
+                              std::nullopt);
 }
 
 // A TCP or UDP command without a port would fail every send: refused here
@@ -208,29 +209,32 @@ McpToolException saveAppRejected(const std::exception &error)
                                 .arg(known ? known->message() : QString::fromUtf8(error.what())));
 }
 
-QCoro::Task<std::optional<Json>> saveReadCurrent(LayoutMcpBridge &bridge, QString deviceId, Json args)
+// The stored layout, read once: compared with the document, and the draft
+// the save commits over. Whatever fails here (no such device, nothing
+// readable stored) means there is nothing to compare against.
+std::unique_ptr<layout::LayoutEditSession> saveReadCurrent(LayoutMcpBridge &bridge, const QString &deviceId, const Json &args,
+                                                           SaveFindings &found)
 {
-    // Whatever fails here (no such device, nothing readable stored) means
-    // there is nothing to compare against.
     try {
-        Json tree = co_await layoutDecode(bridge, deviceId, args);
-        co_return tree;
+        std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(bridge, deviceId, args);
+        // A stored layout replaced by force compares as no layout at all.
+        found.current = session->isUnreadable() ? layout::LayoutModel().toJson() : session->draft().toJson();
+        return session;
     } catch (const std::exception &) {
     }
-    co_return std::nullopt;
+    return nullptr;
 }
 
-QCoro::Task<LayoutCommitResult> saveCommitSave(LayoutMcpBridge &bridge, QString deviceId, Json &layout, Json args,
-                                           std::optional<Json> current)
+QCoro::Task<LayoutCommitResult> saveCommitSave(LayoutMcpBridge &bridge, QString deviceId, const Json &layout, Json args,
+                                               const SaveFindings &found, layout::LayoutEditSession *session)
 {
     LayoutCommitOptions options;
     options.args = std::move(args);
-    options.checkConflict = current.has_value();
     options.placeholdersAllowed = layoutFlag(options.args, "allow_broken_controls");
-    if (current)
-        options.expectedEpoch = layoutValueAt(*current, "lastModifiedEpochMs");
+    if (found.current)
+        options.expectedEpoch = layoutValueAt(*found.current, "lastModifiedEpochMs");
     try {
-        co_return co_await layoutCommitMutation(bridge, deviceId, layout, std::move(options));
+        co_return co_await layoutCommitWholeLayout(bridge, deviceId, layout, session, std::move(options));
     } catch (const McpToolException &) {
         throw;
     } catch (const std::exception &error) {
@@ -278,15 +282,15 @@ void saveRegisterSaveLayout(McpServer &server, LayoutMcpBridge *bridge)
         layoutRequireFlags(args, {"dry_run", "allow_broken_controls", "allow_drop_kit_commands", "force"}, "kv2_save_layout");
         const bool dryRun = layoutFlag(args, "dry_run");
         SaveFindings found = savePrepareSave(layout, *bridge);
-        found.current = co_await saveReadCurrent(*bridge, deviceId, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = saveReadCurrent(*bridge, deviceId, args, found);
         saveCompareWithCurrent(found, layout, layoutFlag(args, "allow_drop_kit_commands"), layoutFlag(args, "allow_broken_controls"));
         if (dryRun)
             co_return saveDryRunReply(deviceId, layout, found);
         if (std::optional<McpToolResult> refused = saveFlaggedRefusal(deviceId, found))
             co_return std::move(*refused);
         saveRefuseBlunders(layout, deviceId);
-        const LayoutCommitResult committed = co_await saveCommitSave(*bridge, deviceId, layout, args, found.current);
-        co_return saveSavedReply(deviceId, layout, found, committed.saveWarning);
+        const LayoutCommitResult committed = co_await saveCommitSave(*bridge, deviceId, layout, args, found, session.get());
+        co_return saveSavedReply(deviceId, layout, found, committed);
     };
     server.registerTool(std::move(tool));
 }
@@ -350,9 +354,10 @@ LayoutTopPatch saveApplyLayoutPatch(layout::LayoutEditSession &session, const Js
         Json merged = draft.metadata && draft.metadata->is_object() ? *draft.metadata : Json::object();
         for (const auto &[key, value] : metadata.items())
             merged[key] = value;
-        Json holder{{"metadata", std::move(merged)}};
-        saveNormalizeMetadataDesignTarget(holder);
-        draft.metadata = holder["metadata"];
+        const std::optional<QString> target = saveShortDesignTarget(merged);
+        draft.metadata = std::move(merged);
+        if (target)
+            layoutSetDesignTargetMetadata(draft, *target);
         out.updated << QStringLiteral("metadata");
     }
     if (out.updated.isEmpty())

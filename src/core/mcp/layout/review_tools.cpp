@@ -6,7 +6,11 @@
 #include "core/mcp/layout/kv2_tools.h"
 
 #include "core/layout/design/design_targets.h"
+#include "core/common/error_text.h"
 #include "core/layout/design/layout_design_analyzer.h"
+#include "core/layout/document/layout_edit_session.h"
+#include "core/layout/model/component_factory.h"
+#include "core/layout/model/layout_model.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/component_edits.h"
 #include "core/mcp/layout/component_fields.h"
@@ -353,30 +357,35 @@ std::optional<QString> planText(const Json &plan, const char *key)
     return layoutValueText(value);
 }
 
-bool patchComponentInPlace(Json &tree, const Json &plan)
+// The draft's component the plan names: on its page, or on the first page
+// that holds it when the plan names none.
+std::optional<DraftComponentLocation> planComponent(const layout::LayoutEditSession &session, const Json &plan)
 {
     const std::optional<QString> componentId = planText(plan, "component_id");
-    const Json patch = layoutValueAt(plan, "patch");
-    if (!componentId || !patch.is_object())
-        return false;
+    if (!componentId)
+        return std::nullopt;
     const Json pageValue = layoutValueAt(plan, "page_id");
-    Json *page = nullptr;
-    Json *component = nullptr;
-    if (pageValue.is_string() && !pageValue.get<QString>().isEmpty()) {
-        page = layoutFindPage(tree, pageValue.get<QString>());
-        component = page ? layoutFindComponent(*page, *componentId) : nullptr;
-    } else if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, *componentId)) {
-        page = layoutFindPage(tree, found->pageId);
-        component = found->component;
-    }
-    if (!page || !component)
+    if (!pageValue.is_string() || pageValue.get<QString>().isEmpty())
+        return layoutFindDraftComponent(session.draft(), *componentId);
+    const QString pageId = pageValue.get<QString>();
+    if (layout::ComponentPtr component = session.component(pageId, *componentId))
+        return DraftComponentLocation{std::move(component), pageId};
+    return std::nullopt;
+}
+
+bool patchComponentInPlace(layout::LayoutEditSession &session, const Json &plan)
+{
+    const Json patch = layoutValueAt(plan, "patch");
+    const std::optional<DraftComponentLocation> found = patch.is_object() ? planComponent(session, plan) : std::nullopt;
+    if (!found)
         return false;
     Json fields = patch;
     fields.erase("type");
     fields.erase("id");
     if (fields.empty())
         return true;
-    const Json typeValue = layoutValueAt(*component, "type");
+    const Json current = found->component->toJson();
+    const Json typeValue = layoutValueAt(current, "type");
     const std::optional<QString> type = typeValue.is_null() ? std::nullopt : std::optional(layoutValueText(typeValue));
     QStringList onlyKeys;
     for (const auto &[key, value] : fields.items())
@@ -384,61 +393,90 @@ bool patchComponentInPlace(Json &tree, const Json &plan)
     prepareComponentFields(fields, type, onlyKeys);
     if (fields.empty())
         return true;
-    Json patched = *component;
+    Json patched = current;
     applyComponentPatch(patched, fields);
-    patched["id"] = *componentId;
+    patched["id"] = found->component->id;
     if (type)
         patched["type"] = typeValue;
     fieldStripComponentFootguns(patched);
-    replaceComponent(*page, *componentId, patched);
+    layout::ComponentPtr next;
+    try {
+        next = layout::createComponentFromJson(patched);
+    } catch (const std::exception &error) {
+        throw layoutRejectedRefusal(errorText(error));
+    }
+    session.replaceComponent(found->pageId, std::move(next));
+    return true;
+}
+
+layout::ButtonGroup *planGroup(layout::LayoutModel &draft, const Json &plan)
+{
+    const std::optional<QString> groupId = planText(plan, "group_id");
+    return groupId ? draft.getGroupById(*groupId) : nullptr;
+}
+
+bool pruneGroupMembers(layout::LayoutEditSession &session, const Json &plan)
+{
+    layout::LayoutModel &draft = session.draft();
+    layout::ButtonGroup *group = planGroup(draft, plan);
+    const Json remove = layoutValueAt(plan, "remove_component_ids");
+    if (!group || !remove.is_array())
+        return false;
+    const QStringList gone = layoutLooseTextList(remove);
+    group->componentIds.removeIf([&gone](const QString &member) { return gone.contains(member); });
+    draft.invalidateComponentGroupIndex();
+    layoutNoteGroupsChanged(session);
+    const layout::ButtonGroup pruned = *group;
+    layoutRebakeDraftGroupMembers(session, pruned);
+    if (draft.buttonGroups.removeIf([](const layout::ButtonGroup &each) { return each.componentIds.isEmpty(); }) > 0)
+        draft.invalidateComponentGroupIndex();
+    return true;
+}
+
+// The group's record with the plan's keys set, and removed where null.
+bool patchGroup(layout::LayoutEditSession &session, const Json &plan)
+{
+    layout::LayoutModel &draft = session.draft();
+    layout::ButtonGroup *group = planGroup(draft, plan);
+    const Json patch = layoutValueAt(plan, "patch");
+    if (!group || !patch.is_object())
+        return false;
+    Json record = group->toJson();
+    for (const auto &[key, value] : patch.items()) {
+        if (value.is_null())
+            record.erase(key);
+        else
+            record[key] = value;
+    }
+    try {
+        *group = layout::ButtonGroup::fromJson(record);
+    } catch (const std::exception &error) {
+        throw layoutRejectedRefusal(errorText(error));
+    }
+    draft.invalidateComponentGroupIndex();
+    layoutNoteGroupsChanged(session);
     return true;
 }
 
 } // namespace
 
-bool executeReviewFix(Json &tree, const Json &plan)
+bool executeReviewFix(layout::LayoutEditSession &session, const Json &plan)
 {
     const QString action = layoutValueText(layoutValueAt(plan, "action"));
     if (action == QLatin1String("remove_component")) {
         const std::optional<QString> pageId = planText(plan, "page_id");
         const std::optional<QString> componentId = planText(plan, "component_id");
-        Json *page = pageId ? layoutFindPage(tree, *pageId) : nullptr;
-        if (!page || !componentId || !layoutFindComponent(*page, *componentId))
+        if (!pageId || !componentId || !session.component(*pageId, *componentId))
             return false;
-        purgeResolvedComponents(tree, {RemovalPair{*componentId, *pageId}});
+        purgeDraftComponents(session, {RemovalPair{*componentId, *pageId}});
         return true;
     }
     if (action == QLatin1String("patch_component"))
-        return patchComponentInPlace(tree, plan);
-    const std::optional<QString> groupId = planText(plan, "group_id");
-    Json *group = groupId ? layoutFindGroupById(tree, *groupId) : nullptr;
-    if (action == QLatin1String("prune_group_members")) {
-        const Json remove = layoutValueAt(plan, "remove_component_ids");
-        if (!group || !remove.is_array() || !layoutValueAt(*group, "componentIds").is_array())
-            return false;
-        const QStringList gone = layoutLooseTextList(remove);
-        Json kept = Json::array();
-        for (const Json &member : (*group)["componentIds"])
-            if (!gone.contains(layoutValueText(member)))
-                kept.push_back(member);
-        (*group)["componentIds"] = std::move(kept);
-        const Json pruned = *group;
-        layoutRebakeGroupMembers(tree, pruned);
-        dropEmptyButtonGroups(tree);
-        return true;
-    }
-    if (action == QLatin1String("patch_group")) {
-        const Json patch = layoutValueAt(plan, "patch");
-        if (!group || !patch.is_object())
-            return false;
-        for (const auto &[key, value] : patch.items()) {
-            if (value.is_null())
-                group->erase(key);
-            else
-                (*group)[key] = value;
-        }
-        return true;
-    }
+        return patchComponentInPlace(session, plan);
+    if (action == QLatin1String("prune_group_members"))
+        return pruneGroupMembers(session, plan);
+    if (action == QLatin1String("patch_group"))
+        return patchGroup(session, plan);
     return false;
 }
 
@@ -499,9 +537,10 @@ void registerApplyReviewFixes(McpServer &server, LayoutMcpBridge *bridge)
             for (const QString &rule : geometryFixRules())
                 selected.insert(rule);
 
-        Json tree = co_await layoutDecode(*bridge, deviceId, args);
+        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const std::optional<QSet<QString>> library = co_await libraryCommandIds(*bridge, deviceId);
-        const QList<DesignReviewObservation> observations = LayoutDesignAnalyzer::analyze(tree, pageId, std::nullopt, library);
+        const QList<DesignReviewObservation> observations =
+            LayoutDesignAnalyzer::analyze(session->draft().toJson(), pageId, std::nullopt, library);
         Json planned = Json::array(), applied = Json::array(), skipped = Json::array();
         for (const DesignReviewObservation &observation : observations) {
             if (!selected.contains(observation.rule)) {
@@ -518,15 +557,18 @@ void registerApplyReviewFixes(McpServer &server, LayoutMcpBridge *bridge)
                 continue;
             // A plan whose target an earlier plan removed changed nothing:
             // it is not counted as applied and commits nothing.
-            if (executeReviewFix(tree, *plan))
+            if (executeReviewFix(*session, *plan))
                 applied.push_back(*plan);
             else
                 skipped.push_back(skippedEntry(observation, "target_missing", false));
         }
         const bool saving = !dryRun && !applied.empty();
         QString saveWarning;
+        qint64 stamp = session->baseEpochMs();
         if (saving) {
-            saveWarning = (co_await layoutCommitWithArgs(*bridge, deviceId, tree, args)).saveWarning;
+            const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
+            saveWarning = commit.saveWarning;
+            stamp = commit.lastModifiedEpochMs;
         }
         Json body = Json::object();
         body["device_id"] = deviceId;
@@ -549,7 +591,7 @@ void registerApplyReviewFixes(McpServer &server, LayoutMcpBridge *bridge)
         body["skipped"] = listed;
         body["next"] = dryRun ? "Re-run with dry_run:false to persist these fixes, then kv2_review_layout."
                               : "Call kv2_review_layout to confirm remaining observations.";
-        co_return layoutMutationJson(tree, body, Json(), std::nullopt);
+        co_return layoutMutationJson(layoutStampJson(stamp), body, Json(), std::nullopt);
     };
     server.registerTool(std::move(tool));
 }

@@ -140,6 +140,32 @@ private Q_SLOTS:
         QVERIFY(!document->isDirty());
     }
 
+    // An operation that does not say what it changed leaves it to the open
+    // layout: it hears the changed component alone and keeps the others.
+    void untoldChangesAreWorkedOutByTheOpenLayout()
+    {
+        const qint64 id = addLayoutDevice(editSessionLayoutText());
+        const std::shared_ptr<LayoutDocument> document = documents().open(id);
+        const ComponentPtr kept = document->layout().getPageById(QStringLiteral("p1"))->components.first();
+        QList<LayoutChange> notices;
+        connect(document.get(), &LayoutDocument::changed, this, [&notices](const LayoutChange &change) { notices << change; });
+
+        LayoutEditSession session(documents(), id);
+        QVERIFY(!session.hasChanges());
+        session.component(QStringLiteral("p2"), QStringLiteral("p2b1"))->x += 5;
+        session.noteUntold();
+        QVERIFY(session.hasChanges());
+        QVERIFY(test::waitTask(session.commit(2000, UnreadableStoredLayout::refuse)));
+
+        QTRY_COMPARE(notices.size(), 1);
+        QVERIFY(!notices.first().replacesContents());
+        QCOMPARE(notices.first().pageId, QStringLiteral("p2"));
+        QCOMPARE(notices.first().componentIds, QStringList{QStringLiteral("p2b1")});
+        QCOMPARE(document->layout().getPageById(QStringLiteral("p1"))->components.first(), kept);
+        QCOMPARE(document->layout().getPageById(QStringLiteral("p2"))->components.first()->x, 5.0);
+        QCOMPARE(toJsonText(document->layout().toJson()), stored(id));
+    }
+
     // The library's operations change the draft as the open document's own
     // do, and note what they changed: the open layout hears it and holds the
     // same library afterwards.
