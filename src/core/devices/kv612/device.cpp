@@ -33,7 +33,6 @@ void Device::init()
     takePrivilege(settings);
     setViewOptions(pages().viewOptions());
     publishLocal(derive());
-    setRefresh(0);
 }
 
 bool Device::takePrivilege(Json &from)

@@ -188,6 +188,7 @@ void Device::updateDeviceByIp(const QString &ip, std::optional<int> groupId, std
                               std::optional<int> videoLockStatus)
 {
     const std::string address = ip.toStdString();
+    DeviceChanges what;
     for (const char *list : {"rx", "tx"}) {
         auto it = settings.find(list);
         if (it == settings.end() || !it->is_array())
@@ -196,13 +197,23 @@ void Device::updateDeviceByIp(const QString &ip, std::optional<int> groupId, std
             if (!unit.is_object() || !unit.contains("ip") || !unit["ip"].is_string() || unit["ip"].get<std::string>() != address)
                 continue;
             if (groupId)
-                unit["groupId"] = *groupId;
+                what |= putUnitField(unit, "groupId", *groupId, DeviceChange::Routes);
             if (name)
-                unit["name"] = removeNullCharacters(*name);
+                what |= putUnitField(unit, "name", removeNullCharacters(*name), DeviceChange::Names);
             if (videoLockStatus)
-                unit["videoLockStatus"] = *videoLockStatus;
+                what |= putUnitField(unit, "videoLockStatus", *videoLockStatus, DeviceChange::Status);
         }
     }
+    announce(what);
+}
+
+DeviceChanges Device::putUnitField(Json &unit, const char *key, Json value, DeviceChange what)
+{
+    const auto at = unit.find(key);
+    if (at != unit.end() && *at == value)
+        return {};
+    unit[key] = std::move(value);
+    return what;
 }
 
 bool Device::isKnownUnitAddress(const QString &ip) const

@@ -247,6 +247,9 @@ private:
     QCoro::Task<> runLane(QString ip);
     QCoro::Task<bool> sendEntry(QueueEntry entry);
     bool applyTelnetResult(const QueueEntry &entry, const TelnetExchangeResult &result);
+    // Sets `key` of a unit's record to what a unit answered; `what` when the
+    // value moved, nothing when it stayed.
+    static DeviceChanges putUnitField(Json &unit, const char *key, Json value, DeviceChange what);
     void finishLane(const QString &ip);
     void countSuccess(const UnitRef &unit);
     void countFault(const UnitRef &unit);

@@ -231,7 +231,7 @@ QCoro::Task<> Device::udpPolling(std::optional<int> listenDuration_s, std::optio
         qInfo().noquote() << QStringLiteral("KV627: udpPolling: discovery window exhausted (2 polls)");
     }
     if (changed || !discoveredUnits.empty())
-        bumpRefresh();
+        announce(DeviceChange::Status);
 }
 
 void Device::resetUdpDiscoveryWindow()
@@ -255,7 +255,7 @@ QCoro::Task<> Device::applyDiscoveryBind(std::optional<QString> address)
         localIp = trimmed;
     }
     resetUdpDiscoveryWindow();
-    bumpRefresh();
+    announce(DeviceChange::Status);
     qInfo().noquote() << QStringLiteral("KV627: applyDiscoveryBind: localIp=%1 (device-only)").arg(localIp);
 }
 

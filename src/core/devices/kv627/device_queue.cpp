@@ -258,7 +258,7 @@ void Device::finishLane(const QString &ip)
     qInfo().noquote() << QStringLiteral("KV627: All TCP queue tasks processed.");
     if (pauseTimer.value_or(false)) {
         pauseTimer = false;
-        bumpRefresh();
+        announce(DeviceChange::Status);
     }
     Q_EMIT queueDrained();
 }
@@ -304,10 +304,10 @@ bool Device::applyTelnetResult(const QueueEntry &entry, const TelnetExchangeResu
         Json *unit = unitFor(entry.unit);
         if (answer && unit) {
             if (answer->kind == TelnetAnswer::Kind::GroupId) {
-                (*unit)["groupId"] = answer->groupId;
+                announce(putUnitField(*unit, "groupId", answer->groupId, DeviceChange::Routes));
             } else if (answer->kind == TelnetAnswer::Kind::Name) {
                 if (isPrintableAsciiName(answer->text))
-                    (*unit)["name"] = answer->text;
+                    announce(putUnitField(*unit, "name", answer->text, DeviceChange::Names));
                 else
                     qInfo().noquote() << QStringLiteral("KV627: device_name contains bs from telnet response, ignore name");
             }
@@ -352,7 +352,7 @@ int Device::faultCounter(const UnitRef &unit) const
 void Device::countSuccess(const UnitRef &unit)
 {
     if (Json *map = unitFor(unit))
-        (*map)["connected"] = true;
+        announce(putUnitField(*map, "connected", true, DeviceChange::Status));
     faultEntry(unit)["faultCounter"] = 0;
 }
 
@@ -366,7 +366,7 @@ void Device::countFault(const UnitRef &unit)
         qInfo().noquote() << QStringLiteral("KV627: Marking %1 as disconnected due to repeated faults.")
                                  .arg(map ? jsonText(*map, "name") : unit.ip);
         if (map)
-            (*map)["connected"] = false;
+            announce(putUnitField(*map, "connected", false, DeviceChange::Status));
     }
     handlePollingFault();
 }
@@ -384,6 +384,7 @@ void Device::handlePollingFault()
         scan = Json::object();
     scan["polling"] = 0;
     scan["resumePolling"] = 1;
+    announce(DeviceChange::Status);
     m_pollingFaultResetTimer.stop();
     qInfo().noquote() << QStringLiteral("KV627: Polling disabled due to rapid consecutive failures.");
     Q_EMIT pollingDisabled();

@@ -117,8 +117,7 @@ void Device::adoptDiscovered(int index)
     if (settings.contains(type) && settings[type].is_array())
         settings[type].push_back(unit);
     discoveredUnits.erase(discoveredUnits.begin() + qsizetype(at));
-    bumpRefresh();
-    Q_EMIT changed(DeviceChange::Switches);
+    announce(DeviceChange::Switches);
 }
 
 void Device::adoptAllDiscovered()
@@ -133,8 +132,7 @@ void Device::adoptAllDiscovered()
         }
     }
     discoveredUnits = Json::array();
-    bumpRefresh();
-    Q_EMIT changed(DeviceChange::Switches);
+    announce(DeviceChange::Switches);
 }
 
 ScanOptions Device::scanOptions() const
@@ -174,7 +172,7 @@ void Device::setDiscovery(bool on)
     discoveredUnits = Json::array();
     if (on)
         resetUdpDiscoveryWindow();
-    bumpRefresh();
+    announce(DeviceChange::Status);
 }
 
 void Device::completeScanOptions()

@@ -289,7 +289,7 @@ QCoro::Task<> Device::pullNow()
     if (!self)
         co_return;
     parsePorts(settings);
-    bumpRefresh();
+    announce(DeviceChange::Status);
 }
 
 QCoro::Task<> Device::forceRefreshFromController()
@@ -307,8 +307,7 @@ QCoro::Task<> Device::forceRefreshFromController()
     const Json shown = std::exchange(ports, emptyPortModel());
     ports = parsePorts(settings);
     keepShowFlags(shown, ports);
-    bumpRefresh();
-    Q_EMIT changed(DeviceChange::Routes | DeviceChange::Names | DeviceChange::Presets | DeviceChange::Switches);
+    announce(DeviceChange::Routes | DeviceChange::Names | DeviceChange::Presets | DeviceChange::Switches);
     qInfo().noquote() << QStringLiteral("KV670: Force refresh completed - UI should now show fresh controller data");
 }
 

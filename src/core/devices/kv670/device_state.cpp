@@ -121,7 +121,7 @@ void Device::selectGroup(int sequence)
 {
     viewSettings()["selectedGroup"] = sequence;
     keepDemoState();
-    bumpRefresh();
+    announce(DeviceChange::Selection);
 }
 
 bool Device::showUngrouped() const
@@ -146,7 +146,7 @@ void Device::toggleShowUngrouped()
     }
     viewSettings()["selectedGroup"] = selected;
     keepDemoState();
-    bumpRefresh();
+    announce(DeviceChange::Selection);
 }
 
 void Device::toggleAudioRouting()
@@ -154,7 +154,7 @@ void Device::toggleAudioRouting()
     Json &view = viewSettings();
     view["audioRouting"] = !flagAt(view, "audioRouting", false);
     keepDemoState();
-    bumpRefresh();
+    announce(DeviceChange::Selection);
 }
 
 bool Device::groupCec(CecAction action, const QStringList &decoders)
@@ -202,7 +202,7 @@ void Device::initSettings()
     if (demoSettings.contains("settings") && demoSettings["settings"].is_object())
         for (const auto &[key, value] : demoSettings["settings"].items())
             viewSettings()[key] = value;
-    bumpRefresh();
+    announce(DeviceChange::Status);
 }
 
 void Device::keepDemoState()
@@ -396,7 +396,7 @@ void Device::setOption(avip::Option option, bool on)
 {
     viewSettings()[option == avip::Option::previews ? "showPreviews" : "audioRouting"] = on;
     keepDemoState();
-    bumpRefresh();
+    announce(DeviceChange::Selection);
 }
 
 QString Device::stillAddress(const QString &ip)

@@ -38,8 +38,7 @@ void RefreshSystem::updateRoutingImmediate(const QString &tx, const QString &mod
     if (video)
         updatePreviewUrlsForOutput(*output);
     refreshGroupMembers(ports);
-    m_device.bumpRefresh();
-    Q_EMIT m_device.changed(DeviceChange::Routes);
+    m_device.announce(DeviceChange::Routes);
 }
 
 bool RefreshSystem::sendRoutingCommand(const QString &mode, const QString &rx, const QString &tx)

@@ -50,7 +50,7 @@ void AppPresetSender::finish(bool cancelled)
     m_running = false;
     m_hold.release();
     if (m_device)
-        m_device->bumpRefresh();
+        m_device->announce(DeviceChange::Status);
     Q_EMIT finished(cancelled);
 }
 

@@ -92,8 +92,7 @@ void Device::changedLocally(DeviceChanges what)
 {
     take(m_status);
     publishLocal(derive());
-    Q_EMIT changed(what | DeviceChange::Status);
-    bumpRefresh();
+    announce(what | DeviceChange::Status);
 }
 
 void Device::writeStateIntoRecord()

@@ -85,7 +85,6 @@ private:
     void restoreState() override;
     MatrixState derive() const override;
     bool takeStatus(const sxmatrix::SxStatusRecord &status) override;
-    void pollEnded() override { bumpRefresh(); }
     void take(const sxmatrix::SxStatusRecord &status);
     void changedLocally(DeviceChanges what = DeviceChange::Status);
     void putAt(const QString &group, int port, int value);

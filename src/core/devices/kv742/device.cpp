@@ -126,8 +126,7 @@ void Device::changedLocally()
 {
     take(m_status);
     publishLocal(derive());
-    Q_EMIT changed(DeviceChange::Status);
-    bumpRefresh();
+    announce(DeviceChange::Status);
 }
 
 void Device::writeStateIntoRecord()
@@ -140,7 +139,7 @@ void Device::setCliTransport(CliTransport transport)
 {
     m_transport = transport;
     take(m_status);
-    bumpRefresh();
+    announce(DeviceChange::Status);
 }
 
 QString Device::cliTransportLabel() const

@@ -66,7 +66,6 @@ private:
     void restoreState() override;
     MatrixState derive() const override;
     bool takeStatus(const sxmatrix::SxStatusRecord &status) override;
-    void pollEnded() override { bumpRefresh(); }
     void take(const Status &status);
     void changedLocally();
     QCoro::Task<Outcome> sendTcpCli(QString line);

@@ -149,6 +149,9 @@ Q_SIGNALS:
     void logicalCompleted(const QString &key);
 
 private:
+    // The port lists drawn again from the settings; the pages hear what
+    // differs in them, and of the status when the settings moved since `before`.
+    void portsFromSettings(const Json &before);
     // The record of an encoder or a decoder in the port lists by its alias or own name; nullptr when none.
     Json *unitRecord(bool encoder, const avip::Unit &unit);
     void sendLogged(const QString &command);

@@ -159,6 +159,13 @@ avip::ControllerState Device::controllerState() const
     return state;
 }
 
+void Device::portsFromSettings(const Json &before)
+{
+    ports = parsePorts(settings);
+    if (settings != before)
+        announce(DeviceChange::Status);
+}
+
 QCoro::Task<> Device::pullAll()
 {
     QPointer<Device> self(this);
@@ -173,11 +180,11 @@ QCoro::Task<> Device::pullAll()
         if (!self)
             co_return;
     }
+    const Json before = settings;
     co_await refreshSettings(false);
     if (!self)
         co_return;
-    ports = parsePorts(settings);
-    bumpRefresh();
+    portsFromSettings(before);
 }
 
 QList<avip::Unit> Device::namedUnits(bool encoders) const
@@ -256,7 +263,7 @@ bool Device::pickSource(avip::RouteMode mode, const QString &decoder, const avip
         (*record)["inputVideo"] = alias;
         (*record)["inputAudio"] = alias;
     }
-    bumpRefresh();
+    announce(DeviceChange::Routes);
     return true;
 }
 
@@ -289,7 +296,7 @@ avip::WallSend Device::setWallSource(const QString &wallName, const avip::Encode
     // The wall shows the new source only once the controller was told it.
     if (wall && isSetText(*wall, "videoWallName"))
         (*wall)["tx"] = encoder.alias.isEmpty() ? Json() : Json(encoder.alias);
-    bumpRefresh();
+    announce(DeviceChange::Switches);
     return avip::WallSend::sent;
 }
 
@@ -372,7 +379,7 @@ void Device::setOption(avip::Option option, bool on)
     if (!settings.contains("settings") || !settings["settings"].is_object())
         settings["settings"] = Json::object();
     settings["settings"][option == avip::Option::previews ? "showPreviews" : "audioRouting"] = on;
-    bumpRefresh();
+    announce(DeviceChange::Selection);
 }
 
 QString Device::previewUrl(const QString &ip) const

@@ -74,8 +74,7 @@ void RefreshSystem::updateRoutingImmediate(const QString &input, const QString &
         (*record)["inputMatrix"] = input;
     }
     holdRoute(output);
-    m_device.bumpRefresh();
-    Q_EMIT m_device.changed(DeviceChange::Routes);
+    m_device.announce(DeviceChange::Routes);
 }
 
 } // namespace kelzo::kv752

@@ -78,12 +78,12 @@ QCoro::Task<UnitNameSync> Device::syncUnitNames()
         m_session->connectNow();
     }
     qInfo().noquote() << QStringLiteral("KV752: Sync Names — per-unit ENC/DEC STATUS");
+    const Json before = settings;
     const UnitNameSync result = co_await enrichUnitNames();
     if (!self)
         co_return result;
     rebindWallAliases(settings);
-    ports = parsePorts(settings);
-    bumpRefresh();
+    portsFromSettings(before);
     co_return result;
 }
 
@@ -136,13 +136,14 @@ bool Device::renameUnit(bool encoder, const QString &name, Json &unit)
     else
         rebindRouteKeys(settings, oldName, newName);
     renameInPorts(ports, encoder, oldName, newName, json::memberLooseText(unit, "trueName"));
-    bumpRefresh();
+    announce(DeviceChange::Names);
     return true;
 }
 
 QCoro::Task<int> Device::applyUnitNameEdits(QList<UnitNameEdit> edits)
 {
     QPointer<Device> self(this);
+    const Json before = settings;
     int applied = 0;
     for (UnitNameEdit &edit : edits) {
         if (!renameUnit(edit.encoder, edit.newName, edit.unit))
@@ -154,8 +155,7 @@ QCoro::Task<int> Device::applyUnitNameEdits(QList<UnitNameEdit> edits)
     }
     if (applied > 0) {
         rebindWallAliases(settings);
-        ports = parsePorts(settings);
-        bumpRefresh();
+        portsFromSettings(before);
     }
     co_return applied;
 }

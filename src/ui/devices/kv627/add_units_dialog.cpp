@@ -187,7 +187,7 @@ QCoro::Task<bool> AddUnitsDialog::add()
         co_await device->updateSaveModeList();
         if (!device)
             co_return false;
-        device->bumpRefresh();
+        device->announce(DeviceChange::Switches);
         if (self)
             accept();
         co_return true;
@@ -198,11 +198,11 @@ QCoro::Task<bool> AddUnitsDialog::add()
     showError(m_startError, errors.start);
     showError(m_endError, errors.end);
     if (!errors.ok()) {
-        device->bumpRefresh();
+        device->announce(DeviceChange::Status);
         co_return false;
     }
     addUnitRange(*device, m_type, start, end);
-    device->bumpRefresh();
+    device->announce(DeviceChange::Switches);
     co_await device->processTcpQueue();
     if (!device)
         co_return false;
@@ -210,7 +210,7 @@ QCoro::Task<bool> AddUnitsDialog::add()
         accept();
     co_await device->updateSaveModeList();
     if (device)
-        device->bumpRefresh();
+        device->announce(DeviceChange::Status);
     co_return true;
 }
 

@@ -87,11 +87,11 @@ DevicesPage::DevicesPage(ServiceProvider &services, Device *device, QWidget *par
         if (!m_device)
             return;
         m_device->selectedReceivers.clear();
-        m_device->bumpRefresh();
+        m_device->announce(DeviceChange::Selection);
     });
     layout->addWidget(m_selection, 0, Qt::AlignRight);
 
-    connect(device, &DeviceObject::refreshChanged, this, [this] { rebuild(); });
+    connect(device, &DeviceObject::changed, this, [this] { rebuild(); });
     rebuild();
 }
 

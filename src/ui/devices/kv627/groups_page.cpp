@@ -173,7 +173,7 @@ GroupsPage::GroupsPage(ServiceProvider &services, Device *device, QWidget *paren
     setButtonKind(m_addGroup, ButtonKind::floating);
     connect(m_addGroup, &QPushButton::clicked, this, &GroupsPage::openAddGroup);
     layout->addWidget(m_addGroup, 0, Qt::AlignRight);
-    connect(device, &DeviceObject::refreshChanged, this, [this] { rebuild(); });
+    connect(device, &DeviceObject::changed, this, [this] { rebuild(); });
     rebuild();
 }
 

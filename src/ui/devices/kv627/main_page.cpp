@@ -61,7 +61,6 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
     menuFollowsUserLock();
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     Device *d = m_device.get();
-    d->setRefresh(0);
     d->restoreStoredPorts();
     d->loadSaveModeList(d->item.savemodelist.isSet() ? d->item.savemodelist.get() : QString());
     detach(startNetwork(d), QStringLiteral("KV627: starting the network"));
@@ -72,7 +71,7 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
     m_period_s = polling ? pollingInterval(*d) : 5;
     startPolling(QStringLiteral("kv627"), m_period_s);
     if (!polling)
-        d->bumpRefresh();
+        d->announce(DeviceChange::Status);
     d->resumePollingIfAsked();
 
     // The groups' edit switch sits between the spinner and the menu.
@@ -113,7 +112,7 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
               [ctx, d](QWidget *parent) -> QWidget * { return new GroupsPage(*ctx, d, parent); }}});
     if (d->lastScreen() == QLatin1String("groups"))
         selectTab(1);
-    connect(d, &DeviceObject::refreshChanged, this, [this] { updateBar(); });
+    connect(d, &DeviceObject::changed, this, [this] { updateBar(); });
     updateBar();
 }
 
@@ -156,7 +155,7 @@ void MainPage::toggleDeviceEditing()
     m_device->deviceEditing = !m_device->deviceEditing;
     m_device->selectedReceivers.clear();
     showNSnackbar(this, QStringLiteral("Device Editing: ") + (m_device->deviceEditing ? QStringLiteral("Enabled") : QStringLiteral("Disabled")));
-    m_device->bumpRefresh();
+    m_device->announce(DeviceChange::Selection);
 }
 
 void MainPage::tabChanging(int index)
@@ -184,7 +183,7 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
         return [this, read]() -> QCoro::Task<void> {
             std::shared_ptr<Device> device = m_device;
             co_await (device.get()->*read)();
-            device->bumpRefresh();
+            device->announce(DeviceChange::Status);
         };
     };
     return {manualEntry(m_device->item.kvId.isSet() ? QString() : QString(k627)),
@@ -202,9 +201,8 @@ QCoro::Task<void> MainPage::openSettings()
     if (!self)
         co_return;
     if (device->scanOptions().polling) {
-        device->setRefresh(0);
         co_await device->getAllSettings();
-        device->bumpRefresh();
+        device->announce(DeviceChange::Status);
         if (!self)
             co_return;
         m_period_s = pollingInterval(*device);
@@ -214,7 +212,7 @@ QCoro::Task<void> MainPage::openSettings()
     // Polling is off: the installation is only looked at for discovery, at the default pace.
     m_period_s = 5;
     startPolling(QStringLiteral("kv627"), m_period_s);
-    device->bumpRefresh();
+    device->announce(DeviceChange::Status);
 }
 
 } // namespace kelzo::kv627

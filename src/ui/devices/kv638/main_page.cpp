@@ -39,10 +39,7 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
 
 QCoro::Task<void> MainPage::openAudioDec()
 {
-    QPointer<MainPage> self(this);
     co_await execAsync(new AudioDecDialog(m_device.get(), this));
-    if (self)
-        m_device->bumpRefresh();
 }
 
 

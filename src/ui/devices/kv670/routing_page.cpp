@@ -89,7 +89,7 @@ RoutingPage::RoutingPage(ServiceProvider &services, std::shared_ptr<Device> devi
     row->addWidget(power, 1, Qt::AlignCenter);
     layout->addWidget(bar);
 
-    connect(m_device.get(), &DeviceObject::refreshChanged, this, &RoutingPage::reload);
+    connect(m_device.get(), &DeviceObject::changed, this, &RoutingPage::reload);
     m_tiles.onTapped = [this](const avip::Output &output) {
         auto model = std::make_shared<OutputDialog>(m_services, m_device, stillCache(pageServices(m_services)), m_live, output, this);
         detachShown(this, avip::execOutputDialog(this, m_device, std::move(model)), QStringLiteral("The output dialog"));

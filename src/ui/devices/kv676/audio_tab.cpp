@@ -82,7 +82,7 @@ AudioTab::AudioTab(Device *device, MainPage *page, QWidget *parent) : QWidget(pa
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(sxmatrix::portGridScroll(content, this));
-    sxmatrix::redrawWith(device, this, [this] { show(); });
+    sxmatrix::followChanges(device, this, [this] { show(); });
 }
 
 QString AudioTab::sourceLabel(int source) const

@@ -56,7 +56,6 @@ sxmatrix::StatusMatrixPageLook kv676Look()
 MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent)
     : StatusMatrixPageOf(services, arguments, kv676Look(), parent)
 {
-    m_device->setRefresh(0);
     Device *d = m_device.get();
     setTabs({
         {QStringLiteral("Video"), QStringLiteral("video_settings"), [this](QWidget *p) { return videoTab(p); }},
@@ -100,7 +99,7 @@ QCoro::Task<void> MainPage::openPresets(bool app)
     const int result = co_await execAsync(dialog);
     if (!self || result != PresetsDialog::kLoaded || !m_loaded)
         co_return;
-    m_device->bumpRefresh();
+    m_device->announce(DeviceChange::Status);
     sendAppPreset(std::move(m_loaded));
 }
 
@@ -120,7 +119,6 @@ void MainPage::sendAppPreset(std::unique_ptr<AppPresetSender> sender)
     connect(run, &AppPresetSender::finished, this, [this](bool) {
         if (m_overlay)
             closeAllSnackbars();
-        m_device->setRefresh(1);
     });
     run->start();
 }
@@ -130,7 +128,7 @@ QCoro::Task<void> MainPage::openPortNames()
     QPointer<MainPage> self(this);
     const int result = co_await execAsync(new PortNamesDialog(m_device.get(), QStringLiteral("Input/Output Setup"), this));
     if (self && result == QDialog::Accepted)
-        m_device->bumpRefresh();
+        m_device->announce(DeviceChange::Names);
 }
 
 QList<DevicePage::MenuEntry> MainPage::menuEntries()
@@ -162,7 +160,7 @@ QWidget *MainPage::videoTab(QWidget *parent)
         connect(toggle, &QCheckBox::clicked, this, [this, d, o](bool on) {
             detachShown(this, change(d->setOutputOn(o, on)), QStringLiteral("HDMI"));
         });
-        sxmatrix::redrawWith(d, toggle, [d, toggle, o] {
+        sxmatrix::followChanges(d, toggle, [d, toggle, o] {
             const QSignalBlocker quiet(toggle);
             toggle->setChecked(d->outputOn(o));
         });

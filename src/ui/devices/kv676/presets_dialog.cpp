@@ -141,7 +141,7 @@ QCoro::Task<void> PresetsDialog::act(int row, Action action)
         const Outcome sent = co_await std::move(sending);
         if (!device)
             co_return;
-        device->setRefresh(0);
+        device->announce(DeviceChange::Presets);
         if (!sent && page)
             showNSnackbar(page, sent.problem);
         if (self)

@@ -134,7 +134,6 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
 MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, bool missing, QWidget *parent)
     : StatusMatrixPageOf(services, std::move(device), kv742Look(missing), parent)
 {
-    m_device->setRefresh(0);
     menuFollowsUserLock();
     m_transport = new QLabel(scaffold());
     m_transport->setObjectName(QStringLiteral("transportLabel"));
@@ -165,7 +164,7 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, bo
         {QStringLiteral("Input"), QStringLiteral("input"), [this](QWidget *p) { return inputTab(p); }},
         {QStringLiteral("CEC"), QStringLiteral("settings_power"), [this](QWidget *p) { return cecTab(p); }},
     });
-    connect(m_device.get(), &DeviceObject::refreshChanged, this, [this](int) { updateHeader(); });
+    connect(m_device.get(), &DeviceObject::changed, this, [this] { updateHeader(); });
     updateHeader();
 }
 
@@ -311,7 +310,7 @@ QWidget *MainPage::videoTab(QWidget *parent)
         }
     }
     grid->setRowStretch(kPorts + 3, 1);
-    sxmatrix::redrawWith(d, content, [d, names, inputs, hdmi, fillInputs] {
+    sxmatrix::followChanges(d, content, [d, names, inputs, hdmi, fillInputs] {
         for (int o = 0; o <= kPorts; ++o) {
             names[o]->setText(o < kPorts ? kv742OutputLabel(*d, o) : QStringLiteral("All"));
             fillInputs(inputs[o]);
@@ -396,7 +395,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
         }
     }
     grid->setRowStretch(kPorts + 3, 1);
-    sxmatrix::redrawWith(d, content, [d, names, sources, switches] {
+    sxmatrix::followChanges(d, content, [d, names, sources, switches] {
         const Status &s = d->status();
         for (int o = 0; o <= kPorts; ++o) {
             names[o]->setText(o < kPorts ? kv742OutputLabel(*d, o) : QStringLiteral("All"));
@@ -474,7 +473,7 @@ QWidget *MainPage::inputTab(QWidget *parent)
         });
     }
     grid->setRowStretch(kPorts + 3, 1);
-    sxmatrix::redrawWith(d, content, [d, names, videos, edids] {
+    sxmatrix::followChanges(d, content, [d, names, videos, edids] {
         const Status &s = d->status();
         for (int i = 0; i <= kPorts; ++i) {
             names[i]->setText(i < kPorts ? kv742InputLabel(*d, i) : QStringLiteral("All"));
@@ -520,7 +519,7 @@ QWidget *MainPage::cecTab(QWidget *parent)
     }
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(kPorts + 3, 1);
-    sxmatrix::redrawWith(d, content, [d, names] {
+    sxmatrix::followChanges(d, content, [d, names] {
         for (int o = 0; o <= kPorts; ++o)
             names[o]->setText(o < kPorts ? kv742OutputLabel(*d, o) : QStringLiteral("All"));
     });

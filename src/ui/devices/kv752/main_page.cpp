@@ -136,7 +136,7 @@ QCoro::Task<void> MainPage::openUnitNames()
     QPointer<MainPage> self(this);
     co_await openHeld(new NamesSetupPage(m_device), QStringLiteral("/kv752UnitNames"));
     if (self)
-        m_device->bumpRefresh();
+        m_device->announce(DeviceChange::Status);
 }
 
 QCoro::Task<void> MainPage::openFilter()
@@ -149,7 +149,6 @@ QCoro::Task<void> MainPage::openFilter()
     }
     if (!self)
         co_return;
-    device->bumpRefresh();
     co_await device->persistSessionUi();
 }
 

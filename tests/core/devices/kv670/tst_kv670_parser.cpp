@@ -257,9 +257,10 @@ private Q_SLOTS:
                                       unit("Screen", "Receiver", "Lobby", 1, 1)});
         settings["matrix get"] = settings["matrix video get"] = settings["matrix audio get"] = {{"Screen", "Laptop"}};
         device.parsePorts(settings);
-        const int before = device.refresh();
+        QSignalSpy changes(&device, &DeviceObject::changed);
         device.routeImmediate(mode, rx, tx);
-        QCOMPARE(device.refresh(), before + 1);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Routes));
         const Json &output = device.ports["outputs"][0];
         QTEST(QString::fromStdString(output["inputVideo"].get<std::string>()), "video");
         QTEST(QString::fromStdString(output["inputAudio"].get<std::string>()), "audio");
@@ -273,9 +274,10 @@ private Q_SLOTS:
     {
         Device device(m_sandbox.context());
         const Json before = device.ports;
+        QSignalSpy changes(&device, &DeviceObject::changed);
         device.routeImmediate(QStringLiteral("matrix"), QStringLiteral("Nobody"), QStringLiteral("Laptop"));
         QCOMPARE(device.ports, before);
-        QCOMPARE(device.refresh(), 0);
+        QCOMPARE(changes.size(), 0);
     }
 
     void shellNames_data()

@@ -273,10 +273,10 @@ private Q_SLOTS:
         fake.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!device->canSend(), kPeerWait_ms);
         QSignalSpy notSent(device.get(), &Device::notSent);
-        const int before = device->refresh();
+        QSignalSpy changes(device.get(), &DeviceObject::changed);
         QVERIFY(!device->route(avip::RouteMode::all, QStringLiteral("Screen"), QStringLiteral("Camera")));
         QCOMPARE((*outputOf(*device, "Screen"))["inputMatrix"], Json("Laptop"));
-        QCOMPARE(device->refresh(), before);
+        QCOMPARE(changes.size(), 0);
         QCOMPARE(notSent.size(), 1);
         QVERIFY(notSent[0][0].toString().startsWith(QLatin1String("Not sent")));
     }

@@ -59,13 +59,14 @@ private Q_SLOTS:
         QVERIFY(device);
         qint64 now = 1000000;
         device->refreshSystem().setClock([&now] { return now; });
-        const int refreshBefore = device->refresh();
+        QSignalSpy routed(device.get(), &DeviceObject::changed);
 
         QVERIFY(device->routeImmediate(QStringLiteral("matrix"), QStringLiteral("DEC-001"), QStringLiteral("ENC-002")));
         QCOMPARE(json::memberLooseText(outputNamed(*device, "DEC-001"), "inputMatrix"), QStringLiteral("ENC-002"));
         QCOMPARE(json::memberLooseText(outputNamed(*device, "DEC-001"), "inputVideo"), QStringLiteral("ENC-001"));
         QVERIFY(device->pauseTimer.value_or(false));
-        QVERIFY(device->refresh() > refreshBefore);
+        QCOMPARE(routed.size(), 1);
+        QVERIFY(routed.first().first().value<DeviceChanges>().testFlag(DeviceChange::Routes));
         QVERIFY(waitTask(device->session().waitIdle(kPeerWait_ms)));
         QCOMPARE(fake.commands().last(), QStringLiteral("KVY SET DEC 001 SWITCH 002 ALL USER admin"));
 

@@ -90,9 +90,10 @@ private Q_SLOTS:
     {
         auto device = installation(m_sandbox.context());
         Json laptop = unitWithId(*device, "encId", "002");
-        const int before = device->refresh();
+        QSignalSpy changes(device.get(), &DeviceObject::changed);
         QVERIFY(device->renameUnit(true, QStringLiteral("  Main   Hall  "), laptop));
-        QCOMPARE(device->refresh(), before + 1);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Names));
         for (const char *map : kRouteMaps)
             QCOMPARE(json::memberLooseText(device->settings[map], "Lobby"), QStringLiteral("Main_Hall"));
         for (const Json &output : device->ports["outputs"])

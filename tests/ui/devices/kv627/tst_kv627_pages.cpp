@@ -506,7 +506,7 @@ private Q_SLOTS:
         QVERIFY(page.headerButton(0, QStringLiteral("transmitters")));
         QVERIFY(page.addGroupButton()->isHidden());
         device.deviceEditing = true;
-        device.bumpRefresh();
+        device.announce(DeviceChange::Selection);
         QVERIFY(page.headerButton(1, QStringLiteral("receivers")));
         saveScreenshot(&page, QStringLiteral("kv627_groups_editing"));
 

@@ -109,7 +109,7 @@ class TestKv633PagesPeer : public QObject
             return nullptr;
         // The first poll, without waiting for the poll's period.
         test::waitTask(page->device()->getAllSettings());
-        page->device()->bumpRefresh();
+        page->device()->announce(DeviceChange::Status);
         return page->device()->outputPorts().value(0).name == QLatin1String("Hall projector") ? page : nullptr;
     }
 
@@ -126,7 +126,7 @@ private Q_SLOTS:
         m_fake->names[QStringLiteral("inputs")][0] = test::kNameWithScript;
         m_fake->names[QStringLiteral("outputs")][0] = test::kNameInBold;
         test::waitTask(page->device()->getAllSettings());
-        page->device()->bumpRefresh();
+        page->device()->announce(DeviceChange::Status);
         QTRY_COMPARE(test::drawnOnEveryTab(page, {test::kNameWithScript, test::kNameInBold}, QStringLiteral("kv633_names_tab")),
                      QString());
     }

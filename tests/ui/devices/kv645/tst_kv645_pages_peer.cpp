@@ -91,7 +91,7 @@ class TestKv645PagesPeer : public QObject
             return nullptr;
         // The first poll, without waiting for the poll's period.
         test::waitTask(page->device()->getAllSettings());
-        page->device()->bumpRefresh();
+        page->device()->announce(DeviceChange::Status);
         return page->device()->outputPorts().value(0).name == QLatin1String("Hall projector") ? page : nullptr;
     }
 
@@ -109,7 +109,7 @@ private Q_SLOTS:
         m_fake->names[QStringLiteral("outputs")][0] = test::kNameInBold;
         m_fake->names[QStringLiteral("presets")][0] = test::kNameInBold;
         test::waitTask(page->device()->getAllSettings());
-        page->device()->bumpRefresh();
+        page->device()->announce(DeviceChange::Status);
         QTRY_COMPARE(test::drawnOnEveryTab(page, {test::kNameWithScript, test::kNameInBold}, QStringLiteral("kv645_names_tab")),
                      QString());
     }

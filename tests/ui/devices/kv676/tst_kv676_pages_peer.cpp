@@ -360,12 +360,16 @@ private Q_SLOTS:
         QTRY_VERIFY(env.stored(id).modenamelist.get().contains(QStringLiteral("source_mx")));
         QVERIFY(m_fake->lines().isEmpty());
         QVERIFY(dialog->isVisible());
+        QSignalSpy changes(page->device(), &DeviceObject::changed);
         dialog->button(0, PresetsDialog::Action::Load)->click();
         QTRY_VERIFY(kv676Overlay());
+        const qsizetype toldBeforeTheRun = changes.size();
         QVERIFY(!kv676AnyShown(page->window(), QStringLiteral("presetsDialog")));
         QTRY_COMPARE_WITH_TIMEOUT(m_fake->commands.size(), kPorts, 60000);
         QTRY_VERIFY(!kv676Overlay());
-        QCOMPARE(page->device()->refresh(), 1);
+        // The pages were told once the run ended.
+        QVERIFY(changes.size() > toldBeforeTheRun);
+        QVERIFY(changes.last().first().value<DeviceChanges>().testFlag(DeviceChange::Status));
         for (int o = 0; o < kPorts; ++o) {
             QCOMPARE(m_fake->commands[o].line, QStringLiteral("#video_d out%1 source=%2").arg(o).arg(o == 0 ? 3 : o));
             QCOMPARE(m_fake->commands[o].path, QStringLiteral("video_set"));

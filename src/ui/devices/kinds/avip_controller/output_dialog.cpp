@@ -220,17 +220,17 @@ void OutputDialog::handleSelection(RouteMode mode, const Encoder &encoder)
             else
                 m_controller.route(mode, target.name, encoder.name());
         }
-        m_device->bumpRefresh();
+        m_device->announce(DeviceChange::Selection);
         return;
     }
     if (const Wall *wall = std::get_if<Wall>(&m_output)) {
         sendToWall(wall->name, encoder);
-        m_device->bumpRefresh();
+        m_device->announce(DeviceChange::Selection);
         return;
     }
     const Decoder decoder = std::get<Decoder>(output());
     m_controller.pickSource(mode, decoder.name(), encoder);
-    m_device->bumpRefresh();
+    m_device->announce(DeviceChange::Selection);
 }
 
 QCoro::Task<void> openOutputDialog(QWidget *context, std::shared_ptr<DeviceObject> device, streams::StreamEngineRegistry &engines,
@@ -245,7 +245,7 @@ QCoro::Task<void> execOutputDialog(QWidget *context, std::shared_ptr<DeviceObjec
 {
     auto hold = device->holdPolling();
     auto *dialog = new TxUnitSelectionDialog(*model, context->window());
-    QObject::connect(device.get(), &DeviceObject::refreshChanged, dialog, [dialog] { dialog->reload(); });
+    QObject::connect(device.get(), &DeviceObject::changed, dialog, [dialog] { dialog->reload(); });
     co_await execAsync(dialog);
 }
 

@@ -77,7 +77,7 @@ RoutingPage::RoutingPage(ServiceProvider &services, std::shared_ptr<DeviceObject
     layout->addWidget(bar);
     connect(m_allButton->menu(), &QMenu::aboutToShow, this, [this] { fillAllMenu(m_allButton->menu()); });
     connect(m_presetsButton->menu(), &QMenu::aboutToShow, this, [this] { fillPresetsMenu(m_presetsButton->menu()); });
-    connect(m_device.get(), &DeviceObject::refreshChanged, this, &RoutingPage::reload);
+    connect(m_device.get(), &DeviceObject::changed, this, &RoutingPage::reload);
     streams::StreamEngineRegistry &engines = services.streamEngines();
     m_tiles.onTapped = [this, &engines](const Output &output) {
         detachShown(this, openOutputDialog(this, m_device, engines, output), QStringLiteral("The output dialog"));

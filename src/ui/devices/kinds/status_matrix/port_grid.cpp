@@ -139,10 +139,4 @@ void followChanges(DeviceObject *device, QWidget *owner, const std::function<voi
     QObject::connect(device, &DeviceObject::changed, owner, [show](DeviceChanges) { show(); });
 }
 
-void redrawWith(DeviceObject *device, QWidget *owner, const std::function<void()> &show)
-{
-    followChanges(device, owner, show);
-    QObject::connect(device, &DeviceObject::refreshChanged, owner, [show](int) { show(); });
-}
-
 } // namespace kelzo::sxmatrix

@@ -51,7 +51,5 @@ QScrollArea *portGridScroll(QWidget *content, QWidget *parent);
 QScrollArea *centredRowsScroll(QWidget *content, int maxWidth, QWidget *parent);
 // Calls `show` now and whenever the device changed.
 void followChanges(DeviceObject *device, QWidget *owner, const std::function<void()> &show);
-// The same, and whenever its refresh counter moved.
-void redrawWith(DeviceObject *device, QWidget *owner, const std::function<void()> &show);
 
 } // namespace kelzo::sxmatrix

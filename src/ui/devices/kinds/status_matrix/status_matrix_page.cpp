@@ -33,13 +33,9 @@ QCoro::Task<void> StatusMatrixPage::change(QCoro::Task<Outcome> sending, QString
 {
     QPointer<StatusMatrixPage> self(this);
     const std::shared_ptr<StatusMatrixDevice> device = m_device;
-    if (m_look.recountRefresh)
-        device->setRefresh(0);
     const Outcome sent = co_await heldChange(this, device.get(), std::move(sending), m_look.holdAfter_ms, m_look.thrownPrefix);
     if (!self)
         co_return;
-    if (m_look.recountRefresh)
-        device->bumpRefresh();
     const QString text = m_look.report ? m_look.report(sent, what)
                          : sent        ? QString()
                                        : what + QStringLiteral(" failed: ") + sent.problem;

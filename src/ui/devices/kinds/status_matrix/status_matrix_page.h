@@ -27,8 +27,6 @@ struct StatusMatrixPageLook
     int holdAfter_ms = kMatrixChangeHold_ms;
     // Before the text of a change that threw.
     QString thrownPrefix;
-    // The refresh counter starts from 0 while a change is sent and moves on after.
-    bool recountRefresh = false;
     // What a change's end shows (nothing when empty); by default a failure
     // only, as "<what> failed: <why>".
     std::function<QString(const Outcome &sent, const QString &what)> report;
@@ -47,13 +45,11 @@ struct StatusMatrixPageLook
         return look;
     }
     // The look of a page routed from its Operation tab, which keeps its
-    // picks: the poll goes on once a change is answered, and the refresh
-    // counter starts again with each change.
+    // picks: the poll goes on once a change is answered.
     static StatusMatrixPageLook routedFromOperation(const QString &objectName)
     {
         StatusMatrixPageLook look = named(objectName);
         look.holdAfter_ms = 0;
-        look.recountRefresh = true;
         look.picksTab = QStringLiteral("Operation");
         return look;
     }
