@@ -127,13 +127,15 @@ private Q_SLOTS:
     void closingAlwaysRedrawsThePages()
     {
         auto dialog = open();
-        const int before = m_device->refresh();
+        QSignalSpy changes(m_device.get(), &DeviceObject::changed);
         dialog->findChild<QPushButton *>("closeButton")->click();
-        QCOMPARE(m_device->refresh(), before + 1);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Selection));
         QVERIFY(!dialog->isVisible());
         auto again = open();
         again->reject(); // Escape
-        QCOMPARE(m_device->refresh(), before + 2);
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Selection));
     }
 
     // A family's poll may replace the map while the dialog is open.
