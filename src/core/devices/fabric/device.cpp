@@ -186,7 +186,7 @@ void Device::init()
     }
     parsePorts(settings);
     show(derive());
-    setRefresh(0);
+    announceSwitchList();
 }
 
 bool Device::isPlaceholderSwitch(const QString &ip) const

@@ -116,7 +116,7 @@ QCoro::Task<vlanswitch::StagedSave> Device::saveStagedPorts(QList<vlanswitch::St
         for (const PortConfigRow &row : save.rows())
             if (row.edit.port < m_editedEntries.size())
                 m_editedEntries[row.edit.port] = {row.list, row.key};
-        bumpRefresh();
+        announce(DeviceChange::Names);
     }
     co_return result;
 }

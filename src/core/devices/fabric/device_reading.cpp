@@ -238,7 +238,7 @@ QCoro::Task<bool> Device::_fetchAllSettings()
     markAnswered();
     publish(pass, derive());
     setReach(problems.isEmpty() ? DeviceReach::reachable : DeviceReach::unreachable, problems.join(QLatin1Char('\n')));
-    bumpRefresh();
+    announceSwitchList();
     co_return ok;
 }
 

@@ -65,7 +65,7 @@ QCoro::Task<> Device::getAllSettings()
         }
     }
     if (item.isDemo())
-        bumpRefresh();
+        announce(DeviceChange::Status);
     co_return;
 }
 

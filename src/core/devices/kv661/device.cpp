@@ -679,7 +679,7 @@ QCoro::Task<bool> Device::remoteSetPortNames()
         co_return sent;
     if (sent)
         parseSettings();
-    bumpRefresh();
+    announce(DeviceChange::Names);
     co_return sent;
 }
 

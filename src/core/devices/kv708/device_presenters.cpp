@@ -194,7 +194,6 @@ QCoro::Task<> Device::chooseScreenLayout(ScreenLayout layout)
     auto hold = holdPolling();
     storeLayoutId(settings, layout.id);
     trimSharing(ports["inputs"], layout.count);
-    bumpRefresh();
     Q_EMIT changed(DeviceChange::Status);
     const Json body = {{"params", Json::array({Json{{"name", "shareScreenLayout"}, {"val", layout.id}}})}};
     QString problem;
@@ -208,7 +207,7 @@ QCoro::Task<> Device::chooseScreenLayout(ScreenLayout layout)
     }
     if (!self)
         co_return;
-    bumpRefresh();
+    announce(DeviceChange::Status);
     // The poll comes back a second later, on every path, and then shows what the display really uses.
     hold.release();
     delayRefresh(1000);
@@ -224,7 +223,7 @@ QCoro::Task<> Device::previewPane(int position)
     pauseTimer = true;
     previewPosition = position == previewPosition ? 0 : position;
     const QStringList batch{filledCommand("switch_source", QString::number(previewPosition))};
-    bumpRefresh();
+    announce(DeviceChange::Selection);
     delayRefresh(500);
     try {
         co_await sendBatch(batch);
@@ -263,7 +262,6 @@ QCoro::Task<bool> Device::toggleMute()
     (*lines)[0] = after;
     const QStringList batch{
         filledCommand("set_volume_mute", state == QLatin1String("mute") ? QStringLiteral("on") : QStringLiteral("off"))};
-    bumpRefresh();
     Q_EMIT changed(DeviceChange::Status);
     try {
         co_await sendBatch(batch);
@@ -274,7 +272,6 @@ QCoro::Task<bool> Device::toggleMute()
             if (now && firstLine(*now) == after)
                 (*now)[0] = before;
             hold.release();
-            bumpRefresh();
             Q_EMIT changed(DeviceChange::Status);
         }
         throw;

@@ -112,7 +112,7 @@ QCoro::Task<SharingOutcome> Device::routingFunc(SharingOrigin origin, std::optio
     }
 
     applyInputs(ports, plan.inputs);
-    bumpRefresh();
+    announce(DeviceChange::Routes);
     std::exception_ptr failure;
     try {
         co_await sendBatch(plan.batch);
@@ -123,7 +123,7 @@ QCoro::Task<SharingOutcome> Device::routingFunc(SharingOrigin origin, std::optio
         co_return outcome;
     if (!failure) {
         delayRefresh(1000);
-        bumpRefresh();
+        announce(DeviceChange::Status);
     }
     if (switchNameMode) {
         if (Json *stored = nameModeParam(settings))

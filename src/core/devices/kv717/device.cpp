@@ -276,7 +276,6 @@ void Device::changedLocally()
     settings = m_state.toJson();
     updatePorts();
     publishLocal(derive());
-    bumpRefresh();
     Q_EMIT changed(DeviceChange::Status);
 }
 

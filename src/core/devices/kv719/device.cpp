@@ -53,9 +53,6 @@ bool hasNumber(const Json &record, const char *name)
 Device::Device(const FamilyServices &context) : MatrixDevice(context)
 {
     pauseTimer = false;
-    // The management pages edit the switches' settings and announce it with a
-    // refresh: the typed state the tabs read is derived again then.
-    connect(this, &DeviceObject::refreshChanged, this, [this] { fillTypedLists(); });
     settings = {{"options", defaultOptions(kDemoAddress, 24)}};
     Json primary = Json::object();
     primary[json::key(kVlanPath)] = {{"data",
@@ -224,7 +221,6 @@ void Device::init()
               .arg(ports.size())
               .arg(inputList.size())
               .arg(outputList.size()));
-    setRefresh(0);
 }
 
 void Device::updateLists()
@@ -358,7 +354,8 @@ void Device::applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries)
     }
     for (const std::string &k : stale)
         settings.erase(k);
-    bumpRefresh();
+    fillTypedLists();
+    announce(DeviceChange::Switches);
 }
 
 bool Device::hasSwitchAddress() const
@@ -440,7 +437,7 @@ void Device::delayRefresh(int ms)
     QTimer::singleShot(ms, this, [this, hold] {
         hold->release();
         kvLog(QStringLiteral("delayRefresh timer fired"));
-        bumpRefresh();
+        fillTypedLists();
     });
 }
 

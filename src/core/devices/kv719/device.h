@@ -86,6 +86,9 @@ public:
     void init();
     // The lists and the typed state the pages read, from the port map.
     void updateLists();
+    // Derives the typed state again from the settings a page edited; the
+    // pages hear what differs.
+    void showSettings() { fillTypedLists(); }
     QString getPortName(const Json &port) const;
 
     // The port filter: its lists, its flags, and the record field it keeps them in.

@@ -50,7 +50,6 @@ QCoro::Task<void> Device::getAllSettings()
                   .arg(inputList.size())
                   .arg(outputList.size()));
         markAnswered();
-        bumpRefresh();
         co_return;
     }
 
@@ -150,7 +149,6 @@ QCoro::Task<void> Device::getAllSettings()
     } else if (!firstProblem.isEmpty()) {
         setReach(DeviceReach::unreachable, firstProblem);
     }
-    bumpRefresh();
 }
 
 Json Device::parsePorts(const Json &from)

@@ -85,7 +85,6 @@ QCoro::Task<bool> Device::applyInputVlan(int port, int vlan, QList<int> switchVl
 void Device::portEditsDone()
 {
     updateLists();
-    bumpRefresh();
 }
 
 } // namespace kelzo::kv719

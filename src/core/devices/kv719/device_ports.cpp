@@ -122,7 +122,6 @@ QCoro::Task<Json> Device::setPortMode(QString descp, int port, QString type)
     sortBy(vlan["inputs"], "inPort");
     sortBy(vlan["outputs"], "outPort");
     updateLists();
-    bumpRefresh();
     const Json reply = stored[json::key(kPortPath)];
 
     {

@@ -99,7 +99,7 @@ QCoro::Task<QList<bool>> Device::remoteSetPresetNames(Json presetMap)
         }
     }
     hold.release();
-    bumpRefresh();
+    fillTypedLists();
     co_return results;
 }
 

@@ -152,7 +152,6 @@ QCoro::Task<bool> Device::sendRouting(int mode)
         parseSettings(ports);
         parsePorts(settings);
         updateLists();
-        bumpRefresh();
         delayRefresh(1000);
 
         // Every switch's body is built and queued before anything is awaited,
@@ -252,7 +251,7 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     const bool ok = co_await sendRouting(prepareSendMode());
     if (!self)
         co_return Outcome::failure(QString());
-    bumpRefresh();
+    fillTypedLists();
     co_return ok ? Outcome::success()
                  : Outcome::failure(QStringLiteral("A switch did not take the route; the next poll shows what it has."));
 }
@@ -269,14 +268,11 @@ QCoro::Task<Outcome> Device::recallPreset(int number)
     noteLocalChange();
     settings["1"][json::key(kVlanPath)]["data"]["activemode"] = number;
     updateLists();
-    bumpRefresh();
     // A named local: GCC 12 destroys a ?: temporary twice inside a co_await.
     const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
     co_await loadModeOnPressed(number - 1, address);
-    if (self) {
+    if (self)
         updateLists();
-        bumpRefresh();
-    }
     co_return Outcome::success();
 }
 

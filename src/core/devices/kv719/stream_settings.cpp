@@ -58,7 +58,8 @@ void saveStreamUrls(Device &device, const QList<QString> &texts)
                 device.ports[json::key(n)].erase("streamUrl");
         }
     }
-    device.bumpRefresh();
+    // The typed ports carry no stream: the pages are told as for any other setting.
+    device.announce(DeviceChange::Status);
 }
 
 } // namespace kelzo::kv719

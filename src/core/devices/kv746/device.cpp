@@ -314,7 +314,6 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     qInfo().noquote() << QStringLiteral("remoteSetPortNames, ") + address();
     item.portnamelist = jsonEncode(ports);
     showPorts();
-    bumpRefresh();
     if (recordInStore()) {
         DeviceItem record = item;
         if (!co_await services().store.updateDevice(record.id.get(), record))

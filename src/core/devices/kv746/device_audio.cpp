@@ -258,7 +258,6 @@ QCoro::Task<std::optional<QString>> Device::setMixed(int output, int input, bool
         command = kv746::generateCommand(scratch, arguments, QStringLiteral("switch_source"), set);
     }
     // The page shows the new mix before it is sent.
-    bumpRefresh();
     Q_EMIT changed(DeviceChange::Routes);
     if (command.isEmpty()) {
         qInfo().noquote() << QStringLiteral("setMixed: No command generated for Output %1 (Mode: %2)").arg(output).arg(set);
@@ -274,7 +273,6 @@ QCoro::Task<std::optional<QString>> Device::setMixed(int output, int input, bool
         (*now)["in"] = oldIn;
         if (Json *back = entryOf(ports, "inputs", input))
             (*back)["out"] = oldOut;
-        bumpRefresh();
         Q_EMIT changed(DeviceChange::Routes);
     }
     co_return problem;
@@ -324,7 +322,6 @@ void Device::setGroups(const QList<PortGroup> &groups)
         saved[key] = std::move(record);
     }
     settings["groups"] = std::move(saved);
-    bumpRefresh();
     Q_EMIT changed(DeviceChange::Names);
 }
 
@@ -363,7 +360,7 @@ void Device::setLastViewedPage(int index)
 void Device::setShowMatrixDetails(bool on)
 {
     settings["showInputMatrixModifiers"] = on;
-    bumpRefresh();
+    announce(DeviceChange::Selection);
 }
 
 void Device::completePorts()

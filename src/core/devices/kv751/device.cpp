@@ -44,49 +44,49 @@ QCoro::Task<> Device::save()
 QCoro::Task<Ip694OpsResult> Device::apply(bool forceRebind)
 {
     const Ip694OpsResult result = co_await controller().apply(forceRebind);
-    bumpRefresh();
+    announce(DeviceChange::Routes);
     co_return result;
 }
 
 QCoro::Task<Ip694OpsResult> Device::clear()
 {
     const Ip694OpsResult result = co_await controller().clear();
-    bumpRefresh();
+    announce(DeviceChange::Routes);
     co_return result;
 }
 
 QCoro::Task<Ip694OpsResult> Device::setOsdInfo(Ip694OsdColor color, Ip694OsdCorner corner)
 {
     const Ip694OpsResult result = co_await controller().setOsdInfo(color, corner);
-    bumpRefresh();
+    announce(DeviceChange::Status);
     co_return result;
 }
 
 QCoro::Task<Ip694OpsResult> Device::setIdOsd(bool on)
 {
     const Ip694OpsResult result = co_await controller().setIdOsd(on);
-    bumpRefresh();
+    announce(DeviceChange::Status);
     co_return result;
 }
 
 QCoro::Task<Ip694OpsResult> Device::setDeviceName(QString name)
 {
     const Ip694OpsResult result = co_await controller().setDeviceName(std::move(name));
-    bumpRefresh();
+    announce(DeviceChange::Names);
     co_return result;
 }
 
 QCoro::Task<Ip694OpsResult> Device::reboot()
 {
     const Ip694OpsResult result = co_await controller().reboot();
-    bumpRefresh();
+    announce(DeviceChange::Status);
     co_return result;
 }
 
 QCoro::Task<Ip694OpsResult> Device::factoryReset()
 {
     const Ip694OpsResult result = co_await controller().factoryReset();
-    bumpRefresh();
+    announce(DeviceChange::Status);
     co_return result;
 }
 
@@ -94,28 +94,28 @@ QCoro::Task<> Device::assignSlot(int slot, std::optional<QString> sourceId)
 {
     controller().assignSlot(slot, std::move(sourceId));
     co_await save();
-    bumpRefresh();
+    announce(DeviceChange::Routes);
 }
 
 QCoro::Task<> Device::discardDesiredToLastApplied()
 {
     controller().discardDesiredToLastApplied();
     co_await save();
-    bumpRefresh();
+    announce(DeviceChange::Routes);
 }
 
 QCoro::Task<> Device::setDesiredFromPreset(Ip694ScenePreset preset, bool forceSaved)
 {
     controller().setDesiredFromPreset(preset, forceSaved);
     co_await save();
-    bumpRefresh();
+    announce(DeviceChange::Routes);
 }
 
 QCoro::Task<> Device::saveSources(QList<Ip694Source> list)
 {
     controller().setSourceLibrary(list);
     co_await save();
-    bumpRefresh();
+    announce(DeviceChange::Names);
 }
 
 QCoro::Task<> Device::upsertPreset(Ip694ScenePreset preset)
@@ -131,7 +131,7 @@ QCoro::Task<> Device::upsertPreset(Ip694ScenePreset preset)
         }());
     else
         co_await Ip694ScenePersistence::upsertPreset(m_endpoints.saves, item, preset);
-    bumpRefresh();
+    announce(DeviceChange::Presets);
 }
 
 QCoro::Task<> Device::deletePreset(QString presetId)
@@ -145,7 +145,7 @@ QCoro::Task<> Device::deletePreset(QString presetId)
     } else {
         co_await Ip694ScenePersistence::deletePreset(m_endpoints.saves, item, presetId);
     }
-    bumpRefresh();
+    announce(DeviceChange::Presets);
 }
 
 QCoro::Task<> Device::setPresetLocked(QString presetId, bool locked)

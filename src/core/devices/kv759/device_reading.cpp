@@ -117,7 +117,6 @@ QCoro::Task<bool> Device::fetchPortConfig()
             settings[it.key()][kPortConfigKey] = it.value()[kPortConfigKey];
     ports = parsePorts(settings);
     updateLists();
-    bumpRefresh();
     co_return result;
 }
 

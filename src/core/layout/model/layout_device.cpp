@@ -29,7 +29,7 @@ QCoro::Task<> Device::getAllSettings()
         }
     }
     if (item.isDemo())
-        bumpRefresh();
+        announce(DeviceChange::Status);
     co_return;
 }
 

@@ -33,7 +33,7 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
     fabric()->init();
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     scaffold()->setTitle(recordTag(matrix()->item));
-    connect(matrix(), &DeviceObject::refreshChanged, this, [this] { scaffold()->setTitle(recordTag(matrix()->item)); });
+    connect(matrix(), &DeviceObject::changed, this, [this] { scaffold()->setTitle(recordTag(matrix()->item)); });
 
     Looks looks;
     looks.operation.outputChipMinWidth = kChipWidth;
@@ -77,29 +77,22 @@ QCoro::Task<void> MainPage::openAboutHeld()
 
 QCoro::Task<void> MainPage::openSwitchSetup()
 {
+    // Held while the page is open; the saved list tells the pages itself.
     std::shared_ptr<DeviceObject> device = deviceObject();
     co_await openHeld(new SwitchSetupPage(fabric()), QStringLiteral("/SwitchEditPage"));
-    // Spins until the next poll has read the switches as saved.
-    device->setRefresh(0);
 }
 
 QCoro::Task<void> MainPage::openPortSetup()
 {
-    QPointer<MainPage> self(this);
     std::shared_ptr<DeviceObject> device = deviceObject();
     co_await openHeld(new vlanswitch::PortEditPage(fabric()), QStringLiteral("/PortNameChangePage"));
-    if (self)
-        device->bumpRefresh();
 }
 
 QCoro::Task<void> MainPage::openFilter()
 {
-    QPointer<MainPage> self(this);
     std::shared_ptr<DeviceObject> device = deviceObject();
     auto hold = device->holdPolling();
     co_await execAsync(new FilterDialog(matrix(), fabric(), FilterDialogLook(), window()));
-    if (self)
-        device->bumpRefresh();
 }
 
 QCoro::Task<void> MainPage::rebootAll()

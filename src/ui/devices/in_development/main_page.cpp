@@ -19,7 +19,6 @@ namespace {
 std::shared_ptr<Device> deviceFrom(ServiceProvider &services, const DevicePageArguments &arguments)
 {
     std::shared_ptr<Device> device = pageDevice<Device>(services, arguments);
-    device->setRefresh(0);
     device->restoreFromRecord();
     return device;
 }
@@ -45,8 +44,8 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
     menuButton()->hide();
     startPolling(recordTag(m_device->item));
     setTabs({Tab{QString(), QString(), [this](QWidget *parent) { return makeBody(parent); }}});
-    connect(m_device.get(), &DeviceObject::refreshChanged, this,
-            [this] { scaffold()->setTitle(recordTag(m_device->item)); });
+    scaffold()->setTitle(recordTag(m_device->item));
+    connect(m_device.get(), &DeviceObject::changed, this, [this] { scaffold()->setTitle(recordTag(m_device->item)); });
 }
 
 MainPage::~MainPage() = default;

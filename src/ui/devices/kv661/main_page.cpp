@@ -53,8 +53,6 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
     });
     if (lastViewed != operationView)
         selectTab(lastViewed);
-    // The pending indicator shows until the first status read.
-    m_device->setRefresh(0);
 }
 
 OperationPage *MainPage::operationPage() const
@@ -82,10 +80,9 @@ QCoro::Task<void> MainPage::openPortNames()
         co_return;
     if (answer == QDialog::Accepted) {
         delayRefresh(device.get(), 3000);
-        device->setRefresh(0);
         device->parseSettings();
     }
-    device->bumpRefresh();
+    device->announce(DeviceChange::Names);
 }
 
 QCoro::Task<void> MainPage::openPresetNames()
@@ -100,28 +97,20 @@ QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
     const bool load = action == PresetChoiceDialog::Action::Load;
     {
         auto hold = device->holdPolling();
-        // While the load dialog is open the pending indicator shows.
-        if (load)
-            device->setRefresh(0);
         const QString title = load ? QStringLiteral("Load Preset") : QStringLiteral("Save App Preset");
         co_await execAsync(new PresetChoiceDialog(device.get(), action, title, window()));
         if (self)
-            device->bumpRefresh();
+            device->announce(DeviceChange::Presets);
     }
     if (self && load)
-        device->bumpRefresh();
+        device->announce(DeviceChange::Status);
 }
 
 QCoro::Task<void> MainPage::openFilter()
 {
-    QPointer<MainPage> self(this);
     std::shared_ptr<Device> device = m_device;
-    {
-        auto hold = device->holdPolling();
-        co_await execAsync(new FilterDialog(device.get(), device.get(), FilterDialogLook(), window()));
-    }
-    if (self)
-        device->bumpRefresh();
+    auto hold = device->holdPolling();
+    co_await execAsync(new FilterDialog(device.get(), device.get(), FilterDialogLook(), window()));
 }
 
 QList<DevicePage::MenuEntry> MainPage::menuEntries()

@@ -58,7 +58,6 @@ MatrixPage::MatrixPage(Device *device, QWidget *parent) : QWidget(parent), m_dev
     connect(m_back, &QToolButton::clicked, this, &MatrixPage::previousPage);
     connect(m_forward, &QToolButton::clicked, this, &MatrixPage::nextPage);
     connect(m_grid, &CrosspointGrid::crosspointPressed, this, &MatrixPage::press);
-    connect(device, &DeviceObject::refreshChanged, this, &MatrixPage::redraw);
     connect(device, &DeviceObject::changed, this, &MatrixPage::redraw);
     redraw();
 }
@@ -92,7 +91,7 @@ void MatrixPage::nextPage()
         return;
     ++m_currentPage;
     if (m_device)
-        m_device->bumpRefresh();
+        m_device->announce(DeviceChange::Selection);
     redraw();
 }
 

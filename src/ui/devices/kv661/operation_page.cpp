@@ -76,7 +76,6 @@ OperationPage::OperationPage(Device *device, QWidget *parent) : QWidget(parent),
         fillInputMenu();
         popupInWindow(m_inputMenu, m_allToOne);
     });
-    connect(device, &DeviceObject::refreshChanged, this, &OperationPage::redraw);
     connect(device, &DeviceObject::changed, this, &OperationPage::redraw);
     showForm(formFor(window() ? window()->width() : 0));
 }

@@ -23,7 +23,6 @@ QCoro::Task<void> runRoutingChange(QWidget *view, Device *device, QString what, 
     QPointer<QWidget> page(view);
     QPointer<Device> target(device);
     delayRefresh(device, kRoutingHold_ms);
-    device->setRefresh(0);
     Outcome outcome;
     try {
         QCoro::Task<Outcome> sending = send(device);
@@ -33,7 +32,7 @@ QCoro::Task<void> runRoutingChange(QWidget *view, Device *device, QString what, 
     }
     if (!target)
         co_return;
-    target->bumpRefresh();
+    target->announce(DeviceChange::Status);
     if (outcome.ok)
         co_return;
     const QString problem = outcome.problem.isEmpty() ? QStringLiteral("the matrix did not take it") : outcome.problem;

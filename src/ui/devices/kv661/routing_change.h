@@ -2,8 +2,8 @@
 
 // One routing change made on a page of the KV-661 family, in the steps both
 // views share: the poll holds for 3 s so a status read cannot undo the change
-// before the matrix reports it, the pending indicator shows while it is sent,
-// and however the send ends the indicator goes again. A failure is logged and
+// before the matrix reports it, and however the send ends the views are told
+// to show the device again. A failure is logged and
 // shown on the page; the change on screen stays until the next status read.
 #include "core/devices/framework/matrix_capabilities.h"
 

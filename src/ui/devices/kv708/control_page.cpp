@@ -389,7 +389,7 @@ ControlPage::ControlPage(std::shared_ptr<Device> device, QWidget *parent) : QWid
 
     showLayout();
     arrange();
-    connect(m_device.get(), &DeviceObject::refreshChanged, this, &ControlPage::redraw);
+    connect(m_device.get(), &DeviceObject::changed, this, &ControlPage::redraw);
 }
 
 ControlPage::~ControlPage()

@@ -67,7 +67,7 @@ InputListView::InputListView(std::shared_ptr<Device> device, Kind kind, QWidget 
     m_scroll->setWidget(m_rows);
     setTransparent(m_scroll);
     column->addWidget(m_scroll, 1);
-    connect(m_device.get(), &DeviceObject::refreshChanged, this, &InputListView::redraw);
+    connect(m_device.get(), &DeviceObject::changed, this, &InputListView::redraw);
     redraw();
 }
 

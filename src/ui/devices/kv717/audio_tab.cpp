@@ -99,7 +99,6 @@ AudioTab::AudioTab(Device *device, SplicerChange change, QWidget *parent)
     layout->addWidget(input, 0);
     layout->addStretch(0);
 
-    connect(m_device, &DeviceObject::refreshChanged, this, [this](int) { show(); });
     connect(m_device, &DeviceObject::changed, this, [this](DeviceChanges) { show(); });
     show();
 }

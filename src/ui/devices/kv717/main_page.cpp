@@ -89,7 +89,8 @@ QCoro::Task<void> MainPage::refreshData()
     delayRefresh(device.get(), kRefreshHold_ms);
     // A read already running is joined, not doubled.
     co_await device->getAllSettings();
-    device->bumpRefresh();
+    // What the read left unchanged is drawn again too.
+    device->announce(DeviceChange::Status);
 }
 
 QCoro::Task<void> MainPage::openPortNames()

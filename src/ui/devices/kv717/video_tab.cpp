@@ -118,7 +118,6 @@ VideoTab::VideoTab(Device *device, SplicerChange change, QWidget *parent)
         const bool rotated = entry == 2;
         m_change(kHold_ms, [d, rotated] { return d->rotateAll(rotated); }, QStringLiteral("Rotate all"));
     });
-    connect(m_device, &DeviceObject::refreshChanged, this, [this](int) { show(); });
     connect(m_device, &DeviceObject::changed, this, [this](DeviceChanges) { show(); });
     show();
 }

@@ -80,7 +80,6 @@ WallTab::WallTab(Device *device, SplicerChange change, QWidget *parent)
         Device *d = m_device;
         m_change(kSwapHold_ms, [d, from, to] { return d->swapPositions(from, to); }, QStringLiteral("Swap"));
     });
-    connect(m_device, &DeviceObject::refreshChanged, this, [this](int) { showWall(); });
     connect(m_device, &DeviceObject::changed, this, [this](DeviceChanges) { showWall(); });
     showWall();
     showInput();

@@ -19,7 +19,6 @@
 #include "ui/widgets/page_scaffold.h"
 
 #include <QLabel>
-#include <QTimer>
 
 namespace kelzo::kv719 {
 
@@ -81,25 +80,20 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
     : MatrixDevicePage(services, device, parent), m_device(std::move(device)), m_cache(&streamCache(services))
 {
     setObjectName(QStringLiteral("kv719MainPage"));
-    m_device->setRefresh(0);
     startPolling(recordTag(m_device->item));
     kvLog(QStringLiteral("KV719: Starting initial stream health checks"));
     m_cache->startHealthChecks();
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     m_single = m_device->singleSwitch();
     offerTabs();
+    scaffold()->setTitle(recordTag(m_device->item));
     // Switches come and go in Switch Management: the Status tab with them.
-    connect(m_device.get(), &DeviceObject::refreshChanged, this, [this] {
+    connect(m_device.get(), &DeviceObject::changed, this, [this] {
         scaffold()->setTitle(recordTag(m_device->item));
         if (m_device->singleSwitch() != m_single) {
             m_single = !m_single;
             offerTabs();
         }
-    });
-    QPointer<MainPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->m_device->bumpRefresh();
     });
 }
 
@@ -127,33 +121,30 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
 {
     const bool admin = m_device->isAdmin();
     const bool single = m_device->singleSwitch();
-    const auto thenRefresh = [this](QCoro::Task<void> (MainPage::*open)(), bool bump) {
-        return [this, open, bump]() -> QCoro::Task<void> {
+    // What a page opened from the menu edited is shown on the tabs once it closes.
+    const auto thenRefresh = [this](QCoro::Task<void> (MainPage::*open)()) {
+        return [this, open]() -> QCoro::Task<void> {
             QPointer<MainPage> self(this);
             std::shared_ptr<Device> device = m_device;
             co_await (this->*open)();
-            if (!self)
-                co_return;
-            if (bump)
-                device->bumpRefresh();
-            else
-                device->setRefresh(0);
+            if (self)
+                device->showSettings();
         };
     };
     QList<MenuEntry> entries{aboutEntry(), manualEntry()};
     if (admin)
-        entries << portSetupEntry(thenRefresh(&MainPage::openPortCards, false));
+        entries << portSetupEntry(thenRefresh(&MainPage::openPortCards));
     if (admin && single)
-        entries << MenuEntry{QStringLiteral("Edit Preset Names"), QString(), thenRefresh(&MainPage::openPresetNames, true)}
-                << MenuEntry{QStringLiteral("Manage Users"), QString(), thenRefresh(&MainPage::openAccounts, true)};
-    entries << MenuEntry{QStringLiteral("Stream Settings"), QString(), thenRefresh(&MainPage::openStreamSettings, true)}
+        entries << MenuEntry{QStringLiteral("Edit Preset Names"), QString(), thenRefresh(&MainPage::openPresetNames)}
+                << MenuEntry{QStringLiteral("Manage Users"), QString(), thenRefresh(&MainPage::openAccounts)};
+    entries << MenuEntry{QStringLiteral("Stream Settings"), QString(), thenRefresh(&MainPage::openStreamSettings)}
             << filterPortsEntry([this]() -> QCoro::Task<void> {
                    std::shared_ptr<Device> device = m_device;
                    auto hold = device->holdPolling();
                    co_await execAsync(new FilterDialog(device.get(), device.get(), portFilterLook(), window()));
                });
     if (admin)
-        entries << MenuEntry{QStringLiteral("Switch Management"), QString(), thenRefresh(&MainPage::openSwitchManagement, true)}
+        entries << MenuEntry{QStringLiteral("Switch Management"), QString(), thenRefresh(&MainPage::openSwitchManagement)}
                 << rebootEntry([this] { return rebootAfterConfirmation(); });
     return entries;
 }

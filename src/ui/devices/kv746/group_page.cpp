@@ -268,7 +268,7 @@ GroupPage::GroupPage(ServiceProvider &services, std::shared_ptr<Device> device, 
     m_divider = rule;
     column->addWidget(m_divider);
 
-    connect(m_device.get(), &DeviceObject::refreshChanged, this, [this] { redraw(); });
+    connect(m_device.get(), &DeviceObject::changed, this, [this] { redraw(); });
     redraw();
 }
 

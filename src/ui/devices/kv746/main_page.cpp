@@ -30,7 +30,6 @@ std::shared_ptr<Device> audioMatrixFor(ServiceProvider &services, const DevicePa
 {
     auto device = pageDevice<Device>(services, arguments, {.ownDevice = true, .placeholder = std::nullopt});
     device->restoreFromRecord();
-    device->setRefresh(0);
     device->initSettings();
     return device;
 }
@@ -51,7 +50,7 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
     const int stored = m_device->options().lastViewedPage;
     syncTabs();
     selectTab(stored >= 0 && stored < tabLabels().size() ? stored : 0);
-    connect(m_device.get(), &DeviceObject::refreshChanged, this, [this] { syncTabs(); });
+    connect(m_device.get(), &DeviceObject::changed, this, [this] { syncTabs(); });
     detachShown(this, firstPull(), QStringLiteral("Reading the audio matrix"));
 }
 
@@ -100,7 +99,7 @@ QCoro::Task<> MainPage::firstPull()
         pulled = false;
     }
     device->completePorts();
-    device->bumpRefresh();
+    device->announce(DeviceChange::Status);
     if (!self)
         co_return;
     m_firstPullDone = true;
@@ -112,14 +111,13 @@ QCoro::Task<> MainPage::pullNow()
 {
     const std::shared_ptr<Device> device = m_device;
     auto hold = device->holdPolling();
-    device->setRefresh(0);
     try {
         co_await device->getAllSettings();
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("Manual refresh error: ") + errorText(error);
     }
     device->completePorts();
-    device->bumpRefresh();
+    device->announce(DeviceChange::Status);
 }
 
 QList<DevicePage::MenuEntry> MainPage::menuEntries()
@@ -136,9 +134,8 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
         manualEntry(),
         portSetupEntry([this, device]() -> QCoro::Task<void> {
             device->showPorts();
-            const int result = co_await execAsync(new PortNamesDialog(device.get(), QStringLiteral("Input/Output Setup"), window()));
-            if (result == QDialog::Accepted)
-                device->bumpRefresh();
+            // The names the dialog keeps tell the pages themselves.
+            co_await execAsync(new PortNamesDialog(device.get(), QStringLiteral("Input/Output Setup"), window()));
         }),
         {QStringLiteral("Input Volume"), QStringLiteral("inputVolModal"),
          held([this, device] { return new InputVolModal(device, window()); })},
@@ -153,13 +150,11 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
              auto hold = device->holdPolling();
              co_await execAsync(new FilterDialog(device.get(), device.get(), FilterDialogLook(), window()));
              device->showPorts();
-             device->bumpRefresh();
          }}};
     if (hasGroupEditPage())
         entries << MenuEntry{QStringLiteral("Group"), QStringLiteral("groupEdit"), [this, device]() -> QCoro::Task<void> {
                                  if (QWidget *page = makeGroupEditPage(services(), device)) {
                                      co_await openHeld(page, QStringLiteral("groupEdit"));
-                                     device->bumpRefresh();
                                  }
                              }};
     entries << MenuEntry{QStringLiteral("Auto Refresh"), QStringLiteral("autoRefresh"),
@@ -170,7 +165,7 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
                                  startPolling(QStringLiteral("main"));
                              else
                                  cancelRefreshTimer(device.get());
-                             device->bumpRefresh();
+                             device->announce(DeviceChange::Status);
                              co_return;
                          },
                          QString(), m_device->options().autoRefresh}
@@ -193,7 +188,6 @@ void MainPage::returned()
     const AudioOptions options = m_device->options();
     if (!options.autoRefreshListed)
         return;
-    m_device->setRefresh(0);
     detachShown(this, pullNow(), QStringLiteral("Reading the audio matrix"));
     // Polling comes back only with auto refresh on.
     if (!options.autoRefresh)

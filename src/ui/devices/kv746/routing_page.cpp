@@ -106,7 +106,7 @@ RoutingPage::RoutingPage(ServiceProvider &services, std::shared_ptr<Device> devi
     });
     connect(m_grid->table(), &TableWidget::outputNameClicked, this,
             [this](int output) { detachShown(this, openOutputVolume(output), QStringLiteral("Output volume")); });
-    connect(m_device.get(), &DeviceObject::refreshChanged, this, [this] { redraw(); });
+    connect(m_device.get(), &DeviceObject::changed, this, [this] { redraw(); });
 }
 
 TableWidget *RoutingPage::table() const

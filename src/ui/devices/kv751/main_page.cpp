@@ -107,7 +107,7 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
         [this](QWidget *parent, const RemoteSceneLayoutInfo &info) { return buildScene(parent, info); }, body());
     body()->layout()->setContentsMargins(0, 0, 0, 0);
     body()->layout()->addWidget(m_scene);
-    connect(m_device.get(), &DeviceObject::refreshChanged, this, &MainPage::followDevice);
+    connect(m_device.get(), &DeviceObject::changed, this, &MainPage::followDevice);
 }
 
 MainPage::~MainPage() = default;

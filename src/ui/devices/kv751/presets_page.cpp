@@ -484,7 +484,7 @@ PresetsPage::PresetsPage(std::shared_ptr<Device> device, QWidget *parent) : QWid
     m_column = new QVBoxLayout(body);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_scaffold->setBody(body);
-    connect(m_device.get(), &DeviceObject::refreshChanged, this, &PresetsPage::reload);
+    connect(m_device.get(), &DeviceObject::changed, this, &PresetsPage::reload);
     reload();
 }
 

@@ -73,13 +73,15 @@ private Q_SLOTS:
         m_two->ports[25].mode = QStringLiteral("trunk");
         m_one->ports[12].pvid = 5;
         auto fabric = device();
+        QSignalSpy changes(fabric.get(), &DeviceObject::changed);
         QCoro::Task<bool> first = fabric->readSwitches();
         QCoro::Task<bool> second = fabric->readSwitches();
         QVERIFY(waitTask(std::move(first)));
         QVERIFY(waitTask(std::move(second)));
         QCOMPARE(m_one->readRequests().size(), 2);
         QCOMPARE(m_two->readRequests().size(), 2);
-        QCOMPARE(fabric->refresh(), 1);
+        // One read, one notice.
+        QCOMPARE(changes.size(), 1);
         QCOMPARE(fabric->reach(), DeviceReach::reachable);
 
         const Json &ports = fabric->ports;

@@ -4,6 +4,7 @@
 #include "support/wait_task.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 using namespace kelzo;
@@ -149,13 +150,16 @@ private Q_SLOTS:
         PresentationRig rig;
         QVERIFY(rig.up());
         auto device = room(rig, layout, reservedA);
-        const int refreshBefore = device->refresh();
+        QSignalSpy changes(device.get(), &DeviceObject::changed);
         const SharingOutcome outcome =
             waitTask(device->routingFunc(origin, recordFor(*device, dragged), recordFor(*device, target)));
         QCOMPARE(outcome.plan.mode, mode);
         QCOMPARE(rig.unit.lineLog(), QList<QStringList>{QStringList{device->loginLine()} + batch});
         QCOMPARE(sharingPlaces(device->ports), places);
-        QVERIFY(device->refresh() > refreshBefore);
+        // The pages heard of the new places.
+        QVERIFY(std::any_of(changes.cbegin(), changes.cend(), [](const QList<QVariant> &notice) {
+            return notice.first().value<DeviceChanges>().testFlag(DeviceChange::Routes);
+        }));
         // The name mode was already on: the web interface was not asked.
         QVERIFY(rig.web.requests().isEmpty());
     }

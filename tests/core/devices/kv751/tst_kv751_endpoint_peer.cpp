@@ -310,9 +310,10 @@ private Q_SLOTS:
         auto *units = dynamic_cast<DemoEndpoints *>(device->transport().demo());
         QVERIFY(units);
         QVERIFY(&device->controller().transport() == units->units().get());
-        const int refreshBefore = device->refresh();
+        QSignalSpy changes(device, &DeviceObject::changed);
         QVERIFY(waitTask(device->apply()).ok);
-        QCOMPARE(device->refresh(), refreshBefore + 1);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Routes));
         waitTask(device->assignSlot(1, std::nullopt));
         // Nothing of the demo reaches the store.
         const QList<DeviceItem> &stored = sandbox.context().devices().allDevices;

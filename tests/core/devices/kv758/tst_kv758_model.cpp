@@ -57,9 +57,11 @@ private Q_SLOTS:
         QCOMPARE(device->linkedPorts.size(), 48);
         QCOMPARE(device->inputPorts().size(), 23);
 
+        QSignalSpy changes(device.get(), &DeviceObject::changed);
         waitTask(device->getAllSettings());
         QVERIFY(device->settingsLoaded);
-        QCOMPARE(device->refresh(), 1);
+        // The demo's switch answers what the pages already show: nothing to tell.
+        QCOMPARE(changes.size(), 0);
         // Input 3 has no VLAN of its own yet: the demo's switch holds (3 + 1) * 10.
         device->ports["3"].erase("vlanId");
         QVERIFY(waitTask(device->sendRouting({{30, 3}})));

@@ -54,13 +54,15 @@ private Q_SLOTS:
         }
     }
 
-    void demoPollRaisesTheRefreshCounter()
+    void demoPollTellsThePagesEachTime()
     {
         layout::Device device(m_sandbox.context());
         device.item = layoutRecord(QStringLiteral("999.999.999.999"), QStringLiteral("not json"));
+        QSignalSpy changes(&device, &DeviceObject::changed);
         for (int poll = 1; poll <= 2; ++poll) {
             test::waitTask(device.getAllSettings());
-            QCOMPARE(device.refresh(), poll);
+            QCOMPARE(changes.size(), poll);
+            QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Status));
             QVERIFY(device.settings.empty());
         }
     }
@@ -71,9 +73,11 @@ private Q_SLOTS:
         device.item = layoutRecord(QStringLiteral("10.0.0.8"), QStringLiteral("{not json"), QString(),
                                    QStringLiteral("{\"1\":{}}"));
         test::LogCapture log;
+        QSignalSpy changes(&device, &DeviceObject::changed);
         test::waitTask(device.getAllSettings());
         QCOMPARE(log.lines().filter(QStringLiteral("initSettings: ")).size(), 1);
         QCOMPARE(device.refresh(), 0);
+        QCOMPARE(changes.size(), 0);
         QVERIFY(device.settings.empty());
 
         // Names that decode to something other than an object end the settings

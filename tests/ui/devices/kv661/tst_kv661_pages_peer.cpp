@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 
 using namespace kelzo;
 using namespace kelzo::kv661;
@@ -52,6 +53,15 @@ QDialog *kv661ShownDialog(MainPage *page)
         },
         3000);
     return shown;
+}
+
+// Whether the views were told the device's status again, as a routing
+// change does once its send has ended.
+bool kv661ToldStatus(const QSignalSpy &changes)
+{
+    return std::any_of(changes.cbegin(), changes.cend(), [](const QList<QVariant> &notice) {
+        return notice.first().value<DeviceChanges>().testFlag(DeviceChange::Status);
+    });
 }
 
 bool kv661DialogsGone(MainPage *page)
@@ -189,15 +199,16 @@ private Q_SLOTS:
         QCOMPARE(page->device()->outputPorts().at(0).feed, -1);
         MatrixPage *matrix = showMatrix(page);
         QVERIFY(matrix);
+        QSignalSpy changes(page->device(), &DeviceObject::changed);
         QVERIFY(kv661ClickCrosspoint(matrix, 2, 4));
-        QTRY_VERIFY(page->device()->refresh() > 0);
+        QTRY_VERIFY(kv661ToldStatus(changes));
         QCOMPARE(page->device()->outputPorts().at(1).feed, 4);
         QVERIFY(matrix->grid()->isLit(1, 3));
         test::waitTask(page->device()->getAllSettings());
         QCOMPARE(page->device()->outputPorts().at(1).feed, 4);
     }
 
-    // Ten inputs a page; going forward raises the refresh counter, going
+    // Ten inputs a page; going forward tells the views of the pick, going
     // back does not; with every input hidden there is no page to show.
     void pager()
     {
@@ -209,16 +220,17 @@ private Q_SLOTS:
         QCOMPARE(matrix->pagerText(), QStringLiteral("Page 1 of 2"));
         QVERIFY(!matrix->backButton()->isEnabled());
         QVERIFY(matrix->forwardButton()->isEnabled());
-        const int before = page->device()->refresh();
+        QSignalSpy changes(page->device(), &DeviceObject::changed);
         QTest::mouseClick(matrix->forwardButton(), Qt::LeftButton);
-        QCOMPARE(page->device()->refresh(), before + 1);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Selection));
         QCOMPARE(matrix->pagerText(), QStringLiteral("Page 2 of 2"));
         QCOMPARE(matrix->grid()->columns().size(), 8);
         QCOMPARE(matrix->grid()->columns().first().input, 11);
         QVERIFY(!matrix->forwardButton()->isEnabled());
         QVERIFY(matrix->backButton()->isEnabled());
         QTest::mouseClick(matrix->backButton(), Qt::LeftButton);
-        QCOMPARE(page->device()->refresh(), before + 1);
+        QCOMPARE(changes.size(), 1);
         QCOMPARE(matrix->grid()->columns().first().input, 1);
 
         // The filter's choice shows when the view opens again.
@@ -245,18 +257,20 @@ private Q_SLOTS:
         QVERIFY(matrix);
         m_fake->targets.clear();
         QVERIFY(!matrix->grid()->isLit(4, 2));
+        QSignalSpy changes(page->device(), &DeviceObject::changed);
         QVERIFY(kv661ClickCrosspoint(matrix, 5, 3));
         QTRY_VERIFY(kv661SentEnding(*m_fake, QStringLiteral("get_json_cmd.php?cmd=o2ox&prm=2,4")));
-        QTRY_VERIFY(page->device()->refresh() > 0);
+        QTRY_VERIFY(kv661ToldStatus(changes));
         QCOMPARE(page->device()->outputPorts().at(4).feed, 3);
         QCOMPARE(page->device()->routingList().at(4), 2);
         QVERIFY(matrix->grid()->isLit(4, 2));
 
         m_fake->targets.clear();
+        changes.clear();
         QVERIFY(kv661ClickCrosspoint(matrix, 5, 3));
         QTRY_VERIFY(kv661SentEnding(*m_fake, QStringLiteral("get_json_cmd.php?cmd=o2ox&prm=5,5,")));
         QVERIFY(!kv661SentEnding(*m_fake, QStringLiteral("prm=2,4")));
-        QTRY_VERIFY(page->device()->refresh() > 0);
+        QTRY_VERIFY(kv661ToldStatus(changes));
         QCOMPARE(page->device()->outputPorts().at(4).feed, -1);
         QCOMPARE(page->device()->routingList().at(4), 65535);
         QVERIFY(!matrix->grid()->isLit(4, 2));
@@ -309,6 +323,7 @@ private Q_SLOTS:
         OperationPage *operation = page->operationPage();
         QVERIFY(operation);
         m_fake->targets.clear();
+        QSignalSpy changes(page->device(), &DeviceObject::changed);
         switch (action) {
         case Kv661Action::allToAll:
             QTest::mouseClick(operation->allToAllButton(), Qt::LeftButton);
@@ -343,7 +358,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(kv661SentEnding(*m_fake, sent));
         QCOMPARE(m_fake->commands().size(), 1);
-        QTRY_VERIFY(page->device()->refresh() > 0);
+        QTRY_VERIFY(kv661ToldStatus(changes));
         QList<int> shown;
         for (const MatrixPort &output : page->device()->outputPorts())
             shown << output.feed;
@@ -358,8 +373,8 @@ private Q_SLOTS:
         QCOMPARE(shown, feeds);
     }
 
-    // A command the matrix refuses: the page says so, the pending indicator
-    // goes and the poll goes on.
+    // A command the matrix refuses: the page says so, the views are told the
+    // status again and the poll goes on.
     void refusedCommand_data()
     {
         QTest::addColumn<bool>("grid");
@@ -373,6 +388,7 @@ private Q_SLOTS:
         MainPage *page = open(env);
         QVERIFY(page);
         m_fake->takeCommands = false;
+        QSignalSpy changes(page->device(), &DeviceObject::changed);
         if (grid) {
             MatrixPage *matrix = showMatrix(page);
             QVERIFY(matrix);
@@ -382,21 +398,22 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(env.message().startsWith(QStringLiteral("Command failed: ")));
         QVERIFY(env.message().size() > QStringLiteral("Command failed: ").size());
-        QVERIFY(page->device()->refresh() > 0);
+        QVERIFY(kv661ToldStatus(changes));
         QVERIFY(page->device()->time);
         QVERIFY(page->device()->time->isActive());
     }
 
-    // A send that throws ends like a refused one: logged, shown, the
-    // pending indicator gone; the program goes on.
+    // A send that throws ends like a refused one: logged, shown, the views
+    // told once; the program goes on.
     void throwingSendIsCaught()
     {
         test::DevicePageFixture env;
         MainPage *page = open(env);
         QVERIFY(page);
-        page->device()->setRefresh(7);
+        QSignalSpy changes(page->device(), &DeviceObject::changed);
         test::waitTask(runRoutingChange(page->operationPage(), page->device(), QStringLiteral("Routing"), kv661ThrowingSend));
-        QCOMPARE(page->device()->refresh(), 1);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Status));
         QTRY_COMPARE(env.lastMessage(), QStringLiteral("Command failed: Parameter in must be an integer between 0 and 255 (Matrix 661)"));
     }
 
@@ -449,38 +466,42 @@ private Q_SLOTS:
         }
     }
 
-    // The menu's dialogs hold the poll while they are open; "Load Preset"
-    // shows the pending indicator meanwhile and raises the counter twice after.
+    // The menu's dialogs hold the poll while they are open and tell the views
+    // what they may have changed once they are gone ("Load Preset" twice).
     void menuDialogsHoldThePoll_data()
     {
         QTest::addColumn<QString>("entry");
-        QTest::newRow("Input/Output Setup") << QStringLiteral("Input/Output Setup");
-        QTest::newRow("Preset Name Setup") << QStringLiteral("Preset Name Setup");
-        QTest::newRow("Save Preset") << QStringLiteral("Save Preset");
-        QTest::newRow("Load Preset") << QStringLiteral("Load Preset");
-        QTest::newRow("Filter") << QStringLiteral("Filter");
+        // What the views hear once the dialog is gone.
+        QTest::addColumn<QList<DeviceChanges>>("told");
+        QTest::newRow("Input/Output Setup") << QStringLiteral("Input/Output Setup")
+                                            << QList<DeviceChanges>{DeviceChange::Names};
+        QTest::newRow("Preset Name Setup") << QStringLiteral("Preset Name Setup") << QList<DeviceChanges>{};
+        QTest::newRow("Save Preset") << QStringLiteral("Save Preset") << QList<DeviceChanges>{DeviceChange::Presets};
+        QTest::newRow("Load Preset") << QStringLiteral("Load Preset")
+                                     << QList<DeviceChanges>{DeviceChange::Presets, DeviceChange::Status};
+        QTest::newRow("Filter") << QStringLiteral("Filter") << QList<DeviceChanges>{DeviceChange::Selection};
     }
     void menuDialogsHoldThePoll()
     {
         QFETCH(QString, entry);
+        QFETCH(QList<DeviceChanges>, told);
         test::DevicePageFixture env;
         MainPage *page = open(env);
         QVERIFY(page);
-        page->device()->setRefresh(5);
+        QSignalSpy changes(page->device(), &DeviceObject::changed);
         page->runMenuEntry(entry);
         QDialog *dialog = kv661ShownDialog(page);
         QVERIFY(dialog);
         QVERIFY(page->device()->pollingHeld());
-        const bool load = entry == QLatin1String("Load Preset");
-        QCOMPARE(page->device()->refresh() == 0, load);
+        // An open dialog tells the views nothing yet.
+        QCOMPARE(changes.size(), 0);
         test::saveScreenshot(dialog, QStringLiteral("kv661_") + QString(entry).replace(u' ', u'_').replace(u'/', u'_'));
         dialog->reject();
         QVERIFY(kv661DialogsGone(page));
         QTRY_VERIFY(!page->device()->pollingHeld());
-        if (load)
-            QCOMPARE(page->device()->refresh(), 2);
-        else
-            QTRY_VERIFY(page->device()->refresh() > 0);
+        QTRY_COMPARE(changes.size(), told.size());
+        for (qsizetype i = 0; i < told.size(); ++i)
+            QCOMPARE(changes.at(i).first().value<DeviceChanges>(), told.at(i));
     }
 
     // The names dialog speaks the matrix's words: "Command sent" once the
@@ -541,7 +562,6 @@ private Q_SLOTS:
         QVERIFY(again);
         QCOMPARE(again->selectedTab(), int(MainPage::matrixView));
         QVERIFY(again->matrixPage());
-        QCOMPARE(again->device()->refresh(), 0);
     }
 };
 

@@ -85,7 +85,7 @@ public:
             return inputs.size() == web().buttons["connectedDevs"].size() && !device()->pollingHeld();
         });
         if (done)
-            device()->bumpRefresh();
+            device()->announce(DeviceChange::Status);
         return done;
     }
 

@@ -150,7 +150,7 @@ private Q_SLOTS:
         page.selectTab(3);
         if (twoSwitches) {
             page.device()->settings["options"]["switches"].push_back({{"switchId", 2}, {"ipaddr", kDemo}});
-            page.device()->bumpRefresh();
+            page.device()->showSettings();
         }
         QCOMPARE(page.menuLabels(), menu);
         QCOMPARE(page.tabLabels(), tabs);
@@ -282,7 +282,7 @@ private Q_SLOTS:
             const int before = redrawsOf(shown);
             QVERIFY(before > 0);
             kelzo::test::waitTask(device->getAllSettings());
-            device->bumpRefresh();
+            device->showSettings();
             QCoreApplication::processEvents();
             QVERIFY2(redrawsOf(shown) == before, qPrintable(page->tabLabels().at(tab)));
         }
@@ -292,7 +292,7 @@ private Q_SLOTS:
         const int drawn = outputs->redraws();
         fake->setRoutes({{0, {12}}});
         kelzo::test::waitTask(device->getAllSettings());
-        device->bumpRefresh();
+        device->showSettings();
         QTRY_VERIFY(outputs->redraws() > drawn);
     }
 
@@ -531,14 +531,15 @@ private Q_SLOTS:
         QCOMPARE(shownText(QStringLiteral("messageText")), QStringLiteral("IP Address cannot be empty."));
         page.reload();
         page.card(1).switchId->setText(QStringLiteral("3"));
-        const int before = device.refresh();
+        QSignalSpy changes(&device, &DeviceObject::changed);
         QVERIFY(page.save());
         QCOMPARE(device.settings["options"]["switchCount"], Json(2));
         QCOMPARE(device.settings["options"]["switches"][1]["switchId"], Json(3));
         QCOMPARE(device.settings["options"]["switches"][1]["portCount"], Json(24));
         QVERIFY(!device.settings.contains("2"));
         QVERIFY(device.settings.contains("1"));
-        QCOMPARE(device.refresh(), before + 1);
+        // The pages hear of the new list.
+        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Switches));
     }
 
     void accountsAreManagedOnThePrimarySwitch()

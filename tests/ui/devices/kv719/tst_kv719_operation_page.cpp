@@ -362,7 +362,7 @@ private Q_SLOTS:
         for (int id = 1; id <= switches; ++id)
             list.push_back(switchEntry(id));
         device.settings["options"]["switches"] = list;
-        device.bumpRefresh();
+        device.showSettings();
         QWidget window;
         MatrixOperationTab *page = showPage(window, device);
         QTRY_COMPARE(shownPresetRows(page), row ? 1 : 0);
@@ -377,7 +377,7 @@ private Q_SLOTS:
         Device device(m_sandbox.context());
         openDemo(device);
         device.settings["options"]["switches"] = Json::array({switchEntry(1)});
-        device.bumpRefresh();
+        device.showSettings();
         QWidget window;
         MatrixOperationTab *page = showPage(window, device);
         QTRY_COMPARE(shownPresetRows(page), 1);
@@ -394,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(page->outputs()->chips().size(), int(device.outputList.size()));
 
         device.settings["options"]["switches"] = Json::array({switchEntry(1)});
-        device.bumpRefresh();
+        device.showSettings();
         QTRY_COMPARE(shownPresetRows(page), 1);
         QVERIFY(!page->findChild<PresetsRow *>()->buttons().isEmpty());
     }

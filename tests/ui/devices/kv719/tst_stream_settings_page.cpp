@@ -59,11 +59,12 @@ private Q_SLOTS:
         page.field(0)->setText(QStringLiteral("  rtsp://10.0.0.1/cam  "));
         page.field(1)->setText(QString());
         page.field(2)->setText(QStringLiteral("   "));
-        const int before = device.refresh();
+        QSignalSpy changes(&device, &DeviceObject::changed);
         QSignalSpy saved(&page, &StreamSettingsPage::saved);
         QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
         QCOMPARE(saved.count(), 1);
-        QCOMPARE(device.refresh(), before + 1);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Status));
         QCOMPARE(device.settings["streams"], (Json{{"input_0", "rtsp://10.0.0.1/cam"}}));
         QCOMPARE(device.ports["0"]["streamUrl"], Json("rtsp://10.0.0.1/cam"));
         QVERIFY(!device.ports["1"].contains("streamUrl"));

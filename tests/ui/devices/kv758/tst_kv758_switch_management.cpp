@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 using namespace kelzo;
@@ -135,7 +136,7 @@ private Q_SLOTS:
         matrix->settings["notes"] = "kept";
         matrix->settings["9"] = Json::object();
         QVERIFY(matrix->settings.contains("2"));
-        const int refreshed = matrix->refresh();
+        QSignalSpy changes(matrix.get(), &DeviceObject::changed);
 
         SwitchManagementPage page(matrix.get(), matrix.get());
         page.resize(1024, 700);
@@ -170,7 +171,10 @@ private Q_SLOTS:
             QVERIFY2(!matrix->settings.contains(gone), gone);
         for (const char *kept : {"1", "streams", "notes"})
             QVERIFY2(matrix->settings.contains(kept), kept);
-        QVERIFY(matrix->refresh() > refreshed);
+        // The pages hear of the new list.
+        QVERIFY(std::any_of(changes.cbegin(), changes.cend(), [](const QList<QVariant> &notice) {
+            return notice.first().value<DeviceChanges>().testFlag(DeviceChange::Switches);
+        }));
         // The record carries the list the page wrote.
         QVERIFY(matrix->item.portnamelist.get().contains(QStringLiteral("\"switchId\":7")));
         // Switch 7 has no ports until it is read; switch 1 keeps its 48.

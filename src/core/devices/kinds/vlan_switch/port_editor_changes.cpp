@@ -125,7 +125,6 @@ QCoro::Task<> PortEditorModel::applyChange(int row, QString field, QString key)
         }
         if (row < m_rows.size())
             m_rows[row].changedFields.removeAll(field);
-        device->bumpRefresh();
         emit changed();
     } catch (const std::exception &error) {
         editorLog(QStringLiteral("Error queuing port change: ") + errorOf(error));

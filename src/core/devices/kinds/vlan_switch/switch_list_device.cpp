@@ -17,7 +17,16 @@ void SwitchListDevice::viewOptionsChanged()
 void SwitchListDevice::localChange()
 {
     publishLocal(derive());
-    bumpRefresh();
+    announceSwitchList();
+}
+
+void SwitchListDevice::announceSwitchList()
+{
+    const QByteArray now = QByteArray::fromStdString(switches().dump());
+    if (now == m_announcedSwitches)
+        return;
+    m_announcedSwitches = now;
+    announce(DeviceChange::Switches);
 }
 
 } // namespace kelzo::vlanswitch

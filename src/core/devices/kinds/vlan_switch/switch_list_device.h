@@ -9,6 +9,8 @@
 #include "core/devices/framework/matrix_device.h"
 #include "core/devices/kinds/vlan_switch/vlan_port_editing.h"
 
+#include <QByteArray>
+
 namespace kelzo::vlanswitch {
 
 class SwitchListDevice : public MatrixDevice, public MatrixRouting, public Rebootable, public VlanPortEditing
@@ -26,9 +28,14 @@ protected:
     virtual MatrixState derive() const = 0;
     // A change made here: shown at once, and the next poll redraws.
     void localChange();
+    // Tells the pages the switch list changed, when it did since they last heard.
+    void announceSwitchList();
 
     // Set by init(); the first read runs it when nobody did.
     bool m_initialised = false;
+
+private:
+    QByteArray m_announcedSwitches;
 };
 
 } // namespace kelzo::vlanswitch

@@ -71,7 +71,7 @@ void SwitchMatrixDevice::init()
     parseSettings();
     settingsRead();
     updateLists();
-    setRefresh(0);
+    announceSwitchList();
 }
 
 Json &SwitchMatrixDevice::switchSettingsFor(std::optional<int> switchId)
@@ -256,7 +256,6 @@ void SwitchMatrixDevice::setShowSwitchIds(bool shown)
     settings["options"]["showSwitchId"] = shown;
     updateLists();
     writeStateIntoRecord();
-    bumpRefresh();
 }
 
 QList<PortEntry> SwitchMatrixDevice::filterablePorts(PortSide side) const
@@ -280,7 +279,6 @@ void SwitchMatrixDevice::keepPortFilter()
 {
     parseSettings();
     writeStateIntoRecord();
-    bumpRefresh();
 }
 
 void SwitchMatrixDevice::patchPortEntry(const QString &portKey, const Json &changes)

@@ -226,7 +226,6 @@ void SwitchMatrixDevice::portEditsDone()
     parseSettings();
     ports = parsePorts(settings);
     updateLists();
-    bumpRefresh();
     pauseTimer = false;
 }
 

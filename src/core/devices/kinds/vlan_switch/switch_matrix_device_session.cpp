@@ -122,7 +122,7 @@ QCoro::Task<> SwitchMatrixDevice::getAllSettings()
         settingsLoaded = true;
         pauseTimer = false;
         publish(pass, derive());
-        bumpRefresh();
+        announceSwitchList();
         co_return;
     }
 
@@ -188,7 +188,7 @@ QCoro::Task<> SwitchMatrixDevice::getAllSettings()
         setReach(DeviceReach::reachable);
     publish(pass, derive());
     writeStateIntoRecord();
-    bumpRefresh();
+    announceSwitchList();
 }
 
 } // namespace kelzo::vlanswitch

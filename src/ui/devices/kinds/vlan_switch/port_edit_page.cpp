@@ -560,8 +560,6 @@ QCoro::Task<> PortEditPage::leave()
     if (dirty) {
         try {
             const Outcome saved = co_await model->saveConfigurationAfterChangesComplete();
-            if (device)
-                device->bumpRefresh();
             if (!saved.ok)
                 showRSnackbar(saved.problem.isEmpty() ? QStringLiteral("Failed to save configuration") : saved.problem, 3);
         } catch (const std::exception &error) {

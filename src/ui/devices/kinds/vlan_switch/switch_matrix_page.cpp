@@ -122,7 +122,7 @@ SwitchMatrixPage::SwitchMatrixPage(ServiceProvider &services, std::shared_ptr<Ma
     });
     row->addWidget(open);
     static_cast<QBoxLayout *>(body()->layout())->insertWidget(1, m_noSwitch);
-    connect(matrix(), &DeviceObject::refreshChanged, this, &SwitchMatrixPage::followDevice);
+    connect(matrix(), &DeviceObject::changed, this, &SwitchMatrixPage::followDevice);
     followDevice();
 }
 
@@ -185,30 +185,23 @@ QList<DevicePage::MenuEntry> SwitchMatrixPage::menuEntries()
 
 QCoro::Task<void> SwitchMatrixPage::openPortEditor()
 {
-    QPointer<SwitchMatrixPage> self(this);
+    // Held while the page is open.
     std::shared_ptr<DeviceObject> device = deviceObject();
     co_await openHeld(new PortEditPage(matrix(), m_portEditing), QStringLiteral("/PortNameChangePage"));
-    if (self)
-        device->bumpRefresh();
 }
 
 QCoro::Task<void> SwitchMatrixPage::openSwitchManagement()
 {
-    QPointer<SwitchMatrixPage> self(this);
+    // Held while the page is open.
     std::shared_ptr<DeviceObject> device = deviceObject();
     co_await openHeld(new SwitchManagementPage(matrix(), m_switches), QStringLiteral("/SwitchManagementPage"));
-    if (self)
-        device->bumpRefresh();
 }
 
 QCoro::Task<void> SwitchMatrixPage::openPortFilter()
 {
-    QPointer<SwitchMatrixPage> self(this);
     std::shared_ptr<DeviceObject> device = deviceObject();
     auto hold = device->holdPolling();
     co_await execAsync(new FilterDialog(matrix(), m_switches, portFilterLook(), window()));
-    if (self)
-        device->bumpRefresh();
 }
 
 QCoro::Task<void> SwitchMatrixPage::saveConfiguration()
