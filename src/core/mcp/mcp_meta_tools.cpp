@@ -1,5 +1,6 @@
 #include "core/mcp/mcp_meta_tools.h"
 
+#include "core/common/json_read.h"
 #include "core/mcp/mcp_catalog.h"
 #include "core/mcp/mcp_execute_guard.h"
 #include "core/mcp/mcp_server.h"
@@ -43,7 +44,7 @@ Json objectSchema(Json properties, QStringList required = {})
 
 McpToolResult searchTools(const McpServer &server, const Json &args)
 {
-    const QString query = mcpArgText(args, "query");
+    const QString query = json::memberText(args, "query");
     if (query.size() > 80)
         throw McpToolException(QStringLiteral("mcp_search_tools: query must be ≤ 80 characters"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -62,7 +63,7 @@ McpToolResult searchTools(const McpServer &server, const Json &args)
             throw McpToolException(QStringLiteral("mcp_search_tools: offset must be ≥ 0"));
         offset = qint64(std::min(value, 1e15));
     }
-    const bool includeExperimental = mcpArgTrue(args, "include_experimental");
+    const bool includeExperimental = json::memberBool(args, "include_experimental");
 
     std::vector<const McpTool *> sorted;
     for (const McpTool &tool : server.tools()) {
@@ -117,7 +118,7 @@ McpToolResult searchTools(const McpServer &server, const Json &args)
 
 McpToolResult describeTool(const McpServer &server, const Json &args)
 {
-    const QString name = mcpArgText(args, "name");
+    const QString name = json::memberText(args, "name");
     if (name.isEmpty())
         throw McpToolException(QStringLiteral("mcp_describe_tool: name is required"));
     const McpTool *tool = server.findTool(name);
@@ -163,7 +164,7 @@ Json invokedKeys(const McpTool &tool)
 QCoro::Task<McpToolResult> invokeExtended(McpServer *server, Json args, bool confirmRequired, bool readOnlyRequired,
                                           QString wrapper)
 {
-    const QString name = mcpArgText(args, "name");
+    const QString name = json::memberText(args, "name");
     const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
     if (name.isEmpty())
         throw McpToolException(wrapper + QStringLiteral(": name is required"));
@@ -177,7 +178,7 @@ QCoro::Task<McpToolResult> invokeExtended(McpServer *server, Json args, bool con
                                + QStringLiteral(" is not read-only — use mcp_invoke_tool with confirm_tool:") + quoted);
     if (!readOnlyRequired && tool->readOnlyHint)
         throw McpToolException(wrapper + QStringLiteral(": ") + quoted + QStringLiteral(" is read-only — use mcp_invoke_readonly_tool"));
-    if (confirmRequired && mcpArgText(args, "confirm_tool") != name)
+    if (confirmRequired && json::memberText(args, "confirm_tool") != name)
         throw McpToolException(wrapper + QStringLiteral(": confirm_tool must exactly equal name (") + quoted
                                + QStringLiteral(") so hosts can see which tool is being approved"));
     Json arguments = Json::object();
