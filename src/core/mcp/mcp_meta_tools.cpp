@@ -193,6 +193,7 @@ QCoro::Task<McpToolResult> invokeExtended(McpServer *server, Json args, bool con
     if (result.structuredContent)
         wrapped["result"] = *result.structuredContent;
     result.structuredContent = std::move(wrapped);
+    result.encoded.reset();
     co_return result;
 }
 
