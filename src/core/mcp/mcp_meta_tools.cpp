@@ -5,6 +5,7 @@
 #include "core/mcp/mcp_execute_guard.h"
 #include "core/mcp/mcp_server.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -144,6 +145,32 @@ McpToolResult describeTool(const McpServer &server, const Json &args)
                                            : "Extended mutating — mcp_invoke_tool with confirm_tool equal to name.";
     return McpToolResult::json(std::move(j));
 }
+
+// A tool's description changes only with the registry: each one is kept
+// encoded until a tool is registered.
+class ToolDescriptions
+{
+public:
+    McpToolResult of(const McpServer &server, const Json &args)
+    {
+        if (m_version != server.toolsVersion()) {
+            m_encoded.clear();
+            m_version = server.toolsVersion();
+        }
+        const QString name = json::memberText(args, "name");
+        const auto kept = m_encoded.constFind(name);
+        if (kept != m_encoded.constEnd())
+            return McpToolResult::fromEncoding(*kept);
+        McpToolResult result = describeTool(server, args);
+        result.encoded = QByteArray::fromStdString(result.toJson().dump());
+        m_encoded.insert(name, *result.encoded);
+        return result;
+    }
+
+private:
+    quint64 m_version = 0;
+    QHash<QString, QByteArray> m_encoded;
+};
 
 // Built outside the coroutine: GCC 12 mishandles initializer lists inside
 // coroutine bodies.
@@ -302,7 +329,9 @@ void registerMcpMetaTools(McpServer &server, QList<McpDomainModule> modules)
                                 true,
                                 objectSchema(Json{{"name", property("string", "Exact tool name from search or hot catalog.")}},
                                              {QStringLiteral("name")}));
-    describe.handler = [s](Json args) -> QCoro::Task<McpToolResult> { co_return describeTool(*s, args); };
+    describe.handler = [s, described = std::make_shared<ToolDescriptions>()](Json args) -> QCoro::Task<McpToolResult> {
+        co_return described->of(*s, args);
+    };
     server.registerTool(std::move(describe));
 
     McpTool readOnly = metaTool(

@@ -94,6 +94,7 @@ void McpServer::registerTool(McpTool tool)
         throw KelzoException(QStringLiteral("MCP tool name \"%1\" must match ^[A-Za-z0-9_-]{1,64}$").arg(tool.name));
     m_toolsListResult.clear();
     m_progressiveDisclosure.reset();
+    ++m_toolsVersion;
     const auto it = m_toolIndex.constFind(tool.name);
     if (it != m_toolIndex.constEnd()) {
         m_tools[*it] = std::move(tool);

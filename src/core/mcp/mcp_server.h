@@ -34,6 +34,9 @@ public:
     void registerPrompt(McpPrompt prompt);
 
     const std::vector<McpTool> &tools() const { return m_tools; }
+    // Moves on whenever a tool is registered: what was built from the tools
+    // before is stale.
+    quint64 toolsVersion() const { return m_toolsVersion; }
     const std::vector<McpResource> &resources() const { return m_resources; }
     const std::vector<McpPrompt> &prompts() const { return m_prompts; }
     const McpTool *findTool(const QString &name) const;
@@ -89,6 +92,7 @@ private:
     QHash<QString, size_t> m_toolIndex;
     // What the tools decide on every request, kept until a tool is registered.
     mutable QByteArray m_toolsListResult;
+    quint64 m_toolsVersion = 0;
     mutable std::optional<bool> m_progressiveDisclosure;
     std::vector<McpResource> m_resources;
     std::vector<McpPrompt> m_prompts;
