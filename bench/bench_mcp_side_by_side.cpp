@@ -6,7 +6,9 @@
 // endpoint's own result. wrk drives both with the same bodies: tools/list and
 // a small tools/call, at 1 and at 16 connections, for requests/s, p50 and
 // p99; then 100,000 small calls for each server's resident memory before and
-// after. Prints the raw figures and ours ÷ reference.
+// after. Prints the raw figures and ours ÷ reference. Last, the endpoint
+// alone: the detailed read of a 500-component layout at 1 and 16
+// connections, and the ratio of their p50s.
 //   KELZO_BENCH_SECONDS   length of each measured run (default 5)
 //   KELZO_BENCH_ROUNDS    rounds of every case (default 1)
 //   KELZO_BENCH_PEERS     where bench/setup.sh installed the reference
@@ -14,6 +16,8 @@
 #include "core/app/startup.h"
 #include "core/common/log.h"
 #include "core/data/device_data.h"
+#include "core/layout/model/component_factory.h"
+#include "core/layout/model/layout_model.h"
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_starter.h"
 #include "core/data/app_data.h"
@@ -55,12 +59,48 @@ QByteArray withId(const QByteArray &body, qint64 id)
     return out.replace(R"("id":0)", R"("id":)" + QByteArray::number(id));
 }
 constexpr int kMemoryCalls = 100000;
+constexpr int kLayoutComponents = 500;
+
+// One page of buttons, as the layout editor stores it.
+QString benchLayoutText()
+{
+    layout::LayoutModel model = layout::LayoutModel::empty();
+    model.pages.clear();
+    auto page = std::make_shared<layout::OperationPage>(QStringLiteral("p0"), QStringLiteral("Page 1"));
+    page->canvasWidth = 2500;
+    page->canvasHeight = 1300;
+    for (int c = 0; c < kLayoutComponents; ++c) {
+        const Json object{{"type", "button"}, {"id", QStringLiteral("b%1").arg(c)}, {"text", "Key"},
+                          {"x", (c % 25) * 100}, {"y", (c / 25) * 60}, {"width", 90}, {"height", 50}};
+        page->components.append(layout::createComponentFromJson(object));
+    }
+    model.pages.append(page);
+    return toJsonText(model.toJson());
+}
+
+// Built outside the coroutine: GCC 12 mishandles initializer lists inside
+// coroutine bodies.
+QList<DeviceItem> benchPanel()
+{
+    return {DeviceItem::fromMap(Json{{"id", -1}, {"ipaddr", "10.0.0.1"}, {"tag", "Panel"}, {"modelid", 10002},
+                                     {"kvId", "-2"}, {"kvIdAlt", ""}, {"displayName", "Layout Device"},
+                                     {"listorder", 0}, {"layoutData", benchLayoutText()}})};
+}
+
+QByteArray layoutReadBody(qint64 deviceId)
+{
+    return R"({"jsonrpc":"2.0","id":0,"method":"tools/call","params":{"name":"kv2_get_layout","arguments":{"device_id":")"
+           + QByteArray::number(deviceId) + R"(","response_format":"detailed"}}})";
+}
 
 // ---- the endpoint's process ----
 
 QCoro::Task<int> startEndpoint(AppContext &context, int port)
 {
     co_await context.devices().initDatabase();
+    const QList<DeviceItem> inserted = co_await context.devices().insertDevices(benchPanel());
+    if (inserted.isEmpty())
+        co_return 5;
     co_await context.settings().setBool(McpListenSettings::kEnabledKey, true);
     co_await context.settings().setInt(McpListenSettings::kPortKey, port);
     co_await context.settings().set(McpListenSettings::kBindKey, QStringLiteral("[\"127.0.0.1\"]"));
@@ -69,7 +109,7 @@ QCoro::Task<int> startEndpoint(AppContext &context, int port)
     const std::optional<int> bound = context.mcpStarter().listeningPort();
     if (!bound)
         co_return 4;
-    std::printf("ready %d\n", *bound);
+    std::printf("ready %d %lld\n", *bound, inserted.first().id.get());
     std::fflush(stdout);
     co_return 0;
 }
@@ -106,6 +146,7 @@ struct Server
     std::unique_ptr<QProcess> process;
     int port = 0;
     QByteArray headers;  // whole lines, each ending in CR LF
+    qint64 layoutDeviceId = 0;
 };
 
 struct Run
@@ -183,8 +224,9 @@ Server startOurs()
     server.process->setProcessChannelMode(QProcess::SeparateChannels);
     server.process->start(QCoreApplication::applicationFilePath(),
                           {QStringLiteral("--serve"), QString::number(freePort())});
-    const auto match = waitForLine(*server.process, QRegularExpression(QStringLiteral("^ready (\\d+)$")), 60000);
+    const auto match = waitForLine(*server.process, QRegularExpression(QStringLiteral("^ready (\\d+) (\\d+)$")), 60000);
     server.port = match.captured(1).toInt();
+    server.layoutDeviceId = match.captured(2).toLongLong();
     server.headers = "Authorization: Basic " + (kBenchUser + ':' + kBenchPassword).toUtf8().toBase64() + "\r\n";
     return server;
 }
@@ -407,6 +449,18 @@ int drive()
                     theirs.perSecond() > 0 ? mine.perSecond() / theirs.perSecond() : 0,
                     theirs.p99us > 0 ? mine.p99us / theirs.p99us : 0);
     }
+    std::printf("the detailed read of %d components, ours alone:\n", kLayoutComponents);
+    bench::McpHttpClient reader(ours.port, ours.headers);
+    const bench::McpHttpReply read = reader.post(withId(layoutReadBody(ours.layoutDeviceId), 1));
+    resultOf(read, "the endpoint's detailed read");
+    std::printf("  answer %lld bytes\n", qint64(read.body.size()));
+    std::vector<Run> reads;
+    for (const int connections : {1, 16}) {
+        reads.push_back(runWrk(script, ours, layoutReadBody(ours.layoutDeviceId), connections, seconds));
+        printRun("get_layout", connections, ours, reads.back());
+        std::fflush(stdout);
+    }
+    std::printf("  p50 at 16 / p50 at 1: %.2f\n", reads[0].p50us > 0 ? reads[1].p50us / reads[0].p50us : 0);
     std::printf("load after: %s\n", qPrintable(loadText()));
     for (Server *server : servers) {
         server->process->closeWriteChannel();

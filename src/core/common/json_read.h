@@ -157,6 +157,20 @@ inline qint64 memberInt(const Json &object, const char *name, qint64 fallback = 
     return it == object.end() ? fallback : toInt(*it, fallback);
 }
 
+// The member when it is an integer in the 64-bit range; none when it is
+// missing, a real, text or anything else.
+inline std::optional<qint64> integerMember(const Json &object, const char *name)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_number_integer())
+        return std::nullopt;
+    if (it->is_number_unsigned() && it->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return it->get<qint64>();
+}
+
 // Text as it stands; a number or an object as its JSON text; empty for null.
 inline QString memberText(const Json &object, const char *name)
 {

@@ -1,10 +1,12 @@
 #include "core/mcp/mcp_execute_guard.h"
 
+#include "core/common/json_read.h"
+
 namespace kelzo {
 
 bool mcpExecuteRequested(const Json &arguments)
 {
-    return mcpArgTrue(arguments, "execute");
+    return json::memberBool(arguments, "execute");
 }
 
 bool mcpDryRunRequested(const Json &arguments)
@@ -24,36 +26,6 @@ McpToolResult mcpMutationResult(const Json &payload, const QString &domain, bool
             j[key] = value;
     }
     return McpToolResult::json(j);
-}
-
-QString mcpArgText(const Json &arguments, const char *key)
-{
-    if (!arguments.is_object())
-        return QString();
-    const auto it = arguments.find(key);
-    if (it == arguments.end() || it->is_null())
-        return QString();
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
-std::optional<qint64> mcpArgInt(const Json &arguments, const char *key)
-{
-    if (!arguments.is_object())
-        return std::nullopt;
-    const auto it = arguments.find(key);
-    if (it == arguments.end() || !it->is_number_integer())
-        return std::nullopt;
-    return it->get<qint64>();
-}
-
-bool mcpArgTrue(const Json &arguments, const char *key)
-{
-    if (!arguments.is_object())
-        return false;
-    const auto it = arguments.find(key);
-    return it != arguments.end() && it->is_boolean() && it->get<bool>();
 }
 
 Json mcpTextOrNull(const std::optional<QString> &text)

@@ -20,12 +20,6 @@ inline McpToolResult mcpDryRunResult(const Json &payload, const QString &domain)
     return mcpMutationResult(payload, domain, false);
 }
 
-// Argument readers shared by the tools: the text form of a value (empty when
-// absent or null), an integer only when the value is one, a flag only when
-// it is the boolean true.
-QString mcpArgText(const Json &arguments, const char *key);
-std::optional<qint64> mcpArgInt(const Json &arguments, const char *key);
-bool mcpArgTrue(const Json &arguments, const char *key);
 // The text, or null when there is none.
 Json mcpTextOrNull(const std::optional<QString> &text);
 

@@ -45,20 +45,15 @@ void refuseUnauthorized(const HttpExchangePtr &ex)
                     {{"www-authenticate", "Basic realm=\"kelzo-control\""}});
 }
 
-// Empty when written; else why the responses could not be encoded.
-QString writeResponses(const HttpExchangePtr &ex, bool batch, const QList<Json> &responses)
+// A batch's answer. Empty when written; else why the responses could not be
+// encoded.
+QString writeResponses(const HttpExchangePtr &ex, const QList<Json> &responses)
 {
     try {
-        if (batch) {
-            Json array = Json::array();
-            for (const Json &r : responses)
-                array.push_back(r);
-            ex->respond(200, QByteArray::fromStdString(array.dump()), kJsonType);
-        } else if (responses.isEmpty()) {
-            ex->respond(202);
-        } else {
-            ex->respond(200, QByteArray::fromStdString(responses.first().dump()), kJsonType);
-        }
+        Json array = Json::array();
+        for (const Json &r : responses)
+            array.push_back(r);
+        ex->respond(200, QByteArray::fromStdString(array.dump()), kJsonType);
         return QString();
     } catch (const std::exception &e) {
         return errorText(e);
@@ -153,22 +148,33 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
         respondError(ex, jsonrpc::kParseError, QStringLiteral("Body must be a JSON-RPC message or an array of messages"));
         co_return;
     }
-    // A constant answer goes out as the bytes kept for it.
+    QString failure;
     if (!payload->batch) {
-        if (std::optional<QByteArray> prebuilt = server->prebuiltResponse(payload->requests.first())) {
-            ex->respond(200, *prebuilt, kJsonType);
+        // A constant answer goes out as the bytes kept for it.
+        std::optional<QByteArray> bytes = server->prebuiltResponse(payload->requests.first());
+        try {
+            if (!bytes)
+                bytes = co_await server->respond(std::move(payload->requests.first()));
+        } catch (const std::exception &e) {
+            failure = errorText(e);
+        }
+        if (failure.isEmpty()) {
+            if (bytes)
+                ex->respond(200, *bytes, kJsonType);
+            else
+                ex->respond(202);
             co_return;
         }
+    } else {
+        QList<Json> responses;
+        try {
+            responses = co_await server->handle(std::move(payload->requests));
+        } catch (const std::exception &e) {
+            failure = errorText(e);
+        }
+        if (failure.isEmpty())
+            failure = writeResponses(ex, responses);
     }
-    QString failure;
-    QList<Json> responses;
-    try {
-        responses = co_await server->handle(std::move(payload->requests));
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
-    if (failure.isEmpty())
-        failure = writeResponses(ex, payload->batch, responses);
     if (!failure.isEmpty())
         ex->respondJson(500, messageBody(QStringLiteral("MCP server error: ") + failure));
 }

@@ -1,9 +1,11 @@
 #include "core/mcp/mcp_meta_tools.h"
 
+#include "core/common/json_read.h"
 #include "core/mcp/mcp_catalog.h"
 #include "core/mcp/mcp_execute_guard.h"
 #include "core/mcp/mcp_server.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -43,7 +45,7 @@ Json objectSchema(Json properties, QStringList required = {})
 
 McpToolResult searchTools(const McpServer &server, const Json &args)
 {
-    const QString query = mcpArgText(args, "query");
+    const QString query = json::memberText(args, "query");
     if (query.size() > 80)
         throw McpToolException(QStringLiteral("mcp_search_tools: query must be ≤ 80 characters"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -62,7 +64,7 @@ McpToolResult searchTools(const McpServer &server, const Json &args)
             throw McpToolException(QStringLiteral("mcp_search_tools: offset must be ≥ 0"));
         offset = qint64(std::min(value, 1e15));
     }
-    const bool includeExperimental = mcpArgTrue(args, "include_experimental");
+    const bool includeExperimental = json::memberBool(args, "include_experimental");
 
     std::vector<const McpTool *> sorted;
     for (const McpTool &tool : server.tools()) {
@@ -117,7 +119,7 @@ McpToolResult searchTools(const McpServer &server, const Json &args)
 
 McpToolResult describeTool(const McpServer &server, const Json &args)
 {
-    const QString name = mcpArgText(args, "name");
+    const QString name = json::memberText(args, "name");
     if (name.isEmpty())
         throw McpToolException(QStringLiteral("mcp_describe_tool: name is required"));
     const McpTool *tool = server.findTool(name);
@@ -144,6 +146,32 @@ McpToolResult describeTool(const McpServer &server, const Json &args)
     return McpToolResult::json(std::move(j));
 }
 
+// A tool's description changes only with the registry: each one is kept
+// encoded until a tool is registered.
+class ToolDescriptions
+{
+public:
+    McpToolResult of(const McpServer &server, const Json &args)
+    {
+        if (m_version != server.toolsVersion()) {
+            m_encoded.clear();
+            m_version = server.toolsVersion();
+        }
+        const QString name = json::memberText(args, "name");
+        const auto kept = m_encoded.constFind(name);
+        if (kept != m_encoded.constEnd())
+            return McpToolResult::fromEncoding(*kept);
+        McpToolResult result = describeTool(server, args);
+        result.encoded = QByteArray::fromStdString(result.toJson().dump());
+        m_encoded.insert(name, *result.encoded);
+        return result;
+    }
+
+private:
+    quint64 m_version = 0;
+    QHash<QString, QByteArray> m_encoded;
+};
+
 // Built outside the coroutine: GCC 12 mishandles initializer lists inside
 // coroutine bodies.
 Json invokedKeys(const McpTool &tool)
@@ -163,7 +191,7 @@ Json invokedKeys(const McpTool &tool)
 QCoro::Task<McpToolResult> invokeExtended(McpServer *server, Json args, bool confirmRequired, bool readOnlyRequired,
                                           QString wrapper)
 {
-    const QString name = mcpArgText(args, "name");
+    const QString name = json::memberText(args, "name");
     const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
     if (name.isEmpty())
         throw McpToolException(wrapper + QStringLiteral(": name is required"));
@@ -177,7 +205,7 @@ QCoro::Task<McpToolResult> invokeExtended(McpServer *server, Json args, bool con
                                + QStringLiteral(" is not read-only — use mcp_invoke_tool with confirm_tool:") + quoted);
     if (!readOnlyRequired && tool->readOnlyHint)
         throw McpToolException(wrapper + QStringLiteral(": ") + quoted + QStringLiteral(" is read-only — use mcp_invoke_readonly_tool"));
-    if (confirmRequired && mcpArgText(args, "confirm_tool") != name)
+    if (confirmRequired && json::memberText(args, "confirm_tool") != name)
         throw McpToolException(wrapper + QStringLiteral(": confirm_tool must exactly equal name (") + quoted
                                + QStringLiteral(") so hosts can see which tool is being approved"));
     Json arguments = Json::object();
@@ -192,6 +220,7 @@ QCoro::Task<McpToolResult> invokeExtended(McpServer *server, Json args, bool con
     if (result.structuredContent)
         wrapped["result"] = *result.structuredContent;
     result.structuredContent = std::move(wrapped);
+    result.encoded.reset();
     co_return result;
 }
 
@@ -300,7 +329,9 @@ void registerMcpMetaTools(McpServer &server, QList<McpDomainModule> modules)
                                 true,
                                 objectSchema(Json{{"name", property("string", "Exact tool name from search or hot catalog.")}},
                                              {QStringLiteral("name")}));
-    describe.handler = [s](Json args) -> QCoro::Task<McpToolResult> { co_return describeTool(*s, args); };
+    describe.handler = [s, described = std::make_shared<ToolDescriptions>()](Json args) -> QCoro::Task<McpToolResult> {
+        co_return described->of(*s, args);
+    };
     server.registerTool(std::move(describe));
 
     McpTool readOnly = metaTool(

@@ -51,13 +51,37 @@ Json toolResultJson(const QList<McpContentPart> &content, bool isError, std::opt
 
 } // namespace
 
+McpToolResult McpToolResult::fromEncoding(QByteArray bytes)
+{
+    McpToolResult r;
+    r.encoded = std::move(bytes);
+    return r;
+}
+
+void McpToolResult::materialize()
+{
+    if (!onlyEncoded())
+        return;
+    Json value = Json::parse(encoded->constData(), encoded->constData() + encoded->size());
+    for (const Json &part : value["content"])
+        content.append(McpContentPart{part.value("text", QString())});
+    isError = value.value("isError", false);
+    const auto structured = value.find("structuredContent");
+    if (structured != value.end())
+        structuredContent = std::move(*structured);
+}
+
 Json McpToolResult::toJson() const &
 {
+    if (onlyEncoded())
+        return Json::parse(encoded->constData(), encoded->constData() + encoded->size());
     return toolResultJson(content, isError, structuredContent);
 }
 
 Json McpToolResult::toJson() &&
 {
+    if (onlyEncoded())
+        return Json::parse(encoded->constData(), encoded->constData() + encoded->size());
     return toolResultJson(content, isError, std::move(structuredContent));
 }
 

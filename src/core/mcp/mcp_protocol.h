@@ -5,6 +5,7 @@
 #include "core/common/json.h"
 #include "platform/kelzo_exception.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -23,11 +24,23 @@ struct McpToolResult {
     QList<McpContentPart> content;
     bool isError = false;
     std::optional<Json> structuredContent;
+    // The bytes toJson() dumps to, when the tool wrote them itself away from
+    // the event loop; whoever changes the result afterwards drops them.
+    std::optional<QByteArray> encoded;
+    // What a tool leaves to run once the device lock it was called under is
+    // released (encoding a snapshot it took): its result replaces this one.
+    std::function<QCoro::Task<McpToolResult>()> finish;
 
     static McpToolResult text(const QString &text, bool isError = false);
     // The one text part is the JSON text of the value; throws when the value
     // cannot be written as JSON (invalid UTF-8 in a text).
     static McpToolResult json(Json value, bool isError = false);
+    // A result held only as those bytes: toJson() reads them back.
+    static McpToolResult fromEncoding(QByteArray encoded);
+    bool onlyEncoded() const { return encoded && content.isEmpty() && !structuredContent; }
+    // Content, error flag and structured content read back from the bytes
+    // when only they are held, for a caller that looks into the result.
+    void materialize();
     Json toJson() const &;
     // The same, moving the structured content out.
     Json toJson() &&;

@@ -41,6 +41,45 @@ Json resourceContents(const Json &id, const QString &uri, const QString &text)
 }
 const QString &promptKey(const McpPrompt &p) { return p.name; }
 
+// What jsonRpcResult(id, result) dumps to, around a result already encoded.
+QByteArray encodedResultResponse(const Json &id, const QByteArray &result)
+{
+    const std::string idText = id.dump();
+    QByteArray bytes;
+    bytes.reserve(qsizetype(idText.size()) + result.size() + 32);
+    bytes += R"({"jsonrpc":"2.0","id":)";
+    bytes += QByteArrayView(idText.data(), qsizetype(idText.size()));
+    bytes += R"(,"result":)";
+    bytes += result;
+    bytes += '}';
+    return bytes;
+}
+
+McpServer::ToolAnswer toolError(Json error)
+{
+    McpServer::ToolAnswer answer;
+    answer.error = std::move(error);
+    return answer;
+}
+
+McpServer::ToolAnswer toolResult(McpToolResult result)
+{
+    McpServer::ToolAnswer answer;
+    answer.result = std::move(result);
+    return answer;
+}
+
+Json toolFailure(const Json &id, const QString &name, const std::exception_ptr &failure)
+{
+    return jsonRpcError(id, jsonrpc::kInternalError,
+                        QStringLiteral("Tool ") + name + QStringLiteral(" failed: ") + errorText(failure, QStringLiteral("unknown error")));
+}
+
+Json toolResponse(const Json &id, McpServer::ToolAnswer answer)
+{
+    return answer.result ? jsonRpcResult(id, std::move(*answer.result).toJson()) : std::move(answer.error);
+}
+
 } // namespace
 
 McpServer::McpServer(QString instructions, McpDeviceLock &deviceLock)
@@ -55,6 +94,7 @@ void McpServer::registerTool(McpTool tool)
         throw KelzoException(QStringLiteral("MCP tool name \"%1\" must match ^[A-Za-z0-9_-]{1,64}$").arg(tool.name));
     m_toolsListResult.clear();
     m_progressiveDisclosure.reset();
+    ++m_toolsVersion;
     const auto it = m_toolIndex.constFind(tool.name);
     if (it != m_toolIndex.constEnd()) {
         m_tools[*it] = std::move(tool);
@@ -130,24 +170,13 @@ std::optional<QByteArray> McpServer::prebuiltResponse(const Json &request) const
         if (cursor != params->end() && !cursor->is_null())
             return std::nullopt;
     }
-    std::string idText;
-    const QByteArray *result = nullptr;
     try {
         const auto id = request.find("id");
-        idText = id == request.end() ? std::string("null") : id->dump();
-        result = &toolsListResultBytes();
+        return encodedResultResponse(id == request.end() ? Json() : *id, toolsListResultBytes());
     } catch (const std::exception &) {
         // The ordinary path reports what cannot be encoded.
         return std::nullopt;
     }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(idText.size()) + result->size() + 32);
-    bytes += R"({"jsonrpc":"2.0","id":)";
-    bytes += QByteArrayView(idText.data(), qsizetype(idText.size()));
-    bytes += R"(,"result":)";
-    bytes += *result;
-    bytes += '}';
-    return bytes;
 }
 
 bool McpServer::isDeviceSerialized(const QString &name)
@@ -216,27 +245,49 @@ QCoro::Task<std::optional<Json>> McpServer::dispatch(Json request)
         co_return invalid;
     RequestParts parts = requestParts(request);
     if (parts.method == QLatin1String("tools/call")) {
-        Json response;
-        if (isDeviceSerialized(parts.toolName)) {
-            const auto args = parts.params.find("arguments");
-            const QStringList deviceIds =
-                args != parts.params.end() ? McpDeviceLock::serializedDeviceIds(*args) : QStringList();
-            // Named rather than a temporary of the awaited call, whose
-            // destruction GCC 12 gets wrong in coroutines.
-            std::function<QCoro::Task<Json>()> call = [this, id = parts.id, params = std::move(parts.params)]() {
-                return handleToolCall(id, params);
-            };
-            response = co_await m_deviceLock.run<Json>(deviceIds, std::move(call));
-        } else {
-            response = co_await handleToolCall(parts.id, std::move(parts.params));
-        }
-        co_return response;
+        ToolAnswer answer = co_await toolCall(parts.id, std::move(parts.params), parts.toolName);
+        co_return toolResponse(parts.id, std::move(answer));
     }
     if (parts.method == QLatin1String("resources/read")) {
         Json response = co_await handleResourceRead(parts.id, parts.params);
         co_return response;
     }
     co_return answer(parts.id, parts.method, parts.params);
+}
+
+QCoro::Task<std::optional<QByteArray>> McpServer::respond(Json request)
+{
+    if (!request.is_object() || validateRequest(request)
+        || request.at("method").get_ref<const std::string &>() != "tools/call") {
+        std::optional<Json> response = co_await dispatch(std::move(request));
+        if (!response)
+            co_return std::nullopt;
+        co_return QByteArray::fromStdString(response->dump());
+    }
+    RequestParts parts = requestParts(request);
+    ToolAnswer answer = co_await toolCall(parts.id, std::move(parts.params), parts.toolName);
+    if (answer.result && answer.result->encoded)
+        co_return encodedResultResponse(parts.id, *answer.result->encoded);
+    co_return QByteArray::fromStdString(toolResponse(parts.id, std::move(answer)).dump());
+}
+
+QCoro::Task<McpServer::ToolAnswer> McpServer::toolCall(Json id, Json params, QString name)
+{
+    ToolAnswer answer;
+    if (isDeviceSerialized(name)) {
+        const auto args = params.find("arguments");
+        const QStringList deviceIds = args != params.end() ? McpDeviceLock::serializedDeviceIds(*args) : QStringList();
+        // Named rather than a temporary of the awaited call, whose
+        // destruction GCC 12 gets wrong in coroutines.
+        std::function<QCoro::Task<ToolAnswer>()> call = [this, id, params = std::move(params)]() {
+            return answerToolCall(id, params);
+        };
+        answer = co_await m_deviceLock.run<ToolAnswer>(deviceIds, std::move(call));
+    } else {
+        answer = co_await answerToolCall(id, std::move(params));
+    }
+    answer = co_await completeToolCall(std::move(id), std::move(name), std::move(answer));
+    co_return answer;
 }
 
 // Coroutine bodies here build no braced JSON lists: GCC 12 mishandles the
@@ -285,13 +336,13 @@ std::optional<Json> McpServer::answer(const Json &id, const QString &method, con
     return jsonRpcError(id, jsonrpc::kMethodNotFound, QStringLiteral("Method not found: ") + method);
 }
 
-QCoro::Task<McpToolResult> McpServer::runHandler(McpToolHandler handler, Json arguments)
+QCoro::Task<McpToolResult> McpServer::guarded(std::function<QCoro::Task<McpToolResult>()> work)
 {
     // No co_return inside the try: GCC 12 mis-unwinds a coroutine that
     // returns from within a try block when the awaited call throws.
     std::optional<McpToolResult> result;
     try {
-        result = co_await handler(std::move(arguments));
+        result = co_await work();
     } catch (const McpToolException &e) {
         result = e.toToolResult();
     } catch (const McpAppContextException &e) {
@@ -300,29 +351,48 @@ QCoro::Task<McpToolResult> McpServer::runHandler(McpToolHandler handler, Json ar
     co_return std::move(*result);
 }
 
-QCoro::Task<Json> McpServer::handleToolCall(Json id, Json params)
+QCoro::Task<McpToolResult> McpServer::runHandler(McpToolHandler handler, Json arguments)
+{
+    std::function<QCoro::Task<McpToolResult>()> work = [handler = std::move(handler),
+                                                        arguments = std::move(arguments)]() mutable {
+        return handler(std::move(arguments));
+    };
+    McpToolResult result = co_await guarded(std::move(work));
+    co_return result;
+}
+
+QCoro::Task<McpToolResult> McpServer::finished(McpToolResult result)
+{
+    while (result.finish) {
+        std::function<QCoro::Task<McpToolResult>()> finish = std::move(result.finish);
+        result = co_await guarded(std::move(finish));
+    }
+    co_return result;
+}
+
+QCoro::Task<McpServer::ToolAnswer> McpServer::answerToolCall(Json id, Json params)
 {
     const auto nameIt = params.find("name");
     if (nameIt == params.end() || !nameIt->is_string())
-        co_return jsonRpcError(id, jsonrpc::kInvalidParams, QStringLiteral("tools/call: \"name\" must be a string"));
+        co_return toolError(jsonRpcError(id, jsonrpc::kInvalidParams, QStringLiteral("tools/call: \"name\" must be a string")));
     const QString name = QString::fromStdString(nameIt->get<std::string>());
     const McpTool *tool = findTool(name);
     if (!tool)
-        co_return jsonRpcError(id, jsonrpc::kInvalidParams, unknownToolMessage(name));
+        co_return toolError(jsonRpcError(id, jsonrpc::kInvalidParams, unknownToolMessage(name)));
     if (progressiveDisclosureActive() && !mcpToolIsHot(name)) {
         const QString route = tool->readOnlyHint ? QStringLiteral("mcp_invoke_readonly_tool")
                                                  : QStringLiteral("mcp_invoke_tool (confirm_tool must equal name)");
-        co_return jsonRpcError(id, jsonrpc::kInvalidParams,
-                               QStringLiteral("Extended tool \"%1\" is omitted from tools/list — call via %2. "
-                                              "Discover with mcp_search_tools → mcp_describe_tool.")
-                                   .arg(name, route));
+        co_return toolError(jsonRpcError(id, jsonrpc::kInvalidParams,
+                                         QStringLiteral("Extended tool \"%1\" is omitted from tools/list — call via %2. "
+                                                        "Discover with mcp_search_tools → mcp_describe_tool.")
+                                             .arg(name, route)));
     }
     Json arguments = Json::object();
     const auto argsIt = params.find("arguments");
     if (argsIt != params.end() && !argsIt->is_null()) {
         if (!argsIt->is_object())
-            co_return jsonRpcError(id, jsonrpc::kInvalidParams,
-                                   QStringLiteral("tools/call: \"arguments\" must be an object when present"));
+            co_return toolError(jsonRpcError(id, jsonrpc::kInvalidParams,
+                                             QStringLiteral("tools/call: \"arguments\" must be an object when present")));
         arguments = std::move(*argsIt);
     }
     std::exception_ptr failure;
@@ -333,9 +403,25 @@ QCoro::Task<Json> McpServer::handleToolCall(Json id, Json params)
         failure = std::current_exception();
     }
     if (result)
-        co_return jsonRpcResult(id, std::move(*result).toJson());
-    co_return jsonRpcError(id, jsonrpc::kInternalError,
-                           QStringLiteral("Tool ") + name + QStringLiteral(" failed: ") + errorText(failure, QStringLiteral("unknown error")));
+        co_return toolResult(std::move(*result));
+    co_return toolError(toolFailure(id, name, failure));
+}
+
+QCoro::Task<McpServer::ToolAnswer> McpServer::completeToolCall(Json id, QString name, ToolAnswer answer)
+{
+    if (!answer.result || !answer.result->finish)
+        co_return answer;
+    McpToolResult pending = std::move(*answer.result);
+    answer.result.reset();
+    std::exception_ptr failure;
+    try {
+        answer.result = co_await finished(std::move(pending));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!answer.result)
+        answer.error = toolFailure(id, name, failure);
+    co_return answer;
 }
 
 QCoro::Task<McpToolResult> McpServer::callTool(QString name, Json arguments)
@@ -347,13 +433,15 @@ QCoro::Task<McpToolResult> McpServer::callTool(QString name, Json arguments)
     McpToolResult result;
     if (!isDeviceSerialized(name)) {
         result = co_await runHandler(std::move(handler), std::move(arguments));
-        co_return result;
+    } else {
+        const QStringList ids = McpDeviceLock::serializedDeviceIds(arguments);
+        std::function<QCoro::Task<McpToolResult>()> call = [handler = std::move(handler), arguments = std::move(arguments)]() {
+            return runHandler(handler, arguments);
+        };
+        result = co_await m_deviceLock.run<McpToolResult>(ids, std::move(call));
     }
-    const QStringList ids = McpDeviceLock::serializedDeviceIds(arguments);
-    std::function<QCoro::Task<McpToolResult>()> call = [this, handler = std::move(handler), arguments = std::move(arguments)]() {
-        return runHandler(handler, arguments);
-    };
-    result = co_await m_deviceLock.run<McpToolResult>(ids, std::move(call));
+    result = co_await finished(std::move(result));
+    result.materialize();
     co_return result;
 }
 

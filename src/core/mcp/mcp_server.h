@@ -34,6 +34,9 @@ public:
     void registerPrompt(McpPrompt prompt);
 
     const std::vector<McpTool> &tools() const { return m_tools; }
+    // Moves on whenever a tool is registered: what was built from the tools
+    // before is stale.
+    quint64 toolsVersion() const { return m_toolsVersion; }
     const std::vector<McpResource> &resources() const { return m_resources; }
     const std::vector<McpPrompt> &prompts() const { return m_prompts; }
     const McpTool *findTool(const QString &name) const;
@@ -46,6 +49,10 @@ public:
     // that get none. Never throws for anything a request contains.
     QCoro::Task<QList<Json>> handle(QList<Json> requests);
     QCoro::Task<std::optional<Json>> dispatch(Json request);
+    // The same response encoded, as dispatch's response dumps to; a tool
+    // result that carries its own encoding goes out as those bytes. Nothing
+    // for a request that gets no response.
+    QCoro::Task<std::optional<QByteArray>> respond(Json request);
     // The encoded response to a request whose answer does not depend on the
     // server's state beyond its registries (tools/list without a cursor), the
     // same bytes dispatch's response dumps to; nothing for any other request.
@@ -56,14 +63,28 @@ public:
     // failures reach the caller.
     QCoro::Task<McpToolResult> callTool(QString name, Json arguments);
 
+    // One tools/call before it is written: the tool's result, or the error
+    // response.
+    struct ToolAnswer {
+        std::optional<McpToolResult> result;
+        Json error;
+    };
+
 private:
     std::optional<Json> answer(const Json &id, const QString &method, const Json &params) const;
     // {"tools": [...]} encoded, built on first use after the tools changed.
     const QByteArray &toolsListResultBytes() const;
-    QCoro::Task<Json> handleToolCall(Json id, Json params);
+    // Under the device lock when the tool is serialized; what the tool left
+    // to finish runs after the lock is released.
+    QCoro::Task<ToolAnswer> toolCall(Json id, Json params, QString name);
+    QCoro::Task<ToolAnswer> answerToolCall(Json id, Json params);
+    QCoro::Task<ToolAnswer> completeToolCall(Json id, QString name, ToolAnswer answer);
     QCoro::Task<Json> handleResourceRead(Json id, Json params);
     Json handlePromptGet(const Json &id, const Json &params) const;
-    QCoro::Task<McpToolResult> runHandler(McpToolHandler handler, Json arguments);
+    static QCoro::Task<McpToolResult> runHandler(McpToolHandler handler, Json arguments);
+    // Tool errors become error results; other failures reach the caller.
+    static QCoro::Task<McpToolResult> guarded(std::function<QCoro::Task<McpToolResult>()> work);
+    static QCoro::Task<McpToolResult> finished(McpToolResult result);
 
     QString m_instructions;
     McpDeviceLock &m_deviceLock;
@@ -71,6 +92,7 @@ private:
     QHash<QString, size_t> m_toolIndex;
     // What the tools decide on every request, kept until a tool is registered.
     mutable QByteArray m_toolsListResult;
+    quint64 m_toolsVersion = 0;
     mutable std::optional<bool> m_progressiveDisclosure;
     std::vector<McpResource> m_resources;
     std::vector<McpPrompt> m_prompts;

@@ -161,6 +161,15 @@ private Q_SLOTS:
             << "" << "Unknown page \"nope\" on device ";
         QTest::newRow("device not numeric") << "kv2_list_pages" << QByteArray(R"({"device_id":"a%1"})") << false << ""
                                             << "device_id must be numeric (got: a";
+        QTest::newRow("detailed, device not numeric")
+            << "kv2_get_layout" << QByteArray(R"({"device_id":"a%1","response_format":"detailed"})") << false << ""
+            << "device_id must be numeric (got: a";
+        QTest::newRow("bad format, device not numeric")
+            << "kv2_get_layout" << QByteArray(R"({"device_id":"a%1","response_format":"full"})") << false << ""
+            << "device_id must be numeric (got: a";
+        QTest::newRow("detailed, unknown device")
+            << "kv2_get_layout" << QByteArray(R"({"device_id":"9%1","response_format":"detailed"})") << false << ""
+            << "Unknown device: 9";
     }
     void refusals()
     {

@@ -135,6 +135,92 @@ private Q_SLOTS:
         QCOMPARE((*refused)["error"]["code"], jsonrpc::kInvalidParams);
     }
 
+    // respond() writes what dispatch answers, byte for byte, a second time
+    // from what the tools keep as well.
+    void respondWritesWhatDispatchAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("tools/list") << QByteArray(R"({"jsonrpc":"2.0","id":3,"method":"tools/list"})");
+        QTest::newRow("ping") << QByteArray(R"({"jsonrpc":"2.0","id":"p","method":"ping"})");
+        QTest::newRow("description")
+            << QByteArray(R"({"id":4,"method":"tools/call","params":{"name":"mcp_describe_tool","arguments":{"name":"app_list_prefs"}}})");
+        QTest::newRow("tool result") << QByteArray(R"({"id":5,"method":"tools/call","params":{"name":"app_list_prefs","arguments":{"a":[1,"é"]}}})");
+        QTest::newRow("tool refusal") << QByteArray(R"({"id":6,"method":"tools/call","params":{"name":"kv2_list_pages"}})");
+        QTest::newRow("tool failure")
+            << QByteArray(R"({"id":7,"method":"tools/call","params":{"name":"mcp_invoke_readonly_tool","arguments":{"name":"kv2_get_layout"}}})");
+        QTest::newRow("unknown tool") << QByteArray(R"({"id":8,"method":"tools/call","params":{"name":"nope"}})");
+        QTest::newRow("unknown method") << QByteArray(R"({"id":9,"method":"nope"})");
+        QTest::newRow("invalid") << QByteArray(R"({"id":10})");
+        QTest::newRow("notification") << QByteArray(R"({"method":"notifications/initialized"})");
+    }
+    void respondWritesWhatDispatchAnswers()
+    {
+        QFETCH(QByteArray, request);
+        auto server = test::makeTestServer(m_lock);
+        const Json parsed = Json::parse(request.toStdString());
+        const std::optional<Json> answered = waitTask(server->dispatch(parsed));
+        for (int round = 0; round < 2; ++round) {
+            const std::optional<QByteArray> bytes = waitTask(server->respond(parsed));
+            QCOMPARE(bytes.has_value(), answered.has_value());
+            if (bytes)
+                QCOMPARE(*bytes, QByteArray::fromStdString(answered->dump()));
+        }
+    }
+
+    // A description kept encoded gives way to a tool registered again.
+    void descriptionsFollowRegistration()
+    {
+        auto server = test::makeTestServer(m_lock);
+        const Json args{{"name", "dante_get_routes"}};
+        QCOMPARE(call(*server, "mcp_describe_tool", args)["structuredContent"]["description"], "Test tool dante_get_routes");
+        McpTool again = test::testTool("dante_get_routes", true, test::echoHandler());
+        again.description = QStringLiteral("Routes, read again");
+        server->registerTool(std::move(again));
+        QCOMPARE(call(*server, "mcp_describe_tool", args)["structuredContent"]["description"], "Routes, read again");
+    }
+
+    // What a tool leaves to finish runs once the device lock is released: a
+    // call on the same device goes ahead meanwhile, and what the finish gives
+    // or throws is the call's answer.
+    void finishRunsAfterTheLock_data()
+    {
+        QTest::addColumn<int>("outcome");  // 0 a result, 1 a tool error, 2 a failure
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("result") << 0 << QByteArray(R"({"content":[{"type":"text","text":"finished"}]})");
+        QTest::newRow("tool error") << 1 << QByteArray(R"({"content":[{"type":"text","text":"late"}],"isError":true})");
+        QTest::newRow("failure") << 2 << QByteArray(R"({"code":-32603,"message":"Tool kv2_list_devices failed: broke"})");
+    }
+    void finishRunsAfterTheLock()
+    {
+        QFETCH(int, outcome);
+        QFETCH(QByteArray, answer);
+        McpServer server(QStringLiteral("i"), m_lock);
+        server.registerTool(test::testTool("kv2_list_devices", true, [this, outcome](Json) -> QCoro::Task<McpToolResult> {
+            McpToolResult pending;
+            pending.finish = [this, outcome]() -> QCoro::Task<McpToolResult> {
+                co_await qCoro(this, &TestMcpServer::release);
+                if (outcome == 1)
+                    throw McpToolException(QStringLiteral("late"));
+                if (outcome == 2)
+                    throw std::runtime_error("broke");
+                co_return McpToolResult::text(QStringLiteral("finished"));
+            };
+            co_return pending;
+        }));
+        server.registerTool(test::testTool("kv2_get_device", true, test::echoHandler()));
+        const Json args{{"device_id", "7"}};
+        auto first = server.dispatch(Json{{"id", 1}, {"method", "tools/call"},
+                                          {"params", Json{{"name", "kv2_list_devices"}, {"arguments", args}}}});
+        const auto second = waitTask(server.dispatch(Json{{"id", 2}, {"method", "tools/call"},
+                                                          {"params", Json{{"name", "kv2_get_device"}, {"arguments", args}}}}));
+        QVERIFY(second->contains("result"));
+        QCOMPARE(m_lock.activeKeyCount(), 0);
+        Q_EMIT release();
+        const auto done = waitTask(std::move(first));
+        const Json &body = outcome == 2 ? (*done)["error"] : (*done)["result"];
+        QCOMPARE(QByteArray::fromStdString(body.dump()), answer);
+    }
+
     void metaRefusals_data()
     {
         QTest::addColumn<int>("row");

@@ -1,6 +1,7 @@
 #include "core/mcp/layout/kv2_tools.h"
 
 #include "core/layout/document/layout_edit_session.h"
+#include "core/layout/images/media_usage.h"
 #include "core/layout/model/layout_model.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/layout_access.h"
@@ -8,6 +9,9 @@
 #include "core/mcp/layout/layout_overview.h"
 #include "core/mcp/mcp_server.h"
 
+#include <QCoro/QCoroFuture>
+#include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace kelzo {
@@ -234,6 +238,105 @@ Json listPagesReply(const QString &deviceId, const Json &tree, const Json &rows)
                 {"pages", rows}};
 }
 
+// The whole layout's detailed reply as a tool result encodes it, written
+// away from the event loop; or why it could not be.
+struct EncodedLayoutReply {
+    QByteArray bytes;
+    std::exception_ptr failure;
+};
+
+EncodedLayoutReply encodeDetailedLayout(const layout::LayoutModel &model, const Json &media, bool hasLayout)
+{
+    EncodedLayoutReply reply;
+    try {
+        Json tree = model.toJson();
+        const auto pages = tree.find("pages");
+        const bool noPages = pages == tree.end() || !pages->is_array() || pages->empty();
+        if (!media.empty())
+            tree["localMedia"] = media;
+        tree["hasLayout"] = hasLayout;
+        tree["bootstrap"] = !hasLayout && noPages;
+        tree["response_format"] = "detailed";
+        // McpToolResult::json(tree).toJson().dump(), without the copies: the
+        // one text part is the tree's text, the structured content the tree.
+        const std::string text = tree.dump();
+        const std::string quoted = Json(text).dump();
+        reply.bytes.reserve(qsizetype(text.size() + quoted.size()) + 64);
+        reply.bytes += R"({"content":[{"type":"text","text":)";
+        reply.bytes += QByteArrayView(quoted.data(), qsizetype(quoted.size()));
+        reply.bytes += R"(}],"structuredContent":)";
+        reply.bytes += QByteArrayView(text.data(), qsizetype(text.size()));
+        reply.bytes += '}';
+    } catch (...) {
+        reply.failure = std::current_exception();
+    }
+    return reply;
+}
+
+// One detailed read of a device's whole layout: the stored layout read under
+// the device lock into a draft of its own (nothing else changes it), encoded
+// by a worker meanwhile.
+struct DetailedLayoutRead {
+    std::shared_ptr<const layout::LayoutEditSession> snapshot;
+    QFuture<EncodedLayoutReply> encoding;
+};
+
+// Detailed reads of a device that overlap share one read while the store
+// holds the text it was read from and the layout shows no local images (whose
+// rows are looked up for each read); the last of them to finish lets it go.
+class DetailedLayoutReads
+{
+public:
+    std::shared_ptr<DetailedLayoutRead> live(const QString &deviceId) const
+    {
+        std::shared_ptr<DetailedLayoutRead> read = m_live.value(deviceId).lock();
+        // Only a stored layout is shared: once its record is gone the store
+        // no longer holds the text, and the next read is refused afresh.
+        if (read && read->snapshot->readReport().hadStoredLayout && !read->snapshot->storeMoved())
+            return read;
+        return nullptr;
+    }
+    void share(const QString &deviceId, const std::shared_ptr<DetailedLayoutRead> &read) { m_live.insert(deviceId, read); }
+
+private:
+    QHash<QString, std::weak_ptr<DetailedLayoutRead>> m_live;
+};
+
+QCoro::Task<McpToolResult> awaitDetailedLayout(std::shared_ptr<DetailedLayoutRead> read)
+{
+    QFuture<EncodedLayoutReply> encoding = read->encoding;
+    const EncodedLayoutReply reply = co_await encoding;
+    if (reply.failure)
+        std::rethrow_exception(reply.failure);
+    co_return McpToolResult::fromEncoding(reply.bytes);
+}
+
+// Under the device lock: the snapshot, and its encoding started. The call's
+// result waits for the encoding once the lock is released.
+QCoro::Task<McpToolResult> readDetailedLayout(LayoutMcpBridge &bridge, std::shared_ptr<DetailedLayoutReads> reads,
+                                              QString deviceId)
+{
+    std::shared_ptr<DetailedLayoutRead> read = reads->live(deviceId);
+    if (!read) {
+        std::shared_ptr<const layout::LayoutEditSession> snapshot = bridge.beginLayoutEdit(deviceId);
+        const bool hasLayout = snapshot->readReport().hadStoredLayout;
+        const bool showsImages = !layout::localImageRefsFromLayout(snapshot->draft()).isEmpty();
+        Json media = Json::array();
+        if (showsImages)
+            media = co_await bridge.summarizeLocalMedia(deviceId, std::nullopt);
+        read = std::make_shared<DetailedLayoutRead>();
+        read->snapshot = snapshot;
+        read->encoding = QtConcurrent::run([snapshot, media, hasLayout] {
+            return encodeDetailedLayout(snapshot->draft(), media, hasLayout);
+        });
+        if (!showsImages)
+            reads->share(deviceId, read);
+    }
+    McpToolResult pending;
+    pending.finish = [read] { return awaitDetailedLayout(read); };
+    co_return pending;
+}
+
 void registerGetLayout(McpServer &server, LayoutMcpBridge *bridge)
 {
     const Json props{{"device_id", layoutRef("deviceId")},
@@ -248,24 +351,29 @@ void registerGetLayout(McpServer &server, LayoutMcpBridge *bridge)
                               true, false, layoutInputSchema(props, {QStringLiteral("device_id")}));
     tool.title = QStringLiteral("Get layout");
     tool.searchBlurb = QStringLiteral("Read layout summary (ids/counts) or full LayoutModel JSON.");
-    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+    tool.handler = [bridge, reads = std::make_shared<DetailedLayoutReads>()](Json args) -> QCoro::Task<McpToolResult> {
         const QString deviceId = layoutRequireString(args, "device_id");
+        const Json pageArg = layoutValueAt(args, "page_id");
+        // A device id that is not one is refused before the format.
+        std::optional<McpToolException> formatRefusal;
+        bool detailed = false;
+        try {
+            detailed = layoutResponseFormatDetailed(args);
+        } catch (const McpToolException &refusal) {
+            formatRefusal = refusal;
+        }
+        if (formatRefusal) {
+            co_await bridge->getDevice(deviceId);
+            throw *formatRefusal;
+        }
+        if (detailed && (pageArg.is_null() || (pageArg.is_string() && pageArg.get<QString>().isEmpty()))) {
+            McpToolResult pending = co_await readDetailedLayout(*bridge, reads, deviceId);
+            co_return pending;
+        }
         const std::optional<Json> row = co_await bridge->getDevice(deviceId);
         const bool hasLayout = row && row->value("hasLayout", Json()) == Json(true);
-        const Json pageArg = layoutValueAt(args, "page_id");
-        const bool detailed = layoutResponseFormatDetailed(args);
         Json tree = co_await layoutDecode(*bridge, deviceId);
         const bool bootstrap = !hasLayout && layoutArrayAt(tree, "pages").empty();
-        if (detailed && (pageArg.is_null() || (pageArg.is_string() && pageArg.get<QString>().isEmpty()))) {
-            const Json media = co_await bridge->summarizeLocalMedia(deviceId, std::nullopt);
-            Json reply = tree;
-            if (!media.empty())
-                reply["localMedia"] = media;
-            reply["hasLayout"] = hasLayout;
-            reply["bootstrap"] = bootstrap;
-            reply["response_format"] = "detailed";
-            co_return McpToolResult::json(reply);
-        }
         if (detailed) {
             const QString pageId = pageArg.is_string() ? pageArg.get<QString>() : QString::fromStdString(pageArg.dump());
             const Json media = co_await bridge->summarizeLocalMedia(deviceId, pageId);

@@ -1,5 +1,6 @@
 #include "core/mcp/domains/app/app_tools.h"
 
+#include "core/common/json_read.h"
 #include "core/mcp/mcp_app_context.h"
 #include "core/mcp/mcp_execute_guard.h"
 #include "core/mcp/mcp_server.h"
@@ -25,7 +26,7 @@ void registerMcpAppTools(McpServer &server, McpAppContext &app)
     McpTool getPref = mcpDomainTool(domain, "app_get_pref", "Gets one allowlisted preference value.", true, false,
                                     Json{{"key", mcpProp("string")}}, {QStringLiteral("key")});
     getPref.handler = [ctx](Json args) -> QCoro::Task<McpToolResult> {
-        const QString key = mcpArgText(args, "key");
+        const QString key = json::memberText(args, "key");
         const Json value = co_await ctx->getPref(key);
         co_return McpToolResult::json([&] { return Json{{"key", key}, {"value", value}}; }());
     };
@@ -38,8 +39,8 @@ void registerMcpAppTools(McpServer &server, McpAppContext &app)
                                          {"execute", mcpProp("boolean", false)}},
                                     {QStringLiteral("key"), QStringLiteral("value")});
     setPref.handler = [ctx, domain](Json args) -> QCoro::Task<McpToolResult> {
-        const QString key = mcpArgText(args, "key");
-        const QString value = mcpArgText(args, "value");
+        const QString key = json::memberText(args, "key");
+        const QString value = json::memberText(args, "value");
         if (!mcpExecuteRequested(args))
             co_return mcpDryRunResult([&] { return Json{{"would_set", Json{{"key", key}, {"value", value}}}}; }(), domain);
         co_await ctx->setPref(key, value);
@@ -62,10 +63,10 @@ void registerMcpAppTools(McpServer &server, McpAppContext &app)
                                          {"execute", mcpProp("boolean", false)}},
                                     {QStringLiteral("enabled")});
     setMode.handler = [ctx, domain](Json args) -> QCoro::Task<McpToolResult> {
-        const bool enabled = mcpArgTrue(args, "enabled");
+        const bool enabled = json::memberBool(args, "enabled");
         std::optional<QString> device;
         if (args.contains("device_id") && !args["device_id"].is_null())
-            device = mcpArgText(args, "device_id");
+            device = json::memberText(args, "device_id");
         const Json deviceJson = mcpTextOrNull(device);
         if (!mcpExecuteRequested(args))
             co_return mcpDryRunResult([&] { return Json{{"would_set", Json{{"enabled", enabled}, {"device_id", deviceJson}}}}; }(), domain);
@@ -88,7 +89,7 @@ void registerMcpAppTools(McpServer &server, McpAppContext &app)
                                    "change the stored password.",
                                    false, false, Json{{"password", mcpProp("string")}}, {QStringLiteral("password")});
     verify.handler = [ctx](Json args) -> QCoro::Task<McpToolResult> {
-        const bool ok = co_await ctx->verifySettingsLock(mcpArgText(args, "password"));
+        const bool ok = co_await ctx->verifySettingsLock(json::memberText(args, "password"));
         co_return McpToolResult::json([&] { return Json{{"ok", ok}}; }());
     };
     server.registerTool(std::move(verify));

@@ -1,5 +1,6 @@
 #include "core/mcp/domains/dante/dante_tools.h"
 
+#include "core/common/json_read.h"
 #include "core/mcp/mcp_app_context.h"
 #include "core/mcp/mcp_execute_guard.h"
 #include "core/mcp/mcp_server.h"
@@ -75,7 +76,7 @@ void registerMcpDanteTools(McpServer &server, McpAppContext &app)
                                 "Returns the optimistic route sheet + presets for a Dante controller.", true, false,
                                 Json{{"device_id", mcpProp("string")}}, {QStringLiteral("device_id")});
     get.handler = [ctx](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = mcpArgText(args, "device_id");
+        const QString deviceId = json::memberText(args, "device_id");
         const Json routes = co_await ctx->getDanteRoutes(deviceId);
         co_return McpToolResult::json(routes);
     };
@@ -86,8 +87,8 @@ void registerMcpDanteTools(McpServer &server, McpAppContext &app)
                                   "only; execute=true sends ARC UDP. Experimental.",
                                   false, false, presetProperties(true), deviceAndPreset);
     apply.handler = [ctx, domain](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = mcpArgText(args, "device_id");
-        const QString presetName = mcpArgText(args, "preset_name");
+        const QString deviceId = json::memberText(args, "device_id");
+        const QString presetName = json::memberText(args, "preset_name");
         const bool execute = mcpExecuteRequested(args);
         const Json result = co_await ctx->applyDantePreset(deviceId, execute, presetName);
         co_return mcpMutationResult(result, domain, execute);
@@ -98,7 +99,7 @@ void registerMcpDanteTools(McpServer &server, McpAppContext &app)
                                 "Replace the Dante controller route sheet. execute=true sends ARC. Experimental.", false, false,
                                 setRoutesProperties(), {QStringLiteral("device_id")});
     set.handler = [ctx, domain](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = mcpArgText(args, "device_id");
+        const QString deviceId = json::memberText(args, "device_id");
         const std::optional<Json> routes = routesArray(args);
         const std::optional<QString> sheetText = optionalText(args, "sheet_json");
         const bool execute = mcpExecuteRequested(args);
@@ -111,8 +112,8 @@ void registerMcpDanteTools(McpServer &server, McpAppContext &app)
                                  "Saves the current optimistic routes as a named Kelzo Dante preset.", false, false,
                                  presetProperties(false), deviceAndPreset);
     save.handler = [ctx, domain](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = mcpArgText(args, "device_id");
-        const QString presetName = mcpArgText(args, "preset_name");
+        const QString deviceId = json::memberText(args, "device_id");
+        const QString presetName = json::memberText(args, "preset_name");
         const std::optional<QString> notes = optionalText(args, "notes");
         const Json result = co_await ctx->saveDantePreset(deviceId, notes, presetName);
         co_return mcpExecutedResult(result, domain);

@@ -1,5 +1,6 @@
 #include "core/mcp/domains/provision/provision_tools.h"
 
+#include "core/common/json_read.h"
 #include "core/mcp/mcp_app_context.h"
 #include "core/mcp/mcp_execute_guard.h"
 #include "core/mcp/mcp_server.h"
@@ -33,7 +34,7 @@ void registerMcpProvisionTools(McpServer &server, McpAppContext &app)
     get.handler = [ctx](Json args) -> QCoro::Task<McpToolResult> {
         std::optional<QString> jobId;
         if (args.is_object() && args.contains("job_id") && !args["job_id"].is_null())
-            jobId = mcpArgText(args, "job_id");
+            jobId = json::memberText(args, "job_id");
         const Json snapshot = co_await ctx->provisionGetJob(jobId);
         co_return McpToolResult::json(wrapped("job", snapshot));
     };
@@ -78,7 +79,7 @@ void registerMcpProvisionTools(McpServer &server, McpAppContext &app)
                                  Json{{"execute", mcpProp("boolean", false)}, {"confirm", mcpProp("boolean", false)}});
     boot.handler = [ctx, domain](Json args) -> QCoro::Task<McpToolResult> {
         const bool execute = mcpExecuteRequested(args);
-        const bool confirm = mcpArgTrue(args, "confirm");
+        const bool confirm = json::memberBool(args, "confirm");
         const Json result = co_await ctx->provisionSaveToBoot(confirm, execute);
         const bool saved = result.is_object() && result.value("saved", false);
         co_return mcpMutationResult(result, domain, execute && confirm && saved);

@@ -1,5 +1,6 @@
 #include "core/mcp/domains/scan/scan_tools.h"
 
+#include "core/common/json_read.h"
 #include "core/mcp/mcp_app_context.h"
 #include "core/mcp/mcp_execute_guard.h"
 #include "core/mcp/mcp_server.h"
@@ -46,8 +47,8 @@ void registerMcpScanTools(McpServer &server, McpAppContext &app)
                                    "Probe a /24 (or host IP → local /24) for reachable hosts. Does not import devices.",
                                    true, false, subnetProperties(), {QStringLiteral("cidr_or_base")});
     subnet.handler = [ctx](Json args) -> QCoro::Task<McpToolResult> {
-        const QString range = mcpArgText(args, "cidr_or_base");
-        const std::optional<qint64> timeout_ms = mcpArgInt(args, "timeout_ms");
+        const QString range = json::memberText(args, "cidr_or_base");
+        const std::optional<qint64> timeout_ms = json::integerMember(args, "timeout_ms");
         const Json result = co_await ctx->scanSubnet(range, timeout_ms);
         co_return McpToolResult::json(result);
     };

@@ -1,5 +1,6 @@
 #include "core/mcp/domains/sync/sync_tools.h"
 
+#include "core/common/json_read.h"
 #include "core/mcp/mcp_app_context.h"
 #include "core/mcp/mcp_execute_guard.h"
 #include "core/mcp/mcp_server.h"
@@ -13,10 +14,10 @@ constexpr int kDefaultReceivePort = 8081;
 
 int sendPort(const Json &args)
 {
-    if (const auto port = mcpArgInt(args, "port"))
+    if (const auto port = json::integerMember(args, "port"))
         return int(std::clamp<qint64>(*port, -1, 65536));
     bool ok = false;
-    const int parsed = mcpArgText(args, "port").trimmed().toInt(&ok);
+    const int parsed = json::memberText(args, "port").trimmed().toInt(&ok);
     return ok ? parsed : kDefaultReceivePort;
 }
 
@@ -31,7 +32,7 @@ void registerMcpSyncTools(McpServer &server, McpAppContext &app)
                                  Json{{"timeout_ms", mcpProp("integer")}});
     scan.handler = [ctx](Json args) -> QCoro::Task<McpToolResult> {
         // Bounded so one call cannot hold a request open for long.
-        const qint64 timeout_ms = std::clamp<qint64>(mcpArgInt(args, "timeout_ms").value_or(2500), 0, 30000);
+        const qint64 timeout_ms = std::clamp<qint64>(json::integerMember(args, "timeout_ms").value_or(2500), 0, 30000);
         const Json recipients = co_await ctx->syncScanRecipients(std::chrono::milliseconds(timeout_ms));
         co_return McpToolResult::json([&] { return Json{{"recipients", recipients}}; }());
     };
@@ -55,16 +56,16 @@ void registerMcpSyncTools(McpServer &server, McpAppContext &app)
              {"execute", mcpProp("boolean", false)}},
         {QStringLiteral("host"), QStringLiteral("port")});
     send.handler = [ctx, domain](Json args) -> QCoro::Task<McpToolResult> {
-        const QString host = mcpArgText(args, "host");
+        const QString host = json::memberText(args, "host");
         const int port = sendPort(args);
-        const bool replaceAll = mcpArgTrue(args, "replace_all");
+        const bool replaceAll = json::memberBool(args, "replace_all");
         if (!mcpExecuteRequested(args)) {
             const Json summary = co_await ctx->syncSendSummary(host, port, replaceAll);
             co_return mcpDryRunResult(summary, domain);
         }
-        if (replaceAll && !mcpArgTrue(args, "confirm"))
+        if (replaceAll && !json::memberBool(args, "confirm"))
             throw McpToolException(QStringLiteral("replace_all requires confirm:true (destructive wipe on peer)"));
-        const QString token = mcpArgText(args, "token").trimmed();
+        const QString token = json::memberText(args, "token").trimmed();
         if (token.isEmpty())
             throw McpToolException(QStringLiteral("sync_send needs token: the peer's portable_layout_token from its "
                                                   "sync_receive_start or sync_receive_status"),
@@ -92,9 +93,9 @@ void registerMcpSyncTools(McpServer &server, McpAppContext &app)
              {"execute", mcpProp("boolean", false)}});
     start.handler = [ctx, domain](Json args) -> QCoro::Task<McpToolResult> {
         std::optional<int> port;
-        if (const auto p = mcpArgInt(args, "port"))
+        if (const auto p = json::integerMember(args, "port"))
             port = int(std::clamp<qint64>(*p, -1, 65536));
-        const bool allow = mcpArgTrue(args, "allow_replace_all");
+        const bool allow = json::memberBool(args, "allow_replace_all");
         if (!mcpExecuteRequested(args))
             co_return mcpDryRunResult(
                 [&] { return Json{{"would_start", true}, {"port", port.value_or(kDefaultReceivePort)}, {"allow_replace_all", allow}}; }(),

@@ -1,5 +1,6 @@
 #include "core/mcp/domains/webconfig/webconfig_tools.h"
 
+#include "core/common/json_read.h"
 #include "core/mcp/mcp_app_context.h"
 #include "core/mcp/mcp_execute_guard.h"
 #include "core/mcp/mcp_server.h"
@@ -23,7 +24,7 @@ void registerMcpWebConfigTools(McpServer &server, McpAppContext &app)
     McpTool start = mcpDomainTool(domain, "webconfig_start", "Start the web config HTTP server (default :8080). Needs execute.",
                                   false, false, Json{{"port", mcpProp("integer")}, {"execute", mcpProp("boolean", false)}});
     start.handler = [ctx, domain](Json args) -> QCoro::Task<McpToolResult> {
-        const std::optional<qint64> port = mcpArgInt(args, "port");
+        const std::optional<qint64> port = json::integerMember(args, "port");
         if (!mcpExecuteRequested(args))
             co_return mcpDryRunResult([&] { return Json{{"would_start", true}, {"port", port.value_or(8080)}}; }(), domain);
         std::optional<int> requested;
