@@ -1,3 +1,4 @@
+#include "app/library_warmup.h"
 #include "app/platform_registration.h"
 #include "core/app/app_context.h"
 #include "core/app/app_lifecycle.h"
@@ -16,6 +17,9 @@
 int main(int argc, char **argv)
 {
     kelzo::startupMark(QStringLiteral("main"));
+    // Made before the application object, whose connection to the display
+    // the helper thread overlaps.
+    const kelzo::LibraryWarmup warmup;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelzo_control"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelzo Control"));
