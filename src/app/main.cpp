@@ -17,10 +17,10 @@
 int main(int argc, char **argv)
 {
     kelzo::startupMark(QStringLiteral("main"));
-    // Made before the application object, whose connection to the display
-    // the helper thread overlaps.
-    const kelzo::LibraryWarmup warmup;
     QApplication app(argc, argv);
+    // Once the application object is up: started before it, the helper slowed
+    // its loading of the display plugin about as much as it saved later.
+    const kelzo::LibraryWarmup warmup;
     QApplication::setApplicationName(QStringLiteral("kelzo_control"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelzo Control"));
     QApplication::setOrganizationName(QStringLiteral("kelzo"));
