@@ -1,3 +1,4 @@
+#include "app/library_warmup.h"
 #include "app/platform_registration.h"
 #include "core/app/app_context.h"
 #include "core/app/app_lifecycle.h"
@@ -17,6 +18,9 @@ int main(int argc, char **argv)
 {
     kelzo::startupMark(QStringLiteral("main"));
     QApplication app(argc, argv);
+    // Once the application object is up: started before it, the helper slowed
+    // its loading of the display plugin about as much as it saved later.
+    const kelzo::LibraryWarmup warmup;
     QApplication::setApplicationName(QStringLiteral("kelzo_control"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelzo Control"));
     QApplication::setOrganizationName(QStringLiteral("kelzo"));

@@ -1,0 +1,39 @@
+#include "app/library_warmup.h"
+
+#include <dlfcn.h>
+#include <openssl/evp.h>
+#include <system_error>
+
+namespace kelzo {
+
+namespace {
+
+void warmLibraries()
+{
+    // fontconfig comes with the toolkit's font support: it is asked for only
+    // when the toolkit loaded it.
+    using FcInitFunction = int (*)();
+    if (auto fcInit = reinterpret_cast<FcInitFunction>(dlsym(RTLD_DEFAULT, "FcInit")))
+        fcInit();
+    // The cipher of the device store (core/crypto/aes_gcm.cpp).
+    EVP_CIPHER_free(EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr));
+}
+
+} // namespace
+
+LibraryWarmup::LibraryWarmup()
+{
+    try {
+        m_thread = std::thread(warmLibraries);
+    } catch (const std::system_error &) {
+        // No thread to be had: the main thread does the same work when it gets there.
+    }
+}
+
+LibraryWarmup::~LibraryWarmup()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+} // namespace kelzo
