@@ -182,8 +182,10 @@ void LayoutEditSession::setCommandFolders(QList<CommandFolder> folders, QStringL
     note(libraryChange(LayoutChange::folders));
 }
 
-void LayoutEditSession::putVariable(std::shared_ptr<LayoutVariable> variable)
+void LayoutEditSession::putVariable(std::shared_ptr<LayoutVariable> variable, const std::optional<Json> &readFrom)
 {
+    if (readFrom)
+        keepWrittenOrigin(*variable, *readFrom);
     LayoutChange change;
     change.parts = LayoutChange::variables;
     change.variableIds << variable->id;

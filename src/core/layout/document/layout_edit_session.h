@@ -61,8 +61,9 @@ public:
     void putCommand(LayoutCommand command, Json written);
     void putMacro(LayoutMacro macro, Json written);
     void setCommandFolders(QList<CommandFolder> folders, QStringList commandOrder);
-    // Replaces the variable of its id in its place (disposing it) or appends it.
-    void putVariable(std::shared_ptr<LayoutVariable> variable);
+    // Replaces the variable of its id in its place (disposing it) or appends
+    // it; read from `readFrom` when given, whose keys no reader knows it keeps.
+    void putVariable(std::shared_ptr<LayoutVariable> variable, const std::optional<Json> &readFrom = std::nullopt);
     bool removeVariable(const QString &variableId);
     // The draft becomes `next`, a whole layout the writer made; an open
     // document works out what it changed, as noteUntold says.

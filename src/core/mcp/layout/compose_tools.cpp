@@ -20,6 +20,7 @@
 #include "core/mcp/mcp_server.h"
 #include "platform/kelzo_exception.h"
 
+#include <QRectF>
 #include <QSet>
 
 namespace kelzo {
@@ -83,10 +84,7 @@ std::optional<QString> givenText(const Json &args, const char *key)
 
 struct TextSpec {
     QString text;
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
+    QRectF frame;
     double fontSize = 0;
     qint64 color = 0;
     std::optional<qint64> background;
@@ -99,10 +97,10 @@ void addComposeText(LayoutMcpBridge &bridge, layout::LayoutEditSession &session,
     Json component{{"id", bridge.newId(QStringLiteral("cmp"))},
                    {"type", "text"},
                    {"text", spec.text},
-                   {"x", spec.x},
-                   {"y", spec.y},
-                   {"width", spec.width},
-                   {"height", spec.height},
+                   {"x", spec.frame.x()},
+                   {"y", spec.frame.y()},
+                   {"width", spec.frame.width()},
+                   {"height", spec.frame.height()},
                    {"fontSize", spec.fontSize},
                    {"color", spec.color}};
     if (spec.background)
@@ -146,14 +144,14 @@ int addHeroChrome(LayoutMcpBridge &bridge, layout::LayoutEditSession &session, l
 {
     const double width = layoutRoomClamp(canvasWidth - originX - 64, 320, canvasWidth - originX);
     if (!polished) {
-        addComposeText(bridge, session, page, {title, originX, 24, width, 44, look.headline, look.onBackground, std::nullopt, true, 1});
+        addComposeText(bridge, session, page, {title, {originX, 24, width, 44}, look.headline, look.onBackground, std::nullopt, true, 1});
         return 1;
     }
-    addComposeText(bridge, session, page, {QStringLiteral(" "), originX, 36, 72, 12, 1, look.primary, look.primary, false, 1});
-    addComposeText(bridge, session, page, {eyebrow.toUpper(), originX, 56, width, 22, look.caption, look.primary, std::nullopt, true, 2});
-    addComposeText(bridge, session, page, {title, originX, 78, width, 48, look.display, look.onBackground, std::nullopt, true, 2});
-    addComposeText(bridge, session, page, {subtitle, originX, 128, width, 28, look.subtitle, look.secondary, std::nullopt, false, 2});
-    addComposeText(bridge, session, page, {QStringLiteral("OUTPUTS"), originX, 172, width, 22, look.caption, look.secondary, std::nullopt, true, 2});
+    addComposeText(bridge, session, page, {QStringLiteral(" "), {originX, 36, 72, 12}, 1, look.primary, look.primary, false, 1});
+    addComposeText(bridge, session, page, {eyebrow.toUpper(), {originX, 56, width, 22}, look.caption, look.primary, std::nullopt, true, 2});
+    addComposeText(bridge, session, page, {title, {originX, 78, width, 48}, look.display, look.onBackground, std::nullopt, true, 2});
+    addComposeText(bridge, session, page, {subtitle, {originX, 128, width, 28}, look.subtitle, look.secondary, std::nullopt, false, 2});
+    addComposeText(bridge, session, page, {QStringLiteral("OUTPUTS"), {originX, 172, width, 22}, look.caption, look.secondary, std::nullopt, true, 2});
     return 5;
 }
 
@@ -182,7 +180,7 @@ void addSurfacePanel(LayoutMcpBridge &bridge, const Json &gridArgs, const QStrin
     const double y = layoutRoomClamp(originY - 28, 16, canvasHeight);
     const double width = layoutRoomClamp(double(columns) * cell.width + double(columns - 1) * hGap + 56, 80, canvasWidth - x - 16);
     const double height = layoutRoomClamp(double(rows) * cell.height + double(rows - 1) * vGap + 56, 80, canvasHeight - y - 16);
-    addComposeText(bridge, session, page, {QStringLiteral(" "), x, y, width, height, 1, look.surface, look.surface, false, 0});
+    addComposeText(bridge, session, page, {QStringLiteral(" "), {x, y, width, height}, 1, look.surface, look.surface, false, 0});
 }
 
 void styleGridCells(layout::LayoutEditSession &session, const QString &pageId, const QStringList &memberIds, const ComposeLook &look)
@@ -206,8 +204,9 @@ void styleGridCells(layout::LayoutEditSession &session, const QString &pageId, c
 void addFooterHint(LayoutMcpBridge &bridge, layout::LayoutEditSession &session, layout::OperationPage &page, double canvasWidth, double originX, double y, const ComposeLook &look)
 {
     const double width = layoutRoomClamp(canvasWidth - originX - 64, 240, 900);
-    addComposeText(bridge, session, page, {QStringLiteral("Selections update the shared route command on change"), originX, y, width, 22, look.caption,
-                           look.secondary, std::nullopt, false, 2});
+    addComposeText(bridge, session, page,
+                   {QStringLiteral("Selections update the shared route command on change"), {originX, y, width, 22}, look.caption,
+                    look.secondary, std::nullopt, false, 2});
 }
 
 Json verification(const Json &tree, const QString &pageId, const BlunderPack &blunders)

@@ -329,9 +329,7 @@ VariableUpsert pvUpsertVariable(layout::LayoutEditSession &session, const Json &
     } catch (const std::exception &error) {
         throw layoutRejectedRefusal(errorText(error));
     }
-    const auto document = std::make_shared<const Json>(out.stored);
-    variable->origin = layout::JsonOrigin(document, *document);
-    session.putVariable(std::move(variable));
+    session.putVariable(std::move(variable), out.stored);
     return out;
 }
 

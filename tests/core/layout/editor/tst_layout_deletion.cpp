@@ -210,6 +210,22 @@ private Q_SLOTS:
             QVERIFY2(f.layout.getGroupByComponentId(id) == nullptr, qPrintable(id));
     }
 
+    void removeWithoutPageLeavesGroupsAndVariables()
+    {
+        DeletionFixture f;
+        f.addGroup(QStringLiteral("g"), deletionIds("a,b"), std::nullopt);
+
+        const ComponentRemovalResult result =
+            removeLayoutComponents({ComponentRemovalTarget{nullptr, QStringLiteral("a")}}, f.layout, &f.manager);
+
+        QVERIFY(result.removed.isEmpty());
+        QCOMPARE(f.componentIds(0), deletionIds("a,b,c"));
+        QCOMPARE(f.groupsText(), QStringLiteral("g:b"));
+        QCOMPARE(result.groupLeavers, deletionIds("a"));
+        QCOMPARE(result.removedVariableIds, deletionIds("v_a"));
+        QCOMPARE(f.disposedIds(), deletionIds("v_a"));
+    }
+
     void deleteGroup_data()
     {
         QTest::addColumn<QString>("sharedVariable");
