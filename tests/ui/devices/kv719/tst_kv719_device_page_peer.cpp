@@ -228,6 +228,7 @@ private Q_SLOTS:
         MainWindow window(context());
         window.resize(1280, 800);
         window.show();
+        QSignalSpy changes(device.get(), &DeviceObject::changed);
         Navigator *nav = window.navigator();
         QWidget *shell = nav->pushNamed(QStringLiteral("/MainPageKV719"),
                                         {{QStringLiteral("deviceItem"), QVariant::fromValue(record)},
@@ -235,7 +236,7 @@ private Q_SLOTS:
         auto *page = shell->findChild<MainPage *>();
         QVERIFY(page);
         QCOMPARE(page->device(), device.get());
-        QTRY_VERIFY(device->refresh() > 0);
+        QTRY_VERIFY(!changes.isEmpty());
         for (int tab = 0; tab < 4; ++tab) {
             page->selectTab(tab);
             test::saveScreenshot(&window, QStringLiteral("kv719_device_page_") + page->tabLabels().at(tab));
@@ -307,11 +308,12 @@ private Q_SLOTS:
         QVERIFY(test::openKv719(*device, *fake));
         MainWindow window(context());
         window.show();
+        QSignalSpy changes(device.get(), &DeviceObject::changed);
         QWidget *shell = window.navigator()->pushNamed(
             QStringLiteral("/MainPageKV719"), {{QStringLiteral("deviceItem"), QVariant::fromValue(record)},
                                                {QStringLiteral("device"), QVariant::fromValue(DeviceObjectPtr(device))}});
         auto *page = shell->findChild<MainPage *>();
-        QTRY_VERIFY(device->refresh() > 0);
+        QTRY_VERIFY(!changes.isEmpty());
         AppLifecycle &lifecycle = context().lifecycle();
 
         lifecycle.setApplicationState(Qt::ApplicationInactive);

@@ -155,8 +155,8 @@ private Q_SLOTS:
 
         // Escape keeps the flags on the ports only; the pages still redraw.
         const QString kept = device.item.portnamelist.get();
-        const int refreshed = device.refresh();
         device.updateLists();
+        QSignalSpy changes(&device, &DeviceObject::changed);
         QVERIFY(!shownPorts(device.outputPorts()).isEmpty());
         FilterDialog again(&device, &device, portFilterLook());
         QVERIFY(showActive(&again));
@@ -164,7 +164,8 @@ private Q_SLOTS:
         QTest::keyClick(&again, Qt::Key_Escape);
         QTRY_VERIFY(!again.isVisible());
         QCOMPARE(device.item.portnamelist.get(), kept);
-        QCOMPARE(device.refresh(), refreshed + 1);
+        QVERIFY(!changes.isEmpty());
+        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Selection));
         QCOMPARE(shownPorts(device.outputPorts()).size(), 0);
     }
 

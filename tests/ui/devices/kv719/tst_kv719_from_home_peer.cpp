@@ -81,10 +81,10 @@ private Q_SLOTS:
         // Routes changed at the switch meanwhile show with the first poll after
         // the return (the poll runs every 5 s).
         fake->setRoutes({{5, {13}}});
-        const int before = device->refresh();
+        QSignalSpy changes(device, &DeviceObject::changed);
         test::waitTask(page->didChangeAppLifecycleState(AppLifecycleState::resumed));
         QVERIFY(fake->loggedIn());
-        QVERIFY(device->refresh() > before);
+        QVERIFY(!changes.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(chipFor(operation->outputs(), 13)->source(), QStringLiteral("P6"), 15000);
 
         // Closing returns to the list, logs out and keeps the record.
