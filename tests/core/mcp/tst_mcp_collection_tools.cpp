@@ -408,6 +408,35 @@ private Q_SLOTS:
         QVERIFY(!document->isDirty());
     }
 
+    // A whole layout saved while it is open is told as what it changed: one
+    // notice of the button whose text changed; the other components and the
+    // variable keep their objects.
+    void openLayoutHearsWhatASaveChanged()
+    {
+        const std::shared_ptr<layout::LayoutDocument> document = context().layoutDocuments().open(m_panel.toLongLong());
+        const layout::ComponentPtr slider = document->layout().getPageById(QStringLiteral("p1"))->components.last();
+        const layout::ComponentPtr lone = document->layout().getPageById(QStringLiteral("p2"))->components.first();
+        const auto variable = document->layout().variables.first();
+        QList<layout::LayoutChange> heard;
+        QObject receiver;
+        connect(document.get(), &layout::LayoutDocument::changed, &receiver,
+                [&heard](const layout::LayoutChange &change) { heard << change; });
+        Json layout = readTree();
+        layout["pages"][0]["components"][0]["text"] = "Start";
+        const Json saved = structured("kv2_save_layout", Json{{"device_id", m_panel}, {"layout", layout}});
+        QCOMPARE(saved["saved"], true);
+        QTRY_COMPARE(heard.size(), 1);
+        QVERIFY(!heard.first().replacesContents());
+        QCOMPARE(heard.first().parts, layout::LayoutChange::Parts(layout::LayoutChange::components));
+        QCOMPARE(heard.first().pageId, QStringLiteral("p1"));
+        QCOMPARE(heard.first().componentIds, QStringList{QStringLiteral("go")});
+        QCOMPARE(document->layout().getPageById(QStringLiteral("p1"))->components.last(), slider);
+        QCOMPARE(document->layout().getPageById(QStringLiteral("p2"))->components.first(), lone);
+        QCOMPARE(document->layout().variables.first(), variable);
+        QCOMPARE(toJsonText(document->layout().toJson()), storedText(m_panel));
+        QVERIFY(!document->isDirty());
+    }
+
     void macrosAddedUpsertedPatchedAndDeleted()
     {
         const Json added = structured("kv2_add_macro", args(R"({"device_id":"%1","macro":{"name":"Scene","trigger":"timer",

@@ -5,6 +5,7 @@
 // as it was.
 #include "layout_tool_harness.h"
 
+#include "core/layout/document/layout_document.h"
 #include "core/layout/document/layout_edit_session.h"
 #include "core/layout/model/layout_command.h"
 #include "core/layout/model/layout_model.h"
@@ -212,6 +213,30 @@ private Q_SLOTS:
         const Json nothing = structured("kv2_apply_review_fixes", args({{"dry_run", false}}));
         QCOMPARE(nothing["saved"], false);
         QCOMPARE(storedText(m_panel), clean);
+    }
+
+    // Fixes applied while the layout is open reach it as one notice of the
+    // components and groups they changed; the untouched button keeps its
+    // object, and the open layout is what was stored.
+    void openLayoutHearsTheFixes()
+    {
+        const auto document = context().layoutDocuments().open(m_panel.toLongLong());
+        const layout::LayoutModel &layout = document->layout();
+        const layout::ComponentPtr kept = layout.pages.first()->components.at(2);  // b2, never touched
+        QList<layout::LayoutChange> heard;
+        connect(document.get(), &layout::LayoutDocument::changed, this,
+                [&heard](const layout::LayoutChange &change) { heard << change; });
+        QCOMPARE(structured("kv2_apply_review_fixes", args({{"dry_run", false}}))["saved"], true);
+        QTRY_COMPARE(heard.size(), 1);
+        QVERIFY(!heard.first().replacesContents());
+        QCOMPARE(heard.first().parts, layout::LayoutChange::Parts(layout::LayoutChange::components | layout::LayoutChange::groups));
+        QCOMPARE(heard.first().pageId, QStringLiteral("p1"));
+        QCOMPARE(heard.first().componentIds, (QStringList{"x1", "b1"}));
+        QCOMPARE(layout.pages.first()->components.size(), 2);
+        QCOMPARE(layout.pages.first()->components.last(), kept);
+        QVERIFY(layout.buttonGroups.isEmpty());
+        QCOMPARE(toJsonText(layout.toJson()), storedText(m_panel));
+        QVERIFY(!document->isDirty());
     }
 
     void refusedFixesStoreNothing_data()

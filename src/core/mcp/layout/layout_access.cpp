@@ -661,21 +661,6 @@ Json layoutStampJson(qint64 lastModifiedEpochMs)
     return Json{{"lastModifiedEpochMs", lastModifiedEpochMs}};
 }
 
-QCoro::Task<LayoutCommitResult> layoutCommitWithArgs(LayoutMcpBridge &bridge, QString deviceId, Json &tree, Json args)
-{
-    LayoutCommitOptions options;
-    options.args = std::move(args);
-    co_return co_await layoutCommitMutation(bridge, deviceId, tree, std::move(options));
-}
-
-QCoro::Task<QString> layoutCommitUnlessDryRun(LayoutMcpBridge &bridge, QString deviceId, Json &tree, Json args, bool dryRun)
-{
-    if (dryRun)
-        co_return QString();
-    const LayoutCommitResult commit = co_await layoutCommitWithArgs(bridge, deviceId, tree, std::move(args));
-    co_return QString(commit.saveWarning);
-}
-
 McpToolResult layoutMutationJson(const Json &tree, const Json &detailedBody, const Json &args,
                                  const std::optional<Json> &conciseBody)
 {

@@ -118,12 +118,6 @@ QCoro::Task<qint64> layoutCommitSessionUnlessDryRun(LayoutMcpBridge &bridge, QSt
 // What a reply reads the layout's stamp from after a session's commit.
 Json layoutStampJson(qint64 lastModifiedEpochMs);
 
-// The commit with the call's arguments (force, expected_version).
-QCoro::Task<LayoutCommitResult> layoutCommitWithArgs(LayoutMcpBridge &bridge, QString deviceId, Json &tree, Json args);
-// The same commit, skipped on a dry run; the save's warning, empty when
-// nothing was saved or the save had none.
-QCoro::Task<QString> layoutCommitUnlessDryRun(LayoutMcpBridge &bridge, QString deviceId, Json &tree, Json args, bool dryRun);
-
 // The reply of a mutation: the detailed body, or the concise one when asked,
 // with the tree's lastModifiedEpochMs.
 McpToolResult layoutMutationJson(const Json &tree, const Json &detailedBody, const Json &args,

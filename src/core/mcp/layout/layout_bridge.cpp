@@ -399,15 +399,17 @@ QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QStrin
         throw McpToolException(QStringLiteral("Layout JSON is not an object"));
 
     // Strict first; a layout only the lenient reader takes is stored as it
-    // recovered it, and the caller hears what was lost.
+    // recovered it, and the caller hears what was lost. The strict reading
+    // is what the stored text reads as, for an open layout to take over: the
+    // layout keeps no image bytes, which travel beside it.
     layout::LayoutIssues issues;
     std::optional<Json> recovered;
-    const Json stripped = layout::stripImageAssets(parsed);
+    std::shared_ptr<layout::LayoutModel> model;
     try {
-        layout::LayoutSerializer::deserialize(stripped);
+        model = std::make_shared<layout::LayoutModel>(layout::LayoutSerializer::deserialize(layout::stripImageAssets(parsed)));
     } catch (const KelzoException &) {
         try {
-            recovered = layout::deserializeStrictThenLenient(stripped, &issues).toJson();
+            recovered = layout::deserializeStrictThenLenient(layout::stripImageAssets(parsed), &issues).toJson();
         } catch (const KelzoException &error) {
             throw McpToolException(QStringLiteral("Layout did not pass the app deserializer: ") + error.message());
         }
@@ -416,24 +418,7 @@ QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QStrin
     const layout::LayoutMediaStores stores{m_context.layoutImages(), m_context.mediaCatalog()};
     const layout::LayoutImageUnpackResult unpacked =
         layout::unpackLayoutImageAssets(stores, parsed, layout::MediaProvenance::mcpImport);
-
-    QString text;
-    // What the stored text reads as, for an open layout to take over.
-    std::shared_ptr<layout::LayoutModel> model;
-    if (recovered) {
-        text = toJsonText(*recovered);
-    } else {
-        try {
-            model = std::make_shared<layout::LayoutModel>(layout::LayoutSerializer::deserialize(unpacked.layout));
-            text = toJsonText(unpacked.layout);
-        } catch (const KelzoException &) {
-            try {
-                text = toJsonText(layout::deserializeStrictThenLenient(unpacked.layout, &issues).toJson());
-            } catch (const KelzoException &error) {
-                throw McpToolException(QStringLiteral("Layout did not pass the app deserializer: ") + error.message());
-            }
-        }
-    }
+    const QString text = toJsonText(recovered ? *recovered : unpacked.layout);
 
     std::optional<layout::LayoutOutsideEdit> outsideEdit;
     if (model) {
