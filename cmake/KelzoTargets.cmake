@@ -254,13 +254,16 @@ function(kelzo_layer name)
     ${CMAKE_SOURCE_DIR}/src/${K_FOLDER}/*.cpp ${CMAKE_SOURCE_DIR}/src/${K_FOLDER}/*.h)
   add_library(${name} ${KELZO_LIBRARY_TYPE} ${sources})
   kelzo_library_link_checks(${name})
-  # A layer's calls to its own functions are bound when it is linked: the
-  # dynamic linker then looks up some 10,000 fewer symbols at every start of
-  # the program (and of every test program). Nothing defines a layer's
-  # function anew outside it; the inline copies it shares with its callers
-  # are the same code.
+  # A layer's references to its own functions and data are bound when it is
+  # linked: the dynamic linker then looks up some 16,000 fewer symbols at
+  # every start of the program (and of every test program). Nothing defines a
+  # layer's function or variable anew outside it, and every program is built
+  # position-independent (the toolkit asks for it), so none holds a copy of a
+  # layer's variable. What a layer shares with others by inline definition
+  # (type information, constants, the toolkit's meta-type records) it then
+  # keeps a copy of its own of, which C++ and the toolkit compare by name.
   if(KELZO_SHARED AND NOT KELZO_FUZZ)
-    target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions)
+    target_link_options(${name} PRIVATE LINKER:-Bsymbolic)
   endif()
   kelzo_include_root(root ${K_FOLDER})
   target_include_directories(${name} PUBLIC ${root})

@@ -1,5 +1,7 @@
 #include "app/library_warmup.h"
 
+#include <QDBusConnection>
+
 #include <dlfcn.h>
 #include <openssl/evp.h>
 #include <system_error>
@@ -10,6 +12,11 @@ namespace {
 
 void warmLibraries()
 {
+    // The first use of each bus makes its caller wait on the bus thread's
+    // start and connection: the session watch (system bus) and the secret
+    // store (session bus) then find them made, or being made.
+    QDBusConnection::systemBus();
+    QDBusConnection::sessionBus();
     // fontconfig comes with the toolkit's font support: it is asked for only
     // when the toolkit loaded it.
     using FcInitFunction = int (*)();
