@@ -239,34 +239,16 @@ void appendPageText(std::string &out, const OperationPage &page)
                      pageOptionalKeys, components);
 }
 
-// What a variable writes, to tell an unchanged one.
-struct WrittenVariableState
-{
-    QString id;
-    QString name;
-    VariableType type;
-    Json value;
-    std::optional<QString> pageId;
-    std::optional<QString> componentId;
-    bool operator==(const WrittenVariableState &) const = default;
-};
-
-WrittenVariableState writtenStateOf(const LayoutVariable &variable)
-{
-    return {variable.id, variable.name, variable.type, variable.value(), variable.pageId, variable.componentId};
-}
-
 // Appends the text of an element of one of the layout's lists but its
 // pages; write(element) is its written object.
 template <typename Element, typename Write>
 void appendElementText(std::string &out, const Element &element, Write write)
 {
     if constexpr (std::is_same_v<Element, std::shared_ptr<LayoutVariable>>) {
-        appendKeptText<WrittenVariableState>(
-            out, element->origin,
-            [&element](const WrittenVariableState &kept) { return writtenStateOf(*element) == kept; },
-            [&element] { return std::make_shared<const WrittenVariableState>(writtenStateOf(*element)); },
-            [&] { return write(element); });
+        // A variable has no copy; its own small object stands for its state.
+        appendKeptText<Json>(
+            out, element->origin, [&element](const Json &kept) { return element->toJson() == kept; },
+            [&element] { return std::make_shared<const Json>(element->toJson()); }, [&] { return write(element); });
     } else if constexpr (requires { element.origin; element == element; }) {
         appendKeptText<Element>(
             out, element.origin, [&element](const Element &kept) { return element == kept; },

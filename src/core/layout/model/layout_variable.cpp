@@ -52,14 +52,15 @@ std::shared_ptr<LayoutVariable> LayoutVariable::fromJson(const Json &object)
 Json LayoutVariable::toJson() const
 {
     Json object = Json::object();
-    object["id"] = id;
-    object["name"] = name;
-    object["type"] = variableTypeName(type);
-    object["value"] = m_value;
+    object.get_ref<Json::object_t &>().reserve(6);
+    put(object, "id", id);
+    put(object, "name", name);
+    put(object, "type", variableTypeName(type));
+    put(object, "value", m_value);
     if (pageId)
-        object["pageId"] = *pageId;
+        put(object, "pageId", *pageId);
     if (componentId)
-        object["componentId"] = *componentId;
+        put(object, "componentId", *componentId);
     return object;
 }
 

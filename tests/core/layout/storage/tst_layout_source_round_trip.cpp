@@ -143,20 +143,39 @@ QString writtenAfterRead(const Json &layout, bool lenient, int indent)
 // another order with unknown keys between them, and empty lists.
 QList<QPair<QString, QByteArray>> textWriterSources()
 {
-    const QByteArray component = "{\"id\":\"b1\",\"type\":\"button\",\"text\":\"Go\",\"x\":10,\"y\":20,\"width\":100,\"height\":40";
+    const QByteArray component = "{\"id\":\"b1\",\"type\":\"button\",\"text\":\"Go\","
+                                 "\"x\":10,\"y\":20,\"width\":100,\"height\":40";
     return {
         {QStringLiteral("escapes"),
-         QByteArray("{\"version\":\"1.0.0\",\"name\":\"a\\\"b\\\\c\\n\\t\\u0001\\u001f/\",\"pages\":[{\"id\":\"p\\\"1\",\"name\":\"tab\\there\",\"components\":[") + component + ",\"we\\\"ird\\\\key\":\"\\r\\b\\f\"}]}]}"},
+         "{\"version\":\"1.0.0\",\"name\":\"a\\\"b\\\\c\\n\\t\\u0001\\u001f/\","
+         "\"pages\":[{\"id\":\"p\\\"1\",\"name\":\"tab\\there\",\"components\":["
+             + component + ",\"we\\\"ird\\\\key\":\"\\r\\b\\f\"}]}]}"},
         {QStringLiteral("non-ascii"),
-         QByteArray("{\"version\":\"1.0.0\",\"name\":\"Salle été ✓ 𝄞\",\"pages\":[{\"id\":\"p1\",\"name\":\"Ünter\",\"components\":[") + component + ",\"note\":\"日本語 \\u00e9\\ud834\\udd1e\"}]}],\"ключ\":\"значение\"}"},
+         "{\"version\":\"1.0.0\",\"name\":\"Salle été ✓ 𝄞\","
+         "\"pages\":[{\"id\":\"p1\",\"name\":\"Ünter\",\"components\":["
+             + component + ",\"note\":\"日本語 \\u00e9\\ud834\\udd1e\"}]}],\"ключ\":\"значение\"}"},
         {QStringLiteral("number forms"),
-         QByteArray("{\"version\":\"1.0.0\",\"pages\":[{\"id\":\"p1\",\"name\":\"P\",\"canvasWidth\":1e3,\"components\":[") + component + ",\"a\":-0,\"b\":-0.0,\"c\":0.1,\"d\":18446744073709551615,\"e\":-9223372036854775808,\"f\":1.5e300,\"g\":1E-7}]}],\"lastModifiedEpochMs\":1700000000123,\"canvasHeight\":720}"},
+         "{\"version\":\"1.0.0\",\"pages\":[{\"id\":\"p1\",\"name\":\"P\",\"canvasWidth\":1e3,\"components\":["
+             + component
+             + ",\"a\":-0,\"b\":-0.0,\"c\":0.1,\"d\":18446744073709551615,\"e\":-9223372036854775808,"
+               "\"f\":1.5e300,\"g\":1E-7}]}],\"lastModifiedEpochMs\":1700000000123,\"canvasHeight\":720}"},
         {QStringLiteral("nested unknown keys"),
-         QByteArray("{\"version\":\"1.0.0\",\"extra\":{\"a\":[{\"b\":{\"c\":[1,{\"d\":null}]}}]},\"pages\":[{\"id\":\"p1\",\"name\":\"P\",\"later\":{\"x\":[[],{}]},\"components\":[") + component + ",\"style\":{\"k\":{\"l\":[true,false]}},\"more\":[{\"z\":1}]}]}],\"variables\":[{\"id\":\"v1\",\"name\":\"Level\",\"type\":\"number\",\"value\":5,\"unit\":{\"si\":\"dB\"}}]}"},
+         "{\"version\":\"1.0.0\",\"extra\":{\"a\":[{\"b\":{\"c\":[1,{\"d\":null}]}}]},"
+         "\"pages\":[{\"id\":\"p1\",\"name\":\"P\",\"later\":{\"x\":[[],{}]},\"components\":["
+             + component
+             + ",\"style\":{\"k\":{\"l\":[true,false]}},\"more\":[{\"z\":1}]}]}],"
+               "\"variables\":[{\"id\":\"v1\",\"name\":\"Level\",\"type\":\"number\",\"value\":5,"
+               "\"unit\":{\"si\":\"dB\"}}]}"},
         {QStringLiteral("lists out of order"),
-         QByteArray("{\"commandFolders\":[],\"buttonGroups\":[],\"between\":1,\"macros\":[{\"id\":\"m1\",\"name\":\"Start\",\"steps\":[]}],\"pages\":[{\"components\":[") + component + "}],\"name\":\"P\",\"id\":\"p1\",\"tail\":\"t\"}],\"variables\":[],\"version\":\"1.0.0\",\"commands\":[]}"},
+         "{\"commandFolders\":[],\"buttonGroups\":[],\"between\":1,"
+         "\"macros\":[{\"id\":\"m1\",\"name\":\"Start\",\"steps\":[]}],\"pages\":[{\"components\":["
+             + component
+             + "}],\"name\":\"P\",\"id\":\"p1\",\"tail\":\"t\"}],\"variables\":[],\"version\":\"1.0.0\","
+               "\"commands\":[]}"},
         {QStringLiteral("empty lists"),
-         QByteArray("{\"version\":\"1.0.0\",\"name\":null,\"pages\":[{\"id\":\"p1\",\"name\":\"P\",\"components\":[]}],\"variables\":[],\"commands\":[],\"macros\":[],\"buttonGroups\":[],\"commandFolders\":[],\"commandOrder\":[],\"metadata\":{}}")},
+         QByteArray("{\"version\":\"1.0.0\",\"name\":null,\"pages\":[{\"id\":\"p1\",\"name\":\"P\",\"components\":[]}],"
+                    "\"variables\":[],\"commands\":[],\"macros\":[],\"buttonGroups\":[],\"commandFolders\":[],"
+                    "\"commandOrder\":[],\"metadata\":{}}")},
     };
 }
 
