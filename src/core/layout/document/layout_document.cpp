@@ -216,7 +216,7 @@ LayoutDocument::Session LayoutDocument::session() const
 
 QString LayoutDocument::snapshotText() const
 {
-    return toJsonText(m_layout->toJson());
+    return QString::fromStdString(m_layout->toText());
 }
 
 void LayoutDocument::clearPendingSaves()

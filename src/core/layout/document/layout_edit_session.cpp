@@ -257,7 +257,13 @@ Json LayoutEditSession::storedJson() const
 QCoro::Task<bool> LayoutEditSession::commit(qint64 stamp, UnreadableStoredLayout unreadable, std::optional<QString> text)
 {
     m_draft->lastModifiedEpochMs = stamp;
-    QString written = text ? std::move(*text) : toJsonText(storedJson());
+    QString written;
+    if (text)
+        written = std::move(*text);
+    else if (m_writtenCommands.isEmpty() && m_writtenMacros.isEmpty())
+        written = QString::fromStdString(m_draft->toText());
+    else
+        written = toJsonText(storedJson());
     LayoutOutsideEdit edit;
     edit.model = m_draft;
     if (!m_untold)

@@ -225,7 +225,7 @@ LayoutDevicePage::~LayoutDevicePage()
 void LayoutDevicePage::keepRecordLayoutText(bool live)
 {
     if (live) {
-        m_device->item.layoutData = toJsonText(m_document->layout().toJson());
+        m_device->item.layoutData = QString::fromStdString(m_document->layout().toText());
         return;
     }
     if (const std::optional<DeviceItem> listed = context().layoutDocuments().record(recordId(m_device->item)))
