@@ -16,12 +16,11 @@
 #include "core/app/startup.h"
 #include "core/common/log.h"
 #include "core/data/device_data.h"
-#include "core/layout/model/component_factory.h"
-#include "core/layout/model/layout_model.h"
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_starter.h"
 #include "core/data/app_data.h"
 #include "mcp_http_client.h"
+#include "support/button_grid_layout.h"
 #include "support/sandbox.h"
 
 #include <QCoreApplication>
@@ -61,30 +60,13 @@ QByteArray withId(const QByteArray &body, qint64 id)
 constexpr int kMemoryCalls = 100000;
 constexpr int kLayoutComponents = 500;
 
-// One page of buttons, as the layout editor stores it.
-QString benchLayoutText()
-{
-    layout::LayoutModel model = layout::LayoutModel::empty();
-    model.pages.clear();
-    auto page = std::make_shared<layout::OperationPage>(QStringLiteral("p0"), QStringLiteral("Page 1"));
-    page->canvasWidth = 2500;
-    page->canvasHeight = 1300;
-    for (int c = 0; c < kLayoutComponents; ++c) {
-        const Json object{{"type", "button"}, {"id", QStringLiteral("b%1").arg(c)}, {"text", "Key"},
-                          {"x", (c % 25) * 100}, {"y", (c / 25) * 60}, {"width", 90}, {"height", 50}};
-        page->components.append(layout::createComponentFromJson(object));
-    }
-    model.pages.append(page);
-    return toJsonText(model.toJson());
-}
-
 // Built outside the coroutine: GCC 12 mishandles initializer lists inside
 // coroutine bodies.
 QList<DeviceItem> benchPanel()
 {
     return {DeviceItem::fromMap(Json{{"id", -1}, {"ipaddr", "10.0.0.1"}, {"tag", "Panel"}, {"modelid", 10002},
                                      {"kvId", "-2"}, {"kvIdAlt", ""}, {"displayName", "Layout Device"},
-                                     {"listorder", 0}, {"layoutData", benchLayoutText()}})};
+                                     {"listorder", 0}, {"layoutData", test::buttonGridLayoutText(kLayoutComponents)}})};
 }
 
 QByteArray layoutReadBody(qint64 deviceId)

@@ -4,9 +4,8 @@
 #include "layout_tool_harness.h"
 
 #include "core/data/device_data.h"
-#include "core/layout/model/component_factory.h"
-#include "core/layout/model/layout_model.h"
 #include "core/mcp/mcp_http_transport.h"
+#include "support/button_grid_layout.h"
 #include "support/mcp_login.h"
 
 #include <QElapsedTimer>
@@ -34,22 +33,6 @@ constexpr int kReadLoopTickMs = 5;
 // neighbours the scheduler alone makes it reach 25 ms, so the bound leaves
 // room for that. Reads on the loop itself make it hundreds of ms.
 constexpr qint64 kReadLoopLatenessBoundMs = 50;
-
-QString readLoopLayoutText()
-{
-    layout::LayoutModel model = layout::LayoutModel::empty();
-    model.pages.clear();
-    auto page = std::make_shared<layout::OperationPage>(QStringLiteral("p0"), QStringLiteral("Page 1"));
-    page->canvasWidth = 2500;
-    page->canvasHeight = 1300;
-    for (int c = 0; c < kReadLoopComponents; ++c) {
-        const Json object{{"type", "button"}, {"id", QStringLiteral("b%1").arg(c)}, {"text", "Key"},
-                          {"x", (c % 25) * 100}, {"y", (c / 25) * 60}, {"width", 90}, {"height", 50}};
-        page->components.append(layout::createComponentFromJson(object));
-    }
-    model.pages.append(page);
-    return toJsonText(model.toJson());
-}
 
 // One POST and its whole answer over a connection of its own, blocking: the
 // agents run on threads of their own, so the loop under test does no client
@@ -109,7 +92,7 @@ private Q_SLOTS:
     {
         DeviceItem panel = DeviceItem::fromMap(Json{{"id", -1}, {"ipaddr", "192.168.1.30"}, {"tag", "t"}, {"modelid", -1},
                                                     {"kvId", "-2"}, {"kvIdAlt", ""}, {"displayName", "Panel"},
-                                                    {"listorder", 0}, {"layoutData", readLoopLayoutText()}});
+                                                    {"listorder", 0}, {"layoutData", test::buttonGridLayoutText(kReadLoopComponents)}});
         QVERIFY(waitTask(context().devices().insertDevice(panel)));
         McpHttpServer listener(0, QStringLiteral("127.0.0.1"), test::kMcpUser, test::kMcpPassword);
         QVERIFY(listener.start(m_server));
