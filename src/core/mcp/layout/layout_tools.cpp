@@ -245,17 +245,29 @@ struct EncodedLayoutReply {
     std::exception_ptr failure;
 };
 
-EncodedLayoutReply encodeDetailedLayout(const layout::LayoutModel &model, const Json &media, bool hasLayout)
+// The whole layout's reply, or one page's when a page is named.
+EncodedLayoutReply encodeDetailedLayout(const layout::LayoutModel &model, const Json &media, bool hasLayout,
+                                        const std::optional<QString> &pageId)
 {
     EncodedLayoutReply reply;
     try {
         Json tree = model.toJson();
-        const auto pages = tree.find("pages");
-        const bool noPages = pages == tree.end() || !pages->is_array() || pages->empty();
-        if (!media.empty())
-            tree["localMedia"] = media;
-        tree["hasLayout"] = hasLayout;
-        tree["bootstrap"] = !hasLayout && noPages;
+        if (pageId) {
+            Json *page = layoutFindPage(tree, *pageId);
+            if (!page)
+                throw McpToolException(QStringLiteral("Unknown page \"%1\"").arg(*pageId));
+            Json one = std::move(*page);
+            tree = std::move(one);
+            if (!media.empty())
+                tree["localMedia"] = media;
+        } else {
+            const auto pages = tree.find("pages");
+            const bool noPages = pages == tree.end() || !pages->is_array() || pages->empty();
+            if (!media.empty())
+                tree["localMedia"] = media;
+            tree["hasLayout"] = hasLayout;
+            tree["bootstrap"] = !hasLayout && noPages;
+        }
         tree["response_format"] = "detailed";
         // McpToolResult::json(tree).toJson().dump(), without the copies: the
         // one text part is the tree's text, the structured content the tree.
@@ -311,25 +323,39 @@ QCoro::Task<McpToolResult> awaitDetailedLayout(std::shared_ptr<DetailedLayoutRea
     co_return McpToolResult::fromEncoding(reply.bytes);
 }
 
+// Whether the layout, or the page when one is named, shows local images;
+// refuses a page the layout does not have.
+bool showsLocalImages(const layout::LayoutModel &model, const std::optional<QString> &pageId, const QString &deviceId)
+{
+    if (!pageId)
+        return !layout::localImageRefsFromLayout(model).isEmpty();
+    const layout::PagePtr page = model.getPageById(*pageId);
+    if (!page)
+        throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(*pageId, deviceId));
+    layout::LayoutModel scoped;
+    scoped.pages = {page};
+    return !layout::localImageRefsFromLayout(scoped).isEmpty();
+}
+
 // Under the device lock: the snapshot, and its encoding started. The call's
 // result waits for the encoding once the lock is released.
 QCoro::Task<McpToolResult> readDetailedLayout(LayoutMcpBridge &bridge, std::shared_ptr<DetailedLayoutReads> reads,
-                                              QString deviceId)
+                                              QString deviceId, std::optional<QString> pageId)
 {
-    std::shared_ptr<DetailedLayoutRead> read = reads->live(deviceId);
+    std::shared_ptr<DetailedLayoutRead> read = pageId ? nullptr : reads->live(deviceId);
     if (!read) {
         std::shared_ptr<const layout::LayoutEditSession> snapshot = bridge.beginLayoutEdit(deviceId);
         const bool hasLayout = snapshot->readReport().hadStoredLayout;
-        const bool showsImages = !layout::localImageRefsFromLayout(snapshot->draft()).isEmpty();
+        const bool showsImages = showsLocalImages(snapshot->draft(), pageId, deviceId);
         Json media = Json::array();
         if (showsImages)
-            media = co_await bridge.summarizeLocalMedia(deviceId, std::nullopt);
+            media = co_await bridge.summarizeLocalMedia(deviceId, pageId);
         read = std::make_shared<DetailedLayoutRead>();
         read->snapshot = snapshot;
-        read->encoding = QtConcurrent::run([snapshot, media, hasLayout] {
-            return encodeDetailedLayout(snapshot->draft(), media, hasLayout);
+        read->encoding = QtConcurrent::run([snapshot, media, hasLayout, pageId] {
+            return encodeDetailedLayout(snapshot->draft(), media, hasLayout, pageId);
         });
-        if (!showsImages)
+        if (!pageId && !showsImages)
             reads->share(deviceId, read);
     }
     McpToolResult pending;
@@ -367,25 +393,18 @@ void registerGetLayout(McpServer &server, LayoutMcpBridge *bridge)
             throw *formatRefusal;
         }
         if (detailed && (pageArg.is_null() || (pageArg.is_string() && pageArg.get<QString>().isEmpty()))) {
-            McpToolResult pending = co_await readDetailedLayout(*bridge, reads, deviceId);
+            McpToolResult pending = co_await readDetailedLayout(*bridge, reads, deviceId, std::nullopt);
+            co_return pending;
+        }
+        if (detailed) {
+            const QString pageId = pageArg.is_string() ? pageArg.get<QString>() : QString::fromStdString(pageArg.dump());
+            McpToolResult pending = co_await readDetailedLayout(*bridge, reads, deviceId, pageId);
             co_return pending;
         }
         const std::optional<Json> row = co_await bridge->getDevice(deviceId);
         const bool hasLayout = row && row->value("hasLayout", Json()) == Json(true);
         Json tree = co_await layoutDecode(*bridge, deviceId);
         const bool bootstrap = !hasLayout && layoutArrayAt(tree, "pages").empty();
-        if (detailed) {
-            const QString pageId = pageArg.is_string() ? pageArg.get<QString>() : QString::fromStdString(pageArg.dump());
-            const Json media = co_await bridge->summarizeLocalMedia(deviceId, pageId);
-            const Json *page = layoutFindPage(tree, pageId);
-            if (!page)
-                throw McpToolException(QStringLiteral("Unknown page \"%1\" on device %2").arg(pageId, deviceId));
-            Json reply = *page;
-            if (!media.empty())
-                reply["localMedia"] = media;
-            reply["response_format"] = "detailed";
-            co_return McpToolResult::json(reply);
-        }
         const std::optional<QString> pageId = pageArg.is_string() ? std::optional(pageArg.get<QString>()) : std::nullopt;
         co_return McpToolResult::json(conciseSummary(tree, bootstrap, hasLayout, pageId));
     };
