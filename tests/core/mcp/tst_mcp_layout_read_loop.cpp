@@ -88,8 +88,15 @@ private Q_SLOTS:
     void init() { startHarness(); }
     void cleanup() { stopHarness(); }
 
+    void agentsReadingInFullKeepTheLoopOnTime_data()
+    {
+        QTest::addColumn<QString>("pageId");  // empty: the whole layout
+        QTest::newRow("whole layout") << QString();
+        QTest::newRow("one page") << QStringLiteral("p0");
+    }
     void agentsReadingInFullKeepTheLoopOnTime()
     {
+        QFETCH(QString, pageId);
         DeviceItem panel = DeviceItem::fromMap(Json{{"id", -1}, {"ipaddr", "192.168.1.30"}, {"tag", "t"}, {"modelid", -1},
                                                     {"kvId", "-2"}, {"kvIdAlt", ""}, {"displayName", "Panel"},
                                                     {"listorder", 0}, {"layoutData", test::buttonGridLayoutText(kReadLoopComponents)}});
@@ -97,7 +104,9 @@ private Q_SLOTS:
         McpHttpServer listener(0, QStringLiteral("127.0.0.1"), test::kMcpUser, test::kMcpPassword);
         QVERIFY(listener.start(m_server));
         const quint16 port = quint16(listener.boundPort().value_or(0));
-        const Json arguments{{"device_id", QString::number(panel.id.get())}, {"response_format", "detailed"}};
+        Json arguments{{"device_id", QString::number(panel.id.get())}, {"response_format", "detailed"}};
+        if (!pageId.isEmpty())
+            arguments["page_id"] = pageId;
         const QByteArray request = QByteArray::fromStdString(
             Json{{"jsonrpc", "2.0"}, {"id", 7}, {"method", "tools/call"},
                  {"params", Json{{"name", "kv2_get_layout"}, {"arguments", arguments}}}}
@@ -116,8 +125,13 @@ private Q_SLOTS:
         QVERIFY2(expected.is_object(), alone.left(300).constData());
         const Json &layout = expected["result"]["structuredContent"];
         QCOMPARE(layout["response_format"], "detailed");
-        QCOMPARE(layout["hasLayout"], true);
-        QCOMPARE(layout["pages"][0]["components"].size(), size_t(kReadLoopComponents));
+        if (pageId.isEmpty()) {
+            QCOMPARE(layout["hasLayout"], true);
+            QCOMPARE(layout["pages"][0]["components"].size(), size_t(kReadLoopComponents));
+        } else {
+            QCOMPARE(layout["id"].get<QString>(), pageId);
+            QCOMPARE(layout["components"].size(), size_t(kReadLoopComponents));
+        }
         QCOMPARE(parseJson(expected["result"]["content"][0]["text"].get<QString>().toUtf8()), layout);
 
         // A timer of the screens, re-armed on each firing; how late it fires.

@@ -10,6 +10,7 @@
 #include "core/mcp/mcp_server.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -293,22 +294,27 @@ struct DetailedLayoutRead {
     QFuture<EncodedLayoutReply> encoding;
 };
 
-// Detailed reads of a device that overlap share one read while the store
-// holds the text it was read from and the layout shows no local images (whose
-// rows are looked up for each read); the last of them to finish lets it go.
+// Detailed reads of a device (or of one page) that overlap share one read
+// while the store holds the text it was read from and what they read shows no
+// local images (whose rows are looked up for each read); the last of them to
+// finish lets it go.
 class DetailedLayoutReads
 {
 public:
-    std::shared_ptr<DetailedLayoutRead> live(const QString &deviceId) const
+    static QString key(const QString &deviceId, const std::optional<QString> &pageId)
     {
-        std::shared_ptr<DetailedLayoutRead> read = m_live.value(deviceId).lock();
+        return pageId ? deviceId + QChar(0x1f) + *pageId : deviceId;
+    }
+    std::shared_ptr<DetailedLayoutRead> live(const QString &key) const
+    {
+        std::shared_ptr<DetailedLayoutRead> read = m_live.value(key).lock();
         // Only a stored layout is shared: once its record is gone the store
         // no longer holds the text, and the next read is refused afresh.
         if (read && read->snapshot->readReport().hadStoredLayout && !read->snapshot->storeMoved())
             return read;
         return nullptr;
     }
-    void share(const QString &deviceId, const std::shared_ptr<DetailedLayoutRead> &read) { m_live.insert(deviceId, read); }
+    void share(const QString &key, const std::shared_ptr<DetailedLayoutRead> &read) { m_live.insert(key, read); }
 
 private:
     QHash<QString, std::weak_ptr<DetailedLayoutRead>> m_live;
@@ -342,8 +348,12 @@ bool showsLocalImages(const layout::LayoutModel &model, const std::optional<QStr
 QCoro::Task<McpToolResult> readDetailedLayout(LayoutMcpBridge &bridge, std::shared_ptr<DetailedLayoutReads> reads,
                                               QString deviceId, std::optional<QString> pageId)
 {
-    std::shared_ptr<DetailedLayoutRead> read = pageId ? nullptr : reads->live(deviceId);
+    const QString key = DetailedLayoutReads::key(deviceId, pageId);
+    std::shared_ptr<DetailedLayoutRead> read = reads->live(key);
     if (!read) {
+        // Reads waiting for the device lock are let in one after the other;
+        // each reads the store in a turn of the event loop of its own.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         std::shared_ptr<const layout::LayoutEditSession> snapshot = bridge.beginLayoutEdit(deviceId);
         const bool hasLayout = snapshot->readReport().hadStoredLayout;
         const bool showsImages = showsLocalImages(snapshot->draft(), pageId, deviceId);
@@ -355,8 +365,8 @@ QCoro::Task<McpToolResult> readDetailedLayout(LayoutMcpBridge &bridge, std::shar
         read->encoding = QtConcurrent::run([snapshot, media, hasLayout, pageId] {
             return encodeDetailedLayout(snapshot->draft(), media, hasLayout, pageId);
         });
-        if (!pageId && !showsImages)
-            reads->share(deviceId, read);
+        if (!showsImages)
+            reads->share(key, read);
     }
     McpToolResult pending;
     pending.finish = [read] { return awaitDetailedLayout(read); };
