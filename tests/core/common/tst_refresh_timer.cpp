@@ -45,8 +45,7 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("Value changed: routes | 2: \nold value: \"1\" \nnew value: \"4\"")));
     }
 
-    // Every pass still steps the counter, but only a pass that brought
-    // something new tells the pages so.
+    // Only a pass that brought something new tells the pages so.
     void aPollSaysWhenItChangedSomething()
     {
         fake::Peer peer;
@@ -54,11 +53,13 @@ private Q_SLOTS:
         QObject page;
         QSignalSpy changes(d.get(), &DeviceObject::changed);
         refreshTimer(QStringLiteral("main"), d.get(), &page, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 1, 15000);
-        QCOMPARE(changes.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 1, 15000);
         QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Status));
+        QCOMPARE(d->ports["outputs"]["2"]["in"], "1");
 
-        QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 2, 15000);
+        // Passes never overlap: once the third has started, the second,
+        // which read the same answer, has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(d->fetches >= 3, 15000);
         QCOMPARE(changes.size(), 1);
 
         peer.routes[2] = 4;

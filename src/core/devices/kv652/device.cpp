@@ -386,7 +386,8 @@ QCoro::Task<> Device::getAllSettings()
         co_return;
     if (pollingHeld())
         co_return;
-    const bool summaryDue = refresh() == 0 || m_summaryDue;
+    const Json before = settings;
+    const bool summaryDue = m_summaryDue;
     const bool routing = routingEnabled();
     const QList<qint64> vids = inputVids();
     bool stopped = false;
@@ -450,7 +451,8 @@ QCoro::Task<> Device::getAllSettings()
     ports = parsePorts(settings);
     updateLists();
     writeStateIntoRecord();
-    bumpRefresh();
+    if (settings != before)
+        announce(DeviceChange::Status);
 }
 
 Json Device::parsePorts(const Json &state)

@@ -219,7 +219,8 @@ private:
     QList<int> m_selectedOutputs;
     bool m_initialised = false;
     bool m_secretsLoaded = false;
-    bool m_summaryDue = false;
+    // A fresh device reads them on its first pass.
+    bool m_summaryDue = true;
     // What the secret store holds for each switch, as far as this object wrote or read it.
     QHash<QString, QString> m_storedPasswords;
 };

@@ -90,7 +90,7 @@ QCoro::Task<bool> Device::sendPoe(QString switchId, QList<int> portList, bool en
 {
     QPointer<Device> self(this);
     delayRefresh(this, 5000);
-    setRefresh(0);
+    announce(DeviceChange::Status);
     // The form sets priority and legacy mode with the state: each group of
     // ports that share them goes in one request, so none is reset.
     const Json poe = json::at(settings, {json::key(switchId), kPoeSummaryPath});
@@ -122,7 +122,7 @@ QCoro::Task<bool> Device::sendPoe(QString switchId, QList<int> portList, bool en
         if (!self)
             co_return false;
     }
-    bumpRefresh();
+    announce(DeviceChange::Status);
     co_return all;
 }
 

@@ -45,7 +45,7 @@ void Device::toggleOutput(int position)
         m_selectedOutputs.removeAll(position);
     else
         m_selectedOutputs << position;
-    bumpRefresh();
+    announce(DeviceChange::Selection);
 }
 
 void Device::selectAllOutputs()
@@ -58,7 +58,7 @@ void Device::selectAllOutputs()
             if (!position.is_null())
                 m_selectedOutputs << int(pageInt(position, -1));
         }
-    bumpRefresh();
+    announce(DeviceChange::Selection);
 }
 
 Json *Device::portAt(qint64 position, const char *type)
@@ -131,7 +131,7 @@ QCoro::Task<> Device::routeSelectedTo(int position)
     Json *input = portAt(position, "Tx");
     if (!input) {
         qInfo().noquote() << QStringLiteral("routing: no input at position %1").arg(position);
-        bumpRefresh();
+        announce(DeviceChange::Selection);
         co_return;
     }
     const QString inputSwitch = json::textOrInteger(json::at(*input, {"switchId"}));
@@ -185,7 +185,7 @@ QCoro::Task<> Device::routeSelectedTo(int position)
         for (Json &entry : outputs)
             if (chosen.contains(int(pageInt(json::at(entry, {"position"}), -1))))
                 entry["inputs"] = Json::array({position});
-    setRefresh(0);
+    announce(DeviceChange::Routes | DeviceChange::Selection);
 
     // One request per VLAN and switch that changes.
     struct Change {
@@ -243,7 +243,7 @@ QCoro::Task<> Device::routeSelectedTo(int position)
         co_await std::move(request);
     if (!self)
         co_return;
-    bumpRefresh();
+    announce(DeviceChange::Routes);
     item.portnamelist = jsonEncode(ports);
 }
 
@@ -319,7 +319,7 @@ QCoro::Task<> Device::unlinkSelected()
             changes << Change{switchId, vlanModifyBody(switchId, vid, members)};
         }
     }
-    bumpRefresh();
+    announce(DeviceChange::Routes | DeviceChange::Selection);
 
     const QString path = QStringLiteral("/en/vlan_modify.cgi");
     for (const Change &change : std::as_const(changes)) {

@@ -268,7 +268,8 @@ void Device::applyRoutingSetup(Json working)
     writeStateIntoRecord();
     ports = parsePorts(settings);
     updateLists();
-    setRefresh(0);
+    markSummaryDue();
+    announce(DeviceChange::Routes | DeviceChange::Names | DeviceChange::Switches | DeviceChange::Status);
 }
 
 } // namespace kelzo::kv652

@@ -50,7 +50,7 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
 {
     setObjectName(QStringLiteral("kv652MainPage"));
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
-    m_device->setRefresh(0);
+    m_device->markSummaryDue();
     m_device->init();
     buildTabs();
 }
@@ -97,7 +97,7 @@ QCoro::Task<void> MainPage::openPortNames()
     std::shared_ptr<Device> device = m_device;
     auto *dialog = new PortNameChangeModal652(device.get(), this);
     co_await execAsync(dialog);
-    device->bumpRefresh();
+    device->announce(DeviceChange::Names);
 }
 
 QCoro::Task<void> MainPage::openRoutingWizard()

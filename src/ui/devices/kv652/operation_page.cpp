@@ -51,10 +51,10 @@ OperationPage::OperationPage(Device *device, QWidget *parent)
                 return;
             }
             showSwitch(index);
-            m_device->bumpRefresh();
+            m_device->announce(DeviceChange::Selection);
         });
     }
-    connect(device, &DeviceObject::refreshChanged, this, [this] {
+    connect(device, &DeviceObject::changed, this, [this] {
         if (m_content)
             m_content->refreshView();
     });

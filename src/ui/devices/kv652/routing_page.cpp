@@ -109,7 +109,7 @@ RoutingPage::RoutingPage(Device *device, QWidget *parent) : QWidget(parent), m_d
         if (m_device)
             m_device->selectAllOutputs();
     });
-    connect(device, &DeviceObject::refreshChanged, this, [this] { refreshView(); });
+    connect(device, &DeviceObject::changed, this, [this] { refreshView(); });
     refreshView();
     detachShown(this, kv652RoutingRead(device, this), QStringLiteral("Reading the switches"));
 }

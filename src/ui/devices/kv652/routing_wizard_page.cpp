@@ -191,8 +191,10 @@ QCoro::Task<void> RoutingWizardPage::submit()
     QPointer<Device> device = m_device;
     if (!m_wizard->anyChanged()) {
         leave();
-        if (device)
-            device->setRefresh(0);
+        if (device) {
+            device->markSummaryDue();
+            device->announce(DeviceChange::Status);
+        }
         co_return;
     }
     m_submitting = true;
@@ -213,8 +215,10 @@ QCoro::Task<void> RoutingWizardPage::submit()
         co_return;
     Navigator *navigator = Navigator::of(this);
     leave();
-    if (device)
-        device->setRefresh(0);
+    if (device) {
+        device->markSummaryDue();
+        device->announce(DeviceChange::Status);
+    }
     if (!stored && navigator && navigator->top())
         showAdvice(navigator->top(), QStringLiteral("The routing setup is in use but could not be saved; it is lost when the "
                                                     "device page closes. Run the Routing Wizard again to save it."));

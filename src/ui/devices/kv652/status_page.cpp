@@ -108,7 +108,7 @@ StatusPage::StatusPage(Device *device, QWidget *parent) : QWidget(parent), m_dev
     rows->addStretch(1);
     scroll->setWidget(list);
     outer->addWidget(scroll, 1);
-    connect(device, &DeviceObject::refreshChanged, this, [this] { refreshView(); });
+    connect(device, &DeviceObject::changed, this, [this] { refreshView(); });
     refreshView();
     detachShown(this, kv652StatusRead(device, this), QStringLiteral("Reading the switches"));
 }

@@ -208,10 +208,8 @@ void FilterDialog::done(int result)
     // Every way out makes the routing pages redraw with the new flags.
     if (!m_closed) {
         m_closed = true;
-        if (m_device) {
-            m_device->bumpRefresh();
+        if (m_device)
             m_device->announce(DeviceChange::Selection);
-        }
     }
     QDialog::done(result);
 }

@@ -337,6 +337,45 @@ private Q_SLOTS:
         QTRY_COMPARE(device->pollingFaultCount(), 0);
     }
 
+    // An answer a unit gives between polls reaches the pages with what it
+    // moved; one that repeats what the record holds says nothing.
+    void unitAnswersSayWhatMoved_data()
+    {
+        QTest::addColumn<int>("groupId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("group id") << 4 << QString() << -1 << int(DeviceChange::Routes);
+        QTest::newRow("name") << -1 << QStringLiteral("Bar") << -1 << int(DeviceChange::Names);
+        QTest::newRow("video lock") << -1 << QString() << 1 << int(DeviceChange::Status);
+        QTest::newRow("name and lock") << -1 << QStringLiteral("Bar") << 1 << int(DeviceChange::Names | DeviceChange::Status);
+        QTest::newRow("as the record holds") << 2 << QStringLiteral("R1") << -1 << 0;
+    }
+    void unitAnswersSayWhatMoved()
+    {
+        QFETCH(int, groupId);
+        QFETCH(QString, name);
+        QFETCH(int, lock);
+        QFETCH(int, expected);
+        Device *device = make();
+        device->settings["rx"].push_back(unit("rx", 1, "R1", "10.0.1.1", 2));
+        QSignalSpy changes(device, &DeviceObject::changed);
+        const auto answer = [&] {
+            device->updateDeviceByIp(QStringLiteral("10.0.1.1"), groupId < 0 ? std::nullopt : std::optional<int>(groupId),
+                                     name.isEmpty() ? std::nullopt : std::optional<QString>(name),
+                                     lock < 0 ? std::nullopt : std::optional<int>(lock));
+        };
+        answer();
+        if (!expected) {
+            QCOMPARE(changes.size(), 0);
+            return;
+        }
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges::fromInt(unsigned(expected)));
+        answer();
+        QCOMPARE(changes.size(), 1);
+    }
+
     void quietTick()
     {
         Device *device = make();

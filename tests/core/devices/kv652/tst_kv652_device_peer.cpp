@@ -132,7 +132,8 @@ private slots:
         m_two->poeState = QStringList(24, "1");
         m_two->powerInfo = QStringList{"12", "30000", "0", "x"} + QStringList(20, "0");
         auto device = twoSwitches();
-        device->setRefresh(0);
+        device->markSummaryDue();
+        QSignalSpy changes(device.get(), &DeviceObject::changed);
         waitTask(device->getAllSettings());
         QCOMPARE(kv652Logins(*m_one), 1);
         QCOMPARE(kv652Logins(*m_two), 1);
@@ -149,13 +150,14 @@ private slots:
         QCOMPARE((QList<bool>{p["25"]["powerDraw"].get<bool>(), p["26"]["powerDraw"].get<bool>(),
                               p["27"]["powerDraw"].get<bool>(), p["28"]["powerDraw"].get<bool>()}),
                  (QList<bool>{true, false, false, false}));
-        QCOMPARE(device->refresh(), 1);
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(changes.first().first().value<DeviceChanges>().testFlag(DeviceChange::Status));
         QVERIFY(!device->item.modenamelist.get().contains(QLatin1String("first pw")));
         QVERIFY(!device->item.modenamelist.get().contains(QLatin1String("second")));
         QTRY_COMPARE(m_sandbox->secrets().secrets.value(Device::secretName(52, "2")), QByteArray("second&pw%"));
         QTRY_COMPARE(m_sandbox->secrets().secrets.value(Device::secretName(52, "1")), QByteArray("first pw"));
 
-        // The next pass reads no summary (refresh is not 0); a fresh device reads the passwords back.
+        // The next pass reads no summary; a fresh device reads the passwords back.
         waitTask(device->getAllSettings());
         QCOMPARE(m_one->requestsTo(QString::fromLatin1(kPoeSummaryPath)).size(), 1);
         QCOMPARE(kv652Logins(*m_two), 2);
@@ -320,7 +322,7 @@ private slots:
         auto device = std::make_unique<Device>(m_sandbox->context());
         device->item = kv652Record(m_one->address(), "652", test::poeSettings(setup, false), test::poePorts(setup));
         QVERIFY(device->item.modenamelist.get().contains(QLatin1String("first pw")));
-        device->setRefresh(0);
+        device->markSummaryDue();
         waitTask(device->getAllSettings());
         QCOMPARE(kv652Logins(*m_one), 1);
         QCOMPARE(m_one->requestsTo(QString::fromLatin1(kPoeSummaryPath)).size(), 1);
@@ -355,7 +357,7 @@ private slots:
         auto device = twoSwitches();
         device->item.ipaddr = kDemoAddress;
         QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
-        device->setRefresh(0);
+        device->markSummaryDue();
         waitTask(device->getAllSettings());
         QVERIFY(device->poePort(QStringLiteral("25")).poeEnabled);
         QVERIFY(waitTask(device->setPoe(1, false, 1)));

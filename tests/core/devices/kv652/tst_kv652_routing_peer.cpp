@@ -190,7 +190,6 @@ private slots:
         kv652Select(*d, {0, 2});
         waitTask(d->routeSelectedTo(1));
         QCOMPARE(d->ports["31"]["inputs"], Json::array({1}));
-        d->setRefresh(1);
         waitTask(d->getAllSettings());
         QCOMPARE(d->ports["31"]["inputs"], Json::array({1}));
         kv652Select(*d, {2});
