@@ -87,12 +87,13 @@ private Q_SLOTS:
         QCOMPARE(login.result, ConnResult::success);
         QCOMPARE(peer.logins, 1);
         DeviceObjectPtr device = login.device;
+        QSignalSpy notices(device.get(), &DeviceObject::changed);
         QObject page;
 
         // Poll faster than the pages' 5 s so the test stays short.
         refreshTimer(QStringLiteral("main"), device.get(), &page, 1);
         peer.routes[2] = 3;
-        QTRY_COMPARE_WITH_TIMEOUT(device->refresh(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), 15000);
         QCOMPARE(device->ports["outputs"]["2"]["in"], "3");
 
         // The user renames an input; the poll holds back for a moment.

@@ -27,20 +27,21 @@ private Q_SLOTS:
     {
         fake::Peer peer;
         auto d = device(peer);
+        QSignalSpy notices(d.get(), &DeviceObject::changed);
         QObject page;
         test::LogCapture log;
         QTimer *timer = refreshTimer(QStringLiteral("main"), d.get(), &page, 1);
         QCOMPARE(d->time.data(), timer);
         QCOMPARE(timer->interval(), 1000);
         QCOMPARE(d->fetches, 0); // nothing at the start
-        QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 15000);
         QCOMPARE(d->ports["outputs"]["2"]["in"], "1");
         QVERIFY(log.contains(QStringLiteral("refreshing from main")));
         // A family without presets keeps the ones it has.
         QCOMPARE(d->modes, Json::object());
 
         peer.routes[2] = 4;
-        QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 2, 15000);
         QCOMPARE(d->ports["outputs"]["2"]["in"], "4");
         QVERIFY(log.contains(QStringLiteral("Value changed: routes | 2: \nold value: \"1\" \nnew value: \"4\"")));
     }
@@ -125,10 +126,11 @@ private Q_SLOTS:
         fake::Peer peer;
         auto d = device(peer);
         d->fetchDelayMs = 2200;
+        QSignalSpy notices(d.get(), &DeviceObject::changed);
         QObject page;
         test::LogCapture log;
         refreshTimer(QStringLiteral("main"), d.get(), &page, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(d->refresh(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 15000);
         QVERIFY(log.contains(QStringLiteral("main refresh pass still running; tick skipped")));
         QCOMPARE(d->mostFetchesAtOnce, 1);
     }

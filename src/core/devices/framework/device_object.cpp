@@ -53,12 +53,4 @@ void DeviceObject::writeStateIntoRecord()
     item.savemodelist = jsonEncode(settings);
 }
 
-void DeviceObject::setRefresh(int value)
-{
-    if (value == m_refresh)
-        return;
-    m_refresh = value;
-    Q_EMIT refreshChanged(value);
-}
-
 } // namespace kelzo

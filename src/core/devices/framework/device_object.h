@@ -40,7 +40,6 @@ struct DeviceServices
 class DeviceObject : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int refresh READ refresh NOTIFY refreshChanged)
 public:
     // Takes the services every device object uses.
     explicit DeviceObject(const FamilyServices &services);
@@ -89,10 +88,6 @@ public:
     // True while a hold or the pause flag keeps the poll back.
     bool pollingHeld() const { return m_pollHolds > 0 || pauseTimer.value_or(false); }
 
-    // The refresh counter that screens redraw from.
-    int refresh() const { return m_refresh; }
-    void setRefresh(int value);
-    void bumpRefresh() { setRefresh(m_refresh + 1); }
     // Tells the pages what changed; nothing when nothing did.
     void announce(DeviceChanges what)
     {
@@ -119,7 +114,6 @@ public:
     virtual int outputCount() const { return 0; }
 
 Q_SIGNALS:
-    void refreshChanged(int refresh);
     // After a poll pass or a change the user made, with what it changed;
     // not emitted when nothing did. Pages update the parts that show it.
     void changed(kelzo::DeviceChanges what);
@@ -127,7 +121,6 @@ Q_SIGNALS:
 private:
     DeviceServices m_services;
     DeviceTransport m_transport;
-    int m_refresh = 0;
     int m_pollHolds = 0;
 };
 

@@ -43,7 +43,6 @@ void MatrixDevice::setViewOptions(const MatrixViewOptions &options)
         return;
     m_options = options;
     viewOptionsChanged();
-    bumpRefresh();
     announce(DeviceChange::Selection);
 }
 

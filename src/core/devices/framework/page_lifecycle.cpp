@@ -124,7 +124,6 @@ bool delayRefresh(DeviceObject *device, int ms)
     QTimer::singleShot(ms, device, [device, hold] {
         hold->release();
         qInfo().noquote() << QStringLiteral("delayRefresh timer fired");
-        device->bumpRefresh();
         device->announce(DeviceChange::Status);
     });
     return true;

@@ -89,7 +89,6 @@ QCoro::Task<> refreshTick(QPointer<DeviceObject> device, QPointer<QTimer> timer,
     }
     if (!device->pollingHeld()) {
         qInfo().noquote() << QStringLiteral("refreshing from ") + tag;
-        device->bumpRefresh();
         if (passChanged)
             device->announce(DeviceChange::Status);
     }

@@ -144,7 +144,6 @@ void DevicePage::selectTab(int index)
     m_tab = index;
     m_tabButtons.at(index)->setChecked(true);
     showTab();
-    m_deviceObject->bumpRefresh();
     m_deviceObject->announce(DeviceChange::Status);
 }
 
@@ -308,7 +307,6 @@ QCoro::Task<void> DevicePage::didChangeAppLifecycleState(AppLifecycleState state
         }
         refreshTimer(m_pollTag, device.get(), this, m_pollSeconds, !m_pollLogsChanges);
         returned();
-        device->bumpRefresh();
         device->announce(DeviceChange::Status);
         co_return;
     }

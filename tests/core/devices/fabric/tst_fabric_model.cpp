@@ -101,7 +101,6 @@ private Q_SLOTS:
         QFETCH(int, management);
         QFETCH(QString, switches);
         auto device = made(fabricRecord(address, kvId, QString(), older));
-        QCOMPARE(device->refresh(), 0);
         // A demo's switches are read through its demo like any others.
         if (address == kDemoAddress)
             QVERIFY(waitTask(device->readSwitches()));

@@ -76,7 +76,6 @@ private Q_SLOTS:
         QSignalSpy changes(&device, &DeviceObject::changed);
         test::waitTask(device.getAllSettings());
         QCOMPARE(log.lines().filter(QStringLiteral("initSettings: ")).size(), 1);
-        QCOMPARE(device.refresh(), 0);
         QCOMPARE(changes.size(), 0);
         QVERIFY(device.settings.empty());
 

@@ -59,7 +59,7 @@ private Q_SLOTS:
         auto *page = home.navigator()->top()->findChild<MainPage *>();
         Device *device = page->device();
         QVERIFY(fake->loggedIn());
-        QTRY_VERIFY(device->refresh() > 0);
+        QTRY_VERIFY(!device->state().outputs.isEmpty());
         QCOMPARE(page->tabLabels(), (QStringList{"Operation", "Inputs", "Outputs", "Status"}));
 
         // Route output P13 to input P4 on the operation tab.
