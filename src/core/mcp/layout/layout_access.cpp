@@ -345,6 +345,11 @@ const Json *layoutFindPage(const Json &tree, const QString &pageId)
     return nullptr;
 }
 
+Json *layoutFindPage(Json &tree, const QString &pageId)
+{
+    return const_cast<Json *>(layoutFindPage(std::as_const(tree), pageId));
+}
+
 Json *layoutFindComponent(Json &page, const QString &componentId)
 {
     if (!page.is_object() || !page.contains("components") || !page["components"].is_array())
