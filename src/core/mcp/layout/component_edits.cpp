@@ -8,7 +8,6 @@
 #include "core/layout/document/layout_edit_session.h"
 #include "core/layout/editor/layout_deletion.h"
 
-#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -17,43 +16,10 @@ namespace kelzo {
 
 namespace {
 
-// The ids of the entries of the layout's list of that name.
-QSet<QString> listEntryIds(const Json &tree, const char *listName)
-{
-    QSet<QString> ids;
-    for (const Json &entry : layoutArrayAt(tree, listName)) {
-        const Json id = layoutValueAt(entry, "id");
-        if (id.is_string() && !id.get<QString>().isEmpty())
-            ids.insert(id.get<QString>());
-    }
-    return ids;
-}
-
 QStringList sortedTexts(QStringList texts)
 {
     std::sort(texts.begin(), texts.end());
     return texts;
-}
-
-QStringList dropUnreferencedComponentVariables(Json &tree, const QString &componentId)
-{
-    if (!tree.contains("variables") || !tree["variables"].is_array())
-        return {};
-    const QStringList referenced = layoutReferences(tree).variableIds;
-    Json kept = Json::array();
-    QStringList dropped;
-    for (const Json &variable : tree["variables"]) {
-        const Json id = layoutValueAt(variable, "id");
-        if (variable.is_object() && layoutValueAt(variable, "componentId") == Json(componentId) && id.is_string()
-            && !id.get<QString>().isEmpty() && !referenced.contains(id.get<QString>())) {
-            dropped << id.get<QString>();
-            continue;
-        }
-        kept.push_back(variable);
-    }
-    if (!dropped.isEmpty())
-        tree["variables"] = kept;
-    return dropped;
 }
 
 } // namespace
@@ -79,34 +45,6 @@ void applyComponentPatch(Json &component, const Json &patch)
             component[key] = value;
         }
     }
-}
-
-void replaceComponent(Json &page, const QString &componentId, const Json &component)
-{
-    if (Json *found = layoutFindComponent(page, componentId))
-        *found = component;
-}
-
-QStringList dropEmptyButtonGroups(Json &tree)
-{
-    if (!tree.contains("buttonGroups") || !tree["buttonGroups"].is_array())
-        return {};
-    Json kept = Json::array();
-    QStringList dropped;
-    for (const Json &group : tree["buttonGroups"]) {
-        const Json members = layoutValueAt(group, "componentIds");
-        if (group.is_object() && members.is_array() && members.empty()) {
-            const Json id = layoutValueAt(group, "id");
-            const QString text = id.is_null() ? QString() : layoutValueText(id);
-            if (!text.isEmpty())
-                dropped << text;
-            continue;
-        }
-        kept.push_back(group);
-    }
-    if (!dropped.isEmpty())
-        tree["buttonGroups"] = kept;
-    return sortedTexts(dropped);
 }
 
 namespace {
@@ -149,53 +87,7 @@ Json removalReport(const RemovalOutcome &outcome, const LayoutReferences &before
     return report;
 }
 
-// The pairs grouped by page, pages in the order first named.
-QList<std::pair<QString, QStringList>> removalsByPage(const QList<RemovalPair> &pairs)
-{
-    QList<std::pair<QString, QStringList>> pages;
-    for (const auto &[componentId, pageId] : pairs) {
-        auto page = std::find_if(pages.begin(), pages.end(), [&pageId](const auto &entry) { return entry.first == pageId; });
-        if (page == pages.end())
-            pages.append({pageId, {componentId}});
-        else
-            page->second << componentId;
-    }
-    return pages;
-}
-
 } // namespace
-
-Json purgeResolvedComponents(Json &tree, const QList<RemovalPair> &pairs)
-{
-    const LayoutReferences before = layoutReferences(tree);
-    RemovalOutcome outcome;
-    for (const auto &[pageId, ids] : removalsByPage(pairs)) {
-        Json *page = layoutFindPage(tree, pageId);
-        if (!page)
-            continue;
-        Json kept = Json::array();
-        for (const Json &component : layoutArrayAt(*page, "components")) {
-            const Json id = layoutValueAt(component, "id");
-            if (component.is_object() && !id.is_null() && ids.contains(layoutValueText(id))) {
-                Json report{{"page_id", pageId}, {"component_id", layoutValueText(id)}};
-                if (component.contains("type") && !component["type"].is_null())
-                    report["type"] = component["type"];
-                outcome.removed.push_back(report);
-                continue;
-            }
-            kept.push_back(component);
-        }
-        (*page)["components"] = kept;
-    }
-    for (const auto &[componentId, pageId] : pairs) {
-        if (layoutRemoveComponentFromGroups(tree, componentId) && !outcome.leftGroups.contains(componentId))
-            outcome.leftGroups << componentId;
-        outcome.removedVariables << dropUnreferencedComponentVariables(tree, componentId);
-    }
-    outcome.emptyGroups = dropEmptyButtonGroups(tree);
-    return removalReport(outcome, before, layoutReferences(tree),
-                         [&tree](const char *kind) { return listEntryIds(tree, kind); });
-}
 
 Json purgeDraftComponents(layout::LayoutEditSession &session, const QList<RemovalPair> &pairs)
 {

@@ -18,19 +18,13 @@ class LayoutEditSession;
 // Puts the patch over the component: a null removes the key, "style" and
 // "customValueMappings" merge key by key (null removes them).
 void applyComponentPatch(Json &component, const Json &patch);
-// The page's component of that id becomes the given one; nothing when the
-// page has none.
-void replaceComponent(Json &page, const QString &componentId, const Json &component);
-// Drops the button groups whose member list is empty; their ids, sorted.
-QStringList dropEmptyButtonGroups(Json &tree);
 
 using RemovalPair = std::pair<QString, QString>;  // component id, page id
-// Removes the components from their pages, takes them out of their groups,
-// drops the variables only they used and the groups left empty, and reports
-// removed, leftComponentIds, removedVariableIds, removedEmptyGroupIds (when
-// any), danglingReferences and a note when something is left unreferenced.
-Json purgeResolvedComponents(Json &tree, const QList<RemovalPair> &pairs);
-// The same on the draft of an edit session, each change noted.
+// Removes the components from their pages in the session's draft, takes them
+// out of their groups, drops the variables only they used and the groups left
+// empty, each change noted, and reports removed, leftComponentIds,
+// removedVariableIds, removedEmptyGroupIds (when any), danglingReferences and
+// a note when something is left unreferenced.
 Json purgeDraftComponents(layout::LayoutEditSession &session, const QList<RemovalPair> &pairs);
 
 } // namespace kelzo

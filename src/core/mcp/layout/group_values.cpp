@@ -217,17 +217,7 @@ const Json *layoutFindEntryById(const Json &tree, const char *listKey, const QSt
     return nullptr;
 }
 
-Json *layoutFindEntryById(Json &tree, const char *listKey, const QString &id)
-{
-    return const_cast<Json *>(layoutFindEntryById(std::as_const(tree), listKey, id));
-}
-
 const Json *layoutFindVariable(const Json &tree, const QString &variableId)
-{
-    return layoutFindEntryById(tree, "variables", variableId);
-}
-
-Json *layoutFindVariable(Json &tree, const QString &variableId)
 {
     return layoutFindEntryById(tree, "variables", variableId);
 }
@@ -394,11 +384,6 @@ Json groupValuesTextJson(const std::optional<QString> &text)
 } // namespace
 
 const Json *layoutFindGroupById(const Json &tree, const QString &groupId)
-{
-    return layoutFindEntryById(tree, "buttonGroups", groupId);
-}
-
-Json *layoutFindGroupById(Json &tree, const QString &groupId)
 {
     return layoutFindEntryById(tree, "buttonGroups", groupId);
 }

@@ -45,10 +45,8 @@ struct LayoutComponentReading {
 std::optional<LayoutComponentReading> layoutFindComponentAcrossPages(const Json &tree, const QString &componentId);
 std::optional<LayoutComponentLocation> layoutFindComponentAcrossPages(Json &tree, const QString &componentId);
 const Json *layoutFindVariable(const Json &tree, const QString &variableId);
-Json *layoutFindVariable(Json &tree, const QString &variableId);
 // The first object of the layout's list of that name with that "id".
 const Json *layoutFindEntryById(const Json &tree, const char *listKey, const QString &id);
-Json *layoutFindEntryById(Json &tree, const char *listKey, const QString &id);
 
 struct VariableSeed {
     std::optional<QString> optionWire;
@@ -71,7 +69,6 @@ QString layoutDisplayLabel(const Json &component, const std::optional<Json> &var
 // The first group of that id, and the first group whose members list the
 // component; live entries of "buttonGroups", or null.
 const Json *layoutFindGroupById(const Json &tree, const QString &groupId);
-Json *layoutFindGroupById(Json &tree, const QString &groupId);
 const Json *layoutFindGroupContainingComponent(const Json &tree, const QString &componentId);
 // One detail per member of the group, in member order: where it sits, its
 // computed and baked index values, its bindings, options, labels and frame.

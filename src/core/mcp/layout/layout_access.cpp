@@ -333,14 +333,21 @@ QCoro::Task<Json> layoutDecode(LayoutMcpBridge &bridge, QString deviceId, Json a
     co_return tree;
 }
 
-Json *layoutFindPage(Json &tree, const QString &pageId)
+const Json *layoutFindPage(const Json &tree, const QString &pageId)
 {
-    if (!tree.is_object() || !tree.contains("pages") || !tree["pages"].is_array())
+    const auto pages = tree.is_object() ? tree.find("pages") : tree.end();
+    if (pages == tree.end() || !pages->is_array())
         return nullptr;
-    for (Json &page : tree["pages"])
-        if (page.is_object() && page.contains("id") && page["id"].is_string() && page["id"].get<QString>() == pageId)
+    const Json wanted(pageId);
+    for (const Json &page : *pages)
+        if (page.is_object() && page.value("id", Json()) == wanted)
             return &page;
     return nullptr;
+}
+
+Json *layoutFindPage(Json &tree, const QString &pageId)
+{
+    return const_cast<Json *>(layoutFindPage(std::as_const(tree), pageId));
 }
 
 Json *layoutFindComponent(Json &page, const QString &componentId)
@@ -580,30 +587,6 @@ QCoro::Task<QString> storeReadLayout(LayoutMcpBridge &bridge, QString deviceId, 
 }
 
 } // namespace
-
-QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
-                                                     LayoutCommitOptions options)
-{
-    co_await layoutAssertKv2Surface(bridge, deviceId, options.args);
-    const std::optional<qint64> expected = expectedVersion(options, tree);
-    const bool forced = layoutForced(options.args);
-    std::unique_ptr<layout::LayoutEditSession> session;
-    if (options.checkConflict) {
-        session = bridge.beginLayoutEdit(deviceId, forced);
-        const std::optional<qint64> current = session->baseEpochMs();
-        if (expected != current)
-            throw layoutConflictRefusal(expected, current);
-    }
-    // What the app's reader would drop is refused here, before anything is
-    // stored: a lenient store would delete objects and still answer success.
-    bool strict = false, transport = false;
-    layout::LayoutModel model = readableModel(tree, options.placeholdersAllowed, strict, transport);
-    LayoutCommitResult result;
-    result.lastModifiedEpochMs = layoutNextStamp(expected);
-    tree["lastModifiedEpochMs"] = result.lastModifiedEpochMs;
-    result.saveWarning = co_await storeReadLayout(bridge, deviceId, session.get(), model, strict && !transport, tree, forced);
-    co_return result;
-}
 
 QCoro::Task<LayoutCommitResult> layoutCommitWholeLayout(LayoutMcpBridge &bridge, QString deviceId, const Json &document,
                                                         layout::LayoutEditSession *session, LayoutCommitOptions options)

@@ -51,6 +51,7 @@ std::optional<qint64> layoutExpectedVersionFromArgs(const Json &args);
 // arguments carry force:true, which reads it as an empty layout to replace it.
 QCoro::Task<Json> layoutDecode(LayoutMcpBridge &bridge, QString deviceId, Json args = Json());
 bool layoutForced(const Json &args);
+const Json *layoutFindPage(const Json &tree, const QString &pageId);
 Json *layoutFindPage(Json &tree, const QString &pageId);
 Json *layoutFindComponent(Json &page, const QString &componentId);
 
@@ -90,25 +91,20 @@ struct LayoutCommitOptions {
 void layoutRequireReadableResult(const Json &tree, bool placeholdersAllowed = false);
 // A stamp strictly later than the expected one (and no earlier than now).
 qint64 layoutNextStamp(const std::optional<qint64> &expected);
-// Surface guard, version check ("layout_conflict"), the reader check above,
-// a strictly larger lastModifiedEpochMs stamped into the tree, then the save
-// through the device's edit session.
-QCoro::Task<LayoutCommitResult> layoutCommitMutation(LayoutMcpBridge &bridge, QString deviceId, Json &tree,
-                                                     LayoutCommitOptions options);
-
-// A whole layout the caller was given, committed as layoutCommitMutation
-// commits a tree, through the session whose draft it was checked against
-// (none when nothing stored could be read): the version check against the
-// store now, the stamp written into the stored text only.
+// A whole layout the caller was given, committed through the session whose
+// draft it was checked against (none when nothing stored could be read): the
+// surface guard, the version check against the store now, the reader check
+// above, a strictly later stamp written into the stored text only, then the
+// save through the device's edit session.
 QCoro::Task<LayoutCommitResult> layoutCommitWholeLayout(LayoutMcpBridge &bridge, QString deviceId, const Json &document,
                                                         layout::LayoutEditSession *session, LayoutCommitOptions options);
 
 // The device's stored layout opened for one call's edit, read once; refused
 // as layoutDecode refuses an unreadable one.
 std::unique_ptr<layout::LayoutEditSession> layoutBeginEdit(LayoutMcpBridge &bridge, const QString &deviceId, const Json &args);
-// The session's draft committed as layoutCommitMutation commits a tree: the
-// surface guard, the version check against the store now (the expected
-// version from the arguments, else the draft's own), a strictly later stamp.
+// The session's draft committed: the surface guard, the version check
+// against the store now (the expected version from the arguments, else the
+// draft's own), a strictly later stamp.
 QCoro::Task<LayoutCommitResult> layoutCommitSession(LayoutMcpBridge &bridge, QString deviceId,
                                                     layout::LayoutEditSession &session, Json args);
 // The same commit, skipped on a dry run; the stamp of the layout after it

@@ -143,9 +143,7 @@ PageShell ptEnsureBlankPageShell(LayoutMcpBridge &bridge, layout::LayoutEditSess
     else
         pages.append(page);
     if (!targetId.isEmpty()) {
-        Json holder{{"metadata", draft.metadata.value_or(Json::object())}};
-        layoutSetDesignTargetMetadata(holder, targetId);
-        draft.metadata = holder["metadata"];
+        layoutSetDesignTargetMetadata(draft, targetId);
     }
     if (pages.size() == 1) {
         draft.canvasWidth = page->canvasWidth;
@@ -330,10 +328,13 @@ QCoro::Task<McpToolResult> ptApplyKit(LayoutMcpBridge &bridge, Json args)
     request.kitId = kitId;
     request.mode = mode;
     request.placeMode = placeMode;
-    std::optional<Json> shellTree;
+    // The session of a new page's shell: the shell and the kit land in one
+    // commit, so a failed import stores nothing and no rollback can
+    // overwrite a later edit.
+    std::unique_ptr<layout::LayoutEditSession> shellSession;
     std::optional<qint64> readVersion;
     if (target == QLatin1String("pageid")) {
-        Json tree = co_await layoutDecode(bridge, deviceId, args);
+        const Json tree = co_await layoutDecode(bridge, deviceId, args);
         request.pageId = layoutRequireString(args, "page_id");
         if (!layoutFindPage(tree, request.pageId))
             throw ptUnknownPage(request.pageId);
@@ -344,15 +345,12 @@ QCoro::Task<McpToolResult> ptApplyKit(LayoutMcpBridge &bridge, Json args)
                                                   "(newPage/fresh would persist a blank shell before kit preview)."),
                                    QStringLiteral("dry_run_needs_page"));
         layoutResponseFormatDetailed(args);
-        const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(bridge, deviceId, args);
-        readVersion = session->baseEpochMs();
+        shellSession = layoutBeginEdit(bridge, deviceId, args);
+        readVersion = shellSession->baseEpochMs();
         if (expected && expected != readVersion)
             throw layoutConflictRefusal(expected, readVersion);
-        // The shell and the kit land in one commit, so a failed import
-        // stores nothing and no rollback can overwrite a later edit.
-        request.pageId = ptEnsureBlankPageShell(bridge, *session, args, target).pageId;
-        shellTree = session->draft().toJson();
-        request.baseLayout = shellTree;
+        request.pageId = ptEnsureBlankPageShell(bridge, *shellSession, args, target).pageId;
+        request.baseLayout = shellSession->draft().toJson();
     } else {
         throw ptInvalidTarget(args);
     }
@@ -360,12 +358,12 @@ QCoro::Task<McpToolResult> ptApplyKit(LayoutMcpBridge &bridge, Json args)
     const QString layoutText = imported.value("layoutJson", Json("")).get<QString>();
     imported.erase("layoutJson");
 
-    if (shellTree) {
-        Json tree = parseJson(layoutText.toUtf8());
+    if (shellSession) {
         LayoutCommitOptions commit;
         commit.args = args;
         commit.expectedEpoch = readVersion ? Json(*readVersion) : Json();
-        const LayoutCommitResult committed = co_await layoutCommitMutation(bridge, deviceId, tree, std::move(commit));
+        const LayoutCommitResult committed = co_await layoutCommitWholeLayout(
+            bridge, deviceId, parseJson(layoutText.toUtf8()), shellSession.get(), std::move(commit));
         imported["lastModifiedEpochMs"] = committed.lastModifiedEpochMs;
         if (!committed.saveWarning.isEmpty())
             imported["saveWarning"] = committed.saveWarning;
