@@ -108,6 +108,21 @@ static void BM_LayoutWrite(benchmark::State &state)
     layout.dispose();
 }
 
+// The first write after a read, before any element's written text is kept.
+static void BM_LayoutWriteAfterRead(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        LayoutModel layout = LayoutModel::fromJson(Json::parse(layoutText()));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(layout.toText());
+        state.PauseTiming();
+        layout.dispose();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(layoutText().size()));
+}
+
 // Text to text: what loading and saving a layout costs together.
 static void BM_BareRoundTrip(benchmark::State &state)
 {
@@ -175,6 +190,7 @@ BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutWriteAfterRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentComponentEdits)->Unit(benchmark::kMillisecond);
