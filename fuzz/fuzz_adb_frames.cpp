@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         at += step;
         step = step * 3 % 97 + 1;
         AdbMessage message;
-        for (AdbFrameReader::Next next = reader.next(&message); next != AdbFrameReader::Next::NeedMore;
+        for (AdbFrameReader::Next next = reader.next(&message); next != AdbFrameReader::Next::needMore;
              next = reader.next(&message)) {
-            if (next == AdbFrameReader::Next::Malformed) {
+            if (next == AdbFrameReader::Next::malformed) {
                 malformed = true;
                 break;
             }

@@ -16,15 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const qsizetype used = parser.feed(part, &body);
             part = part.sliced(used);
             switch (parser.state()) {
-            case HttpRequestParser::State::HeadComplete:
+            case HttpRequestParser::State::headComplete:
                 (void)parser.head().header("content-type");
                 parser.startBody();
                 break;
-            case HttpRequestParser::State::MessageComplete:
+            case HttpRequestParser::State::messageComplete:
                 body.clear();
                 parser.nextMessage();
                 break;
-            case HttpRequestParser::State::Failed:
+            case HttpRequestParser::State::failed:
                 return 0;
             default:
                 if (used == 0)

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Pages pages(settings);
     for (const int portCount : {0, 16, 24}) {
         pages.state(portCount, pages.viewOptions());
-        pages.state(portCount, MatrixViewOptions{true, PortRole::Output});
+        pages.state(portCount, MatrixViewOptions{true, PortRole::output});
     }
     pages.privilegeFor(QStringLiteral("admin"));
     pages.switchModes();
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         pages.recall(m);
     pages.setRoutes(feeds, 1 + mode % kModeCount, 16);
     for (const int port : outputs)
-        pages.setRole(port, PortRole::Input, QStringLiteral("In %1").arg(port));
+        pages.setRole(port, PortRole::input, QStringLiteral("In %1").arg(port));
     pages.addAccount(QStringLiteral("guest"), 1);
     pages.removeAccount(QStringLiteral("admin"));
     pages.resetRoles(16);

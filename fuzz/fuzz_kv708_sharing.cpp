@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const Json &input : inputs)
         if (records.size() < 6)
             records.append(input);
-    for (const SharingOrigin origin : {SharingOrigin::Layout, SharingOrigin::OnlineDevices, SharingOrigin::Input})
+    for (const SharingOrigin origin : {SharingOrigin::layout, SharingOrigin::onlineDevices, SharingOrigin::input})
         for (const std::optional<Json> &dragged : records)
             for (const std::optional<Json> &target : records) {
                 isSharingNoOp(origin, dragged, target);

@@ -57,7 +57,7 @@ void open(const char *kvId, const QString &saved)
 QString mapped(SxFamily family, const SxStatusRecord &record)
 {
     switch (family) {
-    case SxFamily::Kv633: {
+    case SxFamily::kv633: {
         kv633::settingsOf(record);
         kv633::portsOf(record, kv633::defaultEdidSlots());
         kv633::presetsOf(record, Json::object());
@@ -65,28 +65,28 @@ QString mapped(SxFamily family, const SxStatusRecord &record)
             kv633::statusNames(record, QString::fromLatin1(key), QStringLiteral("Port"));
         return QString::fromStdString(Json{{"binary", kv633::statusToJson(record)}}.dump());
     }
-    case SxFamily::Kv645:
+    case SxFamily::kv645:
         kv645::portsOf(record);
         kv645::presetsOf(record, Json::object());
         return QString::fromStdString(kv645::settingsOf(record).dump());
-    case SxFamily::Kv676:
-    case SxFamily::Kv684: {
+    case SxFamily::kv676:
+    case SxFamily::kv684: {
         const SxStatusRecord taken = kv676::takenStatus(record);
         kv676::portsOf(taken);
         kv676::presetsOf(taken, kv676::storedPresets(QString()));
         kv676::statusNames(taken, QStringLiteral("inputs"), QStringLiteral("Input"), kv676::kPorts);
         return QString::fromStdString(sxmatrix::statusRecordToJson(taken).dump());
     }
-    case SxFamily::Kv722: {
+    case SxFamily::kv722: {
         const Json settings = kv722::settingsOf(record);
         kv722::statusOf(settings);
         return QString::fromStdString(settings.dump());
     }
-    case SxFamily::Kv742: {
+    case SxFamily::kv742: {
         const kv742::Status status = kv742::statusOf(record, kv742::defaultStatus());
         kv742::portsOf(status);
         kv742::presetsOf(status, Json::object());
-        const Json settings = kv742::settingsOf(status, kv742::CliTransport::Http);
+        const Json settings = kv742::settingsOf(status, kv742::CliTransport::http);
         // Stored and read back, the status is the same.
         const std::optional<kv742::Status> back = kv742::statusFromSettings(settings);
         if (!back || !(*back == status))
@@ -100,20 +100,20 @@ QString mapped(SxFamily family, const SxStatusRecord &record)
 void openAll(SxFamily family, const char *kvId, const QString &saved)
 {
     switch (family) {
-    case SxFamily::Kv633:
+    case SxFamily::kv633:
         open<kv633::Device>(kvId, saved);
         break;
-    case SxFamily::Kv645:
+    case SxFamily::kv645:
         open<kv645::Device>(kvId, saved);
         break;
-    case SxFamily::Kv676:
-    case SxFamily::Kv684:
+    case SxFamily::kv676:
+    case SxFamily::kv684:
         open<kv676::Device>(kvId, saved);
         break;
-    case SxFamily::Kv722:
+    case SxFamily::kv722:
         open<kv722::Device>(kvId, saved);
         break;
-    case SxFamily::Kv742:
+    case SxFamily::kv742:
         open<kv742::Device>(kvId, saved);
         break;
     }

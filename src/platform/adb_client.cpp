@@ -257,13 +257,13 @@ void AdbConnection::onReadyRead()
     AdbMessage message;
     while (self) {
         switch (m_reader.next(&message)) {
-        case AdbFrameReader::Next::NeedMore:
+        case AdbFrameReader::Next::needMore:
             return;
-        case AdbFrameReader::Next::Malformed:
+        case AdbFrameReader::Next::malformed:
             qWarning().noquote() << QStringLiteral("ADB: malformed message from %1; closing").arg(m_host);
             dropAll();
             return;
-        case AdbFrameReader::Next::Message:
+        case AdbFrameReader::Next::message:
             handle(message.command, message.arg0, message.arg1, message.data);
             break;
         }

@@ -40,22 +40,22 @@ QByteArray adbFrame(const AdbMessage &message)
 AdbFrameReader::Next AdbFrameReader::next(AdbMessage *message)
 {
     if (m_malformed)
-        return Next::Malformed;
+        return Next::malformed;
     if (m_buffer.size() < kHeaderBytes)
-        return Next::NeedMore;
+        return Next::needMore;
     const quint32 length = wordAt(m_buffer, 12);
     if (length > kMaxPayload || (wordAt(m_buffer, 0) ^ 0xFFFFFFFF) != wordAt(m_buffer, 20)) {
         m_malformed = true;
-        return Next::Malformed;
+        return Next::malformed;
     }
     if (m_buffer.size() < kHeaderBytes + qsizetype(length))
-        return Next::NeedMore;
+        return Next::needMore;
     message->command = wordAt(m_buffer, 0);
     message->arg0 = wordAt(m_buffer, 4);
     message->arg1 = wordAt(m_buffer, 8);
     message->data = m_buffer.mid(kHeaderBytes, length);
     m_buffer.remove(0, kHeaderBytes + qsizetype(length));
-    return Next::Message;
+    return Next::message;
 }
 
 void AdbFrameReader::clear()

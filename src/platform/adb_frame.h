@@ -25,7 +25,7 @@ public:
     // The largest payload taken; a longer one is refused as malformed.
     static constexpr quint32 kMaxPayload = 1024 * 1024;
 
-    enum class Next { Message, NeedMore, Malformed };
+    enum class Next { message, needMore, malformed };
 
     void append(QByteArrayView bytes) { m_buffer.append(bytes); }
     // Takes the next whole message off what was received. A header that does

@@ -79,13 +79,13 @@ bool KeyFileSecretStore::has(const QString &name) const { return !name.isEmpty()
 SecretStore::ReadResult KeyFileSecretStore::readNow(const QString &name) const
 {
     if (name.isEmpty())
-        return {ReadStatus::NotFound, {}};
+        return {ReadStatus::notFound, {}};
     QFile file(pathOf(name));
     if (!file.exists())
-        return {ReadStatus::NotFound, {}};
+        return {ReadStatus::notFound, {}};
     if (!file.open(QIODevice::ReadOnly))
-        return {ReadStatus::Unavailable, {}};
-    return {ReadStatus::Found, QByteArray::fromBase64(file.readAll().trimmed())};
+        return {ReadStatus::unavailable, {}};
+    return {ReadStatus::found, QByteArray::fromBase64(file.readAll().trimmed())};
 }
 
 bool KeyFileSecretStore::writeNow(const QString &name, const QByteArray &secret) const
@@ -142,19 +142,19 @@ SecretServiceReply::Error replyError(QKeychain::Error error)
     using E = SecretServiceReply::Error;
     switch (error) {
     case QKeychain::NoError:
-        return E::None;
+        return E::none;
     case QKeychain::EntryNotFound:
-        return E::EntryNotFound;
+        return E::entryNotFound;
     case QKeychain::AccessDeniedByUser:
-        return E::AccessDeniedByUser;
+        return E::accessDeniedByUser;
     case QKeychain::AccessDenied:
-        return E::AccessDenied;
+        return E::accessDenied;
     case QKeychain::NoBackendAvailable:
-        return E::NoBackend;
+        return E::noBackend;
     case QKeychain::NotImplemented:
-        return E::NotImplemented;
+        return E::notImplemented;
     default:
-        return E::Other;
+        return E::other;
     }
 }
 
@@ -192,9 +192,9 @@ private:
         const bool finished = co_await runJob(job);
         job->deleteLater();
         if (!finished)
-            co_return SecretServiceReply{SecretServiceReply::Error::NoAnswer, QStringLiteral("no answer"), {}};
+            co_return SecretServiceReply{SecretServiceReply::Error::noAnswer, QStringLiteral("no answer"), {}};
         SecretServiceReply reply{replyError(job->error()), job->errorString(), {}};
-        if (reading && reply.error == SecretServiceReply::Error::None)
+        if (reading && reply.error == SecretServiceReply::Error::none)
             reply.secret = static_cast<QKeychain::ReadPasswordJob *>(job)->binaryData();
         co_return reply;
     }
@@ -207,11 +207,11 @@ bool secretServiceAbsent(const SecretServiceReply &reply)
 {
     using E = SecretServiceReply::Error;
     switch (reply.error) {
-    case E::NoBackend:
-    case E::NotImplemented:
-    case E::NoAnswer:
+    case E::noBackend:
+    case E::notImplemented:
+    case E::noAnswer:
         return true;
-    case E::Other:
+    case E::other:
         break;
     default:
         return false;
@@ -257,24 +257,24 @@ QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::readSecret(const QStri
     if (m_files.has(name) || m_serviceAbsent)
         co_return m_files.readNow(name);
     const SecretServiceReply reply = co_await m_backend->read(name);
-    if (reply.error == SecretServiceReply::Error::None)
-        co_return ReadResult{ReadStatus::Found, reply.secret};
-    if (reply.error == SecretServiceReply::Error::EntryNotFound)
-        co_return ReadResult{ReadStatus::NotFound, {}};
+    if (reply.error == SecretServiceReply::Error::none)
+        co_return ReadResult{ReadStatus::found, reply.secret};
+    if (reply.error == SecretServiceReply::Error::entryNotFound)
+        co_return ReadResult{ReadStatus::notFound, {}};
     if (secretServiceAbsent(reply)) {
         noteAbsent(reply.message);
-        co_return ReadResult{ReadStatus::NotFound, {}};
+        co_return ReadResult{ReadStatus::notFound, {}};
     }
     // The secret may be there; never answer "not found" and have a new one made.
     qWarning().noquote() << QStringLiteral("[secrets] The secret service would not give %1: %2").arg(name, reply.message);
-    co_return ReadResult{ReadStatus::Unavailable, {}};
+    co_return ReadResult{ReadStatus::unavailable, {}};
 }
 
 QCoro::Task<bool> KeychainSecretStore::writeSecret(const QString &name, const QByteArray &secret)
 {
     if (!m_files.has(name) && !m_serviceAbsent) {
         const SecretServiceReply reply = co_await m_backend->write(name, secret);
-        if (reply.error == SecretServiceReply::Error::None)
+        if (reply.error == SecretServiceReply::Error::none)
             co_return true;
         if (secretServiceAbsent(reply))
             noteAbsent(reply.message);
@@ -298,7 +298,7 @@ QCoro::Task<bool> KeychainSecretStore::removeSecret(const QString &name)
     if (m_serviceAbsent)
         co_return removed;
     const SecretServiceReply reply = co_await m_backend->remove(name);
-    if (reply.error == SecretServiceReply::Error::None || reply.error == SecretServiceReply::Error::EntryNotFound)
+    if (reply.error == SecretServiceReply::Error::none || reply.error == SecretServiceReply::Error::entryNotFound)
         co_return removed;
     if (secretServiceAbsent(reply)) {
         noteAbsent(reply.message);

@@ -14,9 +14,9 @@ namespace kelzo {
 class SecretStore
 {
 public:
-    enum class ReadStatus { Found, NotFound, Unavailable };
+    enum class ReadStatus { found, notFound, unavailable };
     struct ReadResult {
-        ReadStatus status = ReadStatus::NotFound;
+        ReadStatus status = ReadStatus::notFound;
         QByteArray secret;
     };
 
@@ -70,8 +70,8 @@ private:
 
 // What the desktop secret service answered to one request.
 struct SecretServiceReply {
-    enum class Error { None, EntryNotFound, AccessDeniedByUser, AccessDenied, NoBackend, NotImplemented, Other, NoAnswer };
-    Error error = Error::None;
+    enum class Error { none, entryNotFound, accessDeniedByUser, accessDenied, noBackend, notImplemented, other, noAnswer };
+    Error error = Error::none;
     // The service's own words, for the log.
     QString message;
     QByteArray secret;

@@ -25,8 +25,8 @@ public:
         if (failure)
             co_return *failure;
         if (!kept.contains(name))
-            co_return SecretServiceReply{SecretServiceReply::Error::EntryNotFound, QStringLiteral("Entry not found"), {}};
-        co_return SecretServiceReply{SecretServiceReply::Error::None, {}, kept.value(name)};
+            co_return SecretServiceReply{SecretServiceReply::Error::entryNotFound, QStringLiteral("Entry not found"), {}};
+        co_return SecretServiceReply{SecretServiceReply::Error::none, {}, kept.value(name)};
     }
     QCoro::Task<SecretServiceReply> write(const QString &name, const QByteArray &secret) override
     {
@@ -40,7 +40,7 @@ public:
         if (failure)
             co_return *failure;
         if (kept.remove(name) == 0)
-            co_return SecretServiceReply{SecretServiceReply::Error::EntryNotFound, QStringLiteral("Entry not found"), {}};
+            co_return SecretServiceReply{SecretServiceReply::Error::entryNotFound, QStringLiteral("Entry not found"), {}};
         co_return SecretServiceReply{};
     }
     QHash<QString, QByteArray> kept;
@@ -60,11 +60,11 @@ private Q_SLOTS:
         test::TestRoot root;
         const AppPaths paths(root.path());
         KeyFileSecretStore files(privateKeyFolder(paths));
-        QCOMPARE(kelzo::test::waitTask(files.readSecret(QStringLiteral("k"))).status, SecretStore::ReadStatus::NotFound);
+        QCOMPARE(kelzo::test::waitTask(files.readSecret(QStringLiteral("k"))).status, SecretStore::ReadStatus::notFound);
         const QByteArray secret("\x00\x01secret\xff", 9);
         QVERIFY(kelzo::test::waitTask(files.writeSecret(QStringLiteral("k"), secret)));
         const auto read = kelzo::test::waitTask(files.readSecret(QStringLiteral("k")));
-        QCOMPARE(read.status, SecretStore::ReadStatus::Found);
+        QCOMPARE(read.status, SecretStore::ReadStatus::found);
         QCOMPARE(read.secret, secret);
         QCOMPARE(QFileInfo(files.pathOf(QStringLiteral("k"))).permissions() & 0x7077,
                  QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -102,7 +102,7 @@ private Q_SLOTS:
                 QVERIFY(kelzo::test::waitTask(files.writeSecret(other, other.toUtf8())));
         QVERIFY(kelzo::test::waitTask(files.writeSecret(name, "secret of " + name.toUtf8())));
         const auto read = kelzo::test::waitTask(files.readSecret(name));
-        QCOMPARE(read.status, SecretStore::ReadStatus::Found);
+        QCOMPARE(read.status, SecretStore::ReadStatus::found);
         QCOMPARE(read.secret, "secret of " + name.toUtf8());
         for (const QString &other : others)
             if (other != name)
@@ -120,7 +120,7 @@ private Q_SLOTS:
             QVERIFY(kelzo::test::waitTask(files.writeSecret(name + u'2', "other")));
             QVERIFY(kelzo::test::waitTask(files.removeSecret(name)));
             QVERIFY(!QFileInfo::exists(files.pathOf(name)));
-            QCOMPARE(kelzo::test::waitTask(files.readSecret(name)).status, SecretStore::ReadStatus::NotFound);
+            QCOMPARE(kelzo::test::waitTask(files.readSecret(name)).status, SecretStore::ReadStatus::notFound);
             QCOMPARE(kelzo::test::waitTask(files.readSecret(name + u'2')).secret, QByteArray("other"));
             QVERIFY(kelzo::test::waitTask(files.removeSecret(name)));
         }
@@ -136,10 +136,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("removed");
         QTest::addColumn<int>("warnings");
         using E = SecretServiceReply::Error;
-        QTest::newRow("service removes") << int(E::None) << true << 0;
-        QTest::newRow("service refuses") << int(E::AccessDenied) << false << 2;
+        QTest::newRow("service removes") << int(E::none) << true << 0;
+        QTest::newRow("service refuses") << int(E::accessDenied) << false << 2;
         // Said once; the service is not asked again.
-        QTest::newRow("no service") << int(E::NoBackend) << true << 1;
+        QTest::newRow("no service") << int(E::noBackend) << true << 1;
     }
     void keychainRemoval()
     {
@@ -153,17 +153,17 @@ private Q_SLOTS:
         QVERIFY(kelzo::test::waitTask(store.writeSecret(QStringLiteral("entry"), "in service")));
         QVERIFY(files.writeNow(QStringLiteral("file"), "in file"));
         service->kept.insert(QStringLiteral("file"), "stale");
-        if (error != int(SecretServiceReply::Error::None))
+        if (error != int(SecretServiceReply::Error::none))
             service->failure = SecretServiceReply{SecretServiceReply::Error(error), QStringLiteral("no"), {}};
         for (int i = 0; i < warnings; ++i)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\\[secrets\\]")));
         QCOMPARE(kelzo::test::waitTask(store.removeSecret(QStringLiteral("entry"))), removed);
-        QCOMPARE(service->kept.contains(QStringLiteral("entry")), !removed || error != int(SecretServiceReply::Error::None));
+        QCOMPARE(service->kept.contains(QStringLiteral("entry")), !removed || error != int(SecretServiceReply::Error::none));
         QCOMPARE(kelzo::test::waitTask(store.removeSecret(QStringLiteral("file"))), removed);
         QVERIFY(!files.has(QStringLiteral("file")));
-        if (error == int(SecretServiceReply::Error::None)) {
+        if (error == int(SecretServiceReply::Error::none)) {
             QVERIFY(service->kept.isEmpty());
-            QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("entry"))).status, SecretStore::ReadStatus::NotFound);
+            QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("entry"))).status, SecretStore::ReadStatus::notFound);
         }
     }
 

@@ -17,10 +17,10 @@ public:
     QCoro::Task<ReadResult> readSecret(const QString &name) override
     {
         if (unavailable)
-            co_return ReadResult{ReadStatus::Unavailable, {}};
+            co_return ReadResult{ReadStatus::unavailable, {}};
         if (!secrets.contains(name))
-            co_return ReadResult{ReadStatus::NotFound, {}};
-        co_return ReadResult{ReadStatus::Found, secrets.value(name)};
+            co_return ReadResult{ReadStatus::notFound, {}};
+        co_return ReadResult{ReadStatus::found, secrets.value(name)};
     }
     QCoro::Task<bool> writeSecret(const QString &name, const QByteArray &secret) override
     {

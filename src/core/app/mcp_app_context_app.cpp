@@ -247,10 +247,10 @@ QCoro::Task<bool> AppMcpAppContext::verifySettingsLock(QString password)
     co_await lock.load();
     std::function<QCoro::Task<bool>()> check = [&lock, password] { return lock.verify(password); };
     const LoginBackoff::Verdict verdict = co_await m_lockBackoff.attempt(check);
-    if (verdict.outcome == LoginBackoff::Outcome::TooManyAttempts)
+    if (verdict.outcome == LoginBackoff::Outcome::tooManyAttempts)
         throw McpAppContextException(QStringLiteral("too_many_attempts"),
                                      LoginBackoff::tooManyAttemptsText(verdict.retryAfter));
-    co_return verdict.outcome == LoginBackoff::Outcome::Accepted;
+    co_return verdict.outcome == LoginBackoff::Outcome::accepted;
 }
 
 QCoro::Task<Json> AppMcpAppContext::getSingleDeviceMode()

@@ -29,7 +29,7 @@ void sortDemoDevices(QList<DeviceItem> &records)
 
 bool isUnlistedDecoderKind(const QString &kvId)
 {
-    return kindOffers(kvId, FamilyOffer::Unlisted);
+    return kindOffers(kvId, FamilyOffer::unlisted);
 }
 
 QList<ProductItem> categoryProducts(const QList<ProductItem> &catalog, const QString &category)

@@ -93,14 +93,14 @@ inline qint64 toInt(const Json &value, qint64 fallback = 0)
 }
 
 // What a number past either end of a range reads as.
-enum class Beyond { Fallback, Clamp };
+enum class Beyond { fallback, clamp };
 
 // The integer a value stands for when it lies in [low, high]; a number past
 // an end reads as the fallback, or as that end when the caller clamps.
-inline qint64 toIntIn(const Json &value, qint64 low, qint64 high, qint64 fallback, Beyond beyond = Beyond::Fallback)
+inline qint64 toIntIn(const Json &value, qint64 low, qint64 high, qint64 fallback, Beyond beyond = Beyond::fallback)
 {
     const IntReading read = readInt(value);
-    const bool clamp = beyond == Beyond::Clamp;
+    const bool clamp = beyond == Beyond::clamp;
     switch (read.kind) {
     case IntReading::None: return fallback;
     case IntReading::Below: return clamp ? low : fallback;
@@ -115,7 +115,7 @@ inline qint64 toIntIn(const Json &value, qint64 low, qint64 high, qint64 fallbac
 }
 
 // The same in the range of int, the type most callers keep.
-inline int toInt32(const Json &value, int fallback = 0, Beyond beyond = Beyond::Fallback)
+inline int toInt32(const Json &value, int fallback = 0, Beyond beyond = Beyond::fallback)
 {
     return int(toIntIn(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), fallback, beyond));
 }
@@ -428,6 +428,20 @@ inline QString looseText(const Json &value)
     if (value.is_null())
         return QString();
     return toJsonText(value);
+}
+
+// The member when it is a text with something in it; none otherwise.
+inline std::optional<QString> nonEmptyTextMember(const Json &object, const char *name)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    QString text = it->get<QString>();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
 }
 
 // The member as looseText; empty when missing or not in an object.

@@ -65,7 +65,7 @@ QCoro::Task<LoginBackoff::Verdict> LoginBackoff::attempt(std::function<QCoro::Ta
     QPointer<LoginBackoff> self(this);
     while (true) {
         if (const auto left = waitLeft(); left.count() > 0)
-            co_return Verdict{Outcome::TooManyAttempts, left};
+            co_return Verdict{Outcome::tooManyAttempts, left};
         if (!m_checking)
             break;
         const auto turn = std::make_shared<SignalLatch>();
@@ -82,11 +82,11 @@ QCoro::Task<LoginBackoff::Verdict> LoginBackoff::attempt(std::function<QCoro::Ta
         accepted = false;
     }
     if (!self)
-        co_return Verdict{accepted ? Outcome::Accepted : Outcome::Refused};
+        co_return Verdict{accepted ? Outcome::accepted : Outcome::refused};
     m_checking = false;
     record(accepted);
     wakeWaiters();
-    co_return Verdict{accepted ? Outcome::Accepted : Outcome::Refused};
+    co_return Verdict{accepted ? Outcome::accepted : Outcome::refused};
 }
 
 qint64 LoginBackoff::retryAfterSeconds(std::chrono::milliseconds retryAfter)

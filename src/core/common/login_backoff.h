@@ -28,9 +28,9 @@ public:
     static constexpr std::chrono::milliseconds kFirstWait = std::chrono::seconds(1);
     static constexpr std::chrono::milliseconds kLongestWait = std::chrono::seconds(30);
 
-    enum class Outcome { Accepted, Refused, TooManyAttempts };
+    enum class Outcome { accepted, refused, tooManyAttempts };
     struct Verdict {
-        Outcome outcome = Outcome::Refused;
+        Outcome outcome = Outcome::refused;
         std::chrono::milliseconds retryAfter{0};  // set with TooManyAttempts
     };
 

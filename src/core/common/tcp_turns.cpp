@@ -53,13 +53,13 @@ QCoro::Task<TcpTurns::Turn> TcpTurns::exchange(QByteArray bytes, Rule rule)
 {
     Turn turn;
     if (!isConnected()) {
-        turn.end = End::Closed;
+        turn.end = End::closed;
         co_return turn;
     }
     if (rule.dropEarlier)
         m_socket.readAll();
     if (!bytes.isEmpty() && m_socket.write(bytes) != bytes.size()) {
-        turn.end = End::Failed;
+        turn.end = End::failed;
         turn.error = m_socket.errorString();
         co_return turn;
     }
@@ -78,12 +78,12 @@ QCoro::Task<TcpTurns::Turn> TcpTurns::exchange(QByteArray bytes, Rule rule)
     silence.setSingleShot(true);
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&planned, &QTimer::timeout, &done, [&] { finish(End::Ended); });
+    QObject::connect(&planned, &QTimer::timeout, &done, [&] { finish(End::ended); });
     QObject::connect(&silence, &QTimer::timeout, &done, [&] {
         if (!turn.sawData())
-            finish(End::Silent);
+            finish(End::silent);
     });
-    QObject::connect(&limit, &QTimer::timeout, &done, [&] { finish(End::OutOfTime); });
+    QObject::connect(&limit, &QTimer::timeout, &done, [&] { finish(End::outOfTime); });
 
     const auto onData = [&] {
         const QByteArray chunk = m_socket.readAll();
@@ -95,7 +95,7 @@ QCoro::Task<TcpTurns::Turn> TcpTurns::exchange(QByteArray bytes, Rule rule)
         if (!plan)
             return;
         if (plan->count() <= 0) {
-            finish(End::Ended);
+            finish(End::ended);
             return;
         }
         if (rule.latestPlanWins || !planned.isActive() || planned.remainingTime() > plan->count())
@@ -104,16 +104,16 @@ QCoro::Task<TcpTurns::Turn> TcpTurns::exchange(QByteArray bytes, Rule rule)
     QObject::connect(&m_socket, &QTcpSocket::readyRead, &done, onData);
     QObject::connect(&m_socket, &QTcpSocket::disconnected, &done, [&] {
         onData();
-        finish(End::Closed);
+        finish(End::closed);
     });
     QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &done, [&](QAbstractSocket::SocketError error) {
         onData();
         if (error == QAbstractSocket::RemoteHostClosedError) {
-            finish(End::Closed);
+            finish(End::closed);
             return;
         }
         turn.error = m_socket.errorString();
-        finish(End::Failed);
+        finish(End::failed);
     });
     silence.start(rule.firstReply);
     limit.start(rule.limit);

@@ -23,11 +23,11 @@ class TcpTurns
 {
 public:
     enum class End {
-        Ended,     // the rule said the reply is whole (or the quiet after it passed)
-        Silent,    // nothing came before the first-reply time
-        Closed,    // the peer closed the connection
-        Failed,    // the connection failed
-        OutOfTime, // the turn's time ran out
+        ended,     // the rule said the reply is whole (or the quiet after it passed)
+        silent,    // nothing came before the first-reply time
+        closed,    // the peer closed the connection
+        failed,    // the connection failed
+        outOfTime, // the turn's time ran out
     };
 
     struct Rule
@@ -50,7 +50,7 @@ public:
 
     struct Turn
     {
-        End end = End::Failed;
+        End end = End::failed;
         QByteArray received;
         // The socket's error text when the turn failed.
         QString error;

@@ -38,43 +38,43 @@ void TelnetFilter::processChunk(QByteArrayView bytes)
 void TelnetFilter::processByte(quint8 byte)
 {
     switch (m_state) {
-    case State::Data:
+    case State::data:
         if (byte == IAC) {
             m_sawNegotiation = true;
             m_lastNegotiation.start();
-            m_state = State::AfterIac;
+            m_state = State::afterIac;
         } else {
             m_payload.append(char(byte));
         }
         return;
-    case State::AfterIac:
+    case State::afterIac:
         if (byte == WILL || byte == WONT || byte == DO || byte == DONT) {
             m_pendingCommand = byte;
-            m_state = State::AwaitingOption;
+            m_state = State::awaitingOption;
             return;
         }
         if (byte == SB) {
-            m_state = State::Subnegotiation;
+            m_state = State::subnegotiation;
             return;
         }
         if (byte == IAC)
             m_payload.append(char(IAC)); // an escaped data byte 255
-        m_state = State::Data;
+        m_state = State::data;
         return;
-    case State::AwaitingOption:
+    case State::awaitingOption:
         if (m_pendingCommand == DO || m_pendingCommand == WILL) {
             m_replies.append(char(IAC));
             m_replies.append(char(m_policy.replyTo(m_pendingCommand, byte)));
             m_replies.append(char(byte));
         }
-        m_state = State::Data;
+        m_state = State::data;
         return;
-    case State::Subnegotiation:
+    case State::subnegotiation:
         if (byte == IAC)
-            m_state = State::SubnegotiationAfterIac;
+            m_state = State::subnegotiationAfterIac;
         return;
-    case State::SubnegotiationAfterIac:
-        m_state = byte == SE ? State::Data : State::Subnegotiation;
+    case State::subnegotiationAfterIac:
+        m_state = byte == SE ? State::data : State::subnegotiation;
         return;
     }
 }

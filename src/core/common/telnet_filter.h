@@ -48,13 +48,13 @@ public:
     qint64 msSinceLastNegotiation() const { return m_sawNegotiation ? m_lastNegotiation.elapsed() : -1; }
 
 private:
-    enum class State { Data, AfterIac, AwaitingOption, Subnegotiation, SubnegotiationAfterIac };
+    enum class State { data, afterIac, awaitingOption, subnegotiation, subnegotiationAfterIac };
     void processByte(quint8 byte);
 
     TelnetOptionPolicy m_policy;
     QByteArray m_replies;
     QByteArray m_payload;
-    State m_state = State::Data;
+    State m_state = State::data;
     quint8 m_pendingCommand = 0;
     bool m_receivedAny = false;
     bool m_sawNegotiation = false;

@@ -13,13 +13,13 @@ namespace {
 const EVP_MD *evpDigest(DigestAlgorithm algorithm)
 {
     switch (algorithm) {
-    case DigestAlgorithm::Md5:
+    case DigestAlgorithm::md5:
         return EVP_md5();
-    case DigestAlgorithm::Sha1:
+    case DigestAlgorithm::sha1:
         return EVP_sha1();
-    case DigestAlgorithm::Sha256:
+    case DigestAlgorithm::sha256:
         return EVP_sha256();
-    case DigestAlgorithm::Sha512:
+    case DigestAlgorithm::sha512:
         return EVP_sha512();
     }
     return nullptr;

@@ -6,13 +6,13 @@
 
 namespace kelzo::crypto {
 
-enum class DigestAlgorithm { Md5, Sha1, Sha256, Sha512 };
+enum class DigestAlgorithm { md5, sha1, sha256, sha512 };
 
 QByteArray digest(DigestAlgorithm algorithm, QByteArrayView data);
-inline QByteArray md5(QByteArrayView data) { return digest(DigestAlgorithm::Md5, data); }
-inline QByteArray sha1(QByteArrayView data) { return digest(DigestAlgorithm::Sha1, data); }
-inline QByteArray sha256(QByteArrayView data) { return digest(DigestAlgorithm::Sha256, data); }
-inline QByteArray sha512(QByteArrayView data) { return digest(DigestAlgorithm::Sha512, data); }
+inline QByteArray md5(QByteArrayView data) { return digest(DigestAlgorithm::md5, data); }
+inline QByteArray sha1(QByteArrayView data) { return digest(DigestAlgorithm::sha1, data); }
+inline QByteArray sha256(QByteArrayView data) { return digest(DigestAlgorithm::sha256, data); }
+inline QByteArray sha512(QByteArrayView data) { return digest(DigestAlgorithm::sha512, data); }
 
 QByteArray hmac(DigestAlgorithm algorithm, QByteArrayView key, QByteArrayView data);
 

@@ -7,8 +7,8 @@ namespace kelzo::dante {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{
-        QStringLiteral("Dante"), {QString::fromLatin1(kDanteKind)}, makeDevice<Device>, FamilyOffer::None,
-        LoginRule::LogIn, nullptr, nullptr, FamilyService::Platform};
+        QStringLiteral("Dante"), {QString::fromLatin1(kDanteKind)}, makeDevice<Device>, FamilyOffer::none,
+        LoginRule::logIn, nullptr, nullptr, FamilyService::platform};
     return descriptor;
 }
 

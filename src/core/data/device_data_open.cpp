@@ -39,7 +39,7 @@ QCoro::Task<QByteArray> devicesKey(SecretStore &store, const QString folder)
 {
     const QString name = DeviceData::kDevicesKeyName;
     const auto read = co_await store.readSecret(name);
-    if (read.status == SecretStore::ReadStatus::Found) {
+    if (read.status == SecretStore::ReadStatus::found) {
         if (read.secret.size() != crypto::kAesGcmKeyBytes)
             throw DevicesKeyUnavailable(lockedListReason(
                 QStringLiteral("the key kept for them is damaged"),
@@ -47,7 +47,7 @@ QCoro::Task<QByteArray> devicesKey(SecretStore &store, const QString folder)
                                "Kelzo Control")));
         co_return read.secret;
     }
-    const bool unavailable = read.status == SecretStore::ReadStatus::Unavailable;
+    const bool unavailable = read.status == SecretStore::ReadStatus::unavailable;
     if (unavailable && QFile::exists(KvStore::dataFilePath(folder, DeviceData::kDevicesBox)))
         throw DevicesKeyUnavailable(lockedListReason(
             QStringLiteral("the system keyring would not give their key (it is locked, or access was refused)"),

@@ -79,7 +79,7 @@ Json decodeStoredValue(const QString &box, const QByteArray &sealKey, const KvKe
 class KvBoxLock
 {
 public:
-    enum class Outcome { Held, HeldElsewhere, Failed };
+    enum class Outcome { held, heldElsewhere, failed };
 
     explicit KvBoxLock(QString path) : m_path(std::move(path)) {}
     ~KvBoxLock() { unlock(); }
@@ -95,15 +95,15 @@ public:
             const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
             if (fd < 0) {
                 *reason = systemError(errno);
-                return Outcome::Failed;
+                return Outcome::failed;
             }
             if (!lockExclusive(fd)) {
                 const int error = errno;
                 ::close(fd);
                 if (error == EWOULDBLOCK || error == EAGAIN)
-                    return Outcome::HeldElsewhere;
+                    return Outcome::heldElsewhere;
                 *reason = systemError(error);
-                return Outcome::Failed;
+                return Outcome::failed;
             }
             if (!namesSameFile(fd, native)) {
                 ::close(fd);
@@ -114,13 +114,13 @@ public:
                 *reason = systemError(errno);
                 ::unlink(native.constData());
                 ::close(fd);
-                return Outcome::Failed;
+                return Outcome::failed;
             }
             m_fd = fd;
-            return Outcome::Held;
+            return Outcome::held;
         }
         *reason = QStringLiteral("the file kept being replaced");
-        return Outcome::Failed;
+        return Outcome::failed;
     }
 
     void unlock()
@@ -229,9 +229,9 @@ void KvBox::open(const QByteArray &key)
     m_lock = std::make_unique<KvBoxLock>(lockPath);
     QString reason;
     const auto outcome = m_lock->tryLock(&reason);
-    if (outcome != KvBoxLock::Outcome::Held) {
+    if (outcome != KvBoxLock::Outcome::held) {
         m_lock.reset();
-        if (outcome == KvBoxLock::Outcome::HeldElsewhere)
+        if (outcome == KvBoxLock::Outcome::heldElsewhere)
             throw KvBoxLockedError(QStringLiteral("Box '%1' is in use by another process").arg(m_name));
         fail(QStringLiteral("lock"), QStringLiteral("the lock file %1 could not be created (%2)").arg(lockPath, reason));
     }

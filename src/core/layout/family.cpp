@@ -10,8 +10,8 @@ const FamilyDescriptor &family()
         FamilyDescriptor d{QStringLiteral("layout"),
                            {QString(kLayoutKind)},
                            makeDevice<Device>,
-                           FamilyOffer::LockEditor | FamilyOffer::InstallerLock | FamilyOffer::Layout,
-                           LoginRule::LogIn,
+                           FamilyOffer::lockEditor | FamilyOffer::installerLock | FamilyOffer::layout,
+                           LoginRule::logIn,
                            nullptr};
         // Layout records were written with this kind before layouts had their own.
         d.formerKinds = {QStringLiteral("10000")};

@@ -5,13 +5,13 @@ namespace kelzo {
 QString portRoleText(PortRole role)
 {
     switch (role) {
-    case PortRole::Input:
+    case PortRole::input:
         return QStringLiteral("Input");
-    case PortRole::Output:
+    case PortRole::output:
         return QStringLiteral("Output");
-    case PortRole::Trunk:
+    case PortRole::trunk:
         return QStringLiteral("Trunk");
-    case PortRole::Management:
+    case PortRole::management:
         break;
     }
     return QStringLiteral("Mgmt");

@@ -11,17 +11,17 @@ namespace kelzo {
 
 // A trunk carries the VLANs of several switches between them; it is neither
 // routed nor offered as a plain switch port.
-enum class PortRole { Input, Output, Management, Trunk };
+enum class PortRole { input, output, management, trunk };
 
 // "Input", "Output", "Mgmt" or "Trunk", as every matrix screen names a port's role.
 QString portRoleText(PortRole role);
 
 // What a device reported of a port's link; Unknown until it answered.
-enum class LinkState { Unknown, Up, Down };
+enum class LinkState { unknown, up, down };
 
 struct MatrixPort
 {
-    PortRole role = PortRole::Input;
+    PortRole role = PortRole::input;
     // The port as the family numbers it in the list that holds it (the
     // KV-719: the switch-local number in its input and output lists, the
     // key in its port map in the list of every port).
@@ -35,7 +35,7 @@ struct MatrixPort
     int feed = -1;
     // False when the port filter hides it.
     bool shown = true;
-    LinkState link = LinkState::Unknown;
+    LinkState link = LinkState::unknown;
 
     // What identifies the port across poll passes.
     bool samePort(const MatrixPort &other) const

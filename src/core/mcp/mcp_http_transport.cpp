@@ -125,18 +125,18 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
 
     HttpBody body = co_await ex->readBody();
     switch (body.status) {
-    case HttpBody::Status::Complete:
+    case HttpBody::Status::complete:
         break;
-    case HttpBody::Status::TooLarge:
+    case HttpBody::Status::tooLarge:
         refuseOversize(ex);
         co_return;
-    case HttpBody::Status::TimedOut:
+    case HttpBody::Status::timedOut:
         ex->refuseAndDrain(408, toJsonBytes(messageBody(QStringLiteral("request body not received in time"))));
         co_return;
-    case HttpBody::Status::Malformed:
+    case HttpBody::Status::malformed:
         ex->respond(400);
         co_return;
-    case HttpBody::Status::Aborted:
+    case HttpBody::Status::aborted:
         co_return;
     }
     if (!QByteArrayView(body.bytes).isValidUtf8()) {

@@ -25,9 +25,9 @@ QCoro::Task<std::optional<QByteArray>> passwordKey(ServiceProvider &context, boo
 {
     SecretStore &store = context.secrets();
     const SecretStore::ReadResult read = co_await store.readSecret(kPasswordKeyName);
-    if (read.status == SecretStore::ReadStatus::Found && read.secret.size() == crypto::kAesGcmKeyBytes)
+    if (read.status == SecretStore::ReadStatus::found && read.secret.size() == crypto::kAesGcmKeyBytes)
         co_return read.secret;
-    if (read.status != SecretStore::ReadStatus::NotFound || !create)
+    if (read.status != SecretStore::ReadStatus::notFound || !create)
         co_return std::nullopt;
     QByteArray key = crypto::aesGcmNewKey();
     if (!co_await store.writeSecret(kPasswordKeyName, key))

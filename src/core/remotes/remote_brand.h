@@ -57,11 +57,11 @@ struct RemotePairingRules
 // Which port a found host is controlled on.
 enum class RemoteControlPort {
     // The port of the reply.
-    Reply,
+    reply,
     // The port of the reply, or the kind's default when the reply has none.
-    ReplyOrDefault,
+    replyOrDefault,
     // Always the kind's default.
-    Default,
+    kindDefault,
 };
 
 struct RemoteDiscoveryRules
@@ -71,7 +71,7 @@ struct RemoteDiscoveryRules
     // What a search looks for ("LG TVs").
     QString label{};
     int defaultPort = 80;
-    RemoteControlPort controlPort = RemoteControlPort::Reply;
+    RemoteControlPort controlPort = RemoteControlPort::reply;
     // SSDP search targets; empty: every service.
     QStringList searchTargets{};
     // Words one of which an SSDP reply must carry; empty: every reply is taken.

@@ -22,7 +22,7 @@ const FamilyDescriptor &padSettingsHolder()
     static const FamilyDescriptor descriptor = [] {
         FamilyDescriptor holder;
         holder.name = QStringLiteral("Remote pads");
-        holder.services = FamilyService::Settings;
+        holder.services = FamilyService::settings;
         holder.shared = [](const FamilyServices &services) -> std::unique_ptr<FamilyObject> {
             return std::make_unique<HeldObject<RemotePadSettings>>(services.settings());
         };

@@ -41,18 +41,18 @@ QCoro::Task<std::optional<QByteArray>> readBodyOrRefuse(HttpExchangePtr ex, cons
 {
     HttpBody body = co_await ex->readBody();
     switch (body.status) {
-    case HttpBody::Status::Complete:
+    case HttpBody::Status::complete:
         co_return std::move(body.bytes);
-    case HttpBody::Status::TooLarge:
+    case HttpBody::Status::tooLarge:
         ex->refuseAndDrain(413, errorBody(route + QStringLiteral(" body too large")), kDrainTimeout);
         break;
-    case HttpBody::Status::TimedOut:
+    case HttpBody::Status::timedOut:
         ex->refuseAndDrain(408, errorBody(route + QStringLiteral(" read timeout")), kDrainTimeout);
         break;
-    case HttpBody::Status::Malformed:
+    case HttpBody::Status::malformed:
         ex->respondJson(400, HttpExchange::errorObject(QStringLiteral("Malformed request body")));
         break;
-    case HttpBody::Status::Aborted:
+    case HttpBody::Status::aborted:
         break;
     }
     co_return std::nullopt;

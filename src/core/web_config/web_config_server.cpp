@@ -192,13 +192,13 @@ QCoro::Task<bool> WebConfigServer::start(const QString &client, quint16 port)
     HttpRouteOptions large;
     large.maxBodyBytes = kMaxSubmitBytes;
     large.bodyTimeout = std::chrono::seconds(300);
-    server->addRoute("GET", QStringLiteral("/"), handlerFor(Route::Home), small);
-    server->addRoute("GET", QStringLiteral("/devices"), handlerFor(Route::Devices), small);
-    server->addRoute("GET", QStringLiteral("/download"), handlerFor(Route::Download), small);
-    server->addRoute("GET", QStringLiteral("/status"), handlerFor(Route::Status), small);
-    server->addRoute("POST", QStringLiteral("/add-device"), handlerFor(Route::AddDevice), small);
-    server->addRoute("POST", QStringLiteral("/submit"), handlerFor(Route::Submit), large);
-    server->setFallback(handlerFor(Route::NotFound), small);
+    server->addRoute("GET", QStringLiteral("/"), handlerFor(Route::home), small);
+    server->addRoute("GET", QStringLiteral("/devices"), handlerFor(Route::devices), small);
+    server->addRoute("GET", QStringLiteral("/download"), handlerFor(Route::download), small);
+    server->addRoute("GET", QStringLiteral("/status"), handlerFor(Route::status), small);
+    server->addRoute("POST", QStringLiteral("/add-device"), handlerFor(Route::addDevice), small);
+    server->addRoute("POST", QStringLiteral("/submit"), handlerFor(Route::submit), large);
+    server->setFallback(handlerFor(Route::notFound), small);
 
     if (!server->listen(QHostAddress::AnyIPv4, port)) {
         log(QStringLiteral("WebConfigServer failed to start: ") + server->errorString());
@@ -256,13 +256,13 @@ QCoro::Task<bool> WebConfigServer::admit(HttpExchangePtr exchange)
             return webconfig::checkBasicAuthorizationOffLoop(authorization, user, digest);
         };
         const LoginBackoff::Verdict verdict = co_await loginBackoff(exchange->peerAddress()).attempt(check);
-        if (verdict.outcome == LoginBackoff::Outcome::TooManyAttempts) {
+        if (verdict.outcome == LoginBackoff::Outcome::tooManyAttempts) {
             exchange->respond(429, errorReply(LoginBackoff::tooManyAttemptsText(verdict.retryAfter)), kPlain,
                               {{QByteArrayLiteral("Retry-After"),
                                 QByteArray::number(LoginBackoff::retryAfterSeconds(verdict.retryAfter))}});
             co_return false;
         }
-        accepted = verdict.outcome == LoginBackoff::Outcome::Accepted;
+        accepted = verdict.outcome == LoginBackoff::Outcome::accepted;
     }
     if (!accepted)
         exchange->respond(401, {}, {},
@@ -279,31 +279,31 @@ QCoro::Task<> WebConfigServer::_handleRequest(HttpExchangePtr exchange, Route ro
         co_return;
     try {
         switch (route) {
-        case Route::Home: {
+        case Route::home: {
             std::optional<QString> page;
             if (homePageBuilder)
                 page = homePageBuilder();
             exchange->respond(200, (page ? *page : fixedHomePage()).toUtf8(), kHtml);
             break;
         }
-        case Route::Devices:
+        case Route::devices:
             exchange->respond(200, toJsonBytes(webconfig::redactedDeviceMaps(m_context.devices().allDevices)), kJson);
             break;
-        case Route::Download:
+        case Route::download:
             exchange->respond(200, toJsonBytes(webconfig::redactedDeviceMaps(m_context.devices().allDevices)), kJson,
                               {{QByteArrayLiteral("Content-Disposition"),
                                 QByteArrayLiteral("attachment; filename=\"devices.json\"")}});
             break;
-        case Route::Status:
+        case Route::status:
             exchange->respond(200, toJsonBytes(statusJson()), kJson);
             break;
-        case Route::AddDevice:
+        case Route::addDevice:
             co_await addDevice(exchange);
             break;
-        case Route::Submit:
+        case Route::submit:
             co_await submit(exchange);
             break;
-        case Route::NotFound:
+        case Route::notFound:
             exchange->respond(404, QByteArrayLiteral("Not Found"), kPlain);
             break;
         }

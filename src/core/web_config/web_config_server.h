@@ -67,7 +67,7 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    enum class Route { Home, Devices, Download, Status, AddDevice, Submit, NotFound };
+    enum class Route { home, devices, download, status, addDevice, submit, notFound };
     HttpHandler handlerFor(Route route);
     QCoro::Task<> _handleRequest(HttpExchangePtr exchange, Route route);
     QCoro::Task<bool> admit(HttpExchangePtr exchange);

@@ -33,8 +33,8 @@ namespace kelzo {
 
 namespace {
 
-constexpr RouteShell Device = RouteShell::Device;
-constexpr RouteShell Plain = RouteShell::None;
+constexpr RouteShell Device = RouteShell::device;
+constexpr RouteShell Plain = RouteShell::none;
 const PageBuilder notBuilt;
 
 QList<RouteEntry> makeTable()
@@ -174,7 +174,7 @@ const RouteEntry *AppPages::find(const QString &normalizedName)
 bool hasControlPage(const ProductItem &product)
 {
     // A web link opens in the browser; it needs no page of its own.
-    if (kindOffers(product.kvId, FamilyOffer::WebLink))
+    if (kindOffers(product.kvId, FamilyOffer::webLink))
         return true;
     const RouteEntry *entry = AppPages::find(Navigator::normalizeRouteName(product.mainActivity));
     return entry && entry->builder;
@@ -192,9 +192,9 @@ QWidget *AppPages::build(AppContext &context, const QString &normalizedName, con
     QWidget *content = builder ? builder(context, arguments) : nullptr;
     if (!content) {
         qInfo().noquote() << "Route " + normalizedName + " has no screen in this build";
-        content = new UnsupportedPage(arguments, entry->shell == RouteShell::Device ? QString() : normalizedName);
+        content = new UnsupportedPage(arguments, entry->shell == RouteShell::device ? QString() : normalizedName);
     }
-    if (entry->shell == RouteShell::Device)
+    if (entry->shell == RouteShell::device)
         return new DeviceRouteShell(context, content, entry->onExit);
     return content;
 }

@@ -21,7 +21,7 @@ using PageBuilder = std::function<QWidget *(AppContext &context, const QVariantM
 // Called when a device route is left: (left, result).
 using RouteExitCallback = std::function<void(bool, const QVariant &)>;
 
-enum class RouteShell { None, Device };
+enum class RouteShell { none, device };
 
 struct RouteEntry {
     RouteEntry(QString name_, RouteShell shell_, PageBuilder builder_, RouteExitCallback onExit_ = {})
@@ -29,7 +29,7 @@ struct RouteEntry {
     {
     }
     QString name;
-    RouteShell shell = RouteShell::None;
+    RouteShell shell = RouteShell::none;
     PageBuilder builder; // empty: the screen is not part of this build
     RouteExitCallback onExit;
 };

@@ -58,7 +58,7 @@ QCoro::Task<> HomePageDemoController::initDemo()
 QCoro::Task<> HomePageDemoController::onLogin(QWidget *context, DeviceItem record)
 {
     currentDevice = record;
-    if (kindOffers(record.kvId.get(), FamilyOffer::WebLink)) {
+    if (kindOffers(record.kvId.get(), FamilyOffer::webLink)) {
         WebLinkLauncher::openDevice(m_context, context, record);
         co_return;
     }

@@ -148,7 +148,7 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
     currentDevice = record;
     const QString kvId = record.kvId.get();
 
-    if (kindOffers(kvId, FamilyOffer::WebLink)) {
+    if (kindOffers(kvId, FamilyOffer::webLink)) {
         if (active()) {
             closeAllSnackbars();
             WebLinkLauncher::openDevice(m_context, context, record);

@@ -326,16 +326,16 @@ QCoro::Task<> AppSettingsPage::onUnlock()
     m_gateUnlock->setEnabled(true);
     m_gateUnlock->setText(QStringLiteral("Unlock"));
     switch (verdict.outcome) {
-    case LoginBackoff::Outcome::Accepted:
+    case LoginBackoff::Outcome::accepted:
         m_unlocked = true;
         m_gateField->clear();
         updateFace();
         break;
-    case LoginBackoff::Outcome::TooManyAttempts:
+    case LoginBackoff::Outcome::tooManyAttempts:
         m_gateError->setText(LoginBackoff::tooManyAttemptsText(verdict.retryAfter));
         m_gateError->show();
         break;
-    case LoginBackoff::Outcome::Refused:
+    case LoginBackoff::Outcome::refused:
         m_gateError->setText(QStringLiteral("Incorrect password"));
         m_gateError->show();
         break;

@@ -36,7 +36,7 @@ enum class Stay { timed, untilDismissed };
 class HostFollower : public QObject
 {
 public:
-    enum class Place { Bottom, Fill };
+    enum class Place { bottom, fill };
     HostFollower(QWidget *child, Place place, int margin) : QObject(child), m_child(child), m_place(place), m_margin(margin)
     {
         child->parentWidget()->installEventFilter(this);
@@ -56,7 +56,7 @@ private:
     {
         QWidget *host = m_child->parentWidget();
         const QRect area = host->rect();
-        if (m_place == Place::Fill) {
+        if (m_place == Place::fill) {
             m_child->setGeometry(area);
         } else {
             // Above the bottom navigation of the page under it, never over it.
@@ -289,7 +289,7 @@ void showPageBar(QWidget *context, const QString &text, Stay stay, int seconds =
     clearNSnackBar(page);
     auto *bar = new Bar(page, text, stay);
     bar->setObjectName(QLatin1String(kPageBarName));
-    new HostFollower(bar, HostFollower::Place::Bottom, 8);
+    new HostFollower(bar, HostFollower::Place::bottom, 8);
     bar->show();
     if (stay == Stay::timed)
         closeAfter(bar, seconds);
@@ -362,7 +362,7 @@ void showGreenSnackbar(const QString &text, int seconds)
 
 void showOverlayBar(QWidget *bar, int seconds)
 {
-    new HostFollower(bar, HostFollower::Place::Bottom, 0);
+    new HostFollower(bar, HostFollower::Place::bottom, 0);
     bar->setProperty(kOverlayProperty, true);
     bar->show();
     closeAfter(bar, seconds);
@@ -375,7 +375,7 @@ void showLoadingOverlay(int seconds, const QString &message)
     if (!host)
         return;
     auto *overlay = new LoadingOverlay(host, message);
-    new HostFollower(overlay, HostFollower::Place::Fill, 0);
+    new HostFollower(overlay, HostFollower::Place::fill, 0);
     overlay->setProperty(kOverlayProperty, true);
     overlay->show();
     overlay->setFocus();
@@ -389,7 +389,7 @@ QWidget *showProgressOverlay(const QString &message, std::function<void()> onCan
     if (!host)
         return nullptr;
     auto *overlay = new LoadingOverlay(host, message, std::move(onCancel));
-    new HostFollower(overlay, HostFollower::Place::Fill, 0);
+    new HostFollower(overlay, HostFollower::Place::fill, 0);
     overlay->setProperty(kOverlayProperty, true);
     overlay->show();
     overlay->setFocus();

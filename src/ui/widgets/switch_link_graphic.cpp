@@ -22,8 +22,8 @@ constexpr int kCell = 36;
 
 QPixmap linkPicture(const AppPaths &paths, LinkState state)
 {
-    const QColor tint = state == LinkState::Up     ? QColor(0x4C, 0xAF, 0x50)
-                        : state == LinkState::Down ? QColor(0x9E, 0x9E, 0x9E)
+    const QColor tint = state == LinkState::up     ? QColor(0x4C, 0xAF, 0x50)
+                        : state == LinkState::down ? QColor(0x9E, 0x9E, 0x9E)
                                                    : QColor(0x9E, 0x9E, 0x9E, 0x50);
     const QImage shipped(paths.dataFile(QStringLiteral("source/images/linkup.png")));
     if (shipped.isNull())
@@ -48,9 +48,9 @@ public:
     void setLink(LinkState state, const QPixmap &picture)
     {
         setPixmap(picture);
-        m_unknown = state == LinkState::Unknown;
-        setProperty("linkUp", state == LinkState::Up);
-        setProperty("link", state == LinkState::Up ? "up" : state == LinkState::Down ? "down" : "unknown");
+        m_unknown = state == LinkState::unknown;
+        setProperty("linkUp", state == LinkState::up);
+        setProperty("link", state == LinkState::up ? "up" : state == LinkState::down ? "down" : "unknown");
         setToolTip(m_unknown ? QStringLiteral("Port %1: link state not known yet").arg(m_port) : QString());
         update();
     }
@@ -87,7 +87,7 @@ QList<LinkState> statesOf(const QList<bool> &flags)
     QList<LinkState> states;
     states.reserve(flags.size());
     for (bool up : flags)
-        states << (up ? LinkState::Up : LinkState::Down);
+        states << (up ? LinkState::up : LinkState::down);
     return states;
 }
 
@@ -100,8 +100,8 @@ SwitchLinkGraphic::SwitchLinkGraphic(const AppPaths &paths, const QList<bool> &l
 }
 
 SwitchLinkGraphic::SwitchLinkGraphic(const AppPaths &paths, const QList<LinkState> &linkStates, QWidget *parent)
-    : QFrame(parent), m_links(linkStates), m_upPicture(linkPicture(paths, LinkState::Up)),
-      m_downPicture(linkPicture(paths, LinkState::Down)), m_unknownPicture(linkPicture(paths, LinkState::Unknown))
+    : QFrame(parent), m_links(linkStates), m_upPicture(linkPicture(paths, LinkState::up)),
+      m_downPicture(linkPicture(paths, LinkState::down)), m_unknownPicture(linkPicture(paths, LinkState::unknown))
 {
     setObjectName(QStringLiteral("switchLinkGraphic"));
     setProperty("linkStrip", true);
@@ -131,7 +131,7 @@ SwitchLinkGraphic::SwitchLinkGraphic(const AppPaths &paths, const QList<LinkStat
         for (int c = 0; c < columns; ++c) {
             const int port = 2 * c + row + 1;
             const LinkState state = m_links.at(port - 1);
-            auto *cell = new PortCell(port, pickColor(state == LinkState::Up, Json()), grid);
+            auto *cell = new PortCell(port, pickColor(state == LinkState::up, Json()), grid);
             cell->setLink(state, pictureOf(state));
             m_cells.insert(port, cell);
             cells->addWidget(cell, row, c);

@@ -55,7 +55,7 @@ private:
     void setFlags(bool back, bool forward);
     const QPixmap &pictureOf(LinkState state) const
     {
-        return state == LinkState::Up ? m_upPicture : state == LinkState::Down ? m_downPicture : m_unknownPicture;
+        return state == LinkState::up ? m_upPicture : state == LinkState::down ? m_downPicture : m_unknownPicture;
     }
 
     QList<LinkState> m_links;

@@ -63,7 +63,7 @@ private Q_SLOTS:
         memory->registerIn(context);
         QCOMPARE(&context.secrets(), static_cast<SecretStore *>(memory.get()));
         QCOMPARE(test::waitTask(context.secrets().readSecret(QStringLiteral("box"))).status,
-                 SecretStore::ReadStatus::NotFound);
+                 SecretStore::ReadStatus::notFound);
     }
 };
 

@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(json::toInt(value, kFallback), asInt64);
         QCOMPARE(json::toInt32(value, int(kFallback)), asInt32);
         QCOMPARE(json::toIntIn(value, 0, 100, kFallback), inRange);
-        QCOMPARE(json::toIntIn(value, 0, 100, kFallback, json::Beyond::Clamp), clamped);
+        QCOMPARE(json::toIntIn(value, 0, 100, kFallback, json::Beyond::clamp), clamped);
         QCOMPARE(json::memberInt(Json{{"n", value}}, "n", kFallback), asInt64);
         const std::optional<int> whole = json::int32Of(value);
         QCOMPARE(whole.value_or(int(kFallback)), asInt32);

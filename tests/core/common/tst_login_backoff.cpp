@@ -53,23 +53,23 @@ private Q_SLOTS:
         LoginBackoff backoff;
         backoff.setClock([this] { return m_now; });
         for (int i = 0; i < LoginBackoff::kFreeFailures - 1; ++i) {
-            QCOMPARE(tryWith(backoff, false), LoginBackoff::Outcome::Refused);
+            QCOMPARE(tryWith(backoff, false), LoginBackoff::Outcome::refused);
             QCOMPARE(backoff.waitLeft(), 0ms);
         }
         std::chrono::milliseconds expected = LoginBackoff::kFirstWait;
         for (int i = 0; i < 8; ++i) {
-            QCOMPARE(tryWith(backoff, false), LoginBackoff::Outcome::Refused);
+            QCOMPARE(tryWith(backoff, false), LoginBackoff::Outcome::refused);
             QCOMPARE(backoff.waitLeft(), expected);
             const int checked = m_checks;
-            QCOMPARE(tryWith(backoff, true), LoginBackoff::Outcome::TooManyAttempts);
+            QCOMPARE(tryWith(backoff, true), LoginBackoff::Outcome::tooManyAttempts);
             QCOMPARE(m_checks, checked);  // refused without being checked
             m_now += expected;
             expected = std::min(2 * expected, LoginBackoff::kLongestWait);
         }
         QCOMPARE(expected, LoginBackoff::kLongestWait);
-        QCOMPARE(tryWith(backoff, true), LoginBackoff::Outcome::Accepted);
+        QCOMPARE(tryWith(backoff, true), LoginBackoff::Outcome::accepted);
         QCOMPARE(backoff.failuresInARow(), 0);
-        QCOMPARE(tryWith(backoff, false), LoginBackoff::Outcome::Refused);
+        QCOMPARE(tryWith(backoff, false), LoginBackoff::Outcome::refused);
         QCOMPARE(backoff.waitLeft(), 0ms);
     }
 
@@ -85,7 +85,7 @@ private Q_SLOTS:
             attempts.push_back(backoff.attempt(check));
         int held = 0;
         for (auto &attempt : attempts)
-            held += kelzo::test::waitTask(std::move(attempt)).outcome == LoginBackoff::Outcome::TooManyAttempts ? 1 : 0;
+            held += kelzo::test::waitTask(std::move(attempt)).outcome == LoginBackoff::Outcome::tooManyAttempts ? 1 : 0;
         QCOMPARE(m_checks, LoginBackoff::kFreeFailures);
         QCOMPARE(held, 3);
     }
@@ -105,7 +105,7 @@ private Q_SLOTS:
             attempts.push_back(backoff.attempt(quick));
         int accepted = 0;
         for (auto &attempt : attempts)
-            accepted += kelzo::test::waitTask(std::move(attempt)).outcome == LoginBackoff::Outcome::Accepted ? 1 : 0;
+            accepted += kelzo::test::waitTask(std::move(attempt)).outcome == LoginBackoff::Outcome::accepted ? 1 : 0;
         QCOMPARE(accepted, 7);
         QCOMPARE(m_checks, 7);
     }
@@ -118,8 +118,8 @@ private Q_SLOTS:
         QCoro::Task<LoginBackoff::Verdict> checking = backoff->attempt(slow);
         QCoro::Task<LoginBackoff::Verdict> waiting = backoff->attempt(slow);
         backoff.reset();
-        QCOMPARE(kelzo::test::waitTask(std::move(waiting)).outcome, LoginBackoff::Outcome::Refused);
-        QCOMPARE(kelzo::test::waitTask(std::move(checking)).outcome, LoginBackoff::Outcome::Accepted);
+        QCOMPARE(kelzo::test::waitTask(std::move(waiting)).outcome, LoginBackoff::Outcome::refused);
+        QCOMPARE(kelzo::test::waitTask(std::move(checking)).outcome, LoginBackoff::Outcome::accepted);
         QCOMPARE(m_checks, 1);
     }
 

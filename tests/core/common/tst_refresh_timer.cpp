@@ -55,7 +55,7 @@ private Q_SLOTS:
         QSignalSpy changes(d.get(), &DeviceObject::changed);
         refreshTimer(QStringLiteral("main"), d.get(), &page, 1);
         QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 1, 15000);
-        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Status));
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::status));
         QCOMPARE(d->ports["outputs"]["2"]["in"], "1");
 
         // Passes never overlap: once the third has started, the second,
@@ -65,7 +65,7 @@ private Q_SLOTS:
 
         peer.routes[2] = 4;
         QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 2, 15000);
-        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Status));
+        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::status));
         QCOMPARE(d->ports["outputs"]["2"]["in"], "4");
     }
 

@@ -35,12 +35,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("quietRule");
         QTest::addColumn<int>("end");
         QTest::addColumn<QByteArray>("received");
-        QTest::newRow("the rule sees the whole reply") << int(TcpPeer::Echo) << false << int(TcpTurns::End::Ended) << QByteArray("ping\n");
-        QTest::newRow("a quiet spell ends it") << int(TcpPeer::Echo) << true << int(TcpTurns::End::Ended) << QByteArray("ping\n");
+        QTest::newRow("the rule sees the whole reply") << int(TcpPeer::Echo) << false << int(TcpTurns::End::ended) << QByteArray("ping\n");
+        QTest::newRow("a quiet spell ends it") << int(TcpPeer::Echo) << true << int(TcpTurns::End::ended) << QByteArray("ping\n");
         QTest::newRow("a greeting is read with the reply")
-            << int(TcpPeer::GreetThenEcho) << false << int(TcpTurns::End::Ended) << QByteArray("helloping\n");
-        QTest::newRow("no answer") << int(TcpPeer::Silent) << false << int(TcpTurns::End::Silent) << QByteArray();
-        QTest::newRow("the peer hangs up") << int(TcpPeer::CloseAtOnce) << false << int(TcpTurns::End::Closed) << QByteArray();
+            << int(TcpPeer::GreetThenEcho) << false << int(TcpTurns::End::ended) << QByteArray("helloping\n");
+        QTest::newRow("no answer") << int(TcpPeer::Silent) << false << int(TcpTurns::End::silent) << QByteArray();
+        QTest::newRow("the peer hangs up") << int(TcpPeer::CloseAtOnce) << false << int(TcpTurns::End::closed) << QByteArray();
     }
     void turnEnds()
     {
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(peer.received(), QByteArray("one\ntwo\n"));
         test::waitTask(turns.close());
         // A turn on a closed connection sends nothing.
-        QCOMPARE(int(test::waitTask(turns.exchange("three\n", untilLineFeed())).end), int(TcpTurns::End::Closed));
+        QCOMPARE(int(test::waitTask(turns.exchange("three\n", untilLineFeed())).end), int(TcpTurns::End::closed));
         QCOMPARE(peer.received(), QByteArray("one\ntwo\n"));
     }
 

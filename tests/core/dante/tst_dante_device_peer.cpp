@@ -88,7 +88,7 @@ private Q_SLOTS:
     {
         const FamilyDescriptor *family = familyOf(QString::fromLatin1(kDanteKind));
         QVERIFY(family && family->factory);
-        QCOMPARE(family->login, LoginRule::LogIn);
+        QCOMPARE(family->login, LoginRule::logIn);
         test::Sandbox sandbox;
         const DeviceObjectPtr made = family->factory(sandbox.context());
         QVERIFY(dynamic_cast<Device *>(made.get()));

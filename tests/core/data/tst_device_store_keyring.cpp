@@ -38,8 +38,8 @@ public:
         if (failure)
             co_return *failure;
         if (!kept.contains(name))
-            co_return SecretServiceReply{Error::EntryNotFound, QStringLiteral("Entry not found"), {}};
-        co_return SecretServiceReply{Error::None, {}, kept.value(name)};
+            co_return SecretServiceReply{Error::entryNotFound, QStringLiteral("Entry not found"), {}};
+        co_return SecretServiceReply{Error::none, {}, kept.value(name)};
     }
     QCoro::Task<SecretServiceReply> write(const QString &name, const QByteArray &secret) override
     {
@@ -55,7 +55,7 @@ public:
         if (failure)
             co_return *failure;
         if (kept.remove(name) == 0)
-            co_return SecretServiceReply{Error::EntryNotFound, QStringLiteral("Entry not found"), {}};
+            co_return SecretServiceReply{Error::entryNotFound, QStringLiteral("Entry not found"), {}};
         co_return SecretServiceReply{};
     }
 
@@ -132,17 +132,17 @@ class TestDeviceStoreKeyring : public QObject
         QTest::addColumn<QString>("why");
         const QString missing = QStringLiteral("their key is not in the system keyring");
         const QString refused = QStringLiteral("the system keyring would not give their key");
-        QTest::newRow("no session bus") << int(Error::Other) << "Cannot autolaunch D-Bus without X11 $DISPLAY" << missing;
+        QTest::newRow("no session bus") << int(Error::other) << "Cannot autolaunch D-Bus without X11 $DISPLAY" << missing;
         QTest::newRow("no keyring daemon")
-            << int(Error::Other)
+            << int(Error::other)
             << "GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: The name org.freedesktop.secrets was not provided "
                "by any .service files"
             << missing;
-        QTest::newRow("no keyring library") << int(Error::Other) << "Unknown error" << missing;
-        QTest::newRow("no backend") << int(Error::NoBackend) << "No keychain service available" << missing;
-        QTest::newRow("no answer") << int(Error::NoAnswer) << "no answer" << missing;
-        QTest::newRow("locked") << int(Error::AccessDenied) << "Cannot get secret of a locked object" << refused;
-        QTest::newRow("denied") << int(Error::AccessDeniedByUser) << "Access to keychain denied" << refused;
+        QTest::newRow("no keyring library") << int(Error::other) << "Unknown error" << missing;
+        QTest::newRow("no backend") << int(Error::noBackend) << "No keychain service available" << missing;
+        QTest::newRow("no answer") << int(Error::noAnswer) << "no answer" << missing;
+        QTest::newRow("locked") << int(Error::accessDenied) << "Cannot get secret of a locked object" << refused;
+        QTest::newRow("denied") << int(Error::accessDeniedByUser) << "Access to keychain denied" << refused;
     }
 
 private Q_SLOTS:

@@ -60,7 +60,7 @@ private Q_SLOTS:
         QVERIFY(!kind->hub.pickerLabel.isEmpty());
         QVERIFY(!kind->hub.probePorts.isEmpty());
         QVERIFY(kind->addPage.accent != 0);
-        QVERIFY(kindOffers(kvId, FamilyOffer::HubMember));
+        QVERIFY(kindOffers(kvId, FamilyOffer::hubMember));
         QVERIFY(hub::RemoteHubStore::isRemoteKvId(kvId));
         // A kind that is found on the LAN is probed or swept by its own means.
         if (kind->discovery.find)

@@ -397,7 +397,7 @@ private Q_SLOTS:
         HttpOptions options = HttpService::createOptions({}, {{"X-Auth-Token", "abc"}}, 200);
         const HttpResponse response = waitTask(http().getBinary(m_peer.url("/img"), options));
         QCOMPARE(response.body, bytes);
-        QCOMPARE(response.type, HttpResponseType::Bytes);
+        QCOMPARE(response.type, HttpResponseType::bytes);
         QCOMPARE(m_peer.requests().value(0).header("X-Auth-Token"), QByteArray("abc"));
         const auto error = failure(http().getBinary(m_peer.url("/img"), options));
         QVERIFY(error);

@@ -4,7 +4,7 @@
 
 namespace kelzo::test {
 
-FakeKv722Matrix::FakeKv722Matrix(QObject *parent) : FakeSxMatrix(sxmatrix::SxFamily::Kv722, parent)
+FakeKv722Matrix::FakeKv722Matrix(QObject *parent) : FakeSxMatrix(sxmatrix::SxFamily::kv722, parent)
 {
     applyLine = [this](const QString &line) { applyKv722(line); };
 }

@@ -11,7 +11,7 @@ namespace {
 
 QString roleWord(PortRole role)
 {
-    return role == PortRole::Input ? QStringLiteral("Input") : role == PortRole::Output ? QStringLiteral("Output") : QStringLiteral("Mgmt");
+    return role == PortRole::input ? QStringLiteral("Input") : role == PortRole::output ? QStringLiteral("Output") : QStringLiteral("Mgmt");
 }
 
 } // namespace
@@ -27,7 +27,7 @@ void FakeSwitchMatrix::factorySplit()
     m_roles.clear();
     m_names.clear();
     for (int p = 0; p < m_portCount; ++p) {
-        m_roles << (p < inputs ? PortRole::Input : p < 2 * inputs ? PortRole::Output : PortRole::Management);
+        m_roles << (p < inputs ? PortRole::input : p < 2 * inputs ? PortRole::output : PortRole::management);
         m_names << QString();
     }
     show();
@@ -48,9 +48,9 @@ void FakeSwitchMatrix::show()
         port.port = p;
         port.name = m_names.at(p);
         state.ports << port;
-        if (port.role == PortRole::Input)
+        if (port.role == PortRole::input)
             state.inputs << port;
-        else if (port.role == PortRole::Output)
+        else if (port.role == PortRole::output)
             state.outputs << port;
     }
     state.admin = true;

@@ -75,7 +75,7 @@ HttpPeerReply FakeSxMatrix::handle(const HttpPeerRequest &request)
 
 void FakeSxMatrix::apply(const QString &line)
 {
-    if (m_dialect.family == sxmatrix::SxFamily::Kv645) {
+    if (m_dialect.family == sxmatrix::SxFamily::kv645) {
         applyKv645(line);
         return;
     }

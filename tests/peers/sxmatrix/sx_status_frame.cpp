@@ -9,7 +9,7 @@ SxFrame buildSxStatus(const sxmatrix::SxDialect &dialect, const QMap<QString, QL
     QByteArray &out = frame.bytes;
     out.append("\x02\x01HDR\x00\x05", 7);
     out.append("WEB");
-    if (dialect.dataStart == sxmatrix::SxDataStart::FixedAfterMarker)
+    if (dialect.dataStart == sxmatrix::SxDataStart::fixedAfterMarker)
         out.append(QByteArray(dialect.fixedSkip, '\x01'));
     else
         out.append(QByteArray(5, '\0'));

@@ -152,15 +152,15 @@ void FakeVizioTv::onReadyRead(QSslSocket *socket)
     for (;;) {
         const qsizetype used = parser.feed(connection->buffer, &connection->body);
         connection->buffer.remove(0, used);
-        if (parser.state() == HttpRequestParser::State::HeadComplete) {
+        if (parser.state() == HttpRequestParser::State::headComplete) {
             parser.startBody();
             continue;
         }
-        if (parser.state() == HttpRequestParser::State::Failed) {
+        if (parser.state() == HttpRequestParser::State::failed) {
             socket->abort();
             return;
         }
-        if (parser.state() != HttpRequestParser::State::MessageComplete)
+        if (parser.state() != HttpRequestParser::State::messageComplete)
             return;
         break;
     }

@@ -86,8 +86,8 @@ private Q_SLOTS:
         QCOMPARE(pages.at(20).name, QStringLiteral("/MainPageKV612"));
         QCOMPARE(pages.last().name, QStringLiteral("/MainPageRemoteVizio"));
         for (int i = 0; i < pages.size(); ++i) {
-            QCOMPARE(pages.at(i).shell == RouteShell::Device, i >= 20);
-            QCOMPARE(pages.at(i).shell == RouteShell::Device, pages.at(i).name.startsWith(QStringLiteral("/MainPage")));
+            QCOMPARE(pages.at(i).shell == RouteShell::device, i >= 20);
+            QCOMPARE(pages.at(i).shell == RouteShell::device, pages.at(i).name.startsWith(QStringLiteral("/MainPage")));
         }
     }
 

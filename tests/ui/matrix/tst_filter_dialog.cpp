@@ -130,12 +130,12 @@ private Q_SLOTS:
         QSignalSpy changes(m_device.get(), &DeviceObject::changed);
         dialog->findChild<QPushButton *>("closeButton")->click();
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Selection));
+        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::selection));
         QVERIFY(!dialog->isVisible());
         auto again = open();
         again->reject(); // Escape
         QCOMPARE(changes.size(), 2);
-        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Selection));
+        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::selection));
     }
 
     // A family's poll may replace the map while the dialog is open.

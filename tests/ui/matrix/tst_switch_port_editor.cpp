@@ -112,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(bodies(), QStringList{"_ds=1&portList=P5&descp=Stage%20left&modetype=Mgmt&_de=1"});
         QVERIFY(dialog.isVisible());
         QTRY_COMPARE(dialog.modeButton(4)->text(), QStringLiteral("Mgmt"));
-        QCOMPARE(device->allPorts().at(4).role, PortRole::Management);
+        QCOMPARE(device->allPorts().at(4).role, PortRole::management);
         QCOMPARE(device->allPorts().at(4).name, QStringLiteral("Stage left"));
     }
 

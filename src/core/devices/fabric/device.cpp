@@ -265,8 +265,8 @@ MatrixState Device::derive() const
         port.role = role;
         port.port = asInt(json::at(entry, {numberKey})).value_or(0);
         port.switchId = asInt(json::at(entry, {"switchId"})).value_or(0);
-        if (role == PortRole::Input || role == PortRole::Output)
-            port.name = portLabel(entry, role == PortRole::Input);
+        if (role == PortRole::input || role == PortRole::output)
+            port.name = portLabel(entry, role == PortRole::input);
         else
             port.name = textOrNumber(json::at(entry, {"portAlias"}));
         if (port.name.isEmpty())
@@ -277,13 +277,13 @@ MatrixState Device::derive() const
     };
     for (const Json &entry : json::at(ports, {"inputs"}))
         if (entry.is_object())
-            state.inputs.append(portOf(entry, PortRole::Input, "inputIndex"));
+            state.inputs.append(portOf(entry, PortRole::input, "inputIndex"));
     // An output shows the input routedInputIndex picks (its own switch's
     // first); the names on both sides follow that choice.
     for (const Json &entry : json::at(ports, {"outputs"})) {
         if (!entry.is_object())
             continue;
-        MatrixPort output = portOf(entry, PortRole::Output, "outputIndex");
+        MatrixPort output = portOf(entry, PortRole::output, "outputIndex");
         output.feed = routedInputIndex(entry).value_or(-1);
         output.connected.clear();
         for (const MatrixPort &input : std::as_const(state.inputs))
@@ -297,10 +297,10 @@ MatrixState Device::derive() const
             if (output.shown && output.feed == input.port)
                 input.connected << output.name;
     }
-    const std::pair<const char *, PortRole> views[] = {{"inputs", PortRole::Input},
-                                                       {"outputs", PortRole::Output},
-                                                       {"switch", PortRole::Management},
-                                                       {"trunk", PortRole::Trunk}};
+    const std::pair<const char *, PortRole> views[] = {{"inputs", PortRole::input},
+                                                       {"outputs", PortRole::output},
+                                                       {"switch", PortRole::management},
+                                                       {"trunk", PortRole::trunk}};
     for (const auto &[view, role] : views)
         for (const Json &entry : json::at(ports, {view}))
             if (entry.is_object())

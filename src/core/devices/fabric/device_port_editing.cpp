@@ -18,12 +18,12 @@ std::optional<PortRole> roleOfEntry(const Json &entry)
     const QString mode = textOrNumber(json::at(entry, {"mode"})).trimmed().toLower();
     const int pvid = asInt(json::at(entry, {"pvid"})).value_or(1);
     if (mode == QLatin1String("hybrid"))
-        return PortRole::Output;
+        return PortRole::output;
     if (mode == QLatin1String("trunk"))
-        return PortRole::Trunk;
+        return PortRole::trunk;
     if (mode == QLatin1String("access") && pvid != 1)
-        return PortRole::Input;
-    return PortRole::Management;
+        return PortRole::input;
+    return PortRole::management;
 }
 
 } // namespace
@@ -102,7 +102,7 @@ QCoro::Task<vlanswitch::StagedSave> Device::saveStagedPorts(QList<vlanswitch::St
     QList<PortConfigRow> rows;
     for (const vlanswitch::StagedPort &edit : std::as_const(edits)) {
         if (edit.port < 0 || edit.port >= m_editedEntries.size())
-            co_return vlanswitch::StagedSave{vlanswitch::StagedSave::Result::Failed,
+            co_return vlanswitch::StagedSave{vlanswitch::StagedSave::Result::failed,
                                              QStringLiteral("port %1 is not on the page").arg(edit.port + 1), {}};
         rows.append({m_editedEntries.at(edit.port).first, m_editedEntries.at(edit.port).second, edit});
     }
@@ -111,12 +111,12 @@ QCoro::Task<vlanswitch::StagedSave> Device::saveStagedPorts(QList<vlanswitch::St
     if (!self)
         co_return result;
     // The views were renumbered; the page's rows follow their entries.
-    if (result.result == vlanswitch::StagedSave::Result::Saved
-        || result.result == vlanswitch::StagedSave::Result::SavedWithErrors) {
+    if (result.result == vlanswitch::StagedSave::Result::saved
+        || result.result == vlanswitch::StagedSave::Result::savedWithErrors) {
         for (const PortConfigRow &row : save.rows())
             if (row.edit.port < m_editedEntries.size())
                 m_editedEntries[row.edit.port] = {row.list, row.key};
-        announce(DeviceChange::Names);
+        announce(DeviceChange::names);
     }
     co_return result;
 }

@@ -102,7 +102,7 @@ void Device::delayRefresh(int ms)
     auto hold = std::make_shared<PollHold>(holdPolling());
     QTimer::singleShot(ms, this, [this, hold] {
         hold->release();
-        announce(DeviceChange::Status);
+        announce(DeviceChange::status);
     });
 }
 

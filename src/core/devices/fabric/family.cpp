@@ -12,8 +12,8 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("KV-735/736"),
                                              {QString(k735), QString(k736)},
                                              makeDevice<Device>,
-                                             FamilyOffer::None,
-                                             LoginRule::DemoObject,
+                                             FamilyOffer::none,
+                                             LoginRule::demoObject,
                                              nullptr,
                                              DemoSwitches::make};
     return descriptor;

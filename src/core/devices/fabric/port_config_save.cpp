@@ -126,12 +126,12 @@ QCoro::Task<StagedSave> PortConfigSave::run()
         });
     };
     if (marked(vlanswitch::kInputId))
-        co_return StagedSave{StagedSave::Result::InvalidInputId, {}, {}};
+        co_return StagedSave{StagedSave::Result::invalidInputId, {}, {}};
     if (marked(QString()))
-        co_return StagedSave{StagedSave::Result::InvalidInput, {}, {}};
+        co_return StagedSave{StagedSave::Result::invalidInput, {}, {}};
     if (std::all_of(m_rows.begin(), m_rows.end(), [](const PortConfigRow &row) { return row.edit.changedFields.isEmpty(); })) {
         configSaveLog(QStringLiteral("No changes made to save."));
-        co_return StagedSave{StagedSave::Result::NoChanges, {}, {}};
+        co_return StagedSave{StagedSave::Result::noChanges, {}, {}};
     }
     try {
         for (const PortConfigRow &row : std::as_const(m_rows)) {
@@ -150,7 +150,7 @@ QCoro::Task<StagedSave> PortConfigSave::run()
         }
         co_await createVlans(vlans);
         if (!device)
-            co_return StagedSave{StagedSave::Result::Failed, QStringLiteral("The device is gone"), {}};
+            co_return StagedSave{StagedSave::Result::failed, QStringLiteral("The device is gone"), {}};
         for (int i = 0; i < m_rows.size(); ++i)
             if (!m_rows.at(i).edit.changedFields.isEmpty())
                 stageRow(i);
@@ -168,7 +168,7 @@ QCoro::Task<StagedSave> PortConfigSave::run()
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(kSettleMs));
         if (!device)
-            co_return StagedSave{StagedSave::Result::Failed, QStringLiteral("The device is gone"), {}};
+            co_return StagedSave{StagedSave::Result::failed, QStringLiteral("The device is gone"), {}};
         std::vector<QCoro::Task<bool>> stores;
         for (const vlanswitch::SwitchEntry &entry : device->switchEntries()) {
             if (!configSendsTo(entry.address))
@@ -183,15 +183,15 @@ QCoro::Task<StagedSave> PortConfigSave::run()
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(kStoreMs));
         if (!device)
-            co_return StagedSave{StagedSave::Result::Failed, QStringLiteral("The device is gone"), {}};
+            co_return StagedSave{StagedSave::Result::failed, QStringLiteral("The device is gone"), {}};
         rebuildViews();
         if (!device->item.isDemo())
             device->persistLocalState();
     } catch (const std::exception &error) {
         configSaveLog(QStringLiteral("Error during save: ") + QString::fromUtf8(error.what()));
-        co_return StagedSave{StagedSave::Result::Failed, QString::fromUtf8(error.what()), {}};
+        co_return StagedSave{StagedSave::Result::failed, QString::fromUtf8(error.what()), {}};
     }
-    StagedSave result{m_ok ? StagedSave::Result::Saved : StagedSave::Result::SavedWithErrors, {}, {}};
+    StagedSave result{m_ok ? StagedSave::Result::saved : StagedSave::Result::savedWithErrors, {}, {}};
     for (int i = 0; i < m_rows.size(); ++i) {
         const vlanswitch::StagedPort &edit = m_rows.at(i).edit;
         const bool vlanMissing = edit.type == vlanswitch::kInput && m_failedVlans.contains(parsedNumber(edit.inputId, 0));

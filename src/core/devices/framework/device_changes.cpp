@@ -39,17 +39,17 @@ DeviceChanges changesBetween(const DeviceSnapshot &before, const DeviceSnapshot 
                             && (!sameNames || (sameField(before.inputs, after.inputs, connected)
                                                && sameField(before.outputs, after.outputs, connected)));
     if (!sameRoutes)
-        what |= DeviceChange::Routes;
+        what |= DeviceChange::routes;
     if (!sameNames)
-        what |= DeviceChange::Names;
+        what |= DeviceChange::names;
     if (before.presets != after.presets)
-        what |= DeviceChange::Presets;
+        what |= DeviceChange::presets;
     if (before.switches != after.switches)
-        what |= DeviceChange::Switches;
+        what |= DeviceChange::switches;
     if (before.status != after.status)
-        what |= DeviceChange::Status;
+        what |= DeviceChange::status;
     if (before.selection != after.selection)
-        what |= DeviceChange::Selection;
+        what |= DeviceChange::selection;
     return what;
 }
 

@@ -13,12 +13,12 @@
 namespace kelzo {
 
 enum class DeviceChange : unsigned {
-    Routes = 0x01,    // which input feeds which output, or which ports there are
-    Names = 0x02,     // port names
-    Presets = 0x04,   // preset names or the preset in force
-    Switches = 0x08,  // the units the device is made of
-    Status = 0x10,    // anything else the device answered
-    Selection = 0x20, // the user's picks
+    routes = 0x01,    // which input feeds which output, or which ports there are
+    names = 0x02,     // port names
+    presets = 0x04,   // preset names or the preset in force
+    switches = 0x08,  // the units the device is made of
+    status = 0x10,    // anything else the device answered
+    selection = 0x20, // the user's picks
 };
 Q_DECLARE_FLAGS(DeviceChanges, DeviceChange)
 Q_DECLARE_OPERATORS_FOR_FLAGS(DeviceChanges)

@@ -19,7 +19,7 @@ DeviceObjectPtr make(const FamilyServices &services)
     return makeDevice<T>(services);
 }
 
-constexpr FamilyOffers Editor = FamilyOffer::LockEditor;
+constexpr FamilyOffers Editor = FamilyOffer::lockEditor;
 
 // The kinds whose families are still to come, with what they will offer, so
 // that the login dispatch, the user lock and the home list know them before
@@ -53,7 +53,7 @@ QList<FamilyDescriptor> buildDescriptors()
         planned.kinds = {row.kvId};
         planned.factory = row.factory;
         planned.offers = row.offers;
-        planned.login = plannedLoginRules().value(row.kvId, LoginRule::LogIn);
+        planned.login = plannedLoginRules().value(row.kvId, LoginRule::logIn);
         all.append(planned);
     }
     return all;
@@ -126,19 +126,19 @@ bool kindOffers(const QString &kvId, FamilyOffer offer)
 
 const QStringList &loginKvIds()
 {
-    static const QStringList list = kindsOffering(FamilyOffer::None);
+    static const QStringList list = kindsOffering(FamilyOffer::none);
     return list;
 }
 
 const QStringList &constructorKvIds()
 {
-    static const QStringList list = kindsOffering(FamilyOffer::LockEditor);
+    static const QStringList list = kindsOffering(FamilyOffer::lockEditor);
     return list;
 }
 
 const QStringList &userLockKvIds()
 {
-    static const QStringList list = kindsOffering(FamilyOffer::InstallerLock);
+    static const QStringList list = kindsOffering(FamilyOffer::installerLock);
     return list;
 }
 

@@ -33,21 +33,21 @@ DeviceObjectPtr makeDevice(const FamilyServices &services)
 }
 
 enum class FamilyOffer {
-    None = 0,
+    none = 0,
     // The user-lock editor may build its object without logging in.
-    LockEditor = 1,
+    lockEditor = 1,
     // The installer can lock the kind's functions.
-    InstallerLock = 2,
+    installerLock = 2,
     // A TV or streamer remote that a remote hub can hold.
-    HubMember = 4,
+    hubMember = 4,
     // A remote hub, whose record lists its member remotes.
-    RemoteHub = 8,
+    remoteHub = 8,
     // Kept in the catalog for setup only, never offered in its category.
-    Unlisted = 16,
+    unlisted = 16,
     // A web address the program opens in the browser; it needs no page of its own.
-    WebLink = 32,
+    webLink = 32,
     // A control panel the user designs; its record holds the layout.
-    Layout = 64,
+    layout = 64,
 };
 Q_DECLARE_FLAGS(FamilyOffers, FamilyOffer)
 Q_DECLARE_OPERATORS_FOR_FLAGS(FamilyOffers)
@@ -55,12 +55,12 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(FamilyOffers)
 // How the login dispatch treats a kind.
 enum class LoginRule {
     // Builds the object and awaits its login.
-    LogIn,
+    logIn,
     // As LogIn; for the demo and no-login addresses it builds the object
     // without logging in, where other families get none.
-    DemoObject,
+    demoObject,
     // The family logs in on its own page: the dispatch builds nothing.
-    OnPage,
+    onPage,
 };
 
 struct FamilyDescriptor
@@ -71,7 +71,7 @@ struct FamilyDescriptor
     // nullptr: the family is not part of this build yet.
     DeviceFactory factory = nullptr;
     FamilyOffers offers;
-    LoginRule login = LoginRule::LogIn;
+    LoginRule login = LoginRule::logIn;
     // The installer-lockable functions of a family whose object is not part
     // of this build, in the user lock's map form; empty for the others.
     Json (*lockableWithoutObject)() = nullptr;

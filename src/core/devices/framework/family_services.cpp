@@ -9,7 +9,7 @@
 
 namespace kelzo {
 
-FamilyServices::FamilyServices(ServiceProvider &provider) : m_provider(&provider), m_named(FamilyService::Every) {}
+FamilyServices::FamilyServices(ServiceProvider &provider) : m_provider(&provider), m_named(FamilyService::every) {}
 
 FamilyServices::FamilyServices(AppContext &context) : FamilyServices(servicesOf(context)) {}
 
@@ -42,49 +42,49 @@ SecretStore &FamilyServices::secrets() const
 
 AppData &FamilyServices::settings() const
 {
-    require(FamilyService::Settings, "settings");
+    require(FamilyService::settings, "settings");
     return m_provider->settings();
 }
 
 PlatformServices &FamilyServices::platform() const
 {
-    require(FamilyService::Platform, "platform");
+    require(FamilyService::platform, "platform");
     return m_provider->platform();
 }
 
 streams::StreamEngineRegistry &FamilyServices::streamEngines() const
 {
-    require(FamilyService::StreamEngines, "stream engines");
+    require(FamilyService::streamEngines, "stream engines");
     return m_provider->streamEngines();
 }
 
 layout::LayoutDocuments &FamilyServices::layoutDocuments() const
 {
-    require(FamilyService::LayoutDocuments, "layout documents");
+    require(FamilyService::layoutDocuments, "layout documents");
     return m_provider->layoutDocuments();
 }
 
 McpDeviceLock &FamilyServices::mcpDeviceLock() const
 {
-    require(FamilyService::DeviceLock, "device lock");
+    require(FamilyService::deviceLock, "device lock");
     return m_provider->mcpDeviceLock();
 }
 
 layout::CommandExecutor &FamilyServices::commandExecutor() const
 {
-    require(FamilyService::CommandQueue, "command queue");
+    require(FamilyService::commandQueue, "command queue");
     return m_provider->commandExecutor();
 }
 
 ProductData &FamilyServices::catalog() const
 {
-    require(FamilyService::Catalog, "catalog");
+    require(FamilyService::catalog, "catalog");
     return m_provider->catalog();
 }
 
 void FamilyServices::setStoreHooks(std::unique_ptr<DeviceStoreHooks> hooks) const
 {
-    require(FamilyService::StoreHooks, "store hooks");
+    require(FamilyService::storeHooks, "store hooks");
     m_provider->setStoreHooks(std::move(hooks));
 }
 

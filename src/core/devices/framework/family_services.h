@@ -34,17 +34,17 @@ class StreamEngineRegistry;
 
 // The services a descriptor may name beyond those every family has.
 enum class FamilyService {
-    None = 0,
-    Settings = 1,
-    Platform = 2,
-    StreamEngines = 4,
-    LayoutDocuments = 8,
-    DeviceLock = 16,
-    CommandQueue = 32,
-    Catalog = 64,
+    none = 0,
+    settings = 1,
+    platform = 2,
+    streamEngines = 4,
+    layoutDocuments = 8,
+    deviceLock = 16,
+    commandQueue = 32,
+    catalog = 64,
     // What the family adds to the device store's work.
-    StoreHooks = 128,
-    Every = 255,
+    storeHooks = 128,
+    every = 255,
 };
 Q_DECLARE_FLAGS(FamilyServiceSet, FamilyService)
 Q_DECLARE_OPERATORS_FOR_FLAGS(FamilyServiceSet)

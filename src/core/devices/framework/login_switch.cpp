@@ -16,12 +16,12 @@ QCoro::Task<LoginResult> loginSwitch(ServiceProvider &services, DeviceItem recor
     qInfo().noquote() << where;
 
     const FamilyDescriptor *family = familyOf(kvId);
-    if (kindOffers(kvId, FamilyOffer::HubMember))
+    if (kindOffers(kvId, FamilyOffer::hubMember))
         co_await services.storeHooks().releasePooledRemoteController(record.id.get());
 
     const QString ip = record.ipaddr.get();
     if (ip == kDemoAddress || ip == kNoLoginAddress) {
-        if (family && family->login == LoginRule::DemoObject) {
+        if (family && family->login == LoginRule::demoObject) {
             const DeviceFactory factory = services.families().familyFactory(kvId);
             if (!factory)
                 co_return LoginResult{ConnResult::notSupported, nullptr};
@@ -34,7 +34,7 @@ QCoro::Task<LoginResult> loginSwitch(ServiceProvider &services, DeviceItem recor
 
     if (services.families().isLoginKind(kvId)) {
         qInfo().noquote() << where + QStringLiteral(" found");
-        if (family && family->login == LoginRule::OnPage)
+        if (family && family->login == LoginRule::onPage)
             co_return LoginResult{ConnResult::success, nullptr};
         const DeviceFactory factory = services.families().familyFactory(kvId);
         if (!factory) {

@@ -31,7 +31,7 @@ QString statusFilterText(std::optional<PortRole> filter)
 
 std::optional<PortRole> statusFilterOf(const QString &text)
 {
-    for (PortRole role : {PortRole::Input, PortRole::Output, PortRole::Management})
+    for (PortRole role : {PortRole::input, PortRole::output, PortRole::management})
         if (text == statusFilterText(role))
             return role;
     return std::nullopt;
@@ -43,7 +43,7 @@ void MatrixDevice::setViewOptions(const MatrixViewOptions &options)
         return;
     m_options = options;
     viewOptionsChanged();
-    announce(DeviceChange::Selection);
+    announce(DeviceChange::selection);
 }
 
 Json MatrixDevice::parsePorts(const Json &)

@@ -124,7 +124,7 @@ bool delayRefresh(DeviceObject *device, int ms)
     QTimer::singleShot(ms, device, [device, hold] {
         hold->release();
         qInfo().noquote() << QStringLiteral("delayRefresh timer fired");
-        device->announce(DeviceChange::Status);
+        device->announce(DeviceChange::status);
     });
     return true;
 }

@@ -90,7 +90,7 @@ QCoro::Task<> refreshTick(QPointer<DeviceObject> device, QPointer<QTimer> timer,
     if (!device->pollingHeld()) {
         qInfo().noquote() << QStringLiteral("refreshing from ") + tag;
         if (passChanged)
-            device->announce(DeviceChange::Status);
+            device->announce(DeviceChange::status);
     }
 }
 

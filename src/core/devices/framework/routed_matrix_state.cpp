@@ -7,11 +7,11 @@ MatrixState routedMatrixState(const QStringList &inputs, const QStringList &outp
 {
     MatrixState state;
     for (int k = 1; k <= inputs.size(); ++k)
-        state.inputs << MatrixPort{PortRole::Input, k, 0, inputs[k - 1], {}, -1, true, LinkState::Unknown};
+        state.inputs << MatrixPort{PortRole::input, k, 0, inputs[k - 1], {}, -1, true, LinkState::unknown};
     for (int o = 1; o <= outputs.size(); ++o) {
         const int given = feeds.value(o - 1, -1);
         const int feed = given >= 1 && given <= inputs.size() ? given : -1;
-        MatrixPort out{PortRole::Output, o, 0, outputs[o - 1], {}, feed, true, LinkState::Unknown};
+        MatrixPort out{PortRole::output, o, 0, outputs[o - 1], {}, feed, true, LinkState::unknown};
         if (feed > 0) {
             out.connected << inputs[feed - 1];
             state.inputs[feed - 1].connected << out.name;

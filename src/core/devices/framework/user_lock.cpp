@@ -66,7 +66,7 @@ Json lockableMapWithoutFamily(const QString &kvId)
 Json fetchDeviceSpecificUserLockableMap(ServiceProvider &services, const DeviceItem &record)
 {
     const QString kvId = record.kvId.isSet() ? record.kvId.get() : QString();
-    if (!services.families().offers(kvId, FamilyOffer::LockEditor))
+    if (!services.families().offers(kvId, FamilyOffer::lockEditor))
         return Json::object();
     const DeviceFactory factory = services.families().familyFactory(kvId);
     if (!factory)

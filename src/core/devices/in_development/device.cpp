@@ -65,7 +65,7 @@ QCoro::Task<> Device::getAllSettings()
         }
     }
     if (item.isDemo())
-        announce(DeviceChange::Status);
+        announce(DeviceChange::status);
     co_return;
 }
 

@@ -39,7 +39,7 @@ QCoro::Task<Outcome> Device::sendAccount(QString path, QString name, QString pas
     if (self && sent && adding) {
         pages().addAccount(name, privilege);
         publishLocal(derive());
-        Q_EMIT changed(DeviceChange::Status);
+        Q_EMIT changed(DeviceChange::status);
     }
     co_return sent;
 }
@@ -52,7 +52,7 @@ QCoro::Task<Outcome> Device::deleteAccount(QString name)
     if (self && sent) {
         pages().removeAccount(name);
         publishLocal(derive());
-        Q_EMIT changed(DeviceChange::Status);
+        Q_EMIT changed(DeviceChange::status);
     }
     co_return sent;
 }

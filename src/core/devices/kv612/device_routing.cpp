@@ -103,9 +103,9 @@ QCoro::Task<Outcome> Device::resetPortRoles()
     const PollHold hold = holdPolling();
     // The factory split: inputs, outputs, then the two management ports.
     const int half = m_portCount / 2;
-    const QList<std::tuple<int, int, PortRole>> ranges = {{1, half - 1, PortRole::Input},
-                                                          {half, m_portCount - 2, PortRole::Output},
-                                                          {m_portCount - 1, m_portCount, PortRole::Management}};
+    const QList<std::tuple<int, int, PortRole>> ranges = {{1, half - 1, PortRole::input},
+                                                          {half, m_portCount - 2, PortRole::output},
+                                                          {m_portCount - 1, m_portCount, PortRole::management}};
     for (const auto &[first, last, role] : ranges) {
         const QByteArray body = SwitchCgiSession::formBody(
             {{QStringLiteral("portList"), QStringLiteral("P%1-P%2").arg(first).arg(last)},

@@ -144,7 +144,7 @@ QCoro::Task<> Device::getAllSettings()
     setReach(DeviceReach::reachable);
     writeStateIntoRecord();
     if (accounts() != accountsBefore)
-        Q_EMIT changed(DeviceChange::Status);
+        Q_EMIT changed(DeviceChange::status);
     if (privilegeChanged)
         co_await storeRecord();
 }

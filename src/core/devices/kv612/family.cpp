@@ -10,8 +10,8 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("KV-612/613"),
                                              {QString(k612), QString(k613)},
                                              makeDevice<Device>,
-                                             FamilyOffer::LockEditor,
-                                             LoginRule::LogIn,
+                                             FamilyOffer::lockEditor,
+                                             LoginRule::logIn,
                                              nullptr,
                                              DemoSwitch::make};
     return descriptor;

@@ -43,12 +43,12 @@ QString text(const Json &value)
 PortRole roleOf(const Json &entry)
 {
     const QString type = text(at(entry, {"modetype"}));
-    return type == kInputRole ? PortRole::Input : type == kOutputRole ? PortRole::Output : PortRole::Management;
+    return type == kInputRole ? PortRole::input : type == kOutputRole ? PortRole::output : PortRole::management;
 }
 
 QString roleText(PortRole role)
 {
-    return role == PortRole::Input ? kInputRole : role == PortRole::Output ? kOutputRole : kMgmtRole;
+    return role == PortRole::input ? kInputRole : role == PortRole::output ? kOutputRole : kMgmtRole;
 }
 
 QString display(int port, const QString &name)
@@ -105,9 +105,9 @@ Json &listMember(Json &parent, const char *key)
 // neither for another role), keeping both lists in port order.
 void listPortByRole(Json &data, Json inputs, Json outputs, int port, const Json &name, PortRole role)
 {
-    if (role == PortRole::Input)
+    if (role == PortRole::input)
         inputs.push_back({{"inPort", port}, {"descp", name}, {"outmap", 0}, {"outmap2", 0}});
-    else if (role == PortRole::Output)
+    else if (role == PortRole::output)
         outputs.push_back({{"outPort", port}, {"descp", name}, {"input", nullptr}});
     sortBy(inputs, "inPort");
     sortBy(outputs, "outPort");
@@ -131,13 +131,13 @@ const QStringList &pollPaths()
 
 QString roleWord(PortRole role)
 {
-    return role == PortRole::Input ? QStringLiteral("Input")
-                                   : role == PortRole::Output ? QStringLiteral("Output") : QStringLiteral("Mgmt");
+    return role == PortRole::input ? QStringLiteral("Input")
+                                   : role == PortRole::output ? QStringLiteral("Output") : QStringLiteral("Mgmt");
 }
 
 std::optional<PortRole> roleFromWord(const QString &word)
 {
-    for (const PortRole role : {PortRole::Input, PortRole::Output, PortRole::Management}) {
+    for (const PortRole role : {PortRole::input, PortRole::output, PortRole::management}) {
         if (word == roleWord(role))
             return role;
     }
@@ -150,14 +150,14 @@ Json Pages::defaults(int portCount)
     Json inputs = Json::array(), outputs = Json::array(), names = Json::array(), panel = Json::array(),
          modes = Json::array();
     for (int p = 0; p < portCount; ++p) {
-        const PortRole role = p < half - 1 ? PortRole::Input : p < portCount - 2 ? PortRole::Output : PortRole::Management;
+        const PortRole role = p < half - 1 ? PortRole::input : p < portCount - 2 ? PortRole::output : PortRole::management;
         names.push_back({{"descp", ""}, {"modetype", roleText(role)}});
         // No link state until the switch tells it.
         panel.push_back({{"autoNego", true}});
         const std::string name = "P" + std::to_string(p + 1);
-        if (role == PortRole::Input)
+        if (role == PortRole::input)
             inputs.push_back({{"inPort", p}, {"descp", name}, {"outmap", 0}, {"outmap2", 0}});
-        else if (role == PortRole::Output)
+        else if (role == PortRole::output)
             outputs.push_back({{"outPort", p}, {"descp", name}, {"input", nullptr}});
     }
     for (int n = 1; n <= kModeCount; ++n)
@@ -272,11 +272,11 @@ MatrixViewOptions Pages::viewOptions() const
     options.showAll = at(m_s, {"options", "showAll"}) == Json(true);
     const QString filter = text(at(m_s, {"options", "filterMode"}));
     if (filter == QLatin1String("Input"))
-        options.statusFilter = PortRole::Input;
+        options.statusFilter = PortRole::input;
     else if (filter == QLatin1String("Output"))
-        options.statusFilter = PortRole::Output;
+        options.statusFilter = PortRole::output;
     else if (filter == QLatin1String("Mgmt"))
-        options.statusFilter = PortRole::Management;
+        options.statusFilter = PortRole::management;
     return options;
 }
 
@@ -453,7 +453,7 @@ MatrixState Pages::state(int portCount, const MatrixViewOptions &options) const
     };
     const auto linkOf = [&panel](int port) {
         const Json up = port >= 0 && port < int(panel.size()) ? at(panel[size_t(port)], {"linkup"}) : Json();
-        return up.is_boolean() ? (up.get<bool>() ? LinkState::Up : LinkState::Down) : LinkState::Unknown;
+        return up.is_boolean() ? (up.get<bool>() ? LinkState::up : LinkState::down) : LinkState::unknown;
     };
     const Feeds feeds = this->feeds();
     MatrixState state;
@@ -469,7 +469,7 @@ MatrixState Pages::state(int portCount, const MatrixViewOptions &options) const
     }
     for (const Json &entry : inputs) {
         MatrixPort port;
-        port.role = PortRole::Input;
+        port.role = PortRole::input;
         port.port = portNumber(at(entry, {"inPort"}));
         port.name = nameOf(port.port);
         for (auto it = outputNames.begin(); it != outputNames.end(); ++it) {
@@ -477,19 +477,19 @@ MatrixState Pages::state(int portCount, const MatrixViewOptions &options) const
                 port.connected << it.value();
         }
         port.link = linkOf(port.port);
-        port.shown = options.showAll || port.link == LinkState::Up;
+        port.shown = options.showAll || port.link == LinkState::up;
         state.inputs << port;
     }
     for (const Json &entry : outputs) {
         MatrixPort port;
-        port.role = PortRole::Output;
+        port.role = PortRole::output;
         port.port = portNumber(at(entry, {"outPort"}));
         port.name = text(at(entry, {"descp"}));
         port.feed = feeds.value(port.port, -1);
         if (port.feed >= 0)
             port.connected << display(port.feed, nameOf(port.feed));
         port.link = linkOf(port.port);
-        port.shown = options.showAll || port.link == LinkState::Up;
+        port.shown = options.showAll || port.link == LinkState::up;
         state.outputs << port;
     }
     for (int p = 0; p < int(names.size()); ++p) {
@@ -507,7 +507,7 @@ MatrixState Pages::state(int portCount, const MatrixViewOptions &options) const
             port.connected = out->connected;
             port.feed = out->feed;
         }
-        port.shown = (options.showAll || port.link == LinkState::Up)
+        port.shown = (options.showAll || port.link == LinkState::up)
                      && (!options.statusFilter || *options.statusFilter == port.role);
         state.ports << port;
     }

@@ -197,11 +197,11 @@ void Device::updateDeviceByIp(const QString &ip, std::optional<int> groupId, std
             if (!unit.is_object() || !unit.contains("ip") || !unit["ip"].is_string() || unit["ip"].get<std::string>() != address)
                 continue;
             if (groupId)
-                what |= putUnitField(unit, "groupId", *groupId, DeviceChange::Routes);
+                what |= putUnitField(unit, "groupId", *groupId, DeviceChange::routes);
             if (name)
-                what |= putUnitField(unit, "name", removeNullCharacters(*name), DeviceChange::Names);
+                what |= putUnitField(unit, "name", removeNullCharacters(*name), DeviceChange::names);
             if (videoLockStatus)
-                what |= putUnitField(unit, "videoLockStatus", *videoLockStatus, DeviceChange::Status);
+                what |= putUnitField(unit, "videoLockStatus", *videoLockStatus, DeviceChange::status);
         }
     }
     announce(what);
@@ -298,14 +298,14 @@ TileTone Device::getListTileTone(const Json &unit, const QString &pageType)
         }
         if (sharing > 1) {
             groupIdConflicts.append(groupId.get<int>());
-            return TileTone::GroupIdConflict;
+            return TileTone::groupIdConflict;
         }
     }
     if (!selectedReceivers.isEmpty() && pageType == QLatin1String("tx"))
-        return TileTone::TransmitterWhilePicking;
+        return TileTone::transmitterWhilePicking;
     if (pageType == QLatin1String("rx") && selectedReceivers.contains(ref))
-        return TileTone::SelectedReceiver;
-    return TileTone::Normal;
+        return TileTone::selectedReceiver;
+    return TileTone::normal;
 }
 
 // --- the refresh tick ---

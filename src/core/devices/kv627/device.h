@@ -67,10 +67,10 @@ struct TcpCommandArgs
 
 // How a unit's tile is drawn: the page maps each to a colour of the theme.
 enum class TileTone {
-    GroupIdConflict,         // error colour: a transmitter sharing its group id
-    TransmitterWhilePicking, // primary, half transparent
-    SelectedReceiver,        // on-primary-container, half transparent
-    Normal,                  // primary container
+    groupIdConflict,         // error colour: a transmitter sharing its group id
+    transmitterWhilePicking, // primary, half transparent
+    selectedReceiver,        // on-primary-container, half transparent
+    normal,                  // primary container
 };
 
 struct GroupColor
@@ -87,7 +87,7 @@ struct GroupIcon
 // What one console answer said.
 struct TelnetAnswer
 {
-    enum class Kind { Name, GroupId, GroupIdSet, NameSet };
+    enum class Kind { name, groupId, groupIdSet, nameSet };
     Kind kind;
     QString text;
     int groupId = -1;

@@ -111,7 +111,7 @@ bool Device::mergeDiscoveryReplies(const QList<UdpReply> &replies)
     for (const char *list : {"rx", "tx"})
         for (const Json &unit : settings.value(list, Json::array()))
             if (unit.is_object())
-                nextId = std::max(nextId, int(json::toIntIn(json::at(unit, {"id"}), 0, std::numeric_limits<int>::max() - 1, 0, json::Beyond::Clamp)) + 1);
+                nextId = std::max(nextId, int(json::toIntIn(json::at(unit, {"id"}), 0, std::numeric_limits<int>::max() - 1, 0, json::Beyond::clamp)) + 1);
     const size_t before = discoveredUnits.size();
     bool changed = false;
     const auto dropDiscovered = [this](const std::function<bool(const Json &)> &match) {
@@ -231,7 +231,7 @@ QCoro::Task<> Device::udpPolling(std::optional<int> listenDuration_s, std::optio
         qInfo().noquote() << QStringLiteral("KV627: udpPolling: discovery window exhausted (2 polls)");
     }
     if (changed || !discoveredUnits.empty())
-        announce(DeviceChange::Status);
+        announce(DeviceChange::status);
 }
 
 void Device::resetUdpDiscoveryWindow()
@@ -255,7 +255,7 @@ QCoro::Task<> Device::applyDiscoveryBind(std::optional<QString> address)
         localIp = trimmed;
     }
     resetUdpDiscoveryWindow();
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
     qInfo().noquote() << QStringLiteral("KV627: applyDiscoveryBind: localIp=%1 (device-only)").arg(localIp);
 }
 

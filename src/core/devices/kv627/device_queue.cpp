@@ -90,7 +90,7 @@ std::optional<TelnetAnswer> parseTelnetBuffer(const QString &text)
     if (verb == QLatin1String("get_device_name")) {
         for (const QString &line : linesAfterEcho(text, verb, true))
             if (!line.isEmpty())
-                return TelnetAnswer{TelnetAnswer::Kind::Name, line, -1};
+                return TelnetAnswer{TelnetAnswer::Kind::name, line, -1};
         return std::nullopt;
     }
     if (verb == QLatin1String("get_group_id")) {
@@ -100,7 +100,7 @@ std::optional<TelnetAnswer> parseTelnetBuffer(const QString &text)
                 bool ok = false;
                 const int id = line.toInt(&ok);
                 if (ok)
-                    return TelnetAnswer{TelnetAnswer::Kind::GroupId, line, id};
+                    return TelnetAnswer{TelnetAnswer::Kind::groupId, line, id};
             }
         return std::nullopt;
     }
@@ -108,8 +108,8 @@ std::optional<TelnetAnswer> parseTelnetBuffer(const QString &text)
     for (const QString &line : linesAfterEcho(text, verb, false))
         if (line.contains(QLatin1String("Ok")))
             return verb == QLatin1String("set_group_id")
-                       ? TelnetAnswer{TelnetAnswer::Kind::GroupIdSet, QStringLiteral("Group ID set successfully"), -1}
-                       : TelnetAnswer{TelnetAnswer::Kind::NameSet, QStringLiteral("Device name set successfully"), -1};
+                       ? TelnetAnswer{TelnetAnswer::Kind::groupIdSet, QStringLiteral("Group ID set successfully"), -1}
+                       : TelnetAnswer{TelnetAnswer::Kind::nameSet, QStringLiteral("Device name set successfully"), -1};
     return std::nullopt;
 }
 
@@ -258,7 +258,7 @@ void Device::finishLane(const QString &ip)
     qInfo().noquote() << QStringLiteral("KV627: All TCP queue tasks processed.");
     if (pauseTimer.value_or(false)) {
         pauseTimer = false;
-        announce(DeviceChange::Status);
+        announce(DeviceChange::status);
     }
     Q_EMIT queueDrained();
 }
@@ -299,15 +299,15 @@ QCoro::Task<bool> Device::sendEntry(QueueEntry entry)
 
 bool Device::applyTelnetResult(const QueueEntry &entry, const TelnetExchangeResult &result)
 {
-    if (result.end == TelnetExchangeResult::End::Recognised) {
+    if (result.end == TelnetExchangeResult::End::recognised) {
         const std::optional<TelnetAnswer> answer = parseTelnetBuffer(result.received);
         Json *unit = unitFor(entry.unit);
         if (answer && unit) {
-            if (answer->kind == TelnetAnswer::Kind::GroupId) {
-                announce(putUnitField(*unit, "groupId", answer->groupId, DeviceChange::Routes));
-            } else if (answer->kind == TelnetAnswer::Kind::Name) {
+            if (answer->kind == TelnetAnswer::Kind::groupId) {
+                announce(putUnitField(*unit, "groupId", answer->groupId, DeviceChange::routes));
+            } else if (answer->kind == TelnetAnswer::Kind::name) {
                 if (isPrintableAsciiName(answer->text))
-                    announce(putUnitField(*unit, "name", answer->text, DeviceChange::Names));
+                    announce(putUnitField(*unit, "name", answer->text, DeviceChange::names));
                 else
                     qInfo().noquote() << QStringLiteral("KV627: device_name contains bs from telnet response, ignore name");
             }
@@ -316,7 +316,7 @@ bool Device::applyTelnetResult(const QueueEntry &entry, const TelnetExchangeResu
     }
     // Only an answer counts for the commands whose answers are read; the
     // others count when the unit said anything before going quiet or closing.
-    const bool spoke = (result.end == TelnetExchangeResult::End::Quiet || result.end == TelnetExchangeResult::End::Closed)
+    const bool spoke = (result.end == TelnetExchangeResult::End::quiet || result.end == TelnetExchangeResult::End::closed)
                        && !result.received.trimmed().isEmpty();
     if (spoke && !expectsAnswer(entry.text))
         return true;
@@ -352,7 +352,7 @@ int Device::faultCounter(const UnitRef &unit) const
 void Device::countSuccess(const UnitRef &unit)
 {
     if (Json *map = unitFor(unit))
-        announce(putUnitField(*map, "connected", true, DeviceChange::Status));
+        announce(putUnitField(*map, "connected", true, DeviceChange::status));
     faultEntry(unit)["faultCounter"] = 0;
 }
 
@@ -366,7 +366,7 @@ void Device::countFault(const UnitRef &unit)
         qInfo().noquote() << QStringLiteral("KV627: Marking %1 as disconnected due to repeated faults.")
                                  .arg(map ? jsonText(*map, "name") : unit.ip);
         if (map)
-            announce(putUnitField(*map, "connected", false, DeviceChange::Status));
+            announce(putUnitField(*map, "connected", false, DeviceChange::status));
     }
     handlePollingFault();
 }
@@ -384,7 +384,7 @@ void Device::handlePollingFault()
         scan = Json::object();
     scan["polling"] = 0;
     scan["resumePolling"] = 1;
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
     m_pollingFaultResetTimer.stop();
     qInfo().noquote() << QStringLiteral("KV627: Polling disabled due to rapid consecutive failures.");
     Q_EMIT pollingDisabled();

@@ -117,7 +117,7 @@ void Device::adoptDiscovered(int index)
     if (settings.contains(type) && settings[type].is_array())
         settings[type].push_back(unit);
     discoveredUnits.erase(discoveredUnits.begin() + qsizetype(at));
-    announce(DeviceChange::Switches);
+    announce(DeviceChange::switches);
 }
 
 void Device::adoptAllDiscovered()
@@ -132,7 +132,7 @@ void Device::adoptAllDiscovered()
         }
     }
     discoveredUnits = Json::array();
-    announce(DeviceChange::Switches);
+    announce(DeviceChange::switches);
 }
 
 ScanOptions Device::scanOptions() const
@@ -172,7 +172,7 @@ void Device::setDiscovery(bool on)
     discoveredUnits = Json::array();
     if (on)
         resetUdpDiscoveryWindow();
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
 }
 
 void Device::completeScanOptions()

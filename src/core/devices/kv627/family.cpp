@@ -11,11 +11,11 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("KV-627"),
                                              {QString(k627)},
                                              makeDevice<Device>,
-                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
-                                             LoginRule::OnPage,
+                                             FamilyOffer::lockEditor | FamilyOffer::installerLock,
+                                             LoginRule::onPage,
                                              nullptr,
                                              DemoUnits::make,
-                                             FamilyService::Platform};
+                                             FamilyService::platform};
     return descriptor;
 }
 

@@ -203,7 +203,7 @@ void togglePickedReceiver(Device &device, const UnitRef &ref)
         device.selectedReceivers.removeAll(ref);
     else
         device.selectedReceivers.append(ref);
-    device.announce(DeviceChange::Selection);
+    device.announce(DeviceChange::selection);
 }
 
 QCoro::Task<> assignPickedReceivers(QPointer<Device> device, UnitRef transmitter)
@@ -218,7 +218,7 @@ QCoro::Task<> assignPickedReceivers(QPointer<Device> device, UnitRef transmitter
     for (const UnitRef &ref : picked)
         if (Json *rx = device->unitFor(ref))
             (*rx)["groupId"] = *groupId;
-    device->announce(DeviceChange::Routes);
+    device->announce(DeviceChange::routes);
     // Without a group id of its own the transmitter gives the receivers nothing to take.
     if (*groupId != -1) {
         for (const UnitRef &ref : picked)
@@ -226,7 +226,7 @@ QCoro::Task<> assignPickedReceivers(QPointer<Device> device, UnitRef transmitter
                 queueGroupId(*device, *rx, *groupId, QStringLiteral("setGroupId"), QStringLiteral("setDeviceName"));
     }
     device->selectedReceivers.clear();
-    device->announce(DeviceChange::Selection);
+    device->announce(DeviceChange::selection);
     co_await device->processTcpQueue();
 }
 
@@ -240,7 +240,7 @@ QCoro::Task<> switchReceiver(QPointer<Device> device, UnitRef receiver, UnitRef 
         co_return;
     auto hold = device->holdPolling();
     (*rx)["groupId"] = *groupId;
-    device->announce(DeviceChange::Routes);
+    device->announce(DeviceChange::routes);
     if (*groupId != -1)
         queueGroupId(*device, *rx, *groupId, QStringLiteral("setGroupId for single"), QString());
     co_await device->processTcpQueue();
@@ -260,7 +260,7 @@ QCoro::Task<> switchGroup(QPointer<Device> device, int groupId, UnitRef transmit
             rx["groupId"] = *newId;
             members << Device::refOf(rx);
         }
-    device->announce(DeviceChange::Routes);
+    device->announce(DeviceChange::routes);
     if (*newId != -1) {
         const bool console = device->telnetMode();
         for (const UnitRef &ref : members)
@@ -344,7 +344,7 @@ void addGroup(Device &device, const QString &name, const QString &color)
     Json groups = readList(device, "groups");
     groups.push_back(Json{{"id", nextGroupId(device)}, {"name", name}, {"color", color}, {"icon", "TV"}, {"receivers", Json::array()}});
     device.settings["groups"] = std::move(groups);
-    device.announce(DeviceChange::Status);
+    device.announce(DeviceChange::status);
 }
 
 void editGroup(Device &device, int groupId, const QString &name, const std::optional<QString> &color,
@@ -358,7 +358,7 @@ void editGroup(Device &device, int groupId, const QString &name, const std::opti
         (*group)["color"] = *color;
     if (icon)
         (*group)["icon"] = *icon;
-    device.announce(DeviceChange::Status);
+    device.announce(DeviceChange::status);
 }
 
 QList<int> receiversOfGroup(const Device &device, int groupId)
@@ -393,7 +393,7 @@ void saveReceiverChoice(Device &device, int groupId, const QList<int> &picked)
             removeId(members, id);
         }
     }
-    device.announce(DeviceChange::Status);
+    device.announce(DeviceChange::status);
 }
 
 void deleteGroup(Device &device, int groupId)
@@ -406,7 +406,7 @@ void deleteGroup(Device &device, int groupId)
     for (Json &rx : listOf(device, QStringLiteral("rx")))
         if (rx.is_object() && rx.contains("commandGroup"))
             removeId(rx["commandGroup"], groupId);
-    device.announce(DeviceChange::Status);
+    device.announce(DeviceChange::status);
 }
 
 // --- adding units ---
@@ -592,7 +592,7 @@ void deleteUnit(Device &device, const UnitRef &ref)
                     removeId(group["receivers"], id);
     }
     device.selectedReceivers.clear();
-    device.announce(DeviceChange::Switches | DeviceChange::Selection);
+    device.announce(DeviceChange::switches | DeviceChange::selection);
 }
 
 // --- settings ---

@@ -32,15 +32,15 @@ qsizetype wholeCharacters(QByteArrayView bytes)
 QString telnetEndName(TelnetExchangeResult::End end)
 {
     switch (end) {
-    case TelnetExchangeResult::End::Recognised:
+    case TelnetExchangeResult::End::recognised:
         return QStringLiteral("recognised");
-    case TelnetExchangeResult::End::Quiet:
+    case TelnetExchangeResult::End::quiet:
         return QStringLiteral("completed by buffer timer");
-    case TelnetExchangeResult::End::Closed:
+    case TelnetExchangeResult::End::closed:
         return QStringLiteral("completed by onDone");
-    case TelnetExchangeResult::End::TimedOut:
+    case TelnetExchangeResult::End::timedOut:
         return QStringLiteral("timeout");
-    case TelnetExchangeResult::End::StreamError:
+    case TelnetExchangeResult::End::streamError:
         return QStringLiteral("stream error");
     }
     return {};
@@ -89,27 +89,27 @@ QCoro::Task<TelnetExchangeResult> telnetExchangeOn(std::unique_ptr<QTcpSocket> s
     const TcpTurns::Turn turn = co_await turns.exchange(bytes, rule);
     const QString wholeText = QString::fromUtf8(turn.received);
     switch (turn.end) {
-    case TcpTurns::End::Ended:
-        result.end = answer ? TelnetExchangeResult::End::Recognised : TelnetExchangeResult::End::Quiet;
+    case TcpTurns::End::ended:
+        result.end = answer ? TelnetExchangeResult::End::recognised : TelnetExchangeResult::End::quiet;
         result.text = answer ? *answer : wholeText;
         break;
-    case TcpTurns::End::Closed:
-        result.end = TelnetExchangeResult::End::Closed;
+    case TcpTurns::End::closed:
+        result.end = TelnetExchangeResult::End::closed;
         result.text = wholeText;
         break;
-    case TcpTurns::End::Failed:
-        result.end = TelnetExchangeResult::End::StreamError;
+    case TcpTurns::End::failed:
+        result.end = TelnetExchangeResult::End::streamError;
         result.text = QStringLiteral("Error: ") + turn.error;
         break;
-    case TcpTurns::End::Silent:
-    case TcpTurns::End::OutOfTime:
+    case TcpTurns::End::silent:
+    case TcpTurns::End::outOfTime:
         qInfo().noquote() << where + QStringLiteral(" timeout after %1 ms").arg(options.replyTimeout.count());
-        result.end = TelnetExchangeResult::End::TimedOut;
+        result.end = TelnetExchangeResult::End::timedOut;
         result.text = QStringLiteral("Timeout");
         break;
     }
 
-    const bool endedByUs = result.end == TelnetExchangeResult::End::TimedOut || result.end == TelnetExchangeResult::End::Quiet;
+    const bool endedByUs = result.end == TelnetExchangeResult::End::timedOut || result.end == TelnetExchangeResult::End::quiet;
     if (endedByUs) {
         // Nothing more is wanted from this connection.
         turns.abort();

@@ -32,13 +32,13 @@ struct TelnetExchangeOptions
 struct TelnetExchangeResult
 {
     enum class End {
-        Recognised, // the recogniser answered
-        Quiet,      // data came, then silence
-        Closed,     // the unit closed the connection
-        TimedOut,   // nothing recognised within the reply time-out
-        StreamError,
+        recognised, // the recogniser answered
+        quiet,      // data came, then silence
+        closed,     // the unit closed the connection
+        timedOut,   // nothing recognised within the reply time-out
+        streamError,
     };
-    End end = End::TimedOut;
+    End end = End::timedOut;
     // The recognised answer, else everything received (UTF-8, bad bytes replaced),
     // or the error's text for a stream error.
     QString text;

@@ -42,7 +42,7 @@ CommandLine readLine(const QString &line)
 } // namespace
 
 DemoMatrix::DemoMatrix()
-    : DemoStatusMatrix(sxmatrix::dialect(sxmatrix::SxFamily::Kv633), demoStatus(),
+    : DemoStatusMatrix(sxmatrix::dialect(sxmatrix::SxFamily::kv633), demoStatus(),
                        {QStringLiteral("/video_set"), QStringLiteral("/audio_set"), QStringLiteral("/edid_set")})
 {
 }

@@ -19,7 +19,7 @@ const QString kVideoPath = QStringLiteral("video_set");
 
 sxmatrix::StatusMatrixRow kv633Row()
 {
-    return sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets, &sxmatrix::dialect(SxFamily::Kv633));
+    return sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets, &sxmatrix::dialect(SxFamily::kv633));
 }
 
 } // namespace
@@ -145,7 +145,7 @@ QCoro::Task<Outcome> Device::setInputEdid(int input, int slot)
         edids[12 + input - 1] = chosen.info;
     }
     showStatus();
-    Q_EMIT changed(DeviceChange::Status);
+    Q_EMIT changed(DeviceChange::status);
     const QString line =
         QStringLiteral("#edid in") + QString::number(input) + QStringLiteral(" cfg=") + chosen.id;
     co_return co_await post(QStringLiteral("edid_set"), line);

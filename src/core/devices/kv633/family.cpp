@@ -9,7 +9,7 @@ namespace kelzo::kv633 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-633"), {QString(k633)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, sxmatrix::newDemo<DemoMatrix>};
+                                             FamilyOffer::lockEditor, LoginRule::logIn, nullptr, sxmatrix::newDemo<DemoMatrix>};
     return descriptor;
 }
 

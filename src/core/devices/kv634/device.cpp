@@ -369,7 +369,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
         slot["name"] = aliases[p - 1].trimmed();
     }
     show(derive());
-    Q_EMIT changed(DeviceChange::Presets);
+    Q_EMIT changed(DeviceChange::presets);
     co_await storeDeviceRecord(*this);
     co_return Outcome::success();
 }

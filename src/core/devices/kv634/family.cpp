@@ -9,7 +9,7 @@ namespace kelzo::kv634 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-634"), {QString(k634)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, sxmatrix::newDemo<DemoMatrix>};
+                                             FamilyOffer::lockEditor, LoginRule::logIn, nullptr, sxmatrix::newDemo<DemoMatrix>};
     return descriptor;
 }
 

@@ -154,7 +154,7 @@ QCoro::Task<> Device::pollPass(PollPass pass)
     markAnswered();
     publish(pass, derive());
     if (audioChanged)
-        Q_EMIT changed(DeviceChange::Status);
+        Q_EMIT changed(DeviceChange::status);
 }
 
 QCoro::Task<Outcome> Device::post(QString path, QString body, bool withCookie)
@@ -176,7 +176,7 @@ QCoro::Task<Outcome> Device::setAudioSource(int source)
     if (source < 0 || source > kAudioMute)
         co_return Outcome::failure(QStringLiteral("Choose one of the sources 1 to 8, or mute."));
     settings[kAudioPath]["dec"] = std::to_string(source);
-    Q_EMIT changed(DeviceChange::Status);
+    Q_EMIT changed(DeviceChange::status);
     const QString path = QStringLiteral("audio_set");
     const QString body = audioBody(source);
     co_return co_await post(path, body, true);
@@ -246,7 +246,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
         slot["name"] = aliases[p - 1].trimmed().toStdString();
     }
     show(derive());
-    Q_EMIT changed(DeviceChange::Presets);
+    Q_EMIT changed(DeviceChange::presets);
     co_await storeDeviceRecord(*this);
     co_return Outcome::success();
 }

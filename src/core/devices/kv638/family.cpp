@@ -8,7 +8,7 @@ namespace kelzo::kv638 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-638"), {QString(k638)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, DemoMatrix::make};
+                                             FamilyOffer::lockEditor, LoginRule::logIn, nullptr, DemoMatrix::make};
     return descriptor;
 }
 

@@ -199,7 +199,7 @@ QCoro::Task<> Device::pollPass(PollPass pass)
     setReach(DeviceReach::reachable);
     publish(pass, derive());
     if (settings != before)
-        Q_EMIT changed(DeviceChange::Status);
+        Q_EMIT changed(DeviceChange::status);
 }
 
 QCoro::Task<Outcome> Device::post(QString body)
@@ -231,7 +231,7 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     if (body.isEmpty())
         co_return Outcome::success();
     parsePorts(settings);
-    changedLocally(DeviceChange::Routes);
+    changedLocally(DeviceChange::routes);
     co_return co_await post(body);
 }
 
@@ -251,7 +251,7 @@ QCoro::Task<Outcome> Device::applyLayout(int number, std::optional<int> input)
     if (input)
         for (const MatrixPort &o : derive().outputs)
             body += SxCommandLine(QStringLiteral("#video_d out") + QString::number(o.port)).set(QStringLiteral("matrix"), o.feed).text();
-    changedLocally(DeviceChange::Routes);
+    changedLocally(DeviceChange::routes);
     co_return co_await post(body);
 }
 
@@ -289,7 +289,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
         co_return Outcome::failure(*problem);
     for (int n = 1; n <= kPresets; ++n)
         modes[std::to_string(n)]["name"] = aliases[n - 1].toStdString();
-    changedLocally(DeviceChange::Presets);
+    changedLocally(DeviceChange::presets);
     const Outcome sent = co_await post(joinedLines(lines));
     if (!self)
         co_return sent;
@@ -321,7 +321,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
         ports["inputs"][std::to_string(n)]["name"] = inputs[n - 1].toStdString();
         ports["outputs"][std::to_string(n)]["name"] = outputs[n - 1].toStdString();
     }
-    changedLocally(DeviceChange::Names);
+    changedLocally(DeviceChange::names);
     const Outcome sent = co_await post(joinedLines(lines));
     if (!self)
         co_return sent;

@@ -9,7 +9,7 @@ namespace kelzo::kv641 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-641"), {QString(k641)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, sxmatrix::newDemo<DemoMatrix>};
+                                             FamilyOffer::lockEditor, LoginRule::logIn, nullptr, sxmatrix::newDemo<DemoMatrix>};
     return descriptor;
 }
 

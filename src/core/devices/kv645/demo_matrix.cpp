@@ -8,7 +8,7 @@
 namespace kelzo::kv645 {
 
 DemoMatrix::DemoMatrix()
-    : DemoStatusMatrix(sxmatrix::dialect(sxmatrix::SxFamily::Kv645), demoStatus(),
+    : DemoStatusMatrix(sxmatrix::dialect(sxmatrix::SxFamily::kv645), demoStatus(),
                        {QStringLiteral("/output.set*"), QStringLiteral("/input.set*"), QStringLiteral("/preset.set*")})
 {
 }

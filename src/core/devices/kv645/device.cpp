@@ -26,7 +26,7 @@ constexpr int kFirstPresetK = kInputs + kOutputs;
 
 sxmatrix::StatusMatrixRow kv645Row()
 {
-    sxmatrix::StatusMatrixRow row = sxmatrix::StatusMatrixRow::shaped(kInputs, kOutputs, kPresets, &sxmatrix::dialect(SxFamily::Kv645));
+    sxmatrix::StatusMatrixRow row = sxmatrix::StatusMatrixRow::shaped(kInputs, kOutputs, kPresets, &sxmatrix::dialect(SxFamily::kv645));
     row.logName = QStringLiteral("KV645: ");
     row.statusWithSession = true;
     row.addressPrefix = QStringLiteral("Change failed: ");

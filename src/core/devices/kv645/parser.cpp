@@ -26,7 +26,7 @@ QStringList kv645Numbered(const QString &stem, int count)
 SxStatusRecord demoStatus()
 {
     SxStatusRecord status;
-    for (const sxmatrix::SxGroup &group : sxmatrix::dialect(sxmatrix::SxFamily::Kv645).groups) {
+    for (const sxmatrix::SxGroup &group : sxmatrix::dialect(sxmatrix::SxFamily::kv645).groups) {
         const QLatin1String name(group.name);
         status.groups.append({name, name == QLatin1String("out_souece") ? QList<int>{0, 1, 2, 3} : QList<int>(group.size, 1)});
     }

@@ -121,7 +121,7 @@ void Device::take(const Json &received)
             received.contains("port_ohdmi" + key(n)) ? received["port_ohdmi" + key(n)] : Json("Output" + key(n));
         ports["outputs"][key(n)]["in"] = key(value(n, "VO:", "IN", 0));
         const int source = value(n, "AI:", "M", 0);
-        m_audio.inputs[n - 1] = source >= 0 && source <= 2 ? InputAudio(source) : InputAudio::Off;
+        m_audio.inputs[n - 1] = source >= 0 && source <= 2 ? InputAudio(source) : InputAudio::off;
         m_audio.analogOut[n - 1] = value(n, "AO:", "iis", 0) == 1;
         m_audio.spdifOut[n - 1] = value(n, "AO:", "spdif", 0) == 1;
     }
@@ -160,7 +160,7 @@ void Device::changedLocally()
 {
     take(settings["received"]);
     publishLocal(derive());
-    Q_EMIT changed(DeviceChange::Status);
+    Q_EMIT changed(DeviceChange::status);
 }
 
 QCoro::Task<ConnResult> Device::signIn(DeviceItem record)
@@ -241,7 +241,7 @@ QCoro::Task<> Device::pollPass(PollPass pass)
     take(*read.received);
     markAnswered();
     publish(pass, derive());
-    Q_EMIT changed(DeviceChange::Status);
+    Q_EMIT changed(DeviceChange::status);
 }
 
 QCoro::Task<Outcome> Device::post(QString path, QString body)

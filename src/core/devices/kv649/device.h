@@ -14,7 +14,7 @@ namespace kelzo::kv649 {
 
 inline constexpr int kPresets = 8;
 
-enum class InputAudio { Off = 0, Hdmi = 1, Analog = 2 };
+enum class InputAudio { off = 0, hdmi = 1, analog = 2 };
 
 // The audio settings, per input or output from 0.
 struct AudioState

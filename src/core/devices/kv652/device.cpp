@@ -255,10 +255,10 @@ QCoro::Task<> Device::ready()
         if (!self)
             co_return;
         Json &s = settings[switchId.toStdString()]["settings"];
-        if (read.status == SecretStore::ReadStatus::Found) {
+        if (read.status == SecretStore::ReadStatus::found) {
             s["password"] = QString::fromUtf8(read.secret);
             m_storedPasswords.insert(switchId, s["password"].get<QString>());
-        } else if (read.status == SecretStore::ReadStatus::NotFound) {
+        } else if (read.status == SecretStore::ReadStatus::notFound) {
             // Never stored: the record's login is every switch's default.
             s["password"] = item.password.value_or(QString());
         } else {
@@ -452,7 +452,7 @@ QCoro::Task<> Device::getAllSettings()
     updateLists();
     writeStateIntoRecord();
     if (settings != before)
-        announce(DeviceChange::Status);
+        announce(DeviceChange::status);
 }
 
 Json Device::parsePorts(const Json &state)

@@ -90,7 +90,7 @@ QCoro::Task<bool> Device::sendPoe(QString switchId, QList<int> portList, bool en
 {
     QPointer<Device> self(this);
     delayRefresh(this, 5000);
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
     // The form sets priority and legacy mode with the state: each group of
     // ports that share them goes in one request, so none is reset.
     const Json poe = json::at(settings, {json::key(switchId), kPoeSummaryPath});
@@ -122,7 +122,7 @@ QCoro::Task<bool> Device::sendPoe(QString switchId, QList<int> portList, bool en
         if (!self)
             co_return false;
     }
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
     co_return all;
 }
 

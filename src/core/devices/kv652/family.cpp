@@ -8,7 +8,7 @@ namespace kelzo::kv652 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-652/653"), {QString(k652), QString(k653)},
-                                             makeDevice<Device>, FamilyOffer::LockEditor, LoginRule::LogIn, nullptr,
+                                             makeDevice<Device>, FamilyOffer::lockEditor, LoginRule::logIn, nullptr,
                                              DemoSwitches::make};
     return descriptor;
 }

@@ -45,7 +45,7 @@ void Device::toggleOutput(int position)
         m_selectedOutputs.removeAll(position);
     else
         m_selectedOutputs << position;
-    announce(DeviceChange::Selection);
+    announce(DeviceChange::selection);
 }
 
 void Device::selectAllOutputs()
@@ -58,7 +58,7 @@ void Device::selectAllOutputs()
             if (!position.is_null())
                 m_selectedOutputs << int(pageInt(position, -1));
         }
-    announce(DeviceChange::Selection);
+    announce(DeviceChange::selection);
 }
 
 Json *Device::portAt(qint64 position, const char *type)
@@ -131,7 +131,7 @@ QCoro::Task<> Device::routeSelectedTo(int position)
     Json *input = portAt(position, "Tx");
     if (!input) {
         qInfo().noquote() << QStringLiteral("routing: no input at position %1").arg(position);
-        announce(DeviceChange::Selection);
+        announce(DeviceChange::selection);
         co_return;
     }
     const QString inputSwitch = json::textOrInteger(json::at(*input, {"switchId"}));
@@ -185,7 +185,7 @@ QCoro::Task<> Device::routeSelectedTo(int position)
         for (Json &entry : outputs)
             if (chosen.contains(int(pageInt(json::at(entry, {"position"}), -1))))
                 entry["inputs"] = Json::array({position});
-    announce(DeviceChange::Routes | DeviceChange::Selection);
+    announce(DeviceChange::routes | DeviceChange::selection);
 
     // One request per VLAN and switch that changes.
     struct Change {
@@ -243,7 +243,7 @@ QCoro::Task<> Device::routeSelectedTo(int position)
         co_await std::move(request);
     if (!self)
         co_return;
-    announce(DeviceChange::Routes);
+    announce(DeviceChange::routes);
     item.portnamelist = jsonEncode(ports);
 }
 
@@ -319,7 +319,7 @@ QCoro::Task<> Device::unlinkSelected()
             changes << Change{switchId, vlanModifyBody(switchId, vid, members)};
         }
     }
-    announce(DeviceChange::Routes | DeviceChange::Selection);
+    announce(DeviceChange::routes | DeviceChange::selection);
 
     const QString path = QStringLiteral("/en/vlan_modify.cgi");
     for (const Change &change : std::as_const(changes)) {

@@ -269,7 +269,7 @@ void Device::applyRoutingSetup(Json working)
     ports = parsePorts(settings);
     updateLists();
     markSummaryDue();
-    announce(DeviceChange::Routes | DeviceChange::Names | DeviceChange::Switches | DeviceChange::Status);
+    announce(DeviceChange::routes | DeviceChange::names | DeviceChange::switches | DeviceChange::status);
 }
 
 } // namespace kelzo::kv652

@@ -429,8 +429,8 @@ MatrixState Device::derive() const
         bool number = false;
         const int feed = json::memberText(entry, "in").toInt(&number);
         const bool routed = number && feed >= 1 && feed != kUnrouted;
-        MatrixPort output{PortRole::Output, o, 0, json::memberText(entry, "name"), {}, routed ? feed : -1,
-                          json::memberBool(entry, "show", true), LinkState::Unknown};
+        MatrixPort output{PortRole::output, o, 0, json::memberText(entry, "name"), {}, routed ? feed : -1,
+                          json::memberBool(entry, "show", true), LinkState::unknown};
         if (routed) {
             output.connected << inputNames.value(feed, QString::number(feed));
             feeding[feed] << output.name;
@@ -439,8 +439,8 @@ MatrixState Device::derive() const
     }
     for (const int n : inputNumbers) {
         const Json &entry = inputs[std::to_string(n)];
-        state.inputs << MatrixPort{PortRole::Input, n, 0, inputNames.value(n), feeding.value(n), -1,
-                                   json::memberBool(entry, "show", true), LinkState::Unknown};
+        state.inputs << MatrixPort{PortRole::input, n, 0, inputNames.value(n), feeding.value(n), -1,
+                                   json::memberBool(entry, "show", true), LinkState::unknown};
     }
     state.ports = state.inputs + state.outputs;
     for (int p = 1; p <= presetCount(); ++p)
@@ -679,7 +679,7 @@ QCoro::Task<bool> Device::remoteSetPortNames()
         co_return sent;
     if (sent)
         parseSettings();
-    announce(DeviceChange::Names);
+    announce(DeviceChange::names);
     co_return sent;
 }
 

@@ -10,7 +10,7 @@ namespace kelzo::kv661 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-661"), {QString(k661)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr,
+                                             FamilyOffer::lockEditor, LoginRule::logIn, nullptr,
                                              DemoMatrix::make};
     return descriptor;
 }

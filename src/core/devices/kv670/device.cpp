@@ -289,7 +289,7 @@ QCoro::Task<> Device::pullNow()
     if (!self)
         co_return;
     parsePorts(settings);
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
 }
 
 QCoro::Task<> Device::forceRefreshFromController()
@@ -307,7 +307,7 @@ QCoro::Task<> Device::forceRefreshFromController()
     const Json shown = std::exchange(ports, emptyPortModel());
     ports = parsePorts(settings);
     keepShowFlags(shown, ports);
-    announce(DeviceChange::Routes | DeviceChange::Names | DeviceChange::Presets | DeviceChange::Switches);
+    announce(DeviceChange::routes | DeviceChange::names | DeviceChange::presets | DeviceChange::switches);
     qInfo().noquote() << QStringLiteral("KV670: Force refresh completed - UI should now show fresh controller data");
 }
 

@@ -121,7 +121,7 @@ void Device::selectGroup(int sequence)
 {
     viewSettings()["selectedGroup"] = sequence;
     keepDemoState();
-    announce(DeviceChange::Selection);
+    announce(DeviceChange::selection);
 }
 
 bool Device::showUngrouped() const
@@ -146,7 +146,7 @@ void Device::toggleShowUngrouped()
     }
     viewSettings()["selectedGroup"] = selected;
     keepDemoState();
-    announce(DeviceChange::Selection);
+    announce(DeviceChange::selection);
 }
 
 void Device::toggleAudioRouting()
@@ -154,7 +154,7 @@ void Device::toggleAudioRouting()
     Json &view = viewSettings();
     view["audioRouting"] = !flagAt(view, "audioRouting", false);
     keepDemoState();
-    announce(DeviceChange::Selection);
+    announce(DeviceChange::selection);
 }
 
 bool Device::groupCec(CecAction action, const QStringList &decoders)
@@ -202,7 +202,7 @@ void Device::initSettings()
     if (demoSettings.contains("settings") && demoSettings["settings"].is_object())
         for (const auto &[key, value] : demoSettings["settings"].items())
             viewSettings()[key] = value;
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
 }
 
 void Device::keepDemoState()
@@ -396,7 +396,7 @@ void Device::setOption(avip::Option option, bool on)
 {
     viewSettings()[option == avip::Option::previews ? "showPreviews" : "audioRouting"] = on;
     keepDemoState();
-    announce(DeviceChange::Selection);
+    announce(DeviceChange::selection);
 }
 
 QString Device::stillAddress(const QString &ip)

@@ -30,11 +30,11 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("KV-670"),
                                              {QString(k670)},
                                              makeDevice<Device>,
-                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
-                                             LoginRule::LogIn,
+                                             FamilyOffer::lockEditor | FamilyOffer::installerLock,
+                                             LoginRule::logIn,
                                              nullptr,
                                              nullptr,
-                                             FamilyService::None,
+                                             FamilyService::none,
                                              makeShared,
                                              DemoController::make};
     return descriptor;

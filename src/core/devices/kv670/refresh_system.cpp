@@ -38,7 +38,7 @@ void RefreshSystem::updateRoutingImmediate(const QString &tx, const QString &mod
     if (video)
         updatePreviewUrlsForOutput(*output);
     refreshGroupMembers(ports);
-    m_device.announce(DeviceChange::Routes);
+    m_device.announce(DeviceChange::routes);
 }
 
 bool RefreshSystem::sendRoutingCommand(const QString &mode, const QString &rx, const QString &tx)

@@ -50,7 +50,7 @@ void AppPresetSender::finish(bool cancelled)
     m_running = false;
     m_hold.release();
     if (m_device)
-        m_device->announce(DeviceChange::Status);
+        m_device->announce(DeviceChange::status);
     Q_EMIT finished(cancelled);
 }
 

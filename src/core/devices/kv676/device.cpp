@@ -92,7 +92,7 @@ void Device::changedLocally(DeviceChanges what)
 {
     take(m_status);
     publishLocal(derive());
-    announce(what | DeviceChange::Status);
+    announce(what | DeviceChange::status);
 }
 
 void Device::writeStateIntoRecord()
@@ -126,8 +126,8 @@ bool Device::outputOn(int output) const
 
 bool Device::audioOn(AudioSwitch which, int output) const
 {
-    const QString group = which == AudioSwitch::Hdmi  ? QStringLiteral("audio_hdmi_onoff")
-                          : which == AudioSwitch::Dec ? QStringLiteral("audio_dec_onoff")
+    const QString group = which == AudioSwitch::hdmi  ? QStringLiteral("audio_hdmi_onoff")
+                          : which == AudioSwitch::dec ? QStringLiteral("audio_dec_onoff")
                                                       : QStringLiteral("audio_arc_onoff");
     return m_status.value(group, output - 1, 0) != 0;
 }
@@ -186,7 +186,7 @@ QCoro::Task<Outcome> Device::routeOutput(int output, int input)
     if (!out || input < 1 || input > kPorts)
         co_return Outcome::failure(kPortsOnly);
     putAt(QStringLiteral("source_mx"), output, input - 1);
-    changedLocally(DeviceChange::Routes);
+    changedLocally(DeviceChange::routes);
     const QString line = SxCommandLine(QStringLiteral("#video_d out") + QString::number(*out)).set(QStringLiteral("source"), input - 1).text();
     co_return co_await sendLine(QStringLiteral("video_set"), line);
 }
@@ -241,19 +241,19 @@ QCoro::Task<Outcome> Device::setInputEdid(int input, int slot)
 QCoro::Task<Outcome> Device::setAudioSwitch(AudioSwitch which, int output, bool on)
 {
     const std::optional<int> out = wirePort(output);
-    if (!out || (which == AudioSwitch::Arc && !model().arc))
+    if (!out || (which == AudioSwitch::arc && !model().arc))
         co_return Outcome::failure(kPortsOnly);
     const QString dec = QStringLiteral("audio_dec_onoff");
     const QString arc = QStringLiteral("audio_arc_onoff");
     QString key;
-    if (which == AudioSwitch::Hdmi) {
+    if (which == AudioSwitch::hdmi) {
         putAt(QStringLiteral("audio_hdmi_onoff"), output, on ? 1 : 0);
         key = QLatin1String(model().hdmiWord);
     } else {
-        putAt(which == AudioSwitch::Dec ? dec : arc, output, on ? 1 : 0);
+        putAt(which == AudioSwitch::dec ? dec : arc, output, on ? 1 : 0);
         if (on && model().arc)
-            putAt(which == AudioSwitch::Dec ? arc : dec, output, 0);
-        key = which == AudioSwitch::Dec ? QStringLiteral("onoff_analog") : QStringLiteral("onoff_arc");
+            putAt(which == AudioSwitch::dec ? arc : dec, output, 0);
+        key = which == AudioSwitch::dec ? QStringLiteral("onoff_analog") : QStringLiteral("onoff_arc");
     }
     changedLocally();
     const QString line = SxCommandLine(QStringLiteral("#audio_d out") + QString::number(*out)).set(key, on ? 1 : 0).text();
@@ -297,7 +297,7 @@ QCoro::Task<Outcome> Device::renamePreset(int number, QString name)
         (*m_status.names)[QStringLiteral("presets")] = names;
     }
     modes[key]["name"] = name;
-    changedLocally(DeviceChange::Presets);
+    changedLocally(DeviceChange::presets);
     co_await storeDeviceRecord(*this);
     if (!self)
         co_return Outcome::failure(QStringLiteral("The page was closed."));
@@ -323,7 +323,7 @@ QCoro::Task<Outcome> Device::saveAppPreset(int number)
     if (number <= kDevicePresets || number > kPresets)
         co_return Outcome::failure(QStringLiteral("The program keeps the presets 9 to 16."));
     modes[std::to_string(number)]["data"] = jsonEncode(settings);
-    changedLocally(DeviceChange::Presets);
+    changedLocally(DeviceChange::presets);
     co_await storeDeviceRecord(*this);
     co_return Outcome::success();
 }
@@ -333,7 +333,7 @@ QCoro::Task<Outcome> Device::clearAppPreset(int number)
     if (number <= kDevicePresets || number > kPresets)
         co_return Outcome::failure(QStringLiteral("The program keeps the presets 9 to 16."));
     modes[std::to_string(number)]["data"] = Json::object();
-    changedLocally(DeviceChange::Presets);
+    changedLocally(DeviceChange::presets);
     co_await storeDeviceRecord(*this);
     co_return Outcome::success();
 }
@@ -359,7 +359,7 @@ std::unique_ptr<AppPresetSender> Device::loadAppPreset(int number)
     if (!status)
         return nullptr;
     m_status = *status;
-    changedLocally(DeviceChange::Routes);
+    changedLocally(DeviceChange::routes);
     return std::make_unique<AppPresetSender>(this, resendPace);
 }
 
@@ -374,7 +374,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
         co_return Outcome::failure(*problem);
     (*m_status.names)[QStringLiteral("inputs")] = inputs;
     (*m_status.names)[QStringLiteral("outputs")] = outputs;
-    changedLocally(DeviceChange::Names);
+    changedLocally(DeviceChange::names);
     co_return co_await sendNames(std::move(lines));
 }
 

@@ -21,7 +21,7 @@ inline constexpr int kAllPorts = sxmatrix::kAllPorts;
 // The analog audio source that follows the routed input.
 inline constexpr int kAutoSource = 16;
 
-enum class AudioSwitch { Hdmi, Dec, Arc };
+enum class AudioSwitch { hdmi, dec, arc };
 
 // One of the presets the program keeps, 9 to 16.
 struct AppPreset
@@ -86,7 +86,7 @@ private:
     MatrixState derive() const override;
     bool takeStatus(const sxmatrix::SxStatusRecord &status) override;
     void take(const sxmatrix::SxStatusRecord &status);
-    void changedLocally(DeviceChanges what = DeviceChange::Status);
+    void changedLocally(DeviceChanges what = DeviceChange::status);
     void putAt(const QString &group, int port, int value);
     QCoro::Task<Outcome> sendLine(QString path, QString line) override;
 

@@ -18,7 +18,7 @@ std::unique_ptr<DemoEndpoint> kv676Demo(const DeviceItem &)
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-676/684"), {QString(k676), QString(k684)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, kv676Demo};
+                                             FamilyOffer::lockEditor, LoginRule::logIn, nullptr, kv676Demo};
     return descriptor;
 }
 

@@ -6,8 +6,8 @@ namespace kelzo::kv676 {
 
 const Model &modelOf(const QString &kvId)
 {
-    static const Model kv676{k676, sxmatrix::SxFamily::Kv676, false, "hdmi_onoff", "dec_source", "audio_dec_src"};
-    static const Model kv684{k684, sxmatrix::SxFamily::Kv684, true, "onoff_hdmi", "source_analog", "audio_analog_src"};
+    static const Model kv676{k676, sxmatrix::SxFamily::kv676, false, "hdmi_onoff", "dec_source", "audio_dec_src"};
+    static const Model kv684{k684, sxmatrix::SxFamily::kv684, true, "onoff_hdmi", "source_analog", "audio_analog_src"};
     return kvId == QLatin1String(k684) ? kv684 : kv676;
 }
 

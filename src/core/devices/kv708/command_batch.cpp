@@ -123,9 +123,9 @@ QCoro::Task<Json> tcpList(QStringList commands, QString host, quint16 port, Batc
 
         const bool last = i == commands.size() - 1;
         switch (turn.end) {
-        case TcpTurns::End::Ended:
+        case TcpTurns::End::ended:
             break;
-        case TcpTurns::End::Closed:
+        case TcpTurns::End::closed:
             if (!turn.sawData())
                 failure = QStringLiteral("The presentation system at %1 closed the connection without answering "
                                          "\"%2\". Check its login code (the device's password), then try again.")
@@ -135,13 +135,13 @@ QCoro::Task<Json> tcpList(QStringList commands, QString host, quint16 port, Batc
                                          "commands after it were not sent. Try again.")
                               .arg(host, name);
             break;
-        case TcpTurns::End::Silent:
+        case TcpTurns::End::silent:
             failure = QStringLiteral("The presentation system at %1 did not answer \"%2\" within %3 s. Check that "
                                      "it is on and reachable, then try again.")
                           .arg(host, name)
                           .arg(timing.firstReply_ms / 1000.0);
             break;
-        case TcpTurns::End::OutOfTime:
+        case TcpTurns::End::outOfTime:
             // What came before the batch's time ran out is the reply.
             if (!turn.sawData())
                 failure = QStringLiteral("The presentation system at %1 took longer than %2 s for the commands. Try "
@@ -149,7 +149,7 @@ QCoro::Task<Json> tcpList(QStringList commands, QString host, quint16 port, Batc
                               .arg(host)
                               .arg(timing.batch_ms / 1000);
             break;
-        case TcpTurns::End::Failed:
+        case TcpTurns::End::failed:
             batchLog(QStringLiteral("Socket error: ") + turn.error);
             failure = QStringLiteral("The connection to the presentation system at %1 failed during \"%2\": %3. "
                                      "Try again.")
@@ -158,7 +158,7 @@ QCoro::Task<Json> tcpList(QStringList commands, QString host, quint16 port, Batc
         }
         if (!failure.isEmpty())
             break;
-        if (last || turn.end == TcpTurns::End::Closed) {
+        if (last || turn.end == TcpTurns::End::closed) {
             // Nothing more will come: an unfinished last line still counts.
             if (const std::optional<QString> tail = assembler.finish())
                 current.take({*tail});

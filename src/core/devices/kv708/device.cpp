@@ -40,7 +40,7 @@ void Device::delayRefresh(int ms)
     QTimer::singleShot(ms, this, [this] {
         pauseTimer = false;
         qInfo().noquote() << QStringLiteral("KV708: delayRefresh timer fired");
-        announce(DeviceChange::Status);
+        announce(DeviceChange::status);
     });
 }
 

@@ -194,7 +194,7 @@ QCoro::Task<> Device::chooseScreenLayout(ScreenLayout layout)
     auto hold = holdPolling();
     storeLayoutId(settings, layout.id);
     trimSharing(ports["inputs"], layout.count);
-    Q_EMIT changed(DeviceChange::Status);
+    Q_EMIT changed(DeviceChange::status);
     const Json body = {{"params", Json::array({Json{{"name", "shareScreenLayout"}, {"val", layout.id}}})}};
     QString problem;
     try {
@@ -207,7 +207,7 @@ QCoro::Task<> Device::chooseScreenLayout(ScreenLayout layout)
     }
     if (!self)
         co_return;
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
     // The poll comes back a second later, on every path, and then shows what the display really uses.
     hold.release();
     delayRefresh(1000);
@@ -223,7 +223,7 @@ QCoro::Task<> Device::previewPane(int position)
     pauseTimer = true;
     previewPosition = position == previewPosition ? 0 : position;
     const QStringList batch{filledCommand("switch_source", QString::number(previewPosition))};
-    announce(DeviceChange::Selection);
+    announce(DeviceChange::selection);
     delayRefresh(500);
     try {
         co_await sendBatch(batch);
@@ -262,7 +262,7 @@ QCoro::Task<bool> Device::toggleMute()
     (*lines)[0] = after;
     const QStringList batch{
         filledCommand("set_volume_mute", state == QLatin1String("mute") ? QStringLiteral("on") : QStringLiteral("off"))};
-    Q_EMIT changed(DeviceChange::Status);
+    Q_EMIT changed(DeviceChange::status);
     try {
         co_await sendBatch(batch);
     } catch (...) {
@@ -272,7 +272,7 @@ QCoro::Task<bool> Device::toggleMute()
             if (now && firstLine(*now) == after)
                 (*now)[0] = before;
             hold.release();
-            Q_EMIT changed(DeviceChange::Status);
+            Q_EMIT changed(DeviceChange::status);
         }
         throw;
     }

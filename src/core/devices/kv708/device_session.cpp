@@ -258,7 +258,7 @@ QCoro::Task<> Device::getAllSettings()
                            .arg(toJsonText(val)));
         break;
     }
-    Q_EMIT changed(DeviceChange::Status);
+    Q_EMIT changed(DeviceChange::status);
 }
 
 QCoro::Task<HttpResponse> Device::getRequest(QString url)

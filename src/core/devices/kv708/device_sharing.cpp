@@ -112,7 +112,7 @@ QCoro::Task<SharingOutcome> Device::routingFunc(SharingOrigin origin, std::optio
     }
 
     applyInputs(ports, plan.inputs);
-    announce(DeviceChange::Routes);
+    announce(DeviceChange::routes);
     std::exception_ptr failure;
     try {
         co_await sendBatch(plan.batch);
@@ -123,7 +123,7 @@ QCoro::Task<SharingOutcome> Device::routingFunc(SharingOrigin origin, std::optio
         co_return outcome;
     if (!failure) {
         delayRefresh(1000);
-        announce(DeviceChange::Status);
+        announce(DeviceChange::status);
     }
     if (switchNameMode) {
         if (Json *stored = nameModeParam(settings))

@@ -9,7 +9,7 @@ const FamilyDescriptor &family()
 {
     // One device object serves both models; it takes its type id from the record.
     static const FamilyDescriptor descriptor{QStringLiteral("KV-708/709"), {QString(k708), QString(k709)},
-                                             makeDevice<Device>, FamilyOffer::LockEditor, LoginRule::LogIn, nullptr,
+                                             makeDevice<Device>, FamilyOffer::lockEditor, LoginRule::logIn, nullptr,
                                              DemoPresentationSystem::make};
     return descriptor;
 }

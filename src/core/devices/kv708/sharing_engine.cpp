@@ -154,7 +154,7 @@ bool isSharingNoOp(SharingOrigin origin, const std::optional<Json> &dragged, con
 {
     if (placed(dragged) && placed(target) && positionOf(*dragged) == positionOf(*target))
         return true;
-    return !target && origin == SharingOrigin::OnlineDevices && !(dragged && isSharing(*dragged));
+    return !target && origin == SharingOrigin::onlineDevices && !(dragged && isSharing(*dragged));
 }
 
 SharingPlan planSharing(const Json &inputs, SharingOrigin origin, const std::optional<Json> &dragged,
@@ -173,9 +173,9 @@ SharingPlan planSharing(const Json &inputs, SharingOrigin origin, const std::opt
     const auto inSnapshot = [&](const QString &ip) {
         return std::any_of(snapshot.begin(), snapshot.end(), [&](const Json &r) { return recordIp(r) == ip; });
     };
-    if (origin == SharingOrigin::Layout && draggedPlaced && targetPlaced)
+    if (origin == SharingOrigin::layout && draggedPlaced && targetPlaced)
         plan.mode = QStringLiteral("swapPosition");
-    else if (origin == SharingOrigin::Layout && dragged && !draggedPlaced && targetPlaced && targetSharing
+    else if (origin == SharingOrigin::layout && dragged && !draggedPlaced && targetPlaced && targetSharing
              && positionOf(*target) <= sharingCount)
         plan.mode = QStringLiteral("swapToNew");
     else if (dragged && !draggedPlaced && targetPlaced && !targetSharing)
@@ -184,11 +184,11 @@ SharingPlan planSharing(const Json &inputs, SharingOrigin origin, const std::opt
         plan.mode = QStringLiteral("addNewReplaceDuplicate");
     else if (!draggedPlaced && targetPlaced && targetSharing && sharingCount < paneCount)
         plan.mode = QStringLiteral("basicAddRemove");
-    else if (origin == SharingOrigin::OnlineDevices && !dragged && target)
+    else if (origin == SharingOrigin::onlineDevices && !dragged && target)
         plan.mode = QStringLiteral("basicAddRemove");
-    else if (origin == SharingOrigin::OnlineDevices && !target && dragged)
+    else if (origin == SharingOrigin::onlineDevices && !target && dragged)
         plan.mode = QStringLiteral("removeDesignated");
-    else if (origin == SharingOrigin::Input && !dragged && target)
+    else if (origin == SharingOrigin::input && !dragged && target)
         plan.mode = QStringLiteral("basicAddRemove");
 
     Json &list = plan.inputs;

@@ -16,9 +16,9 @@ namespace kelzo::kv708 {
 
 // Where the gesture was made.
 enum class SharingOrigin {
-    Layout,        // a drop on a pane of the control page's layout
-    OnlineDevices, // a drop on, or a tap in, the online-device grid
-    Input,         // the cast button of the input page
+    layout,        // a drop on a pane of the control page's layout
+    onlineDevices, // a drop on, or a tap in, the online-device grid
+    input,         // the cast button of the input page
 };
 
 // What one gesture does.

@@ -176,7 +176,7 @@ QCoro::Task<> Device::readResources()
     }
     HttpOptions options;
     options.totalTimeout_ms = 5000;
-    options.responseType = HttpResponseType::Bytes;
+    options.responseType = HttpResponseType::bytes;
     for (const QString &resource : SplicerState::resources()) {
         const QString url = recordUrl(item, QLatin1Char('/') + resource);
         HttpResponse reply;
@@ -227,7 +227,7 @@ void Device::endRead(const PollPass &pass, const SplicerState &before)
     updatePorts();
     publish(pass, derive());
     if (!(m_state == before))
-        Q_EMIT changed(DeviceChange::Status);
+        Q_EMIT changed(DeviceChange::status);
 }
 
 Json Device::parsePorts(const Json &)
@@ -255,13 +255,13 @@ MatrixState Device::derive() const
     MatrixState state;
     const int feed = m_state.input().value_or(-1) + 1;
     for (int k = 1; k <= kInputs; ++k) {
-        MatrixPort port{PortRole::Input, k, 0, m_inputNames[k - 1], {}, -1, true, LinkState::Unknown};
+        MatrixPort port{PortRole::input, k, 0, m_inputNames[k - 1], {}, -1, true, LinkState::unknown};
         if (k == feed)
             port.connected = m_outputNames;
         state.inputs << port;
     }
     for (int o = 1; o <= kOutputs; ++o) {
-        MatrixPort port{PortRole::Output, o, 0, m_outputNames[o - 1], {}, feed > 0 ? feed : -1, true, LinkState::Unknown};
+        MatrixPort port{PortRole::output, o, 0, m_outputNames[o - 1], {}, feed > 0 ? feed : -1, true, LinkState::unknown};
         if (feed > 0)
             port.connected << m_inputNames[feed - 1];
         state.outputs << port;
@@ -276,7 +276,7 @@ void Device::changedLocally()
     settings = m_state.toJson();
     updatePorts();
     publishLocal(derive());
-    Q_EMIT changed(DeviceChange::Status);
+    Q_EMIT changed(DeviceChange::status);
 }
 
 QCoro::Task<Outcome> Device::keep(QString resource, QString key, QString value, SplicerCommand command)

@@ -8,7 +8,7 @@ namespace kelzo::kv717 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-717"), {QString(k717)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, DemoSplicer::make};
+                                             FamilyOffer::lockEditor, LoginRule::logIn, nullptr, DemoSplicer::make};
     return descriptor;
 }
 

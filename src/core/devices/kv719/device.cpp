@@ -251,7 +251,7 @@ void Device::updateLists()
 void Device::fillTypedLists()
 {
     const auto typed = [this](const QList<Json> &list, PortRole role) {
-        const char *portKey = role == PortRole::Input ? "inPort" : "outPort";
+        const char *portKey = role == PortRole::input ? "inPort" : "outPort";
         PortList typedList;
         typedList.reserve(list.size());
         for (const Json &record : list) {
@@ -261,7 +261,7 @@ void Device::fillTypedLists()
             port.switchId = int(json::memberInt(record, "switchId"));
             port.name = getPortName(record);
             port.connected = parseConnectedPorts(record);
-            if (role == PortRole::Output && json::hasValue(record, "input"))
+            if (role == PortRole::output && json::hasValue(record, "input"))
                 port.feed = int(json::memberInt(record, "input"));
             port.shown = !(json::at(record, {"show"}) == Json(false));
             typedList.append(port);
@@ -269,29 +269,29 @@ void Device::fillTypedLists()
         return typedList;
     };
     MatrixState state;
-    state.inputs = typed(inputList, PortRole::Input);
-    state.outputs = typed(outputList, PortRole::Output);
+    state.inputs = typed(inputList, PortRole::input);
+    state.outputs = typed(outputList, PortRole::output);
     // Every port of the matrix by its number, those without a record as management ports.
     const QList<LinkState> links = linkStates();
-    const bool mgmtFilter = viewOptions().statusFilter == PortRole::Management;
+    const bool mgmtFilter = viewOptions().statusFilter == PortRole::management;
     const bool showAll = json::at(settings, {"options", "showAll"}) == Json(true);
     for (int i = 0; i < portCount; ++i) {
         const Json &record = json::at(ports, {json::key(i)});
         MatrixPort port;
         port.port = i;
         const QString role = parsePortMode(record);
-        port.role = role == QLatin1String("Input")    ? PortRole::Input
-                    : role == QLatin1String("Output") ? PortRole::Output
-                                                      : PortRole::Management;
+        port.role = role == QLatin1String("Input")    ? PortRole::input
+                    : role == QLatin1String("Output") ? PortRole::output
+                                                      : PortRole::management;
         port.switchId = int(json::memberInt(record, "switchId"));
         port.name = getPortName(record);
         port.connected = parseConnectedPorts(record);
         if (json::hasValue(record, "input"))
             port.feed = int(json::memberInt(record, "input"));
-        port.link = i < links.size() ? links.at(i) : LinkState::Unknown;
+        port.link = i < links.size() ? links.at(i) : LinkState::unknown;
         port.shown = !(json::at(record, {"show"}) == Json(false));
         // Listed alone, management ports are those in use (or every one with "show all").
-        if (mgmtFilter && port.role == PortRole::Management && !showAll && port.link != LinkState::Up)
+        if (mgmtFilter && port.role == PortRole::management && !showAll && port.link != LinkState::up)
             port.shown = false;
         state.ports.append(port);
     }
@@ -315,7 +315,7 @@ QList<LinkState> Device::linkStates() const
         const Json &stored = json::at(settings, {json::key(int(json::memberInt(entry, "switchId")))});
         for (const Json &link : json::arrayAt(stored, {json::key(kPanelPath), "data", "ports"})) {
             const Json &up = json::at(link, {"linkup"});
-            links << (up.is_boolean() ? (up.get<bool>() ? LinkState::Up : LinkState::Down) : LinkState::Unknown);
+            links << (up.is_boolean() ? (up.get<bool>() ? LinkState::up : LinkState::down) : LinkState::unknown);
         }
     }
     return links;
@@ -355,7 +355,7 @@ void Device::applySwitchEntries(const QList<vlanswitch::SwitchEntry> &entries)
     for (const std::string &k : stale)
         settings.erase(k);
     fillTypedLists();
-    announce(DeviceChange::Switches);
+    announce(DeviceChange::switches);
 }
 
 bool Device::hasSwitchAddress() const

@@ -203,7 +203,7 @@ QCoro::Task<Outcome> Device::accountChange(QString action, QString name, QString
                                                         "sent. Close the device, open it again to log in, then retry.")
                                        : QStringLiteral("The switch did not take the change; check that it is "
                                                         "reachable and retry."));
-    Q_EMIT changed(DeviceChange::Status);
+    Q_EMIT changed(DeviceChange::status);
     co_return Outcome::success();
 }
 

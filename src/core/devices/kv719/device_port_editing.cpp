@@ -11,11 +11,11 @@ namespace {
 std::optional<PortRole> roleOf(const QString &text)
 {
     if (text == QLatin1String("Input"))
-        return PortRole::Input;
+        return PortRole::input;
     if (text == QLatin1String("Output"))
-        return PortRole::Output;
+        return PortRole::output;
     if (text == QLatin1String("Mgmt"))
-        return PortRole::Management;
+        return PortRole::management;
     return std::nullopt;
 }
 

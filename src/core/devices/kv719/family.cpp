@@ -20,8 +20,8 @@ std::unique_ptr<FamilyObject> makeStreamCache(const FamilyServices &services)
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{
-        QStringLiteral("KV-719"), {QString(kKind)}, makeDevice<Device>, FamilyOffer::LockEditor, LoginRule::LogIn, nullptr,
-        DemoSwitches::make, FamilyService::StreamEngines, makeStreamCache};
+        QStringLiteral("KV-719"), {QString(kKind)}, makeDevice<Device>, FamilyOffer::lockEditor, LoginRule::logIn, nullptr,
+        DemoSwitches::make, FamilyService::streamEngines, makeStreamCache};
     return descriptor;
 }
 

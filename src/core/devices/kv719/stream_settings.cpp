@@ -59,7 +59,7 @@ void saveStreamUrls(Device &device, const QList<QString> &texts)
         }
     }
     // The typed ports carry no stream: the pages are told as for any other setting.
-    device.announce(DeviceChange::Status);
+    device.announce(DeviceChange::status);
 }
 
 } // namespace kelzo::kv719

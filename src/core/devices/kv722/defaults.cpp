@@ -83,7 +83,7 @@ Json listOf(std::initializer_list<int> values)
 
 const sxmatrix::SxDialect &kv722Dialect()
 {
-    return sxmatrix::dialect(sxmatrix::SxFamily::Kv722);
+    return sxmatrix::dialect(sxmatrix::SxFamily::kv722);
 }
 
 } // namespace

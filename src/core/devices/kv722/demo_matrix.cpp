@@ -9,7 +9,7 @@ namespace kelzo::kv722 {
 DemoMatrix::DemoMatrix() : m_settings(demoSettings())
 {
     serve("GET", QStringLiteral("/binary*"), [this](const Request &) {
-        return reply(200, sxmatrix::statusReply(sxmatrix::dialect(sxmatrix::SxFamily::Kv722), statusOf(m_settings)),
+        return reply(200, sxmatrix::statusReply(sxmatrix::dialect(sxmatrix::SxFamily::kv722), statusOf(m_settings)),
                      QByteArrayLiteral("application/octet-stream"));
     });
     serve("POST", QStringLiteral("/login.set*"), [](const Request &) { return reply(200, "{\"status\":\"1\"}"); });

@@ -20,7 +20,7 @@ const QString kOutputSet = QStringLiteral("output.set");
 
 sxmatrix::StatusMatrixRow kv722Row()
 {
-    sxmatrix::StatusMatrixRow row = sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets, &sxmatrix::dialect(sxmatrix::SxFamily::Kv722));
+    sxmatrix::StatusMatrixRow row = sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets, &sxmatrix::dialect(sxmatrix::SxFamily::kv722));
     row.logName = QStringLiteral("KV-722: ");
     row.unreadableProblem = QStringLiteral("The matrix at %1 sent a status that cannot be read; the last known settings "
                                            "are shown. Check that the address belongs to a KV-722.");
@@ -48,13 +48,13 @@ constexpr AvCommand kChoiceCommands[] = {{"audio_delay_val", 2, "#audio_d in", "
 bool choiceAllowed(AvChoice which, int value)
 {
     switch (which) {
-    case AvChoice::AudioDelay:
+    case AvChoice::audioDelay:
         return value >= 0 && value <= 51;
-    case AvChoice::Format:
+    case AvChoice::format:
         return value >= 0 && value <= 3;
-    case AvChoice::HdmiSource:
+    case AvChoice::hdmiSource:
         return value >= 0 && value <= 9;
-    case AvChoice::DecSource:
+    case AvChoice::decSource:
         return (value >= 0 && value <= 3) || value == 8;
     }
     return false;
@@ -240,11 +240,11 @@ QCoro::Task<Outcome> Device::post(QString path, QString line, Session session)
     sxmatrix::SxPost form;
     form.path = std::move(path);
     form.body = std::move(line);
-    form.only200 = session == Session::None;
+    form.only200 = session == Session::none;
     form.refusedText = sxmatrix::refusedWithStatus();
     sxmatrix::SxPostRule rule;
-    rule.attempts = session == Session::Cookie ? 2 : 1;
-    co_return co_await postBody(std::move(form), std::move(rule), session == Session::None);
+    rule.attempts = session == Session::cookie ? 2 : 1;
+    co_return co_await postBody(std::move(form), std::move(rule), session == Session::none);
 }
 
 QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<MatrixPort> input)
@@ -256,34 +256,34 @@ QCoro::Task<Outcome> Device::routeOutputs(PortList outputs, std::optional<Matrix
     for (const MatrixPort &o : outputs)
         if (o.port >= 1 && o.port <= kPorts)
             setSettingAt("source_mx", o.port - 1, source);
-    changedLocally(DeviceChange::Routes);
+    changedLocally(DeviceChange::routes);
     if (outputs.size() == kPorts)
         co_return co_await post(kVideoSet, SxCommandLine(QStringLiteral("#video_d out255")).set(QStringLiteral("source"), source).text(),
-                                Session::Cookie);
+                                Session::cookie);
     const auto sendOne = [this, source](const MatrixPort &o) {
         return post(kVideoSet, SxCommandLine(QStringLiteral("#video_d out%1").arg(o.port - 1)).set(QStringLiteral("source"), source).text(),
-                    Session::Cookie);
+                    Session::cookie);
     };
     co_return co_await sendInTurn(outputs, sendOne);
 }
 
 QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
 {
-    co_return co_await post(kPresetSet, QStringLiteral("#preset scene%1 exe=%2").arg(number - 1).arg(save ? 1 : 2), Session::None);
+    co_return co_await post(kPresetSet, QStringLiteral("#preset scene%1 exe=%2").arg(number - 1).arg(save ? 1 : 2), Session::none);
 }
 
 QCoro::Task<Outcome> Device::recallUserPreset(int index)
 {
     if (index < 0 || index >= kPresets)
         co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to 8."));
-    co_return co_await post(kVideoSet, QStringLiteral("#preset scene%1 exe=2").arg(index), Session::Cookie);
+    co_return co_await post(kVideoSet, QStringLiteral("#preset scene%1 exe=2").arg(index), Session::cookie);
 }
 
 QCoro::Task<Outcome> Device::applyLayout(int number)
 {
     if (!sxmatrix::layoutEntry(number))
         co_return Outcome::failure(QStringLiteral("Choose one of the layouts 0 to 29."));
-    co_return co_await post(kVideoSet, QStringLiteral("#preset mode%1 exe=2").arg(number), Session::Cookie);
+    co_return co_await post(kVideoSet, QStringLiteral("#preset mode%1 exe=2").arg(number), Session::cookie);
 }
 
 QCoro::Task<Outcome> Device::setSwitch(AvSwitch which, int port, bool on)
@@ -292,9 +292,9 @@ QCoro::Task<Outcome> Device::setSwitch(AvSwitch which, int port, bool on)
         co_return Outcome::failure(QStringLiteral("The KV-722 has ports 1 to 4 only."));
     const AvCommand &c = kSwitchCommands[int(which)];
     setSettingAt(c.key, port * c.stride, on ? 1 : 0);
-    changedLocally(DeviceChange::Status);
+    changedLocally(DeviceChange::status);
     const QString line = SxCommandLine(QLatin1String(c.head) + QString::number(port)).set(QLatin1String(c.name), on ? 1 : 0).text();
-    co_return co_await post(QLatin1String(c.path), line, Session::None);
+    co_return co_await post(QLatin1String(c.path), line, Session::none);
 }
 
 QCoro::Task<Outcome> Device::setChoice(AvChoice which, int port, int value)
@@ -303,9 +303,9 @@ QCoro::Task<Outcome> Device::setChoice(AvChoice which, int port, int value)
         co_return Outcome::failure(QStringLiteral("The KV-722 does not offer that value."));
     const AvCommand &c = kChoiceCommands[int(which)];
     setSettingAt(c.key, port * c.stride, value);
-    changedLocally(DeviceChange::Status);
+    changedLocally(DeviceChange::status);
     const QString line = SxCommandLine(QLatin1String(c.head) + QString::number(port)).set(QLatin1String(c.name), value).text();
-    co_return co_await post(QLatin1String(c.path), line, Session::None);
+    co_return co_await post(QLatin1String(c.path), line, Session::none);
 }
 
 QList<PresetAliases::Alias> Device::presetAliases() const
@@ -319,7 +319,7 @@ QList<PresetAliases::Alias> Device::presetAliases() const
 
 QCoro::Task<Outcome> Device::sendNames(QList<sxmatrix::NameLine> lines, std::chrono::milliseconds pause)
 {
-    const auto sendLine = [this](const sxmatrix::NameLine &line) { return post(line.path, line.line, Session::None); };
+    const auto sendLine = [this](const sxmatrix::NameLine &line) { return post(line.path, line.line, Session::none); };
     co_return co_await postNames(std::move(lines), pause, sendLine);
 }
 
@@ -334,7 +334,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
         settings["name"]["inputs"][i] = inputs[i];
         settings["name"]["outputs"][i] = outputs[i];
     }
-    changedLocally(DeviceChange::Names);
+    changedLocally(DeviceChange::names);
     co_return co_await sendNames(lines, transport().pause(kPortNamePause));
 }
 
@@ -353,7 +353,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
         modes[std::to_string(i + 1)]["name"] = aliases[i];
         settings["name"]["presets"][i] = aliases[i];
     }
-    changedLocally(DeviceChange::Presets);
+    changedLocally(DeviceChange::presets);
     co_return co_await sendNames(lines, transport().pause(kPresetNamePause));
 }
 

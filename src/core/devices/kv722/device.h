@@ -26,8 +26,8 @@ struct AvSettings {
     std::array<int, kPorts> decSource{};   // 0-3 HDMI, 8 auto HDMI
 };
 
-enum class AvSwitch { InputVideo, OutputVideo, HdmiAudio, DecAudio };
-enum class AvChoice { AudioDelay, Format, HdmiSource, DecSource };
+enum class AvSwitch { inputVideo, outputVideo, hdmiAudio, decAudio };
+enum class AvChoice { audioDelay, format, hdmiSource, decSource };
 
 class Device : public sxmatrix::StatusMatrixDevice, public PresetSource
 {
@@ -60,7 +60,7 @@ public:
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 
 private:
-    enum class Session { Cookie, None };
+    enum class Session { cookie, none };
     QCoro::Task<Outcome> presetCommand(int number, bool save) override;
     void restoreState() override;
     MatrixState derive() const override;

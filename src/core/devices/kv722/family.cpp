@@ -9,7 +9,7 @@ namespace kelzo::kv722 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-722"), {QString(k722)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor, LoginRule::LogIn, nullptr, sxmatrix::newDemo<DemoMatrix>};
+                                             FamilyOffer::lockEditor, LoginRule::logIn, nullptr, sxmatrix::newDemo<DemoMatrix>};
     return descriptor;
 }
 

@@ -38,7 +38,7 @@ namespace {
 
 sxmatrix::StatusMatrixRow kv742Row()
 {
-    return sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets, &sxmatrix::dialect(sxmatrix::SxFamily::Kv742));
+    return sxmatrix::StatusMatrixRow::shaped(kPorts, kPorts, kPresets, &sxmatrix::dialect(sxmatrix::SxFamily::kv742));
 }
 
 sxmatrix::SceneRow kv742Scenes()
@@ -126,7 +126,7 @@ void Device::changedLocally()
 {
     take(m_status);
     publishLocal(derive());
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
 }
 
 void Device::writeStateIntoRecord()
@@ -139,12 +139,12 @@ void Device::setCliTransport(CliTransport transport)
 {
     m_transport = transport;
     take(m_status);
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
 }
 
 QString Device::cliTransportLabel() const
 {
-    return m_transport == CliTransport::Tcp ? QStringLiteral("TCP:5000") : QStringLiteral("HTTP");
+    return m_transport == CliTransport::tcp ? QStringLiteral("TCP:5000") : QStringLiteral("HTTP");
 }
 
 MatrixState Device::derive() const
@@ -171,7 +171,7 @@ QCoro::Task<Outcome> Device::postCommand(QString line, QString path)
             co_return Outcome::failure(QStringLiteral("The command holds a line break or control character and was not sent."));
     if (const QString why = addressProblem(*this); !why.isEmpty())
         co_return Outcome::failure(why);
-    if (m_transport == CliTransport::Tcp)
+    if (m_transport == CliTransport::tcp)
         co_return co_await sendTcpCli(std::move(line));
     sxmatrix::SxPost form;
     form.path = std::move(path);
@@ -235,7 +235,7 @@ QCoro::Task<Outcome> Device::setAudioSource(AudioSource which, int output, int c
         co_return Outcome::failure(kPortsOnly);
     if (!((code >= 0 && code < kPorts) || code == kRoutedHdmi || code == kRoutedAnalog))
         co_return Outcome::failure(QStringLiteral("Choose an input or a routed source."));
-    const bool hdmi = which == AudioSource::Hdmi;
+    const bool hdmi = which == AudioSource::hdmi;
     putAt(hdmi ? m_status.hdmiSource : m_status.analogSource, output, code);
     changedLocally();
     const QString line = SxCommandLine(QStringLiteral("#audio_d out") + QString::number(*out))
@@ -249,8 +249,8 @@ QCoro::Task<Outcome> Device::setAudioSwitch(AudioSwitch which, int output, bool 
     const std::optional<int> out = wirePort(output);
     if (!out)
         co_return Outcome::failure(kPortsOnly);
-    QList<int> &list = which == AudioSwitch::Hdmi ? m_status.hdmiAudioOn : which == AudioSwitch::Dec ? m_status.decAudioOn : m_status.arcAudioOn;
-    const QString key = which == AudioSwitch::Hdmi ? QStringLiteral("hdmi") : which == AudioSwitch::Dec ? QStringLiteral("dec") : QStringLiteral("arc");
+    QList<int> &list = which == AudioSwitch::hdmi ? m_status.hdmiAudioOn : which == AudioSwitch::dec ? m_status.decAudioOn : m_status.arcAudioOn;
+    const QString key = which == AudioSwitch::hdmi ? QStringLiteral("hdmi") : which == AudioSwitch::dec ? QStringLiteral("dec") : QStringLiteral("arc");
     putAt(list, output, on ? 1 : 0);
     changedLocally();
     const QString line = SxCommandLine(QStringLiteral("#audio_d out") + QString::number(*out)).set(key, on ? 1 : 0).text();
@@ -316,7 +316,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
             m_status.outputs[i] = outputs[i];
     }
     changedLocally();
-    Q_EMIT changed(DeviceChange::Names);
+    Q_EMIT changed(DeviceChange::names);
     co_return co_await sendNames(std::move(lines));
 }
 
@@ -333,13 +333,13 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
     for (int p = 0; p < aliases.size() && p < m_status.presets.size(); ++p)
         m_status.presets[p] = aliases[p];
     changedLocally();
-    Q_EMIT changed(DeviceChange::Presets);
+    Q_EMIT changed(DeviceChange::presets);
     co_return co_await sendNames(std::move(lines));
 }
 
 QCoro::Task<Outcome> Device::reboot()
 {
-    if (m_transport == CliTransport::Tcp)
+    if (m_transport == CliTransport::tcp)
         co_return co_await postCommand(QStringLiteral("#power shut=1 start=5"), QString());
     co_return co_await postCommand(QStringLiteral("#power start=1"), QStringLiteral("system_set"));
 }

@@ -20,8 +20,8 @@ inline constexpr quint16 kCliPort = 5000;
 // The port number meaning every port, as the actions take it.
 inline constexpr int kAllPorts = sxmatrix::kAllPorts;
 
-enum class AudioSource { Hdmi, Analog };
-enum class AudioSwitch { Hdmi, Dec, Arc };
+enum class AudioSource { hdmi, analog };
+enum class AudioSwitch { hdmi, dec, arc };
 // The audio source codes beyond the inputs' 0 to 7.
 inline constexpr int kRoutedHdmi = 16;
 inline constexpr int kRoutedAnalog = 17;
@@ -72,7 +72,7 @@ private:
     QCoro::Task<Outcome> sendLine(QString path, QString line) override;
 
     Status m_status;
-    CliTransport m_transport = CliTransport::Http;
+    CliTransport m_transport = CliTransport::http;
 };
 
 // The record a page shows when its route brings none: no stored device, the

@@ -9,7 +9,7 @@ namespace kelzo::kv742 {
 const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{QStringLiteral("KV-742"), {QString(k742)}, makeDevice<Device>,
-                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock, LoginRule::LogIn, nullptr,
+                                             FamilyOffer::lockEditor | FamilyOffer::installerLock, LoginRule::logIn, nullptr,
                                              sxmatrix::newDemo<DemoMatrix>};
     return descriptor;
 }

@@ -129,14 +129,14 @@ CliTransport transportOf(const Json &settings)
     if (settings.is_object()) {
         const auto found = settings.find("cliTransport");
         if (found != settings.end() && found->is_string() && found->get<std::string>() == "tcp")
-            return CliTransport::Tcp;
+            return CliTransport::tcp;
     }
-    return CliTransport::Http;
+    return CliTransport::http;
 }
 
 QString transportName(CliTransport transport)
 {
-    return transport == CliTransport::Tcp ? QStringLiteral("tcp") : QStringLiteral("http");
+    return transport == CliTransport::tcp ? QStringLiteral("tcp") : QStringLiteral("http");
 }
 
 Json settingsOf(const Status &status, CliTransport transport)

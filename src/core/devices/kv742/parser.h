@@ -12,7 +12,7 @@
 
 namespace kelzo::kv742 {
 
-enum class CliTransport { Http, Tcp };
+enum class CliTransport { http, tcp };
 
 // One list per port, entry 0 being port 1.
 struct Status {

@@ -355,11 +355,11 @@ void Device::setPortShown(PortSide side, const QString &key, bool shown)
 void Device::showPorts()
 {
     MatrixState state;
-    for (const auto &[side, role, list] : {std::tuple{"inputs", PortRole::Input, &state.inputs},
-                                           std::tuple{"outputs", PortRole::Output, &state.outputs}}) {
+    for (const auto &[side, role, list] : {std::tuple{"inputs", PortRole::input, &state.inputs},
+                                           std::tuple{"outputs", PortRole::output, &state.outputs}}) {
         if (!ports.contains(side) || !ports[side].is_object())
             continue;
-        const int count = role == PortRole::Input ? m_size.inputs : m_size.outputs;
+        const int count = role == PortRole::input ? m_size.inputs : m_size.outputs;
         for (int n = 1; n <= count; ++n) {
             const std::string key = std::to_string(n);
             if (!ports[side].contains(key) || !ports[side][key].is_object())

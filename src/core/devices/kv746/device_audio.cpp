@@ -258,7 +258,7 @@ QCoro::Task<std::optional<QString>> Device::setMixed(int output, int input, bool
         command = kv746::generateCommand(scratch, arguments, QStringLiteral("switch_source"), set);
     }
     // The page shows the new mix before it is sent.
-    Q_EMIT changed(DeviceChange::Routes);
+    Q_EMIT changed(DeviceChange::routes);
     if (command.isEmpty()) {
         qInfo().noquote() << QStringLiteral("setMixed: No command generated for Output %1 (Mode: %2)").arg(output).arg(set);
         co_return std::nullopt;
@@ -273,7 +273,7 @@ QCoro::Task<std::optional<QString>> Device::setMixed(int output, int input, bool
         (*now)["in"] = oldIn;
         if (Json *back = entryOf(ports, "inputs", input))
             (*back)["out"] = oldOut;
-        Q_EMIT changed(DeviceChange::Routes);
+        Q_EMIT changed(DeviceChange::routes);
     }
     co_return problem;
 }
@@ -322,7 +322,7 @@ void Device::setGroups(const QList<PortGroup> &groups)
         saved[key] = std::move(record);
     }
     settings["groups"] = std::move(saved);
-    Q_EMIT changed(DeviceChange::Names);
+    Q_EMIT changed(DeviceChange::names);
 }
 
 AudioOptions Device::options() const
@@ -360,7 +360,7 @@ void Device::setLastViewedPage(int index)
 void Device::setShowMatrixDetails(bool on)
 {
     settings["showInputMatrixModifiers"] = on;
-    announce(DeviceChange::Selection);
+    announce(DeviceChange::selection);
 }
 
 void Device::completePorts()

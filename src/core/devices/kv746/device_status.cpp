@@ -90,9 +90,9 @@ QCoro::Task<> Device::getAllSettings()
             return closing ? std::optional<std::chrono::milliseconds>(0) : std::nullopt;
         };
         const TcpTurns::Turn turn = co_await turns.exchange(QByteArray(), rule);
-        if (turn.end == TcpTurns::End::Failed)
+        if (turn.end == TcpTurns::End::failed)
             qInfo().noquote() << QStringLiteral("Error during data processing: ") + turn.error;
-        const bool timedOut = turn.end == TcpTurns::End::Silent || turn.end == TcpTurns::End::OutOfTime;
+        const bool timedOut = turn.end == TcpTurns::End::silent || turn.end == TcpTurns::End::outOfTime;
         if (!closing) {
             // The stream ended (or the limit came): a last line without its line end counts too.
             if (const std::optional<QString> rest = assembler.finish(); rest && !rest->isEmpty())

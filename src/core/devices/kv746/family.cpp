@@ -9,8 +9,8 @@ const FamilyDescriptor &family()
 {
     // One device object serves both models; it takes its sizes from the record.
     static const FamilyDescriptor descriptor{QStringLiteral("KV-746/737"), {QString(k746), QString(k737)},
-                                             makeDevice<Device>, FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
-                                             LoginRule::LogIn, nullptr, DemoAudioMatrix::make};
+                                             makeDevice<Device>, FamilyOffer::lockEditor | FamilyOffer::installerLock,
+                                             LoginRule::logIn, nullptr, DemoAudioMatrix::make};
     return descriptor;
 }
 

@@ -44,49 +44,49 @@ QCoro::Task<> Device::save()
 QCoro::Task<Ip694OpsResult> Device::apply(bool forceRebind)
 {
     const Ip694OpsResult result = co_await controller().apply(forceRebind);
-    announce(DeviceChange::Routes);
+    announce(DeviceChange::routes);
     co_return result;
 }
 
 QCoro::Task<Ip694OpsResult> Device::clear()
 {
     const Ip694OpsResult result = co_await controller().clear();
-    announce(DeviceChange::Routes);
+    announce(DeviceChange::routes);
     co_return result;
 }
 
 QCoro::Task<Ip694OpsResult> Device::setOsdInfo(Ip694OsdColor color, Ip694OsdCorner corner)
 {
     const Ip694OpsResult result = co_await controller().setOsdInfo(color, corner);
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
     co_return result;
 }
 
 QCoro::Task<Ip694OpsResult> Device::setIdOsd(bool on)
 {
     const Ip694OpsResult result = co_await controller().setIdOsd(on);
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
     co_return result;
 }
 
 QCoro::Task<Ip694OpsResult> Device::setDeviceName(QString name)
 {
     const Ip694OpsResult result = co_await controller().setDeviceName(std::move(name));
-    announce(DeviceChange::Names);
+    announce(DeviceChange::names);
     co_return result;
 }
 
 QCoro::Task<Ip694OpsResult> Device::reboot()
 {
     const Ip694OpsResult result = co_await controller().reboot();
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
     co_return result;
 }
 
 QCoro::Task<Ip694OpsResult> Device::factoryReset()
 {
     const Ip694OpsResult result = co_await controller().factoryReset();
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
     co_return result;
 }
 
@@ -94,28 +94,28 @@ QCoro::Task<> Device::assignSlot(int slot, std::optional<QString> sourceId)
 {
     controller().assignSlot(slot, std::move(sourceId));
     co_await save();
-    announce(DeviceChange::Routes);
+    announce(DeviceChange::routes);
 }
 
 QCoro::Task<> Device::discardDesiredToLastApplied()
 {
     controller().discardDesiredToLastApplied();
     co_await save();
-    announce(DeviceChange::Routes);
+    announce(DeviceChange::routes);
 }
 
 QCoro::Task<> Device::setDesiredFromPreset(Ip694ScenePreset preset, bool forceSaved)
 {
     controller().setDesiredFromPreset(preset, forceSaved);
     co_await save();
-    announce(DeviceChange::Routes);
+    announce(DeviceChange::routes);
 }
 
 QCoro::Task<> Device::saveSources(QList<Ip694Source> list)
 {
     controller().setSourceLibrary(list);
     co_await save();
-    announce(DeviceChange::Names);
+    announce(DeviceChange::names);
 }
 
 QCoro::Task<> Device::upsertPreset(Ip694ScenePreset preset)
@@ -131,7 +131,7 @@ QCoro::Task<> Device::upsertPreset(Ip694ScenePreset preset)
         }());
     else
         co_await Ip694ScenePersistence::upsertPreset(m_endpoints.saves, item, preset);
-    announce(DeviceChange::Presets);
+    announce(DeviceChange::presets);
 }
 
 QCoro::Task<> Device::deletePreset(QString presetId)
@@ -145,7 +145,7 @@ QCoro::Task<> Device::deletePreset(QString presetId)
     } else {
         co_await Ip694ScenePersistence::deletePreset(m_endpoints.saves, item, presetId);
     }
-    announce(DeviceChange::Presets);
+    announce(DeviceChange::presets);
 }
 
 QCoro::Task<> Device::setPresetLocked(QString presetId, bool locked)

@@ -42,8 +42,8 @@ const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{
         QStringLiteral("KV-751"), {QString::fromLatin1(kKv751)}, makeDevice<Device>,
-        FamilyOffer::LockEditor | FamilyOffer::InstallerLock | FamilyOffer::HubMember, LoginRule::LogIn, nullptr,
-        DemoEndpoints::make, FamilyService::Settings | FamilyService::Platform, makeEndpoints};
+        FamilyOffer::lockEditor | FamilyOffer::installerLock | FamilyOffer::hubMember, LoginRule::logIn, nullptr,
+        DemoEndpoints::make, FamilyService::settings | FamilyService::platform, makeEndpoints};
     return descriptor;
 }
 

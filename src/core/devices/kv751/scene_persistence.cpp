@@ -491,7 +491,7 @@ QCoro::Task<QList<Ip694Source>> Ip694SourceSecrets::withPasswords(SecretStore &s
         if (user.isEmpty() || !password.isEmpty())
             continue;
         const SecretStore::ReadResult read = co_await secrets.readSecret(secretName(recordId, source.id));
-        if (read.status == SecretStore::ReadStatus::Found && !read.secret.isEmpty())
+        if (read.status == SecretStore::ReadStatus::found && !read.secret.isEmpty())
             source.rtspUrl = Ip694Source::withPassword(source.rtspUrl, QString::fromUtf8(read.secret));
     }
     co_return sources;

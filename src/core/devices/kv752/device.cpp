@@ -342,7 +342,7 @@ void Device::setEncAudioSource(const QString &source, Json &encoder)
     writeCommand(command);
     encoder["audioSource"] = value;
     applyUnitEnrichment(settings, Json{{"encId", *id}, {"audioSource", value}});
-    announce(DeviceChange::Status);
+    announce(DeviceChange::status);
 }
 
 bool Device::routeImmediate(const QString &mode, const QString &output, const QString &input)
@@ -378,7 +378,7 @@ QCoro::Task<> Device::forceRefreshFromController()
     if (!self)
         co_return;
     ports = parsePorts(settings);
-    announce(DeviceChange::Routes | DeviceChange::Names | DeviceChange::Presets | DeviceChange::Switches);
+    announce(DeviceChange::routes | DeviceChange::names | DeviceChange::presets | DeviceChange::switches);
     qInfo().noquote() << QStringLiteral("KV752: Force refresh completed");
 }
 

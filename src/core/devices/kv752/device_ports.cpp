@@ -212,11 +212,11 @@ Json Device::parsePorts(const Json &source)
     }
     DeviceChanges what;
     if (next["inputs"] != listOf(ports, "inputs") || next["outputs"] != listOf(ports, "outputs"))
-        what |= DeviceChange::Routes | DeviceChange::Names;
+        what |= DeviceChange::routes | DeviceChange::names;
     if (next["scenes"] != listOf(ports, "scenes"))
-        what |= DeviceChange::Presets;
+        what |= DeviceChange::presets;
     if (next["videoWalls"] != listOf(ports, "videoWalls"))
-        what |= DeviceChange::Switches;
+        what |= DeviceChange::switches;
     ports = next;
     if (what)
         Q_EMIT changed(what);

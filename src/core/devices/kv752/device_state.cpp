@@ -73,7 +73,7 @@ avip::Decoder decoderOf(const Json &record)
     decoder.audio = textIfPresent(record, "inputAudio");
     // A reading the decoder gave in another form counts as full volume.
     if (record.contains("volumeAll"))
-        decoder.volume = int(json::toIntIn(record["volumeAll"], 0, 100, 100, json::Beyond::Clamp));
+        decoder.volume = int(json::toIntIn(record["volumeAll"], 0, 100, 100, json::Beyond::clamp));
     decoder.wallName = setTextOr(record, "videoWallName");
     return decoder;
 }
@@ -163,7 +163,7 @@ void Device::portsFromSettings(const Json &before)
 {
     ports = parsePorts(settings);
     if (settings != before)
-        announce(DeviceChange::Status);
+        announce(DeviceChange::status);
 }
 
 QCoro::Task<> Device::pullAll()
@@ -263,7 +263,7 @@ bool Device::pickSource(avip::RouteMode mode, const QString &decoder, const avip
         (*record)["inputVideo"] = alias;
         (*record)["inputAudio"] = alias;
     }
-    announce(DeviceChange::Routes);
+    announce(DeviceChange::routes);
     return true;
 }
 
@@ -296,7 +296,7 @@ avip::WallSend Device::setWallSource(const QString &wallName, const avip::Encode
     // The wall shows the new source only once the controller was told it.
     if (wall && isSetText(*wall, "videoWallName"))
         (*wall)["tx"] = encoder.alias.isEmpty() ? Json() : Json(encoder.alias);
-    announce(DeviceChange::Switches);
+    announce(DeviceChange::switches);
     return avip::WallSend::sent;
 }
 
@@ -379,7 +379,7 @@ void Device::setOption(avip::Option option, bool on)
     if (!settings.contains("settings") || !settings["settings"].is_object())
         settings["settings"] = Json::object();
     settings["settings"][option == avip::Option::previews ? "showPreviews" : "audioRouting"] = on;
-    announce(DeviceChange::Selection);
+    announce(DeviceChange::selection);
 }
 
 QString Device::previewUrl(const QString &ip) const

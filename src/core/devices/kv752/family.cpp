@@ -10,8 +10,8 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("KV-752"),
                                              {QString(k752)},
                                              makeDevice<Device>,
-                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
-                                             LoginRule::LogIn,
+                                             FamilyOffer::lockEditor | FamilyOffer::installerLock,
+                                             LoginRule::logIn,
                                              nullptr,
                                              DemoController::make};
     return descriptor;

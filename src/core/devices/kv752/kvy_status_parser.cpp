@@ -37,30 +37,30 @@ Json parseGetStatusBody(const QString &reply)
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     // The status column as a word: "CONNECTED" or "DISCONNECTED" is no "ON".
     static const QRegularExpression onWord(QStringLiteral("(?:^|[^A-Z0-9])ON(?:$|[^A-Z0-9])"));
-    enum class Section { None, In, Out } section = Section::None;
+    enum class Section { none, in, out } section = Section::none;
     Json units = Json::array();
     Json routes = Json::object();
     for (const QString &line : trimmedLines(reply)) {
         if (line.startsWith(QLatin1String("In")) && line.contains(QLatin1String("EDID"))) {
-            section = Section::In;
+            section = Section::in;
             continue;
         }
         if (line.startsWith(QLatin1String("Out")) && line.contains(QLatin1String("FromIn"))) {
-            section = Section::Out;
+            section = Section::out;
             continue;
         }
         if (line.startsWith(QLatin1String("LAN")) || line.startsWith(QLatin1String("Telnet"))
             || line.startsWith(QLatin1String("DomainName")) || line.startsWith(QLatin1String("Power"))
             || line.startsWith(QLatin1String("==="))) {
-            section = Section::None;
+            section = Section::none;
             continue;
         }
         const auto match = row.match(line);
-        if (!match.hasMatch() || section == Section::None)
+        if (!match.hasMatch() || section == Section::none)
             continue;
         const QString id = padUnitId(match.captured(1));
         const QString rest = match.captured(4);
-        if (section == Section::In) {
+        if (section == Section::in) {
             UnitFields fields;
             fields.online = onWord.match(rest.toUpper()).hasMatch();
             units.push_back(baseUnit(true, id, match.captured(3), fields));
@@ -134,7 +134,7 @@ Json parseGetWallStatusBody(const QString &reply)
     static const QRegularExpression cfgRow(QStringLiteral("^(\\d+)\\s+(.+)$"));
     static const QRegularExpression screenRow(QStringLiteral("^(\\S+)\\s+(\\d+)\\s+H(\\d+)V(\\d+)\\s*$"),
                                               QRegularExpression::CaseInsensitiveOption);
-    enum class Section { None, Vw, VwBody, OutId, Cfg, Screen } section = Section::None;
+    enum class Section { none, vw, vwBody, outId, cfg, screen } section = Section::none;
     Json walls = Json::object();
     QString handle, name, source, preset = QStringLiteral("01");
     int columns = 1, rows = 1;
@@ -162,22 +162,22 @@ Json parseGetWallStatusBody(const QString &reply)
             name.clear();
             source.clear();
             ids.clear();
-            section = Section::Vw;
+            section = Section::vw;
             continue;
         }
         if (line == QLatin1String("OutID")) {
-            section = Section::OutId;
+            section = Section::outId;
             continue;
         }
         if (line.startsWith(QLatin1String("CFG")) && line.contains(QLatin1String("Name"))) {
-            section = Section::Cfg;
+            section = Section::cfg;
             continue;
         }
         if (line.contains(QLatin1String("Group")) && line.contains(QLatin1String("FromIn"))) {
-            section = Section::Screen;
+            section = Section::screen;
             continue;
         }
-        if (section == Section::Vw) {
+        if (section == Section::vw) {
             if (const auto match = vwRow.match(line); match.hasMatch()) {
                 finish();
                 handle = padSlotId(match.captured(1));
@@ -187,17 +187,17 @@ Json parseGetWallStatusBody(const QString &reply)
                 name = match.captured(5);
                 ids.clear();
                 source.clear();
-                section = Section::VwBody;
+                section = Section::vwBody;
             }
-        } else if (section == Section::OutId || section == Section::VwBody) {
+        } else if (section == Section::outId || section == Section::vwBody) {
             if (const auto match = idRow.match(line); match.hasMatch()) {
                 ids << padUnitId(match.captured(1));
-                section = Section::OutId;
+                section = Section::outId;
             }
-        } else if (section == Section::Cfg) {
+        } else if (section == Section::cfg) {
             if (const auto match = cfgRow.match(line); match.hasMatch())
                 preset = padSlotId(match.captured(1));
-        } else if (section == Section::Screen) {
+        } else if (section == Section::screen) {
             if (const auto match = screenRow.match(line); match.hasMatch() && source.isEmpty())
                 source = match.captured(2);
         }

@@ -244,31 +244,31 @@ Json parseSearchBody(const QString &reply)
         return settingsFromUnits(units, routes);
     }
     static const QRegularExpression row(QStringLiteral("^(\\d+)\\s+(\\d+)\\s+(\\d+\\.\\d+\\.\\d+\\.\\d+)\\s+(\\S+)\\s+(\\d+)\\s*$"));
-    enum class Section { None, Inputs, Outputs, NewInputs, NewOutputs } section = Section::None;
+    enum class Section { none, inputs, outputs, newInputs, newOutputs } section = Section::none;
     for (const QString &line : splitLines(text)) {
         if (line.contains(QLatin1String("Project Control Input"))) {
-            section = Section::Inputs;
+            section = Section::inputs;
             continue;
         }
         if (line.contains(QLatin1String("Project Control Output"))) {
-            section = Section::Outputs;
+            section = Section::outputs;
             continue;
         }
         if (line.contains(QLatin1String("New Input"))) {
-            section = Section::NewInputs;
+            section = Section::newInputs;
             continue;
         }
         if (line.contains(QLatin1String("New Output"))) {
-            section = Section::NewOutputs;
+            section = Section::newOutputs;
             continue;
         }
         if (line.isEmpty() || line.startsWith(QLatin1String("NO.")) || line.startsWith(QLatin1String("None"))
             || line.startsWith(QLatin1String("===")))
             continue;
         const auto match = row.match(line);
-        if (!match.hasMatch() || section == Section::None)
+        if (!match.hasMatch() || section == Section::none)
             continue;
-        const bool encoder = section == Section::Inputs || section == Section::NewInputs;
+        const bool encoder = section == Section::inputs || section == Section::newInputs;
         UnitFields fields;
         fields.mac = match.captured(4);
         units.push_back(baseUnit(encoder, padUnitId(match.captured(5)), match.captured(3), fields));

@@ -74,7 +74,7 @@ void RefreshSystem::updateRoutingImmediate(const QString &input, const QString &
         (*record)["inputMatrix"] = input;
     }
     holdRoute(output);
-    m_device.announce(DeviceChange::Routes);
+    m_device.announce(DeviceChange::routes);
 }
 
 } // namespace kelzo::kv752

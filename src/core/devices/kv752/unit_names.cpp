@@ -136,7 +136,7 @@ bool Device::renameUnit(bool encoder, const QString &name, Json &unit)
     else
         rebindRouteKeys(settings, oldName, newName);
     renameInPorts(ports, encoder, oldName, newName, json::memberLooseText(unit, "trueName"));
-    announce(DeviceChange::Names);
+    announce(DeviceChange::names);
     return true;
 }
 

@@ -44,7 +44,7 @@ PortRole roleOfMode(const Json &mode)
         code = mode.get<int>();
     else if (mode.is_string())
         code = int(vlanswitch::decimalOf(textOf(mode)).value_or(kSwitchMode));
-    return code == kInputMode ? PortRole::Input : code == kOutputMode ? PortRole::Output : PortRole::Management;
+    return code == kInputMode ? PortRole::input : code == kOutputMode ? PortRole::output : PortRole::management;
 }
 
 } // namespace
@@ -84,7 +84,7 @@ QList<EditablePort> Device::editablePorts()
             const QString stored = json::memberText(entry, "portType");
             port.role = stored.isEmpty() ? roleOfMode(json::at(entry, {"portMode"})) : vlanswitch::roleOfType(stored);
         }
-        if (port.role == PortRole::Input) {
+        if (port.role == PortRole::input) {
             const Json &members = json::arrayAt(*switchData, {key(kMembershipPath), "data", "ports"});
             if (local >= 0 && local < int(members.size())) {
                 const Json &admin = json::at(members[local], {"adminVlans"});

@@ -90,10 +90,10 @@ QCoro::Task<Device::SwitchRead> Device::readSwitch(Json &perSwitch, int s, QStri
         }
     }
     if (!self)
-        co_return SwitchRead::Failed;
+        co_return SwitchRead::failed;
     if (!error.isEmpty()) {
         sessionLog(QStringLiteral("Error fetching settings for switch %1: ").arg(s) + error);
-        co_return SwitchRead::Failed;
+        co_return SwitchRead::failed;
     }
     for (int i = 0; i < replies.size(); ++i) {
         if (!replies.at(i).notAuth())
@@ -105,7 +105,7 @@ QCoro::Task<Device::SwitchRead> Device::readSwitch(Json &perSwitch, int s, QStri
             = co_await _loginToSwitch(address, item.username.value_or(QString()), item.password.value_or(QString()));
         if (self)
             sessionLog(QStringLiteral("Login result for switch %1: ").arg(s) + connResultName(result));
-        co_return SwitchRead::Passed;
+        co_return SwitchRead::passed;
     }
     for (int i = 0; i < replies.size(); ++i) {
         Json page = decodeSwitchReply(replies.at(i).body);
@@ -116,7 +116,7 @@ QCoro::Task<Device::SwitchRead> Device::readSwitch(Json &perSwitch, int s, QStri
         }
         perSwitch[key(pollPaths().at(i))] = std::move(page);
     }
-    co_return SwitchRead::Read;
+    co_return SwitchRead::read;
 }
 
 Json Device::parsePorts(const Json &from)

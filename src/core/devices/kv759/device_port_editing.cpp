@@ -24,11 +24,11 @@ namespace {
 PortRole roleOfStoredType(const QString &type)
 {
     if (type == QLatin1String("Input"))
-        return PortRole::Input;
+        return PortRole::input;
     if (type == QLatin1String("Output"))
-        return PortRole::Output;
+        return PortRole::output;
     // "Mgmt", nothing and any other text: a plain switch port.
-    return PortRole::Management;
+    return PortRole::management;
 }
 
 } // namespace
@@ -57,7 +57,7 @@ QList<EditablePort> Device::editablePorts()
         port.number = local + 1;
         port.name = json::memberText(entry, "descp");
         port.role = roleOfStoredType(json::memberText(entry, "portType"));
-        if (port.role == PortRole::Input) {
+        if (port.role == PortRole::input) {
             const int vlan = int(json::memberInt(entry, "vlanId", 1));
             port.vlan = vlan >= 2 ? vlan : 0;
             if (demo && port.vlan == 0) {

@@ -41,11 +41,11 @@ QCoro::Task<Device::SwitchRead> Device::readSwitch(Json &perSwitch, int s, QStri
     const std::optional<HttpResponse> table
         = co_await readAuthed(address, s, QStringLiteral("VLAN config"), true, kVlanTablePath, "start=1&length=4094");
     if (!self || !table)
-        co_return SwitchRead::Failed;
+        co_return SwitchRead::failed;
     const std::optional<HttpResponse> page
         = co_await readAuthed(address, s, QStringLiteral("Port config"), false, withDummy(kVlanPortPagePath), {});
     if (!self || !page)
-        co_return SwitchRead::Failed;
+        co_return SwitchRead::failed;
     if (table->statusCode == 200 && page->statusCode == 200) {
         const Json decoded = decodeSwitchReply(table->text());
         const QString html = page->text();
@@ -63,7 +63,7 @@ QCoro::Task<Device::SwitchRead> Device::readSwitch(Json &perSwitch, int s, QStri
                     .arg(s)
                     .arg(page->statusCode));
     }
-    co_return SwitchRead::Read;
+    co_return SwitchRead::read;
 }
 
 QCoro::Task<> Device::readAfterSwitches(Json &next)

@@ -126,7 +126,7 @@ void registerListCommands(McpServer &server, LayoutMcpBridge *bridge)
                               "components fire (commandId) — build these first, then point components at them.",
                               true, false, schema);
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         const Json tree = co_await layoutDecode(*bridge, deviceId);
         co_return McpToolResult::json(cmdToolsListReply(deviceId, tree));
     };
@@ -143,8 +143,8 @@ void registerGetCommand(McpServer &server, LayoutMcpBridge *bridge)
                               "unresolvedPlaceholders + templateNote (group-bound). See kelzo://kv2/group-template-grammar.",
                               true, false, schema);
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString commandId = layoutRequireString(args, "command_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString commandId = requiredTextArgument(args, "command_id");
         const Json tree = co_await layoutDecode(*bridge, deviceId);
         const Json *command = findLayoutCommand(tree, commandId);
         if (!command)
@@ -187,7 +187,7 @@ void registerAddCommand(McpServer &server, LayoutMcpBridge *bridge)
                               "Prefer kv2_batch_add_commands for matrices.",
                               false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("command")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"force"}, "kv2_add_command");
         const Json given = layoutValueAt(args, "command");
         if (!given.is_object())
@@ -302,7 +302,7 @@ void registerBatchAddCommands(McpServer &server, LayoutMcpBridge *bridge)
     tool.title = QStringLiteral("Batch add commands");
     tool.searchBlurb = QStringLiteral("Add many LayoutCommands; prefer one shared template for grids.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_add_commands");
         const bool dryRun = layoutFlag(args, "dry_run");
         // Read before anything is saved, so a bad value never fails a batch
@@ -405,8 +405,8 @@ void registerUpdateCommand(McpServer &server, LayoutMcpBridge *bridge)
     tool.title = QStringLiteral("Update command");
     tool.searchBlurb = QStringLiteral("Patch a LayoutCommand; sync payload when editing payloadString.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString commandId = layoutRequireString(args, "command_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString commandId = requiredTextArgument(args, "command_id");
         layoutRequireFlags(args, {"force"}, "kv2_update_command");
         const Json patch = layoutValueAt(args, "patch");
         if (!patch.is_object() || patch.empty())
@@ -465,8 +465,8 @@ void registerDeleteCommand(McpServer &server, LayoutMcpBridge *bridge)
                               "that still reference it (dangling) so you can fix or remove them.",
                               false, true, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("command_id")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString commandId = layoutRequireString(args, "command_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString commandId = requiredTextArgument(args, "command_id");
         layoutRequireFlags(args, {"force"}, "kv2_delete_command");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const Json dangling = cmdToolsDelete(*session, deviceId, commandId);
@@ -542,8 +542,8 @@ void registerExecuteCommand(McpServer &server, LayoutMcpBridge *bridge)
                               "kv2_execute_group_command (execute defaults false). See kelzo://kv2/easy-mode.",
                               false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("command_id")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString commandId = layoutRequireString(args, "command_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString commandId = requiredTextArgument(args, "command_id");
         layoutRequireFlags(args, {"dry_run"}, "kv2_execute_command");
         const bool dryRun = layoutFlag(args, "dry_run");
         const Json patternArg = layoutValueAt(args, "expected_pattern");
@@ -578,7 +578,7 @@ void registerExecutionState(McpServer &server, LayoutMcpBridge *bridge)
                               "Useful before/after execute_command.",
                               true, false, schema);
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         co_return McpToolResult::json(co_await bridge->getExecutionState(deviceId));
     };
     server.registerTool(std::move(tool));

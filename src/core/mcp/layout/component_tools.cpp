@@ -255,8 +255,8 @@ void registerAddComponent(McpServer &server, LayoutMcpBridge *bridge)
                                                         QStringLiteral("component")}));
     tool.description = description;
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString pageId = layoutRequireString(args, "page_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString pageId = requiredTextArgument(args, "page_id");
         layoutRequireFlags(args, {"force"}, "kv2_add_component");
         const Json given = layoutValueAt(args, "component");
         if (!given.is_object())
@@ -296,7 +296,7 @@ void registerBatchAddComponents(McpServer &server, LayoutMcpBridge *bridge)
                               "…] — see batchShapes in kelzo://kv2/agent-playbook. Cap 512.",
                               false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("components")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_add_components");
         const bool dryRun = layoutFlag(args, "dry_run");
         const Json entries = layoutBatchEntries(args, "components", "batch_add_components", kComponentBatchCap);
@@ -363,9 +363,9 @@ void registerUpdateComponent(McpServer &server, LayoutMcpBridge *bridge)
         layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("page_id"), QStringLiteral("component_id"),
                                   QStringLiteral("patch")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString pageId = layoutRequireString(args, "page_id");
-        const QString componentId = layoutRequireString(args, "component_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString pageId = requiredTextArgument(args, "page_id");
+        const QString componentId = requiredTextArgument(args, "component_id");
         layoutRequireFlags(args, {"force"}, "kv2_update_component");
         const Json patch = layoutValueAt(args, "patch");
         if (!patch.is_object() || patch.empty())
@@ -398,7 +398,7 @@ void registerBatchUpdateComponents(McpServer &server, LayoutMcpBridge *bridge)
                               "page_id?}] — see batchShapes. Cap 512.",
                               false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("updates")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_update_components");
         const bool dryRun = layoutFlag(args, "dry_run");
         const Json updates = layoutBatchEntries(args, "updates", "batch_update_components", kComponentBatchCap);
@@ -472,9 +472,9 @@ void registerRemoveComponent(McpServer &server, LayoutMcpBridge *bridge)
         false, true,
         layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("page_id"), QStringLiteral("component_id")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString pageId = layoutRequireString(args, "page_id");
-        const QString componentId = layoutRequireString(args, "component_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString pageId = requiredTextArgument(args, "page_id");
+        const QString componentId = requiredTextArgument(args, "component_id");
         layoutRequireFlags(args, {"force"}, "kv2_remove_component");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         requireDraftComponent(*session, deviceId, pageId, componentId);
@@ -511,7 +511,7 @@ void registerBatchRemoveComponents(McpServer &server, LayoutMcpBridge *bridge)
                               "DEFAULTS TRUE (preview first). Same group/variable cleanup as kv2_remove_component.",
                               false, true, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("component_ids")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_remove_components");
         const bool dryRun = layoutValueAt(args, "dry_run") != Json(false);
         const Json pageValue = layoutValueAt(args, "page_id");
@@ -591,7 +591,7 @@ void registerBatchNudgeComponents(McpServer &server, LayoutMcpBridge *bridge)
                               "client script. Optional clamp keeps bboxes inside the page canvas.",
                               false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("component_ids")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"dry_run", "clamp", "include_overview", "force"}, "kv2_batch_nudge_components");
         const bool dryRun = layoutFlag(args, "dry_run");
         const bool clamp = layoutFlag(args, "clamp");

@@ -461,7 +461,7 @@ Json composeReplyBody(const QString &deviceId, const ComposeChoices &choices, co
 
 QCoro::Task<McpToolResult> handleComposeMatrixPage(LayoutMcpBridge *bridge, Json args)
 {
-    const QString deviceId = layoutRequireString(args, "device_id");
+    const QString deviceId = requiredTextArgument(args, "device_id");
     layoutRequireFlags(args, {"add_title", "seed", "dry_run", "force"}, "kv2_compose_matrix_page");
     const bool dryRun = layoutFlag(args, "dry_run");
     // Read before anything is stored, so a bad value never fails a page that

@@ -270,7 +270,7 @@ void registerScaleLayout(McpServer &server, LayoutMcpBridge *bridge)
     tool.title = QStringLiteral("Scale layout");
     tool.searchBlurb = QStringLiteral("Scale geometry to a design target (fit/fill/stretch).");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"dry_run", "scale_fonts", "update_metadata_target", "force"}, "kv2_scale_layout");
         const bool dryRun = layoutFlag(args, "dry_run");
         const bool scaleFonts = layoutFlag(args, "scale_fonts");
@@ -417,7 +417,7 @@ void registerScreenshot(McpServer &server, LayoutMcpBridge *bridge)
     tool.experimental = true;
     tool.tags = {QStringLiteral("screenshot"), QStringLiteral("png"), QStringLiteral("visual"), QStringLiteral("capture")};
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         const std::optional<QString> pageId = layoutOptionalText(args, "page_id");
         const Json tree = co_await layoutDecode(*bridge, deviceId);
         Json reply{{"available", false}, {"spike", true}, {"device_id", deviceId}};

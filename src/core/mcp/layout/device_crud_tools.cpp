@@ -55,9 +55,9 @@ std::optional<QString> devOptionalText(const Json &args, const char *key)
 LayoutMcpBridge::NewDevice devNewDeviceFrom(const Json &args)
 {
     LayoutMcpBridge::NewDevice device;
-    device.productKvId = layoutRequireString(args, "product_kv_id");
-    device.name = layoutRequireString(args, "name");
-    device.address = layoutRequireString(args, "ip");
+    device.productKvId = requiredTextArgument(args, "product_kv_id");
+    device.name = requiredTextArgument(args, "name");
+    device.address = requiredTextArgument(args, "ip");
     const Json model = layoutValueAt(args, "product_model_id");
     if (model.is_number_integer())
         device.productModelId = model.get<qint64>();
@@ -234,7 +234,7 @@ void devRegisterUpdateDevice(McpServer &server, LayoutMcpBridge *bridge)
                               "— same as the UI).",
                               false, false, schema);
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         const Json patchArg = layoutValueAt(args, "patch");
         if (!patchArg.is_object() || patchArg.empty())
             throw McpToolException(QStringLiteral("update_device: \"patch\" must be a non-empty object"));
@@ -267,7 +267,7 @@ void devRegisterDeleteDevice(McpServer &server, LayoutMcpBridge *bridge)
                               "from the app’s list.",
                               false, true, schema);
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         if (!co_await bridge->deleteDevice(deviceId))
             throw McpToolException(QStringLiteral("Failed to delete device ") + deviceId);
         co_return devDeletedReply(deviceId);

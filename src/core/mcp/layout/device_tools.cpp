@@ -34,7 +34,7 @@ void registerGetDevice(McpServer &server, LayoutMcpBridge *bridge)
                               "plus ports summary when portnamelist is configured (input/output counts and names).",
                               true, false, schema);
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         const std::optional<Json> row = co_await bridge->getDevice(deviceId);
         if (!row)
             throw McpToolException(QStringLiteral("Unknown device: ") + deviceId);

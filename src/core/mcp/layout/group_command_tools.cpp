@@ -260,7 +260,7 @@ void registerKv2InspectComponents(McpServer &server, LayoutMcpBridge *bridge)
     tool.title = QStringLiteral("Inspect components");
     tool.searchBlurb = QStringLiteral("Binding summary for dropdowns and reactive controls.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         const std::optional<QString> pageId = layoutOptionalText(args, "page_id");
         const std::optional<QString> groupId = layoutOptionalText(args, "group_id");
         const std::optional<QStringList> wantedList =
@@ -621,9 +621,9 @@ Json groupCommandReply(const GroupCommandCall &call, const GroupMember &found, c
 QCoro::Task<McpToolResult> handleExecuteGroupCommand(LayoutMcpBridge *bridge, Json args)
 {
     GroupCommandCall call;
-    call.deviceId = layoutRequireString(args, "device_id");
-    call.groupId = layoutRequireString(args, "group_id");
-    call.componentId = layoutRequireString(args, "component_id");
+    call.deviceId = requiredTextArgument(args, "device_id");
+    call.groupId = requiredTextArgument(args, "group_id");
+    call.componentId = requiredTextArgument(args, "component_id");
     layoutRequireFlags(args, {"execute"}, "kv2_execute_group_command");
     call.execute = layoutFlag(args, "execute");
     const Json patternArg = layoutValueAt(args, "expected_pattern");

@@ -195,10 +195,10 @@ void registerCreateComponentGrid(McpServer &server, LayoutMcpBridge *bridge)
     tool.title = QStringLiteral("Create component grid");
     tool.searchBlurb = QStringLiteral("Create a button/dropdown ButtonGroup grid with shared command.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"dry_run", "force", "index_start_at_one"}, "kv2_create_component_grid");
         const bool dryRun = layoutFlag(args, "dry_run");
-        const QString pageId = layoutRequireString(args, "page_id");
+        const QString pageId = requiredTextArgument(args, "page_id");
         // Read before anything is stored: a bad value must not fail a grid
         // that was saved, or a retry builds a second one.
         const bool detailed = layoutResponseFormatDetailed(args);
@@ -237,7 +237,7 @@ void registerSeedDropdownSelection(McpServer &server, LayoutMcpBridge *bridge)
     tool.title = QStringLiteral("Seed dropdown selection");
     tool.searchBlurb = QStringLiteral("Seed dropdown variables to a valid option after grids.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"force"}, "kv2_seed_dropdown_selection");
         const Json groupValue = layoutValueAt(args, "group_id");
         if (!groupValue.is_null() && !groupValue.is_string())
@@ -298,7 +298,7 @@ void registerListGroups(McpServer &server, LayoutMcpBridge *bridge)
     tool.title = QStringLiteral("List groups");
     tool.searchBlurb = QStringLiteral("List ButtonGroups with shared command/variable summaries.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         const Json tree = co_await layoutDecode(*bridge, deviceId, args);
         Json groups = Json::array();
         for (const Json &group : layoutArrayAt(tree, "buttonGroups"))
@@ -318,8 +318,8 @@ void registerGetGroup(McpServer &server, LayoutMcpBridge *bridge)
                               "update_component / execute_group_command.",
                               true, false, fixedSchema({"device_id", "group_id"}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString groupId = layoutRequireString(args, "group_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString groupId = requiredTextArgument(args, "group_id");
         const Json tree = co_await layoutDecode(*bridge, deviceId, args);
         const Json group = requireGroup(tree, groupId, deviceId);
         const Json members = layoutGroupMemberDetails(tree, group);
@@ -467,7 +467,7 @@ void registerAddGroup(McpServer &server, LayoutMcpBridge *bridge)
                               "grammar: kelzo://kv2/group-template-grammar. Fields: kelzo://kv2/layout-fields.",
                               false, false, addGroupSchema());
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"dry_run", "force"}, "kv2_add_group");
         const bool dryRun = layoutFlag(args, "dry_run");
         Json fields = layoutValueAt(args, "group");
@@ -540,8 +540,8 @@ void registerUpdateGroup(McpServer &server, LayoutMcpBridge *bridge)
                               false, false,
                               layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("group_id"), QStringLiteral("patch")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString groupId = layoutRequireString(args, "group_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString groupId = requiredTextArgument(args, "group_id");
         layoutRequireFlags(args, {"force"}, "kv2_update_group");
         Json patch = layoutValueAt(args, "patch");
         if (!patch.is_object() || patch.empty())
@@ -597,8 +597,8 @@ void registerRemoveGroup(McpServer &server, LayoutMcpBridge *bridge)
                               "only the group membership is removed.",
                               false, true, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("group_id")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString groupId = layoutRequireString(args, "group_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString groupId = requiredTextArgument(args, "group_id");
         layoutRequireFlags(args, {"force"}, "kv2_remove_group");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         layout::LayoutModel &draft = session->draft();
@@ -633,9 +633,9 @@ void registerAddComponentToGroup(McpServer &server, LayoutMcpBridge *bridge)
                               false, false,
                               layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("group_id"), QStringLiteral("component_id")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString groupId = layoutRequireString(args, "group_id");
-        const QString componentId = layoutRequireString(args, "component_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString groupId = requiredTextArgument(args, "group_id");
+        const QString componentId = requiredTextArgument(args, "component_id");
         layoutRequireFlags(args, {"force"}, "kv2_add_component_to_group");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         layout::LayoutModel &draft = session->draft();
@@ -674,8 +674,8 @@ void registerRemoveComponentFromGroup(McpServer &server, LayoutMcpBridge *bridge
                               "removed.",
                               false, true, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("component_id")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString componentId = layoutRequireString(args, "component_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString componentId = requiredTextArgument(args, "component_id");
         layoutRequireFlags(args, {"force"}, "kv2_remove_component_from_group");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         layout::LayoutModel &draft = session->draft();

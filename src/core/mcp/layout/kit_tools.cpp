@@ -78,7 +78,7 @@ void kitRegisterGet(McpServer &server, LayoutMcpBridge *bridge)
                               "by id, name, payload, or token.",
                               true, false, layoutInputSchema(props, {QStringLiteral("kit_id")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString kitId = layoutRequireString(args, "kit_id");
+        const QString kitId = requiredTextArgument(args, "kit_id");
         const QString view = kitView(layoutValueAt(args, "view"));
         std::optional<QString> query = kitTextArg(args, "query");
         const std::optional<Json> kit = co_await bridge->getLayoutKit(kitId, std::move(query), view);
@@ -136,9 +136,9 @@ Json kitAfterImport()
 
 QCoro::Task<McpToolResult> kitImport(LayoutMcpBridge &bridge, Json args)
 {
-    const QString deviceId = layoutRequireString(args, "device_id");
-    const QString kitId = layoutRequireString(args, "kit_id");
-    const QString pageId = layoutRequireString(args, "page_id");
+    const QString deviceId = requiredTextArgument(args, "device_id");
+    const QString kitId = requiredTextArgument(args, "kit_id");
+    const QString pageId = requiredTextArgument(args, "page_id");
     layoutRequireFlags(args, {"dry_run", "include_overview", "force"}, "kv2_import_layout_kit");
     const bool dryRun = layoutValueAt(args, "dry_run") != Json(false);
     const QString mode = kitTextArg(args, "mode").value_or(QStringLiteral("minimal"));

@@ -250,13 +250,10 @@ Json layoutResponseFormatProperty()
                 {"description", "concise (default): ids/counts/steer. detailed: full maps (legacy shape)."}};
 }
 
-QString layoutRequireString(const Json &args, const char *key)
+QString requiredTextArgument(const Json &args, const char *key)
 {
-    if (args.is_object()) {
-        const auto it = args.find(key);
-        if (it != args.end() && it->is_string() && !it->get<QString>().isEmpty())
-            return it->get<QString>();
-    }
+    if (std::optional<QString> text = json::nonEmptyTextMember(args, key))
+        return *std::move(text);
     throw McpToolException(QStringLiteral("Missing or invalid required parameter: %1").arg(QLatin1String(key)));
 }
 

@@ -21,7 +21,9 @@ class LayoutModel;
 }
 class LayoutMcpBridge;
 
-QString layoutRequireString(const Json &args, const char *key);
+// The argument when it is a text with something in it; otherwise the call is
+// refused as missing or invalid.
+QString requiredTextArgument(const Json &args, const char *key);
 // A value as messages show it: a text as it is, anything else as JSON.
 QString layoutValueText(const Json &value);
 // The text under the key, none when absent or null; any other kind throws

@@ -274,7 +274,7 @@ void saveRegisterSaveLayout(McpServer &server, LayoutMcpBridge *bridge)
         "kv2_transfer_layout_media / kv2_push_layout_media_to_peer to ferry bytes. Fields: kelzo://kv2/layout-fields.",
         false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("layout")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         Json layout = layoutValueAt(args, "layout");
         if (!layout.is_object())
             throw McpToolException(QStringLiteral("save_layout: \"layout\" must be an object"));
@@ -393,7 +393,7 @@ void saveRegisterUpdateLayout(McpServer &server, LayoutMcpBridge *bridge)
                               "workspace.",
                               false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("patch")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         const Json patch = layoutValueAt(args, "patch");
         if (!patch.is_object() || patch.empty())
             throw McpToolException(QStringLiteral("update_layout: \"patch\" must be a non-empty object"));

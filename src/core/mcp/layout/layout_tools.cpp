@@ -388,7 +388,7 @@ void registerGetLayout(McpServer &server, LayoutMcpBridge *bridge)
     tool.title = QStringLiteral("Get layout");
     tool.searchBlurb = QStringLiteral("Read layout summary (ids/counts) or full LayoutModel JSON.");
     tool.handler = [bridge, reads = std::make_shared<DetailedLayoutReads>()](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         const Json pageArg = layoutValueAt(args, "page_id");
         // A device id that is not one is refused before the format.
         std::optional<McpToolException> formatRefusal;
@@ -428,7 +428,7 @@ void registerListPages(McpServer &server, LayoutMcpBridge *bridge)
                               "orient before building.",
                               true, false, layoutInputSchema(Json{{"device_id", layoutRef("deviceId")}}, {QStringLiteral("device_id")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         const Json tree = co_await layoutDecode(*bridge, deviceId);
         Json rows = Json::array();
         for (const Json &page : layoutArrayAt(tree, "pages")) {
@@ -457,7 +457,7 @@ void registerLayoutMetrics(McpServer &server, LayoutMcpBridge *bridge)
                               "Informational — overflow is allowed.",
                               true, false, schema);
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"include_overview"}, "kv2_get_layout_metrics");
         const Json tree = co_await layoutDecode(*bridge, deviceId);
         const bool filtered = args.contains("page_id");
@@ -493,8 +493,8 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
     tool.title = QStringLiteral("Add page");
     tool.searchBlurb = QStringLiteral("Add a layout page; replaces empty default Page 1.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString name = layoutRequireString(args, "name");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString name = requiredTextArgument(args, "name");
         layoutRequireFlags(args, {"dry_run", "force"}, "kv2_add_page");
         const bool dryRun = layoutFlag(args, "dry_run");
         // Read before the save: a bad value must not fail a page that was stored.
@@ -575,8 +575,8 @@ void registerTransferMedia(McpServer &server, LayoutMcpBridge *bridge)
     tool.title = QStringLiteral("Transfer layout + media");
     tool.searchBlurb = QStringLiteral("Copy layout and local images between devices in-app.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString source = layoutRequireString(args, "source_device_id");
-        const QString dest = layoutRequireString(args, "dest_device_id");
+        const QString source = requiredTextArgument(args, "source_device_id");
+        const QString dest = requiredTextArgument(args, "dest_device_id");
         LayoutMcpBridge::MediaAllowance allow;
         layoutRequireFlags(args, {"allow_partial_media", "allow_large_media", "force"}, "kv2_transfer_layout_media");
         allow.partial = layoutFlag(args, "allow_partial_media");
@@ -600,7 +600,7 @@ void registerExportPortableFile(McpServer &server, LayoutMcpBridge *bridge)
     tool.title = QStringLiteral("Export portable layout file");
     tool.searchBlurb = QStringLiteral("Write portable layout+media JSON to a temp file path.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"force"}, "kv2_export_layout_portable_file");
         co_return McpToolResult::json(co_await bridge->exportLayoutPortableFile(deviceId, layoutFlag(args, "force")));
     };
@@ -643,10 +643,10 @@ void registerPushToPeer(McpServer &server, LayoutMcpBridge *bridge)
     tool.searchBlurb = QStringLiteral("POST portable layout+media to a LAN sync receive peer.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
         LayoutMcpBridge::PeerPush peer;
-        peer.host = layoutRequireString(args, "host");
+        peer.host = requiredTextArgument(args, "host");
         peer.port = portArgument(args);
-        const QString source = layoutRequireString(args, "source_device_id");
-        peer.token = layoutRequireString(args, "token");
+        const QString source = requiredTextArgument(args, "source_device_id");
+        peer.token = requiredTextArgument(args, "token");
         for (const char *key : {"peer_device_id", "dest_device_id"}) {
             const Json value = layoutValueAt(args, key);
             if (value.is_string()) {

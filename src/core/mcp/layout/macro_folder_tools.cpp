@@ -200,7 +200,7 @@ void mfRegisterAddMacro(McpServer &server, LayoutMcpBridge *bridge)
         "kv2_set_variable to seed/live-update. Dangling refs are reported, not rejected.",
         false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("macro")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         const Json given = layoutValueAt(args, "macro");
         if (!given.is_object())
             throw McpToolException(QStringLiteral("add_macro: \"macro\" must be an object"));
@@ -278,7 +278,7 @@ void mfRegisterBatchUpsertMacros(McpServer &server, LayoutMcpBridge *bridge)
                               "member_overrides.macroId.",
                               false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("macros")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"dry_run", "force"}, "kv2_batch_upsert_macros");
         const bool dryRun = layoutFlag(args, "dry_run");
         const Json entries = layoutBatchEntries(args, "macros", "batch_upsert_macros", kMfMacroBatchLimit);
@@ -341,8 +341,8 @@ void mfRegisterUpdateMacro(McpServer &server, LayoutMcpBridge *bridge)
                               false, false,
                               layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("macro_id"), QStringLiteral("patch")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString macroId = layoutRequireString(args, "macro_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString macroId = requiredTextArgument(args, "macro_id");
         const Json patch = layoutValueAt(args, "patch");
         if (!patch.is_object() || patch.empty())
             throw McpToolException(QStringLiteral("update_macro: \"patch\" must be a non-empty object"));
@@ -372,8 +372,8 @@ void mfRegisterDeleteMacro(McpServer &server, LayoutMcpBridge *bridge)
                               "Removes a macro. Reports whether components or other macro steps still reference it (dangling).",
                               false, true, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("macro_id")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString macroId = layoutRequireString(args, "macro_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString macroId = requiredTextArgument(args, "macro_id");
         layoutRequireFlags(args, {"force"}, "kv2_delete_macro");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         if (!session->removeMacro(macroId))
@@ -412,8 +412,8 @@ void mfRegisterAddCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
                               "(\"f:<id>\") to commandOrder.",
                               false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("name")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString name = layoutRequireString(args, "name");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString name = requiredTextArgument(args, "name");
         layoutRequireFlags(args, {"force"}, "kv2_add_command_folder");
         const Json given = layoutValueAt(args, "id");
         const QString id = mfNonEmptyText(given) ? given.get<QString>() : bridge->newId(QStringLiteral("folder"));
@@ -459,8 +459,8 @@ void mfRegisterDeleteCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
                               "Removes a command folder and its commandOrder marker (\"f:<id>\").", false, true,
                               layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("folder_id")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString folderId = layoutRequireString(args, "folder_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString folderId = requiredTextArgument(args, "folder_id");
         layoutRequireFlags(args, {"force"}, "kv2_delete_command_folder");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const QStringList unfiled = mfRemoveFolder(*session, deviceId, folderId);

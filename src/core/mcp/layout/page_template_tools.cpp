@@ -91,7 +91,7 @@ PageShell ptEnsureBlankPageShell(LayoutMcpBridge &bridge, layout::LayoutEditSess
     QList<layout::PagePtr> &pages = draft.pages;
     PageShell shell;
     if (target == QLatin1String("pageid")) {
-        shell.pageId = layoutRequireString(args, "page_id");
+        shell.pageId = requiredTextArgument(args, "page_id");
         if (!draft.getPageById(shell.pageId))
             throw ptUnknownPage(shell.pageId);
         return shell;
@@ -207,7 +207,7 @@ McpToolResult ptList(const Json &args)
 
 QCoro::Task<McpToolResult> ptApplyBlank(LayoutMcpBridge &bridge, Json args)
 {
-    const QString deviceId = layoutRequireString(args, "device_id");
+    const QString deviceId = requiredTextArgument(args, "device_id");
     const bool dryRun = layoutFlag(args, "dry_run");
     const QString target = ptPageTarget(args);
     // Read before the commit: a refused format must not leave the page saved.
@@ -233,8 +233,8 @@ QCoro::Task<McpToolResult> ptApplyBlank(LayoutMcpBridge &bridge, Json args)
 
 QCoro::Task<McpToolResult> ptApplyShape(LayoutMcpBridge &bridge, Json args)
 {
-    const QString deviceId = layoutRequireString(args, "device_id");
-    const QString templateId = layoutRequireString(args, "template_id");
+    const QString deviceId = requiredTextArgument(args, "device_id");
+    const QString templateId = requiredTextArgument(args, "template_id");
     const bool dryRun = layoutFlag(args, "dry_run");
     const QString target = ptPageTarget(args);
     const layout::PageTemplateDefinition pageTemplate = ptRequireBuiltinTemplate(templateId);
@@ -246,7 +246,7 @@ QCoro::Task<McpToolResult> ptApplyShape(LayoutMcpBridge &bridge, Json args)
         model.version = QStringLiteral("1.0.0");
     QString pageId;
     if (target == QLatin1String("pageid")) {
-        pageId = layoutRequireString(args, "page_id");
+        pageId = requiredTextArgument(args, "page_id");
         if (!model.getPageById(pageId))
             throw ptUnknownPage(pageId);
     } else if (target == QLatin1String("newpage") || target == QLatin1String("fresh")) {
@@ -299,8 +299,8 @@ QCoro::Task<McpToolResult> ptApplyShape(LayoutMcpBridge &bridge, Json args)
 
 QCoro::Task<McpToolResult> ptApplyKit(LayoutMcpBridge &bridge, Json args)
 {
-    const QString deviceId = layoutRequireString(args, "device_id");
-    const QString kitId = layoutRequireString(args, "kit_id");
+    const QString deviceId = requiredTextArgument(args, "device_id");
+    const QString kitId = requiredTextArgument(args, "kit_id");
     const bool dryRun = layoutFlag(args, "dry_run");
     const QString target = ptPageTarget(args);
     const Json modeArg = layoutValueAt(args, "mode");
@@ -335,7 +335,7 @@ QCoro::Task<McpToolResult> ptApplyKit(LayoutMcpBridge &bridge, Json args)
     std::optional<qint64> readVersion;
     if (target == QLatin1String("pageid")) {
         const Json tree = co_await layoutDecode(bridge, deviceId, args);
-        request.pageId = layoutRequireString(args, "page_id");
+        request.pageId = requiredTextArgument(args, "page_id");
         if (!layoutFindPage(tree, request.pageId))
             throw ptUnknownPage(request.pageId);
         request.expectedVersion = expected;

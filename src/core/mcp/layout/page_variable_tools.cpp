@@ -124,8 +124,8 @@ void pvRegisterUpdatePage(McpServer &server, LayoutMcpBridge *bridge)
                               false, false,
                               layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("page_id"), QStringLiteral("patch")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString pageId = layoutRequireString(args, "page_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString pageId = requiredTextArgument(args, "page_id");
         const Json patch = layoutValueAt(args, "patch");
         if (!patch.is_object() || patch.empty())
             throw McpToolException(QStringLiteral("update_page: \"patch\" must be a non-empty object"));
@@ -171,8 +171,8 @@ void pvRegisterDeletePage(McpServer &server, LayoutMcpBridge *bridge)
                               "left without any reference in the remaining layout (cleanup candidates).",
                               false, true, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("page_id")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString pageId = layoutRequireString(args, "page_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString pageId = requiredTextArgument(args, "page_id");
         layoutRequireFlags(args, {"force"}, "kv2_delete_page");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const Json name = pvRemovePage(*session, deviceId, pageId);
@@ -235,7 +235,7 @@ void pvRegisterListVariables(McpServer &server, LayoutMcpBridge *bridge)
     tool.title = QStringLiteral("List variables");
     tool.searchBlurb = QStringLiteral("List layout variables (id, type, value) for reactive UI.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         const Json page = layoutValueAt(args, "page_id");
         if (!page.is_null() && !page.is_string())
             throw KelzoException(QStringLiteral("list_variables: \"page_id\" must be a string"));
@@ -265,8 +265,8 @@ void pvRegisterGetVariable(McpServer &server, LayoutMcpBridge *bridge)
                               "to it.",
                               true, false, schema);
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString variableId = layoutRequireString(args, "variable_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString variableId = requiredTextArgument(args, "variable_id");
         Json tree = co_await layoutDecode(*bridge, deviceId);
         co_return McpToolResult::json(pvGetVariableReply(tree, *bridge, deviceId, variableId));
     };
@@ -353,7 +353,7 @@ void pvRegisterSetVariable(McpServer &server, LayoutMcpBridge *bridge)
                      {"expected_version", layoutRef("expectedVersion")}};
     const Json schema = layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("variable")});
     const McpToolHandler handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         const Json given = layoutValueAt(args, "variable");
         if (!given.is_object())
             throw McpToolException(QStringLiteral("set_variable: \"variable\" must be an object"));
@@ -399,8 +399,8 @@ void pvRegisterDeleteVariable(McpServer &server, LayoutMcpBridge *bridge)
                               "(dangling).",
                               false, true, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("variable_id")}));
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
-        const QString variableId = layoutRequireString(args, "variable_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
+        const QString variableId = requiredTextArgument(args, "variable_id");
         layoutRequireFlags(args, {"force"}, "kv2_delete_variable");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         if (!session->removeVariable(variableId))

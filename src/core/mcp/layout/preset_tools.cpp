@@ -208,9 +208,9 @@ Json presetInsertSchema()
 
 QCoro::Task<McpToolResult> presetInsert(LayoutMcpBridge &bridge, Kv2PresetGroupRules rules, Json args)
 {
-    const QString deviceId = layoutRequireString(args, "device_id");
-    const QString pageId = layoutRequireString(args, "page_id");
-    const QString presetId = layoutRequireString(args, "preset_id");
+    const QString deviceId = requiredTextArgument(args, "device_id");
+    const QString pageId = requiredTextArgument(args, "page_id");
+    const QString presetId = requiredTextArgument(args, "preset_id");
     layoutRequireFlags(args, {"dry_run", "force"}, "kv2_insert_component_preset");
     const bool dryRun = layoutValueAt(args, "dry_run") != Json(false);
     const double originX = presetOrigin(layoutValueAt(args, "origin_x"), "origin_x");

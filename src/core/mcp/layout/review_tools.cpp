@@ -99,7 +99,7 @@ struct ReviewRun {
 QCoro::Task<ReviewRun> prepareReview(LayoutMcpBridge &bridge, Json args, const char *toolName)
 {
     ReviewRun run;
-    run.deviceId = layoutRequireString(args, "device_id");
+    run.deviceId = requiredTextArgument(args, "device_id");
     layoutRequireFlags(args, {"include_overview"}, toolName);
     run.pageId = layoutOptionalText(args, "page_id");
     const std::optional<QString> targetId = layoutOptionalText(args, "target_id");
@@ -521,7 +521,7 @@ void registerApplyReviewFixes(McpServer &server, LayoutMcpBridge *bridge)
                               "clip/overlap/overflow patchExamples. See kelzo://kv2/easy-mode.",
                               false, false, schema);
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        const QString deviceId = layoutRequireString(args, "device_id");
+        const QString deviceId = requiredTextArgument(args, "device_id");
         layoutRequireFlags(args, {"dry_run", "include_geometry", "force"}, "kv2_apply_review_fixes");
         const std::optional<QString> pageId = layoutOptionalText(args, "page_id");
         const bool dryRun = layoutValueAt(args, "dry_run") != Json(false);

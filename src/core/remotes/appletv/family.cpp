@@ -9,8 +9,8 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("Apple TV"),
                                              {QString(kKind)},
                                              makeDevice<Device>,
-                                             FamilyOffer::HubMember,
-                                             LoginRule::LogIn,
+                                             FamilyOffer::hubMember,
+                                             LoginRule::logIn,
                                              nullptr};
     return descriptor;
 }

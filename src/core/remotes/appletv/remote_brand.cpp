@@ -49,7 +49,7 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.discovery.find = true;
             kind.discovery.label = QStringLiteral("Apple TVs");
             kind.discovery.defaultPort = 49152;
-            kind.discovery.controlPort = RemoteControlPort::ReplyOrDefault;
+            kind.discovery.controlPort = RemoteControlPort::replyOrDefault;
             kind.discovery.sweep = sweepCompanion;
             kind.discovery.probe = probeCompanionHost;
             kind.addPage.accent = 0xFF555555u;

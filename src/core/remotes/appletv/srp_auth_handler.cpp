@@ -117,7 +117,7 @@ bool SrpAuthHandler::bytesEqual(const QByteArray &a, const QByteArray &b)
 
 QByteArray SrpAuthHandler::hkdfExpand(const QString &info, const QString &salt, const QByteArray &inputKey)
 {
-    return crypto::hkdf(crypto::DigestAlgorithm::Sha512, inputKey, salt.toUtf8(), info.toUtf8(), 32);
+    return crypto::hkdf(crypto::DigestAlgorithm::sha512, inputKey, salt.toUtf8(), info.toUtf8(), 32);
 }
 
 } // namespace kelzo::appletv

@@ -70,7 +70,7 @@ private:
     int m_generation = 0;
 };
 
-enum class VlmPollMode { Off, Load, Confirm, Steady, Full };
+enum class VlmPollMode { off, load, confirm, steady, full };
 
 namespace VlmPollModes {
 QString name(VlmPollMode mode);

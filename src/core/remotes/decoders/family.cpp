@@ -9,9 +9,9 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("VLM-4417"),
                                              {QString::fromLatin1(kVlm4417)},
                                              makeDevice<Vlm4417Device>,
-                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock
-                                                 | FamilyOffer::HubMember,
-                                             LoginRule::LogIn,
+                                             FamilyOffer::lockEditor | FamilyOffer::installerLock
+                                                 | FamilyOffer::hubMember,
+                                             LoginRule::logIn,
                                              nullptr};
     return descriptor;
 }

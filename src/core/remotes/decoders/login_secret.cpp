@@ -18,13 +18,13 @@ QCoro::Task<std::optional<QString>> read(SecretStore &secrets, qint64 recordId)
     if (recordId < 0)
         co_return QString();
     const SecretStore::ReadResult stored = co_await secrets.readSecret(secretName(recordId));
-    if (stored.status == SecretStore::ReadStatus::Unavailable) {
+    if (stored.status == SecretStore::ReadStatus::unavailable) {
         qInfo().noquote() << QStringLiteral("VLM: the login password of device %1 could not be read from %2")
                                  .arg(recordId)
                                  .arg(secrets.holderOf(secretName(recordId)));
         co_return std::nullopt;
     }
-    co_return stored.status == SecretStore::ReadStatus::Found ? QString::fromUtf8(stored.secret) : QString();
+    co_return stored.status == SecretStore::ReadStatus::found ? QString::fromUtf8(stored.secret) : QString();
 }
 
 QCoro::Task<bool> keep(SecretStore &secrets, qint64 recordId, QString password)

@@ -216,7 +216,7 @@ QCoro::Task<> VlmDecoderPageController::start()
         hydrate(*stored);
     }
     Q_EMIT changed();
-    if (m_pollMode != VlmPollMode::Off) {
+    if (m_pollMode != VlmPollMode::off) {
         co_await refresh();
         if (!self || !m_open)
             co_return;
@@ -714,7 +714,7 @@ QCoro::Task<> VlmDecoderPageController::setPollMode(VlmPollMode mode)
     toast(QStringLiteral("Polling: ") + VlmPollModes::label(mode) + QStringLiteral(" — ")
           + VlmPollModes::description(mode));
     restartPolling();
-    if (former == VlmPollMode::Off && mode != VlmPollMode::Off)
+    if (former == VlmPollMode::off && mode != VlmPollMode::off)
         co_await refresh();
 }
 

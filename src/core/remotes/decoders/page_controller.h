@@ -168,7 +168,7 @@ private:
     std::optional<VlmLayoutPreset> m_appliedPreset;
     QList<VlmLayoutPreset> m_userPresets;
     QStringList m_favoriteIds{VlmDecoderLayouts::kBuiltin1x1, VlmDecoderLayouts::kBuiltin2x2};
-    VlmPollMode m_pollMode = VlmPollMode::Off;
+    VlmPollMode m_pollMode = VlmPollMode::off;
     std::optional<int> m_selectedWindow = 0;
     QStringList m_desiredUris{QString(), QString(), QString(), QString()};
     QStringList m_liveUris{QString(), QString(), QString(), QString()};

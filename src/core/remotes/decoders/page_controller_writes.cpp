@@ -116,7 +116,7 @@ QCoro::Task<> VlmDecoderPageController::runOptimisticWrite(std::function<void()>
     if (m_open && m_gate.pendingWrites() == 0) {
         m_pollHold.release();
         restartPolling();
-        if (ok && (m_pollMode == VlmPollMode::Off || m_pollMode == VlmPollMode::Load)) {
+        if (ok && (m_pollMode == VlmPollMode::off || m_pollMode == VlmPollMode::load)) {
             if (!m_refreshQueued) {
                 schedulePersistCurrentState();
             } else {
@@ -127,7 +127,7 @@ QCoro::Task<> VlmDecoderPageController::runOptimisticWrite(std::function<void()>
         } else {
             co_await refreshFromDevice(true);
         }
-    } else if (m_open && (!ok || (m_pollMode != VlmPollMode::Off && m_pollMode != VlmPollMode::Load))) {
+    } else if (m_open && (!ok || (m_pollMode != VlmPollMode::off && m_pollMode != VlmPollMode::load))) {
         m_refreshQueued = m_queuedForcePlaylist = true;
     } else if (!m_open && m_gate.pendingWrites() == 0) {
         m_pollHold.release();

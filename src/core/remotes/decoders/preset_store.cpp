@@ -62,7 +62,7 @@ VlmPollMode VlmLayoutPresetStore::loadPollMode(const DeviceItem &item)
 {
     const Json data = parseData(item);
     const auto it = data.find(kPollModeKey);
-    return it == data.end() ? VlmPollMode::Off : VlmPollModes::tryParse(*it).value_or(VlmPollMode::Off);
+    return it == data.end() ? VlmPollMode::off : VlmPollModes::tryParse(*it).value_or(VlmPollMode::off);
 }
 
 QCoro::Task<> VlmLayoutPresetStore::saveCurrentState(DeviceItem &item, VlmDecoderCurrentState state)

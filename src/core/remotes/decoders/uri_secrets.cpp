@@ -72,7 +72,7 @@ QCoro::Task<> restore(SecretStore &secrets, qint64 recordId, VlmDecoderCurrentSt
     QHash<QString, QString> passwords;
     for (const QString &uri : std::as_const(wanted)) {
         const SecretStore::ReadResult read = co_await secrets.readSecret(secretName(recordId, uri));
-        if (read.status == SecretStore::ReadStatus::Found)
+        if (read.status == SecretStore::ReadStatus::found)
             passwords.insert(uri, QString::fromUtf8(read.secret));
     }
     forEachUri(state, [&passwords](QString &uri) {

@@ -222,11 +222,11 @@ int RemoteBrandDiscovery::defaultPort(const QString &kind)
 std::optional<int> RemoteBrandDiscovery::controlPort(const QString &kind, int replyPort)
 {
     switch (rulesOf(kind).controlPort) {
-    case RemoteControlPort::ReplyOrDefault:
+    case RemoteControlPort::replyOrDefault:
         return replyPort == 0 ? defaultPort(kind) : replyPort;
-    case RemoteControlPort::Default:
+    case RemoteControlPort::kindDefault:
         return defaultPort(kind);
-    case RemoteControlPort::Reply:
+    case RemoteControlPort::reply:
         break;
     }
     return replyPort;

@@ -9,12 +9,12 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("Remote hub"),
                                              {QString(kHubKind)},
                                              makeDevice<Device>,
-                                             FamilyOffer::RemoteHub,
-                                             LoginRule::LogIn,
+                                             FamilyOffer::remoteHub,
+                                             LoginRule::logIn,
                                              nullptr,
                                              nullptr,
-                                             FamilyService::Settings | FamilyService::LayoutDocuments
-                                                 | FamilyService::DeviceLock | FamilyService::StoreHooks,
+                                             FamilyService::settings | FamilyService::layoutDocuments
+                                                 | FamilyService::deviceLock | FamilyService::storeHooks,
                                              makeRemoteHub};
     return descriptor;
 }

@@ -67,7 +67,7 @@ bool RemoteHubStore::isHub(const DeviceItem &record)
 
 bool RemoteHubStore::isLayout(const DeviceItem &record)
 {
-    return kindOffers(kindOf(record), FamilyOffer::Layout);
+    return kindOffers(kindOf(record), FamilyOffer::layout);
 }
 
 bool RemoteHubStore::isRemoteKvId(const QString &kvId)

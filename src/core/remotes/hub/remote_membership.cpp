@@ -8,12 +8,12 @@ namespace kelzo {
 
 bool RemoteMembership::isRemoteKind(const QString &kvId)
 {
-    return kindOffers(kvId, FamilyOffer::HubMember);
+    return kindOffers(kvId, FamilyOffer::hubMember);
 }
 
 bool RemoteMembership::isHubKind(const QString &kvId)
 {
-    return kindOffers(kvId, FamilyOffer::RemoteHub);
+    return kindOffers(kvId, FamilyOffer::remoteHub);
 }
 
 // The hub store owns the reading rules of hub records; these serve its answers.

@@ -47,7 +47,7 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.discovery.find = true;
             kind.discovery.label = QStringLiteral("LG TVs");
             kind.discovery.defaultPort = 3001;
-            kind.discovery.controlPort = RemoteControlPort::Default;
+            kind.discovery.controlPort = RemoteControlPort::kindDefault;
             kind.discovery.searchTargets = {QStringLiteral("urn:lge-com:service:webos-second-screen:1"),
                                             QStringLiteral("urn:dial-multiscreen-org:service:dial:1"),
                                             QStringLiteral("ssdp:all")};

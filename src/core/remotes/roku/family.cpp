@@ -20,11 +20,11 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("Roku"),
                                              {QString(kKind)},
                                              makeDevice<Device>,
-                                             FamilyOffer::HubMember,
-                                             LoginRule::LogIn,
+                                             FamilyOffer::hubMember,
+                                             LoginRule::logIn,
                                              nullptr,
                                              nullptr,
-                                             FamilyService::Settings,
+                                             FamilyService::settings,
                                              makePadSettings};
     return descriptor;
 }

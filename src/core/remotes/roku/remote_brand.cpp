@@ -53,7 +53,7 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.discovery.find = true;
             kind.discovery.label = QStringLiteral("Rokus");
             kind.discovery.defaultPort = 8060;
-            kind.discovery.controlPort = RemoteControlPort::ReplyOrDefault;
+            kind.discovery.controlPort = RemoteControlPort::replyOrDefault;
             kind.discovery.searchTargets = {QStringLiteral("roku:ecp")};
             kind.discovery.ssdpWords = {QStringLiteral("roku")};
             kind.discovery.probe = probeEcpHost;

@@ -9,8 +9,8 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("Samsung"),
                                              {QString(kKind)},
                                              makeDevice<Device>,
-                                             FamilyOffer::HubMember,
-                                             LoginRule::LogIn,
+                                             FamilyOffer::hubMember,
+                                             LoginRule::logIn,
                                              nullptr};
     return descriptor;
 }

@@ -51,7 +51,7 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.discovery.find = true;
             kind.discovery.label = QStringLiteral("Samsung TVs");
             kind.discovery.defaultPort = 8001;
-            kind.discovery.controlPort = RemoteControlPort::Default;
+            kind.discovery.controlPort = RemoteControlPort::kindDefault;
             // The device type Samsung TVs publish for their remote-control receiver is the second.
             kind.discovery.searchTargets = {QStringLiteral("urn:dial-multiscreen-org:service:dial:1"),
                                             QStringLiteral("urn:samsung.com:device:RemoteControlReceiver:1"),

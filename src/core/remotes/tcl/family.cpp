@@ -9,8 +9,8 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("TCL and Google TV"),
                                              {QString(kTclKind), QString(kGoogleTvKind)},
                                              makeDevice<Device>,
-                                             FamilyOffer::HubMember,
-                                             LoginRule::LogIn,
+                                             FamilyOffer::hubMember,
+                                             LoginRule::logIn,
                                              nullptr};
     return descriptor;
 }

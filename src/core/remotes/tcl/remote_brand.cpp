@@ -34,7 +34,7 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.discovery.find = true;
             kind.discovery.label = QStringLiteral("TCL TVs");
             kind.discovery.defaultPort = 6553;
-            kind.discovery.controlPort = RemoteControlPort::Default;
+            kind.discovery.controlPort = RemoteControlPort::kindDefault;
             kind.discovery.sweep = sweepTclLan;
             kind.discovery.probe = probeTclHost;
             kind.discovery.wakeOnLan = true;
@@ -68,7 +68,7 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.discovery.find = true;
             kind.discovery.label = QStringLiteral("Google TVs");
             kind.discovery.defaultPort = 6466;
-            kind.discovery.controlPort = RemoteControlPort::Default;
+            kind.discovery.controlPort = RemoteControlPort::kindDefault;
             kind.discovery.probe = probeGoogleTvHost;
             kind.discovery.wakeOnLan = true;
             kind.addPage.accent = 0xFF1A73E8u;

@@ -9,8 +9,8 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("Web shortcut"),
                                              {QString(kWebLink)},
                                              makeDevice<Device>,
-                                             FamilyOffer::WebLink,
-                                             LoginRule::LogIn,
+                                             FamilyOffer::webLink,
+                                             LoginRule::logIn,
                                              nullptr};
     return descriptor;
 }

@@ -73,7 +73,7 @@ QCoro::Task<HttpResponse> HttpService::post(QString url, QString data, HttpOptio
 QCoro::Task<HttpResponse> HttpService::getBinary(QString url, std::optional<HttpOptions> options)
 {
     HttpOptions binary = options.value_or(HttpOptions{});
-    binary.responseType = HttpResponseType::Bytes;
+    binary.responseType = HttpResponseType::bytes;
     return send("GET", QStringLiteral("GET Binary"), std::move(url), {}, std::move(binary));
 }
 

@@ -21,7 +21,7 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 // The first value of a header, the name compared without regard to case.
 std::optional<QByteArray> findHeader(const HttpHeaders &headers, QByteArrayView name);
 
-enum class HttpResponseType { Text, Bytes };
+enum class HttpResponseType { text, bytes };
 
 // Per-request options; what is left unset comes from the client's defaults.
 struct HttpOptions {
@@ -33,7 +33,7 @@ struct HttpOptions {
     std::optional<int> receiveTimeout_ms;
     // Limit on the whole exchange, redirects included; none unless given.
     std::optional<int> totalTimeout_ms;
-    HttpResponseType responseType = HttpResponseType::Text;
+    HttpResponseType responseType = HttpResponseType::text;
     QPointer<HttpCancelToken> cancelToken;
     // Upload progress of the request body: bytes sent, bytes in all.
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
@@ -47,7 +47,7 @@ struct HttpResponse {
     QUrl url; // after redirects
     HttpHeaders headers;
     QByteArray body;
-    HttpResponseType type = HttpResponseType::Text;
+    HttpResponseType type = HttpResponseType::text;
 
     std::optional<QByteArray> header(QByteArrayView name) const { return findHeader(headers, name); }
     // The body decoded with the charset of its content type; UTF-8 when it

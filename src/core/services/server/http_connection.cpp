@@ -45,7 +45,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (m_phase == Phase::Draining && m_socket->bytesToWrite() == 0)
+        if (m_phase == Phase::draining && m_socket->bytesToWrite() == 0)
             halfClose();
     });
     startHeadWait();
@@ -67,7 +67,7 @@ HttpConnection::~HttpConnection()
 
 void HttpConnection::abortConnection()
 {
-    m_phase = Phase::Closing;
+    m_phase = Phase::closing;
     m_timer.stop();
     if (HttpExchange *exchange = std::exchange(m_exchange, nullptr))
         exchange->abort();
@@ -97,29 +97,29 @@ void HttpConnection::closeUnfinishedHead()
 
 bool HttpConnection::isServed() const
 {
-    return !m_refused && m_phase != Phase::Draining && m_phase != Phase::Closing;
+    return !m_refused && m_phase != Phase::draining && m_phase != Phase::closing;
 }
 
 HttpConnection::Waiting HttpConnection::waiting() const
 {
-    if (m_phase != Phase::Head || m_refused)
-        return Waiting::No;
+    if (m_phase != Phase::head || m_refused)
+        return Waiting::no;
     if (m_headStarted)
-        return Waiting::Head;
+        return Waiting::head;
     // Bytes already here, or still in the system's buffer, are a request on its way.
     if (!m_in.isEmpty() || m_socket->bytesAvailable() > 0)
-        return Waiting::No;
+        return Waiting::no;
 #ifdef Q_OS_UNIX
     int pending = 0;
     if (::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &pending) == 0 && pending > 0)
-        return Waiting::No;
+        return Waiting::no;
 #endif
-    return Waiting::Idle;
+    return Waiting::idle;
 }
 
 void HttpConnection::startHeadWait()
 {
-    m_phase = Phase::Head;
+    m_phase = Phase::head;
     m_continueSent = false;
     m_headStarted = false;
     m_idleSince = std::chrono::steady_clock::now();
@@ -157,14 +157,14 @@ void HttpConnection::readHead()
 void HttpConnection::onReadyRead()
 {
     switch (m_phase) {
-    case Phase::Head:
+    case Phase::head:
         readHead();
         break;
-    case Phase::Body:
+    case Phase::body:
         m_in += m_socket->readAll();
         pump();
         break;
-    case Phase::Draining: {
+    case Phase::draining: {
         const qint64 n = m_socket->readAll().size();
         m_drained += n;
         if (m_drained > m_drainCap)
@@ -173,31 +173,31 @@ void HttpConnection::onReadyRead()
             armDrainTimer();
         break;
     }
-    case Phase::Closing:
+    case Phase::closing:
         m_socket->readAll();
         break;
-    case Phase::Handling:
-    case Phase::Writing:
-    case Phase::TakenOver:
+    case Phase::handling:
+    case Phase::writing:
+    case Phase::takenOver:
         break;
     }
 }
 
 void HttpConnection::pump()
 {
-    if (m_phase == Phase::Head) {
+    if (m_phase == Phase::head) {
         if (m_in.isEmpty())
             return;
         const qsizetype used = m_parser.feed(m_in);
         m_in.remove(0, used);
-        if (m_parser.state() == HttpRequestParser::State::Failed) {
+        if (m_parser.state() == HttpRequestParser::State::failed) {
             failRequest(m_parser.errorStatus(), m_parser.errorText());
             return;
         }
-        if (m_parser.state() != HttpRequestParser::State::HeadComplete)
+        if (m_parser.state() != HttpRequestParser::State::headComplete)
             return;
         m_timer.stop();
-        m_phase = Phase::Handling;
+        m_phase = Phase::handling;
         m_firstRequest = false;
         const HttpRequestHead &head = m_parser.head();
         auto exchange = std::make_shared<HttpExchange>(this, head, m_server->findRoute(head.method, head.path));
@@ -205,33 +205,33 @@ void HttpConnection::pump()
         m_server->dispatch(exchange);
         return;
     }
-    if (m_phase != Phase::Body)
+    if (m_phase != Phase::body)
         return;
-    while (!m_in.isEmpty() && m_parser.state() == HttpRequestParser::State::ReadingBody) {
+    while (!m_in.isEmpty() && m_parser.state() == HttpRequestParser::State::readingBody) {
         const qsizetype used = m_parser.feed(m_in, &m_body);
         m_in.remove(0, used);
         if (m_body.size() > m_bodyCap) {
-            finishBody(int(HttpBody::Status::TooLarge));
+            finishBody(int(HttpBody::Status::tooLarge));
             return;
         }
         if (used == 0)
             break;
     }
-    if (m_parser.state() == HttpRequestParser::State::Failed)
-        finishBody(int(HttpBody::Status::Malformed));
-    else if (m_parser.state() == HttpRequestParser::State::MessageComplete)
-        finishBody(int(HttpBody::Status::Complete));
+    if (m_parser.state() == HttpRequestParser::State::failed)
+        finishBody(int(HttpBody::Status::malformed));
+    else if (m_parser.state() == HttpRequestParser::State::messageComplete)
+        finishBody(int(HttpBody::Status::complete));
 }
 
 void HttpConnection::startBody(std::chrono::milliseconds timeout)
 {
-    if (m_phase != Phase::Handling || !m_exchange)
+    if (m_phase != Phase::handling || !m_exchange)
         return;
     m_bodyCap = m_exchange->maxBodyBytes();
     m_body.clear();
     const HttpRequestHead &head = m_parser.head();
     if (head.contentLength.value_or(0) > m_bodyCap) {
-        finishBody(int(HttpBody::Status::TooLarge));
+        finishBody(int(HttpBody::Status::tooLarge));
         return;
     }
     if (head.expectContinue && !m_continueSent) {
@@ -239,7 +239,7 @@ void HttpConnection::startBody(std::chrono::milliseconds timeout)
         m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     }
     m_parser.startBody();
-    m_phase = Phase::Body;
+    m_phase = Phase::body;
     m_timer.start(timeout);
     m_in += m_socket->readAll();
     pump();
@@ -248,7 +248,7 @@ void HttpConnection::startBody(std::chrono::milliseconds timeout)
 void HttpConnection::finishBody(int status)
 {
     m_timer.stop();
-    m_phase = Phase::Handling;
+    m_phase = Phase::handling;
     QByteArray bytes = std::exchange(m_body, QByteArray());
     if (m_exchange)
         m_exchange->bodyFinished(HttpBody::Status(status), std::move(bytes));
@@ -257,19 +257,19 @@ void HttpConnection::finishBody(int status)
 void HttpConnection::onTimer()
 {
     switch (m_phase) {
-    case Phase::Head:
+    case Phase::head:
         if (!m_headStarted) {
             // An idle keep-alive connection: nothing was asked, nothing to answer.
-            m_phase = Phase::Closing;
+            m_phase = Phase::closing;
             m_socket->disconnectFromHost();
         } else {
             failRequest(408, QStringLiteral("request head not received in time"));
         }
         break;
-    case Phase::Body:
-        finishBody(int(HttpBody::Status::TimedOut));
+    case Phase::body:
+        finishBody(int(HttpBody::Status::timedOut));
         break;
-    case Phase::Draining:
+    case Phase::draining:
         abortConnection();
         break;
     default:
@@ -290,7 +290,7 @@ bool HttpConnection::canKeepAlive()
     const HttpRequestHead &head = m_parser.head();
     if (!head.keepAlive)
         return false;
-    if (m_parser.state() == HttpRequestParser::State::HeadComplete) {
+    if (m_parser.state() == HttpRequestParser::State::headComplete) {
         // A client waiting for "100 Continue" may or may not send its body now.
         if (head.expectContinue && !m_continueSent && (head.chunked || head.contentLength.value_or(0) > 0))
             return false;
@@ -298,7 +298,7 @@ bool HttpConnection::canKeepAlive()
         m_parser.startBody();
         m_in.remove(0, m_parser.feed(m_in));
     }
-    return m_parser.state() == HttpRequestParser::State::MessageComplete;
+    return m_parser.state() == HttpRequestParser::State::messageComplete;
 }
 
 void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray &body, bool closeAfter)
@@ -316,7 +316,7 @@ void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray 
     out += body;
     writeOut(out);
     if (close) {
-        m_phase = Phase::Closing;
+        m_phase = Phase::closing;
         m_socket->disconnectFromHost();
         return;
     }
@@ -326,7 +326,7 @@ void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray 
     // one still to come announces itself with readyRead.
     if (!m_in.isEmpty() || m_socket->bytesAvailable() > 0) {
         QMetaObject::invokeMethod(this, [this] {
-            if (m_phase == Phase::Head)
+            if (m_phase == Phase::head)
                 readHead();
         }, Qt::QueuedConnection);
     }
@@ -358,7 +358,7 @@ QTcpSocket *HttpConnection::takeOver()
 {
     m_timer.stop();
     m_exchange = nullptr;
-    m_phase = Phase::TakenOver;
+    m_phase = Phase::takenOver;
     disconnect(m_socket, &QTcpSocket::readyRead, this, nullptr);
     return m_socket;
 }
@@ -381,7 +381,7 @@ void HttpConnection::drain(const QByteArray &raw, qint64 maxBytes, std::chrono::
                            std::chrono::milliseconds limit)
 {
     m_exchange = nullptr;
-    m_phase = Phase::Draining;
+    m_phase = Phase::draining;
     m_drainCap = maxBytes;
     m_drained = m_in.size();
     m_in.clear();
@@ -417,11 +417,11 @@ void HttpConnection::exchangeEnded(HttpExchange *exchange)
 void HttpConnection::onDisconnected()
 {
     m_timer.stop();
-    if (m_phase == Phase::Body)
+    if (m_phase == Phase::body)
         m_parser.finish();
     if (HttpExchange *exchange = std::exchange(m_exchange, nullptr))
         exchange->abort();
-    m_phase = Phase::Closing;
+    m_phase = Phase::closing;
     deleteLater();
 }
 

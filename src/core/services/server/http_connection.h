@@ -46,7 +46,7 @@ public:
     bool isServed() const;
     // What a served connection waits for, if anything: a request with nothing
     // of one received yet (idle), or the rest of a head that has begun.
-    enum class Waiting { No, Idle, Head };
+    enum class Waiting { no, idle, head };
     Waiting waiting() const;
     // Since when it is idle, and since when its unfinished head is coming.
     std::chrono::steady_clock::time_point idleSince() const { return m_idleSince; }
@@ -54,7 +54,7 @@ public:
 
 private:
     friend class HttpExchange;
-    enum class Phase { Head, Handling, Body, Writing, TakenOver, Draining, Closing };
+    enum class Phase { head, handling, body, writing, takenOver, draining, closing };
 
     void onReadyRead();
     void onDisconnected();
@@ -97,7 +97,7 @@ private:
     qint64 m_drainCap = 0;
     std::chrono::milliseconds m_drainQuiet{0};
     QDeadlineTimer m_drainDeadline;
-    Phase m_phase = Phase::Head;
+    Phase m_phase = Phase::head;
     QHostAddress m_peer;
     bool m_refused = false;
     // Set at the first byte of a request head; its deadline runs from there.

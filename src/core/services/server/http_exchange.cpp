@@ -32,7 +32,7 @@ QCoro::Task<HttpBody> HttpExchange::readBody()
         if (m_connection)
             m_connection->startBody(m_bodyTimeout);
         else if (!m_bodyStatus)
-            m_bodyStatus = HttpBody::Status::Aborted;
+            m_bodyStatus = HttpBody::Status::aborted;
     }
     while (!m_bodyStatus)
         co_await qCoro(this, &HttpExchange::bodyStateChanged);
@@ -44,14 +44,14 @@ void HttpExchange::bodyFinished(HttpBody::Status status, QByteArray bytes)
     if (m_bodyStatus)
         return;
     m_bodyStatus = status;
-    m_body = status == HttpBody::Status::Complete ? std::move(bytes) : QByteArray();
+    m_body = status == HttpBody::Status::complete ? std::move(bytes) : QByteArray();
     Q_EMIT bodyStateChanged();
 }
 
 void HttpExchange::abort()
 {
     m_connection = nullptr;
-    bodyFinished(HttpBody::Status::Aborted, {});
+    bodyFinished(HttpBody::Status::aborted, {});
 }
 
 bool HttpExchange::claimRoute()

@@ -21,10 +21,10 @@ class HttpConnection;
 struct HttpRoute;
 
 struct HttpBody {
-    enum class Status { Complete, TooLarge, TimedOut, Malformed, Aborted };
-    Status status = Status::Aborted;
+    enum class Status { complete, tooLarge, timedOut, malformed, aborted };
+    Status status = Status::aborted;
     QByteArray bytes;  // the whole body when Complete, else empty
-    bool ok() const { return status == Status::Complete; }
+    bool ok() const { return status == Status::complete; }
 };
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;

@@ -77,7 +77,7 @@ struct HttpRequestParser::Impl {
         const QByteArray rawPath = q < 0 ? h.target : h.target.left(q);
         h.query = q < 0 ? QByteArray() : h.target.mid(q + 1);
         h.path = QUrl::fromPercentEncoding(rawPath);
-        s->m_state = State::HeadComplete;
+        s->m_state = State::headComplete;
         http_parser_pause(p, 1);
         return 0;
     }
@@ -91,7 +91,7 @@ struct HttpRequestParser::Impl {
     static int onMessageComplete(http_parser *p)
     {
         HttpRequestParser *s = self(p);
-        s->m_state = State::MessageComplete;
+        s->m_state = State::messageComplete;
         http_parser_pause(p, 1);
         return 0;
     }
@@ -116,23 +116,23 @@ HttpRequestParser::~HttpRequestParser() = default;
 
 void HttpRequestParser::fail(int status, const QString &text)
 {
-    m_state = State::Failed;
+    m_state = State::failed;
     m_errorStatus = status;
     m_errorText = text;
 }
 
 qsizetype HttpRequestParser::feed(QByteArrayView data, QByteArray *body)
 {
-    if (m_state != State::ReadingHead && m_state != State::ReadingBody)
+    if (m_state != State::readingHead && m_state != State::readingBody)
         return 0;
     if (data.isEmpty())
         return 0;
-    if (m_state == State::ReadingHead && m_headBytes + data.size() > m_maxHeadBytes) {
+    if (m_state == State::readingHead && m_headBytes + data.size() > m_maxHeadBytes) {
         // Parse only up to the cap; if the head is still open there, it is too large.
         data = data.first(qMax<qsizetype>(0, m_maxHeadBytes - m_headBytes + 1));
     }
     m_bodyOut = body;
-    const bool wasHead = m_state == State::ReadingHead;
+    const bool wasHead = m_state == State::readingHead;
     const size_t used = http_parser_execute(&d->parser, &d->settings, data.data(), size_t(data.size()));
     m_bodyOut = nullptr;
     if (wasHead)
@@ -144,37 +144,37 @@ qsizetype HttpRequestParser::feed(QByteArrayView data, QByteArray *body)
                                          QString::fromLatin1(http_errno_description(err))));
         return qsizetype(used);
     }
-    if (m_state == State::ReadingHead && m_headBytes > m_maxHeadBytes) {
+    if (m_state == State::readingHead && m_headBytes > m_maxHeadBytes) {
         fail(431, QStringLiteral("request head larger than %1 bytes").arg(m_maxHeadBytes));
         return qsizetype(used);
     }
-    if (m_state == State::HeadComplete && (d->parser.upgrade || m_head.method == "CONNECT"))
+    if (m_state == State::headComplete && (d->parser.upgrade || m_head.method == "CONNECT"))
         fail(501, QStringLiteral("protocol upgrade not supported"));
     return qsizetype(used);
 }
 
 void HttpRequestParser::finish()
 {
-    if (m_state != State::ReadingBody && m_state != State::ReadingHead)
+    if (m_state != State::readingBody && m_state != State::readingHead)
         return;
     http_parser_execute(&d->parser, &d->settings, nullptr, 0);
-    if (m_state == State::ReadingBody)
+    if (m_state == State::readingBody)
         fail(400, QStringLiteral("connection closed before the end of the body"));
 }
 
 void HttpRequestParser::startBody()
 {
-    if (m_state != State::HeadComplete)
+    if (m_state != State::headComplete)
         return;
-    m_state = State::ReadingBody;
+    m_state = State::readingBody;
     http_parser_pause(&d->parser, 0);
 }
 
 void HttpRequestParser::nextMessage()
 {
-    if (m_state != State::MessageComplete)
+    if (m_state != State::messageComplete)
         return;
-    m_state = State::ReadingHead;
+    m_state = State::readingHead;
     m_head = HttpRequestHead();
     m_headBytes = 0;
     m_field.clear();

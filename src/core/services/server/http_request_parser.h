@@ -34,7 +34,7 @@ struct HttpRequestHead {
 class HttpRequestParser
 {
 public:
-    enum class State { ReadingHead, HeadComplete, ReadingBody, MessageComplete, Failed };
+    enum class State { readingHead, headComplete, readingBody, messageComplete, failed };
 
     explicit HttpRequestParser(qint64 maxHeadBytes = 64 * 1024);
     ~HttpRequestParser();
@@ -65,7 +65,7 @@ private:
     void fail(int status, const QString &text);
 
     std::unique_ptr<Impl> d;
-    State m_state = State::ReadingHead;
+    State m_state = State::readingHead;
     HttpRequestHead m_head;
     qint64 m_maxHeadBytes;
     qint64 m_headBytes = 0;

@@ -190,16 +190,16 @@ bool HttpServer::makeRoomFor(const QHostAddress &peer)
     const auto now = std::chrono::steady_clock::now();
     HttpConnection *victim = nullptr;
     std::tuple<int, bool, std::chrono::steady_clock::duration> best;
-    HttpConnection::Waiting victimWaits = HttpConnection::Waiting::No;
+    HttpConnection::Waiting victimWaits = HttpConnection::Waiting::no;
     bool young = false;
     for (const auto &c : std::as_const(m_connections)) {
         if (!c || !c->isServed() || (peerFull && c->peerAddress() != peer))
             continue;
         const HttpConnection::Waiting waiting = c->waiting();
         const int holds = held.value(c->peerAddress());
-        if (waiting == HttpConnection::Waiting::No)
+        if (waiting == HttpConnection::Waiting::no)
             continue;
-        const bool idle = waiting == HttpConnection::Waiting::Idle;
+        const bool idle = waiting == HttpConnection::Waiting::idle;
         const std::chrono::steady_clock::duration waited = now - (idle ? c->idleSince() : c->headSince());
         // One just made may have its request on the way, a head just begun
         // its rest: within its grace it goes only when its peer holds
@@ -217,18 +217,18 @@ bool HttpServer::makeRoomFor(const QHostAddress &peer)
     }
     if (!victim)
         return false;
-    if (victimWaits == HttpConnection::Waiting::Head) {
+    if (victimWaits == HttpConnection::Waiting::head) {
         victim->closeUnfinishedHead();
-        noteEviction(Closed::Head);
+        noteEviction(Closed::head);
     } else if (young) {
         // Its client may be sending its request just now: it reads why it
         // was closed.
         victim->refuseOverCapacity(
             toJsonBytes(HttpExchange::errorObject(QStringLiteral("too many connections; try again shortly"))));
-        noteEviction(Closed::Idle);
+        noteEviction(Closed::idle);
     } else {
         victim->closeIdle();
-        noteEviction(Closed::Idle);
+        noteEviction(Closed::idle);
     }
     return true;
 }
@@ -246,7 +246,7 @@ void HttpServer::noteRefusal(const QHostAddress &peer)
 
 void HttpServer::noteEviction(Closed what)
 {
-    ++(what == Closed::Idle ? m_idleClosedUnlogged : m_headsClosedUnlogged);
+    ++(what == Closed::idle ? m_idleClosedUnlogged : m_headsClosedUnlogged);
     if (!m_refusalLogTimer->isActive())
         m_refusalLogTimer->start(m_refusalLogInterval);
 }
@@ -316,14 +316,14 @@ QCoro::Task<> HttpServer::run(HttpExchangePtr exchange, HttpHandler handler)
     if (exchange->responded())
         co_return;
     // A handler that gave up on its body leaves the answer to the server.
-    switch (exchange->m_bodyStatus.value_or(HttpBody::Status::Aborted)) {
-    case HttpBody::Status::TooLarge:
+    switch (exchange->m_bodyStatus.value_or(HttpBody::Status::aborted)) {
+    case HttpBody::Status::tooLarge:
         exchange->refuseAndDrain(413, toJsonBytes(HttpExchange::errorObject(QStringLiteral("request body too large"))));
         break;
-    case HttpBody::Status::TimedOut:
+    case HttpBody::Status::timedOut:
         exchange->refuseAndDrain(408, toJsonBytes(HttpExchange::errorObject(QStringLiteral("request read timeout"))));
         break;
-    case HttpBody::Status::Malformed:
+    case HttpBody::Status::malformed:
         exchange->respond(400);
         break;
     default:

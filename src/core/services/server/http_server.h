@@ -122,7 +122,7 @@ private:
     void resumeAcceptingIfRoom();
     // Closes a waiting connection so one from `peer` fits; false when none may go.
     bool makeRoomFor(const QHostAddress &peer);
-    enum class Closed { Idle, Head };
+    enum class Closed { idle, head };
     void noteRefusal(const QHostAddress &peer);
     void noteEviction(Closed what);
     void logRefusals();

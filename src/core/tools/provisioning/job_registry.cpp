@@ -111,7 +111,7 @@ QCoro::Task<std::optional<ProvisionJob>> JobRegistry::loadJob()
     }
     if (!documentHasPassword) {
         const SecretStore::ReadResult secret = co_await secrets.readSecret(kPasswordSecret);
-        job->switchPassword = secret.status == SecretStore::ReadStatus::Found ? QString::fromUtf8(secret.secret) : QString();
+        job->switchPassword = secret.status == SecretStore::ReadStatus::found ? QString::fromUtf8(secret.secret) : QString();
     }
     if (job->switchPassword == kMaskedPassword)
         job->switchPassword.clear();

@@ -54,11 +54,11 @@ UserDetailsDialog::UserDetailsDialog(Mode mode, const DeviceAccount &account, QS
     setTextRole(title, TextRole::titleLarge);
     layout->addWidget(title);
     layout->addWidget(fieldLabel(QStringLiteral("Name"), this));
-    m_name = new QLineEdit(mode == Mode::Edit ? account.name : QString(), this);
+    m_name = new QLineEdit(mode == Mode::edit ? account.name : QString(), this);
     m_name->setObjectName(QStringLiteral("nameField"));
     // An account keeps its name; only its password and privilege change.
-    m_name->setReadOnly(mode == Mode::Edit);
-    m_name->setEnabled(mode == Mode::Add);
+    m_name->setReadOnly(mode == Mode::edit);
+    m_name->setEnabled(mode == Mode::add);
     layout->addWidget(m_name);
     m_nameError = errorLabel(this);
     layout->addWidget(m_nameError);
@@ -78,7 +78,7 @@ UserDetailsDialog::UserDetailsDialog(Mode mode, const DeviceAccount &account, QS
     m_priv->addItem(QStringLiteral("User"), 1);
     m_priv->addItem(QStringLiteral("Admin"), 15);
     // A new account may only operate the device until someone gives it more.
-    m_priv->setCurrentIndex(m_priv->findData(mode == Mode::Edit ? account.privilege : 1));
+    m_priv->setCurrentIndex(m_priv->findData(mode == Mode::edit ? account.privilege : 1));
     layout->addWidget(m_priv);
     m_privError = errorLabel(this);
     layout->addWidget(m_privError);
@@ -120,7 +120,7 @@ bool UserDetailsDialog::submit()
     QString nameProblem;
     if (name.isEmpty())
         nameProblem = QStringLiteral("Please enter a name");
-    else if (m_mode == Mode::Add && m_taken.contains(name))
+    else if (m_mode == Mode::add && m_taken.contains(name))
         nameProblem = QStringLiteral("User already exists");
     showError(m_nameError, nameProblem);
     QString passwordProblem;
@@ -253,7 +253,7 @@ QCoro::Task<void> ManageUsersDialog::addUser()
         showNSnackbar(this, QStringLiteral("Maximum number of users reached"));
         co_return;
     }
-    m_details = new UserDetailsDialog(UserDetailsDialog::Mode::Add, {}, userNames(), this);
+    m_details = new UserDetailsDialog(UserDetailsDialog::Mode::add, {}, userNames(), this);
     m_details->setMinimumPasswordLength(accounts()->minimumPasswordLength());
     const int answer = co_await execAsync(m_details);
     if (!self || answer != QDialog::Accepted || !m_details || !accounts())
@@ -271,7 +271,7 @@ QCoro::Task<void> ManageUsersDialog::editUser(DeviceAccount account)
     QPointer<ManageUsersDialog> self(this);
     if (!accounts())
         co_return;
-    m_details = new UserDetailsDialog(UserDetailsDialog::Mode::Edit, account, {}, this);
+    m_details = new UserDetailsDialog(UserDetailsDialog::Mode::edit, account, {}, this);
     m_details->setMinimumPasswordLength(accounts()->minimumPasswordLength());
     const int answer = co_await execAsync(m_details);
     if (!self || answer != QDialog::Accepted || !m_details || !accounts())

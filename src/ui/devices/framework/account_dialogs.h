@@ -23,7 +23,7 @@ class UserDetailsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Mode { Add, Edit };
+    enum class Mode { add, edit };
     // `account` only for Edit; `taken` are the names an added account may not have.
     UserDetailsDialog(Mode mode, const DeviceAccount &account, QStringList taken, QWidget *parent = nullptr);
     QLineEdit *nameField() const { return m_name; }

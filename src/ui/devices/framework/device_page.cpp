@@ -144,7 +144,7 @@ void DevicePage::selectTab(int index)
     m_tab = index;
     m_tabButtons.at(index)->setChecked(true);
     showTab();
-    m_deviceObject->announce(DeviceChange::Status);
+    m_deviceObject->announce(DeviceChange::status);
 }
 
 void DevicePage::showTab()
@@ -307,7 +307,7 @@ QCoro::Task<void> DevicePage::didChangeAppLifecycleState(AppLifecycleState state
         }
         refreshTimer(m_pollTag, device.get(), this, m_pollSeconds, !m_pollLogsChanges);
         returned();
-        device->announce(DeviceChange::Status);
+        device->announce(DeviceChange::status);
         co_return;
     }
     qInfo().noquote() << QStringLiteral("detached, inactive, or paused (") + QString::fromLatin1(lifecycleStateName(state))

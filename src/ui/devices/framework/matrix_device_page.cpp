@@ -108,9 +108,9 @@ void MatrixDevicePage::offerMatrixTabs(Looks looks)
              return make ? make(d, look, parent) : new MatrixOperationTab(d, look, parent);
          }},
         {QStringLiteral("Inputs"), QStringLiteral("input"),
-         [d, look = looks.inputs](QWidget *parent) -> QWidget * { return new MatrixPortListTab(d, PortRole::Input, look, parent); }},
+         [d, look = looks.inputs](QWidget *parent) -> QWidget * { return new MatrixPortListTab(d, PortRole::input, look, parent); }},
         {QStringLiteral("Outputs"), QStringLiteral("output"), [d, look = looks.outputs](QWidget *parent) -> QWidget * {
-             return new MatrixPortListTab(d, PortRole::Output, look, parent);
+             return new MatrixPortListTab(d, PortRole::output, look, parent);
          }},
     };
     if (looks.statusTab)

@@ -68,7 +68,7 @@ QToolButton *headerButton(const QString &name, const QString &icon, const QColor
 MatrixChipGrid::MatrixChipGrid(PortRole role, const MatrixOperationLook &look, QWidget *parent)
     : ChipMatrix(parent), m_role(role), m_look(look)
 {
-    setObjectName(role == PortRole::Output ? QStringLiteral("outputGrid") : QStringLiteral("inputGrid"));
+    setObjectName(role == PortRole::output ? QStringLiteral("outputGrid") : QStringLiteral("inputGrid"));
     flow()->setCentredRows(true);
 }
 
@@ -115,12 +115,12 @@ bool MatrixChipGrid::isPicked(const MatrixPort &port) const
 
 RoutingChip *MatrixChipGrid::createChip(const MatrixPort &port)
 {
-    const bool input = m_role == PortRole::Input;
+    const bool input = m_role == PortRole::input;
     RoutingChip *chip = nullptr;
     if (m_look.makeChip)
         chip = m_look.makeChip(port, isPicked(port), this);
     if (!chip)
-        chip = new RoutingChip(input ? RoutingChip::Kind::Input : RoutingChip::Kind::Output, port.port + 1, portLabel(port),
+        chip = new RoutingChip(input ? RoutingChip::Kind::input : RoutingChip::Kind::output, port.port + 1, portLabel(port),
                                port.connected.join(QStringLiteral(", ")), isPicked(port),
                                input ? m_look.inputChip : m_look.outputChip, this);
     if (m_width > 0)
@@ -177,7 +177,7 @@ MatrixOperationTab::MatrixOperationTab(MatrixDevice *device, MatrixOperationLook
     auto *body = new QHBoxLayout;
     m_body = body;
     m_outputScroll = chipScroll(QStringLiteral("outputScroll"), this);
-    m_outputs = new MatrixChipGrid(PortRole::Output, m_look, m_outputScroll);
+    m_outputs = new MatrixChipGrid(PortRole::output, m_look, m_outputScroll);
     m_outputScroll->setWidget(m_outputs);
     body->addWidget(m_outputScroll, 1);
     // The chips are fitted to the area they flow in, whenever it changes.
@@ -192,7 +192,7 @@ MatrixOperationTab::MatrixOperationTab(MatrixDevice *device, MatrixOperationLook
     if (!m_look.inputTitle.isEmpty())
         panelLayout->addWidget(matrixTabTitle(m_look.inputTitle, m_inputPanel));
     auto *inputScroll = chipScroll(QStringLiteral("inputScroll"), m_inputPanel);
-    m_inputs = new MatrixChipGrid(PortRole::Input, m_look, inputScroll);
+    m_inputs = new MatrixChipGrid(PortRole::input, m_look, inputScroll);
     inputScroll->setWidget(m_inputs);
     panelLayout->addWidget(inputScroll);
     body->addWidget(m_inputPanel);
@@ -246,7 +246,7 @@ MatrixOperationTab::MatrixOperationTab(MatrixDevice *device, MatrixOperationLook
     }
     if (device)
         connect(device, &DeviceObject::changed, this, [this](DeviceChanges what) {
-            if (what & (DeviceChange::Routes | DeviceChange::Names | DeviceChange::Status))
+            if (what & (DeviceChange::routes | DeviceChange::names | DeviceChange::status))
                 sync();
         });
     sync();
@@ -485,7 +485,7 @@ QCoro::Task<void> MatrixOperationTab::runChange(QCoro::Task<Outcome> change)
 void MatrixOperationLook::useMarkedChips(int labelWidth)
 {
     RoutingChipLook marked;
-    marked.style = RoutingChipLook::Style::Marked;
+    marked.style = RoutingChipLook::Style::marked;
     marked.labelWidth = labelWidth;
     inputChip = marked;
     outputChip = marked;
@@ -493,8 +493,8 @@ void MatrixOperationLook::useMarkedChips(int labelWidth)
         return names.isEmpty() ? QStringLiteral("No Outputs") : names.join(QStringLiteral(", "));
     };
     makeChip = [marked, joined](const MatrixPort &port, bool picked, QWidget *parent) {
-        const bool input = port.role == PortRole::Input;
-        auto *chip = new RoutingChip(input ? RoutingChip::Kind::Input : RoutingChip::Kind::Output, port.port, port.name,
+        const bool input = port.role == PortRole::input;
+        auto *chip = new RoutingChip(input ? RoutingChip::Kind::input : RoutingChip::Kind::output, port.port, port.name,
                                      joined(port.connected), picked, marked, parent);
         if (input)
             chip->setToolTip(QStringLiteral("Outputs:\n") + joined(port.connected));
@@ -502,7 +502,7 @@ void MatrixOperationLook::useMarkedChips(int labelWidth)
     };
     updateChip = [joined](RoutingChip *chip, const MatrixPort &port) {
         chip->setName(port.name);
-        if (port.role == PortRole::Output)
+        if (port.role == PortRole::output)
             chip->setSource(joined(port.connected));
         else
             chip->setToolTip(QStringLiteral("Outputs:\n") + joined(port.connected));

@@ -92,7 +92,7 @@ struct MatrixOperationLook
     static RoutingChipLook framed()
     {
         RoutingChipLook look;
-        look.style = RoutingChipLook::Style::Framed;
+        look.style = RoutingChipLook::Style::framed;
         return look;
     }
     // Chips with a numbered mark (the matrix's port number) and the name; an

@@ -36,7 +36,7 @@ MatrixRouting *routingOf(MatrixDevice *device)
 MatrixPortListTab::MatrixPortListTab(MatrixDevice *device, PortRole role, MatrixPortListLook look, QWidget *parent)
     : QWidget(parent), m_device(device), m_role(role), m_look(std::move(look))
 {
-    const bool inputs = role == PortRole::Input;
+    const bool inputs = role == PortRole::input;
     setObjectName(inputs ? QStringLiteral("inputsTab") : QStringLiteral("outputsTab"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
@@ -77,7 +77,7 @@ MatrixPortListTab::MatrixPortListTab(MatrixDevice *device, PortRole role, Matrix
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list = new QWidget(scroll);
-    if (m_look.routeAllRow.isEmpty() || role != PortRole::Output) {
+    if (m_look.routeAllRow.isEmpty() || role != PortRole::output) {
         m_rowLayout = new QVBoxLayout(m_list);
         m_rowLayout->setAlignment(Qt::AlignTop);
     } else {
@@ -117,7 +117,7 @@ MatrixPortListTab::MatrixPortListTab(MatrixDevice *device, PortRole role, Matrix
     }
     if (device)
         connect(device, &DeviceObject::changed, this, [this](DeviceChanges what) {
-            if (what & (DeviceChange::Routes | DeviceChange::Names | DeviceChange::Status))
+            if (what & (DeviceChange::routes | DeviceChange::names | DeviceChange::status))
                 sync();
         });
     sync();
@@ -171,7 +171,7 @@ void MatrixPortListTab::sync()
     if (!m_device)
         return;
     ++m_redraws;
-    const PortList &own = m_role == PortRole::Input ? m_device->inputPorts() : m_device->outputPorts();
+    const PortList &own = m_role == PortRole::input ? m_device->inputPorts() : m_device->outputPorts();
     m_routeAll->setInputs(choicesOf(m_device->inputPorts(), m_look.chooseAmongAll));
     m_routeAll->setVisible(m_look.columnTitles.isEmpty() && routingOf(m_device) != nullptr && !m_routeAllChoice);
     if (m_routeAllChoice) {
@@ -197,7 +197,7 @@ MatrixPortListTab::Row MatrixPortListTab::makeRow(const MatrixPort &port)
     Row made;
     made.port = port;
     made.widget = new QWidget(m_list);
-    made.widget->setObjectName(m_role == PortRole::Input ? QStringLiteral("inputRow") : QStringLiteral("outputRow"));
+    made.widget->setObjectName(m_role == PortRole::input ? QStringLiteral("inputRow") : QStringLiteral("outputRow"));
     auto *outer = new QVBoxLayout(made.widget);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *row = new QHBoxLayout;
@@ -208,7 +208,7 @@ MatrixPortListTab::Row MatrixPortListTab::makeRow(const MatrixPort &port)
     setTextRole(made.name, TextRole::titleMedium);
     left->addWidget(made.name);
     row->addLayout(left, 1);
-    if (m_role == PortRole::Input) {
+    if (m_role == PortRole::input) {
         made.button = new QPushButton(made.widget);
         made.button->setObjectName(QStringLiteral("connectedOutputs"));
         made.button->setMinimumHeight(40);
@@ -253,7 +253,7 @@ MatrixPortListTab::Row MatrixPortListTab::makeRow(const MatrixPort &port)
     }
     outer->addLayout(row);
     auto *divider = new QFrame(made.widget);
-    setDivider(divider, m_role == PortRole::Input || m_look.outputDividers);
+    setDivider(divider, m_role == PortRole::input || m_look.outputDividers);
     outer->addWidget(divider);
     updateRow(made, port);
     return made;
@@ -286,13 +286,13 @@ void MatrixPortListTab::updateRow(Row &row, const MatrixPort &port)
         // The row is the name's column, then the choice (or the button).
         auto *line = static_cast<QBoxLayout *>(row.widget->layout()->itemAt(0)->layout());
         switch (m_look.extraPlace) {
-        case MatrixPortListLook::ExtraPlace::UnderName:
+        case MatrixPortListLook::ExtraPlace::underName:
             static_cast<QBoxLayout *>(line->itemAt(0)->layout())->addWidget(row.extra, 0, Qt::AlignHCenter);
             break;
-        case MatrixPortListLook::ExtraPlace::BeforeChoice:
+        case MatrixPortListLook::ExtraPlace::beforeChoice:
             line->insertWidget(1, row.extra, 1, Qt::AlignVCenter);
             break;
-        case MatrixPortListLook::ExtraPlace::AfterChoice:
+        case MatrixPortListLook::ExtraPlace::afterChoice:
             line->insertWidget(2, row.extra, 1, Qt::AlignVCenter);
             break;
         }
@@ -408,7 +408,7 @@ SelectOutputsDialog::SelectOutputsDialog(MatrixDevice *device, const MatrixPort 
     layout->addWidget(m_ok, 0, Qt::AlignRight);
     if (device)
         connect(device, &DeviceObject::changed, this, [this](DeviceChanges what) {
-            if (what & (DeviceChange::Routes | DeviceChange::Names))
+            if (what & (DeviceChange::routes | DeviceChange::names))
                 sync();
         });
     sync();

@@ -41,10 +41,10 @@ struct MatrixPortListLook
     // A family's own view of a row's port (a stream preview under an
     // input's name, an output's switches beside its drop-down); made again
     // only when its key changes, none for an empty key.
-    enum class ExtraPlace { UnderName, BeforeChoice, AfterChoice };
+    enum class ExtraPlace { underName, beforeChoice, afterChoice };
     std::function<QString(const MatrixPort &port)> rowExtraKey;
     std::function<QWidget *(const MatrixPort &port, QWidget *parent)> rowExtra;
-    ExtraPlace extraPlace = ExtraPlace::UnderName;
+    ExtraPlace extraPlace = ExtraPlace::underName;
     // A header row of bold, centred titles, one over each of the rows'
     // columns in their order, with a rule under it, in place of the title
     // and the route-to-all chooser; empty: the title and the chooser.

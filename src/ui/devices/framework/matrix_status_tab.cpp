@@ -50,9 +50,9 @@ StatusFilterButton::StatusFilterButton(MatrixDevice *device, QWidget *parent) : 
     setAutoRaise(true);
     auto *menu = new QMenu(this);
     const QList<QPair<QString, std::optional<PortRole>>> items{{QStringLiteral("All"), std::nullopt},
-                                                               {QStringLiteral("Inputs"), PortRole::Input},
-                                                               {QStringLiteral("Outputs"), PortRole::Output},
-                                                               {QStringLiteral("Management"), PortRole::Management}};
+                                                               {QStringLiteral("Inputs"), PortRole::input},
+                                                               {QStringLiteral("Outputs"), PortRole::output},
+                                                               {QStringLiteral("Management"), PortRole::management}};
     for (const auto &[label, value] : items) {
         QAction *action = menu->addAction(label);
         connect(action, &QAction::triggered, this, [this, value = value] { choose(value); });
@@ -118,10 +118,10 @@ PortRoleIcon::PortRoleIcon(PortRole role, QWidget *parent) : QWidget(parent), m_
     setObjectName(QStringLiteral("portRoleIcon"));
     QString icon = QStringLiteral("settings_ethernet");
     QColor colour = Qt::gray;
-    if (role == PortRole::Input) {
+    if (role == PortRole::input) {
         icon = QStringLiteral("input");
         colour = kOrange;
-    } else if (role == PortRole::Output) {
+    } else if (role == PortRole::output) {
         icon = QStringLiteral("tv");
         colour = kBlue;
     }
@@ -178,7 +178,7 @@ MatrixStatusTab::MatrixStatusTab(const AppPaths &paths, MatrixDevice *device, Ma
     }
     if (device)
         connect(device, &DeviceObject::changed, this, [this](DeviceChanges what) {
-            if (what & (DeviceChange::Routes | DeviceChange::Names | DeviceChange::Status))
+            if (what & (DeviceChange::routes | DeviceChange::names | DeviceChange::status))
                 sync();
         });
     sync();
@@ -279,7 +279,7 @@ void MatrixStatusTab::updateRow(Row &row, const MatrixPort &port)
         row.layout->insertWidget(0, row.icon);
     }
     const QString title = m_look.rowTitle ? m_look.rowTitle(port) : defaultRowTitle(port);
-    const QString arrow = port.role == PortRole::Input ? QStringLiteral("\u21D2") : QStringLiteral("\u21D0");
+    const QString arrow = port.role == PortRole::input ? QStringLiteral("\u21D2") : QStringLiteral("\u21D0");
     const QString connections = arrow + u' ' + port.connected.join(QStringLiteral(", "));
     if (row.title->text() != title)
         row.title->setText(title);

@@ -69,7 +69,7 @@ PresetsRow *makeMatrixPresetsRow(MatrixDevice *device, QWidget *parent)
         row->setVisible(!target->presetList().presets.isEmpty());
     };
     QObject::connect(device, &DeviceObject::changed, row, [follow](DeviceChanges what) {
-        if (what & DeviceChange::Presets)
+        if (what & DeviceChange::presets)
             follow();
     });
     QObject::connect(row, &PresetsRow::recallRequested, row, [row, target](int number) {
@@ -103,9 +103,9 @@ bool noActivePorts(const PortList &ports)
 {
     bool known = ports.isEmpty();
     for (const MatrixPort &port : ports) {
-        if (port.link == LinkState::Up)
+        if (port.link == LinkState::up)
             return false;
-        known = known || port.link == LinkState::Down;
+        known = known || port.link == LinkState::down;
     }
     return known;
 }

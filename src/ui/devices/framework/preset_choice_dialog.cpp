@@ -24,8 +24,8 @@ PresetChoiceDialog::PresetChoiceDialog(MatrixDevice *device, Action action, cons
     : QDialog(parent), m_device(device), m_pollHold(device->holdPolling()), m_kind(action),
       m_messageHost(messageHost(this)), m_group(new QButtonGroup(this))
 {
-    setObjectName(action == Action::Save    ? QStringLiteral("savePresetDialog")
-                  : action == Action::Load ? QStringLiteral("loadPresetDialog")
+    setObjectName(action == Action::save    ? QStringLiteral("savePresetDialog")
+                  : action == Action::load ? QStringLiteral("loadPresetDialog")
                                            : QStringLiteral("clearPresetDialog"));
     setWindowTitle(title);
     setModal(true);
@@ -71,8 +71,8 @@ PresetChoiceDialog::PresetChoiceDialog(MatrixDevice *device, Action action, cons
     m_problem->hide();
     layout->addWidget(m_problem);
 
-    m_action = new QPushButton(action == Action::Save    ? QStringLiteral("Save")
-                               : action == Action::Load ? QStringLiteral("Load")
+    m_action = new QPushButton(action == Action::save    ? QStringLiteral("Save")
+                               : action == Action::load ? QStringLiteral("Load")
                                                         : QStringLiteral("Clear"),
                                this);
     m_action->setObjectName(QStringLiteral("actionButton"));
@@ -112,7 +112,7 @@ QCoro::Task<bool> PresetChoiceDialog::act()
     auto *saving = capability<PresetSaving>(m_device.data());
     auto *recall = capability<PresetRecall>(m_device.data());
     auto *clearing = capability<PresetClearing>(m_device.data());
-    if ((m_kind == Action::Save && !saving) || (m_kind == Action::Load && !recall) || (m_kind == Action::Clear && !clearing))
+    if ((m_kind == Action::save && !saving) || (m_kind == Action::load && !recall) || (m_kind == Action::clear && !clearing))
         co_return false;
     // One request at a time: the device's answer decides what happens next.
     m_sending = true;
@@ -120,9 +120,9 @@ QCoro::Task<bool> PresetChoiceDialog::act()
     m_problem->hide();
     Outcome outcome;
     try {
-        if (m_kind == Action::Save)
+        if (m_kind == Action::save)
             outcome = co_await saving->savePreset(number);
-        else if (m_kind == Action::Clear)
+        else if (m_kind == Action::clear)
             outcome = co_await clearing->clearPreset(number);
         else
             outcome = co_await recall->recallPreset(number);
@@ -144,8 +144,8 @@ QCoro::Task<bool> PresetChoiceDialog::act()
         m_problem->show();
         co_return false;
     }
-    showNSnackbar(host, (m_kind == Action::Save    ? QStringLiteral("Preset saved: ")
-                         : m_kind == Action::Load ? QStringLiteral("Preset loaded: ")
+    showNSnackbar(host, (m_kind == Action::save    ? QStringLiteral("Preset saved: ")
+                         : m_kind == Action::load ? QStringLiteral("Preset loaded: ")
                                                   : QStringLiteral("Preset cleared: "))
                             + name);
     accept();

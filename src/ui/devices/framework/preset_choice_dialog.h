@@ -21,7 +21,7 @@ class PresetChoiceDialog : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Action { Save, Load, Clear };
+    enum class Action { save, load, clear };
     // Save needs PresetSaving of the device, Load PresetRecall, Clear PresetClearing.
     PresetChoiceDialog(MatrixDevice *device, Action action, const QString &title, QWidget *parent = nullptr);
 

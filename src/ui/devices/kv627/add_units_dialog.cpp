@@ -187,7 +187,7 @@ QCoro::Task<bool> AddUnitsDialog::add()
         co_await device->updateSaveModeList();
         if (!device)
             co_return false;
-        device->announce(DeviceChange::Switches);
+        device->announce(DeviceChange::switches);
         if (self)
             accept();
         co_return true;
@@ -198,11 +198,11 @@ QCoro::Task<bool> AddUnitsDialog::add()
     showError(m_startError, errors.start);
     showError(m_endError, errors.end);
     if (!errors.ok()) {
-        device->announce(DeviceChange::Status);
+        device->announce(DeviceChange::status);
         co_return false;
     }
     addUnitRange(*device, m_type, start, end);
-    device->announce(DeviceChange::Switches);
+    device->announce(DeviceChange::switches);
     co_await device->processTcpQueue();
     if (!device)
         co_return false;
@@ -210,7 +210,7 @@ QCoro::Task<bool> AddUnitsDialog::add()
         accept();
     co_await device->updateSaveModeList();
     if (device)
-        device->announce(DeviceChange::Status);
+        device->announce(DeviceChange::status);
     co_return true;
 }
 

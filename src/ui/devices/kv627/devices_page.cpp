@@ -87,7 +87,7 @@ DevicesPage::DevicesPage(ServiceProvider &services, Device *device, QWidget *par
         if (!m_device)
             return;
         m_device->selectedReceivers.clear();
-        m_device->announce(DeviceChange::Selection);
+        m_device->announce(DeviceChange::selection);
     });
     layout->addWidget(m_selection, 0, Qt::AlignRight);
 

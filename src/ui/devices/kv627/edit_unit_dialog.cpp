@@ -182,7 +182,7 @@ bool EditUnitDialog::save()
         return false;
     }
     saveUnitEdit(*m_device, m_unit, typed);
-    m_device->announce(DeviceChange::Switches);
+    m_device->announce(DeviceChange::switches);
     detach(m_device->processTcpQueue(), QStringLiteral("KV627: unit edit"));
     detach(m_device->updateSaveModeList(), QStringLiteral("KV627: storing the unit edit"));
     accept();

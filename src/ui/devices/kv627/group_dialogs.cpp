@@ -91,7 +91,7 @@ AddGroupDialog::AddGroupDialog(Device *device, QString *chosenColor, QWidget *pa
     connect(m_color, &QComboBox::currentIndexChanged, this, [this] {
         *m_chosenColor = m_color->currentIndex() < 0 ? QStringLiteral("None") : m_color->currentData().toString();
         if (m_device)
-            m_device->announce(DeviceChange::Selection);
+            m_device->announce(DeviceChange::selection);
     });
     layout->addWidget(labelledField(QStringLiteral("Color"), m_color, this));
     const DialogButtons buttons = addDialogButtons(this, layout, QStringLiteral("Save"));

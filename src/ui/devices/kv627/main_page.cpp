@@ -71,7 +71,7 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
     m_period_s = polling ? pollingInterval(*d) : 5;
     startPolling(QStringLiteral("kv627"), m_period_s);
     if (!polling)
-        d->announce(DeviceChange::Status);
+        d->announce(DeviceChange::status);
     d->resumePollingIfAsked();
 
     // The groups' edit switch sits between the spinner and the menu.
@@ -155,7 +155,7 @@ void MainPage::toggleDeviceEditing()
     m_device->deviceEditing = !m_device->deviceEditing;
     m_device->selectedReceivers.clear();
     showNSnackbar(this, QStringLiteral("Device Editing: ") + (m_device->deviceEditing ? QStringLiteral("Enabled") : QStringLiteral("Disabled")));
-    m_device->announce(DeviceChange::Selection);
+    m_device->announce(DeviceChange::selection);
 }
 
 void MainPage::tabChanging(int index)
@@ -183,7 +183,7 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
         return [this, read]() -> QCoro::Task<void> {
             std::shared_ptr<Device> device = m_device;
             co_await (device.get()->*read)();
-            device->announce(DeviceChange::Status);
+            device->announce(DeviceChange::status);
         };
     };
     return {manualEntry(m_device->item.kvId.isSet() ? QString() : QString(k627)),
@@ -202,7 +202,7 @@ QCoro::Task<void> MainPage::openSettings()
         co_return;
     if (device->scanOptions().polling) {
         co_await device->getAllSettings();
-        device->announce(DeviceChange::Status);
+        device->announce(DeviceChange::status);
         if (!self)
             co_return;
         m_period_s = pollingInterval(*device);
@@ -212,7 +212,7 @@ QCoro::Task<void> MainPage::openSettings()
     // Polling is off: the installation is only looked at for discovery, at the default pace.
     m_period_s = 5;
     startPolling(QStringLiteral("kv627"), m_period_s);
-    device->announce(DeviceChange::Status);
+    device->announce(DeviceChange::status);
 }
 
 } // namespace kelzo::kv627

@@ -288,7 +288,7 @@ QCoro::Task<void> SettingsPage::reboot()
             co_return;
         if (queueReboot(*device, target) > 0)
             detach(device->processTcpQueue(), QStringLiteral("KV627: reboot"));
-        device->announce(DeviceChange::Status);
+        device->announce(DeviceChange::status);
     };
     QCoro::Task<bool> asking =
         showConfirmationModal(this, QStringLiteral("Are you sure you want to reboot selected?"), std::move(rebootUnits));

@@ -32,16 +32,16 @@ QColor toneColor(TileTone tone)
     const ColorScheme scheme = colorScheme();
     QColor color;
     switch (tone) {
-    case TileTone::GroupIdConflict: return scheme.error;
-    case TileTone::TransmitterWhilePicking:
+    case TileTone::groupIdConflict: return scheme.error;
+    case TileTone::transmitterWhilePicking:
         color = scheme.primary;
         color.setAlpha(128);
         return color;
-    case TileTone::SelectedReceiver:
+    case TileTone::selectedReceiver:
         color = scheme.onPrimaryContainer;
         color.setAlpha(128);
         return color;
-    case TileTone::Normal: return scheme.primaryContainer;
+    case TileTone::normal: return scheme.primaryContainer;
     }
     return scheme.primaryContainer;
 }

@@ -70,7 +70,7 @@ private:
     ServiceProvider &m_services;
     QPointer<Device> m_device;
     UnitRef m_unit;
-    TileTone m_tone = TileTone::Normal;
+    TileTone m_tone = TileTone::normal;
     QLabel *m_title = nullptr;
     QList<QLabel *> m_subtitles;
     GroupIdDisplayChip *m_chip = nullptr;

@@ -41,9 +41,9 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
     Device *d = m_device.get();
     setTabs({
         {QStringLiteral("Routing"), QStringLiteral("directions"),
-         [d, look = routingLook()](QWidget *p) -> QWidget * { return new MatrixPortListTab(d, PortRole::Output, look, p); }},
+         [d, look = routingLook()](QWidget *p) -> QWidget * { return new MatrixPortListTab(d, PortRole::output, look, p); }},
         {QStringLiteral("Input"), QStringLiteral("input"),
-         [d, look = inputLook()](QWidget *p) -> QWidget * { return new MatrixPortListTab(d, PortRole::Output, look, p); }},
+         [d, look = inputLook()](QWidget *p) -> QWidget * { return new MatrixPortListTab(d, PortRole::output, look, p); }},
         {QStringLiteral("Output"), QStringLiteral("output"), [this, d](QWidget *p) -> QWidget * {
              return new OutputTab(d, [this](QCoro::Task<Outcome> sending) { return change(std::move(sending)); }, p);
          }},
@@ -58,7 +58,7 @@ MatrixPortListLook MainPage::routingLook()
     look.lists = [](const MatrixPort &port) { return port.port <= kRoutedOutputs; };
     look.rowExtraKey = [](const MatrixPort &) { return QStringLiteral("poc"); };
     look.rowExtra = [this](const MatrixPort &port, QWidget *parent) { return powerOverCable(port.port, parent); };
-    look.extraPlace = MatrixPortListLook::ExtraPlace::BeforeChoice;
+    look.extraPlace = MatrixPortListLook::ExtraPlace::beforeChoice;
     look.runChange = [this](QCoro::Task<Outcome> sending) { return change(std::move(sending)); };
     return look;
 }
@@ -70,7 +70,7 @@ MatrixPortListLook MainPage::inputLook()
     look.rowExtraKey = [](const MatrixPort &) { return QStringLiteral("embed"); };
     // Output n's row carries input n's audio embedding.
     look.rowExtra = [this](const MatrixPort &port, QWidget *parent) { return audioEmbed(port.port, parent); };
-    look.extraPlace = MatrixPortListLook::ExtraPlace::AfterChoice;
+    look.extraPlace = MatrixPortListLook::ExtraPlace::afterChoice;
     return look;
 }
 

@@ -79,7 +79,7 @@ QWidget *MainPage::videoTab(QWidget *parent)
     look.choiceHint = QStringLiteral("test");
     look.presets = false;
     look.outputDividers = true;
-    return new MatrixPortListTab(m_device.get(), PortRole::Output, look, parent);
+    return new MatrixPortListTab(m_device.get(), PortRole::output, look, parent);
 }
 
 QWidget *MainPage::audioTab(QWidget *parent)

@@ -97,7 +97,7 @@ QCoro::Task<void> MainPage::openPortNames()
     std::shared_ptr<Device> device = m_device;
     auto *dialog = new PortNameChangeModal652(device.get(), this);
     co_await execAsync(dialog);
-    device->announce(DeviceChange::Names);
+    device->announce(DeviceChange::names);
 }
 
 QCoro::Task<void> MainPage::openRoutingWizard()

@@ -51,7 +51,7 @@ OperationPage::OperationPage(Device *device, QWidget *parent)
                 return;
             }
             showSwitch(index);
-            m_device->announce(DeviceChange::Selection);
+            m_device->announce(DeviceChange::selection);
         });
     }
     connect(device, &DeviceObject::changed, this, [this] {

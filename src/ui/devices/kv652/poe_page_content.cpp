@@ -335,7 +335,7 @@ void PoePageContent::switchPort(const QString &portKey, bool enable)
     const PoePort port = device->poePort(portKey);
     const int number = port.number;
     const int switchIndex = port.switchId.toInt() - 1;
-    device->announce(DeviceChange::Status);
+    device->announce(DeviceChange::status);
     const QString switchId = port.switchId;
     QPointer<PoePageContent> self(this);
     detach(
@@ -362,7 +362,7 @@ QCoro::Task<void> PoePageContent::toggleFavorite(QString portKey)
         co_return;
     if (!stored && self)
         showNSnackbar(self, QStringLiteral("The favourite could not be saved; it stays until the page closes."));
-    device->announce(DeviceChange::Status);
+    device->announce(DeviceChange::status);
 }
 
 QCoro::Task<void> PoePageContent::switchAll(bool enable)
@@ -378,7 +378,7 @@ QCoro::Task<void> PoePageContent::switchAll(bool enable)
         if (!device)
             co_return;
         const QList<int> all = device->setLocalPoeOfSwitch(switchId, enable);
-        device->announce(DeviceChange::Status);
+        device->announce(DeviceChange::status);
         const int switchIndex = switchId.toInt() - 1;
         const bool done = co_await device->batchSetPoe(all, enable, switchIndex);
         sent = done;

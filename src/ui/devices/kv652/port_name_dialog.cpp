@@ -152,7 +152,7 @@ QCoro::Task<void> PortNameChangeModal652::store(QString message)
     if (page)
         showNSnackbar(page, message);
     if (device)
-        device->announce(DeviceChange::Names);
+        device->announce(DeviceChange::names);
     accept();
 }
 

@@ -193,7 +193,7 @@ QCoro::Task<void> RoutingWizardPage::submit()
         leave();
         if (device) {
             device->markSummaryDue();
-            device->announce(DeviceChange::Status);
+            device->announce(DeviceChange::status);
         }
         co_return;
     }
@@ -217,7 +217,7 @@ QCoro::Task<void> RoutingWizardPage::submit()
     leave();
     if (device) {
         device->markSummaryDue();
-        device->announce(DeviceChange::Status);
+        device->announce(DeviceChange::status);
     }
     if (!stored && navigator && navigator->top())
         showAdvice(navigator->top(), QStringLiteral("The routing setup is in use but could not be saved; it is lost when the "

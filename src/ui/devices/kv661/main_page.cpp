@@ -82,7 +82,7 @@ QCoro::Task<void> MainPage::openPortNames()
         delayRefresh(device.get(), 3000);
         device->parseSettings();
     }
-    device->announce(DeviceChange::Names);
+    device->announce(DeviceChange::names);
 }
 
 QCoro::Task<void> MainPage::openPresetNames()
@@ -94,16 +94,16 @@ QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)
 {
     QPointer<MainPage> self(this);
     std::shared_ptr<Device> device = m_device;
-    const bool load = action == PresetChoiceDialog::Action::Load;
+    const bool load = action == PresetChoiceDialog::Action::load;
     {
         auto hold = device->holdPolling();
         const QString title = load ? QStringLiteral("Load Preset") : QStringLiteral("Save App Preset");
         co_await execAsync(new PresetChoiceDialog(device.get(), action, title, window()));
         if (self)
-            device->announce(DeviceChange::Presets);
+            device->announce(DeviceChange::presets);
     }
     if (self && load)
-        device->announce(DeviceChange::Status);
+        device->announce(DeviceChange::status);
 }
 
 QCoro::Task<void> MainPage::openFilter()
@@ -118,8 +118,8 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
     return {manualEntry(),
             portSetupEntry([this] { return openPortNames(); }),
             {kPresetNames, QString(), [this] { return openPresetNames(); }},
-            {kSavePreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Save); }},
-            {kLoadPreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::Load); }},
+            {kSavePreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::save); }},
+            {kLoadPreset, QString(), [this] { return openPresetChoice(PresetChoiceDialog::Action::load); }},
             {kFilter, QString(), [this] { return openFilter(); }}};
 }
 

@@ -91,7 +91,7 @@ void MatrixPage::nextPage()
         return;
     ++m_currentPage;
     if (m_device)
-        m_device->announce(DeviceChange::Selection);
+        m_device->announce(DeviceChange::selection);
     redraw();
 }
 

@@ -32,7 +32,7 @@ QCoro::Task<void> runRoutingChange(QWidget *view, Device *device, QString what, 
     }
     if (!target)
         co_return;
-    target->announce(DeviceChange::Status);
+    target->announce(DeviceChange::status);
     if (outcome.ok)
         co_return;
     const QString problem = outcome.problem.isEmpty() ? QStringLiteral("the matrix did not take it") : outcome.problem;

@@ -18,7 +18,7 @@ namespace kelzo::kv676 {
 
 namespace {
 
-constexpr std::array<AudioSwitch, 3> kAudioSwitches{AudioSwitch::Hdmi, AudioSwitch::Dec, AudioSwitch::Arc};
+constexpr std::array<AudioSwitch, 3> kAudioSwitches{AudioSwitch::hdmi, AudioSwitch::dec, AudioSwitch::arc};
 const std::array<QString, 3> kAudioNames{QStringLiteral("Hdmi"), QStringLiteral("Dec"), QStringLiteral("Arc")};
 
 } // namespace

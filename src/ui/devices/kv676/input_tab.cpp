@@ -62,7 +62,7 @@ InputTab::InputTab(Device *device, MainPage *page, QWidget *parent) : QWidget(pa
         connect(edid, &QComboBox::activated, this, [page, device, edid, port](int index) {
             const int slot = edid->itemData(index).toInt();
             sxmatrix::clearChoice(edid);
-            detachShown(page, page->change(device->setInputEdid(port, slot), MainPage::Report::Sent), QStringLiteral("Copy EDID"));
+            detachShown(page, page->change(device->setInputEdid(port, slot), MainPage::Report::sent), QStringLiteral("Copy EDID"));
         });
     }
     grid->setRowStretch(kPorts + 3, 1);

@@ -85,7 +85,7 @@ QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending, Report report)
     QTimer::singleShot(kChangeHold_ms, device.get(), [hold] { hold->release(); });
     if (!self)
         co_return;
-    if (report == Report::Sent)
+    if (report == Report::sent)
         showNSnackbar(this, sent ? QStringLiteral("Command sent") : QStringLiteral("Communication error"));
     else if (!sent)
         showNSnackbar(this, sent.problem);
@@ -94,12 +94,12 @@ QCoro::Task<void> MainPage::change(QCoro::Task<Outcome> sending, Report report)
 QCoro::Task<void> MainPage::openPresets(bool app)
 {
     QPointer<MainPage> self(this);
-    auto *dialog = new PresetsDialog(m_device.get(), app ? PresetsDialog::Kind::App : PresetsDialog::Kind::Device,
+    auto *dialog = new PresetsDialog(m_device.get(), app ? PresetsDialog::Kind::app : PresetsDialog::Kind::device,
                                      [this](std::unique_ptr<AppPresetSender> loaded) { m_loaded = std::move(loaded); }, this);
     const int result = co_await execAsync(dialog);
     if (!self || result != PresetsDialog::kLoaded || !m_loaded)
         co_return;
-    m_device->announce(DeviceChange::Status);
+    m_device->announce(DeviceChange::status);
     sendAppPreset(std::move(m_loaded));
 }
 
@@ -128,7 +128,7 @@ QCoro::Task<void> MainPage::openPortNames()
     QPointer<MainPage> self(this);
     const int result = co_await execAsync(new PortNamesDialog(m_device.get(), QStringLiteral("Input/Output Setup"), this));
     if (self && result == QDialog::Accepted)
-        m_device->announce(DeviceChange::Names);
+        m_device->announce(DeviceChange::names);
 }
 
 QList<DevicePage::MenuEntry> MainPage::menuEntries()
@@ -149,7 +149,7 @@ QWidget *MainPage::videoTab(QWidget *parent)
     look.choiceHint = QStringLiteral("-");
     look.markShownChoice = true;
     look.presets = false;
-    look.extraPlace = MatrixPortListLook::ExtraPlace::AfterChoice;
+    look.extraPlace = MatrixPortListLook::ExtraPlace::afterChoice;
     look.runChange = [this](QCoro::Task<Outcome> sending) { return change(std::move(sending)); };
     look.rowExtraKey = [](const MatrixPort &) { return QStringLiteral("hdmi"); };
     look.rowExtra = [this, d](const MatrixPort &port, QWidget *p) -> QWidget * {
@@ -176,7 +176,7 @@ QWidget *MainPage::videoTab(QWidget *parent)
         });
         return kv676Centred(onOff, p);
     };
-    return new MatrixPortListTab(d, PortRole::Output, look, parent);
+    return new MatrixPortListTab(d, PortRole::output, look, parent);
 }
 
 } // namespace kelzo::kv676

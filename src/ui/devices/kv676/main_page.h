@@ -18,7 +18,7 @@ class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
-    enum class Report { Failure, Sent };
+    enum class Report { failure, sent };
 
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
     ~MainPage() override;
@@ -26,7 +26,7 @@ public:
     // One change: the poll held from its start until a second after it was
     // sent, each change on its own hold. `Sent` says "Command sent" or
     // "Communication error"; else only a failure is shown.
-    QCoro::Task<void> change(QCoro::Task<Outcome> sending, Report report = Report::Failure);
+    QCoro::Task<void> change(QCoro::Task<Outcome> sending, Report report = Report::failure);
     QCoro::Task<void> openPortNames();
     // The presets dialog of the matrix's presets or of the program's.
     QCoro::Task<void> openPresets(bool app);

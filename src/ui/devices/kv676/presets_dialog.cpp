@@ -25,7 +25,7 @@ PresetsDialog::PresetsDialog(Device *device, Kind kind, std::function<void(std::
     : QDialog(parent), m_device(device), m_kind(kind), m_loaded(std::move(loaded))
 {
     setObjectName(QStringLiteral("presetsDialog"));
-    const QString title = kind == Kind::Device ? QStringLiteral("Device Presets") : QStringLiteral("App Presets");
+    const QString title = kind == Kind::device ? QStringLiteral("Device Presets") : QStringLiteral("App Presets");
     setWindowTitle(title);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
@@ -51,9 +51,9 @@ PresetsDialog::PresetsDialog(Device *device, Kind kind, std::function<void(std::
         m_names << name;
         connect(name, &QLineEdit::editingFinished, this, [this, r] { detachShown(this, rename(r), QStringLiteral("Renaming the preset")); });
         QList<QToolButton *> buttons;
-        const std::array<std::tuple<Action, const char *, QColor>, 3> kinds{{{Action::Save, "save", colorScheme().onSurface},
-                                                                             {Action::Clear, "delete", colorScheme().error},
-                                                                             {Action::Load, "arrow_forward", colorScheme().onSurface}}};
+        const std::array<std::tuple<Action, const char *, QColor>, 3> kinds{{{Action::save, "save", colorScheme().onSurface},
+                                                                             {Action::clear, "delete", colorScheme().error},
+                                                                             {Action::load, "arrow_forward", colorScheme().onSurface}}};
         for (const auto &[action, icon, color] : kinds) {
             auto *button = new QToolButton(rows);
             button->setObjectName(QStringLiteral("preset%1_%2").arg(QLatin1String(icon)).arg(r + 1));
@@ -77,14 +77,14 @@ PresetsDialog::PresetsDialog(Device *device, Kind kind, std::function<void(std::
 
 int PresetsDialog::presetOf(int row) const
 {
-    return m_kind == Kind::Device ? row + 1 : row + 1 + kDevicePresets;
+    return m_kind == Kind::device ? row + 1 : row + 1 + kDevicePresets;
 }
 
 QString PresetsDialog::nameOf(int row) const
 {
     if (!m_device)
         return QString();
-    if (m_kind == Kind::App)
+    if (m_kind == Kind::app)
         return m_device->appPresets().value(row).name;
     const QList<PresetAliases::Alias> names = m_device->presetAliases();
     return names.value(row).alias;
@@ -92,7 +92,7 @@ QString PresetsDialog::nameOf(int row) const
 
 QToolButton *PresetsDialog::button(int row, Action action) const
 {
-    const int column = action == Action::Save ? 0 : action == Action::Clear ? 1 : 2;
+    const int column = action == Action::save ? 0 : action == Action::clear ? 1 : 2;
     return m_buttons.value(row).value(column);
 }
 
@@ -111,8 +111,8 @@ QCoro::Task<void> PresetsDialog::run(int row, Action action)
     QPointer<PresetsDialog> self(this);
     const int p = presetOf(row);
     const QString name = nameOf(row);
-    if (action != Action::Load) {
-        const QString question = action == Action::Save
+    if (action != Action::load) {
+        const QString question = action == Action::save
                                      ? QStringLiteral("Save current device configuration to preset %1: %2?").arg(p).arg(name)
                                      : QStringLiteral("Clear saved preset %1: %2?").arg(p).arg(name);
         const int answer = co_await execAsync(new ConfirmationDialog(question, this));
@@ -131,17 +131,17 @@ QCoro::Task<void> PresetsDialog::act(int row, Action action)
         co_return;
     const int p = presetOf(row);
     const QString name = nameOf(row);
-    if (m_kind == Kind::Device) {
-        const QString word = action == Action::Load ? QStringLiteral("load") : action == Action::Save ? QStringLiteral("save") : QStringLiteral("clear");
+    if (m_kind == Kind::device) {
+        const QString word = action == Action::load ? QStringLiteral("load") : action == Action::save ? QStringLiteral("save") : QStringLiteral("clear");
         // The matrix numbers its presets from 0.
         showNSnackbar(page, QStringLiteral("Preset %1 %2: %3").arg(p - 1).arg(word, name));
-        QCoro::Task<Outcome> sending = action == Action::Load   ? device->recallPreset(p)
-                                       : action == Action::Save ? device->savePreset(p)
+        QCoro::Task<Outcome> sending = action == Action::load   ? device->recallPreset(p)
+                                       : action == Action::save ? device->savePreset(p)
                                                                 : device->clearPreset(p);
         const Outcome sent = co_await std::move(sending);
         if (!device)
             co_return;
-        device->announce(DeviceChange::Presets);
+        device->announce(DeviceChange::presets);
         if (!sent && page)
             showNSnackbar(page, sent.problem);
         if (self)
@@ -149,7 +149,7 @@ QCoro::Task<void> PresetsDialog::act(int row, Action action)
         co_return;
     }
     showNSnackbar(page, QStringLiteral("Manual preset triggered"));
-    if (action == Action::Load) {
+    if (action == Action::load) {
         std::unique_ptr<AppPresetSender> loaded = device->loadAppPreset(p);
         if (!loaded || !self)
             co_return;
@@ -157,7 +157,7 @@ QCoro::Task<void> PresetsDialog::act(int row, Action action)
         done(kLoaded);
         co_return;
     }
-    QCoro::Task<Outcome> keeping = action == Action::Save ? device->saveAppPreset(p) : device->clearAppPreset(p);
+    QCoro::Task<Outcome> keeping = action == Action::save ? device->saveAppPreset(p) : device->clearAppPreset(p);
     const Outcome kept = co_await std::move(keeping);
     if (!kept && page)
         showNSnackbar(page, kept.problem);

@@ -24,9 +24,9 @@ class PresetsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Kind { Device, App };
+    enum class Kind { device, app };
     static constexpr int kLoaded = 2;
-    enum class Action { Load, Save, Clear };
+    enum class Action { load, save, clear };
 
     PresetsDialog(Device *device, Kind kind, std::function<void(std::unique_ptr<AppPresetSender>)> loaded,
                   QWidget *parent = nullptr);

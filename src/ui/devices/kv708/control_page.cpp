@@ -215,7 +215,7 @@ void LayoutPane::mouseReleaseEvent(QMouseEvent *event)
 
 void LayoutPane::dropPresenter(const Presenter &presenter, DeviceObject::PollHold hold)
 {
-    startGesture(m_page->sharedDevice(), this, SharingOrigin::Layout, presenter, m_page->device()->paneAt(m_position),
+    startGesture(m_page->sharedDevice(), this, SharingOrigin::layout, presenter, m_page->device()->paneAt(m_position),
                  std::move(hold));
 }
 

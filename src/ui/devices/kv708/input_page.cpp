@@ -143,7 +143,7 @@ QWidget *InputListView::row(const Presenter &presenter)
         cast->setAccessibleName(cast->toolTip());
         setButtonKind(cast, ButtonKind::bare);
         connect(cast, &QToolButton::clicked, this, [this, presenter] {
-            startGesture(m_device, this, SharingOrigin::Input, std::nullopt, presenter);
+            startGesture(m_device, this, SharingOrigin::input, std::nullopt, presenter);
         });
         layout->addWidget(cast);
     }

@@ -137,7 +137,7 @@ void PresenterTile::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     if (wasPressed && rect().contains(event->position().toPoint()))
-        startGesture(m_page->sharedDevice(), this, SharingOrigin::OnlineDevices, std::nullopt, m_presenter);
+        startGesture(m_page->sharedDevice(), this, SharingOrigin::onlineDevices, std::nullopt, m_presenter);
 }
 
 // ---------------------------------------------------------------- grid
@@ -203,7 +203,7 @@ void OnlineDevicesGrid::resizeEvent(QResizeEvent *event)
 
 void OnlineDevicesGrid::dropPresenter(const Presenter &presenter, DeviceObject::PollHold hold)
 {
-    startGesture(m_page->sharedDevice(), this, SharingOrigin::OnlineDevices, presenter, std::nullopt, std::move(hold));
+    startGesture(m_page->sharedDevice(), this, SharingOrigin::onlineDevices, presenter, std::nullopt, std::move(hold));
 }
 
 // ---------------------------------------------------------------- volume

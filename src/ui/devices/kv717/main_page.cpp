@@ -90,7 +90,7 @@ QCoro::Task<void> MainPage::refreshData()
     // A read already running is joined, not doubled.
     co_await device->getAllSettings();
     // What the read left unchanged is drawn again too.
-    device->announce(DeviceChange::Status);
+    device->announce(DeviceChange::status);
 }
 
 QCoro::Task<void> MainPage::openPortNames()

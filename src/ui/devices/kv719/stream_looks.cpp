@@ -22,7 +22,7 @@ namespace {
 // A preview shows the input's stream; an output's is that of its input.
 QString previewOf(const Device &device, const MatrixPort &port)
 {
-    if (port.role == PortRole::Input)
+    if (port.role == PortRole::input)
         return device.streamAddress(port.port);
     return port.feed < 0 ? QString() : device.streamAddress(port.feed);
 }
@@ -132,7 +132,7 @@ private:
 
 bool openInputStream(Device *device, StreamCache *cache, const MatrixPort &input, const QString &title, QWidget *over)
 {
-    const QString address = device && input.role == PortRole::Input ? device->streamAddress(input.port) : QString();
+    const QString address = device && input.role == PortRole::input ? device->streamAddress(input.port) : QString();
     if (address.isEmpty() || !cache)
         return false;
     auto *modal = new StreamModal(address, title, *cache, over);
@@ -146,8 +146,8 @@ MatrixOperationLook operationLook(Device *device, StreamCache *cache)
     MatrixOperationLook look;
     QPointer<Device> target(device);
     look.makeChip = [target, cache](const MatrixPort &port, bool picked, QWidget *parent) -> RoutingChip * {
-        const bool input = port.role == PortRole::Input;
-        auto *chip = new RoutingChip(input ? RoutingChip::Kind::Input : RoutingChip::Kind::Output, port.port + 1, port.name,
+        const bool input = port.role == PortRole::input;
+        auto *chip = new RoutingChip(input ? RoutingChip::Kind::input : RoutingChip::Kind::output, port.port + 1, port.name,
                                      port.connected.join(QStringLiteral(", ")), picked, MatrixOperationLook::framed(), parent);
         if (target)
             putPreview(chip, previewOf(*target, port), cache);
@@ -167,7 +167,7 @@ MatrixOperationLook operationLook(Device *device, StreamCache *cache)
     };
     // Around its body, an input acts as held while exactly one output is picked.
     look.aroundTap = [hold = look.longPress](RoutingChip *chip, const MatrixPort &port, const PortList &picked) {
-        if (port.role == PortRole::Input && picked.size() == 1)
+        if (port.role == PortRole::input && picked.size() == 1)
             hold(chip, port, picked);
         else
             chip->tap();

@@ -72,9 +72,9 @@ QWidget *kv722IoSettingsTab(MainPage *page, QWidget *parent)
 {
     const SettingsList::Run run = kv722Run(page);
     SettingsListSpec inputs{{QStringLiteral("Input"), QStringLiteral("Video"), QStringLiteral("Audio Delay")},
-                            QStringLiteral("inputVideo"), true, AvSwitch::InputVideo, AvChoice::AudioDelay, delayEntries(), QString()};
+                            QStringLiteral("inputVideo"), true, AvSwitch::inputVideo, AvChoice::audioDelay, delayEntries(), QString()};
     SettingsListSpec outputs{{QStringLiteral("Output"), QStringLiteral("Video"), QStringLiteral("Format")},
-                             QStringLiteral("outputVideo"), false, AvSwitch::OutputVideo, AvChoice::Format,
+                             QStringLiteral("outputVideo"), false, AvSwitch::outputVideo, AvChoice::format,
                              kv722Entries({{"4K60", 0}, {"4K30", 1}, {"1080p60", 2}, {"720p60", 3}}), QString()};
     auto *box = new sxmatrix::AspectBox(new SettingsList(page->device(), inputs, run), new SettingsList(page->device(), outputs, run));
     box->setObjectName(QStringLiteral("ioSettingsTab"));
@@ -87,16 +87,16 @@ QWidget *kv722AudioTab(MainPage *page, QWidget *parent)
     SettingsListSpec hdmi{{QStringLiteral("Output"), QStringLiteral("HDMI"), QStringLiteral("HDMI Src")},
                           QStringLiteral("hdmiAudio"),
                           false,
-                          AvSwitch::HdmiAudio,
-                          AvChoice::HdmiSource,
+                          AvSwitch::hdmiAudio,
+                          AvChoice::hdmiSource,
                           kv722Entries({{"HDMI1", 0}, {"HDMI2", 1}, {"HDMI3", 2}, {"HDMI4", 3}, {"ENC1", 4}, {"ENC2", 5},
                                         {"ENC3", 6}, {"ENC4", 7}, {"Auto HDMI", 8}, {"Auto ENC", 9}}),
                           QStringLiteral("-")};
     SettingsListSpec dec{{QStringLiteral("Output"), QStringLiteral("DEC"), QStringLiteral("DEC Src")},
                          QStringLiteral("decAudio"),
                          false,
-                         AvSwitch::DecAudio,
-                         AvChoice::DecSource,
+                         AvSwitch::decAudio,
+                         AvChoice::decSource,
                          kv722Entries({{"HDMI1", 0}, {"HDMI2", 1}, {"HDMI3", 2}, {"HDMI4", 3}, {"Auto HDMI", 8}}),
                          QStringLiteral("-")};
     auto *box = new sxmatrix::AspectBox(new SettingsList(page->device(), hdmi, run), new SettingsList(page->device(), dec, run));

@@ -17,13 +17,13 @@ namespace {
 bool switchOf(const AvSettings &av, AvSwitch which, int port)
 {
     switch (which) {
-    case AvSwitch::InputVideo:
+    case AvSwitch::inputVideo:
         return av.inputVideo[port];
-    case AvSwitch::OutputVideo:
+    case AvSwitch::outputVideo:
         return av.outputVideo[port];
-    case AvSwitch::HdmiAudio:
+    case AvSwitch::hdmiAudio:
         return av.hdmiAudio[port];
-    case AvSwitch::DecAudio:
+    case AvSwitch::decAudio:
         break;
     }
     return av.decAudio[port];
@@ -32,13 +32,13 @@ bool switchOf(const AvSettings &av, AvSwitch which, int port)
 int choiceOf(const AvSettings &av, AvChoice which, int port)
 {
     switch (which) {
-    case AvChoice::AudioDelay:
+    case AvChoice::audioDelay:
         return av.audioDelay[port];
-    case AvChoice::Format:
+    case AvChoice::format:
         return av.format[port];
-    case AvChoice::HdmiSource:
+    case AvChoice::hdmiSource:
         return av.hdmiSource[port];
-    case AvChoice::DecSource:
+    case AvChoice::decSource:
         break;
     }
     return av.decSource[port];

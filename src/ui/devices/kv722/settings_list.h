@@ -22,8 +22,8 @@ struct SettingsListSpec {
     QStringList headers;  // three: the port, the switch, the drop-down
     QString objectStem;   // "inputVideo": rows' controls are named "<stem>Switch<n>" and "<stem>Choice<n>"
     bool inputs = false;  // rows name inputs, else outputs
-    AvSwitch switchKind = AvSwitch::InputVideo;
-    AvChoice choiceKind = AvChoice::AudioDelay;
+    AvSwitch switchKind = AvSwitch::inputVideo;
+    AvChoice choiceKind = AvChoice::audioDelay;
     QList<QPair<QString, int>> entries;  // label, value
     QString hint;                        // shown when the value is none of the entries
 };

@@ -194,7 +194,7 @@ QCoro::Task<void> MainPage::change(QString lockKey, std::function<QCoro::Task<Ou
     QTimer::singleShot(kChangeHold_ms, device.get(), [hold] { hold->release(); });
     if (!self)
         co_return;
-    if (report == Report::Sent)
+    if (report == Report::sent)
         showNSnackbar(this, sent ? QStringLiteral("Command sent") : QStringLiteral("Communication error"));
 }
 
@@ -224,12 +224,12 @@ QCoro::Task<void> MainPage::pickNetworkMode()
         layout->addWidget(button);
         connect(button, &QPushButton::clicked, dialog, [dialog, code] { dialog->done(code); });
     };
-    option(QStringLiteral("httpMode"), QStringLiteral("HTTP (port 80 CLI)"), QStringLiteral("SX form POST — default"), CliTransport::Http, 1);
-    option(QStringLiteral("tcpMode"), QStringLiteral("TCP :5000"), QStringLiteral("Direct CLI — use if HTTP hangs"), CliTransport::Tcp, 2);
+    option(QStringLiteral("httpMode"), QStringLiteral("HTTP (port 80 CLI)"), QStringLiteral("SX form POST — default"), CliTransport::http, 1);
+    option(QStringLiteral("tcpMode"), QStringLiteral("TCP :5000"), QStringLiteral("Direct CLI — use if HTTP hangs"), CliTransport::tcp, 2);
     const int answer = co_await execAsync(dialog);
     if (!self || (answer != 1 && answer != 2))
         co_return;
-    m_device->setCliTransport(answer == 2 ? CliTransport::Tcp : CliTransport::Http);
+    m_device->setCliTransport(answer == 2 ? CliTransport::tcp : CliTransport::http);
     updateHeader();
     showNSnackbar(this, QStringLiteral("Commands via ") + m_device->cliTransportLabel() + QStringLiteral(". Status poll stays HTTP."));
 }
@@ -240,9 +240,9 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
     return {manualEntry(),
             portSetupEntry([this] { return openPortNames(); }),
             presetNamesEntry(QStringLiteral("modeNameSetup")),
-            presetChoiceEntry(Action::Save, QStringLiteral("saveMode")),
-            presetChoiceEntry(Action::Load, QStringLiteral("loadMode")),
-            presetChoiceEntry(Action::Clear, QStringLiteral("clearMode")),
+            presetChoiceEntry(Action::save, QStringLiteral("saveMode")),
+            presetChoiceEntry(Action::load, QStringLiteral("loadMode")),
+            presetChoiceEntry(Action::clear, QStringLiteral("clearMode")),
             {QStringLiteral("Network: ") + m_device->cliTransportLabel(), QStringLiteral("networkMode"), [this] { return pickNetworkMode(); }},
             rebootEntry([this] { return rebootAfterConfirmation(); })};
 }
@@ -338,7 +338,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
     QList<QLabel *> names;
     QList<QComboBox *> sources;  // two per row: HDMI, Dec
     QList<ToggleSwitch *> switches;  // three per port row
-    const std::array<AudioSwitch, 3> kinds{AudioSwitch::Hdmi, AudioSwitch::Dec, AudioSwitch::Arc};
+    const std::array<AudioSwitch, 3> kinds{AudioSwitch::hdmi, AudioSwitch::dec, AudioSwitch::arc};
     const std::array<QString, 3> kindNames{QStringLiteral("Hdmi"), QStringLiteral("Dec"), QStringLiteral("Arc")};
     for (int o = 1; o <= kPorts + 1; ++o) {
         const bool all = o > kPorts;
@@ -348,7 +348,7 @@ QWidget *MainPage::audioTab(QWidget *parent)
         grid->addWidget(name, line, 0);
         names << name;
         for (int s = 0; s < 2; ++s) {
-            const AudioSource which = s == 0 ? AudioSource::Hdmi : AudioSource::Analog;
+            const AudioSource which = s == 0 ? AudioSource::hdmi : AudioSource::analog;
             const QString objectName = (s == 0 ? QStringLiteral("audioHdmiSrc") : QStringLiteral("audioDecSrc"))
                                        + (all ? QStringLiteral("All") : QString::number(o));
             QComboBox *box = all ? kv742AllMenu(objectName, content) : kv742Menu(objectName, content);
@@ -468,7 +468,7 @@ QWidget *MainPage::inputTab(QWidget *parent)
             const int slot = edid->itemData(index).toInt();
             const QSignalBlocker quiet(edid);
             edid->setCurrentIndex(-1);
-            detachShown(this, change(kInputControl, [d, port, slot] { return d->copyEdid(port, slot); }, Report::Sent),
+            detachShown(this, change(kInputControl, [d, port, slot] { return d->copyEdid(port, slot); }, Report::sent),
                         QStringLiteral("Copy EDID"));
         });
     }

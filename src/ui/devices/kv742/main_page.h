@@ -18,7 +18,7 @@ class MainPage : public sxmatrix::StatusMatrixPageOf<Device>
 {
     Q_OBJECT
 public:
-    enum class Report { Nothing, Sent };
+    enum class Report { nothing, sent };
 
     MainPage(ServiceProvider &services, const DevicePageArguments &arguments, QWidget *parent = nullptr);
 
@@ -28,7 +28,7 @@ public:
     // One change: refused with the lock message while `lockKey` is locked,
     // before anything changes; else sent with the poll held until a second
     // after the send finished.
-    QCoro::Task<void> change(QString lockKey, std::function<QCoro::Task<Outcome>()> send, Report report = Report::Nothing);
+    QCoro::Task<void> change(QString lockKey, std::function<QCoro::Task<Outcome>()> send, Report report = Report::nothing);
     QCoro::Task<void> pickNetworkMode();
 
 protected:

@@ -35,7 +35,7 @@ CmdSetModal::CmdSetModal(std::shared_ptr<Device> device, QWidget *parent) : QDia
         m_device->setCommandSet(tcp ? QStringLiteral("tcp") : QStringLiteral("rs232"));
         qInfo().noquote() << QStringLiteral("cmdSet: ") + (tcp ? QStringLiteral("true") : QStringLiteral("false"))
                                  + QStringLiteral(", setting: ") + m_device->cmdSet();
-        m_device->announce(DeviceChange::Status);
+        m_device->announce(DeviceChange::status);
     });
 }
 

@@ -201,7 +201,7 @@ void LevelStrip::released()
 {
     const int level = m_slider->value();
     setStoredLevel(level);
-    m_device->announce(DeviceChange::Status);
+    m_device->announce(DeviceChange::status);
     detachShown(this, sendVolume(level), QStringLiteral("Setting the volume"));
 }
 
@@ -236,7 +236,7 @@ QCoro::Task<> LevelStrip::sendVolume(int level)
         setStoredLevel(m_confirmed);
         m_previous = m_confirmed;
         showStored();
-        device->announce(DeviceChange::Status);
+        device->announce(DeviceChange::status);
     }
     showNSnackbar(this, QStringLiteral("Set volume failed: ") + *problem);
 }

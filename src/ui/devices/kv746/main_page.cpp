@@ -99,7 +99,7 @@ QCoro::Task<> MainPage::firstPull()
         pulled = false;
     }
     device->completePorts();
-    device->announce(DeviceChange::Status);
+    device->announce(DeviceChange::status);
     if (!self)
         co_return;
     m_firstPullDone = true;
@@ -117,7 +117,7 @@ QCoro::Task<> MainPage::pullNow()
         qInfo().noquote() << QStringLiteral("Manual refresh error: ") + errorText(error);
     }
     device->completePorts();
-    device->announce(DeviceChange::Status);
+    device->announce(DeviceChange::status);
 }
 
 QList<DevicePage::MenuEntry> MainPage::menuEntries()
@@ -165,7 +165,7 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
                                  startPolling(QStringLiteral("main"));
                              else
                                  cancelRefreshTimer(device.get());
-                             device->announce(DeviceChange::Status);
+                             device->announce(DeviceChange::status);
                              co_return;
                          },
                          QString(), m_device->options().autoRefresh}

@@ -116,7 +116,7 @@ OutputVolumeModal::OutputVolumeModal(std::shared_ptr<Device> device, int output,
     // Enter in a level box commits that level; it never closes the dialog.
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, [this] {
-        m_device->announce(DeviceChange::Status);
+        m_device->announce(DeviceChange::status);
         accept();
     });
     layout->addWidget(close, 0, Qt::AlignRight);

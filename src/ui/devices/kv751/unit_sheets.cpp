@@ -244,7 +244,7 @@ QCoro::Task<> DisplayOutputSheet::send()
         co_return;
     m_selected = Ip694ScenePersistence::canvasOf(device->item);
     setStatus(result->message);
-    device->announce(DeviceChange::Status);
+    device->announce(DeviceChange::status);
     setBusy(false);
 }
 

@@ -136,7 +136,7 @@ QCoro::Task<void> MainPage::openUnitNames()
     QPointer<MainPage> self(this);
     co_await openHeld(new NamesSetupPage(m_device), QStringLiteral("/kv752UnitNames"));
     if (self)
-        m_device->announce(DeviceChange::Status);
+        m_device->announce(DeviceChange::status);
 }
 
 QCoro::Task<void> MainPage::openFilter()

@@ -18,7 +18,7 @@ QCoro::Task<> fetch(QPointer<RokuIconCache> cache, std::shared_ptr<HttpClient> h
     const QByteArray method("GET");
     const QByteArray body;
     HttpOptions options;
-    options.responseType = HttpResponseType::Bytes;
+    options.responseType = HttpResponseType::bytes;
     const QUrl address(url);
     try {
         const HttpResponse response = co_await HttpClient::send(http, method, address, body, options);

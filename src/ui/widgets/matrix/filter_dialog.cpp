@@ -209,7 +209,7 @@ void FilterDialog::done(int result)
     if (!m_closed) {
         m_closed = true;
         if (m_device)
-            m_device->announce(DeviceChange::Selection);
+            m_device->announce(DeviceChange::selection);
     }
     QDialog::done(result);
 }

@@ -84,7 +84,7 @@ PortNameChangeModalSwitch::PortNameChangeModalSwitch(AppContext &context, std::s
         this, layout, [this] { detachShown(this, reset(), QStringLiteral("Resetting the port names")); },
         [this] { detachShown(this, save(), QStringLiteral("Saving the port names")); });
     connect(m_device.get(), &DeviceObject::changed, this, [this](DeviceChanges what) {
-        if (what & (DeviceChange::Names | DeviceChange::Routes | DeviceChange::Status))
+        if (what & (DeviceChange::names | DeviceChange::routes | DeviceChange::status))
             rebuild();
     });
     rebuild();
@@ -128,9 +128,9 @@ void PortNameChangeModalSwitch::rebuild()
         button->setAutoRaise(true);
         styleRoleButton(button, port.role);
         auto *menu = new QMenu(button);
-        const std::pair<QString, PortRole> items[] = {{QStringLiteral("Inputs"), PortRole::Input},
-                                                      {QStringLiteral("Outputs"), PortRole::Output},
-                                                      {QStringLiteral("Management"), PortRole::Management}};
+        const std::pair<QString, PortRole> items[] = {{QStringLiteral("Inputs"), PortRole::input},
+                                                      {QStringLiteral("Outputs"), PortRole::output},
+                                                      {QStringLiteral("Management"), PortRole::management}};
         for (const auto &[text, role] : items)
             menu->addAction(text, this, [this, j, role = role] {
                 detachShown(this, onPortModeButtonTap(j, role), QStringLiteral("Changing the port's role"));
@@ -148,10 +148,10 @@ void PortNameChangeModalSwitch::styleRoleButton(QToolButton *button, PortRole ro
 {
     QString icon = QStringLiteral("settings_ethernet");
     QColor color = kManagementRoleColour;
-    if (role == PortRole::Input) {
+    if (role == PortRole::input) {
         icon = QStringLiteral("input");
         color = kInputRoleColour;
-    } else if (role == PortRole::Output) {
+    } else if (role == PortRole::output) {
         icon = QStringLiteral("tv");
         color = kOutputRoleColour;
     }

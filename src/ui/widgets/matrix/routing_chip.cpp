@@ -153,7 +153,7 @@ RoutingChip::RoutingChip(Kind kind, int number, const QString &name, const QStri
                          int labelWidth, QWidget *parent)
     : QWidget(parent), m_kind(kind), m_number(number), m_selected(selected)
 {
-    setObjectName(kind == Kind::Input ? QStringLiteral("inputChip") : QStringLiteral("outputChip"));
+    setObjectName(kind == Kind::input ? QStringLiteral("inputChip") : QStringLiteral("outputChip"));
     buildMarked(name, source, labelWidth);
 }
 
@@ -173,7 +173,7 @@ void RoutingChip::buildMarked(const QString &name, const QString &source, int la
     m_name->setObjectName(QStringLiteral("chipName"));
     setTextRole(m_name, TextRole::onMedia);
     labels->addWidget(m_name);
-    if (m_kind == Kind::Input) {
+    if (m_kind == Kind::input) {
         m_name->setFixedWidth(labelWidth);
         m_name->setMaximumHeight(kLabelHeight);
         m_name->setWordWrap(true);
@@ -195,8 +195,8 @@ RoutingChip::RoutingChip(Kind kind, int number, const QString &name, const QStri
                          RoutingChipLook look, QWidget *parent)
     : QWidget(parent), m_kind(kind), m_number(number), m_selected(selected), m_look(std::move(look))
 {
-    setObjectName(kind == Kind::Input ? QStringLiteral("inputChip") : QStringLiteral("outputChip"));
-    if (m_look.style == RoutingChipLook::Style::Framed) {
+    setObjectName(kind == Kind::input ? QStringLiteral("inputChip") : QStringLiteral("outputChip"));
+    if (m_look.style == RoutingChipLook::Style::framed) {
         buildFramed(name, source);
         return;
     }
@@ -220,7 +220,7 @@ QWidget *RoutingChip::pressArea(QWidget *parent)
 
 void RoutingChip::buildFramed(const QString &name, const QString &source)
 {
-    const bool input = m_kind == Kind::Input;
+    const bool input = m_kind == Kind::input;
     m_body = pressArea(this);
     m_body->setObjectName(QStringLiteral("chipBody"));
     auto *lines = new QVBoxLayout(m_body);
@@ -257,7 +257,7 @@ void RoutingChip::buildFramed(const QString &name, const QString &source)
 // colours of a framed chip all follow the selection.
 void RoutingChip::styleFramed()
 {
-    const bool input = m_kind == Kind::Input;
+    const bool input = m_kind == Kind::input;
     const ColorScheme scheme = colorScheme();
     const QColor container = scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
     const QColor border = m_selected ? kindColor() : QColor(255, 255, 255, 31);
@@ -284,7 +284,7 @@ void RoutingChip::styleFramed()
 
 void RoutingChip::setPreview(QWidget *player)
 {
-    if (m_look.style != RoutingChipLook::Style::Framed || (player && player == m_player))
+    if (m_look.style != RoutingChipLook::Style::framed || (player && player == m_player))
         return;
     if (m_preview) {
         m_preview->hide();
@@ -293,7 +293,7 @@ void RoutingChip::setPreview(QWidget *player)
         m_player = nullptr;
     }
     if (player) {
-        const bool input = m_kind == Kind::Input;
+        const bool input = m_kind == Kind::input;
         QWidget *frame = pressArea(this);
         frame->setObjectName(QStringLiteral("chipPreview"));
         const int w = input ? 80 : 160;
@@ -328,7 +328,7 @@ void RoutingChip::setSource(const QString &source)
 {
     if (!m_source || this->source() == source)
         return;
-    m_source->setText(m_look.style == RoutingChipLook::Style::Framed ? source : QStringLiteral("\u2190 ") + source);
+    m_source->setText(m_look.style == RoutingChipLook::Style::framed ? source : QStringLiteral("\u2190 ") + source);
 }
 
 void RoutingChip::setSelected(bool selected)
@@ -336,7 +336,7 @@ void RoutingChip::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
-    if (m_look.style == RoutingChipLook::Style::Framed) {
+    if (m_look.style == RoutingChipLook::Style::framed) {
         styleFramed();
         return;
     }
@@ -359,17 +359,17 @@ QString RoutingChip::source() const
 {
     if (!m_source)
         return QString();
-    return m_look.style == RoutingChipLook::Style::Framed ? m_source->text() : m_source->text().mid(2);
+    return m_look.style == RoutingChipLook::Style::framed ? m_source->text() : m_source->text().mid(2);
 }
 
 QColor RoutingChip::kindColor() const
 {
-    return m_kind == Kind::Input ? kInputColour : kOutputColour;
+    return m_kind == Kind::input ? kInputColour : kOutputColour;
 }
 
 void RoutingChip::paintEvent(QPaintEvent *)
 {
-    if (m_look.style == RoutingChipLook::Style::Framed)
+    if (m_look.style == RoutingChipLook::Style::framed)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -384,7 +384,7 @@ void RoutingChip::paintEvent(QPaintEvent *)
     numberFont.setPixelSize(12);
     numberFont.setBold(true);
     painter.setFont(numberFont);
-    if (m_kind == Kind::Input) {
+    if (m_kind == Kind::input) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_selected ? QColor(Qt::white) : kInputColour);
         painter.drawEllipse(mark);
@@ -396,7 +396,7 @@ void RoutingChip::paintEvent(QPaintEvent *)
         painter.setFont(numberFont);
         painter.setPen(m_selected ? QColor(Qt::white) : kLightBlue);
     }
-    painter.drawText(mark.adjusted(0, m_kind == Kind::Output ? -2 : 0, 0, 0), Qt::AlignCenter | Qt::TextSingleLine,
+    painter.drawText(mark.adjusted(0, m_kind == Kind::output ? -2 : 0, 0, 0), Qt::AlignCenter | Qt::TextSingleLine,
                      QString::number(m_number));
 }
 
@@ -404,7 +404,7 @@ void RoutingChip::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
-    if (m_look.style == RoutingChipLook::Style::Framed)
+    if (m_look.style == RoutingChipLook::Style::framed)
         Q_EMIT tappedAround();
     else
         tap();

@@ -18,14 +18,14 @@ struct RoutingChipLook
     enum class Style {
         // A leading mark with the port number; a white mark on a selected
         // chip; the source behind an arrow.
-        Marked,
+        marked,
         // A framed body with an icon before an output's name, the source on a
         // second line and room for a live preview (above an output, beside an
         // input). A picked chip is filled with its role colour and its
         // labels take the container colour. Inputs are 240 wide, outputs 160.
-        Framed,
+        framed,
     };
-    Style style = Style::Marked;
+    Style style = Style::marked;
     // Marked: the widest a name may be.
     int labelWidth = 40;
     // Framed: the icon before an output's name.
@@ -36,7 +36,7 @@ class RoutingChip : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Kind { Input, Output };
+    enum class Kind { input, output };
 
     // `labelWidth` is the widest the name may be (marked chips); an input's name box is exactly that wide.
     RoutingChip(Kind kind, int number, const QString &name, const QString &source, bool selected, int labelWidth,

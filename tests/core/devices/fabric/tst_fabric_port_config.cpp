@@ -102,11 +102,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("alias");
         QTest::addColumn<bool>("marked");
         QTest::addColumn<int>("result");
-        QTest::newRow("two inputs on VLAN 100") << "100" << "100" << "" << true << int(StagedSave::Result::InvalidInputId);
-        QTest::newRow("010 and 10 are one VLAN") << "010" << "10" << "" << true << int(StagedSave::Result::InvalidInputId);
-        QTest::newRow("VLAN 4095") << "4095" << "20" << "" << true << int(StagedSave::Result::InvalidInputId);
-        QTest::newRow("alias with a space") << "10" << "20" << "a b" << true << int(StagedSave::Result::InvalidInput);
-        QTest::newRow("nothing marked") << "10" << "20" << "" << false << int(StagedSave::Result::NoChanges);
+        QTest::newRow("two inputs on VLAN 100") << "100" << "100" << "" << true << int(StagedSave::Result::invalidInputId);
+        QTest::newRow("010 and 10 are one VLAN") << "010" << "10" << "" << true << int(StagedSave::Result::invalidInputId);
+        QTest::newRow("VLAN 4095") << "4095" << "20" << "" << true << int(StagedSave::Result::invalidInputId);
+        QTest::newRow("alias with a space") << "10" << "20" << "a b" << true << int(StagedSave::Result::invalidInput);
+        QTest::newRow("nothing marked") << "10" << "20" << "" << false << int(StagedSave::Result::noChanges);
     }
     void checksStopBeforeAnything()
     {
@@ -147,7 +147,7 @@ private Q_SLOTS:
         PortConfigSave save(made.get(), rowsWithEntries(*made, staged(model)));
         save.setSender(recorder.sender());
         const StagedSave outcome = test::waitTask(save.run());
-        QCOMPARE(int(outcome.result), int(StagedSave::Result::Saved));
+        QCOMPARE(int(outcome.result), int(StagedSave::Result::saved));
         const QStringList vlans{QStringLiteral("setVlan 127.0.0.1 10 VLAN10 true"), QStringLiteral("setVlan 127.0.0.1 20 VLAN20 true"),
                                 QStringLiteral("setVlan 127.0.0.2 20 VLAN20 true"), QStringLiteral("setVlan 127.0.0.3 10 VLAN10 true"),
                                 QStringLiteral("setVlan 127.0.0.3 20 VLAN20 true")};
@@ -178,7 +178,7 @@ private Q_SLOTS:
         Recorder recorder;
         PortConfigSave save(made.get(), rowsWithEntries(*made, staged(model)));
         save.setSender(recorder.sender());
-        QCOMPARE(int(test::waitTask(save.run()).result), int(StagedSave::Result::Saved));
+        QCOMPARE(int(test::waitTask(save.run()).result), int(StagedSave::Result::saved));
         const auto alias = [](const char *edge, int switchNo, int port) {
             return QStringLiteral("%1 setAlias 127.0.0.%2 %3 P%4").arg(QLatin1String(edge)).arg(switchNo).arg(port).arg(switchNo == 1 ? port : 6);
         };
@@ -201,7 +201,7 @@ private Q_SLOTS:
         Recorder recorder;
         PortConfigSave save(made.get(), rowsWithEntries(*made, staged(model)));
         save.setSender(recorder.sender());
-        QCOMPARE(int(test::waitTask(save.run()).result), int(StagedSave::Result::Saved));
+        QCOMPARE(int(test::waitTask(save.run()).result), int(StagedSave::Result::saved));
         QVERIFY(recorder.sent.contains(QStringLiteral("setInput 127.0.0.1 1 12")));
         QCOMPARE(recorder.named(QStringLiteral("setPvid")),
                  (QStringList{QStringLiteral("setPvid 127.0.0.1 5 12"), QStringLiteral("setPvid 127.0.0.2 5 12")}));
@@ -220,7 +220,7 @@ private Q_SLOTS:
         Recorder recorder;
         PortConfigSave save(made.get(), rowsWithEntries(*made, staged(model)));
         save.setSender(recorder.sender());
-        QCOMPARE(int(test::waitTask(save.run()).result), int(StagedSave::Result::Saved));
+        QCOMPARE(int(test::waitTask(save.run()).result), int(StagedSave::Result::saved));
         QCOMPARE(recorder.named(QStringLiteral("setOutput")), QStringList{QStringLiteral("setOutput 127.0.0.1 1 1")});
         QCOMPARE(recorder.named(QStringLiteral("setPvid")),
                  (QStringList{QStringLiteral("setPvid 127.0.0.1 5 1"), QStringLiteral("setPvid 127.0.0.2 5 1")}));
@@ -244,7 +244,7 @@ private Q_SLOTS:
         PortConfigSave first(made.get(), rowsWithEntries(*made, staged(model)));
         first.setSender(recorder.sender());
         const StagedSave outcome = test::waitTask(first.run());
-        QCOMPARE(int(outcome.result), int(StagedSave::Result::SavedWithErrors));
+        QCOMPARE(int(outcome.result), int(StagedSave::Result::savedWithErrors));
         QCOMPARE(outcome.stillMarked, QList<int>{0});
         QVERIFY(made->settings["2"][kVlanPath.toStdString()]["vlans"].empty());
         QCOMPARE(made->settings["1"][kVlanPath.toStdString()]["vlans"].size(), size_t(1));
@@ -252,7 +252,7 @@ private Q_SLOTS:
         Recorder again;
         PortConfigSave second(made.get(), first.rows());
         second.setSender(again.sender());
-        QCOMPARE(int(test::waitTask(second.run()).result), int(StagedSave::Result::Saved));
+        QCOMPARE(int(test::waitTask(second.run()).result), int(StagedSave::Result::saved));
         QCOMPARE(again.named(QStringLiteral("setVlan")), QStringList{refused});
     }
 
@@ -266,7 +266,7 @@ private Q_SLOTS:
         model.editAlias(1, QStringLiteral("Lobby"));
         const QString before = made->item.savemodelist.isSet() ? made->item.savemodelist.get() : QString();
         const StagedSave outcome = test::waitTask(model.saveStaged());
-        QCOMPARE(int(outcome.result), int(StagedSave::Result::Saved));
+        QCOMPARE(int(outcome.result), int(StagedSave::Result::saved));
         QVERIFY(model.rows().at(0).changedFields.isEmpty());
         QVERIFY(model.rows().at(1).changedFields.isEmpty());
         QCOMPARE(made->ports["outputs"]["1"]["portAlias"], Json("Lobby"));

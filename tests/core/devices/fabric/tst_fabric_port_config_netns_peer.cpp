@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(row >= 0);
         model.editType(row, vlanswitch::kInput);
         model.editInputId(row, QStringLiteral("20"));
-        QCOMPARE(saveResultOf(saveReleasing(model)), int(StagedSave::Result::Saved));
+        QCOMPARE(saveResultOf(saveReleasing(model)), int(StagedSave::Result::saved));
 
         QStringList expected;
         for (const char *vlan : {"127.0.0.1 vlan=10", "127.0.0.1 vlan=20", "127.0.0.2 vlan=20", "127.0.0.3 vlan=10", "127.0.0.3 vlan=20"}) {
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(m_journal.constLast(), QStringLiteral("start 127.0.0.2 ports=1 portAlias=Q1"));
         QVERIFY(releaseUntil(finished));
         waitTask(std::move(task));
-        QCOMPARE(int(outcome.result), int(StagedSave::Result::Saved));
+        QCOMPARE(int(outcome.result), int(StagedSave::Result::saved));
         QCOMPARE(at(1).ports.at(4).alias, QStringLiteral("P5"));
         QCOMPARE(at(2).ports.at(0).alias, QStringLiteral("Q1"));
     }
@@ -246,7 +246,7 @@ private Q_SLOTS:
         model.editInputId(rowOf(model, 1, 1), QStringLiteral("12"));
         model.editType(rowOf(model, 1, 6), vlanswitch::kSwitch);
         model.editType(rowOf(model, 1, 6), vlanswitch::kOutput);
-        QCOMPARE(saveResultOf(saveReleasing(model)), int(StagedSave::Result::Saved));
+        QCOMPARE(saveResultOf(saveReleasing(model)), int(StagedSave::Result::saved));
         QCOMPARE(portWrites(m_journal, kSwitchAddresses.at(0)), (QStringList{"1 pvid=12 mode=access", "5 pvid=12", "6 pvid=1 mode=hybrid"}));
         QCOMPARE(portWrites(m_journal, kSwitchAddresses.at(1)), QStringList{"5 pvid=12"});
         QVERIFY(portWrites(m_journal, kSwitchAddresses.at(2)).isEmpty());
@@ -267,7 +267,7 @@ private Q_SLOTS:
         vlanswitch::PortEditorModel model(fabric.get());
         model.initializeRows();
         model.editType(rowOf(model, 1, 1), vlanswitch::kOutput);
-        QCOMPARE(saveResultOf(saveReleasing(model)), int(StagedSave::Result::Saved));
+        QCOMPARE(saveResultOf(saveReleasing(model)), int(StagedSave::Result::saved));
         QCOMPARE(portWrites(m_journal, kSwitchAddresses.at(0)), (QStringList{"1 pvid=1 mode=hybrid", "5 pvid=1"}));
         QCOMPARE(portWrites(m_journal, kSwitchAddresses.at(1)), QStringList{"5 pvid=1"});
         QVERIFY(journalEntries(m_journal, QStringLiteral("vlan=")).isEmpty());
@@ -288,14 +288,14 @@ private Q_SLOTS:
         const int row = rowOf(model, 1, 1);
         model.editType(row, vlanswitch::kInput);
         model.editInputId(row, QStringLiteral("20"));
-        QCOMPARE(saveResultOf(saveReleasing(model)), int(StagedSave::Result::SavedWithErrors));
+        QCOMPARE(saveResultOf(saveReleasing(model)), int(StagedSave::Result::savedWithErrors));
         QVERIFY(!model.rows().at(row).changedFields.isEmpty());
         QVERIFY(!at(2).vlans.contains(20));
         QCOMPARE(at(1).vlans, (QList<int>{1, 20}));
 
         at(2).refusedVlans.clear();
         m_journal.clear();
-        QCOMPARE(saveResultOf(saveReleasing(model)), int(StagedSave::Result::Saved));
+        QCOMPARE(saveResultOf(saveReleasing(model)), int(StagedSave::Result::saved));
         QCOMPARE(journalEntries(m_journal, QStringLiteral("start ")).filter(QStringLiteral(" vlan=")),
                  QStringList{"start 127.0.0.2 vlan=20 vlanAlias=VLAN20 enabled=true"});
         QVERIFY(at(2).vlans.contains(20));

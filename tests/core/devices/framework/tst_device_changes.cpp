@@ -27,8 +27,8 @@ MatrixPort port(PortRole role, int number, const QString &name, const QStringLis
 DeviceSnapshot twoByTwo()
 {
     DeviceSnapshot shot;
-    shot.inputs = {port(PortRole::Input, 0, "Camera", {"Projector"}), port(PortRole::Input, 1, "Laptop", {})};
-    shot.outputs = {port(PortRole::Output, 11, "Projector", {"Camera"}, 0), port(PortRole::Output, 12, "Screen", {})};
+    shot.inputs = {port(PortRole::input, 0, "Camera", {"Projector"}), port(PortRole::input, 1, "Laptop", {})};
+    shot.outputs = {port(PortRole::output, 11, "Projector", {"Camera"}, 0), port(PortRole::output, 12, "Screen", {})};
     shot.presets = {{{1, "Morning"}, {2, "Evening"}}, 1};
     shot.switches = "[1]";
     shot.status = "{}";
@@ -48,7 +48,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<int>("expected");
-        const auto routes = int(DeviceChange::Routes), names = int(DeviceChange::Names);
+        const auto routes = int(DeviceChange::routes), names = int(DeviceChange::names);
         QTest::newRow("nothing") << Edit([](DeviceSnapshot &) {}) << 0;
         QTest::newRow("output fed by another input") << Edit([](DeviceSnapshot &s) {
             s.outputs[0].feed = 1;
@@ -70,15 +70,15 @@ private Q_SLOTS:
         }) << (routes | names);
         QTest::newRow("port hidden") << Edit([](DeviceSnapshot &s) { s.outputs.removeLast(); }) << (routes | names);
         QTest::newRow("preset recalled") << Edit([](DeviceSnapshot &s) { s.presets.active = 2; })
-                                         << int(DeviceChange::Presets);
+                                         << int(DeviceChange::presets);
         QTest::newRow("preset renamed") << Edit([](DeviceSnapshot &s) { s.presets.presets[1].name = "Night"; })
-                                        << int(DeviceChange::Presets);
+                                        << int(DeviceChange::presets);
         QTest::newRow("switch added") << Edit([](DeviceSnapshot &s) { s.switches = "[1,2]"; })
-                                      << int(DeviceChange::Switches);
+                                      << int(DeviceChange::switches);
         QTest::newRow("other answer") << Edit([](DeviceSnapshot &s) { s.status = "{\"link\":1}"; })
-                                      << int(DeviceChange::Status);
+                                      << int(DeviceChange::status);
         QTest::newRow("output picked") << Edit([](DeviceSnapshot &s) { s.selection = {"1/12"}; })
-                                       << int(DeviceChange::Selection);
+                                       << int(DeviceChange::selection);
     }
     void eachEditIsReportedAsWhatItIs()
     {

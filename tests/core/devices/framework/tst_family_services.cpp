@@ -73,9 +73,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("named");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("named") << int(FamilyService::Settings | FamilyService::Platform) << false;
-        QTest::newRow("not named") << int(FamilyService::Platform) << true;
-        QTest::newRow("none named") << int(FamilyService::None) << true;
+        QTest::newRow("named") << int(FamilyService::settings | FamilyService::platform) << false;
+        QTest::newRow("not named") << int(FamilyService::platform) << true;
+        QTest::newRow("none named") << int(FamilyService::none) << true;
     }
     void aServiceTheDescriptorDoesNotNameIsRefused()
     {
@@ -97,7 +97,7 @@ private Q_SLOTS:
 
     void aLongLivedObjectIsMadeOnceFromItsNamedServices()
     {
-        const FamilyDescriptor family = descriptor(QStringLiteral("Marked"), FamilyService::Settings, makeMarker);
+        const FamilyDescriptor family = descriptor(QStringLiteral("Marked"), FamilyService::settings, makeMarker);
         Marker &first = FamilyServices(context()).shared<Marker>(family);
         Marker &again = FamilyServices(context(), family).shared<Marker>(family);
         QCOMPARE(&first, &again);
@@ -109,14 +109,14 @@ private Q_SLOTS:
 
     void aFamilyWithoutALongLivedObjectHasNone()
     {
-        const FamilyDescriptor family = descriptor(QStringLiteral("Plain"), FamilyService::None);
+        const FamilyDescriptor family = descriptor(QStringLiteral("Plain"), FamilyService::none);
         QVERIFY_THROWS_EXCEPTION(KelzoException, context().familyObjects().of(family));
     }
 
     // A factory that names too little fails when its object is made, not later.
     void anObjectFactoryGetsOnlyWhatItsFamilyNames()
     {
-        const FamilyDescriptor family = descriptor(QStringLiteral("Unnamed"), FamilyService::None, makeMarker);
+        const FamilyDescriptor family = descriptor(QStringLiteral("Unnamed"), FamilyService::none, makeMarker);
         QVERIFY_THROWS_EXCEPTION(KelzoException, context().familyObjects().of(family));
     }
 

@@ -112,10 +112,10 @@ private Q_SLOTS:
             outcome = waitTask(device->recallPreset(2));
             break;
         case Change::PortRole:
-            outcome = waitTask(device->setPortRole(demoPort(device->allPorts(), 12), PortRole::Input, QStringLiteral("Desk")));
+            outcome = waitTask(device->setPortRole(demoPort(device->allPorts(), 12), PortRole::input, QStringLiteral("Desk")));
             break;
         case Change::ResetRoles:
-            QVERIFY(waitTask(device->setPortRole(demoPort(device->allPorts(), 12), PortRole::Input, QString())).ok);
+            QVERIFY(waitTask(device->setPortRole(demoPort(device->allPorts(), 12), PortRole::input, QString())).ok);
             outcome = waitTask(device->resetPortRoles());
             break;
         case Change::AddAccount:

@@ -94,10 +94,10 @@ private Q_SLOTS:
         QCOMPARE(state.outputs.first().name, QStringLiteral("P24"));
         QCOMPARE(state.outputs.last().port, 45);
         QCOMPARE(state.ports.size(), 48);
-        QCOMPARE(state.ports.at(46).role, PortRole::Management);
-        QCOMPARE(state.ports.at(47).role, PortRole::Management);
+        QCOMPARE(state.ports.at(46).role, PortRole::management);
+        QCOMPARE(state.ports.at(47).role, PortRole::management);
         for (const MatrixPort &port : state.ports) {
-            QCOMPARE(port.link, LinkState::Unknown);
+            QCOMPARE(port.link, LinkState::unknown);
             QVERIFY(!port.shown);
         }
         QCOMPARE(state.presets.presets.first().name, QStringLiteral("Custom"));
@@ -118,7 +118,7 @@ private Q_SLOTS:
         panel[0]["linkup"] = true;
         panel[11]["linkup"] = false;
         panel[22]["linkup"] = true;
-        const MatrixState state = Pages(settings).state(24, {false, PortRole::Management});
+        const MatrixState state = Pages(settings).state(24, {false, PortRole::management});
 
         const MatrixPort *camera = find(state.inputs, 0);
         QCOMPARE(camera->name, QStringLiteral("Camera"));
@@ -128,7 +128,7 @@ private Q_SLOTS:
         const MatrixPort *out = find(state.outputs, 11);
         QCOMPARE(out->feed, 0);
         QCOMPARE(out->connected, QStringList{"Camera"});
-        QCOMPARE(out->link, LinkState::Down);
+        QCOMPARE(out->link, LinkState::down);
         QCOMPARE(find(state.outputs, 13)->feed, -1);
         // The status list: linked-up ports of the filtered role only.
         QVERIFY(state.ports.at(22).shown);

@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(port(device->outputPorts(), 12).connected, QStringList{"Camera {A"});
         QCOMPARE(port(device->inputPorts(), 0).connected, (QStringList{"P12", "P13"}));
         for (int p = 0; p < 24; ++p)
-            QCOMPARE(device->allPorts().at(p).link, fake->links.at(p) ? LinkState::Up : LinkState::Down);
+            QCOMPARE(device->allPorts().at(p).link, fake->links.at(p) ? LinkState::up : LinkState::down);
         QVERIFY(device->isAdmin());
         QVERIFY(device->item.portnamelist.get().contains("Camera {A"));
 
@@ -152,7 +152,7 @@ private Q_SLOTS:
         fake->bodyOverride.insert(kPortPath, names + "]}");
         waitTask(device->getAllSettings());
         QCOMPARE(device->allPorts().at(5).name, QStringLiteral("N5"));
-        QCOMPARE(device->allPorts().at(5).role, PortRole::Management);
+        QCOMPARE(device->allPorts().at(5).role, PortRole::management);
     }
 
     // Each change posts the whole routing of the mode in force, or of mode 1
@@ -237,7 +237,7 @@ private Q_SLOTS:
         START_SWITCH(fake, 24);
         auto device = open(*fake);
         QVERIFY(device);
-        const Outcome outcome = waitTask(device->setPortRole(port(device->inputPorts(), 5), PortRole::Output,
+        const Outcome outcome = waitTask(device->setPortRole(port(device->inputPorts(), 5), PortRole::output,
                                                              QStringLiteral("Rack A&modetype=Mgmt")));
         QVERIFY2(outcome.ok, qPrintable(outcome.problem));
         const QByteArray body = "_ds=1&portList=P6&descp=Rack%20A%26modetype%3DMgmt&modetype=Output&_de=1";
@@ -269,7 +269,7 @@ private Q_SLOTS:
         START_SWITCH(fake, ports);
         auto device = open(*fake);
         QVERIFY(device);
-        QVERIFY(waitTask(device->setPortRole(port(device->inputPorts(), 0), PortRole::Management, "x")).ok);
+        QVERIFY(waitTask(device->setPortRole(port(device->inputPorts(), 0), PortRole::management, "x")).ok);
         fake->clearRequests();
         const Outcome outcome = waitTask(device->resetPortRoles());
         QVERIFY2(outcome.ok, qPrintable(outcome.problem));

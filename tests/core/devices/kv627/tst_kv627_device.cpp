@@ -305,15 +305,15 @@ private Q_SLOTS:
         device->settings["rx"] = Json::array({unit("rx", 1, "R1", "10.0.1.1", 5), unit("rx", 2, "R2", "10.0.1.2", 5)});
         const Json &tx = device->settings["tx"];
         const Json &rx = device->settings["rx"];
-        QCOMPARE(device->getListTileTone(tx[0], QStringLiteral("tx")), TileTone::GroupIdConflict);
+        QCOMPARE(device->getListTileTone(tx[0], QStringLiteral("tx")), TileTone::groupIdConflict);
         QCOMPARE(device->groupIdConflicts, QList<int>{4});
-        QCOMPARE(device->getListTileTone(tx[2], QStringLiteral("tx")), TileTone::Normal);
+        QCOMPARE(device->getListTileTone(tx[2], QStringLiteral("tx")), TileTone::normal);
         QVERIFY(device->groupIdConflicts.isEmpty());
-        QCOMPARE(device->getListTileTone(tx[4], QStringLiteral("tx")), TileTone::Normal); // receivers do not count
+        QCOMPARE(device->getListTileTone(tx[4], QStringLiteral("tx")), TileTone::normal); // receivers do not count
         device->selectedReceivers = {Device::refOf(rx[0])};
-        QCOMPARE(device->getListTileTone(tx[4], QStringLiteral("tx")), TileTone::TransmitterWhilePicking);
-        QCOMPARE(device->getListTileTone(rx[0], QStringLiteral("rx")), TileTone::SelectedReceiver);
-        QCOMPARE(device->getListTileTone(rx[1], QStringLiteral("rx")), TileTone::Normal);
+        QCOMPARE(device->getListTileTone(tx[4], QStringLiteral("tx")), TileTone::transmitterWhilePicking);
+        QCOMPARE(device->getListTileTone(rx[0], QStringLiteral("rx")), TileTone::selectedReceiver);
+        QCOMPARE(device->getListTileTone(rx[1], QStringLiteral("rx")), TileTone::normal);
     }
 
     void pollingFaults()
@@ -345,10 +345,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("lock");
         QTest::addColumn<int>("expected");
-        QTest::newRow("group id") << 4 << QString() << -1 << int(DeviceChange::Routes);
-        QTest::newRow("name") << -1 << QStringLiteral("Bar") << -1 << int(DeviceChange::Names);
-        QTest::newRow("video lock") << -1 << QString() << 1 << int(DeviceChange::Status);
-        QTest::newRow("name and lock") << -1 << QStringLiteral("Bar") << 1 << int(DeviceChange::Names | DeviceChange::Status);
+        QTest::newRow("group id") << 4 << QString() << -1 << int(DeviceChange::routes);
+        QTest::newRow("name") << -1 << QStringLiteral("Bar") << -1 << int(DeviceChange::names);
+        QTest::newRow("video lock") << -1 << QString() << 1 << int(DeviceChange::status);
+        QTest::newRow("name and lock") << -1 << QStringLiteral("Bar") << 1 << int(DeviceChange::names | DeviceChange::status);
         QTest::newRow("as the record holds") << 2 << QStringLiteral("R1") << -1 << 0;
     }
     void unitAnswersSayWhatMoved()

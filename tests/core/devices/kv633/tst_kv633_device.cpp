@@ -63,7 +63,7 @@ private Q_SLOTS:
     // carry the percent-encoded session cookie.
     void loginAndCookie()
     {
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
         fake.password = QStringLiteral("p;w d");
         QVERIFY(fake.listen());
         auto device = open(fake, fake.password);
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(waitTask(device->setDisplay(2, false)).ok);
         QCOMPARE(fake.commands.value(0).cookie, QByteArray("sx_login_name=admin; sx_login_pwd=p%3Bw%20d"));
 
-        FakeSxMatrix other(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix other(sxmatrix::SxFamily::kv633);
         QVERIFY(other.listen());
         Device refused(m_sandbox.context());
         refused.item = test::sxRecord(other.address(), QStringLiteral("633"), QStringLiteral("admin"), QStringLiteral("bad"));
@@ -88,7 +88,7 @@ private Q_SLOTS:
     // An address typed with its scheme reaches the matrix as one without.
     void addressWithScheme()
     {
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
         fake.names[QStringLiteral("inputs")] = QStringList{"Cam", "PC", "Player", "Stage"};
         QVERIFY(fake.listen());
         Device device(m_sandbox.context());
@@ -102,7 +102,7 @@ private Q_SLOTS:
 
     void poll()
     {
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
         fake.groups[QStringLiteral("video_mx")] = {0, 2, 2, 3};
         fake.groups[QStringLiteral("video_nf")] = {1, 0, 1, 1};
         fake.names[QStringLiteral("inputs")] = QStringList{"Cam", "PC", "Player", "Stage"};
@@ -118,7 +118,7 @@ private Q_SLOTS:
 
         // Replies the parser cannot read keep the last state: no marker, or
         // cut before the names and trailer groups end.
-        const QByteArray whole = test::buildSxStatus(sxmatrix::dialect(sxmatrix::SxFamily::Kv633), {}, {}).bytes;
+        const QByteArray whole = test::buildSxStatus(sxmatrix::dialect(sxmatrix::SxFamily::kv633), {}, {}).bytes;
         for (const QByteArray &unreadable : {QByteArray("no marker here"), whole.left(60)}) {
             fake.peer().enqueue(test::HttpPeerReply::text(200, unreadable, "application/octet-stream"));
             waitTask(device->getAllSettings());
@@ -142,7 +142,7 @@ private Q_SLOTS:
     {
         QFETCH(QList<int>, outputs);
         QFETCH(QStringList, lines);
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
         QVERIFY(fake.listen());
         auto device = open(fake);
         QVERIFY(device);
@@ -155,7 +155,7 @@ private Q_SLOTS:
 
     void switchesAndNames()
     {
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
         fake.groups[QStringLiteral("video_nf")] = {1, 1, 1, 1};
         QVERIFY(fake.listen());
         auto device = open(fake);
@@ -185,7 +185,7 @@ private Q_SLOTS:
     // Saving and loading presets answer what the device said.
     void presets()
     {
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
         QVERIFY(fake.listen());
         auto device = open(fake);
         QVERIFY(device);

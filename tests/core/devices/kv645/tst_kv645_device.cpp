@@ -46,7 +46,7 @@ private Q_SLOTS:
     // carry the coded session cookie, the status read as JSON.
     void loginAndStatusRequest()
     {
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv645);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv645);
         fake.password = QStringLiteral("p;w d");
         QVERIFY(fake.listen());
         auto device = open(fake);
@@ -57,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(status.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(status.header("Cookie"), fake.sessionCookie());
 
-        FakeSxMatrix other(sxmatrix::SxFamily::Kv645);
+        FakeSxMatrix other(sxmatrix::SxFamily::kv645);
         QVERIFY(other.listen());
         Device refused(m_sandbox.context());
         refused.item = test::sxRecord(other.address(), QStringLiteral("645"), QStringLiteral("admin"), QStringLiteral("bad"));
@@ -67,7 +67,7 @@ private Q_SLOTS:
 
     void statusMeaning()
     {
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv645);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv645);
         fake.groups[QStringLiteral("out_souece")] = {3, 2, 0, 9};
         fake.groups[QStringLiteral("out_onff2")] = {1, 0, 1, 1};
         fake.groups[QStringLiteral("out_audio_hdmi2")] = {0, 0, 1, 0};
@@ -76,7 +76,7 @@ private Q_SLOTS:
         fake.names[QStringLiteral("inputs")] = QStringList{"Cam", "PC", "Player", "Stage"};
         QVERIFY(fake.listen());
         // The matrix sends input 3 of output 2 as 130.
-        const test::SxFrame frame = test::buildSxStatus(sxmatrix::dialect(sxmatrix::SxFamily::Kv645), fake.groups, fake.names);
+        const test::SxFrame frame = test::buildSxStatus(sxmatrix::dialect(sxmatrix::SxFamily::kv645), fake.groups, fake.names);
         QCOMPARE(static_cast<unsigned char>(frame.bytes.at(frame.dataStart + 1)), 130);
         auto device = open(fake);
         QVERIFY(device);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(Kv645Command, command);
         QFETCH(QString, line);
         QFETCH(QString, path);
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv645);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv645);
         fake.groups[QStringLiteral("out_souece")] = {0, 1, 2, 3};
         for (const char *group : {"out_onff", "out_onff2", "out_audio_hdmi", "out_audio_hdmi2", "out_audio_dec"})
             fake.groups[QLatin1String(group)] = {1, 1, 1, 1};
@@ -205,7 +205,7 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         QFETCH(QString, line);
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv645);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv645);
         QVERIFY(fake.listen());
         auto device = open(fake);
         QVERIFY(device);
@@ -242,7 +242,7 @@ private Q_SLOTS:
     // refused before anything is sent; a refused post is a failure.
     void refusals()
     {
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv645);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv645);
         QVERIFY(fake.listen());
         auto device = open(fake);
         QVERIFY(device);

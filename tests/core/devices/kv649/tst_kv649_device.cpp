@@ -143,9 +143,9 @@ private Q_SLOTS:
             return d.routeOutputs({d.outputPorts().at(2)}, port(d, 5));
         }) << "video.set" << "#video_d out3 matrix=5";
         QTest::newRow("analog audio on input 2")
-            << Kv649Action([](Device &d) { return d.setInputAudio(2, InputAudio::Analog); }) << "audio.set" << "#audio_d in2 enc=2";
+            << Kv649Action([](Device &d) { return d.setInputAudio(2, InputAudio::analog); }) << "audio.set" << "#audio_d in2 enc=2";
         QTest::newRow("input 2 audio off")
-            << Kv649Action([](Device &d) { return d.setInputAudio(2, InputAudio::Off); }) << "audio.set" << "#audio_d in2 enc=0";
+            << Kv649Action([](Device &d) { return d.setInputAudio(2, InputAudio::off); }) << "audio.set" << "#audio_d in2 enc=0";
         QTest::newRow("output 4 analog off")
             << Kv649Action([](Device &d) { return d.setAnalogOut(4, false); }) << "audio.set" << "#audio_d out4 iis=0";
         QTest::newRow("output 1 spdif off")

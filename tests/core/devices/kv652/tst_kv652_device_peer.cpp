@@ -151,7 +151,7 @@ private slots:
                               p["27"]["powerDraw"].get<bool>(), p["28"]["powerDraw"].get<bool>()}),
                  (QList<bool>{true, false, false, false}));
         QCOMPARE(changes.size(), 1);
-        QVERIFY(changes.first().first().value<DeviceChanges>().testFlag(DeviceChange::Status));
+        QVERIFY(changes.first().first().value<DeviceChanges>().testFlag(DeviceChange::status));
         QVERIFY(!device->item.modenamelist.get().contains(QLatin1String("first pw")));
         QVERIFY(!device->item.modenamelist.get().contains(QLatin1String("second")));
         QTRY_COMPARE(m_sandbox->secrets().secrets.value(Device::secretName(52, "2")), QByteArray("second&pw%"));

@@ -62,7 +62,7 @@ private Q_SLOTS:
         QFETCH(bool, lockEditor);
         const FamilyDescriptor *family = familyOf(kvId);
         QVERIFY(family && family->factory);
-        QCOMPARE(kindOffers(kvId, FamilyOffer::LockEditor), lockEditor);
+        QCOMPARE(kindOffers(kvId, FamilyOffer::lockEditor), lockEditor);
         QVERIFY(loginKvIds().contains(kvId));
         const DeviceObjectPtr object = family->factory(m_sandbox->context());
         auto *device = dynamic_cast<Device *>(object.get());

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(family->name, QStringLiteral("KV-670"));
         QVERIFY(family->factory);
         QVERIFY(family->runDemo);
-        QVERIFY(family->offers.testFlag(FamilyOffer::LockEditor));
+        QVERIFY(family->offers.testFlag(FamilyOffer::lockEditor));
         Device device(m_sandbox->context());
         const Json lockable = device.userLockableMap()["general"];
         QCOMPARE(lockable.size(), 7u);

@@ -260,7 +260,7 @@ private Q_SLOTS:
         QSignalSpy changes(&device, &DeviceObject::changed);
         device.routeImmediate(mode, rx, tx);
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Routes));
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::routes));
         const Json &output = device.ports["outputs"][0];
         QTEST(QString::fromStdString(output["inputVideo"].get<std::string>()), "video");
         QTEST(QString::fromStdString(output["inputAudio"].get<std::string>()), "audio");

@@ -25,7 +25,7 @@ namespace {
 
 sxmatrix::SxFamily kv676Family(const QString &kind)
 {
-    return kind == QLatin1String("684") ? sxmatrix::SxFamily::Kv684 : sxmatrix::SxFamily::Kv676;
+    return kind == QLatin1String("684") ? sxmatrix::SxFamily::kv684 : sxmatrix::SxFamily::kv676;
 }
 
 using Kv676Action = std::function<QCoro::Task<Outcome>(Device &)>;
@@ -125,15 +125,15 @@ private Q_SLOTS:
         row("every output off", "676", [](Device &d) { return d.setOutputOn(kAllPorts, false); }, "output.set", "#video_d out255 onoff=0");
         row("input 2 on", "676", [](Device &d) { return d.setInputOn(2, true); }, "video.set", "#video_d in1 onoff=1");
         row("EDID output 16 to input 4", "684", [](Device &d) { return d.setInputEdid(4, 23); }, "input.set", "#edid_d in3 source=23");
-        row("676 HDMI audio 16 off", "676", [](Device &d) { return d.setAudioSwitch(AudioSwitch::Hdmi, 16, false); }, "output.set",
+        row("676 HDMI audio 16 off", "676", [](Device &d) { return d.setAudioSwitch(AudioSwitch::hdmi, 16, false); }, "output.set",
             "#audio_d out15 hdmi_onoff=0");
-        row("684 HDMI audio 16 off", "684", [](Device &d) { return d.setAudioSwitch(AudioSwitch::Hdmi, 16, false); }, "output.set",
+        row("684 HDMI audio 16 off", "684", [](Device &d) { return d.setAudioSwitch(AudioSwitch::hdmi, 16, false); }, "output.set",
             "#audio_d out15 onoff_hdmi=0");
         row("676 source Auto for output 2", "676", [](Device &d) { return d.setAudioSource(2, kAutoSource); }, "output.set",
             "#audio_d out1 dec_source=16");
         row("684 source input 1 for output 1", "684", [](Device &d) { return d.setAudioSource(1, 0); }, "output.set",
             "#audio_d out0 source_analog=0");
-        row("analog audio of all on", "684", [](Device &d) { return d.setAudioSwitch(AudioSwitch::Dec, kAllPorts, true); }, "output.set",
+        row("analog audio of all on", "684", [](Device &d) { return d.setAudioSwitch(AudioSwitch::dec, kAllPorts, true); }, "output.set",
             "#audio_d out255 onoff_analog=1");
         row("recall device preset 3", "676", [](Device &d) { return d.recallPreset(3); }, "preset.set", "#preset scene2 exe=2");
         row("save device preset 1", "684", [](Device &d) { return d.savePreset(1); }, "preset.set", "#preset scene0 exe=1");
@@ -166,23 +166,23 @@ private Q_SLOTS:
         fake->groups[QStringLiteral("audio_dec_onoff")] = QList<int>(kPorts, 1);
         auto device = open(*fake, QStringLiteral("684"));
         QVERIFY(device);
-        QVERIFY(waitTask(device->setAudioSwitch(AudioSwitch::Arc, 1, true)).ok);
-        QVERIFY(device->audioOn(AudioSwitch::Arc, 1));
-        QVERIFY(!device->audioOn(AudioSwitch::Dec, 1));
-        QVERIFY(waitTask(device->setAudioSwitch(AudioSwitch::Arc, 1, false)).ok);
-        QVERIFY(!device->audioOn(AudioSwitch::Dec, 1));
-        QVERIFY(waitTask(device->setAudioSwitch(AudioSwitch::Dec, kAllPorts, false)).ok);
-        QVERIFY(waitTask(device->setAudioSwitch(AudioSwitch::Arc, 2, true)).ok);
-        QVERIFY(waitTask(device->setAudioSwitch(AudioSwitch::Dec, kAllPorts, true)).ok);
+        QVERIFY(waitTask(device->setAudioSwitch(AudioSwitch::arc, 1, true)).ok);
+        QVERIFY(device->audioOn(AudioSwitch::arc, 1));
+        QVERIFY(!device->audioOn(AudioSwitch::dec, 1));
+        QVERIFY(waitTask(device->setAudioSwitch(AudioSwitch::arc, 1, false)).ok);
+        QVERIFY(!device->audioOn(AudioSwitch::dec, 1));
+        QVERIFY(waitTask(device->setAudioSwitch(AudioSwitch::dec, kAllPorts, false)).ok);
+        QVERIFY(waitTask(device->setAudioSwitch(AudioSwitch::arc, 2, true)).ok);
+        QVERIFY(waitTask(device->setAudioSwitch(AudioSwitch::dec, kAllPorts, true)).ok);
         for (int o = 1; o <= kPorts; ++o)
-            QVERIFY(device->audioOn(AudioSwitch::Dec, o) && !device->audioOn(AudioSwitch::Arc, o));
+            QVERIFY(device->audioOn(AudioSwitch::dec, o) && !device->audioOn(AudioSwitch::arc, o));
         QCOMPARE(fake->lines(), (QStringList{"#audio_d out0 onoff_arc=1", "#audio_d out0 onoff_arc=0", "#audio_d out255 onoff_analog=0",
                                              "#audio_d out1 onoff_arc=1", "#audio_d out255 onoff_analog=1"}));
         // The KV-676 has no ARC to switch.
         auto other = fakeOf(QStringLiteral("676"));
         auto kv676 = open(*other, QStringLiteral("676"));
         QVERIFY(kv676);
-        QVERIFY(!waitTask(kv676->setAudioSwitch(AudioSwitch::Arc, 1, true)).ok);
+        QVERIFY(!waitTask(kv676->setAudioSwitch(AudioSwitch::arc, 1, true)).ok);
         QVERIFY(other->lines().isEmpty());
     }
 
@@ -274,10 +274,10 @@ private Q_SLOTS:
         waitTask(device.getAllSettings());
         QCOMPARE(device.outputPorts().at(1).feed, 2);
         QVERIFY(waitTask(device.routeOutput(2, 5)).ok);
-        QVERIFY(waitTask(device.setAudioSwitch(AudioSwitch::Arc, 2, true)).ok);
+        QVERIFY(waitTask(device.setAudioSwitch(AudioSwitch::arc, 2, true)).ok);
         waitTask(device.getAllSettings());
         QCOMPARE(device.outputPorts().at(1).feed, 5);
-        QVERIFY(device.audioOn(AudioSwitch::Arc, 2));
+        QVERIFY(device.audioOn(AudioSwitch::arc, 2));
         QVERIFY(device.reach() != DeviceReach::unreachable);
         auto *demo = dynamic_cast<sxmatrix::DemoCommandMatrix *>(device.transport().demo());
         QVERIFY(demo);

@@ -125,7 +125,7 @@ private Q_SLOTS:
                 QVERIFY(presenter);
                 const bool share = what == QLatin1String("share");
                 QCOMPARE(presenter->sharing, !share);
-                waitTask(device->sharePresenter(SharingOrigin::Input, std::nullopt, presenter));
+                waitTask(device->sharePresenter(SharingOrigin::input, std::nullopt, presenter));
                 // The next poll reads what the demo unit now shares.
                 QVERIFY(pollUntil(*device, [&] { return presenterNamed(*device, value)->sharing == share; }));
             } else if (what == QLatin1String("layout")) {

@@ -108,9 +108,9 @@ private Q_SLOTS:
         const char *b = "c0a82b85";
         const char *c = "c0a82b86";
         const char *n = "c0a82b87";
-        const auto L = SharingOrigin::Layout;
-        const auto O = SharingOrigin::OnlineDevices;
-        const auto I = SharingOrigin::Input;
+        const auto L = SharingOrigin::layout;
+        const auto O = SharingOrigin::onlineDevices;
+        const auto I = SharingOrigin::input;
 
         QTest::newRow("drag C onto pane 1") << kFourPanes << L << "C" << "pane:1" << false << "swapPosition"
                                             << QStringList{stop(a), stop(b), share(c), share(b), share(a)}
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(sharingPlaces(device->ports), places);
         // The pages heard of the new places.
         QVERIFY(std::any_of(changes.cbegin(), changes.cend(), [](const QList<QVariant> &notice) {
-            return notice.first().value<DeviceChanges>().testFlag(DeviceChange::Routes);
+            return notice.first().value<DeviceChanges>().testFlag(DeviceChange::routes);
         }));
         // The name mode was already on: the web interface was not asked.
         QVERIFY(rig.web.requests().isEmpty());
@@ -187,7 +187,7 @@ private Q_SLOTS:
         if (batchFails)
             rig.unit.script(QStringLiteral("button stop c0a82b85"), {FakePresentationUnit::Answer::Close, {}});
         const auto tapB = [&] {
-            return waitTask(device->routingFunc(SharingOrigin::OnlineDevices, std::nullopt, recordFor(*device, "B")));
+            return waitTask(device->routingFunc(SharingOrigin::onlineDevices, std::nullopt, recordFor(*device, "B")));
         };
         if (batchFails)
             QVERIFY_THROWS_EXCEPTION(BatchError, tapB());
@@ -205,10 +205,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dragged");
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("pane onto itself") << SharingOrigin::Layout << "pane:2" << "pane:2" << false;
-        QTest::newRow("N onto the online grid") << SharingOrigin::OnlineDevices << "N" << "" << false;
-        QTest::newRow("empty pane onto a sharing one") << SharingOrigin::Layout << "pane:4" << "pane:1" << true;
-        QTest::newRow("sharing button onto an empty pane") << SharingOrigin::Layout << "A" << "pane:4" << true;
+        QTest::newRow("pane onto itself") << SharingOrigin::layout << "pane:2" << "pane:2" << false;
+        QTest::newRow("N onto the online grid") << SharingOrigin::onlineDevices << "N" << "" << false;
+        QTest::newRow("empty pane onto a sharing one") << SharingOrigin::layout << "pane:4" << "pane:1" << true;
+        QTest::newRow("sharing button onto an empty pane") << SharingOrigin::layout << "A" << "pane:4" << true;
     }
     void nothingSent()
     {
@@ -244,7 +244,7 @@ private Q_SLOTS:
                                                              sharingLine("c0a82b85", "B")};
         device->ports = device->parsePorts(device->settings);
         const SharingOutcome outcome =
-            waitTask(device->routingFunc(SharingOrigin::Layout, recordFor(*device, "N"), recordFor(*device, "pane:3")));
+            waitTask(device->routingFunc(SharingOrigin::layout, recordFor(*device, "N"), recordFor(*device, "pane:3")));
         QCOMPARE(outcome.plan.mode, QStringLiteral("addNewReplaceDuplicate"));
         QCOMPARE(outcome.plan.notice, QStringLiteral("This device is already sharing"));
         QCOMPARE(rig.unit.lineLog(), QList<QStringList>{QStringList{device->loginLine()}});

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(device->reach(), DeviceReach::reachable);
         QCOMPARE(device->inputPorts().size(), 11);
         QCOMPARE(device->outputPorts().size(), 11);
-        QCOMPARE(device->linkStates(), QList<LinkState>(24, LinkState::Down));
+        QCOMPARE(device->linkStates(), QList<LinkState>(24, LinkState::down));
         QCOMPARE(device->settings["options"]["privilege"], Json("admin"));
     }
 
@@ -94,8 +94,8 @@ private Q_SLOTS:
         QCOMPARE(outputNumbered(*device, 14).feed, 3);
         QCOMPARE(outputNumbered(*device, 13).feed, -1);
         const QList<LinkState> links = device->linkStates();
-        QCOMPARE(links.count(LinkState::Up), 3);
-        QCOMPARE(links.at(3), LinkState::Up);
+        QCOMPARE(links.count(LinkState::up), 3);
+        QCOMPARE(links.at(3), LinkState::up);
 
         QVERIFY(waitTask(device->routeOutputs({outputNumbered(*device, 12)}, std::nullopt)).ok);
         waitTask(device->getAllSettings());

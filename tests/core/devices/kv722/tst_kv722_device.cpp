@@ -25,7 +25,7 @@ namespace {
 
 const sxmatrix::SxDialect &kv722Dialect()
 {
-    return sxmatrix::dialect(sxmatrix::SxFamily::Kv722);
+    return sxmatrix::dialect(sxmatrix::SxFamily::kv722);
 }
 
 int kv722Setting(const Device &device, const char *key, int index)
@@ -195,26 +195,26 @@ private Q_SLOTS:
         QTest::newRow("eighth preset saved") << Kv722Action([](Device &d) { return d.savePreset(8); }) << "preset.set"
                                              << "#preset scene7 exe=1" << false;
         QTest::newRow("automatic delay of the third input")
-            << Kv722Action([](Device &d) { return d.setChoice(AvChoice::AudioDelay, 2, 51); }) << "audio_set"
+            << Kv722Action([](Device &d) { return d.setChoice(AvChoice::audioDelay, 2, 51); }) << "audio_set"
             << "#audio_d in2 delay_value=51" << false;
         QTest::newRow("second output's video off")
-            << Kv722Action([](Device &d) { return d.setSwitch(AvSwitch::OutputVideo, 1, false); }) << "output.set"
+            << Kv722Action([](Device &d) { return d.setSwitch(AvSwitch::outputVideo, 1, false); }) << "output.set"
             << "#video_d out1 onoff=0" << false;
         QTest::newRow("first input's video on")
-            << Kv722Action([](Device &d) { return d.setSwitch(AvSwitch::InputVideo, 0, true); }) << "input.set"
+            << Kv722Action([](Device &d) { return d.setSwitch(AvSwitch::inputVideo, 0, true); }) << "input.set"
             << "#video_d in0 onoff=1" << false;
         QTest::newRow("720p60 on the fourth output")
-            << Kv722Action([](Device &d) { return d.setChoice(AvChoice::Format, 3, 3); }) << "output.set"
+            << Kv722Action([](Device &d) { return d.setChoice(AvChoice::format, 3, 3); }) << "output.set"
             << "#video_d out3 resolution=3" << false;
         QTest::newRow("auto HDMI as DEC source")
-            << Kv722Action([](Device &d) { return d.setChoice(AvChoice::DecSource, 0, 8); }) << "output.set"
+            << Kv722Action([](Device &d) { return d.setChoice(AvChoice::decSource, 0, 8); }) << "output.set"
             << "#audio_d out0 dec_source=8" << false;
         QTest::newRow("auto ENC as HDMI source")
-            << Kv722Action([](Device &d) { return d.setChoice(AvChoice::HdmiSource, 0, 9); }) << "output.set"
+            << Kv722Action([](Device &d) { return d.setChoice(AvChoice::hdmiSource, 0, 9); }) << "output.set"
             << "#audio_d out0 hdmi_source=9" << false;
-        QTest::newRow("HDMI audio on") << Kv722Action([](Device &d) { return d.setSwitch(AvSwitch::HdmiAudio, 2, true); })
+        QTest::newRow("HDMI audio on") << Kv722Action([](Device &d) { return d.setSwitch(AvSwitch::hdmiAudio, 2, true); })
                                        << "output.set" << "#audio_d out2 hdmi_onoff=1" << false;
-        QTest::newRow("DEC audio off") << Kv722Action([](Device &d) { return d.setSwitch(AvSwitch::DecAudio, 3, false); })
+        QTest::newRow("DEC audio off") << Kv722Action([](Device &d) { return d.setSwitch(AvSwitch::decAudio, 3, false); })
                                        << "output.set" << "#audio_d out3 dec_onoff=0" << false;
     }
     // Each change is one command line; the next poll reads the unit's answer back.
@@ -250,12 +250,12 @@ private Q_SLOTS:
         auto device = open(fake);
         QVERIFY(device);
         fake.commandStatus = 500;
-        const Outcome sent = waitTask(device->setChoice(AvChoice::AudioDelay, 2, 51));
+        const Outcome sent = waitTask(device->setChoice(AvChoice::audioDelay, 2, 51));
         QVERIFY(!sent.ok);
         QVERIFY(sent.problem.startsWith(QStringLiteral("Communication error")));
         QCOMPARE(kv722Setting(*device, "audio_delay_val", 4), 51);
         QCOMPARE(device->avSettings().audioDelay[2], 51);
-        QVERIFY(!waitTask(device->setChoice(AvChoice::DecSource, 0, 9)).ok);
+        QVERIFY(!waitTask(device->setChoice(AvChoice::decSource, 0, 9)).ok);
         QCOMPARE(fake.commands.size(), 1);
         // A route is tried twice with the session before it fails.
         QVERIFY(!waitTask(device->routeAllOutputs(device->inputPorts().value(1))).ok);
@@ -413,7 +413,7 @@ private Q_SLOTS:
         QCOMPARE(device.outputPorts().value(2).feed, 1);
         QCOMPARE(kv722Setting(device, "tx_y0", 0), 112);
         QVERIFY(waitTask(device.routeOutputs({device.outputPorts().value(2)}, device.inputPorts().value(3))).ok);
-        QVERIFY(waitTask(device.setChoice(AvChoice::AudioDelay, 1, 51)).ok);
+        QVERIFY(waitTask(device.setChoice(AvChoice::audioDelay, 1, 51)).ok);
         QVERIFY(waitTask(device.setPortNames({"Cam", "Input2", "Input3", "Input4"}, {"Output1", "Output2", "Output3", "Output4"})).ok);
         QVERIFY(waitTask(device.applyLayout(27)).ok);
         waitTask(device.getAllSettings());

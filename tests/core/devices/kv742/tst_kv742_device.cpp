@@ -67,12 +67,12 @@ private Q_SLOTS:
         QTest::newRow("output 1 HDMI off") << Kv742Action([](Device &d) { return d.setOutputEnabled(1, false); })
                                            << "#video_d out0 onoff=0" << "output.set";
         QTest::newRow("all dec source routed analog")
-            << Kv742Action([](Device &d) { return d.setAudioSource(AudioSource::Analog, kAllPorts, kRoutedAnalog); })
+            << Kv742Action([](Device &d) { return d.setAudioSource(AudioSource::analog, kAllPorts, kRoutedAnalog); })
             << "#audio_d out255 dec_source=17" << "output.set";
         QTest::newRow("output 3 hdmi source input 2")
-            << Kv742Action([](Device &d) { return d.setAudioSource(AudioSource::Hdmi, 3, 1); }) << "#audio_d out2 hdmi_source=1"
+            << Kv742Action([](Device &d) { return d.setAudioSource(AudioSource::hdmi, 3, 1); }) << "#audio_d out2 hdmi_source=1"
             << "output.set";
-        QTest::newRow("output 8 arc on") << Kv742Action([](Device &d) { return d.setAudioSwitch(AudioSwitch::Arc, 8, true); })
+        QTest::newRow("output 8 arc on") << Kv742Action([](Device &d) { return d.setAudioSwitch(AudioSwitch::arc, 8, true); })
                                          << "#audio_d out7 arc=1" << "output.set";
         QTest::newRow("input 1 off") << Kv742Action([](Device &d) { return d.setInputEnabled(1, false); })
                                      << "#video_d in0 onoff=0" << "video.set";
@@ -99,7 +99,7 @@ private Q_SLOTS:
         TcpPeer cli(TcpPeer::Silent);
         const QString host = listenOnFreeCliAddress(cli);
         QVERIFY(!host.isEmpty());
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv742);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv742);
         auto device = open(fake, host);
         QVERIFY(device);
 
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(fake.commands.value(0).path, path);
         QCOMPARE(fake.commands.value(0).cookie, fake.sessionCookie());
 
-        device->setCliTransport(CliTransport::Tcp);
+        device->setCliTransport(CliTransport::tcp);
         QVERIFY(waitTask(action(*device)).ok);
         QVERIFY(waitTask(action(*device)).ok);
         const QByteArray expected = line == QLatin1String("#power start=1") ? QByteArray("#power shut=1 start=5\r")
@@ -122,14 +122,14 @@ private Q_SLOTS:
     {
         TcpPeer cli(TcpPeer::Silent);
         const QString host = listenOnFreeCliAddress(cli);
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv742);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv742);
         auto device = open(fake, host);
         QVERIFY(device);
         QVERIFY(waitTask(device->routeOutput(2, 3)).ok);
         QCOMPARE(device->status().routes.value(1), 2);
         QCOMPARE(device->ports["outputs"]["2"]["in"], Json("3"));
         QCOMPARE(device->outputPorts().at(1).feed, 3);
-        QVERIFY(waitTask(device->setAudioSource(AudioSource::Analog, kAllPorts, kRoutedAnalog)).ok);
+        QVERIFY(waitTask(device->setAudioSource(AudioSource::analog, kAllPorts, kRoutedAnalog)).ok);
         QCOMPARE(device->status().analogSource, QList<int>(8, 17));
         QVERIFY(waitTask(device->copyEdid(kAllPorts, 9)).ok);
         QCOMPARE(device->status().currentEdid, QStringList(QList<QString>(8, QStringLiteral("EDID10"))));
@@ -139,13 +139,13 @@ private Q_SLOTS:
     {
         TcpPeer cli(TcpPeer::Silent);
         const QString host = listenOnFreeCliAddress(cli);
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv742);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv742);
         fake.groups[QStringLiteral("source_mx")] = {0, 2, 2, 3, 4, 5, 6, 7};
         fake.groups[QStringLiteral("onoff_out")] = {1, 0, 1, 1, 1, 1, 1, 1};
         fake.names[QStringLiteral("inputs")] = QStringList{"Cam", "PC", "Player", "Stage", "I5", "I6", "I7", "I8"};
         auto device = open(fake, host);
         QVERIFY(device);
-        device->setCliTransport(CliTransport::Tcp);
+        device->setCliTransport(CliTransport::tcp);
         waitTask(device->getAllSettings());
         QCOMPARE(device->status().routes, (QList<int>{0, 2, 2, 3, 4, 5, 6, 7}));
         QCOMPARE(device->status().outputOn.value(1), 0);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(device->ports["outputs"]["2"]["in"], Json("3"));
         QCOMPARE(device->ports["inputs"]["1"]["name"], Json("Cam"));
         // The user's transport outlives the matrix's new status.
-        QCOMPARE(device->cliTransport(), CliTransport::Tcp);
+        QCOMPARE(device->cliTransport(), CliTransport::tcp);
         QCOMPARE(device->settings["cliTransport"], Json("tcp"));
     }
 
@@ -176,15 +176,15 @@ private Q_SLOTS:
         device.item = test::sxRecord(QStringLiteral("127.0.0.1"), QStringLiteral("742"));
         device.item.savemodelist = stored;
         device.init();
-        QCOMPARE(device.cliTransport() == CliTransport::Tcp, tcp);
+        QCOMPARE(device.cliTransport() == CliTransport::tcp, tcp);
         QCOMPARE(device.cliTransportLabel(), tcp ? QStringLiteral("TCP:5000") : QStringLiteral("HTTP"));
 
-        device.setCliTransport(CliTransport::Tcp);
+        device.setCliTransport(CliTransport::tcp);
         device.writeStateIntoRecord();
         Device reopened(m_sandbox.context());
         reopened.item = device.item;
         reopened.init();
-        QCOMPARE(reopened.cliTransport(), CliTransport::Tcp);
+        QCOMPARE(reopened.cliTransport(), CliTransport::tcp);
     }
 
     // A malformed address sends nothing on either transport, HTTP included.
@@ -200,10 +200,10 @@ private Q_SLOTS:
         QFETCH(bool, tcp);
         TcpPeer cli(TcpPeer::Silent);
         const QString host = listenOnFreeCliAddress(cli);
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv742);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv742);
         auto device = open(fake, host);
         QVERIFY(device);
-        device->setCliTransport(tcp ? CliTransport::Tcp : CliTransport::Http);
+        device->setCliTransport(tcp ? CliTransport::tcp : CliTransport::http);
         device->item.ipaddr = QStringLiteral("10.0.0.300");
         const Outcome sent = waitTask(device->routeOutput(2, 3));
         QVERIFY(!sent.ok);
@@ -218,7 +218,7 @@ private Q_SLOTS:
     {
         TcpPeer cli(TcpPeer::Silent);
         const QString host = listenOnFreeCliAddress(cli);
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv742);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv742);
         auto device = open(fake, host);
         QVERIFY(device);
         QStringList inputs = device->status().inputs;
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(waitTask(device->setPortNames(inputs, outputs)).ok);
         QCOMPARE(fake.commands.size(), 2);
 
-        device->setCliTransport(CliTransport::Tcp);
+        device->setCliTransport(CliTransport::tcp);
         outputs[1] = QStringLiteral("Hall\r#power start=1");
         const Outcome refused = waitTask(device->setPortNames(inputs, outputs));
         QVERIFY(!refused.ok);
@@ -258,7 +258,7 @@ private Q_SLOTS:
         auto *demo = dynamic_cast<DemoMatrix *>(device.transport().demo());
         QVERIFY(demo);
         QCOMPARE(demo->lines(), QStringList{"#video_d out1 source=2"});
-        device.setCliTransport(CliTransport::Tcp);
+        device.setCliTransport(CliTransport::tcp);
         QVERIFY(waitTask(device.copyEdid(kAllPorts, 9)).ok);
         QCOMPARE(demo->lines().size(), 1);
     }

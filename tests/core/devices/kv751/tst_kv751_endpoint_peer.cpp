@@ -313,7 +313,7 @@ private Q_SLOTS:
         QSignalSpy changes(device, &DeviceObject::changed);
         QVERIFY(waitTask(device->apply()).ok);
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Routes));
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::routes));
         waitTask(device->assignSlot(1, std::nullopt));
         // Nothing of the demo reaches the store.
         const QList<DeviceItem> &stored = sandbox.context().devices().allDevices;

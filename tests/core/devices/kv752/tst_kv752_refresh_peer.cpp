@@ -66,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(json::memberLooseText(outputNamed(*device, "DEC-001"), "inputVideo"), QStringLiteral("ENC-001"));
         QVERIFY(device->pauseTimer.value_or(false));
         QCOMPARE(routed.size(), 1);
-        QVERIFY(routed.first().first().value<DeviceChanges>().testFlag(DeviceChange::Routes));
+        QVERIFY(routed.first().first().value<DeviceChanges>().testFlag(DeviceChange::routes));
         QVERIFY(waitTask(device->session().waitIdle(kPeerWait_ms)));
         QCOMPARE(fake.commands().last(), QStringLiteral("KVY SET DEC 001 SWITCH 002 ALL USER admin"));
 

@@ -93,7 +93,7 @@ private Q_SLOTS:
         QSignalSpy changes(device.get(), &DeviceObject::changed);
         QVERIFY(device->renameUnit(true, QStringLiteral("  Main   Hall  "), laptop));
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Names));
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::names));
         for (const char *map : kRouteMaps)
             QCOMPARE(json::memberLooseText(device->settings[map], "Lobby"), QStringLiteral("Main_Hall"));
         for (const Json &output : device->ports["outputs"])

@@ -97,7 +97,7 @@ private Q_SLOTS:
             QVERIFY(waitTask(device->applyPortName(30, QStringLiteral("Stage"))));
             break;
         case 3:
-            QVERIFY(waitTask(device->applyPortRole(30, PortRole::Management, QStringLiteral("Uplink"))));
+            QVERIFY(waitTask(device->applyPortRole(30, PortRole::management, QStringLiteral("Uplink"))));
             break;
         }
         QVERIFY(drained(*device));

@@ -62,7 +62,7 @@ private Q_SLOTS:
         for (int poll = 1; poll <= 2; ++poll) {
             test::waitTask(device.getAllSettings());
             QCOMPARE(changes.size(), poll);
-            QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Status));
+            QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::status));
             QVERIFY(device.settings.empty());
         }
     }

@@ -88,13 +88,13 @@ private Q_SLOTS:
 
     void pollModesAndGate()
     {
-        QCOMPARE(VlmPollModes::fromIndex(9), VlmPollMode::Full);
-        QCOMPARE(VlmPollModes::fromIndex(-1), VlmPollMode::Off);
-        QCOMPARE(VlmPollModes::tryParse(Json("steady")), VlmPollMode::Steady);
+        QCOMPARE(VlmPollModes::fromIndex(9), VlmPollMode::full);
+        QCOMPARE(VlmPollModes::fromIndex(-1), VlmPollMode::off);
+        QCOMPARE(VlmPollModes::tryParse(Json("steady")), VlmPollMode::steady);
         QVERIFY(!VlmPollModes::tryParse(Json("Steady")));
-        QCOMPARE(VlmPollModes::tryParse(Json(3)), VlmPollMode::Steady);
+        QCOMPARE(VlmPollModes::tryParse(Json(3)), VlmPollMode::steady);
         QVERIFY(!VlmPollModes::tryParse(Json(5)));
-        QCOMPARE(VlmPollModes::idlePeriod_s(VlmPollMode::Full), 5);
+        QCOMPARE(VlmPollModes::idlePeriod_s(VlmPollMode::full), 5);
 
         VlmPollGate gate;
         gate.endWrite();
@@ -108,16 +108,16 @@ private Q_SLOTS:
         DeviceItem item;
         item.id = -1;
         item.data = QStringLiteral("{\"vlmPollMode\":\"fast\"}");
-        QCOMPARE(VlmLayoutPresetStore::loadPollMode(item), VlmPollMode::Off);
+        QCOMPARE(VlmLayoutPresetStore::loadPollMode(item), VlmPollMode::off);
         VlmLayoutPresetStore store([](qint64, DeviceItem &) -> QCoro::Task<bool> { co_return true; });
-        waitTask(store.savePollMode(item, VlmPollMode::Confirm));
-        QCOMPARE(VlmLayoutPresetStore::loadPollMode(item), VlmPollMode::Confirm);
+        waitTask(store.savePollMode(item, VlmPollMode::confirm));
+        QCOMPARE(VlmLayoutPresetStore::loadPollMode(item), VlmPollMode::confirm);
         VlmDecoderCurrentState state;
         state.playlist = VlmLayoutPreset::padSlots({});
         state.appliedPresetId = QStringLiteral("builtin_2x2");
         waitTask(store.saveCurrentState(item, state));
         QCOMPARE(VlmLayoutPresetStore::loadCurrentState(item)->appliedPresetId, QStringLiteral("builtin_2x2"));
-        QCOMPARE(VlmLayoutPresetStore::loadPollMode(item), VlmPollMode::Confirm);
+        QCOMPARE(VlmLayoutPresetStore::loadPollMode(item), VlmPollMode::confirm);
     }
 };
 

@@ -100,7 +100,7 @@ struct Harness
     int saves = 0;
     std::unique_ptr<VlmDecoderPageController> page;
 
-    explicit Harness(VlmPollMode mode = VlmPollMode::Off, const QString &data = QStringLiteral("{}"),
+    explicit Harness(VlmPollMode mode = VlmPollMode::off, const QString &data = QStringLiteral("{}"),
                      SecretStore *secrets = nullptr)
     {
         device->item.id = 7;
@@ -141,10 +141,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("reads");
         QTest::addColumn<int>("period");
-        QTest::newRow("off reads nothing") << int(VlmPollMode::Off) << 0 << 0;
-        QTest::newRow("load reads once") << int(VlmPollMode::Load) << 1 << 0;
-        QTest::newRow("steady polls every 10 s") << int(VlmPollMode::Steady) << 1 << 10;
-        QTest::newRow("full polls every 5 s") << int(VlmPollMode::Full) << 1 << 5;
+        QTest::newRow("off reads nothing") << int(VlmPollMode::off) << 0 << 0;
+        QTest::newRow("load reads once") << int(VlmPollMode::load) << 1 << 0;
+        QTest::newRow("steady polls every 10 s") << int(VlmPollMode::steady) << 1 << 10;
+        QTest::newRow("full polls every 5 s") << int(VlmPollMode::full) << 1 << 5;
     }
     void openingByPollMode()
     {
@@ -197,7 +197,7 @@ private Q_SLOTS:
     // forced read waits for the write and runs once after it.
     void readsDuringAWrite()
     {
-        Harness h(VlmPollMode::Load);
+        Harness h(VlmPollMode::load);
         waitTask(h.page->start());
         QCOMPARE(h.reads(), 1);
         h.page->stagePreset(builtIn(QStringLiteral("builtin_2x2")));
@@ -222,11 +222,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("refused");
         QTest::addColumn<int>("readsAfter");
         QTest::addColumn<QString>("message");
-        QTest::newRow("off keeps the optimistic state") << int(VlmPollMode::Off) << false << 0 << "Applied “2×2”";
-        QTest::newRow("load reads nothing more") << int(VlmPollMode::Load) << false << 0 << "Applied “2×2”";
-        QTest::newRow("confirm reads once") << int(VlmPollMode::Confirm) << false << 1 << "Applied “2×2”";
-        QTest::newRow("full reads once") << int(VlmPollMode::Full) << false << 1 << "Applied “2×2”";
-        QTest::newRow("off, refused, reads the device") << int(VlmPollMode::Off) << true << 1
+        QTest::newRow("off keeps the optimistic state") << int(VlmPollMode::off) << false << 0 << "Applied “2×2”";
+        QTest::newRow("load reads nothing more") << int(VlmPollMode::load) << false << 0 << "Applied “2×2”";
+        QTest::newRow("confirm reads once") << int(VlmPollMode::confirm) << false << 1 << "Applied “2×2”";
+        QTest::newRow("full reads once") << int(VlmPollMode::full) << false << 1 << "Applied “2×2”";
+        QTest::newRow("off, refused, reads the device") << int(VlmPollMode::off) << true << 1
                                                         << "set_vopos failed: HTTP 500";
     }
     void applyFollowUpByPollMode()
@@ -275,7 +275,7 @@ private Q_SLOTS:
     void stagedEditsAgainstReads()
     {
         QFETCH(bool, forced);
-        Harness h(VlmPollMode::Load);
+        Harness h(VlmPollMode::load);
         waitTask(h.page->start());
         h.page->stageSource(VlmSourceDraft{QStringLiteral("x"), QStringLiteral("rtsp://cam/z"), {}, true});
         h.decoder->playlist.uris[0].uri = QStringLiteral("rtsp://cam/new");
@@ -298,7 +298,7 @@ private Q_SLOTS:
             "\"desiredPlaylist\":[\"rtsp://cam/q\"],"
             "\"sources\":[{\"id\":\"s3\",\"uri\":\" rtsp://cam/a \"},{\"id\":\"s_1f\",\"uri\":\"rtsp://cam/r\"},"
             "{\"id\":\"s9x\",\"uri\":\"  \"}]}}");
-        Harness h(VlmPollMode::Off, stored);
+        Harness h(VlmPollMode::off, stored);
         waitTask(h.page->start());
         QCOMPARE(h.reads(), 0);
         QCOMPARE(h.page->desiredUris().at(0), QStringLiteral("rtsp://cam/q"));
@@ -350,7 +350,7 @@ void TestVlmPageState::streamPasswordsStayOutOfTheRecord()
     test::MemorySecretStore secrets;
     QString data;
     {
-        Harness h(VlmPollMode::Off, QStringLiteral("{}"), &secrets);
+        Harness h(VlmPollMode::off, QStringLiteral("{}"), &secrets);
         waitTask(h.page->start());
         h.page->addSource(QStringLiteral("Door"), QStringLiteral("rtsp://admin:pa%3Ass@cam/door"));
         QTRY_COMPARE(h.saves, 1);
@@ -359,7 +359,7 @@ void TestVlmPageState::streamPasswordsStayOutOfTheRecord()
     QVERIFY(!data.contains(QStringLiteral("pa%3Ass")) && !data.contains(QStringLiteral("pa:ss")));
     QVERIFY(data.contains(QStringLiteral("rtsp://admin@cam/door")));
     QCOMPARE(secrets.secrets.size(), 1);
-    Harness again(VlmPollMode::Off, data, &secrets);
+    Harness again(VlmPollMode::off, data, &secrets);
     waitTask(again.page->start());
     QCOMPARE(again.page->sources().first().uri, QStringLiteral("rtsp://admin:pa%3Ass@cam/door"));
 }

@@ -182,7 +182,7 @@ private Q_SLOTS:
         test::Sandbox sandbox;
         const FamilyDescriptor *family = familyOf(QStringLiteral("-10"));
         QVERIFY(family && family->factory);
-        QVERIFY(family->offers.testFlag(FamilyOffer::HubMember));
+        QVERIFY(family->offers.testFlag(FamilyOffer::hubMember));
         const DeviceObjectPtr object = family->factory(sandbox.context());
         auto device = std::dynamic_pointer_cast<Device>(object);
         QVERIFY(device);

@@ -412,7 +412,7 @@ private Q_SLOTS:
         for (const char *kind : {"-14", "-16"}) {
             const FamilyDescriptor *family = familyOf(QLatin1String(kind));
             QVERIFY(family && family->factory);
-            QVERIFY(family->offers.testFlag(FamilyOffer::HubMember));
+            QVERIFY(family->offers.testFlag(FamilyOffer::hubMember));
             record->kvId = QLatin1String(kind);
             std::unique_ptr<RemoteController> pooled = hub::createRemoteController(*record);
             QVERIFY(qobject_cast<TclRemoteController *>(pooled.get()));

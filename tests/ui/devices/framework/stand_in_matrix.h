@@ -24,18 +24,18 @@ public:
     {
         PortRole role;
         QString name;
-        LinkState link = LinkState::Up;
+        LinkState link = LinkState::up;
     };
 
     // `inputs` inputs, then `outputs` outputs, then two management ports.
     StandInMatrix(const FamilyServices &context, int inputs = 4, int outputs = 6) : MatrixDevice(context)
     {
         for (int i = 0; i < inputs; ++i)
-            model.append({PortRole::Input, QString()});
+            model.append({PortRole::input, QString()});
         for (int i = 0; i < outputs; ++i)
-            model.append({PortRole::Output, QString()});
-        model.append({PortRole::Management, QString()});
-        model.append({PortRole::Management, QString()});
+            model.append({PortRole::output, QString()});
+        model.append({PortRole::management, QString()});
+        model.append({PortRole::management, QString()});
         show();
     }
 
@@ -85,7 +85,7 @@ public:
     QCoro::Task<Outcome> routeAllOutputs(MatrixPort input) override
     {
         for (int p = 0; p < model.size(); ++p)
-            if (model.at(p).role == PortRole::Output)
+            if (model.at(p).role == PortRole::output)
                 feeds[p] = input.port;
         calls << QStringLiteral("route all <- %1").arg(input.port);
         show();
@@ -174,18 +174,18 @@ private:
             port.port = p;
             port.name = m.name;
             port.link = m.link;
-            port.shown = all || m.link == LinkState::Up;
-            if (m.role == PortRole::Output && feeds.contains(p)) {
+            port.shown = all || m.link == LinkState::up;
+            if (m.role == PortRole::output && feeds.contains(p)) {
                 port.feed = feeds.value(p);
                 port.connected = QStringList{nameOf(port.feed)};
             }
-            if (m.role == PortRole::Input)
+            if (m.role == PortRole::input)
                 for (auto it = feeds.begin(); it != feeds.end(); ++it)
                     if (it.value() == p)
                         port.connected << nameOf(it.key());
-            if (m.role == PortRole::Input)
+            if (m.role == PortRole::input)
                 state.inputs << port;
-            else if (m.role == PortRole::Output)
+            else if (m.role == PortRole::output)
                 state.outputs << port;
             state.ports << port;
         }

@@ -91,8 +91,8 @@ class TestMatrixTabs : public QObject
         m_device->item.tag = QStringLiteral("Hall matrix");
         m_device->model[0].name = QStringLiteral("Camera");
         m_device->model[4].name = QStringLiteral("Left");
-        m_device->model[3].link = LinkState::Down;
-        m_device->model[9].link = LinkState::Down;
+        m_device->model[3].link = LinkState::down;
+        m_device->model[9].link = LinkState::down;
         m_device->feeds = {{4, 0}, {5, 0}, {6, 2}};
         m_device->show();
     }
@@ -220,7 +220,7 @@ private Q_SLOTS:
     {
         make();
         for (StandInMatrix::Port &port : m_device->model)
-            port.link = LinkState::Down;
+            port.link = LinkState::down;
         m_device->show();
         auto *tab = place<MatrixOperationTab>(m_device.get(), MatrixOperationLook{});
         QVERIFY(tab->notice()->isVisibleTo(tab));
@@ -293,7 +293,7 @@ private Q_SLOTS:
     void inputsTab()
     {
         make();
-        auto *tab = place<MatrixPortListTab>(m_device.get(), PortRole::Input, MatrixPortListLook{});
+        auto *tab = place<MatrixPortListTab>(m_device.get(), PortRole::input, MatrixPortListLook{});
         QStringList names;
         for (QLabel *name : tab->rowNames())
             names << name->text();
@@ -327,7 +327,7 @@ private Q_SLOTS:
     void routeToAll()
     {
         make();
-        auto *tab = place<MatrixPortListTab>(m_device.get(), PortRole::Output, MatrixPortListLook{});
+        auto *tab = place<MatrixPortListTab>(m_device.get(), PortRole::output, MatrixPortListLook{});
         QStringList offered;
         for (QAction *action : tab->routeAllButton()->menu()->actions())
             offered << action->text();
@@ -343,7 +343,7 @@ private Q_SLOTS:
     void outputsTab()
     {
         make();
-        auto *tab = place<MatrixPortListTab>(m_device.get(), PortRole::Output, MatrixPortListLook{});
+        auto *tab = place<MatrixPortListTab>(m_device.get(), PortRole::output, MatrixPortListLook{});
         const QList<QComboBox *> choices = tab->rowChoices();
         QCOMPARE(choices.size(), 5); // P10 has no link
         QCOMPARE(choices.at(0)->currentText(), QStringLiteral("Camera"));
@@ -366,8 +366,8 @@ private Q_SLOTS:
     void outputsTabLook_data()
     {
         QTest::addColumn<MatrixPortListLook::ExtraPlace>("where");
-        QTest::newRow("before the choice") << MatrixPortListLook::ExtraPlace::BeforeChoice;
-        QTest::newRow("after the choice") << MatrixPortListLook::ExtraPlace::AfterChoice;
+        QTest::newRow("before the choice") << MatrixPortListLook::ExtraPlace::beforeChoice;
+        QTest::newRow("after the choice") << MatrixPortListLook::ExtraPlace::afterChoice;
     }
     // Column titles stand in for the title and the route-to-all chooser; an
     // output's own extra sits beside its drop-down; the page's hook runs the route.
@@ -384,7 +384,7 @@ private Q_SLOTS:
         look.extraPlace = where;
         auto ran = std::make_shared<int>(0);
         look.runChange = [ran](QCoro::Task<Outcome> change) { return countedChange(std::move(change), ran); };
-        auto *tab = place<MatrixPortListTab>(m_device.get(), PortRole::Output, look);
+        auto *tab = place<MatrixPortListTab>(m_device.get(), PortRole::output, look);
         QWidget *titles = tab->findChild<QWidget *>(QStringLiteral("columnTitles"));
         QVERIFY(titles && titles->isVisible());
         QCOMPARE(titles->findChildren<QLabel *>().size(), 3);
@@ -392,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(tab->rowExtras().size(), tab->rowChoices().size());
         const auto xOf = [tab](QWidget *widget) { return widget->mapTo(tab, QPoint()).x(); };
         QTRY_VERIFY((xOf(tab->rowExtras().at(0)) < xOf(tab->rowChoices().at(0)))
-                    == (where == MatrixPortListLook::ExtraPlace::BeforeChoice));
+                    == (where == MatrixPortListLook::ExtraPlace::beforeChoice));
         QVERIFY(xOf(tab->rowNames().at(0)) < std::min(xOf(tab->rowExtras().at(0)), xOf(tab->rowChoices().at(0))));
         test::saveScreenshot(m_env->page.get(), QStringLiteral("matrix_outputs_look_%1").arg(int(where)));
         Q_EMIT tab->rowChoices().at(3)->activated(1);
@@ -405,7 +405,7 @@ private Q_SLOTS:
     void statusTab()
     {
         make();
-        m_device->model[5].link = LinkState::Unknown;
+        m_device->model[5].link = LinkState::unknown;
         m_device->show();
         MatrixViewOptions all;
         all.showAll = true;
@@ -418,9 +418,9 @@ private Q_SLOTS:
         QCOMPARE(tab->rowTexts().at(11), QStringLiteral("P12 \u21D0 "));
         const QList<LinkState> links = tab->linkStrip()->linkStates();
         QCOMPARE(links.size(), 12);
-        QCOMPARE(links.at(5), LinkState::Unknown);
-        QCOMPARE(links.at(3), LinkState::Down);
-        QCOMPARE(links.at(0), LinkState::Up);
+        QCOMPARE(links.at(5), LinkState::unknown);
+        QCOMPARE(links.at(3), LinkState::down);
+        QCOMPARE(links.at(0), LinkState::up);
         test::saveScreenshot(m_env->page.get(), QStringLiteral("matrix_status_800x600"));
 
         const QList<QPair<int, QString>> filters{{1, "Input"}, {2, "Output"}, {3, "Mgmt"}, {0, "All"}};
@@ -437,9 +437,9 @@ private Q_SLOTS:
             QVERIFY(button->rect().contains(button->textRect().united(button->iconRect())));
         }
         tab->filterButton()->menu()->actions().at(3)->trigger();
-        QCOMPARE(m_device->viewOptions().statusFilter, std::optional<PortRole>(PortRole::Management));
+        QCOMPARE(m_device->viewOptions().statusFilter, std::optional<PortRole>(PortRole::management));
         QCOMPARE(tab->rowTexts(), (QStringList{"P11 \u21D0 ", "P12 \u21D0 "}));
-        QCOMPARE(tab->rowIcons().at(0)->role(), PortRole::Management);
+        QCOMPARE(tab->rowIcons().at(0)->role(), PortRole::management);
         m_device->model[11].name = QStringLiteral("Uplink");
         m_device->show();
         QCOMPARE(tab->rowTexts().at(1), QStringLiteral("P12 Uplink \u21D0 "));

@@ -210,7 +210,7 @@ private Q_SLOTS:
         status->filterButton()->menu()->actions().at(3)->trigger();
         QCOMPARE(status->filterButton()->text(), QStringLiteral("Mgmt"));
         QCOMPARE(status->rowTexts(), (QStringList{QStringLiteral("P23 \u21D0 "), QStringLiteral("P24 \u21D0 ")}));
-        QCOMPARE(status->rowIcons().at(0)->role(), PortRole::Management);
+        QCOMPARE(status->rowIcons().at(0)->role(), PortRole::management);
         m_env->screenshot(QStringLiteral("kv612_status_800x600"));
     }
 

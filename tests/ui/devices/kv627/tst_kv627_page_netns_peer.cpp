@@ -236,7 +236,7 @@ private Q_SLOTS:
 
         // Binary channel: the receiver is sent the transmitter's group id.
         card(page, "rx", "Bar RX")->tap();
-        QTRY_VERIFY(card(page, "rx", "Bar RX") && card(page, "rx", "Bar RX")->tone() == TileTone::SelectedReceiver);
+        QTRY_VERIFY(card(page, "rx", "Bar RX") && card(page, "rx", "Bar RX")->tone() == TileTone::selectedReceiver);
         f.screenshot(QStringLiteral("kv627_devices_picking"));
         card(page, "tx", "Lobby TX")->tap();
         QCOMPARE(groupIdAt(device, "rx", "Bar RX"), 12);

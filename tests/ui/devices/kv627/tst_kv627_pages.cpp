@@ -375,7 +375,7 @@ private Q_SLOTS:
         QVERIFY(rx[3]->chip()->noGroup());
         for (int i : {0, 1}) {
             QCOMPARE(tx[i]->subtitles().value(1), QStringLiteral("Group ID conflict"));
-            QCOMPARE(tx[i]->tone(), TileTone::GroupIdConflict);
+            QCOMPARE(tx[i]->tone(), TileTone::groupIdConflict);
             QVERIFY(tx[i]->chip()->isBadge() && tx[i]->chip()->inConflict());
         }
         QVERIFY(!tx[2]->chip()->isBadge());
@@ -386,8 +386,8 @@ private Q_SLOTS:
             page.cards(QStringLiteral("rx"))[i]->tap();
         QCOMPARE(page.selectionButton()->text(), QStringLiteral("3 receivers selected."));
         QVERIFY(page.selectionButton()->isVisible());
-        QCOMPARE(page.cards(QStringLiteral("rx"))[2]->tone(), TileTone::SelectedReceiver);
-        QCOMPARE(page.cards(QStringLiteral("tx"))[2]->tone(), TileTone::TransmitterWhilePicking);
+        QCOMPARE(page.cards(QStringLiteral("rx"))[2]->tone(), TileTone::selectedReceiver);
+        QCOMPARE(page.cards(QStringLiteral("tx"))[2]->tone(), TileTone::transmitterWhilePicking);
         saveScreenshot(&page, QStringLiteral("kv627_cards_picking"));
         page.selectionButton()->click();
         QVERIFY(device.selectedReceivers.isEmpty());
@@ -506,7 +506,7 @@ private Q_SLOTS:
         QVERIFY(page.headerButton(0, QStringLiteral("transmitters")));
         QVERIFY(page.addGroupButton()->isHidden());
         device.deviceEditing = true;
-        device.announce(DeviceChange::Selection);
+        device.announce(DeviceChange::selection);
         QVERIFY(page.headerButton(1, QStringLiteral("receivers")));
         saveScreenshot(&page, QStringLiteral("kv627_groups_editing"));
 

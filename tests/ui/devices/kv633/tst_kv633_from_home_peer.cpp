@@ -39,7 +39,7 @@ class TestKv633FromHome : public QObject
 private Q_SLOTS:
     void addedFromTheCatalogOpensAndOperates()
     {
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
         fake.password = QStringLiteral("se cret");
         fake.groups[QStringLiteral("video_nf")] = {1, 1, 0, 1};
         fake.names[QStringLiteral("inputs")] = QStringList{"Cam", "PC", "Player", "Stage"};

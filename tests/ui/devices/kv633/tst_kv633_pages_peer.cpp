@@ -70,7 +70,7 @@ bool kv633Tap(MainPage *page, PortRole side, const QString &name)
     MatrixOperationTab *tab = kv633Operation(page);
     if (!tab)
         return false;
-    for (RoutingChip *chip : (side == PortRole::Output ? tab->outputs() : tab->inputs())->chips())
+    for (RoutingChip *chip : (side == PortRole::output ? tab->outputs() : tab->inputs())->chips())
         if (chip->name() == name) {
             chip->tap();
             return true;
@@ -95,7 +95,7 @@ class TestKv633PagesPeer : public QObject
 
     MainPage *open(test::DevicePageFixture &env)
     {
-        m_fake = std::make_unique<FakeSxMatrix>(sxmatrix::SxFamily::Kv633);
+        m_fake = std::make_unique<FakeSxMatrix>(sxmatrix::SxFamily::kv633);
         // Output 3 reports an input the matrix does not have.
         m_fake->groups[QStringLiteral("video_mx")] = {0, 1, 9, 3};
         m_fake->groups[QStringLiteral("video_nf")] = {1, 1, 0, 1};
@@ -109,7 +109,7 @@ class TestKv633PagesPeer : public QObject
             return nullptr;
         // The first poll, without waiting for the poll's period.
         test::waitTask(page->device()->getAllSettings());
-        page->device()->announce(DeviceChange::Status);
+        page->device()->announce(DeviceChange::status);
         return page->device()->outputPorts().value(0).name == QLatin1String("Hall projector") ? page : nullptr;
     }
 
@@ -126,7 +126,7 @@ private Q_SLOTS:
         m_fake->names[QStringLiteral("inputs")][0] = test::kNameWithScript;
         m_fake->names[QStringLiteral("outputs")][0] = test::kNameInBold;
         test::waitTask(page->device()->getAllSettings());
-        page->device()->announce(DeviceChange::Status);
+        page->device()->announce(DeviceChange::status);
         QTRY_COMPARE(test::drawnOnEveryTab(page, {test::kNameWithScript, test::kNameInBold}, QStringLiteral("kv633_names_tab")),
                      QString());
     }
@@ -147,8 +147,8 @@ private Q_SLOTS:
         QCOMPARE(page->menuLabels(),
                  (QStringList{"Product Manual", "Input/Output Setup", "Preset Name Setup", "Save Preset", "Load Preset"}));
         const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
-        QVERIFY(kv633Tap(page, PortRole::Output, QStringLiteral("Bar")));
-        QVERIFY(kv633Tap(page, PortRole::Input, QStringLiteral("Laptop")));
+        QVERIFY(kv633Tap(page, PortRole::output, QStringLiteral("Bar")));
+        QVERIFY(kv633Tap(page, PortRole::input, QStringLiteral("Laptop")));
         QVERIFY(kv633Operation(page)->applyButton()->isVisible());
         env.screenshot(QStringLiteral("kv633_operation_apply") + suffix);
         const QStringList tabs{"operation", "audio", "edid", "status"};
@@ -197,13 +197,13 @@ private Q_SLOTS:
             bool applyShown;
         };
         const QList<Tap> taps{
-            {PortRole::Output, QStringLiteral("Bar"), false},
-            {PortRole::Input, QStringLiteral("Camera"), true},
-            {PortRole::Input, QStringLiteral("Camera"), false}, // the input unpicked
-            {PortRole::Input, QStringLiteral("Laptop"), true},
-            {PortRole::Input, QStringLiteral("Stage"), true}, // one input at a time
-            {PortRole::Output, QStringLiteral("Bar"), false}, // no output left
-            {PortRole::Output, QStringLiteral("Hall projector"), true},
+            {PortRole::output, QStringLiteral("Bar"), false},
+            {PortRole::input, QStringLiteral("Camera"), true},
+            {PortRole::input, QStringLiteral("Camera"), false}, // the input unpicked
+            {PortRole::input, QStringLiteral("Laptop"), true},
+            {PortRole::input, QStringLiteral("Stage"), true}, // one input at a time
+            {PortRole::output, QStringLiteral("Bar"), false}, // no output left
+            {PortRole::output, QStringLiteral("Hall projector"), true},
         };
         QVERIFY(!kv633Operation(page)->applyButton()->isVisible());
         for (const Tap &tap : taps) {

@@ -76,7 +76,7 @@ bool kv634Tap(MainPage *page, PortRole side, int number)
     MatrixOperationTab *tab = kv634Operation(page);
     if (!tab)
         return false;
-    for (RoutingChip *chip : (side == PortRole::Output ? tab->outputs() : tab->inputs())->chips())
+    for (RoutingChip *chip : (side == PortRole::output ? tab->outputs() : tab->inputs())->chips())
         if (chip->number() == number) {
             chip->tap();
             return true;
@@ -114,9 +114,9 @@ class TestKv634PagesPeer : public QObject
     bool apply(MainPage *page, const QList<int> &outputs, int input)
     {
         for (const int o : outputs)
-            if (!kv634Tap(page, PortRole::Output, o))
+            if (!kv634Tap(page, PortRole::output, o))
                 return false;
-        if (!kv634Tap(page, PortRole::Input, input) || !kv634Operation(page)->applyButton()->isVisible())
+        if (!kv634Tap(page, PortRole::input, input) || !kv634Operation(page)->applyButton()->isVisible())
             return false;
         QTest::mouseClick(kv634Operation(page)->applyButton(), Qt::LeftButton);
         return true;
@@ -150,8 +150,8 @@ private Q_SLOTS:
         const QPoint outputsAt = operation->outputs()->mapTo(operation, QPoint());
         const QPoint inputsAt = operation->inputs()->mapTo(operation, QPoint());
         QCOMPARE(inputsAt.y() > outputsAt.y() + 100, size.height() > size.width());
-        QVERIFY(kv634Tap(page, PortRole::Output, 2));
-        QVERIFY(kv634Tap(page, PortRole::Input, 6));
+        QVERIFY(kv634Tap(page, PortRole::output, 2));
+        QVERIFY(kv634Tap(page, PortRole::input, 6));
         QVERIFY(operation->applyButton()->isVisible());
         env.screenshot(QStringLiteral("kv634_operation") + suffix);
 
@@ -243,8 +243,8 @@ private Q_SLOTS:
         test::DevicePageFixture env;
         MainPage *page = open(env);
         QVERIFY(page);
-        QVERIFY(kv634Tap(page, PortRole::Output, 3));
-        QVERIFY(kv634Tap(page, PortRole::Input, 1));
+        QVERIFY(kv634Tap(page, PortRole::output, 3));
+        QVERIFY(kv634Tap(page, PortRole::input, 1));
         page->selectTab(0);
         QVERIFY(kv634Operation(page)->applyButton()->isVisible());
         page->selectTab(1);

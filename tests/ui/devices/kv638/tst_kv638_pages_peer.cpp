@@ -63,7 +63,7 @@ bool kv638Tap(MainPage *page, PortRole side, int number)
     MatrixOperationTab *tab = kv638Operation(page);
     if (!tab)
         return false;
-    for (RoutingChip *chip : (side == PortRole::Output ? tab->outputs() : tab->inputs())->chips())
+    for (RoutingChip *chip : (side == PortRole::output ? tab->outputs() : tab->inputs())->chips())
         if (chip->number() == number) {
             chip->tap();
             return true;
@@ -112,9 +112,9 @@ class TestKv638PagesPeer : public QObject
     bool apply(MainPage *page, const QList<int> &outputs, int input)
     {
         for (const int o : outputs)
-            if (!kv638Tap(page, PortRole::Output, o))
+            if (!kv638Tap(page, PortRole::output, o))
                 return false;
-        if (!kv638Tap(page, PortRole::Input, input) || !kv638Operation(page)->applyButton()->isVisible())
+        if (!kv638Tap(page, PortRole::input, input) || !kv638Operation(page)->applyButton()->isVisible())
             return false;
         QTest::mouseClick(kv638Operation(page)->applyButton(), Qt::LeftButton);
         return true;
@@ -143,10 +143,10 @@ private Q_SLOTS:
         QVERIFY(operation);
         QCOMPARE(operation->outputs()->chips().size(), 8);
         QCOMPARE(operation->inputs()->chips().size(), 8);
-        QVERIFY(kv638Tap(page, PortRole::Output, 2));
+        QVERIFY(kv638Tap(page, PortRole::output, 2));
         QVERIFY(!operation->applyButton()->isVisible());
-        QVERIFY(kv638Tap(page, PortRole::Output, 5));
-        QVERIFY(kv638Tap(page, PortRole::Input, 6));
+        QVERIFY(kv638Tap(page, PortRole::output, 5));
+        QVERIFY(kv638Tap(page, PortRole::input, 6));
         QVERIFY(operation->applyButton()->isVisible());
         env.screenshot(QStringLiteral("kv638_operation") + suffix);
 
@@ -220,8 +220,8 @@ private Q_SLOTS:
         test::DevicePageFixture env;
         MainPage *page = open(env);
         QVERIFY(page);
-        QVERIFY(kv638Tap(page, PortRole::Output, 3));
-        QVERIFY(kv638Tap(page, PortRole::Input, 1));
+        QVERIFY(kv638Tap(page, PortRole::output, 3));
+        QVERIFY(kv638Tap(page, PortRole::input, 1));
         page->selectTab(0);
         QVERIFY(kv638Operation(page)->applyButton()->isVisible());
         page->selectTab(1);

@@ -72,7 +72,7 @@ class TestKv645PagesPeer : public QObject
 
     MainPage *open(test::DevicePageFixture &env)
     {
-        m_fake = std::make_unique<FakeSxMatrix>(sxmatrix::SxFamily::Kv645);
+        m_fake = std::make_unique<FakeSxMatrix>(sxmatrix::SxFamily::kv645);
         // Output 4 reports an input the matrix does not have.
         m_fake->groups[QStringLiteral("out_souece")] = {0, 1, 3, 9};
         for (const char *group : {"out_onff", "out_onff2", "out_audio_hdmi", "out_audio_hdmi2", "out_audio_dec"})
@@ -91,7 +91,7 @@ class TestKv645PagesPeer : public QObject
             return nullptr;
         // The first poll, without waiting for the poll's period.
         test::waitTask(page->device()->getAllSettings());
-        page->device()->announce(DeviceChange::Status);
+        page->device()->announce(DeviceChange::status);
         return page->device()->outputPorts().value(0).name == QLatin1String("Hall projector") ? page : nullptr;
     }
 
@@ -109,7 +109,7 @@ private Q_SLOTS:
         m_fake->names[QStringLiteral("outputs")][0] = test::kNameInBold;
         m_fake->names[QStringLiteral("presets")][0] = test::kNameInBold;
         test::waitTask(page->device()->getAllSettings());
-        page->device()->announce(DeviceChange::Status);
+        page->device()->announce(DeviceChange::status);
         QTRY_COMPARE(test::drawnOnEveryTab(page, {test::kNameWithScript, test::kNameInBold}, QStringLiteral("kv645_names_tab")),
                      QString());
     }

@@ -39,7 +39,7 @@ class TestKv649PagesPeer : public QObject
             return nullptr;
         // The first poll, without waiting for the poll's period.
         test::waitTask(page->device()->getAllSettings());
-        page->device()->announce(DeviceChange::Status);
+        page->device()->announce(DeviceChange::status);
         return page->device()->outputPorts().value(0).name == QLatin1String("Hall projector") ? page : nullptr;
     }
 

@@ -19,7 +19,7 @@ PortList kv661BoxInputs()
     PortList inputs;
     for (int n = 1; n <= 4; ++n) {
         MatrixPort port;
-        port.role = PortRole::Input;
+        port.role = PortRole::input;
         port.port = n;
         port.name = QStringLiteral("Source %1").arg(n);
         port.shown = n != 4;
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, values);
         QFETCH(int, current);
         MatrixPort output;
-        output.role = PortRole::Output;
+        output.role = PortRole::output;
         output.port = 5;
         output.feed = feed;
         OutputSourceBox box(5);
@@ -90,7 +90,7 @@ private Q_SLOTS:
     void choices()
     {
         MatrixPort output;
-        output.role = PortRole::Output;
+        output.role = PortRole::output;
         output.port = 5;
         output.feed = 1;
         OutputSourceBox box(5);

@@ -60,7 +60,7 @@ QDialog *kv661ShownDialog(MainPage *page)
 bool kv661ToldStatus(const QSignalSpy &changes)
 {
     return std::any_of(changes.cbegin(), changes.cend(), [](const QList<QVariant> &notice) {
-        return notice.first().value<DeviceChanges>().testFlag(DeviceChange::Status);
+        return notice.first().value<DeviceChanges>().testFlag(DeviceChange::status);
     });
 }
 
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QSignalSpy changes(page->device(), &DeviceObject::changed);
         QTest::mouseClick(matrix->forwardButton(), Qt::LeftButton);
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Selection));
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::selection));
         QCOMPARE(matrix->pagerText(), QStringLiteral("Page 2 of 2"));
         QCOMPARE(matrix->grid()->columns().size(), 8);
         QCOMPARE(matrix->grid()->columns().first().input, 11);
@@ -413,7 +413,7 @@ private Q_SLOTS:
         QSignalSpy changes(page->device(), &DeviceObject::changed);
         test::waitTask(runRoutingChange(page->operationPage(), page->device(), QStringLiteral("Routing"), kv661ThrowingSend));
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Status));
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::status));
         QTRY_COMPARE(env.lastMessage(), QStringLiteral("Command failed: Parameter in must be an integer between 0 and 255 (Matrix 661)"));
     }
 
@@ -474,12 +474,12 @@ private Q_SLOTS:
         // What the views hear once the dialog is gone.
         QTest::addColumn<QList<DeviceChanges>>("told");
         QTest::newRow("Input/Output Setup") << QStringLiteral("Input/Output Setup")
-                                            << QList<DeviceChanges>{DeviceChange::Names};
+                                            << QList<DeviceChanges>{DeviceChange::names};
         QTest::newRow("Preset Name Setup") << QStringLiteral("Preset Name Setup") << QList<DeviceChanges>{};
-        QTest::newRow("Save Preset") << QStringLiteral("Save Preset") << QList<DeviceChanges>{DeviceChange::Presets};
+        QTest::newRow("Save Preset") << QStringLiteral("Save Preset") << QList<DeviceChanges>{DeviceChange::presets};
         QTest::newRow("Load Preset") << QStringLiteral("Load Preset")
-                                     << QList<DeviceChanges>{DeviceChange::Presets, DeviceChange::Status};
-        QTest::newRow("Filter") << QStringLiteral("Filter") << QList<DeviceChanges>{DeviceChange::Selection};
+                                     << QList<DeviceChanges>{DeviceChange::presets, DeviceChange::status};
+        QTest::newRow("Filter") << QStringLiteral("Filter") << QList<DeviceChanges>{DeviceChange::selection};
     }
     void menuDialogsHoldThePoll()
     {

@@ -226,7 +226,7 @@ private Q_SLOTS:
         // The re-read done (the one change that names the switches too), the filter's choices still hold.
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(synced.cbegin(), synced.cend(),
                                              [](const QList<QVariant> &args) {
-                                                 return args.at(0).value<DeviceChanges>().testFlag(DeviceChange::Switches);
+                                                 return args.at(0).value<DeviceChanges>().testFlag(DeviceChange::switches);
                                              }),
                                  kWait_ms);
         QTRY_VERIFY_WITH_TIMEOUT(device->controllerState().decoders.size() == 3, kWait_ms);

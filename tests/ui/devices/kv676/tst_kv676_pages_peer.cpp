@@ -98,7 +98,7 @@ class TestKv676PagesPeer : public QObject
 
     bool startFake(const QString &kind)
     {
-        m_fake = std::make_unique<FakeSxMatrix>(kind == QLatin1String("684") ? sxmatrix::SxFamily::Kv684 : sxmatrix::SxFamily::Kv676);
+        m_fake = std::make_unique<FakeSxMatrix>(kind == QLatin1String("684") ? sxmatrix::SxFamily::kv684 : sxmatrix::SxFamily::kv676);
         m_fake->requireSession = false;
         QStringList inputs{"Camera", "Laptop", "Player", "Stage"};
         QStringList outputs{"Projector", "Lobby", "Bar"};
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QDialog *dialog = openPresets(page, QStringLiteral("Device Presets"));
         QVERIFY(dialog);
         auto *presets = qobject_cast<PresetsDialog *>(dialog);
-        presets->button(2, PresetsDialog::Action::Load)->click();
+        presets->button(2, PresetsDialog::Action::load)->click();
         QTRY_COMPARE(m_fake->lines(), QStringList{"#preset scene2 exe=2"});
         QCOMPARE(m_fake->commands.value(0).path, QStringLiteral("preset.set"));
         QTRY_COMPARE(env.message(), QStringLiteral("Preset 2 load: presets3"));
@@ -354,14 +354,14 @@ private Q_SLOTS:
         dialog->nameFields().value(0)->setText(QStringLiteral("Keynote"));
         Q_EMIT dialog->nameFields().value(0)->editingFinished();
         QTRY_VERIFY(env.stored(id).modenamelist.get().contains(QStringLiteral("Keynote")));
-        dialog->button(0, PresetsDialog::Action::Save)->click();
+        dialog->button(0, PresetsDialog::Action::save)->click();
         QVERIFY(kv676Confirm(page->window()));
         QTRY_VERIFY(page->device()->appPresets().value(0).saved);
         QTRY_VERIFY(env.stored(id).modenamelist.get().contains(QStringLiteral("source_mx")));
         QVERIFY(m_fake->lines().isEmpty());
         QVERIFY(dialog->isVisible());
         QSignalSpy changes(page->device(), &DeviceObject::changed);
-        dialog->button(0, PresetsDialog::Action::Load)->click();
+        dialog->button(0, PresetsDialog::Action::load)->click();
         QTRY_VERIFY(kv676Overlay());
         const qsizetype toldBeforeTheRun = changes.size();
         QVERIFY(!kv676AnyShown(page->window(), QStringLiteral("presetsDialog")));
@@ -369,7 +369,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!kv676Overlay());
         // The pages were told once the run ended.
         QVERIFY(changes.size() > toldBeforeTheRun);
-        QVERIFY(changes.last().first().value<DeviceChanges>().testFlag(DeviceChange::Status));
+        QVERIFY(changes.last().first().value<DeviceChanges>().testFlag(DeviceChange::status));
         for (int o = 0; o < kPorts; ++o) {
             QCOMPARE(m_fake->commands[o].line, QStringLiteral("#video_d out%1 source=%2").arg(o).arg(o == 0 ? 3 : o));
             QCOMPARE(m_fake->commands[o].path, QStringLiteral("video_set"));

@@ -85,7 +85,7 @@ public:
             return inputs.size() == web().buttons["connectedDevs"].size() && !device()->pollingHeld();
         });
         if (done)
-            device()->announce(DeviceChange::Status);
+            device()->announce(DeviceChange::status);
         return done;
     }
 

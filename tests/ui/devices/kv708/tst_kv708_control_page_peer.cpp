@@ -99,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(rig.open());
         QVERIFY(rig.read());
         rig.device()->screenLayoutId = id;
-        rig.device()->announce(DeviceChange::Status);
+        rig.device()->announce(DeviceChange::status);
         ControlPage *control = rig.page->controlPage();
         QVERIFY(control);
         LayoutContainer *container = control->container();

@@ -61,7 +61,7 @@ private Q_SLOTS:
             return device->presenters().size() == 4;
         }));
         QCOMPARE(device->screenLayoutId, 5);
-        device->announce(DeviceChange::Status);
+        device->announce(DeviceChange::status);
         // The grid shows the buttons that are on.
         QTRY_COMPARE(tileNames(page), QStringList({"KV-RMD10", "KV-RMD13"}));
         test::settle(page);

@@ -541,7 +541,7 @@ private Q_SLOTS:
         QVERIFY(!device.settings.contains("2"));
         QVERIFY(device.settings.contains("1"));
         // The pages hear of the new list.
-        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Switches));
+        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::switches));
     }
 
     void accountsAreManagedOnThePrimarySwitch()
@@ -603,7 +603,7 @@ private Q_SLOTS:
         for (const DeviceAccount &account : device.accounts())
             taken << account.name;
         const bool adding = mode == QLatin1String("add");
-        UserDetailsDialog dialog(adding ? UserDetailsDialog::Mode::Add : UserDetailsDialog::Mode::Edit, {name, 1}, taken);
+        UserDetailsDialog dialog(adding ? UserDetailsDialog::Mode::add : UserDetailsDialog::Mode::edit, {name, 1}, taken);
         dialog.setMinimumPasswordLength(device.minimumPasswordLength());
         if (mode == QLatin1String("add"))
             dialog.nameField()->setText(name);

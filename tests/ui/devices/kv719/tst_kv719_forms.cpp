@@ -71,7 +71,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, keys);
         QFETCH(int, result);
-        UserDetailsDialog dialog(UserDetailsDialog::Mode::Add, {}, {});
+        UserDetailsDialog dialog(UserDetailsDialog::Mode::add, {}, {});
         QVERIFY(showActive(&dialog));
         auto *submit = dialog.findChild<QPushButton *>(QStringLiteral("submitButton"));
         auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("cancelButton"));
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!again.isVisible());
         QCOMPARE(device.item.portnamelist.get(), kept);
         QVERIFY(!changes.isEmpty());
-        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Selection));
+        QCOMPARE(changes.last().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::selection));
         QCOMPARE(shownPorts(device.outputPorts()).size(), 0);
     }
 

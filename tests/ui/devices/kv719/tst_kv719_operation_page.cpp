@@ -175,10 +175,10 @@ private Q_SLOTS:
         QFETCH(bool, picked);
         QFETCH(QColor, fill);
         RoutingChipLook look;
-        look.style = RoutingChipLook::Style::Framed;
+        look.style = RoutingChipLook::Style::framed;
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
-        auto *chip = new RoutingChip(input ? RoutingChip::Kind::Input : RoutingChip::Kind::Output, 3, QStringLiteral("Stage"),
+        auto *chip = new RoutingChip(input ? RoutingChip::Kind::input : RoutingChip::Kind::output, 3, QStringLiteral("Stage"),
                                      QStringLiteral("P1"), false, look);
         layout->addWidget(chip);
         window.show();
@@ -211,7 +211,7 @@ private Q_SLOTS:
         test::routeOnDemoSwitch(device, {{5, 13}});
         kelzo::test::waitTask(device.getAllSettings());
         QCOMPARE(changes.size(), 1);
-        QVERIFY(changes.first().first().value<DeviceChanges>().testFlag(DeviceChange::Routes));
+        QVERIFY(changes.first().first().value<DeviceChanges>().testFlag(DeviceChange::routes));
         QCOMPARE(outputChip(page, 13)->source(), QStringLiteral("P6"));
         QCOMPARE(page->outputs()->chips(), outputs);
         QCOMPARE(page->inputs()->chips(), inputs);
@@ -309,8 +309,8 @@ private Q_SLOTS:
         openDemo(device);
         QWidget window;
         auto *layout = new QHBoxLayout(&window);
-        auto *inputs = new MatrixPortListTab(&device, PortRole::Input, inputsLook(&device, &kv719::streamCache(m_sandbox.context())));
-        auto *outputs = new MatrixPortListTab(&device, PortRole::Output, outputsLook());
+        auto *inputs = new MatrixPortListTab(&device, PortRole::input, inputsLook(&device, &kv719::streamCache(m_sandbox.context())));
+        auto *outputs = new MatrixPortListTab(&device, PortRole::output, outputsLook());
         MatrixStatusLook statusLook;
         statusLook.rowTitle = [](const MatrixPort &port) { return port.name; };
         auto *status = new MatrixStatusTab(m_sandbox.context().paths(), &device, statusLook);

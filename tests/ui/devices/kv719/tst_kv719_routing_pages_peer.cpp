@@ -79,7 +79,7 @@ class TestKv719RoutingPages : public QObject, protected test::RestartableSandbox
     MatrixOperationTab *operationTab(Device &device) { return new MatrixOperationTab(&device, operationLook(&device, cache())); }
     MatrixPortListTab *inputsTab(Device &device)
     {
-        return new MatrixPortListTab(&device, PortRole::Input, inputsLook(&device, cache()));
+        return new MatrixPortListTab(&device, PortRole::input, inputsLook(&device, cache()));
     }
     MatrixStatusTab *statusTab(Device &device)
     {
@@ -286,7 +286,7 @@ private Q_SLOTS:
         Device device(context());
         QVERIFY(test::openKv719(device, *fake));
         QWidget window;
-        auto *page = showIn(window, new MatrixPortListTab(&device, PortRole::Output, outputsLook()));
+        auto *page = showIn(window, new MatrixPortListTab(&device, PortRole::output, outputsLook()));
         QCOMPARE(page->rowChoices().size(), 11);
         QCOMPARE(page->rowChoices().at(0)->currentIndex(), -1); // no input shown
 

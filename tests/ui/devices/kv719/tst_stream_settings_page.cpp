@@ -64,7 +64,7 @@ private Q_SLOTS:
         QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::Status));
+        QCOMPARE(changes.first().first().value<DeviceChanges>(), DeviceChanges(DeviceChange::status));
         QCOMPARE(device.settings["streams"], (Json{{"input_0", "rtsp://10.0.0.1/cam"}}));
         QCOMPARE(device.ports["0"]["streamUrl"], Json("rtsp://10.0.0.1/cam"));
         QVERIFY(!device.ports["1"].contains("streamUrl"));

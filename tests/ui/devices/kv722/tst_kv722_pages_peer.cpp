@@ -341,7 +341,7 @@ private Q_SLOTS:
         test::DevicePageFixture env;
         MainPage *page = open(env);
         QVERIFY(page);
-        const QByteArray whole = test::buildSxStatus(sxmatrix::dialect(sxmatrix::SxFamily::Kv722), {}, {}).bytes;
+        const QByteArray whole = test::buildSxStatus(sxmatrix::dialect(sxmatrix::SxFamily::kv722), {}, {}).bytes;
         m_fake->peer().enqueue(test::HttpPeerReply::text(200, whole.left(whole.indexOf("WEB") + 3), "application/octet-stream"));
         test::waitTask(page->device()->getAllSettings());
         QTRY_VERIFY(page->reachBanner()->isVisible());

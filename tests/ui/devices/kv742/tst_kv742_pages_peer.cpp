@@ -92,7 +92,7 @@ class TestKv742PagesPeer : public QObject
     {
         m_cli = std::make_unique<TcpPeer>(TcpPeer::Silent);
         m_host = kv742FreeCliAddress(*m_cli);
-        m_fake = std::make_unique<FakeSxMatrix>(sxmatrix::SxFamily::Kv742);
+        m_fake = std::make_unique<FakeSxMatrix>(sxmatrix::SxFamily::kv742);
         m_fake->names[QStringLiteral("inputs")] = QStringList{"Camera", "Laptop", "Player", "Stage", "I5", "I6", "I7", "I8"};
         m_fake->names[QStringLiteral("outputs")] = QStringList{"Projector", "Lobby", "Bar", "O4", "O5", "O6", "O7", "O8"};
         m_fake->groups[QStringLiteral("source_mx")] = {0, 1, 2, 3, 4, 5, 6, 7};

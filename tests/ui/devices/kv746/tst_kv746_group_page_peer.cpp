@@ -65,7 +65,7 @@ private Q_SLOTS:
         output3["in"] = Json::array({4, 0});
         output3["routingVol"] = Json(std::vector<int>(16, 0));
         output3["routingVol"][3] = -7;
-        rig.device()->announce(DeviceChange::Routes);
+        rig.device()->announce(DeviceChange::routes);
         QVERIFY(!rig.group()->inputSelector()->button(1)->property("chosen").toBool());
 
         rig.tapCard(3);
@@ -134,7 +134,7 @@ private Q_SLOTS:
             QSKIP("the matrix port 3433 cannot be bound on loopback here");
         rig.fake.close();
         rig.device()->ports["outputs"]["1"]["in"] = Json::array({0});
-        rig.device()->announce(DeviceChange::Routes);
+        rig.device()->announce(DeviceChange::routes);
         rig.tapCard(1);
         const Json before = rig.device()->ports["outputs"]["1"]["in"];
         rig.pressInput(3);
@@ -177,7 +177,7 @@ private Q_SLOTS:
         ports["inputs"]["2"]["show"] = false;
         rig.device()->settings["groups"]["0"]["outputs"] = Json::array({"3", 4, 5, 6, "x"});
         rig.device()->settings["groups"]["0"]["inputs"] = Json::array({1, 2, "3"});
-        rig.device()->announce(DeviceChange::Status);
+        rig.device()->announce(DeviceChange::status);
         QCOMPARE(outputsOf(), (QList<int>{3, 6}));
         QVERIFY(rig.group()->findChild<QLabel *>(QStringLiteral("errCard5")));
         QCOMPARE(rig.group()->inputSelector()->buttons().size(), 2);

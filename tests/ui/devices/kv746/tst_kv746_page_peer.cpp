@@ -164,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(rig.page->device()->ports["outputs"]["3"]["routingVol"][1], Json(4));
         QCOMPARE(rig.fake.commands().size(), 3);
         rig.page->device()->settings["showInputMatrixModifiers"] = true;
-        rig.page->device()->announce(DeviceChange::Selection);
+        rig.page->device()->announce(DeviceChange::selection);
         QCOMPARE(rig.grid()->cellText(3, 2), QStringLiteral("+4"));
         QCOMPARE(rig.grid()->cellText(3, 1), QStringLiteral("-6"));
         rig.f.screenshot(QStringLiteral("kv746_matrix_details"));

@@ -77,7 +77,7 @@ private Q_SLOTS:
 
         // A redraw with the same stream keeps the player and its connection.
         QPointer<QWidget> kept = grid->cards()[0]->picture();
-        page->device()->announce(DeviceChange::Status);
+        page->device()->announce(DeviceChange::status);
         QCOMPARE(grid->cards()[0]->picture(), kept.data());
         QTRY_VERIFY_WITH_TIMEOUT(allPlaying(), kPreviewWait_ms);
         fixture.screenshot(QStringLiteral("kv752_grid_previews_on"));

@@ -173,7 +173,7 @@ private Q_SLOTS:
             QVERIFY2(matrix->settings.contains(kept), kept);
         // The pages hear of the new list.
         QVERIFY(std::any_of(changes.cbegin(), changes.cend(), [](const QList<QVariant> &notice) {
-            return notice.first().value<DeviceChanges>().testFlag(DeviceChange::Switches);
+            return notice.first().value<DeviceChanges>().testFlag(DeviceChange::switches);
         }));
         // The record carries the list the page wrote.
         QVERIFY(matrix->item.portnamelist.get().contains(QStringLiteral("\"switchId\":7")));

@@ -233,7 +233,7 @@ private Q_SLOTS:
         auto *inputs = qobject_cast<MatrixPortListTab *>(page->currentTab());
         QVERIFY(inputs);
         QTRY_COMPARE(inputs->rowPorts().size(), 22);
-        QCOMPARE(inputs->rowPorts().at(1).link, LinkState::Up);
+        QCOMPARE(inputs->rowPorts().at(1).link, LinkState::up);
 
         (void)page->runMenuEntry(QStringLiteral("Filter Ports"));
         QPointer<FilterDialog> filter = test::shownWindow<FilterDialog>();
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QVERIFY(outputs);
         QTRY_COMPARE(outputs->rowPorts().size(), kOutputsPerMatrix - 1);
         QCOMPARE(outputs->rowPorts().first().port, 11);
-        QCOMPARE(outputs->rowPorts().first().link, LinkState::Down);
+        QCOMPARE(outputs->rowPorts().first().link, LinkState::down);
         QVERIFY(!rowNumbers(outputs).contains(12));
     }
 
@@ -328,7 +328,7 @@ private Q_SLOTS:
         const bool seen = QTest::qWaitFor(
             [matrix] {
                 for (const MatrixPort &port : matrix->inputPorts())
-                    if (port.port == 3 && port.link == LinkState::Up)
+                    if (port.port == 3 && port.link == LinkState::up)
                         return true;
                 return false;
             },

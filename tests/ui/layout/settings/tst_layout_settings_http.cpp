@@ -54,15 +54,15 @@ class AbsentSecretService : public SecretService
 public:
     QCoro::Task<SecretServiceReply> read(const QString &) override
     {
-        co_return SecretServiceReply{SecretServiceReply::Error::NoBackend, QStringLiteral("No keyring"), {}};
+        co_return SecretServiceReply{SecretServiceReply::Error::noBackend, QStringLiteral("No keyring"), {}};
     }
     QCoro::Task<SecretServiceReply> write(const QString &, const QByteArray &) override
     {
-        co_return SecretServiceReply{SecretServiceReply::Error::NoBackend, QStringLiteral("No keyring"), {}};
+        co_return SecretServiceReply{SecretServiceReply::Error::noBackend, QStringLiteral("No keyring"), {}};
     }
     QCoro::Task<SecretServiceReply> remove(const QString &) override
     {
-        co_return SecretServiceReply{SecretServiceReply::Error::NoBackend, QStringLiteral("No keyring"), {}};
+        co_return SecretServiceReply{SecretServiceReply::Error::noBackend, QStringLiteral("No keyring"), {}};
     }
 };
 
@@ -281,7 +281,7 @@ private Q_SLOTS:
         if (storeWorks) {
             QVERIFY2(message.isEmpty(), qPrintable(message));
             const auto read = waitTask(secrets->readSecret(HttpConnectionManager::secretName(QStringLiteral("layout-a"), key)));
-            QCOMPARE(read.status, SecretStore::ReadStatus::Found);
+            QCOMPARE(read.status, SecretStore::ReadStatus::found);
             QCOMPARE(read.secret, kPassword.toUtf8());
         } else {
             QCOMPARE(message, QStringLiteral("The password could not be stored; it is kept until the application closes"));

@@ -4,9 +4,9 @@ namespace kelzo::sxmatrix {
 
 namespace {
 
-constexpr LayoutCategory kMx = LayoutCategory::Matrix;
-constexpr LayoutCategory kVw = LayoutCategory::VideoWall;
-constexpr LayoutCategory kMv = LayoutCategory::MultiView;
+constexpr LayoutCategory kMx = LayoutCategory::matrix;
+constexpr LayoutCategory kVw = LayoutCategory::videoWall;
+constexpr LayoutCategory kMv = LayoutCategory::multiView;
 
 QList<LayoutEntry> buildCatalog()
 {
@@ -74,11 +74,11 @@ std::optional<LayoutEntry> layoutEntry(int number)
 QString layoutCategoryName(LayoutCategory category)
 {
     switch (category) {
-    case LayoutCategory::Matrix:
+    case LayoutCategory::matrix:
         return QStringLiteral("Matrix");
-    case LayoutCategory::VideoWall:
+    case LayoutCategory::videoWall:
         return QStringLiteral("Video Wall");
-    case LayoutCategory::MultiView:
+    case LayoutCategory::multiView:
         return QStringLiteral("MultiView");
     }
     return {};

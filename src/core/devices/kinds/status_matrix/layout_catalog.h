@@ -12,11 +12,11 @@
 
 namespace kelzo::sxmatrix {
 
-enum class LayoutCategory { Matrix, VideoWall, MultiView };
+enum class LayoutCategory { matrix, videoWall, multiView };
 
 struct LayoutEntry {
     int number = 0;
-    LayoutCategory category = LayoutCategory::Matrix;
+    LayoutCategory category = LayoutCategory::matrix;
     QString title;
     QString description;
     // Four characters, outputs 1 to 4: the input shown from 0, "x" for an

@@ -94,17 +94,17 @@ constexpr std::array<SxNameList, 5> kNames742{
     {{"edids", 24}, {"currentEdid", 8}, {"inputs", 8}, {"outputs", 8}, {"presets", 8}}};
 
 constexpr std::array<SxDialect, 6> kDialects{{
-    {SxFamily::Kv633, "633", 4, false, SxDataStart::FirstNonZero, 0, kGroups633, 0, kTrailers633, 128, 33, kNames633,
+    {SxFamily::kv633, "633", 4, false, SxDataStart::firstNonZero, 0, kGroups633, 0, kTrailers633, 128, 33, kNames633,
      false, false, 1},
-    {SxFamily::Kv645, "645", 4, false, SxDataStart::FirstNonZero, 0, kGroups645, 0, {}, 128, 37, kNames645, false,
+    {SxFamily::kv645, "645", 4, false, SxDataStart::firstNonZero, 0, kGroups645, 0, {}, 128, 37, kNames645, false,
      true, 1},
-    {SxFamily::Kv676, "676", 5, true, SxDataStart::FirstNonZero, 0, kGroups676, 0, {}, 160, 87, kNames676, false, true,
+    {SxFamily::kv676, "676", 5, true, SxDataStart::firstNonZero, 0, kGroups676, 0, {}, 160, 87, kNames676, false, true,
      1},
-    {SxFamily::Kv684, "684", 5, true, SxDataStart::FirstNonZero, 0, kGroups684, 0, {}, 160, 87, kNames676, false, true,
+    {SxFamily::kv684, "684", 5, true, SxDataStart::firstNonZero, 0, kGroups684, 0, {}, 160, 87, kNames676, false, true,
      1},
-    {SxFamily::Kv722, "722", 5, true, SxDataStart::FixedAfterMarker, 585, kGroups722, 0, {}, 160, 65, kNames722, false,
+    {SxFamily::kv722, "722", 5, true, SxDataStart::fixedAfterMarker, 585, kGroups722, 0, {}, 160, 65, kNames722, false,
      true, 4},
-    {SxFamily::Kv742, "742", 5, true, SxDataStart::FirstNonZeroRequired, 0, kGroups742, 8, {}, 160, 62, kNames742, true,
+    {SxFamily::kv742, "742", 5, true, SxDataStart::firstNonZeroRequired, 0, kGroups742, 8, {}, 160, 62, kNames742, true,
      true, 1},
 }};
 
@@ -191,12 +191,12 @@ SxParseResult parseStatus(const SxDialect &d, const QByteArray &reply)
         return result;
     }
     qsizetype pos = marker + 3;
-    if (d.dataStart == SxDataStart::FixedAfterMarker) {
+    if (d.dataStart == SxDataStart::fixedAfterMarker) {
         pos += d.fixedSkip;
     } else {
         while (pos < reply.size() && reply[pos] == '\0')
             ++pos;
-        if (pos == reply.size() && d.dataStart == SxDataStart::FirstNonZeroRequired) {
+        if (pos == reply.size() && d.dataStart == SxDataStart::firstNonZeroRequired) {
             result.markerMissing = true;
             result.error = QStringLiteral("only zero bytes follow \"WEB\"");
             return result;
@@ -248,7 +248,7 @@ QByteArray statusReply(const SxDialect &d, const SxStatusRecord &record)
         return char(static_cast<unsigned char>(value >= 0 && value + d.valueOffset <= 255 ? d.valueOffset + value : value));
     };
     QByteArray reply("WEB");
-    if (d.dataStart == SxDataStart::FixedAfterMarker)
+    if (d.dataStart == SxDataStart::fixedAfterMarker)
         reply.append(QByteArray(d.fixedSkip, '\x01'));
     for (const SxGroup &g : d.groups) {
         const QList<int> values = record.group(QLatin1String(g.name));

@@ -14,7 +14,7 @@
 
 namespace kelzo::sxmatrix {
 
-enum class SxFamily { Kv633, Kv645, Kv676, Kv684, Kv722, Kv742 };
+enum class SxFamily { kv633, kv645, kv676, kv684, kv722, kv742 };
 
 struct SxGroup {
     const char *name;
@@ -33,9 +33,9 @@ struct SxNameList {
 };
 
 enum class SxDataStart {
-    FirstNonZero,          // first non-zero byte after the marker; none: the end of the reply
-    FirstNonZeroRequired,  // the same, but only zeros after the marker count as no marker
-    FixedAfterMarker,      // a fixed number of bytes after the marker, nothing skipped
+    firstNonZero,          // first non-zero byte after the marker; none: the end of the reply
+    firstNonZeroRequired,  // the same, but only zeros after the marker count as no marker
+    fixedAfterMarker,      // a fixed number of bytes after the marker, nothing skipped
 };
 
 struct SxDialect {

@@ -162,7 +162,7 @@ QCoro::Task<> StatusMatrixDevice::pollPass(PollPass pass)
     const bool more = takeStatus(*read.record);
     publish(pass, derive());
     if (more)
-        Q_EMIT changed(DeviceChange::Status);
+        Q_EMIT changed(DeviceChange::status);
 }
 
 QCoro::Task<Outcome> StatusMatrixDevice::routeAllOutputs(MatrixPort input)

@@ -27,7 +27,7 @@ void StatusRecordDevice::setLocally(const QString &group, int index, int value)
 {
     m_status.set(group, index, value);
     showStatus();
-    Q_EMIT changed(DeviceChange::Status);
+    Q_EMIT changed(DeviceChange::status);
 }
 
 MatrixState StatusRecordDevice::derive() const

@@ -99,7 +99,7 @@ void PortEditorModel::initializeRows()
         row.loadedType = row.type;
         // A staged row keeps its loaded VLAN whatever its type: made an
         // input, it starts on it.
-        if (m_rules.stagesEdits ? port.vlan > 0 : port.role == PortRole::Input && port.vlan >= kMinVlan)
+        if (m_rules.stagesEdits ? port.vlan > 0 : port.role == PortRole::input && port.vlan >= kMinVlan)
             row.inputId = QString::number(port.vlan);
         m_rows.append(row);
     }
@@ -516,7 +516,7 @@ QCoro::Task<StagedSave> PortEditorModel::saveStaged()
     QPointer<DeviceObject> device = m_device;
     VlanPortEditing *ports = m_ports;
     if (m_busy || !device)
-        co_return StagedSave{StagedSave::Result::Failed, QStringLiteral("Busy"), {}};
+        co_return StagedSave{StagedSave::Result::failed, QStringLiteral("Busy"), {}};
     refreshInputIdValidity();
     QList<StagedPort> staged;
     for (const Row &row : std::as_const(m_rows))
@@ -526,11 +526,11 @@ QCoro::Task<StagedSave> PortEditorModel::saveStaged()
     try {
         result = co_await ports->saveStagedPorts(staged);
     } catch (const std::exception &error) {
-        result = {StagedSave::Result::Failed, errorOf(error), {}};
+        result = {StagedSave::Result::failed, errorOf(error), {}};
     }
     if (!self)
         co_return result;
-    if (result.result == StagedSave::Result::Saved || result.result == StagedSave::Result::SavedWithErrors) {
+    if (result.result == StagedSave::Result::saved || result.result == StagedSave::Result::savedWithErrors) {
         for (Row &row : m_rows) {
             // A port whose writes did not all go through goes out again next time.
             if (result.stillMarked.contains(row.port)) {

@@ -8,10 +8,10 @@ namespace kelzo::vlanswitch {
 QString typeOfRole(PortRole role)
 {
     switch (role) {
-    case PortRole::Input: return kInput;
-    case PortRole::Output: return kOutput;
-    case PortRole::Trunk: return kTrunk;
-    case PortRole::Management: break;
+    case PortRole::input: return kInput;
+    case PortRole::output: return kOutput;
+    case PortRole::trunk: return kTrunk;
+    case PortRole::management: break;
     }
     return kSwitch;
 }
@@ -19,12 +19,12 @@ QString typeOfRole(PortRole role)
 PortRole roleOfType(const QString &type)
 {
     if (type == kInput)
-        return PortRole::Input;
+        return PortRole::input;
     if (type == kOutput)
-        return PortRole::Output;
+        return PortRole::output;
     if (type == kTrunk)
-        return PortRole::Trunk;
-    return PortRole::Management;
+        return PortRole::trunk;
+    return PortRole::management;
 }
 
 bool aliasIsValid(const QString &text)

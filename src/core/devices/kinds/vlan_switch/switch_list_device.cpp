@@ -26,7 +26,7 @@ void SwitchListDevice::announceSwitchList()
     if (now == m_announcedSwitches)
         return;
     m_announcedSwitches = now;
-    announce(DeviceChange::Switches);
+    announce(DeviceChange::switches);
 }
 
 } // namespace kelzo::vlanswitch

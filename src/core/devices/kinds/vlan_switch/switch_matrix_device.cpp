@@ -155,18 +155,18 @@ MatrixState SwitchMatrixDevice::derive() const
         port.connected = parseConnectedPorts(row.port);
         port.feed = row.input.value_or(-1);
         port.shown = row.shown;
-        port.link = up.contains(row.port) ? LinkState::Up : LinkState::Down;
+        port.link = up.contains(row.port) ? LinkState::up : LinkState::down;
         return port;
     };
     for (const SwitchPortRow &row : inputList)
-        state.inputs.append(portOf(row, PortRole::Input));
+        state.inputs.append(portOf(row, PortRole::input));
     for (const SwitchPortRow &row : outputList)
-        state.outputs.append(portOf(row, PortRole::Output));
+        state.outputs.append(portOf(row, PortRole::output));
     for (auto it = ports.begin(); it != ports.end(); ++it) {
         const Json &type = json::at(it.value(), {"portType"});
-        const PortRole role = type == Json("Input")    ? PortRole::Input
-                              : type == Json("Output") ? PortRole::Output
-                                                       : PortRole::Management;
+        const PortRole role = type == Json("Input")    ? PortRole::input
+                              : type == Json("Output") ? PortRole::output
+                                                       : PortRole::management;
         state.ports.append(portOf(rowOf(it.key(), it.value()), role));
     }
     return state;

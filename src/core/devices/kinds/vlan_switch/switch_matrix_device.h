@@ -173,7 +173,7 @@ protected:
 
     // One switch's logout, logged; 1 done, 0 refused, -1 no answer.
     virtual QCoro::Task<int> logoutSwitch(QString address, QString id) = 0;
-    enum class SwitchRead { Read, Failed, Passed };
+    enum class SwitchRead { read, failed, passed };
     // Reads one switch's pages into `perSwitch`; `problem` takes why the
     // first switch that failed could not be read, for the user.
     virtual QCoro::Task<SwitchRead> readSwitch(Json &perSwitch, int switchId, QString address, QString &problem) = 0;

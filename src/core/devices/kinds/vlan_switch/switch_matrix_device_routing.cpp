@@ -174,7 +174,7 @@ QCoro::Task<bool> SwitchMatrixDevice::applyPortName(int port, QString name)
 
 QCoro::Task<bool> SwitchMatrixDevice::applyPortRole(int port, std::optional<PortRole> role, QString name)
 {
-    const QString type = typeOfRole(role.value_or(PortRole::Management));
+    const QString type = typeOfRole(role.value_or(PortRole::management));
     patchPortEntry(QString::number(port), Json{{"portType", type.toStdString()}, {"descp", name.toStdString()}});
     m_queue->queueCommand(QStringLiteral("setPortMode_") + QString::number(port),
                           [this, port, type, name]() -> QCoro::Task<bool> {

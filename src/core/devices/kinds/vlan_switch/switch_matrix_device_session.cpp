@@ -144,7 +144,7 @@ QCoro::Task<> SwitchMatrixDevice::getAllSettings()
             }
             if (!next.contains(key(s)) || !next[key(s)].is_object())
                 next[key(s)] = Json::object();
-            SwitchRead outcome = SwitchRead::Failed;
+            SwitchRead outcome = SwitchRead::failed;
             try {
                 outcome = co_await readSwitch(next[key(s)], s, address, problem);
                 if (!self)
@@ -154,10 +154,10 @@ QCoro::Task<> SwitchMatrixDevice::getAllSettings()
                     co_return;
                 switchSessionLog(QStringLiteral("Error fetching settings for switch %1: ").arg(s) + QString::fromUtf8(error.what()));
             }
-            if (outcome == SwitchRead::Read) {
+            if (outcome == SwitchRead::read) {
                 ++read;
                 switchSessionLog(QStringLiteral("Successfully fetched settings for switch %1").arg(s));
-            } else if (outcome == SwitchRead::Failed) {
+            } else if (outcome == SwitchRead::failed) {
                 ++failed;
             }
         }

@@ -13,8 +13,8 @@ FamilyDescriptor switchMatrixFamily(QString name, QStringList kinds)
     return FamilyDescriptor{std::move(name),
                             std::move(kinds),
                             makeDevice<Device>,
-                            FamilyOffer::LockEditor | FamilyOffer::InstallerLock,
-                            LoginRule::LogIn,
+                            FamilyOffer::lockEditor | FamilyOffer::installerLock,
+                            LoginRule::logIn,
                             nullptr,
                             Demo::make};
 }

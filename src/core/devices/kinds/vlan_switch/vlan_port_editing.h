@@ -32,7 +32,7 @@ struct EditablePort
     int number = 0;
     QString name;
     // Nothing when the switch named a role the program does not know.
-    std::optional<PortRole> role = PortRole::Management;
+    std::optional<PortRole> role = PortRole::management;
     // An input's VLAN; 0 when it has none yet.
     int vlan = 0;
 };
@@ -72,8 +72,8 @@ struct StagedPort
 
 struct StagedSave
 {
-    enum class Result { Saved, SavedWithErrors, InvalidInputId, InvalidInput, NoChanges, Failed };
-    Result result = Result::Saved;
+    enum class Result { saved, savedWithErrors, invalidInputId, invalidInput, noChanges, failed };
+    Result result = Result::saved;
     QString error;
     // Ports whose writes did not all go through; they stay marked.
     QList<int> stillMarked;
@@ -114,7 +114,7 @@ public:
     virtual QCoro::Task<StagedSave> saveStagedPorts(QList<StagedPort> ports)
     {
         Q_UNUSED(ports);
-        co_return StagedSave{StagedSave::Result::Failed, QStringLiteral("Not supported"), {}};
+        co_return StagedSave{StagedSave::Result::failed, QStringLiteral("Not supported"), {}};
     }
 
     virtual CommandQueue *writeQueue() const = 0;

@@ -29,7 +29,7 @@ QCoro::Task<std::optional<QString>> oneShot(std::shared_ptr<State> state, QStrin
         options.quiet = std::min(s.oneShotQuiet, options.replyTimeout);
         options.label = QStringLiteral("Ip681");
         const TelnetExchangeResult result = co_await telnetExchange(host, s.port, telnetLine(command), options);
-        if (result.end != TelnetExchangeResult::End::StreamError && !result.received.isEmpty())
+        if (result.end != TelnetExchangeResult::End::streamError && !result.received.isEmpty())
             reply = result.received;
     } catch (const KelzoException &) {
         reply.reset();

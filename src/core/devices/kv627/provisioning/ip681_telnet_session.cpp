@@ -45,7 +45,7 @@ QCoro::Task<std::optional<QString>> Ip681TelnetSession::command(QString text, bo
     rule.limit = span;
     rule.dropEarlier = true;
     const TcpTurns::Turn turn = co_await m_turns->exchange(telnetLine(text), rule);
-    if (turn.end == TcpTurns::End::Failed && !turn.sawData())
+    if (turn.end == TcpTurns::End::failed && !turn.sawData())
         throw KelzoException(QStringLiteral("Ip681TelnetSession: ") + turn.error);
     const QString reply = QString::fromUtf8(turn.received);
     co_return reply.isEmpty() ? std::nullopt : std::optional<QString>(reply);

@@ -79,19 +79,19 @@ QCoro::Task<HttpResponse> request(QByteArray method, QUrl url, QByteArray body, 
     if (unreadable)
         throw fail(HttpErrorKind::unknown, *unreadable);
     switch (turn.end) {
-    case TcpTurns::End::Ended:
+    case TcpTurns::End::ended:
         break;
-    case TcpTurns::End::Closed:
+    case TcpTurns::End::closed:
         try {
             reader.finish();
         } catch (const KelzoException &e) {
             throw fail(HttpErrorKind::connectionError, e.message());
         }
         break;
-    case TcpTurns::End::Silent:
-    case TcpTurns::End::OutOfTime:
+    case TcpTurns::End::silent:
+    case TcpTurns::End::outOfTime:
         throw fail(HttpErrorKind::receiveTimeout, QStringLiteral("no whole reply within %1 ms").arg(timeout.count()));
-    case TcpTurns::End::Failed:
+    case TcpTurns::End::failed:
         throw fail(HttpErrorKind::connectionError, turn.error);
     }
     HttpResponse response = reader.response();

@@ -12,8 +12,8 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("KV-657/664"),
                                              {QString(kv661::k657), QString(kv661::k664)},
                                              makeDevice<kv661::Device>,
-                                             FamilyOffer::None,
-                                             LoginRule::LogIn,
+                                             FamilyOffer::none,
+                                             LoginRule::logIn,
                                              nullptr,
                                              kv661::DemoMatrix::make};
     return descriptor;

@@ -65,8 +65,8 @@ QString httpPayloadText(const LayoutCommand &command)
 HttpResponseType httpResponseTypeOf(const QString &type)
 {
     const QString lower = type.trimmed().toLower();
-    return lower == QLatin1String("bytes") || lower == QLatin1String("binary") ? HttpResponseType::Bytes
-                                                                               : HttpResponseType::Text;
+    return lower == QLatin1String("bytes") || lower == QLatin1String("binary") ? HttpResponseType::bytes
+                                                                               : HttpResponseType::text;
 }
 
 HttpHeaders toHttpHeaderList(const RequestHeaders &headers)

@@ -419,7 +419,7 @@ QCoro::Task<> HttpConnectionManager::loadFromMetadata(QString layoutId, Json con
             const SecretStore::ReadResult read = co_await m_secrets->readSecret(name);
             if (!self || generation != m_loadGeneration)
                 co_return;
-            if (read.status == SecretStore::ReadStatus::Found)
+            if (read.status == SecretStore::ReadStatus::found)
                 password = QString::fromUtf8(read.secret);
         }
         auto it = m_configs.find(key);

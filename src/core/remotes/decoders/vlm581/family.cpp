@@ -10,9 +10,9 @@ const FamilyDescriptor &family()
     static const FamilyDescriptor descriptor{QStringLiteral("VLM-581"),
                                              {QString::fromLatin1(decoders::kVlm581)},
                                              makeDevice<decoders::Vlm581Device>,
-                                             FamilyOffer::LockEditor | FamilyOffer::InstallerLock
-                                                 | FamilyOffer::HubMember | FamilyOffer::Unlisted,
-                                             LoginRule::LogIn,
+                                             FamilyOffer::lockEditor | FamilyOffer::installerLock
+                                                 | FamilyOffer::hubMember | FamilyOffer::unlisted,
+                                             LoginRule::logIn,
                                              nullptr};
     return descriptor;
 }

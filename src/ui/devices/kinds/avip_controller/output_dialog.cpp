@@ -220,17 +220,17 @@ void OutputDialog::handleSelection(RouteMode mode, const Encoder &encoder)
             else
                 m_controller.route(mode, target.name, encoder.name());
         }
-        m_device->announce(DeviceChange::Selection);
+        m_device->announce(DeviceChange::selection);
         return;
     }
     if (const Wall *wall = std::get_if<Wall>(&m_output)) {
         sendToWall(wall->name, encoder);
-        m_device->announce(DeviceChange::Selection);
+        m_device->announce(DeviceChange::selection);
         return;
     }
     const Decoder decoder = std::get<Decoder>(output());
     m_controller.pickSource(mode, decoder.name(), encoder);
-    m_device->announce(DeviceChange::Selection);
+    m_device->announce(DeviceChange::selection);
 }
 
 QCoro::Task<void> openOutputDialog(QWidget *context, std::shared_ptr<DeviceObject> device, streams::StreamEngineRegistry &engines,

@@ -44,7 +44,7 @@ Arrangement arrangementOf(const LayoutEntry &entry)
         return list;
     };
     const QString title = baseTitle(entry);
-    if (entry.category == LayoutCategory::MultiView) {
+    if (entry.category == LayoutCategory::multiView) {
         Arrangement a{{3, 3}, {}, true};
         if (title == QLatin1String("3x2 L"))
             a.panes = panes({{0, 0, 2, 3}, {2, 0, 1, 1}, {2, 1, 1, 1}, {2, 2, 1, 1}});
@@ -62,7 +62,7 @@ Arrangement arrangementOf(const LayoutEntry &entry)
                 a.panes[o].input = o;
         return a;
     }
-    if (entry.category == LayoutCategory::VideoWall) {
+    if (entry.category == LayoutCategory::videoWall) {
         if (title == QLatin1String("1x2, 2x1"))
             return {{3.25, 2}, panes({{0, 0.5, 1, 1}, {1, 0.5, 1, 1}, {2.25, 0, 1, 1}, {2.25, 1, 1, 1}})};
         if (title == QLatin1String("3x1"))
@@ -75,7 +75,7 @@ Arrangement arrangementOf(const LayoutEntry &entry)
             return {{4, 1}, panes({{0, 0, 1, 1}, {1, 0, 1, 1}, {2, 0, 1, 1}, {3, 0, 1, 1}})};
     }
     // Four screens in two rows; separate screens stand apart, walls touch.
-    const qreal gap = entry.category == LayoutCategory::Matrix ? 0.15 : 0.0;
+    const qreal gap = entry.category == LayoutCategory::matrix ? 0.15 : 0.0;
     return {{2 + gap, 2 + gap}, panes({{0, 0, 1, 1}, {1 + gap, 0, 1, 1}, {0, 1 + gap, 1, 1}, {1 + gap, 1 + gap, 1, 1}})};
 }
 
@@ -129,7 +129,7 @@ void LayoutPicture::paint(QPainter &p, const QRectF &area, const LayoutEntry &en
         return QRectF(origin.x() + c.x() * cell.width(), origin.y() + c.y() * cell.height(), c.width() * cell.width(),
                       c.height() * cell.height());
     };
-    const bool walls = entry.category == LayoutCategory::VideoWall;
+    const bool walls = entry.category == LayoutCategory::videoWall;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const qreal label = std::min(cell.width(), cell.height()) * 0.28;

@@ -24,7 +24,7 @@ namespace kelzo::sxmatrix {
 
 namespace {
 
-constexpr LayoutCategory kTabCategories[3] = {LayoutCategory::Matrix, LayoutCategory::VideoWall, LayoutCategory::MultiView};
+constexpr LayoutCategory kTabCategories[3] = {LayoutCategory::matrix, LayoutCategory::videoWall, LayoutCategory::multiView};
 
 QLabel *presetsLabel(QWidget *parent, const QString &object, int lines)
 {
@@ -183,7 +183,7 @@ void PresetsArea::showDetails()
     const std::optional<LayoutEntry> entry = m_selected && m_tabs->currentIndex() > 0 ? layoutEntry(*m_selected) : std::nullopt;
     m_details->setCurrentIndex(entry ? 1 : 0);
     m_picture->setEntry(entry);
-    m_inputRow->setVisible(entry && entry->category == LayoutCategory::VideoWall && m_model.inputNames);
+    m_inputRow->setVisible(entry && entry->category == LayoutCategory::videoWall && m_model.inputNames);
     if (!entry)
         return;
     m_title->setText(entry->title);
@@ -254,7 +254,7 @@ QWidget *routingWithPresets(MatrixDevice *device, PresetsAreaModel model, const 
     look.markShownChoice = true;
     look.outputDividers = true;
     look.presets = false;
-    auto *outputs = new MatrixPortListTab(device, PortRole::Output, look);
+    auto *outputs = new MatrixPortListTab(device, PortRole::output, look);
     if (!model.userPresets)
         model.userPresets = [device] {
             QStringList names;
@@ -264,7 +264,7 @@ QWidget *routingWithPresets(MatrixDevice *device, PresetsAreaModel model, const 
         };
     auto *presets = new PresetsArea(std::move(model));
     QObject::connect(device, &DeviceObject::changed, presets, [presets](DeviceChanges what) {
-        if (what & DeviceChange::Presets)
+        if (what & DeviceChange::presets)
             presets->refreshUserPresets();
     });
     return new AspectBox(outputs, presets, parent);

@@ -87,8 +87,8 @@ QCoro::Task<void> StatusMatrixPage::openPortNames()
 
 QCoro::Task<void> StatusMatrixPage::openPresetChoice(PresetChoiceDialog::Action action)
 {
-    const QString title = action == PresetChoiceDialog::Action::Save   ? m_look.saveTitle
-                          : action == PresetChoiceDialog::Action::Load ? m_look.loadTitle
+    const QString title = action == PresetChoiceDialog::Action::save   ? m_look.saveTitle
+                          : action == PresetChoiceDialog::Action::load ? m_look.loadTitle
                                                                        : m_look.clearTitle;
     co_await execAsync(new PresetChoiceDialog(m_device.get(), action, title, this));
 }
@@ -100,8 +100,8 @@ DevicePage::MenuEntry StatusMatrixPage::presetNamesEntry(const QString &lockKey)
 
 DevicePage::MenuEntry StatusMatrixPage::presetChoiceEntry(PresetChoiceDialog::Action action, const QString &lockKey)
 {
-    const QString label = action == PresetChoiceDialog::Action::Save   ? QStringLiteral("Save Preset")
-                          : action == PresetChoiceDialog::Action::Load ? QStringLiteral("Load Preset")
+    const QString label = action == PresetChoiceDialog::Action::save   ? QStringLiteral("Save Preset")
+                          : action == PresetChoiceDialog::Action::load ? QStringLiteral("Load Preset")
                                                                        : QStringLiteral("Clear Preset");
     return {label, lockKey, [this, action] { return openPresetChoice(action); }};
 }
@@ -109,7 +109,7 @@ DevicePage::MenuEntry StatusMatrixPage::presetChoiceEntry(PresetChoiceDialog::Ac
 QList<DevicePage::MenuEntry> StatusMatrixPage::menuEntries()
 {
     return {manualEntry(), portSetupEntry([this] { return openPortNames(); }), presetNamesEntry(),
-            presetChoiceEntry(PresetChoiceDialog::Action::Save), presetChoiceEntry(PresetChoiceDialog::Action::Load)};
+            presetChoiceEntry(PresetChoiceDialog::Action::save), presetChoiceEntry(PresetChoiceDialog::Action::load)};
 }
 
 } // namespace kelzo::sxmatrix

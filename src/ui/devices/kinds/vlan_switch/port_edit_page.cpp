@@ -490,27 +490,27 @@ QCoro::Task<> PortEditPage::saveChanges()
         co_return;
     QString heading, text;
     switch (result.result) {
-    case StagedSave::Result::InvalidInputId:
+    case StagedSave::Result::invalidInputId:
         heading = QStringLiteral("Invalid Input ID");
         text = QStringLiteral("Each Input VLAN can be used once in the whole system. A second transmitter on the same VLAN "
                               "(including on another switch) would collide. IDs must be between 2 and 4094.");
         break;
-    case StagedSave::Result::InvalidInput:
+    case StagedSave::Result::invalidInput:
         heading = QStringLiteral("Invalid Input");
         text = QStringLiteral("Please correct the invalid inputs marked in red.");
         break;
-    case StagedSave::Result::NoChanges:
+    case StagedSave::Result::noChanges:
         showNSnackbar(this, QStringLiteral("No changes detected."));
         co_return;
-    case StagedSave::Result::Saved:
+    case StagedSave::Result::saved:
         heading = QStringLiteral("Success");
         text = QStringLiteral("Changes sent successfully. Configuration saving on switches.");
         break;
-    case StagedSave::Result::SavedWithErrors:
+    case StagedSave::Result::savedWithErrors:
         heading = QStringLiteral("Saved with errors");
         text = QStringLiteral("Some commands did not complete. Check switch connectivity and try again.");
         break;
-    case StagedSave::Result::Failed:
+    case StagedSave::Result::failed:
         heading = QStringLiteral("Error");
         text = QStringLiteral("An error occurred while saving: ") + result.error;
         break;

@@ -153,7 +153,7 @@ void SwitchMatrixPage::offerTabs()
     looks.outputs.title = QStringLiteral("Outputs");
     // The port filter rules the chips; the lists follow the family's rule.
     if (rule().listsLinkedPorts) {
-        const auto linked = [](const MatrixPort &port) { return port.link == LinkState::Up; };
+        const auto linked = [](const MatrixPort &port) { return port.link == LinkState::up; };
         looks.inputs.lists = linked;
         looks.outputs.lists = linked;
     }

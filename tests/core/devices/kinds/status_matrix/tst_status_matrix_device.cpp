@@ -75,7 +75,7 @@ sxmatrix::StatusMatrixRow kitProbeRow(bool dialect, int attempts = 1)
     row.outputs = 4;
     row.presets = 2;
     if (dialect)
-        row.dialect = &sxmatrix::dialect(sxmatrix::SxFamily::Kv633);
+        row.dialect = &sxmatrix::dialect(sxmatrix::SxFamily::kv633);
     row.loginSuccess = QStringLiteral("0");
     row.loginWrong = QStringLiteral("6");
     row.postRule.attempts = attempts;
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QFETCH(bool, dialect);
         QFETCH(QString, password);
         QFETCH(int, result);
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
         test::HttpPeer plain;
         // The plain form's unit: "0" logged in, "6" a wrong password.
         plain.setHandler([](const test::HttpPeerRequest &request) {
@@ -139,7 +139,7 @@ private Q_SLOTS:
     // nothing of its answer; the next one takes it.
     void anOlderPassIsDropped()
     {
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
         QVERIFY(fake.listen());
         auto device = probe(fake);
         QVERIFY(device);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(int, posts);
         QFETCH(QString, problem);
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
         QVERIFY(fake.listen());
         auto device = probe(fake, attempts);
         QVERIFY(device);
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QFETCH(int, input);
         QFETCH(int, outputs);
         QFETCH(int, answer);
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
         QVERIFY(fake.listen());
         auto device = probe(fake);
         QVERIFY(device);
@@ -224,7 +224,7 @@ private Q_SLOTS:
     // Presets outside the row are refused before anything is sent.
     void presetNumbers()
     {
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
         QVERIFY(fake.listen());
         auto device = probe(fake);
         QVERIFY(device);
@@ -273,7 +273,7 @@ private Q_SLOTS:
     // not take are named together, and the poll goes on after.
     void pacedNames()
     {
-        FakeSxMatrix fake(sxmatrix::SxFamily::Kv633);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
         QVERIFY(fake.listen());
         auto device = probe(fake);
         QVERIFY(device);

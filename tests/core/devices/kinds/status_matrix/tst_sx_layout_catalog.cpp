@@ -19,9 +19,9 @@ private Q_SLOTS:
         QTest::addColumn<LayoutCategory>("category");
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("count");
-        QTest::newRow("Matrix") << LayoutCategory::Matrix << 0 << 5;
-        QTest::newRow("Video Wall") << LayoutCategory::VideoWall << 5 << 20;
-        QTest::newRow("MultiView") << LayoutCategory::MultiView << 25 << 5;
+        QTest::newRow("Matrix") << LayoutCategory::matrix << 0 << 5;
+        QTest::newRow("Video Wall") << LayoutCategory::videoWall << 5 << 20;
+        QTest::newRow("MultiView") << LayoutCategory::multiView << 25 << 5;
     }
     void categories()
     {

@@ -19,12 +19,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("routeGroup");
         QTest::addColumn<int>("groupSize");
         QTest::addColumn<QString>("url");
-        QTest::newRow("633") << SxFamily::Kv633 << "video_mx" << 4 << "http://10.0.0.9/binary" + QString("12345678,").repeated(4) + ".get/";
-        QTest::newRow("645") << SxFamily::Kv645 << "out_souece" << 4 << "http://10.0.0.9/binary" + QString("12345678,").repeated(4) + ".get/";
-        QTest::newRow("676") << SxFamily::Kv676 << "source_mx" << 16 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
-        QTest::newRow("684") << SxFamily::Kv684 << "source_mx" << 16 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
-        QTest::newRow("722") << SxFamily::Kv722 << "source_mx" << 4 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
-        QTest::newRow("742") << SxFamily::Kv742 << "source_mx" << 8 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
+        QTest::newRow("633") << SxFamily::kv633 << "video_mx" << 4 << "http://10.0.0.9/binary" + QString("12345678,").repeated(4) + ".get/";
+        QTest::newRow("645") << SxFamily::kv645 << "out_souece" << 4 << "http://10.0.0.9/binary" + QString("12345678,").repeated(4) + ".get/";
+        QTest::newRow("676") << SxFamily::kv676 << "source_mx" << 16 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
+        QTest::newRow("684") << SxFamily::kv684 << "source_mx" << 16 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
+        QTest::newRow("722") << SxFamily::kv722 << "source_mx" << 4 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
+        QTest::newRow("742") << SxFamily::kv742 << "source_mx" << 8 << "http://10.0.0.9/binary" + QString("12345678,").repeated(5) + ".get1234";
     }
     // Every family's reply comes back as it was built: groups from the first
     // non-zero byte after the first "WEB" (or the fixed skip), names from the window.
@@ -60,11 +60,11 @@ private Q_SLOTS:
     void statusReplyReadsBack_data()
     {
         QTest::addColumn<SxFamily>("family");
-        QTest::newRow("633") << SxFamily::Kv633;
-        QTest::newRow("645") << SxFamily::Kv645;
-        QTest::newRow("676") << SxFamily::Kv676;
-        QTest::newRow("684") << SxFamily::Kv684;
-        QTest::newRow("722, data a fixed skip after the marker") << SxFamily::Kv722;
+        QTest::newRow("633") << SxFamily::kv633;
+        QTest::newRow("645") << SxFamily::kv645;
+        QTest::newRow("676") << SxFamily::kv676;
+        QTest::newRow("684") << SxFamily::kv684;
+        QTest::newRow("722, data a fixed skip after the marker") << SxFamily::kv722;
     }
     // The reply a demo unit sends is read back as the record it was made from;
     // an empty name goes as a blank, so the names behind it keep their place.
@@ -103,13 +103,13 @@ private Q_SLOTS:
         QTest::addColumn<SxFamily>("family");
         QTest::addColumn<int>("raw");
         QTest::addColumn<int>("read");
-        QTest::newRow("633 200") << SxFamily::Kv633 << 200 << 72;
-        QTest::newRow("633 127") << SxFamily::Kv633 << 127 << 127;
-        QTest::newRow("633 128") << SxFamily::Kv633 << 128 << 0;
-        QTest::newRow("676 200") << SxFamily::Kv676 << 200 << 40;
-        QTest::newRow("676 159") << SxFamily::Kv676 << 159 << 159;
-        QTest::newRow("676 127") << SxFamily::Kv676 << 127 << 127;
-        QTest::newRow("742 255") << SxFamily::Kv742 << 255 << 95;
+        QTest::newRow("633 200") << SxFamily::kv633 << 200 << 72;
+        QTest::newRow("633 127") << SxFamily::kv633 << 127 << 127;
+        QTest::newRow("633 128") << SxFamily::kv633 << 128 << 0;
+        QTest::newRow("676 200") << SxFamily::kv676 << 200 << 40;
+        QTest::newRow("676 159") << SxFamily::kv676 << 159 << 159;
+        QTest::newRow("676 127") << SxFamily::kv676 << 127 << 127;
+        QTest::newRow("742 255") << SxFamily::kv742 << 255 << 95;
     }
     void valueOffset()
     {
@@ -130,13 +130,13 @@ private Q_SLOTS:
         QTest::addColumn<SxFamily>("family");
         QTest::addColumn<int>("keep");  // bytes kept of the built reply; -1 drops the marker
         QTest::addColumn<bool>("markerMissing");
-        QTest::newRow("633 without WEB") << SxFamily::Kv633 << -1 << true;
-        QTest::newRow("676 without WEB") << SxFamily::Kv676 << -1 << true;
-        QTest::newRow("633 shorter than its trailers") << SxFamily::Kv633 << 35 << false;
-        QTest::newRow("633 cut inside the names") << SxFamily::Kv633 << 60 << false;
-        QTest::newRow("684 cut inside the groups") << SxFamily::Kv684 << 20 << false;
-        QTest::newRow("722 cut before its fixed skip ends") << SxFamily::Kv722 << 300 << false;
-        QTest::newRow("742 only zeros after WEB") << SxFamily::Kv742 << 15 << true;
+        QTest::newRow("633 without WEB") << SxFamily::kv633 << -1 << true;
+        QTest::newRow("676 without WEB") << SxFamily::kv676 << -1 << true;
+        QTest::newRow("633 shorter than its trailers") << SxFamily::kv633 << 35 << false;
+        QTest::newRow("633 cut inside the names") << SxFamily::kv633 << 60 << false;
+        QTest::newRow("684 cut inside the groups") << SxFamily::kv684 << 20 << false;
+        QTest::newRow("722 cut before its fixed skip ends") << SxFamily::kv722 << 300 << false;
+        QTest::newRow("742 only zeros after WEB") << SxFamily::kv742 << 15 << true;
     }
     void unreadable()
     {
@@ -184,7 +184,7 @@ private Q_SLOTS:
     {
         // The unit that keeps its names when too few arrive still reads its groups, and a
         // group cut by the end of the reply comes out short.
-        const SxDialect &d = dialect(SxFamily::Kv742);
+        const SxDialect &d = dialect(SxFamily::kv742);
         const auto frame = test::buildSxStatus(d, {}, {});
         const SxParseResult whole = parseStatus(d, frame.bytes.left(frame.dataStart + 7 * 16 + 8));
         QVERIFY(whole.record);
@@ -228,11 +228,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("cookie");
-        QTest::newRow("633 plain") << SxFamily::Kv633 << "admin" << "admin" << "sx_login_name=admin; sx_login_pwd=admin";
-        QTest::newRow("633 separators encoded") << SxFamily::Kv633 << "a b" << "p;w=1" << "sx_login_name=a%20b; sx_login_pwd=p%3Bw%3D1";
-        QTest::newRow("645 coded") << SxFamily::Kv645 << "admin" << "x" << "sx_login_name=YWRtaW4%3D; sx_login_pwd=eA%3D%3D";
-        QTest::newRow("633 line break refused") << SxFamily::Kv633 << "admin" << "pw\r\nX-Evil: 1" << "";
-        QTest::newRow("742 line break refused") << SxFamily::Kv742 << "ad\nmin" << "pw" << "";
+        QTest::newRow("633 plain") << SxFamily::kv633 << "admin" << "admin" << "sx_login_name=admin; sx_login_pwd=admin";
+        QTest::newRow("633 separators encoded") << SxFamily::kv633 << "a b" << "p;w=1" << "sx_login_name=a%20b; sx_login_pwd=p%3Bw%3D1";
+        QTest::newRow("645 coded") << SxFamily::kv645 << "admin" << "x" << "sx_login_name=YWRtaW4%3D; sx_login_pwd=eA%3D%3D";
+        QTest::newRow("633 line break refused") << SxFamily::kv633 << "admin" << "pw\r\nX-Evil: 1" << "";
+        QTest::newRow("742 line break refused") << SxFamily::kv742 << "ad\nmin" << "pw" << "";
     }
     void cookies()
     {

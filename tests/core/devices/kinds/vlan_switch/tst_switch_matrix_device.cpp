@@ -83,7 +83,7 @@ protected:
     bool sendsTo(const QString &address) const override { return !address.isEmpty(); }
     QList<int> linkedPortsNow() const override { return {0}; }
     QCoro::Task<int> logoutSwitch(QString, QString) override { co_return 1; }
-    QCoro::Task<SwitchRead> readSwitch(Json &, int, QString, QString &) override { co_return SwitchRead::Read; }
+    QCoro::Task<SwitchRead> readSwitch(Json &, int, QString, QString &) override { co_return SwitchRead::read; }
     QCoro::Task<bool> writeOutputVlan(int output, int vlan, QString address) override
     {
         writes.append({output, vlan, address});
@@ -148,7 +148,7 @@ private Q_SLOTS:
         // The pages' state: inputs, outputs and every port, the link from the family.
         QCOMPARE(device->inputPorts().size(), 2);
         QCOMPARE(device->outputPorts().at(1).feed, 1);
-        QVERIFY(device->inputPorts().first().link == LinkState::Down);
+        QVERIFY(device->inputPorts().first().link == LinkState::down);
     }
 
     void hiddenPortLeavesItsRowShownFlag()
