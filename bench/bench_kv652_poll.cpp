@@ -62,7 +62,8 @@ void BM_PollPass(benchmark::State &state, AppContext *context, std::vector<std::
         state.PauseTiming();
         for (auto &fake : *fakes)
             fake->peer().clearRecords();
-        device.setRefresh(summaries ? 0 : 1);
+        if (summaries)
+            device.markSummaryDue();
         state.ResumeTiming();
         QElapsedTimer pass;
         pass.start();

@@ -134,7 +134,7 @@ void BM_PollPassWithPage(benchmark::State &state, AppContext *context, MatrixOnT
         QElapsedTimer pass;
         pass.start();
         test::waitTask(device->getAllSettings());
-        device->bumpRefresh();
+        device->announce(DeviceChange::status);
         page.repaint();
         g_pass_ms.push_back(double(pass.nsecsElapsed()) / 1e6);
     }

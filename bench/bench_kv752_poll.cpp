@@ -88,7 +88,7 @@ void BM_PollAndRedraw(benchmark::State &state, AppContext *context, QString addr
         test::waitTask(device->refreshSettings(true));
         const qint64 polled_ns = clock.nsecsElapsed();
         device->ports = device->parsePorts(device->settings);
-        device->bumpRefresh();
+        device->announce(DeviceChange::status);
         QCoreApplication::processEvents();
         figures->poll_ms.push_back(double(polled_ns) / 1e6);
         figures->redraw_ms.push_back(double(clock.nsecsElapsed() - polled_ns) / 1e6);
