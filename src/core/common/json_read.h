@@ -161,14 +161,12 @@ inline qint64 memberInt(const Json &object, const char *name, qint64 fallback = 
 // missing, a real, text or anything else.
 inline std::optional<qint64> integerMember(const Json &object, const char *name)
 {
-    if (!object.is_object())
+    const Json *value = presentMember(object, name);
+    if (!value || !value->is_number_integer())
         return std::nullopt;
-    const auto it = object.find(name);
-    if (it == object.end() || !it->is_number_integer())
+    if (value->is_number_unsigned() && value->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
         return std::nullopt;
-    if (it->is_number_unsigned() && it->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-        return std::nullopt;
-    return it->get<qint64>();
+    return value->get<qint64>();
 }
 
 // Text as it stands; a number or an object as its JSON text; empty for null.
@@ -433,12 +431,10 @@ inline QString looseText(const Json &value)
 // The member when it is a text with something in it; none otherwise.
 inline std::optional<QString> nonEmptyTextMember(const Json &object, const char *name)
 {
-    if (!object.is_object())
+    const Json *value = presentMember(object, name);
+    if (!value || !value->is_string())
         return std::nullopt;
-    const auto it = object.find(name);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    QString text = it->get<QString>();
+    QString text = value->get<QString>();
     if (text.isEmpty())
         return std::nullopt;
     return text;
