@@ -1,9 +1,15 @@
 // Button group members' index values in and out of grids, re-baked when a
 // member leaves; the variable a control is bound to, created and seeded when
-// missing; and the label a control shows for a value.
+// missing; and the label a control shows for a value. The edits work on an
+// edit session's draft of a stored layout.
+#include "core/data/device_data.h"
+#include "core/data/device_test_records.h"
+#include "core/layout/document/layout_edit_session.h"
 #include "core/layout/model/button_group.h"
 #include "core/mcp/layout/group_values.h"
 #include "platform/kelzo_exception.h"
+#include "support/sandbox.h"
+#include "support/wait_task.h"
 
 #include <QtTest>
 
@@ -16,16 +22,28 @@ Json json(const QByteArray &text)
     return parseJson(text);
 }
 
-// Three buttons on one page, the first two in group "g" (a grid of two
-// columns with row and column mappings), the third alone.
+// Three buttons on one page, all in group "g" (a grid of two columns with
+// row and column mappings).
 Json threeButtons()
 {
-    return json(R"({"pages":[{"id":"p1","components":[
-        {"id":"b1","type":"button","groupIndexValues":{"index":0}},
-        {"id":"b2","type":"button","groupIndexValues":{"index":1}},
-        {"id":"b3","type":"button","groupIndexValues":{"index":2}}]}],
-      "buttonGroups":[{"id":"g","componentIds":["b1","b2","b3"],"gridColumns":2,
-        "indexMappings":[{"placeholderName":"r","indexName":"row"},{"placeholderName":"c","indexName":"col"}]}]})");
+    return json(R"({"pages":[{"id":"p1","name":"Page","components":[
+        {"id":"b1","type":"button","text":"1","x":0,"y":0,"width":10,"height":10,"groupIndexValues":{"index":0}},
+        {"id":"b2","type":"button","text":"2","x":20,"y":0,"width":10,"height":10,"groupIndexValues":{"index":1}},
+        {"id":"b3","type":"button","text":"3","x":0,"y":20,"width":10,"height":10,"groupIndexValues":{"index":2}}]}],
+      "buttonGroups":[{"id":"g","name":"G","componentIds":["b1","b2","b3"],"commandTemplate":"","gridColumns":2,
+        "indexMappings":[{"placeholderName":"r","indexName":"row","indexValue":0},
+                         {"placeholderName":"c","indexName":"col","indexValue":0}]}]})");
+}
+
+Json groupValuesDraftIndexValues(const layout::LayoutModel &draft, const QString &componentId)
+{
+    const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(draft, componentId);
+    return found ? found->component->toJson().value("groupIndexValues", Json()) : Json();
+}
+
+Json groupValuesDraftVariables(const layout::LayoutModel &draft)
+{
+    return draft.toJson().value("variables", Json());
 }
 
 } // namespace
@@ -34,7 +52,28 @@ class TestMcpGroupValues : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<test::Sandbox> m_sandbox;
+
+    // An edit session over a device that stores the layout.
+    std::unique_ptr<layout::LayoutEditSession> editSessionOver(const Json &layout)
+    {
+        DeviceItem record = test::deviceRecord(-1, QStringLiteral("Panel"), 0, QStringLiteral("-2"));
+        record.layoutData = toJsonText(layout);
+        const qint64 id = test::waitTask(m_sandbox->context().devices().insertDevices({record})).first().id.get();
+        auto session = std::make_unique<layout::LayoutEditSession>(m_sandbox->context().layoutDocuments(), id);
+        if (session->isUnreadable())
+            qWarning("the fixture layout is unreadable");
+        return session;
+    }
+
 private Q_SLOTS:
+    void init()
+    {
+        m_sandbox = std::make_unique<test::Sandbox>();
+        test::waitTask(m_sandbox->context().devices().initDatabase());
+    }
+    void cleanup() { m_sandbox.reset(); }
+
     void indexValues_data()
     {
         QTest::addColumn<QByteArray>("group");
@@ -147,21 +186,27 @@ private Q_SLOTS:
         QFETCH(bool, wasMember);
         QFETCH(QByteArray, members);
         QFETCH(QByteArray, values);
-        Json tree = threeButtons();
-        QCOMPARE(layoutRemoveComponentFromGroups(tree, leaving), wasMember);
-        QCOMPARE(tree["buttonGroups"][0]["componentIds"], json(members));
+        const std::unique_ptr<layout::LayoutEditSession> session = editSessionOver(threeButtons());
+        QVERIFY(!session->isUnreadable());
+        QCOMPARE(layoutRemoveDraftComponentFromGroups(*session, leaving), wasMember);
+        QCOMPARE(Json(session->draft().buttonGroups[0].componentIds), json(members));
         const Json expected = json(values);
         for (size_t i = 0; i < 3; ++i)
-            QCOMPARE(tree["pages"][0]["components"][i].value("groupIndexValues", Json()), expected[i]);
+            QCOMPARE(groupValuesDraftIndexValues(session->draft(), QStringLiteral("b%1").arg(i + 1)), expected[i]);
+        // What changed is what an open layout hears; nothing when nothing did.
+        QCOMPARE(session->hasChanges(), wasMember);
     }
 
     void leavingNoGroupStillDropsValues()
     {
-        Json tree = threeButtons();
-        tree["buttonGroups"][0]["componentIds"] = Json::array({"b1"});
-        QVERIFY(!layoutRemoveComponentFromGroups(tree, QStringLiteral("b3")));
-        QVERIFY(!tree["pages"][0]["components"][2].contains("groupIndexValues"));
-        QVERIFY(tree["pages"][0]["components"][1].contains("groupIndexValues"));  // not re-baked
+        Json layout = threeButtons();
+        layout["buttonGroups"][0]["componentIds"] = Json::array({"b1"});
+        const std::unique_ptr<layout::LayoutEditSession> session = editSessionOver(layout);
+        QVERIFY(!session->isUnreadable());
+        QVERIFY(!layoutRemoveDraftComponentFromGroups(*session, QStringLiteral("b3")));
+        QCOMPARE(groupValuesDraftIndexValues(session->draft(), QStringLiteral("b3")), Json());
+        QCOMPARE(groupValuesDraftIndexValues(session->draft(), QStringLiteral("b2")), json(R"({"index":1})"));  // not re-baked
+        QVERIFY(session->hasChanges());
     }
 
     void variableBinding_data()
@@ -206,10 +251,11 @@ private Q_SLOTS:
             << "vol" << QByteArray(R"([{"id":"vol","name":"Button b1","type":"string","value":"","pageId":"p1","componentId":"b1"}])");
         QTest::newRow("bound to an existing variable")
             << QByteArray(R"({"id":"b1","type":"button","variableId":"vol"})") << QStringList{"a"} << QString()
-            << QByteArray(R"([{"id":"vol","type":"number","value":3}])") << "vol"
-            << QByteArray(R"([{"id":"vol","type":"number","value":3}])");
+            << QByteArray(R"([{"id":"vol","name":"Volume","type":"number","value":3}])") << "vol"
+            << QByteArray(R"([{"id":"vol","name":"Volume","type":"number","value":3}])");
         QTest::newRow("own id already a variable") << QByteArray(R"({"id":"b1","type":"text"})") << QStringList() << QString()
-                                                   << QByteArray(R"([{"id":"b1"}])") << "b1" << QByteArray(R"([{"id":"b1"}])");
+                                                   << QByteArray(R"([{"id":"b1","name":"B","type":"string","value":""}])") << "b1"
+                                                   << QByteArray(R"([{"id":"b1","name":"B","type":"string","value":""}])");
     }
     void variableBinding()
     {
@@ -219,7 +265,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, variables);
         QFETCH(QString, result);
         QFETCH(QByteArray, after);
-        Json tree{{"variables", json(variables)}};
+        Json layout = threeButtons();
+        layout["variables"] = json(variables);
+        const std::unique_ptr<layout::LayoutEditSession> session = editSessionOver(layout);
+        QVERIFY(!session->isUnreadable());
         Json control = json(component);
         const Json untouched = control;
         VariableSeed seed;
@@ -227,27 +276,39 @@ private Q_SLOTS:
             seed.options = options;
         if (!wire.isNull())
             seed.optionWire = wire;
-        const std::optional<QString> bound = layoutEnsureVariableForComponent(control, QStringLiteral("p1"), tree, seed);
+        const std::optional<QString> bound = layoutBindDraftVariable(*session, control, QStringLiteral("p1"), seed);
         QCOMPARE(bound.value_or(QString()), result);
-        QCOMPARE(QString::fromStdString(tree["variables"].dump()), QString::fromStdString(json(after).dump()));
+        QCOMPARE(QString::fromStdString(groupValuesDraftVariables(session->draft()).dump()), QString::fromStdString(json(after).dump()));
+        // Only a variable made is noted.
+        QCOMPARE(session->hasChanges(), variables != after);
         if (result.isNull()) {
             QCOMPARE(control, untouched);
             return;
         }
         QCOMPARE(control["variableId"], result.toStdString());
         // Asked again, the same variable and nothing more.
-        QCOMPARE(layoutEnsureVariableForComponent(control, QStringLiteral("p1"), tree, seed), bound);
-        QCOMPARE(QString::fromStdString(tree["variables"].dump()), QString::fromStdString(json(after).dump()));
+        QCOMPARE(layoutBindDraftVariable(*session, control, QStringLiteral("p1"), seed), bound);
+        QCOMPARE(QString::fromStdString(groupValuesDraftVariables(session->draft()).dump()), QString::fromStdString(json(after).dump()));
     }
 
-    void variableListIsMade()
+    // A control of the draft bound to a variable made for it names it, and
+    // the open layout hears of both; a mistyped control fails.
+    void draftControlIsBound()
     {
-        Json tree{{"variables", "broken"}};
-        Json control{{"id", "b1"}, {"type", "button"}};
-        QCOMPARE(layoutEnsureVariableForComponent(control, QStringLiteral("p1"), tree), std::optional<QString>(QStringLiteral("b1")));
-        QCOMPARE(tree["variables"].size(), size_t(1));
+        const std::unique_ptr<layout::LayoutEditSession> session = editSessionOver(threeButtons());
+        QVERIFY(!session->isUnreadable());
+        const std::optional<DraftComponentLocation> button = layoutFindDraftComponent(session->draft(), QStringLiteral("b2"));
+        QVERIFY(button);
+        QCOMPARE(layoutEnsureDraftVariable(*session, *button), std::optional<QString>(QStringLiteral("b2")));
+        QCOMPARE(groupValuesDraftVariables(session->draft()).size(), size_t(1));
+        const std::optional<DraftComponentLocation> bound = layoutFindDraftComponent(session->draft(), QStringLiteral("b2"));
+        QCOMPARE(bound->component->toJson().value("variableId", Json()), Json("b2"));
+        const QList<layout::LayoutChange> heard = session->changes();
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(heard[0].componentIds, QStringList{QStringLiteral("b2")});
+        QCOMPARE(heard[0].variableIds, QStringList{QStringLiteral("b2")});
         Json mistyped{{"id", 5}, {"type", "button"}};
-        QVERIFY_THROWS_EXCEPTION(KelzoException, layoutEnsureVariableForComponent(mistyped, QStringLiteral("p1"), tree));
+        QVERIFY_THROWS_EXCEPTION(KelzoException, layoutBindDraftVariable(*session, mistyped, QStringLiteral("p1")));
     }
 
     void displayLabels_data()

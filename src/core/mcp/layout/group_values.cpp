@@ -152,59 +152,6 @@ std::optional<LayoutComponentReading> layoutFindComponentAcrossPages(const Json 
     return std::nullopt;
 }
 
-std::optional<LayoutComponentLocation> layoutFindComponentAcrossPages(Json &tree, const QString &componentId)
-{
-    const std::optional<LayoutComponentReading> found = layoutFindComponentAcrossPages(std::as_const(tree), componentId);
-    if (!found)
-        return std::nullopt;
-    return LayoutComponentLocation{const_cast<Json *>(found->component), found->pageId};
-}
-
-void layoutRebakeGroupMembers(Json &tree, const Json &group)
-{
-    const Json members = layoutValueAt(group, "componentIds");
-    if (!members.is_array())
-        return;
-    for (size_t i = 0; i < members.size(); ++i) {
-        const QString id = layoutValueText(members[i]);
-        if (id.isEmpty())
-            continue;
-        if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, id))
-            (*found->component)["groupIndexValues"] = layoutGroupIndexValues(group, qint64(i));
-    }
-}
-
-bool layoutRemoveComponentFromGroups(Json &tree, const QString &componentId)
-{
-    if (!tree.is_object() || !tree.contains("buttonGroups") || !tree["buttonGroups"].is_array())
-        return false;
-    const Json wanted(componentId);
-    std::optional<size_t> lastLoser;
-    Json &groups = tree["buttonGroups"];
-    for (size_t g = 0; g < groups.size(); ++g) {
-        Json &group = groups[g];
-        if (!group.is_object() || !group.contains("componentIds") || !group["componentIds"].is_array())
-            continue;
-        Json &members = group["componentIds"];
-        const size_t before = members.size();
-        Json kept = Json::array();
-        for (const Json &member : members)
-            if (member != wanted)
-                kept.push_back(member);
-        if (kept.size() < before) {
-            members = kept;
-            lastLoser = g;
-        }
-    }
-    if (const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, componentId))
-        found->component->erase("groupIndexValues");
-    if (!lastLoser)
-        return false;
-    const Json group = tree["buttonGroups"][*lastLoser];
-    layoutRebakeGroupMembers(tree, group);
-    return true;
-}
-
 const Json *layoutFindEntryById(const Json &tree, const char *listKey, const QString &id)
 {
     const auto list = tree.is_object() ? tree.find(listKey) : tree.end();
@@ -264,20 +211,6 @@ std::optional<VariableBinding> bindComponentVariable(Json &component, const QStr
 }
 
 } // namespace
-
-std::optional<QString> layoutEnsureVariableForComponent(Json &component, const QString &pageId, Json &tree,
-                                                        const VariableSeed &seed)
-{
-    const std::optional<VariableBinding> binding = bindComponentVariable(
-        component, pageId, [&tree](const QString &id) { return layoutFindVariable(tree, id) != nullptr; }, seed);
-    if (!binding)
-        return std::nullopt;
-    if (!tree.contains("variables") || !tree["variables"].is_array())
-        tree["variables"] = Json::array();
-    if (binding->created)
-        tree["variables"].push_back(*binding->created);
-    return binding->variableId;
-}
 
 bool layoutOptionsLookNumeric(const QStringList &options)
 {

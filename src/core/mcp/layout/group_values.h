@@ -27,23 +27,12 @@ class UIComponent;
 // the row, the second the column, later ones the position. Baked values win.
 Json layoutGroupIndexValues(const Json &group, qint64 position, const std::optional<Json> &existingBaked = std::nullopt);
 Json layoutGroupIndexValues(const layout::ButtonGroup &group, qint64 position);
-// Every member found on a page gets the values of its position, unbaked.
-void layoutRebakeGroupMembers(Json &tree, const Json &group);
-// Takes the id out of every group's "componentIds", drops the component's
-// "groupIndexValues" and re-bakes the last group that lost it.
-bool layoutRemoveComponentFromGroups(Json &tree, const QString &componentId);
-
-struct LayoutComponentLocation {
-    Json *component = nullptr;
-    QString pageId;
-};
 struct LayoutComponentReading {
     const Json *component = nullptr;
     QString pageId;
 };
 // The first page, in page order, whose "components" holds that id.
 std::optional<LayoutComponentReading> layoutFindComponentAcrossPages(const Json &tree, const QString &componentId);
-std::optional<LayoutComponentLocation> layoutFindComponentAcrossPages(Json &tree, const QString &componentId);
 const Json *layoutFindVariable(const Json &tree, const QString &variableId);
 // The first object of the layout's list of that name with that "id".
 const Json *layoutFindEntryById(const Json &tree, const char *listKey, const QString &id);
@@ -52,10 +41,6 @@ struct VariableSeed {
     std::optional<QString> optionWire;
     std::optional<QStringList> options;
 };
-// The id of the variable the control is bound to, creating and seeding the
-// variable when it is missing; none for a kind that takes no variable.
-std::optional<QString> layoutEnsureVariableForComponent(Json &component, const QString &pageId, Json &tree,
-                                                        const VariableSeed &seed = {});
 bool layoutOptionsLookNumeric(const QStringList &options);
 QString layoutInferVariableType(const QStringList &options);
 // For "number" the number the trimmed option reads as (the text when it
@@ -96,14 +81,17 @@ void layoutSetDraftIndexValues(layout::LayoutEditSession &session, const DraftCo
                                const std::optional<Json> &values);
 // Every member found on a page gets the values of its position.
 void layoutRebakeDraftGroupMembers(layout::LayoutEditSession &session, const layout::ButtonGroup &group);
-// As layoutRemoveComponentFromGroups.
+// Takes the id out of every group's members, drops the component's index
+// values and re-bakes the last group that lost it; false when no group had it.
 bool layoutRemoveDraftComponentFromGroups(layout::LayoutEditSession &session, const QString &componentId);
-// As layoutEnsureVariableForComponent, for a control not yet in the draft.
+// The id of the variable the control (not yet in the draft) is bound to, its
+// "variableId" set when it names none there, creating and seeding the
+// variable when it is missing; none for a kind that takes no variable.
 std::optional<QString> layoutBindDraftVariable(layout::LayoutEditSession &session, Json &component, const QString &pageId,
                                                const VariableSeed &seed = {});
 // The draft's first variable of that id.
 std::shared_ptr<layout::LayoutVariable> layoutFindDraftVariable(const layout::LayoutModel &draft, const QString &variableId);
-// As layoutEnsureVariableForComponent.
+// The same for a control of the draft.
 std::optional<QString> layoutEnsureDraftVariable(layout::LayoutEditSession &session, const DraftComponentLocation &member,
                                                  const VariableSeed &seed = {});
 

@@ -342,22 +342,6 @@ const Json *layoutFindPage(const Json &tree, const QString &pageId)
     return nullptr;
 }
 
-Json *layoutFindPage(Json &tree, const QString &pageId)
-{
-    return const_cast<Json *>(layoutFindPage(std::as_const(tree), pageId));
-}
-
-Json *layoutFindComponent(Json &page, const QString &componentId)
-{
-    if (!page.is_object() || !page.contains("components") || !page["components"].is_array())
-        return nullptr;
-    for (Json &component : page["components"])
-        if (component.is_object() && component.contains("id") && component["id"].is_string()
-            && component["id"].get<QString>() == componentId)
-            return &component;
-    return nullptr;
-}
-
 LayoutReferences layoutReferences(const Json &tree)
 {
     LayoutReferences refs;

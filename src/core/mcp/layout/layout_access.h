@@ -54,8 +54,6 @@ std::optional<qint64> layoutExpectedVersionFromArgs(const Json &args);
 QCoro::Task<Json> layoutDecode(LayoutMcpBridge &bridge, QString deviceId, Json args = Json());
 bool layoutForced(const Json &args);
 const Json *layoutFindPage(const Json &tree, const QString &pageId);
-Json *layoutFindPage(Json &tree, const QString &pageId);
-Json *layoutFindComponent(Json &page, const QString &componentId);
 
 struct LayoutReferences {
     QStringList commandIds;

@@ -254,10 +254,11 @@ EncodedLayoutReply encodeDetailedLayout(const layout::LayoutModel &model, const 
     try {
         Json tree = model.toJson();
         if (pageId) {
-            Json *page = layoutFindPage(tree, *pageId);
-            if (!page)
+            const auto page = std::find_if(model.pages.cbegin(), model.pages.cend(),
+                                           [&pageId](const layout::PagePtr &candidate) { return candidate->id == *pageId; });
+            if (page == model.pages.cend())
                 throw McpToolException(QStringLiteral("Unknown page \"%1\"").arg(*pageId));
-            Json one = std::move(*page);
+            Json one = std::move(tree["pages"][size_t(page - model.pages.cbegin())]);
             tree = std::move(one);
             if (!media.empty())
                 tree["localMedia"] = media;

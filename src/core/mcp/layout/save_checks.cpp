@@ -296,10 +296,10 @@ Json layoutBakeMissingGroupIndexValues(Json &tree)
             if (!member.is_string())
                 continue;
             const qint64 j = position++;
-            const std::optional<LayoutComponentLocation> found = layoutFindComponentAcrossPages(tree, member.get<QString>());
+            const std::optional<LayoutComponentReading> found = layoutFindComponentAcrossPages(std::as_const(tree), member.get<QString>());
             if (!found || layoutBakedIndexValues(*found->component))
                 continue;
-            (*found->component)["groupIndexValues"] = layoutGroupIndexValues(group, j);
+            const_cast<Json &>(*found->component)["groupIndexValues"] = layoutGroupIndexValues(group, j);
             ++count;
         }
         if (count > 0)
