@@ -153,6 +153,47 @@ private Q_SLOTS:
         QCOMPARE(storedTree()["lastModifiedEpochMs"], body["lastModifiedEpochMs"]);
     }
 
+    // The grid's group takes the shared command's template and transport: its
+    // payload text, else its advanced request, else its hexadecimal payload
+    // read as text; an empty text gives way to the next. A payload that is
+    // not hexadecimal is kept as its text.
+    void gridGroupTakesTheCommand_data()
+    {
+        QTest::addColumn<Json>("command");  // over a UDP command "wire" to 10.0.0.7:4000 with no payload text
+        QTest::addColumn<QString>("commandTemplate");
+        QTest::newRow("payload text") << parseJson(R"({"payloadString":"SRC {{index}}"})") << "SRC {{index}}";
+        QTest::newRow("hex payload read as text") << parseJson(R"({"payload":"4F 4E"})") << "ON";
+        QTest::newRow("empty text gives way to the request")
+            << parseJson(R"({"payloadString":"","httpAdvancedRequest":"GET /x","payload":"4F4E"})") << "GET /x";
+        QTest::newRow("payload kept as text") << parseJson(R"({"payload":"ZZ"})") << "ZZ";
+        QTest::newRow("odd hex digits") << parseJson(R"({"payload":"4F4"})") << "";
+    }
+    void gridGroupTakesTheCommand()
+    {
+        QFETCH(Json, command);
+        QFETCH(QString, commandTemplate);
+        Json wire = layout::LayoutCommand::custom(QStringLiteral("wire"), QStringLiteral("Wire"), layout::Protocol::udp, QString(),
+                                                  layout::PayloadFormat::string, QStringLiteral("10.0.0.7"), 4000)
+                        .toJson();
+        wire.erase("payloadString");
+        wire["payload"] = "";
+        for (const auto &[key, value] : command.items())
+            wire[key] = value;
+        Json layout = gridLayout();
+        layout["commands"].push_back(wire);
+        QVERIFY(waitTask(m_bridge->saveLayoutJson(m_panel, toJsonText(layout))).isEmpty());
+        const Json grid = structured("kv2_create_component_grid",
+                                     gridArgs(parseJson(R"({"count":2,"cell_type":"button","shared_command_id":"wire","response_format":"detailed"})")));
+        const Json stored = byId(storedTree()["buttonGroups"], grid["group_id"]);
+        for (const Json &group : {grid["group"], stored}) {
+            QCOMPARE(QString::fromStdString(group["commandTemplate"].dump()), QString::fromStdString(Json(commandTemplate).dump()));
+            QCOMPARE(group["sharedCommandId"], "wire");
+            QCOMPARE(group["protocol"], "udp");
+            QCOMPARE(group["target"], "10.0.0.7");
+            QCOMPARE(group["port"], 4000);
+        }
+    }
+
     void dryRunStoresNothing()
     {
         const QString before = storedText(m_panel);

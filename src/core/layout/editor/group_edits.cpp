@@ -297,4 +297,31 @@ QString groupCommandTemplatePreview(const ButtonGroup &group)
     return resolveLabelTemplatePreview(values, group.customValueMappings, group.indexMappings, group.commandTemplate);
 }
 
+QString groupCommandTemplateOf(const LayoutCommand &command, const GroupCommandBinding &binding)
+{
+    if (!binding.payloadAsText)
+        return command.payloadString ? *command.payloadString : command.httpAdvancedRequest.value_or(QString());
+    for (const std::optional<QString> &text : {command.payloadString, command.httpAdvancedRequest})
+        if (text && !text->isEmpty())
+            return *text;
+    if (command.payload.trimmed().isEmpty())
+        return QString();
+    return binding.payloadAsText(command.payload).value_or(QString());
+}
+
+void bindGroupCommand(ButtonGroup &group, const std::optional<LayoutCommand> &command, const GroupCommandBinding &binding)
+{
+    group.commandTemplate.clear();
+    group.protocol = Protocol::tcp;
+    if (!command)
+        return;
+    group.commandTemplate = groupCommandTemplateOf(*command, binding);
+    group.protocol = command->protocol;
+    group.sharedCommandId = command->id;
+    group.connectionStrategy = command->connectionStrategy;
+    group.httpMethod = command->httpMethod;
+    group.target = command->target;
+    group.port = command->port;
+}
+
 } // namespace kelzo::layout

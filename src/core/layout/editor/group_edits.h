@@ -8,6 +8,7 @@
 #include "core/layout/editor/edit_sink.h"
 
 #include <QColor>
+#include <functional>
 #include <optional>
 
 namespace kelzo::layout {
@@ -93,5 +94,21 @@ bool applyGroupLabelTemplate(const ButtonGroup &group, const QList<ComponentPtr>
 // The command template resolved for index 0 of every command mapping;
 // variable placeholders stay as typed.
 QString groupCommandTemplatePreview(const ButtonGroup &group);
+
+// How a group takes a command's template when it is bound to it.
+struct GroupCommandBinding
+{
+    // When set, the first template text that is not empty wins: the payload
+    // text, the advanced request, then the payload as this reads it (none:
+    // no template). Unset, a payload text the command has wins even empty,
+    // then its advanced request.
+    std::function<std::optional<QString>(const QString &payload)> payloadAsText;
+};
+// The template a group bound to the command sends.
+QString groupCommandTemplateOf(const LayoutCommand &command, const GroupCommandBinding &binding = {});
+// A new group bound to the command: its id, template and transport; none
+// leaves it unbound with no template over TCP.
+void bindGroupCommand(ButtonGroup &group, const std::optional<LayoutCommand> &command,
+                      const GroupCommandBinding &binding = {});
 
 } // namespace kelzo::layout

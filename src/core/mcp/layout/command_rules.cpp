@@ -3,6 +3,7 @@
 #include "core/common/error_text.h"
 #include "core/layout/exec/transports/wake_on_lan.h"
 #include "core/layout/model/layout_command.h"
+#include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/mcp_protocol.h"
 
@@ -154,6 +155,13 @@ const Json *findLayoutCommand(const Json &tree, const QString &commandId)
         if (command.is_object() && command.value("id", Json()) == wanted)
             return &command;
     return nullptr;
+}
+
+layout::GroupCommandBinding agentGroupCommandBinding()
+{
+    layout::GroupCommandBinding binding;
+    binding.payloadAsText = hexPayloadToText;
+    return binding;
 }
 
 QString commandPayloadEcho(const Json &command)

@@ -2,8 +2,10 @@
 
 // The rules every tool that writes or reads a layout command shares: the
 // check of a command object, the protocol alias, the port as agents send it,
-// the lookup, the readable payload and its {{…}} tokens.
+// the lookup, the template a group takes from it, the readable payload and
+// its {{…}} tokens.
 #include "core/common/json.h"
+#include "core/layout/editor/group_edits.h"
 #include "core/layout/exec/templates/regex_js.h"
 #include "core/layout/model/layout_command.h"
 
@@ -26,6 +28,9 @@ std::optional<qint64> coerceCommandPort(const Json &value, const QString &contex
 layout::LayoutCommand readLayoutCommand(const Json &command);
 // The first command of that id in the layout's "commands", or null.
 const Json *findLayoutCommand(const Json &tree, const QString &commandId);
+// How a group an agent binds to a command takes its template: a command
+// with no text of its own gives its hexadecimal payload read as text.
+layout::GroupCommandBinding agentGroupCommandBinding();
 // What a person reads of the payload: payloadString, else payload as text.
 QString commandPayloadEcho(const Json &command);
 // The names inside the payload's {{…}} tokens, as written, repeats kept,

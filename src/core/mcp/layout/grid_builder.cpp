@@ -642,7 +642,6 @@ GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSessio
         if (!sharedCommand)
             throw gridFault(QStringLiteral("unknown shared_command_id \"%1\"").arg(*sharedCommandId));
     }
-    const Json command = sharedCommand ? sharedCommand->toJson() : Json(nullptr);
     const std::optional<QString> sharedVariableId = gridText(args, "shared_variable_id");
 
     const QString label = QStringLiteral("create_component_grid");
@@ -728,11 +727,14 @@ GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSessio
     session.note(placed);
 
     const QString groupId = bridge.newId(QStringLiteral("grp"));
+    layout::ButtonGroup bound;
+    layout::bindGroupCommand(bound, sharedCommand ? std::optional(*sharedCommand) : std::nullopt, agentGroupCommandBinding());
+    const Json boundJson = bound.toJson();
     Json group{{"id", groupId},
                {"name", groupName},
                {"componentIds", cellIds},
                {"childType", cellType},
-               {"commandTemplate", command.is_null() ? QString() : commandTemplateText(command)},
+               {"commandTemplate", bound.commandTemplate},
                {"indexMappings", indexMappings},
                {"labelIndexMappings", labelMappings},
                {"sharedCommandId", sharedCommandId ? Json(*sharedCommandId) : Json(nullptr)},
@@ -747,10 +749,8 @@ GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSessio
         group["optionsList"] = options;
     if (labels)
         group["optionsDisplayLabels"] = *labels;
-    const Json protocol = layoutValueAt(command, "protocol");
-    group["protocol"] = protocol.is_null() ? Json("tcp") : protocol;
-    for (const char *key : {"connectionStrategy", "httpMethod", "target", "port"})
-        group[key] = layoutValueAt(command, key);
+    for (const char *key : {"protocol", "connectionStrategy", "httpMethod", "target", "port"})
+        group[key] = layoutValueAt(boundJson, key);
 
     draft.addGroup(layoutReadGroupRecord(group));
     layoutNoteGroupsChanged(session);

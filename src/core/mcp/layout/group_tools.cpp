@@ -377,7 +377,7 @@ Json newGroupRecord(const layout::LayoutModel &draft, const Json &fields, const 
                                           [&shared](const layout::LayoutCommand &c) { return c.id == shared.get<QString>(); });
         if (command == draft.commands.end())
             throw McpToolException(QStringLiteral("add_group: unknown sharedCommandId \"%1\"").arg(shared.get<QString>()));
-        commandTemplate = commandTemplateText(command->toJson());
+        commandTemplate = layout::groupCommandTemplateOf(*command, agentGroupCommandBinding());
     }
     auto orDefault = [&](const char *key, Json fallback) {
         const Json value = layoutValueAt(fields, key);

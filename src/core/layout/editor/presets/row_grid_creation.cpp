@@ -1,5 +1,6 @@
 #include "core/layout/editor/presets/row_grid_creation.h"
 
+#include "core/layout/editor/group_edits.h"
 #include "core/layout/editor/presets/preset_support.h"
 #include "core/layout/exec/templates/placeholder_resolution.h"
 #include "core/layout/model/button_component.h"
@@ -64,30 +65,12 @@ QList<Cell> cellsOf(const RowGridDialogResult &r, bool grid)
     return cells;
 }
 
-void bindCommand(ButtonGroup &group, const std::optional<LayoutCommand> &command)
-{
-    group.commandTemplate.clear();
-    group.protocol = Protocol::tcp;
-    if (!command)
-        return;
-    if (command->payloadString)
-        group.commandTemplate = *command->payloadString;
-    else if (command->httpAdvancedRequest)
-        group.commandTemplate = *command->httpAdvancedRequest;
-    group.protocol = command->protocol;
-    group.sharedCommandId = command->id;
-    group.connectionStrategy = command->connectionStrategy;
-    group.httpMethod = command->httpMethod;
-    group.target = command->target;
-    group.port = command->port;
-}
-
 RowGridCreation finish(const RowGridDialogResult &r, QList<ComponentPtr> components, ButtonGroup group,
                        const IdGenerator &ids)
 {
     group.id = ids();
     group.componentIds = componentIdsOf(components);
-    bindCommand(group, r.command);
+    bindGroupCommand(group, r.command);
     group.storeOriginalLayouts(components);
     return {std::move(components), std::move(group),
             r.isGrid ? QStringLiteral("Button grid") : QStringLiteral("Button row")};
