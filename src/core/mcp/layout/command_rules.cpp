@@ -143,20 +143,6 @@ layout::LayoutCommand readLayoutCommand(const Json &command)
     }
 }
 
-const Json *findLayoutCommand(const Json &tree, const QString &commandId)
-{
-    if (!tree.is_object())
-        return nullptr;
-    const auto list = tree.find("commands");
-    if (list == tree.end() || !list->is_array())
-        return nullptr;
-    const Json wanted(commandId);
-    for (const Json &command : *list)
-        if (command.is_object() && command.value("id", Json()) == wanted)
-            return &command;
-    return nullptr;
-}
-
 layout::GroupCommandBinding agentGroupCommandBinding()
 {
     layout::GroupCommandBinding binding;

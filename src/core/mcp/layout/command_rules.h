@@ -2,8 +2,8 @@
 
 // The rules every tool that writes or reads a layout command shares: the
 // check of a command object, the protocol alias, the port as agents send it,
-// the lookup, the template a group takes from it, the readable payload and
-// its {{…}} tokens.
+// the template a group takes from it, the readable payload and its {{…}}
+// tokens.
 #include "core/common/json.h"
 #include "core/layout/editor/group_edits.h"
 #include "core/layout/exec/templates/regex_js.h"
@@ -26,8 +26,6 @@ std::optional<qint64> coerceCommandPort(const Json &value, const QString &contex
 // The command as the app reads it; one the reader does not take is refused
 // as a layout the reader does not take ("layout_rejected").
 layout::LayoutCommand readLayoutCommand(const Json &command);
-// The first command of that id in the layout's "commands", or null.
-const Json *findLayoutCommand(const Json &tree, const QString &commandId);
 // How a group an agent binds to a command takes its template: a command
 // with no text of its own gives its hexadecimal payload read as text.
 layout::GroupCommandBinding agentGroupCommandBinding();

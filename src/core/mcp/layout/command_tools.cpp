@@ -2,6 +2,7 @@
 
 #include "core/layout/document/layout_edit_session.h"
 #include "core/layout/exec/templates/regex_js.h"
+#include "core/layout/model/layout_model.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/command_rules.h"
 #include "core/mcp/layout/layout_access.h"
@@ -89,12 +90,22 @@ McpToolException cmdToolsUnknownCommand(const QString &commandId, const QString 
 
 // --- list and get ---
 
-Json cmdToolsListReply(const QString &deviceId, const Json &tree)
+// The stored command of that id as the layout holds it; an unknown id is
+// refused.
+Json cmdToolsStoredCommand(LayoutMcpBridge &bridge, const QString &deviceId, const QString &commandId)
+{
+    const std::unique_ptr<layout::LayoutEditSession> read = layoutBeginEdit(bridge, deviceId, Json());
+    const layout::LayoutCommand *command = read->draft().findCommand(commandId);
+    if (!command)
+        throw cmdToolsUnknownCommand(commandId, deviceId);
+    return layout::LayoutModel::entryJson(*command);
+}
+
+Json cmdToolsListReply(const QString &deviceId, const layout::LayoutModel &layout)
 {
     Json rows = Json::array();
-    for (const Json &command : layoutArrayAt(tree, "commands")) {
-        if (!command.is_object())
-            continue;
+    for (const layout::LayoutCommand &entry : layout.commands) {
+        const Json command = layout::LayoutModel::entryJson(entry);
         Json row = Json::object();
         for (const char *key : {"id", "name", "type", "protocol", "target", "port", "folderId"})
             row[key] = layoutValueAt(command, key);
@@ -127,8 +138,8 @@ void registerListCommands(McpServer &server, LayoutMcpBridge *bridge)
                               true, false, schema);
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
         const QString deviceId = requiredTextArgument(args, "device_id");
-        const Json tree = co_await layoutDecode(*bridge, deviceId);
-        co_return McpToolResult::json(cmdToolsListReply(deviceId, tree));
+        const std::unique_ptr<layout::LayoutEditSession> read = layoutBeginEdit(*bridge, deviceId, Json());
+        co_return McpToolResult::json(cmdToolsListReply(deviceId, read->draft()));
     };
     server.registerTool(std::move(tool));
 }
@@ -145,11 +156,7 @@ void registerGetCommand(McpServer &server, LayoutMcpBridge *bridge)
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
         const QString deviceId = requiredTextArgument(args, "device_id");
         const QString commandId = requiredTextArgument(args, "command_id");
-        const Json tree = co_await layoutDecode(*bridge, deviceId);
-        const Json *command = findLayoutCommand(tree, commandId);
-        if (!command)
-            throw cmdToolsUnknownCommand(commandId, deviceId);
-        co_return McpToolResult::json(cmdToolsGetReply(*command));
+        co_return McpToolResult::json(cmdToolsGetReply(cmdToolsStoredCommand(*bridge, deviceId, commandId)));
     };
     server.registerTool(std::move(tool));
 }
@@ -549,11 +556,7 @@ void registerExecuteCommand(McpServer &server, LayoutMcpBridge *bridge)
         const Json patternArg = layoutValueAt(args, "expected_pattern");
         const QString pattern = patternArg.is_string() ? patternArg.get<QString>() : QString();
         const std::optional<layout::JsRegExp> compiled = compileExpectedPattern(pattern);
-        const Json tree = co_await layoutDecode(*bridge, deviceId);
-        const Json *found = findLayoutCommand(tree, commandId);
-        if (!found)
-            throw cmdToolsUnknownCommand(commandId, deviceId);
-        const Json command = *found;
+        const Json command = cmdToolsStoredCommand(*bridge, deviceId, commandId);
         const std::optional<Json> row = co_await bridge->getDevice(deviceId);
         const Json host = row ? row->value("host", Json()) : Json();
         Json out = cmdToolsExecuteHead(deviceId, commandId, dryRun, command, host);

@@ -330,18 +330,6 @@ QCoro::Task<Json> layoutDecode(LayoutMcpBridge &bridge, QString deviceId, Json a
     co_return tree;
 }
 
-const Json *layoutFindPage(const Json &tree, const QString &pageId)
-{
-    const auto pages = tree.is_object() ? tree.find("pages") : tree.end();
-    if (pages == tree.end() || !pages->is_array())
-        return nullptr;
-    const Json wanted(pageId);
-    for (const Json &page : *pages)
-        if (page.is_object() && page.value("id", Json()) == wanted)
-            return &page;
-    return nullptr;
-}
-
 LayoutReferences layoutReferences(const Json &tree)
 {
     LayoutReferences refs;

@@ -1,8 +1,8 @@
 #pragma once
 
 // What every layout tool shares: argument readers, reading a device's layout
-// as a JSON tree, finding objects in it (live, not copies), and the one commit
-// that writes it back behind the surface guard and the version check.
+// as a JSON tree or into an edit session's draft, and the one commit that
+// writes it back behind the surface guard and the version check.
 #include "core/common/json.h"
 #include "core/mcp/mcp_protocol.h"
 
@@ -53,7 +53,6 @@ std::optional<qint64> layoutExpectedVersionFromArgs(const Json &args);
 // arguments carry force:true, which reads it as an empty layout to replace it.
 QCoro::Task<Json> layoutDecode(LayoutMcpBridge &bridge, QString deviceId, Json args = Json());
 bool layoutForced(const Json &args);
-const Json *layoutFindPage(const Json &tree, const QString &pageId);
 
 struct LayoutReferences {
     QStringList commandIds;

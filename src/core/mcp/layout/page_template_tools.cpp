@@ -334,9 +334,9 @@ QCoro::Task<McpToolResult> ptApplyKit(LayoutMcpBridge &bridge, Json args)
     std::unique_ptr<layout::LayoutEditSession> shellSession;
     std::optional<qint64> readVersion;
     if (target == QLatin1String("pageid")) {
-        const Json tree = co_await layoutDecode(bridge, deviceId, args);
+        const std::unique_ptr<layout::LayoutEditSession> read = layoutBeginEdit(bridge, deviceId, args);
         request.pageId = requiredTextArgument(args, "page_id");
-        if (!layoutFindPage(tree, request.pageId))
+        if (!read->draft().getPageById(request.pageId))
             throw ptUnknownPage(request.pageId);
         request.expectedVersion = expected;
     } else if (target == QLatin1String("newpage") || target == QLatin1String("fresh")) {

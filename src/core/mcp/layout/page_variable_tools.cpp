@@ -28,12 +28,6 @@ McpToolException pvUnknownVariable(const QString &variableId, const QString &dev
     return McpToolException(QStringLiteral("Unknown variable \"%1\" on device %2").arg(variableId, deviceId));
 }
 
-bool pvTextIs(const Json &object, const char *key, const QString &wanted)
-{
-    const Json value = layoutValueAt(object, key);
-    return value.is_string() && value.get<QString>() == wanted;
-}
-
 // The ids of the collection that nothing in the layout refers to, sorted.
 QStringList pvDanglingIds(const Json &tree, const char *key, const QStringList &referenced)
 {
@@ -202,13 +196,13 @@ Json pvVariableRow(const Json &variable, LayoutMcpBridge &bridge, const QString 
     return row;
 }
 
-Json pvListVariablesReply(const Json &tree, LayoutMcpBridge &bridge, const QString &deviceId, const std::optional<QString> &pageId)
+Json pvListVariablesReply(const layout::LayoutModel &layout, LayoutMcpBridge &bridge, const QString &deviceId,
+                          const std::optional<QString> &pageId)
 {
     Json rows = Json::array();
     bool anyLive = false;
-    for (const Json &variable : layoutArrayAt(tree, "variables")) {
-        if (!variable.is_object())
-            continue;
+    for (const std::shared_ptr<layout::LayoutVariable> &entry : layout.variables) {
+        const Json variable = layout::LayoutModel::entryJson(*entry);
         if (pageId) {
             const Json page = layoutValueAt(variable, "pageId");
             if (!page.is_null() && !page.is_string())
@@ -240,17 +234,18 @@ void pvRegisterListVariables(McpServer &server, LayoutMcpBridge *bridge)
         if (!page.is_null() && !page.is_string())
             throw KelzoException(QStringLiteral("list_variables: \"page_id\" must be a string"));
         const std::optional<QString> pageId = page.is_string() ? std::optional<QString>(page.get<QString>()) : std::nullopt;
-        const Json tree = co_await layoutDecode(*bridge, deviceId);
-        co_return McpToolResult::json(pvListVariablesReply(tree, *bridge, deviceId, pageId));
+        const std::unique_ptr<layout::LayoutEditSession> read = layoutBeginEdit(*bridge, deviceId, Json());
+        co_return McpToolResult::json(pvListVariablesReply(read->draft(), *bridge, deviceId, pageId));
     };
     server.registerTool(std::move(tool));
 }
 
-Json pvGetVariableReply(const Json &tree, LayoutMcpBridge &bridge, const QString &deviceId, const QString &variableId)
+Json pvGetVariableReply(const layout::LayoutModel &layout, LayoutMcpBridge &bridge, const QString &deviceId,
+                        const QString &variableId)
 {
-    for (const Json &variable : layoutArrayAt(tree, "variables"))
-        if (variable.is_object() && pvTextIs(variable, "id", variableId))
-            return Json{{"device_id", deviceId}, {"variable", pvVariableRow(variable, bridge, deviceId)}};
+    if (const std::shared_ptr<layout::LayoutVariable> variable = layoutFindDraftVariable(layout, variableId))
+        return Json{{"device_id", deviceId},
+                    {"variable", pvVariableRow(layout::LayoutModel::entryJson(*variable), bridge, deviceId)}};
     throw pvUnknownVariable(variableId, deviceId);
 }
 
@@ -267,8 +262,8 @@ void pvRegisterGetVariable(McpServer &server, LayoutMcpBridge *bridge)
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
         const QString deviceId = requiredTextArgument(args, "device_id");
         const QString variableId = requiredTextArgument(args, "variable_id");
-        Json tree = co_await layoutDecode(*bridge, deviceId);
-        co_return McpToolResult::json(pvGetVariableReply(tree, *bridge, deviceId, variableId));
+        const std::unique_ptr<layout::LayoutEditSession> read = layoutBeginEdit(*bridge, deviceId, Json());
+        co_return McpToolResult::json(pvGetVariableReply(read->draft(), *bridge, deviceId, variableId));
     };
     server.registerTool(std::move(tool));
 }
