@@ -40,6 +40,39 @@ Json nullWhenAbsent(const std::optional<Json> &value)
     return value ? *value : Json();
 }
 
+// The first object of the layout's list of that name with that "id", or null.
+const Json *groupCommandEntryById(const Json &tree, const char *listKey, const QString &id)
+{
+    const auto list = tree.is_object() ? tree.find(listKey) : tree.end();
+    if (list == tree.end() || !list->is_array())
+        return nullptr;
+    const Json wanted(id);
+    for (const Json &entry : *list)
+        if (entry.is_object() && entry.value("id", Json()) == wanted)
+            return &entry;
+    return nullptr;
+}
+
+const Json *groupCommandVariable(const Json &tree, const QString &variableId)
+{
+    return groupCommandEntryById(tree, "variables", variableId);
+}
+
+// The first group whose members list the component, or null.
+const Json *groupCommandGroupListing(const Json &tree, const QString &componentId)
+{
+    const auto groups = tree.is_object() ? tree.find("buttonGroups") : tree.end();
+    if (groups == tree.end() || !groups->is_array())
+        return nullptr;
+    const Json wanted(componentId);
+    for (const Json &group : *groups) {
+        const Json members = layoutValueAt(group, "componentIds");
+        if (group.is_object() && members.is_array() && std::find(members.begin(), members.end(), wanted) != members.end())
+            return &group;
+    }
+    return nullptr;
+}
+
 // The binding facts of one variable id: its stored entry and live value.
 struct VariableFacts {
     Json type;
@@ -53,7 +86,7 @@ VariableFacts variableFacts(LayoutMcpBridge &bridge, const QString &deviceId, co
     VariableFacts facts;
     if (!isFilledText(variableId))
         return facts;
-    if (const Json *variable = layoutFindVariable(tree, variableId.get<QString>())) {
+    if (const Json *variable = groupCommandVariable(tree, variableId.get<QString>())) {
         facts.exists = true;
         facts.type = layoutValueAt(*variable, "type");
         facts.stored = layoutValueAt(*variable, "value");
@@ -270,7 +303,7 @@ void registerKv2InspectComponents(McpServer &server, LayoutMcpBridge *bridge)
         const Json tree = co_await layoutDecode(*bridge, deviceId);
         std::optional<QSet<QString>> members;
         if (groupId && !groupId->isEmpty()) {
-            const Json *group = layoutFindGroupById(tree, *groupId);
+            const Json *group = groupCommandEntryById(tree, "buttonGroups", *groupId);
             if (!group)
                 throw McpToolException(QStringLiteral("inspect_components: group \"%1\" not found").arg(*groupId));
             members = QSet<QString>();
@@ -300,7 +333,7 @@ void registerKv2InspectComponents(McpServer &server, LayoutMcpBridge *bridge)
                     broken.push_back(layoutBrokenControlReport(component, QStringLiteral("existingPlaceholder"), pageText));
                     continue;
                 }
-                const Json *group = layoutFindGroupContainingComponent(tree, componentId);
+                const Json *group = groupCommandGroupListing(tree, componentId);
                 if (type == QLatin1String("dropdown") || type == QLatin1String("dropdownWithLabel"))
                     components.push_back(inspector.dropdown(component, group, pageText));
                 else if (reactiveTypes().contains(type))
@@ -460,7 +493,7 @@ void fillSelectedValue(QString &payload, const Json &mappings, LayoutMcpBridge &
             continue;
         value = bridge.liveVariableValue(deviceId, id.get<QString>());
         if (!value)
-            if (const Json *variable = layoutFindVariable(tree, id.get<QString>()))
+            if (const Json *variable = groupCommandVariable(tree, id.get<QString>()))
                 if (!layoutValueAt(*variable, "value").is_null())
                     value = layoutValueAt(*variable, "value");
     }
@@ -483,7 +516,7 @@ Json fillVariableReferences(QString &payload, LayoutMcpBridge &bridge, const QSt
             resolution.resolved << name;
             resolution.live << name;
         } else if (variables.is_array()) {
-            const Json *variable = layoutFindVariable(tree, name);
+            const Json *variable = groupCommandVariable(tree, name);
             if (variable) {
                 const Json value = layoutValueAt(*variable, "value");
                 text = value.is_null() ? QString() : groupValueText(value);

@@ -19,6 +19,7 @@
 #include "platform/kelzo_exception.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace kelzo {
 
@@ -28,30 +29,9 @@ const char *const kGridWarning = "No shared_command_id — cells will not share 
                                  "(one {{selectedValue}}/{{index}} command) then kv2_update_group {sharedCommandId}, not one "
                                  "command per cell.";
 
-McpToolException noGroups(const QString &deviceId)
-{
-    return McpToolException(QStringLiteral("No groups found on device %1").arg(deviceId));
-}
-
 McpToolException groupNotFound(const QString &groupId, const QString &deviceId)
 {
     return McpToolException(QStringLiteral("Group \"%1\" not found on device %2").arg(groupId, deviceId));
-}
-
-bool hasGroupList(const Json &tree)
-{
-    return layoutValueAt(tree, "buttonGroups").is_array();
-}
-
-// The group of that id, refused as the group tools refuse a missing one.
-const Json &requireGroup(const Json &tree, const QString &groupId, const QString &deviceId)
-{
-    if (!hasGroupList(tree))
-        throw noGroups(deviceId);
-    const Json *group = layoutFindGroupById(tree, groupId);
-    if (!group)
-        throw groupNotFound(groupId, deviceId);
-    return *group;
 }
 
 McpToolResult groupToolsReply(const Json &tree, const Json &body)
@@ -320,8 +300,14 @@ void registerGetGroup(McpServer &server, LayoutMcpBridge *bridge)
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
         const QString deviceId = requiredTextArgument(args, "device_id");
         const QString groupId = requiredTextArgument(args, "group_id");
-        const Json tree = co_await layoutDecode(*bridge, deviceId, args);
-        const Json group = requireGroup(tree, groupId, deviceId);
+        const std::unique_ptr<layout::LayoutEditSession> read = layoutBeginEdit(*bridge, deviceId, args);
+        const QList<layout::ButtonGroup> &groups = read->draft().buttonGroups;
+        const auto found = std::find_if(groups.cbegin(), groups.cend(),
+                                        [&groupId](const layout::ButtonGroup &group) { return group.id == groupId; });
+        if (found == groups.cend())
+            throw groupNotFound(groupId, deviceId);
+        const Json tree = read->draft().toJson();
+        const Json group = tree["buttonGroups"][size_t(found - groups.cbegin())];
         const Json members = layoutGroupMemberDetails(tree, group);
         co_return McpToolResult::json(Json{{"device_id", deviceId}, {"group", group}, {"members", members}, {"componentDetails", members}});
     };

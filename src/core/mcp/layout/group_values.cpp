@@ -152,23 +152,6 @@ std::optional<LayoutComponentReading> layoutFindComponentAcrossPages(const Json 
     return std::nullopt;
 }
 
-const Json *layoutFindEntryById(const Json &tree, const char *listKey, const QString &id)
-{
-    const auto list = tree.is_object() ? tree.find(listKey) : tree.end();
-    if (list == tree.end() || !list->is_array())
-        return nullptr;
-    const Json wanted(id);
-    for (const Json &entry : *list)
-        if (entry.is_object() && entry.value("id", Json()) == wanted)
-            return &entry;
-    return nullptr;
-}
-
-const Json *layoutFindVariable(const Json &tree, const QString &variableId)
-{
-    return layoutFindEntryById(tree, "variables", variableId);
-}
-
 namespace {
 
 struct VariableBinding {
@@ -315,25 +298,6 @@ Json groupValuesTextJson(const std::optional<QString> &text)
 }
 
 } // namespace
-
-const Json *layoutFindGroupById(const Json &tree, const QString &groupId)
-{
-    return layoutFindEntryById(tree, "buttonGroups", groupId);
-}
-
-const Json *layoutFindGroupContainingComponent(const Json &tree, const QString &componentId)
-{
-    const auto groups = tree.is_object() ? tree.find("buttonGroups") : tree.end();
-    if (groups == tree.end() || !groups->is_array())
-        return nullptr;
-    const Json wanted(componentId);
-    for (const Json &group : *groups) {
-        const Json members = layoutValueAt(group, "componentIds");
-        if (group.is_object() && members.is_array() && std::find(members.begin(), members.end(), wanted) != members.end())
-            return &group;
-    }
-    return nullptr;
-}
 
 QStringList layoutEffectiveDropdownOptions(const Json &component, const Json *group)
 {

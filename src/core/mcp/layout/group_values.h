@@ -33,9 +33,6 @@ struct LayoutComponentReading {
 };
 // The first page, in page order, whose "components" holds that id.
 std::optional<LayoutComponentReading> layoutFindComponentAcrossPages(const Json &tree, const QString &componentId);
-const Json *layoutFindVariable(const Json &tree, const QString &variableId);
-// The first object of the layout's list of that name with that "id".
-const Json *layoutFindEntryById(const Json &tree, const char *listKey, const QString &id);
 
 struct VariableSeed {
     std::optional<QString> optionWire;
@@ -51,10 +48,6 @@ QStringList layoutLooseTextList(const Json &value);
 // The label the control shows for the value (or for no value).
 QString layoutDisplayLabel(const Json &component, const std::optional<Json> &variableValue = std::nullopt);
 
-// The first group of that id, and the first group whose members list the
-// component; live entries of "buttonGroups", or null.
-const Json *layoutFindGroupById(const Json &tree, const QString &groupId);
-const Json *layoutFindGroupContainingComponent(const Json &tree, const QString &componentId);
 // One detail per member of the group, in member order: where it sits, its
 // computed and baked index values, its bindings, options, labels and frame.
 Json layoutGroupMemberDetails(const Json &tree, const Json &group);
