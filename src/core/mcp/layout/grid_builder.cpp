@@ -685,7 +685,6 @@ GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSessio
     Json components = Json::array();
     const qint64 top = topZIndex(*page);
     Json cellIds = Json::array();
-    Json originals = Json::object();
     for (qint64 i = 0; i < shape.count; ++i) {
         const qint64 row = i / shape.columns;
         const qint64 column = i % shape.columns;
@@ -700,7 +699,6 @@ GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSessio
         putGridCellRole(component, GridCellRole{cellType, options, labels, sharedCommandId, sharedVariableId}, text, i);
         components.push_back(std::move(component));
         cellIds.push_back(id);
-        originals[id.toStdString()] = Json{{"x", x}, {"y", y}, {"width", cell.width}, {"height", cell.height}};
         VariableSeed seed;
         if (dropdown) {
             seed.options = options;
@@ -715,13 +713,15 @@ GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSessio
     layout::LayoutChange placed;
     placed.parts = layout::LayoutChange::components;
     placed.pageId = pageId;
+    QList<layout::ComponentPtr> cells;
     for (Json &component : components) {
         const Json cellId = component["id"];
         for (Json note : prepareComponentFields(component)) {
             note["componentId"] = cellId;
             ignored.push_back(std::move(note));
         }
-        page->components.append(layout::createComponentFromJson(component));
+        cells.append(layout::createComponentFromJson(component));
+        page->components.append(cells.back());
         placed.componentIds << cellId.get<QString>();
     }
     session.note(placed);
@@ -729,6 +729,8 @@ GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSessio
     const QString groupId = bridge.newId(QStringLiteral("grp"));
     layout::ButtonGroup bound;
     layout::bindGroupCommand(bound, sharedCommand ? std::optional(*sharedCommand) : std::nullopt, agentGroupCommandBinding());
+    bound.componentIds = placed.componentIds;
+    bound.storeOriginalLayouts(cells);
     const Json boundJson = bound.toJson();
     Json group{{"id", groupId},
                {"name", groupName},
@@ -741,7 +743,7 @@ GridOutcome layoutCreateComponentGrid(const Json &args, layout::LayoutEditSessio
                {"sharedVariableId", sharedVariableId ? Json(*sharedVariableId) : Json(nullptr)},
                {"sharedVariableShowSelected", true},
                {"gridColumns", grid ? Json(shape.columns) : Json(nullptr)},
-               {"originalLayouts", originals},
+               {"originalLayouts", *bound.originalLayouts},
                {"customValueMappings", customValues.is_object() ? customValues : Json::object()},
                {"labelTemplate", groupLabelTemplate},
                {"customLabelIds", Json::array()}};

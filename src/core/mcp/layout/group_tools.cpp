@@ -321,13 +321,6 @@ Json orNull(const Json &fields, const char *key)
     return layoutValueAt(fields, key);
 }
 
-Json frameOf(const layout::UIComponent *component)
-{
-    if (!component)
-        return Json{{"x", 0.0}, {"y", 0.0}, {"width", 100.0}, {"height", 50.0}};
-    return Json{{"x", component->x}, {"y", component->y}, {"width", component->width}, {"height", component->height}};
-}
-
 // A text the record takes as it is; another JSON type is a call the schema
 // already refuses.
 std::optional<QString> fieldText(const Json &fields, const char *key)
@@ -343,15 +336,17 @@ std::optional<QString> fieldText(const Json &fields, const char *key)
 Json newGroupRecord(const layout::LayoutModel &draft, const Json &fields, const QString &groupId)
 {
     const Json members = fields["componentIds"];
-    Json originals = Json::object();
-    QString firstType;
-    for (size_t i = 0; i < members.size(); ++i) {
-        const QString id = members[i].get<QString>();
-        const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(draft, id);
-        originals[id.toStdString()] = frameOf(found ? found->component.get() : nullptr);
-        if (i == 0 && found)
-            firstType = found->component->type;
+    // Every member is on a page: the call was refused otherwise.
+    layout::ButtonGroup framed;
+    QList<layout::ComponentPtr> controls;
+    for (const Json &member : members) {
+        framed.componentIds << member.get<QString>();
+        if (const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(draft, framed.componentIds.last()))
+            controls << found->component;
     }
+    framed.storeOriginalLayouts(controls);
+    const QString firstType = !controls.isEmpty() && controls.first()->id == framed.componentIds.first() ? controls.first()->type
+                                                                                                         : QString();
     const Json given = layoutValueAt(fields, "childType");
     const QString givenType = given.is_null() ? QString() : layoutValueText(given);
     const QString childType = !givenType.isEmpty() ? givenType : !firstType.isEmpty() ? firstType : QStringLiteral("button");
@@ -381,7 +376,7 @@ Json newGroupRecord(const layout::LayoutModel &draft, const Json &fields, const 
                 {"sharedVariableId", orNull(fields, "sharedVariableId")},
                 {"sharedVariableShowSelected", orDefault("sharedVariableShowSelected", true)},
                 {"gridColumns", orNull(fields, "gridColumns")},
-                {"originalLayouts", originals},
+                {"originalLayouts", *framed.originalLayouts},
                 {"customValueMappings", orDefault("customValueMappings", Json::object())},
                 {"labelTemplate", orDefault("labelTemplate", "")},
                 {"customLabelIds", orDefault("customLabelIds", Json::array())},
