@@ -85,7 +85,7 @@ bool updateButton(const EditTarget &target, EditSink &sink, const ButtonChanges 
     const auto button = copyOfSelected<ButtonComponent>(target);
     if (!button)
         return false;
-    put(button->text, changes.text);
+    put(button->text, changes.text, changes.clearText);
     put(button->commandId, changes.commandId, changes.clearCommandId);
     put(button->macroId, changes.macroId, changes.clearMacroId);
     put(button->variableId, changes.variableId, changes.clearVariableId);
@@ -100,9 +100,11 @@ bool updateButton(const EditTarget &target, EditSink &sink, const ButtonChanges 
     put(button->activeColor, changes.activeColor, changes.clearActiveColor);
     put(button->textColor, changes.textColor, changes.clearTextColor);
     putLabelLook(*button, changes);
+    put(button->icon, changes.icon, changes.clearIcon);
+    put(button->buttonType, changes.buttonType);
     if (!sink.componentUpdated(button))
         return false;
-    if (changes.text)
+    if (changes.text && !changes.clearText)
         reportCustomLabel(target, sink, button->id, *changes.text, button->groupIndexValues);
     return true;
 }
@@ -114,7 +116,7 @@ bool updateText(const EditTarget &target, EditSink &sink, const TextChanges &cha
         return false;
     put(text->text, changes.text);
     put(text->variableId, changes.variableId, changes.clearVariableId);
-    put(text->fontSize, changes.fontSize);
+    put(text->fontSize, changes.fontSize, changes.clearFontSize);
     put(text->color, changes.color, changes.clearColor);
     put(text->alignment, changes.alignment);
     put(text->borderColor, changes.borderColor, changes.clearBorderColor);
