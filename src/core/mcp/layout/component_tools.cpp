@@ -439,7 +439,8 @@ void registerBatchUpdateComponents(McpServer &server, LayoutMcpBridge *bridge)
                         QStringLiteral("batch_update_components: unknown component \"%1\" (updates[%2])").arg(componentId).arg(i));
             }
             const PatchedComponent patched = patchComponent(*bridge, component->toJson(), componentId, patch, i);
-            if (!dryRun)
+            layout::LayoutSessionSink sink(*session, pageId);
+            if (!dryRun && !reportTypedComponentPatch(component, patched.component, patched.patchedKeys, sink))
                 session->replaceComponent(pageId, layout::createComponentFromJson(patched.component));
             Json report{{"page_id", pageId}, {"component_id", componentId}, {"patched_keys", patched.patchedKeys}};
             if (!patched.notes.empty())
