@@ -80,6 +80,14 @@ void typedPatchRows()
     };
     for (const auto &[kind, object] : placedOnly)
         QTest::addRow("%s moved", kind) << QByteArray(object) << QByteArray(R"({"x":25,"height":44})") << true;
+    QTest::newRow("page jump target and look")
+        << QByteArray(placedOnly[6].second)
+        << QByteArray(R"({"targetPageId":null,"macroId":"m2","text":"Next","icon":58001,"buttonType":"outlined","shape":"rect",
+                         "borderRadius":9,"textColor":"#00ff00","bold":true,"fontSize":"20"})") << true;
+    QTest::newRow("device panel target and look")
+        << QByteArray(placedOnly[7].second)
+        << QByteArray(R"({"targetDeviceId":"7","text":null,"backgroundColor":null,"labelOutline":true,"underline":true})") << true;
+    QTest::newRow("device panel cleared") << QByteArray(placedOnly[7].second) << QByteArray(R"({"targetDeviceId":null})") << true;
     QTest::newRow("slider own field") << QByteArray(placedOnly[0].second) << QByteArray(R"({"min":2})") << false;
     QTest::newRow("toggle button moved")
         << QByteArray(R"({"id":"tb","type":"toggleButton","x":0,"y":0,"width":100,"height":40,"stateLabels":["Off","On"]})")

@@ -74,6 +74,7 @@ void putButtonLook(ButtonLook &look, LabelTypography &typography, const Changes 
     put(look.backgroundColor, changes.backgroundColor, changes.clearBackgroundColor);
     put(look.shape, changes.shape);
     put(look.borderRadius, changes.borderRadius);
+    put(look.buttonType, changes.buttonType);
     put(typography.textColor, changes.textColor, changes.clearTextColor);
     putLabelLook(typography, changes);
 }
@@ -387,7 +388,8 @@ bool updatePageJumpButton(const EditTarget &target, EditSink &sink, const PageJu
     const auto jump = copyOfSelected<PageJumpButtonComponent>(target);
     if (!jump)
         return false;
-    put(jump->text, changes.text);
+    put(jump->text, changes.text, changes.clearText);
+    put(jump->icon, changes.icon, changes.clearIcon);
     put(jump->targetPageId, changes.targetPageId, changes.clearTargetPageId);
     put(jump->macroId, changes.macroId, changes.clearMacroId);
     putButtonLook(*jump, *jump, changes);
@@ -412,7 +414,8 @@ bool updateDevicePanelButton(const EditTarget &target, EditSink &sink, const Dev
     const auto button = copyOfSelected<DevicePanelButtonComponent>(target);
     if (!button)
         return false;
-    put(button->text, changes.text);
+    put(button->text, changes.text, changes.clearText);
+    put(button->icon, changes.icon, changes.clearIcon);
     put(button->targetDeviceId, changes.targetDeviceId, changes.clearTargetDeviceId);
     putButtonLook(*button, *button, changes);
     return sink.componentUpdated(button);

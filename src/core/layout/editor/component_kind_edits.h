@@ -180,6 +180,10 @@ struct PageJumpButtonChanges
     std::optional<double> fontSize{};
     bool clearFontSize = false;
     std::optional<bool> bold{}, italic{}, underline{}, labelOutline{};
+    bool clearText = false;
+    std::optional<LayoutIcon> icon{};
+    bool clearIcon = false;
+    std::optional<ButtonType> buttonType{};
 };
 
 struct DevicePanelButtonChanges
@@ -194,6 +198,10 @@ struct DevicePanelButtonChanges
     std::optional<double> fontSize{};
     bool clearFontSize = false;
     std::optional<bool> bold{}, italic{}, underline{}, labelOutline{};
+    bool clearText = false;
+    std::optional<LayoutIcon> icon{};
+    bool clearIcon = false;
+    std::optional<ButtonType> buttonType{};
 };
 
 struct PageJumpDropdownChanges

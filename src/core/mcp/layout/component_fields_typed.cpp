@@ -1,9 +1,11 @@
 #include "core/mcp/layout/component_fields_typed.h"
 
 #include "core/layout/editor/component_kind_edits.h"
+#include "core/layout/model/action_button_components.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/text_component.h"
 
+#include <functional>
 #include <utility>
 
 namespace kelzo {
@@ -23,9 +25,26 @@ void takeOrClear(std::optional<T> &value, bool &clear, const std::optional<T> &r
 template <typename Kind, typename Changes>
 using TypedFieldRow = std::pair<const char *, void (*)(const Kind &, Changes &)>;
 
+// The label and look every button-like kind shares, field for field.
+template <typename Kind, typename Changes>
+const TypedFieldRow<Kind, Changes> kTypedButtonLookRows[] = {
+    {"text", [](const Kind &r, Changes &c) { takeOrClear(c.text, c.clearText, r.text); }},
+    {"icon", [](const Kind &r, Changes &c) { takeOrClear(c.icon, c.clearIcon, r.icon); }},
+    {"backgroundColor", [](const Kind &r, Changes &c) { takeOrClear(c.backgroundColor, c.clearBackgroundColor, r.backgroundColor); }},
+    {"textColor", [](const Kind &r, Changes &c) { takeOrClear(c.textColor, c.clearTextColor, r.textColor); }},
+    {"labelOutlineColor",
+     [](const Kind &r, Changes &c) { takeOrClear(c.labelOutlineColor, c.clearLabelOutlineColor, r.labelOutlineColor); }},
+    {"shape", [](const Kind &r, Changes &c) { c.shape = r.shape; }},
+    {"borderRadius", [](const Kind &r, Changes &c) { c.borderRadius = r.borderRadius; }},
+    {"buttonType", [](const Kind &r, Changes &c) { c.buttonType = r.buttonType; }},
+    {"fontSize", [](const Kind &r, Changes &c) { takeOrClear(c.fontSize, c.clearFontSize, r.fontSize); }},
+    {"bold", [](const Kind &r, Changes &c) { c.bold = r.bold; }},
+    {"italic", [](const Kind &r, Changes &c) { c.italic = r.italic; }},
+    {"underline", [](const Kind &r, Changes &c) { c.underline = r.underline; }},
+    {"labelOutline", [](const Kind &r, Changes &c) { c.labelOutline = r.labelOutline; }},
+};
+
 const TypedFieldRow<ButtonComponent, ButtonChanges> kTypedButtonRows[] = {
-    {"text", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.text, c.clearText, r.text); }},
-    {"icon", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.icon, c.clearIcon, r.icon); }},
     {"commandId", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.commandId, c.clearCommandId, r.commandId); }},
     {"macroId", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.macroId, c.clearMacroId, r.macroId); }},
     {"variableId", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.variableId, c.clearVariableId, r.variableId); }},
@@ -37,23 +56,24 @@ const TypedFieldRow<ButtonComponent, ButtonChanges> kTypedButtonRows[] = {
      }},
     {"activeValue", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.activeValue, c.clearActiveValue, r.activeValue); }},
     {"variableShowSelected", [](const ButtonComponent &r, ButtonChanges &c) { c.variableShowSelected = r.variableShowSelected; }},
-    {"backgroundColor",
-     [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.backgroundColor, c.clearBackgroundColor, r.backgroundColor); }},
     {"activeColor", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.activeColor, c.clearActiveColor, r.activeColor); }},
-    {"textColor", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.textColor, c.clearTextColor, r.textColor); }},
-    {"labelOutlineColor",
-     [](const ButtonComponent &r, ButtonChanges &c) {
-         takeOrClear(c.labelOutlineColor, c.clearLabelOutlineColor, r.labelOutlineColor);
-     }},
-    {"shape", [](const ButtonComponent &r, ButtonChanges &c) { c.shape = r.shape; }},
-    {"borderRadius", [](const ButtonComponent &r, ButtonChanges &c) { c.borderRadius = r.borderRadius; }},
     {"customValueMappings", [](const ButtonComponent &r, ButtonChanges &c) { c.customValueMappings = r.customValueMappings; }},
-    {"fontSize", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.fontSize, c.clearFontSize, r.fontSize); }},
-    {"bold", [](const ButtonComponent &r, ButtonChanges &c) { c.bold = r.bold; }},
-    {"italic", [](const ButtonComponent &r, ButtonChanges &c) { c.italic = r.italic; }},
-    {"underline", [](const ButtonComponent &r, ButtonChanges &c) { c.underline = r.underline; }},
-    {"labelOutline", [](const ButtonComponent &r, ButtonChanges &c) { c.labelOutline = r.labelOutline; }},
-    {"buttonType", [](const ButtonComponent &r, ButtonChanges &c) { c.buttonType = r.buttonType; }},
+};
+
+const TypedFieldRow<PageJumpButtonComponent, PageJumpButtonChanges> kTypedPageJumpRows[] = {
+    {"targetPageId",
+     [](const PageJumpButtonComponent &r, PageJumpButtonChanges &c) {
+         takeOrClear(c.targetPageId, c.clearTargetPageId, r.targetPageId);
+     }},
+    {"macroId",
+     [](const PageJumpButtonComponent &r, PageJumpButtonChanges &c) { takeOrClear(c.macroId, c.clearMacroId, r.macroId); }},
+};
+
+const TypedFieldRow<DevicePanelButtonComponent, DevicePanelButtonChanges> kTypedDevicePanelRows[] = {
+    {"targetDeviceId",
+     [](const DevicePanelButtonComponent &r, DevicePanelButtonChanges &c) {
+         takeOrClear(c.targetDeviceId, c.clearTargetDeviceId, r.targetDeviceId);
+     }},
 };
 
 const TypedFieldRow<TextComponent, TextChanges> kTypedTextRows[] = {
@@ -71,24 +91,63 @@ const TypedFieldRow<TextComponent, TextChanges> kTypedTextRows[] = {
     {"strikethrough", [](const TextComponent &r, TextChanges &c) { c.strikethrough = r.strikethrough; }},
 };
 
-// The kind's changes for the keys, from the read component; none when a key
-// has no row.
+template <typename Row, size_t N>
+const Row *typedRowOf(const Row (&rows)[N], const QString &key)
+{
+    for (const Row &row : rows)
+        if (key == QLatin1String(row.first))
+            return &row;
+    return nullptr;
+}
+
+// The kind's changes for the keys, from the read component: its own rows,
+// then the button look's where the kind has one; none when a key has no row.
 template <typename Kind, typename Changes, size_t N>
 std::optional<Changes> typedChangesOf(const UIComponent &read, const QStringList &keys,
-                                      const TypedFieldRow<Kind, Changes> (&rows)[N])
+                                      const TypedFieldRow<Kind, Changes> (&rows)[N], bool buttonLook)
 {
     const auto *kind = dynamic_cast<const Kind *>(&read);
     if (!kind)
         return std::nullopt;
     Changes changes;
     for (const QString &key : keys) {
-        const auto row = std::find_if(std::begin(rows), std::end(rows),
-                                      [&key](const auto &entry) { return key == QLatin1String(entry.first); });
-        if (row == std::end(rows))
+        const TypedFieldRow<Kind, Changes> *row = typedRowOf(rows, key);
+        if constexpr (requires(Changes c) { c.buttonType; })
+            if (!row && buttonLook)
+                row = typedRowOf(kTypedButtonLookRows<Kind, Changes>, key);
+        if (!row)
             return std::nullopt;
         row->second(*kind, changes);
     }
     return changes;
+}
+
+// The kind's typed edit of the keys, ready to run on a target; empty when
+// the kind has none or a key has no row.
+template <typename Kind, typename Changes, size_t N>
+std::function<bool(const EditTarget &)> typedEditWith(const UIComponent &read, const QStringList &keys,
+                                                      const TypedFieldRow<Kind, Changes> (&rows)[N], bool buttonLook,
+                                                      bool (*update)(const EditTarget &, EditSink &, const Changes &),
+                                                      EditSink &sink)
+{
+    const std::optional<Changes> changes = typedChangesOf(read, keys, rows, buttonLook);
+    if (!changes)
+        return {};
+    return [changes = *changes, update, &sink](const EditTarget &target) { return update(target, sink, changes); };
+}
+
+std::function<bool(const EditTarget &)> typedKindEdit(const QString &kind, const UIComponent &read,
+                                                      const QStringList &keys, EditSink &sink)
+{
+    if (kind == QLatin1String("button"))
+        return typedEditWith(read, keys, kTypedButtonRows, true, &updateButton, sink);
+    if (kind == QLatin1String("pageJumpButton"))
+        return typedEditWith(read, keys, kTypedPageJumpRows, true, &updatePageJumpButton, sink);
+    if (kind == QLatin1String("devicePanelButton"))
+        return typedEditWith(read, keys, kTypedDevicePanelRows, true, &updateDevicePanelButton, sink);
+    if (kind == QLatin1String("text"))
+        return typedEditWith(read, keys, kTypedTextRows, false, &updateText, sink);
+    return {};
 }
 
 bool isPlaceOrStyleKey(const QString &key)
@@ -125,14 +184,10 @@ bool reportTypedComponentPatch(const ComponentPtr &current, const Json &patched,
     } catch (const std::exception &) {
         return false;
     }
-    std::optional<ButtonChanges> button;
-    std::optional<TextChanges> text;
+    std::function<bool(const EditTarget &)> edit;
     if (!own.isEmpty()) {
-        if (current->type == QLatin1String("button"))
-            button = typedChangesOf(*read, own, kTypedButtonRows);
-        else if (current->type == QLatin1String("text"))
-            text = typedChangesOf(*read, own, kTypedTextRows);
-        if (!button && !text)
+        edit = typedKindEdit(current->type, *read, own, sink);
+        if (!edit)
             return false;
     }
     ComponentCopyChanges place;
@@ -157,11 +212,7 @@ bool reportTypedComponentPatch(const ComponentPtr &current, const Json &patched,
         placed->style = read->style;
     EditTarget target;
     target.selectedComponent = placed;
-    if (button)
-        return updateButton(target, sink, *button);
-    if (text)
-        return updateText(target, sink, *text);
-    return sink.componentUpdated(placed);
+    return edit ? edit(target) : sink.componentUpdated(placed);
 }
 
 } // namespace kelzo
