@@ -74,6 +74,7 @@ void putButtonLook(ButtonLook &look, LabelTypography &typography, const Changes 
     put(look.backgroundColor, changes.backgroundColor, changes.clearBackgroundColor);
     put(look.shape, changes.shape);
     put(look.borderRadius, changes.borderRadius);
+    put(look.buttonType, changes.buttonType);
     put(typography.textColor, changes.textColor, changes.clearTextColor);
     putLabelLook(typography, changes);
 }
@@ -85,7 +86,7 @@ bool updateButton(const EditTarget &target, EditSink &sink, const ButtonChanges 
     const auto button = copyOfSelected<ButtonComponent>(target);
     if (!button)
         return false;
-    put(button->text, changes.text);
+    put(button->text, changes.text, changes.clearText);
     put(button->commandId, changes.commandId, changes.clearCommandId);
     put(button->macroId, changes.macroId, changes.clearMacroId);
     put(button->variableId, changes.variableId, changes.clearVariableId);
@@ -100,9 +101,11 @@ bool updateButton(const EditTarget &target, EditSink &sink, const ButtonChanges 
     put(button->activeColor, changes.activeColor, changes.clearActiveColor);
     put(button->textColor, changes.textColor, changes.clearTextColor);
     putLabelLook(*button, changes);
+    put(button->icon, changes.icon, changes.clearIcon);
+    put(button->buttonType, changes.buttonType);
     if (!sink.componentUpdated(button))
         return false;
-    if (changes.text)
+    if (changes.text && !changes.clearText)
         reportCustomLabel(target, sink, button->id, *changes.text, button->groupIndexValues);
     return true;
 }
@@ -114,7 +117,7 @@ bool updateText(const EditTarget &target, EditSink &sink, const TextChanges &cha
         return false;
     put(text->text, changes.text);
     put(text->variableId, changes.variableId, changes.clearVariableId);
-    put(text->fontSize, changes.fontSize);
+    put(text->fontSize, changes.fontSize, changes.clearFontSize);
     put(text->color, changes.color, changes.clearColor);
     put(text->alignment, changes.alignment);
     put(text->borderColor, changes.borderColor, changes.clearBorderColor);
@@ -385,7 +388,8 @@ bool updatePageJumpButton(const EditTarget &target, EditSink &sink, const PageJu
     const auto jump = copyOfSelected<PageJumpButtonComponent>(target);
     if (!jump)
         return false;
-    put(jump->text, changes.text);
+    put(jump->text, changes.text, changes.clearText);
+    put(jump->icon, changes.icon, changes.clearIcon);
     put(jump->targetPageId, changes.targetPageId, changes.clearTargetPageId);
     put(jump->macroId, changes.macroId, changes.clearMacroId);
     putButtonLook(*jump, *jump, changes);
@@ -410,7 +414,8 @@ bool updateDevicePanelButton(const EditTarget &target, EditSink &sink, const Dev
     const auto button = copyOfSelected<DevicePanelButtonComponent>(target);
     if (!button)
         return false;
-    put(button->text, changes.text);
+    put(button->text, changes.text, changes.clearText);
+    put(button->icon, changes.icon, changes.clearIcon);
     put(button->targetDeviceId, changes.targetDeviceId, changes.clearTargetDeviceId);
     putButtonLook(*button, *button, changes);
     return sink.componentUpdated(button);

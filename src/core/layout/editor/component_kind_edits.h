@@ -32,6 +32,10 @@ struct ButtonChanges
     std::optional<double> fontSize{};
     bool clearFontSize = false;
     std::optional<bool> bold{}, italic{}, underline{}, labelOutline{};
+    bool clearText = false;
+    std::optional<LayoutIcon> icon{};
+    bool clearIcon = false;
+    std::optional<ButtonType> buttonType{};
 };
 
 struct TextChanges
@@ -44,6 +48,7 @@ struct TextChanges
     bool clearColor = false, clearBorderColor = false, clearBackgroundColor = false;
     std::optional<QString> alignment{};
     std::optional<bool> bold{}, italic{}, underline{}, strikethrough{};
+    bool clearFontSize = false;
 };
 
 struct DropdownChanges
@@ -175,6 +180,10 @@ struct PageJumpButtonChanges
     std::optional<double> fontSize{};
     bool clearFontSize = false;
     std::optional<bool> bold{}, italic{}, underline{}, labelOutline{};
+    bool clearText = false;
+    std::optional<LayoutIcon> icon{};
+    bool clearIcon = false;
+    std::optional<ButtonType> buttonType{};
 };
 
 struct DevicePanelButtonChanges
@@ -189,6 +198,10 @@ struct DevicePanelButtonChanges
     std::optional<double> fontSize{};
     bool clearFontSize = false;
     std::optional<bool> bold{}, italic{}, underline{}, labelOutline{};
+    bool clearText = false;
+    std::optional<LayoutIcon> icon{};
+    bool clearIcon = false;
+    std::optional<ButtonType> buttonType{};
 };
 
 struct PageJumpDropdownChanges

@@ -4,9 +4,11 @@
 #include "core/mcp/layout/kv2_tools.h"
 
 #include "core/layout/document/layout_edit_session.h"
+#include "core/layout/document/layout_session_sink.h"
 #include "core/layout/model/component_factory.h"
 #include "core/mcp/layout/component_edits.h"
 #include "core/mcp/layout/component_fields.h"
+#include "core/mcp/layout/component_fields_typed.h"
 #include "core/mcp/layout/group_values.h"
 #include "core/mcp/layout/honored_fields.h"
 #include "core/mcp/layout/layout_access.h"
@@ -373,7 +375,9 @@ void registerUpdateComponent(McpServer &server, LayoutMcpBridge *bridge)
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
         const layout::ComponentPtr current = requireDraftComponent(*session, deviceId, pageId, componentId);
         const PatchedComponent patched = patchComponent(*bridge, current->toJson(), componentId, patch, std::nullopt);
-        session->replaceComponent(pageId, layout::createComponentFromJson(patched.component));
+        layout::LayoutSessionSink sink(*session, pageId);
+        if (!reportTypedComponentPatch(current, patched.component, patched.patchedKeys, sink))
+            session->replaceComponent(pageId, layout::createComponentFromJson(patched.component));
         const LayoutCommitResult commit = co_await layoutCommitSession(*bridge, deviceId, *session, args);
         Json body = singleComponentBody(deviceId, commit.saveWarning, pageId);
         body["updatedComponent"] = patched.component;
@@ -435,7 +439,8 @@ void registerBatchUpdateComponents(McpServer &server, LayoutMcpBridge *bridge)
                         QStringLiteral("batch_update_components: unknown component \"%1\" (updates[%2])").arg(componentId).arg(i));
             }
             const PatchedComponent patched = patchComponent(*bridge, component->toJson(), componentId, patch, i);
-            if (!dryRun)
+            layout::LayoutSessionSink sink(*session, pageId);
+            if (!dryRun && !reportTypedComponentPatch(component, patched.component, patched.patchedKeys, sink))
                 session->replaceComponent(pageId, layout::createComponentFromJson(patched.component));
             Json report{{"page_id", pageId}, {"component_id", componentId}, {"patched_keys", patched.patchedKeys}};
             if (!patched.notes.empty())

@@ -7,6 +7,8 @@
 #include "core/layout/design/design_targets.h"
 #include "core/layout/design/layout_design_analyzer.h"
 #include "core/layout/document/layout_edit_session.h"
+#include "core/layout/document/layout_session_sink.h"
+#include "core/layout/editor/component_kind_edits.h"
 #include "core/layout/model/component_factory.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/command_rules.h"
@@ -183,21 +185,24 @@ void addSurfacePanel(LayoutMcpBridge &bridge, const Json &gridArgs, const QStrin
     addComposeText(bridge, session, page, {QStringLiteral(" "), {x, y, width, height}, 1, look.surface, look.surface, false, 0});
 }
 
+// The labelled cells take the composer's look through their own edit; a plain
+// dropdown has none of these fields and stays as it was made.
 void styleGridCells(layout::LayoutEditSession &session, const QString &pageId, const QStringList &memberIds, const ComposeLook &look)
 {
+    layout::DropdownWithLabelChanges changes;
+    changes.labelColor = QColor::fromRgba(quint32(look.primary));
+    changes.valueColor = QColor::fromRgba(quint32(look.onSurface));
+    changes.backgroundColor = QColor::fromRgba(quint32(look.surface));
+    changes.borderRadius = 8.0;
+    changes.shape = layout::ButtonShape::roundedRectangle;
+    changes.fontSize = look.body + 1;
+    changes.bold = false;
+    layout::LayoutSessionSink sink(session, pageId);
     for (const QString &id : memberIds) {
-        const layout::ComponentPtr component = session.component(pageId, id);
-        if (!component)
-            continue;
-        Json styled = component->toJson();
-        styled["labelColor"] = look.primary;
-        styled["valueColor"] = look.onSurface;
-        styled["backgroundColor"] = look.surface;
-        styled["borderRadius"] = 8.0;
-        styled["shape"] = "roundedRectangle";
-        styled["fontSize"] = look.body + 1;
-        styled["bold"] = false;
-        session.replaceComponent(pageId, layout::createComponentFromJson(styled));
+        layout::EditTarget target;
+        target.selectedComponent = session.component(pageId, id);
+        if (target.selectedComponent)
+            layout::updateDropdownWithLabel(target, sink, changes);
     }
 }
 

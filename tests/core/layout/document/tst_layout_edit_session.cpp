@@ -5,6 +5,7 @@
 #include "core/data/device_data.h"
 #include "core/data/device_test_records.h"
 #include "core/layout/document/layout_edit_session.h"
+#include "core/layout/document/layout_session_sink.h"
 #include "core/layout/model/button_component.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
@@ -350,6 +351,98 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(LayoutUnreadableError, test::waitTask(session.commit(2000, unreadable)));
             QCOMPARE(stored(id), damaged);
         }
+    }
+    // The editor's reports through a sink over the draft: each report the
+    // page can take replaces its component, group or command and is heard
+    // as what changed; one it cannot take (a component or group not there,
+    // a list with one missing) changes nothing and answers false.
+    void editReportsReachTheDraft_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("heard");  // "parts|page|components|commands", empty when nothing was noted
+        const int components = int(LayoutChange::components);
+        QTest::newRow("component") << "component p1b2" << true << QStringLiteral("%1|p1|p1b2|").arg(components);
+        QTest::newRow("component of another page") << "component p2b1" << false << "";
+        QTest::newRow("components") << "components p1b2,p1b1" << true << QStringLiteral("%1|p1|p1b2,p1b1|").arg(components);
+        QTest::newRow("components with one missing") << "components p1b1,p2b1" << false << "";
+        QTest::newRow("group") << "group g1" << true << QStringLiteral("%1|||").arg(int(LayoutChange::groups));
+        QTest::newRow("unknown group") << "group g9" << false << "";
+        QTest::newRow("component with a command")
+            << "command p1b1" << true
+            << QStringLiteral("%1|p1|p1b1|c1").arg(components | int(LayoutChange::commands));
+        QTest::newRow("group with a command")
+            << "groupcommand g1" << true << QStringLiteral("%1|||c1").arg(int(LayoutChange::groups | LayoutChange::commands));
+    }
+    void editReportsReachTheDraft()
+    {
+        QFETCH(QString, report);
+        QFETCH(bool, taken);
+        QFETCH(QString, heard);
+        LayoutModel seed = LayoutModel::fromJson(Json::parse(editSessionLayoutText().toStdString()));
+        ButtonGroup seededGroup;
+        seededGroup.id = QStringLiteral("g1");
+        seededGroup.name = QStringLiteral("Inputs");
+        seededGroup.componentIds = {QStringLiteral("p1b1"), QStringLiteral("p1b2")};
+        seed.addGroup(seededGroup);
+        const qint64 id = addLayoutDevice(toJsonText(seed.toJson()));
+        seed.dispose();
+        const QString before = stored(id);
+        const std::shared_ptr<LayoutDocument> document = documents().open(id);
+        QList<LayoutChange> notices;
+        connect(document.get(), &LayoutDocument::changed, this, [&notices](const LayoutChange &change) { notices << change; });
+
+        LayoutEditSession session(documents(), id);
+        LayoutSessionSink sink(session, QStringLiteral("p1"));
+        const QString what = report.section(u' ', 0, 0);
+        const QStringList targets = report.section(u' ', 1).split(u',');
+        const auto moved = [](const QString &componentId) {
+            auto button = std::make_shared<ButtonComponent>(componentId, QStringLiteral("Moved"), 40, 0, 10, 10);
+            return ComponentPtr(button);
+        };
+        ButtonGroup group = seededGroup;
+        group.id = targets.first();
+        group.name = QStringLiteral("Renamed");
+        const LayoutCommand command = LayoutCommand::custom("c1", "Pong", Protocol::udp, "PONG", PayloadFormat::string, "127.0.0.1", 5000);
+        bool answer = false;
+        if (what == QLatin1String("component")) {
+            answer = sink.componentUpdated(moved(targets.first()));
+        } else if (what == QLatin1String("components")) {
+            QList<ComponentPtr> list;
+            for (const QString &target : targets)
+                list << moved(target);
+            answer = sink.componentsUpdated(list);
+        } else if (what == QLatin1String("group")) {
+            answer = sink.groupUpdated(group);
+        } else if (what == QLatin1String("command")) {
+            answer = sink.componentUpdatedWithCommands(moved(targets.first()), {command});
+        } else {
+            answer = sink.groupUpdatedWithCommands(group, {command});
+        }
+        QCOMPARE(answer, taken);
+        QCOMPARE(session.hasChanges(), taken);
+        if (!taken) {
+            QCOMPARE(session.draft().getPageById(QStringLiteral("p2"))->components.first()->x, 0.0);
+            QCOMPARE(session.draft().getPageById(QStringLiteral("p1"))->components.first()->x, 0.0);
+            QCOMPARE(session.draft().buttonGroups.first().name, QStringLiteral("Inputs"));
+            QCOMPARE(stored(id), before);
+            return;
+        }
+        QVERIFY(test::waitTask(session.commit(2000, UnreadableStoredLayout::refuse)));
+        QTRY_COMPARE(notices.size(), 1);
+        const LayoutChange &notice = notices.first();
+        QCOMPARE(QStringLiteral("%1|%2|%3|%4")
+                     .arg(int(notice.parts))
+                     .arg(notice.pageId, notice.componentIds.join(u','), notice.commandIds.join(u',')),
+                 heard);
+        const LayoutModel &open = document->layout();
+        if (what.startsWith(QLatin1String("group")))
+            QCOMPARE(open.buttonGroups.first().name, QStringLiteral("Renamed"));
+        else
+            for (const QString &target : targets)
+                QCOMPARE(open.getPageById(QStringLiteral("p1"))->components.at(target.back().digitValue() - 1)->x, 40.0);
+        QCOMPARE(open.commands.first().name, heard.endsWith(QLatin1String("c1")) ? QStringLiteral("Pong") : QStringLiteral("Ping"));
+        QCOMPARE(toJsonText(open.toJson()), stored(id));
     }
 };
 

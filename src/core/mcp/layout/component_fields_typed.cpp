@@ -1,0 +1,218 @@
+#include "core/mcp/layout/component_fields_typed.h"
+
+#include "core/layout/editor/component_kind_edits.h"
+#include "core/layout/model/action_button_components.h"
+#include "core/layout/model/component_factory.h"
+#include "core/layout/model/text_component.h"
+
+#include <functional>
+#include <utility>
+
+namespace kelzo {
+
+namespace {
+
+using namespace layout;
+
+// A field the read object holds or lacks: its value, or the clear flag.
+template <typename T>
+void takeOrClear(std::optional<T> &value, bool &clear, const std::optional<T> &read)
+{
+    value = read;
+    clear = !read;
+}
+
+template <typename Kind, typename Changes>
+using TypedFieldRow = std::pair<const char *, void (*)(const Kind &, Changes &)>;
+
+// The label and look every button-like kind shares, field for field.
+template <typename Kind, typename Changes>
+const TypedFieldRow<Kind, Changes> kTypedButtonLookRows[] = {
+    {"text", [](const Kind &r, Changes &c) { takeOrClear(c.text, c.clearText, r.text); }},
+    {"icon", [](const Kind &r, Changes &c) { takeOrClear(c.icon, c.clearIcon, r.icon); }},
+    {"backgroundColor", [](const Kind &r, Changes &c) { takeOrClear(c.backgroundColor, c.clearBackgroundColor, r.backgroundColor); }},
+    {"textColor", [](const Kind &r, Changes &c) { takeOrClear(c.textColor, c.clearTextColor, r.textColor); }},
+    {"labelOutlineColor",
+     [](const Kind &r, Changes &c) { takeOrClear(c.labelOutlineColor, c.clearLabelOutlineColor, r.labelOutlineColor); }},
+    {"shape", [](const Kind &r, Changes &c) { c.shape = r.shape; }},
+    {"borderRadius", [](const Kind &r, Changes &c) { c.borderRadius = r.borderRadius; }},
+    {"buttonType", [](const Kind &r, Changes &c) { c.buttonType = r.buttonType; }},
+    {"fontSize", [](const Kind &r, Changes &c) { takeOrClear(c.fontSize, c.clearFontSize, r.fontSize); }},
+    {"bold", [](const Kind &r, Changes &c) { c.bold = r.bold; }},
+    {"italic", [](const Kind &r, Changes &c) { c.italic = r.italic; }},
+    {"underline", [](const Kind &r, Changes &c) { c.underline = r.underline; }},
+    {"labelOutline", [](const Kind &r, Changes &c) { c.labelOutline = r.labelOutline; }},
+};
+
+const TypedFieldRow<ButtonComponent, ButtonChanges> kTypedButtonRows[] = {
+    {"commandId", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.commandId, c.clearCommandId, r.commandId); }},
+    {"macroId", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.macroId, c.clearMacroId, r.macroId); }},
+    {"variableId", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.variableId, c.clearVariableId, r.variableId); }},
+    {"selectionValue",
+     [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.selectionValue, c.clearSelectionValue, r.selectionValue); }},
+    {"overrideCommandId",
+     [](const ButtonComponent &r, ButtonChanges &c) {
+         takeOrClear(c.overrideCommandId, c.clearOverrideCommandId, r.overrideCommandId);
+     }},
+    {"activeValue", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.activeValue, c.clearActiveValue, r.activeValue); }},
+    {"variableShowSelected", [](const ButtonComponent &r, ButtonChanges &c) { c.variableShowSelected = r.variableShowSelected; }},
+    {"activeColor", [](const ButtonComponent &r, ButtonChanges &c) { takeOrClear(c.activeColor, c.clearActiveColor, r.activeColor); }},
+    {"customValueMappings", [](const ButtonComponent &r, ButtonChanges &c) { c.customValueMappings = r.customValueMappings; }},
+};
+
+const TypedFieldRow<PageJumpButtonComponent, PageJumpButtonChanges> kTypedPageJumpRows[] = {
+    {"targetPageId",
+     [](const PageJumpButtonComponent &r, PageJumpButtonChanges &c) {
+         takeOrClear(c.targetPageId, c.clearTargetPageId, r.targetPageId);
+     }},
+    {"macroId",
+     [](const PageJumpButtonComponent &r, PageJumpButtonChanges &c) { takeOrClear(c.macroId, c.clearMacroId, r.macroId); }},
+};
+
+const TypedFieldRow<DevicePanelButtonComponent, DevicePanelButtonChanges> kTypedDevicePanelRows[] = {
+    {"targetDeviceId",
+     [](const DevicePanelButtonComponent &r, DevicePanelButtonChanges &c) {
+         takeOrClear(c.targetDeviceId, c.clearTargetDeviceId, r.targetDeviceId);
+     }},
+};
+
+const TypedFieldRow<TextComponent, TextChanges> kTypedTextRows[] = {
+    {"text", [](const TextComponent &r, TextChanges &c) { c.text = r.text; }},
+    {"variableId", [](const TextComponent &r, TextChanges &c) { takeOrClear(c.variableId, c.clearVariableId, r.variableId); }},
+    {"fontSize", [](const TextComponent &r, TextChanges &c) { takeOrClear(c.fontSize, c.clearFontSize, r.fontSize); }},
+    {"color", [](const TextComponent &r, TextChanges &c) { takeOrClear(c.color, c.clearColor, r.color); }},
+    {"borderColor", [](const TextComponent &r, TextChanges &c) { takeOrClear(c.borderColor, c.clearBorderColor, r.borderColor); }},
+    {"backgroundColor",
+     [](const TextComponent &r, TextChanges &c) { takeOrClear(c.backgroundColor, c.clearBackgroundColor, r.backgroundColor); }},
+    {"alignment", [](const TextComponent &r, TextChanges &c) { c.alignment = r.alignment; }},
+    {"bold", [](const TextComponent &r, TextChanges &c) { c.bold = r.bold; }},
+    {"italic", [](const TextComponent &r, TextChanges &c) { c.italic = r.italic; }},
+    {"underline", [](const TextComponent &r, TextChanges &c) { c.underline = r.underline; }},
+    {"strikethrough", [](const TextComponent &r, TextChanges &c) { c.strikethrough = r.strikethrough; }},
+};
+
+template <typename Row, size_t N>
+const Row *typedRowOf(const Row (&rows)[N], const QString &key)
+{
+    for (const Row &row : rows)
+        if (key == QLatin1String(row.first))
+            return &row;
+    return nullptr;
+}
+
+// The kind's changes for the keys, from the read component: its own rows,
+// then the button look's where the kind has one; none when a key has no row.
+template <typename Kind, typename Changes, size_t N>
+std::optional<Changes> typedChangesOf(const UIComponent &read, const QStringList &keys,
+                                      const TypedFieldRow<Kind, Changes> (&rows)[N], bool buttonLook)
+{
+    const auto *kind = dynamic_cast<const Kind *>(&read);
+    if (!kind)
+        return std::nullopt;
+    Changes changes;
+    for (const QString &key : keys) {
+        const TypedFieldRow<Kind, Changes> *row = typedRowOf(rows, key);
+        if constexpr (requires(Changes c) { c.buttonType; })
+            if (!row && buttonLook)
+                row = typedRowOf(kTypedButtonLookRows<Kind, Changes>, key);
+        if (!row)
+            return std::nullopt;
+        row->second(*kind, changes);
+    }
+    return changes;
+}
+
+// The kind's typed edit of the keys, ready to run on a target; empty when
+// the kind has none or a key has no row.
+template <typename Kind, typename Changes, size_t N>
+std::function<bool(const EditTarget &)> typedEditWith(const UIComponent &read, const QStringList &keys,
+                                                      const TypedFieldRow<Kind, Changes> (&rows)[N], bool buttonLook,
+                                                      bool (*update)(const EditTarget &, EditSink &, const Changes &),
+                                                      EditSink &sink)
+{
+    const std::optional<Changes> changes = typedChangesOf(read, keys, rows, buttonLook);
+    if (!changes)
+        return {};
+    return [changes = *changes, update, &sink](const EditTarget &target) { return update(target, sink, changes); };
+}
+
+std::function<bool(const EditTarget &)> typedKindEdit(const QString &kind, const UIComponent &read,
+                                                      const QStringList &keys, EditSink &sink)
+{
+    if (kind == QLatin1String("button"))
+        return typedEditWith(read, keys, kTypedButtonRows, true, &updateButton, sink);
+    if (kind == QLatin1String("pageJumpButton"))
+        return typedEditWith(read, keys, kTypedPageJumpRows, true, &updatePageJumpButton, sink);
+    if (kind == QLatin1String("devicePanelButton"))
+        return typedEditWith(read, keys, kTypedDevicePanelRows, true, &updateDevicePanelButton, sink);
+    if (kind == QLatin1String("text"))
+        return typedEditWith(read, keys, kTypedTextRows, false, &updateText, sink);
+    return {};
+}
+
+bool isPlaceOrStyleKey(const QString &key)
+{
+    static const QStringList keys{QStringLiteral("x"),      QStringLiteral("y"),      QStringLiteral("width"),
+                                  QStringLiteral("height"), QStringLiteral("zIndex"), QStringLiteral("style")};
+    return keys.contains(key);
+}
+
+// Kinds whose write depends on more than the values a typed copy keeps: an
+// image's source is worked out again from the patched object, a stream's and
+// an image's sides follow their ratio, a toggle button's lists are cut by the
+// agent's own rules.
+bool takesTypedPatch(const QString &kind)
+{
+    return kind != QLatin1String("image") && kind != QLatin1String("rtsp") && kind != QLatin1String("toggleButton")
+           && kind != QLatin1String("placeholder");
+}
+
+} // namespace
+
+bool reportTypedComponentPatch(const ComponentPtr &current, const Json &patched, const QStringList &patchedKeys,
+                               EditSink &sink)
+{
+    if (!current || !takesTypedPatch(current->type))
+        return false;
+    QStringList own;
+    for (const QString &key : patchedKeys)
+        if (!isPlaceOrStyleKey(key))
+            own << key;
+    ComponentPtr read;
+    try {
+        read = createComponentFromJson(patched);
+    } catch (const std::exception &) {
+        return false;
+    }
+    std::function<bool(const EditTarget &)> edit;
+    if (!own.isEmpty()) {
+        edit = typedKindEdit(current->type, *read, own, sink);
+        if (!edit)
+            return false;
+    }
+    ComponentCopyChanges place;
+    const auto given = [&patchedKeys](const char *key) { return patchedKeys.contains(QLatin1String(key)); };
+    if (given("x"))
+        place.x = read->x;
+    if (given("y"))
+        place.y = read->y;
+    if (given("width"))
+        place.width = read->width;
+    if (given("height"))
+        place.height = read->height;
+    if (given("zIndex"))
+        place.zIndex = read->zIndex;
+    const ComponentPtr placed = copyComponent(current, place);
+    if (!placed || placed == current)
+        return false;
+    // Written as the model writes it, as a component read from the patched
+    // object is.
+    placed->origin = JsonOrigin();
+    if (given("style"))
+        placed->style = read->style;
+    EditTarget target;
+    target.selectedComponent = placed;
+    return edit ? edit(target) : sink.componentUpdated(placed);
+}
+
+} // namespace kelzo

@@ -1,0 +1,23 @@
+#pragma once
+
+// The agent's checked component patch taken to the editor's typed edits: the
+// values are read from the patched object by the kind's own reader, and only
+// the keys the patch gave change the stored component, which the edit
+// reports into the sink.
+#include "core/common/json.h"
+#include "core/layout/editor/edit_sink.h"
+
+#include <QStringList>
+
+namespace kelzo {
+
+// `patched` is the stored component's object with the patch put over it and
+// checked; `patchedKeys` the keys the patch gave. Covers the place, stacking
+// and style of every kind and the own fields of buttons, page-jump and
+// device-panel buttons and texts; false,
+// with nothing reported, for a patch naming a key no typed edit takes, which
+// the caller then stores as read from `patched`.
+bool reportTypedComponentPatch(const layout::ComponentPtr &current, const Json &patched, const QStringList &patchedKeys,
+                               layout::EditSink &sink);
+
+} // namespace kelzo
