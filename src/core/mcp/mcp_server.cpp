@@ -286,7 +286,9 @@ QCoro::Task<McpServer::ToolAnswer> McpServer::toolCall(Json id, Json params, QSt
     } else {
         answer = co_await answerToolCall(id, std::move(params));
     }
-    answer = co_await completeToolCall(std::move(id), std::move(name), std::move(answer));
+    // Most tools leave nothing to finish: no further coroutine for them.
+    if (answer.result && answer.result->finish)
+        answer = co_await completeToolCall(std::move(id), std::move(name), std::move(answer));
     co_return answer;
 }
 
