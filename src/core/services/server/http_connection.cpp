@@ -265,7 +265,8 @@ void HttpConnection::startBody(std::chrono::milliseconds timeout)
     m_parser.startBody();
     m_phase = Phase::body;
     const Clock::time_point due = Clock::now() + timeout;
-    m_in += m_socket->readAll();
+    if (m_socket->bytesAvailable() > 0)
+        m_in += m_socket->readAll();
     pump();
     // A body that came with its head needs no deadline.
     if (m_phase == Phase::body)
