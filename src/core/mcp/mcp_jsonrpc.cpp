@@ -12,8 +12,12 @@ std::optional<McpPayload> parsePayload(const QByteArray &utf8Body)
     Json value = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     if (value.is_discarded())
         return std::nullopt;
-    if (value.is_object())
-        return McpPayload{false, {std::move(value)}};
+    if (value.is_object()) {
+        // Appended, not listed in braces: a braced list would copy the request.
+        McpPayload single;
+        single.requests.append(std::move(value));
+        return single;
+    }
     if (!value.is_array() || value.empty())
         return std::nullopt;
     McpPayload payload{true, {}};

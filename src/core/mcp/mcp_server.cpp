@@ -286,7 +286,9 @@ QCoro::Task<McpServer::ToolAnswer> McpServer::toolCall(Json id, Json params, QSt
     } else {
         answer = co_await answerToolCall(id, std::move(params));
     }
-    answer = co_await completeToolCall(std::move(id), std::move(name), std::move(answer));
+    // Most tools leave nothing to finish: no further coroutine for them.
+    if (answer.result && answer.result->finish)
+        answer = co_await completeToolCall(std::move(id), std::move(name), std::move(answer));
     co_return answer;
 }
 
@@ -336,7 +338,8 @@ std::optional<Json> McpServer::answer(const Json &id, const QString &method, con
     return jsonRpcError(id, jsonrpc::kMethodNotFound, QStringLiteral("Method not found: ") + method);
 }
 
-QCoro::Task<McpToolResult> McpServer::guarded(std::function<QCoro::Task<McpToolResult>()> work)
+template <typename Work>
+QCoro::Task<McpToolResult> McpServer::guarded(Work work)
 {
     // No co_return inside the try: GCC 12 mis-unwinds a coroutine that
     // returns from within a try block when the awaited call throws.
@@ -353,12 +356,11 @@ QCoro::Task<McpToolResult> McpServer::guarded(std::function<QCoro::Task<McpToolR
 
 QCoro::Task<McpToolResult> McpServer::runHandler(McpToolHandler handler, Json arguments)
 {
-    std::function<QCoro::Task<McpToolResult>()> work = [handler = std::move(handler),
-                                                        arguments = std::move(arguments)]() mutable {
+    // The handler is called inside the guard, so one that throws before it
+    // returns a task is caught too.
+    return guarded([handler = std::move(handler), arguments = std::move(arguments)]() mutable {
         return handler(std::move(arguments));
-    };
-    McpToolResult result = co_await guarded(std::move(work));
-    co_return result;
+    });
 }
 
 QCoro::Task<McpToolResult> McpServer::finished(McpToolResult result)

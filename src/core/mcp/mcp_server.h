@@ -83,7 +83,8 @@ private:
     Json handlePromptGet(const Json &id, const Json &params) const;
     static QCoro::Task<McpToolResult> runHandler(McpToolHandler handler, Json arguments);
     // Tool errors become error results; other failures reach the caller.
-    static QCoro::Task<McpToolResult> guarded(std::function<QCoro::Task<McpToolResult>()> work);
+    template <typename Work>
+    static QCoro::Task<McpToolResult> guarded(Work work);
     static QCoro::Task<McpToolResult> finished(McpToolResult result);
 
     QString m_instructions;

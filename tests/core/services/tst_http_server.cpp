@@ -608,6 +608,39 @@ private Q_SLOTS:
         QCOMPARE(c.received, QByteArray());
     }
 
+    void servedConnectionOutlivesItsIdleTimeout()
+    {
+        // A request being answered holds its connection past the idle
+        // timeout; each answer starts the idle time afresh, and once the
+        // connection falls quiet it is closed without a word.
+        server->setIdleTimeout(800ms);
+        // Their idle connections closing show that the time has passed.
+        HttpServer longer;
+        longer.setIdleTimeout(1000ms);
+        HttpServer shorter;
+        shorter.setIdleTimeout(150ms);
+        QVERIFY(longer.listen(QHostAddress::LocalHost, 0) && shorter.listen(QHostAddress::LocalHost, 0));
+        RawClient c(server->serverPort());
+        c.send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTRY_COMPARE(c.responses(), 1);
+        c.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTRY_COMPARE(handled, 1);
+        RawClient pastIdle(longer.serverPort());
+        QTRY_VERIFY(pastIdle.closed);
+        QVERIFY(!c.closed);
+        Q_EMIT release();
+        QTRY_COMPARE(c.responses(), 2);
+        // The next request comes a while into the idle time, well before its end.
+        RawClient aWhile(shorter.serverPort());
+        QTRY_VERIFY(aWhile.closed);
+        QVERIFY(!c.closed);
+        c.send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTRY_COMPARE(c.responses(), 3);
+        QTRY_VERIFY(c.closed);
+        QCOMPARE(c.responses(), 3);
+        QVERIFY2(c.received.endsWith(R"({"hello":"world"})"), c.received);
+    }
+
     void oneRequestAtATimePerRoute()
     {
         RawClient first(server->serverPort());

@@ -8,6 +8,7 @@
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #endif
 
 namespace kelzo {
@@ -68,6 +69,7 @@ HttpConnection::~HttpConnection()
 void HttpConnection::abortConnection()
 {
     m_phase = Phase::closing;
+    clearDeadline();
     m_timer.stop();
     if (HttpExchange *exchange = std::exchange(m_exchange, nullptr))
         exchange->abort();
@@ -122,13 +124,17 @@ void HttpConnection::startHeadWait()
     m_phase = Phase::head;
     m_continueSent = false;
     m_headStarted = false;
-    m_idleSince = std::chrono::steady_clock::now();
+    m_headDeadlineSet = false;
+    m_idleSince = Clock::now();
     // A new connection that sends nothing whole in a short while is closed,
     // so idle ones cannot hold the server's places.
-    m_timer.start(m_firstRequest ? std::min(m_server->firstRequestTimeout(), m_server->idleTimeout())
-                                 : m_server->idleTimeout());
-    if (!m_in.isEmpty())
+    setDeadline(m_idleSince
+                + (m_firstRequest ? std::min(m_server->firstRequestTimeout(), m_server->idleTimeout())
+                                  : m_server->idleTimeout()));
+    if (!m_in.isEmpty()) {
         headBytesArrived();
+        applyHeadDeadline();
+    }
 }
 
 void HttpConnection::headBytesArrived()
@@ -138,12 +144,27 @@ void HttpConnection::headBytesArrived()
     if (m_headStarted)
         return;
     m_headStarted = true;
-    m_headSince = std::chrono::steady_clock::now();
-    if (m_firstRequest && m_timer.isActive())
-        m_timer.start(std::chrono::milliseconds(
-            std::min<qint64>(m_timer.remainingTime(), qint64(m_server->headTimeout().count()))));
-    else
-        m_timer.start(m_server->headTimeout());
+    m_headSince = Clock::now();
+}
+
+void HttpConnection::applyHeadDeadline()
+{
+    if (!m_headStarted || m_headDeadlineSet)
+        return;
+    m_headDeadlineSet = true;
+    const Clock::time_point due = m_headSince + m_server->headTimeout();
+    setDeadline(m_firstRequest ? std::min(m_deadline, due) : due);
+}
+
+void HttpConnection::setDeadline(Clock::time_point deadline)
+{
+    m_deadline = deadline;
+    if (m_timer.isActive() && m_timerDue <= deadline)
+        return;
+    const Clock::time_point now = Clock::now();
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(deadline - now, Clock::duration::zero()));
+    m_timerDue = now + wait;
+    m_timer.start(wait);
 }
 
 void HttpConnection::readHead()
@@ -152,6 +173,9 @@ void HttpConnection::readHead()
     if (!m_in.isEmpty())
         headBytesArrived();
     pump();
+    // A head that came whole needs no deadline of its own.
+    if (m_phase == Phase::head)
+        applyHeadDeadline();
 }
 
 void HttpConnection::onReadyRead()
@@ -196,7 +220,7 @@ void HttpConnection::pump()
         }
         if (m_parser.state() != HttpRequestParser::State::headComplete)
             return;
-        m_timer.stop();
+        clearDeadline();
         m_phase = Phase::handling;
         m_firstRequest = false;
         const HttpRequestHead &head = m_parser.head();
@@ -240,14 +264,18 @@ void HttpConnection::startBody(std::chrono::milliseconds timeout)
     }
     m_parser.startBody();
     m_phase = Phase::body;
-    m_timer.start(timeout);
-    m_in += m_socket->readAll();
+    const Clock::time_point due = Clock::now() + timeout;
+    if (m_socket->bytesAvailable() > 0)
+        m_in += m_socket->readAll();
     pump();
+    // A body that came with its head needs no deadline.
+    if (m_phase == Phase::body)
+        setDeadline(due);
 }
 
 void HttpConnection::finishBody(int status)
 {
-    m_timer.stop();
+    clearDeadline();
     m_phase = Phase::handling;
     QByteArray bytes = std::exchange(m_body, QByteArray());
     if (m_exchange)
@@ -256,6 +284,13 @@ void HttpConnection::finishBody(int status)
 
 void HttpConnection::onTimer()
 {
+    if (m_deadline == Clock::time_point::max())
+        return;
+    if (Clock::now() < m_deadline) {
+        setDeadline(m_deadline);
+        return;
+    }
+    clearDeadline();
     switch (m_phase) {
     case Phase::head:
         if (!m_headStarted) {
@@ -303,18 +338,21 @@ bool HttpConnection::canKeepAlive()
 
 void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray &body, bool closeAfter)
 {
-    m_timer.stop();
+    clearDeadline();
     m_exchange = nullptr;
     const bool close = closeAfter || !canKeepAlive();
-    QByteArray out = head;
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    QByteArray out;
+    out.reserve(head.size() + 64);
+    out += head;
+    out += "Content-Length: ";
+    out += QByteArray::number(body.size());
+    out += "\r\n";
     if (close)
         out += "Connection: close\r\n";
     else if (m_parser.head().versionMinor == 0)
         out += "Connection: keep-alive\r\n";
     out += "\r\n";
-    out += body;
-    writeOut(out);
+    writeOut(out, body);
     if (close) {
         m_phase = Phase::closing;
         m_socket->disconnectFromHost();
@@ -335,27 +373,37 @@ void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray 
     m_socket->flush();
 }
 
-void HttpConnection::writeOut(const QByteArray &bytes)
+void HttpConnection::writeOut(const QByteArray &head, const QByteArray &body)
 {
     qsizetype sent = 0;
 #ifdef Q_OS_UNIX
     // Straight to the system when nothing waits before it: the socket's own
     // buffer would turn its write notification on and off for every answer.
+    // Head and body go in one call without being joined first.
     // Only a plain TCP socket: a subclass (TLS) writes what it is given otherwise.
     if (m_socket->metaObject() == &QTcpSocket::staticMetaObject && m_socket->bytesToWrite() == 0
         && m_socket->state() == QAbstractSocket::ConnectedState) {
-        const ssize_t n = ::send(int(m_socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        iovec parts[2] = {{const_cast<char *>(head.constData()), size_t(head.size())},
+                          {const_cast<char *>(body.constData()), size_t(body.size())}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = body.isEmpty() ? 1 : 2;
+        const ssize_t n = ::sendmsg(int(m_socket->socketDescriptor()), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         // On a failure the socket's own write below meets it and reports it.
         sent = n > 0 ? qsizetype(n) : 0;
     }
 #endif
-    if (sent < bytes.size())
-        m_socket->write(sent == 0 ? bytes : bytes.mid(sent));
+    if (sent < head.size()) {
+        m_socket->write(sent == 0 ? head : head.mid(sent));
+        m_socket->write(body);
+    } else if (sent - head.size() < body.size()) {
+        m_socket->write(body.mid(sent - head.size()));
+    }
 }
 
 QTcpSocket *HttpConnection::takeOver()
 {
+    clearDeadline();
     m_timer.stop();
     m_exchange = nullptr;
     m_phase = Phase::takenOver;
@@ -402,8 +450,8 @@ void HttpConnection::drain(const QByteArray &raw, qint64 maxBytes, std::chrono::
 
 void HttpConnection::armDrainTimer()
 {
-    const qint64 left = m_drainDeadline.remainingTime();
-    m_timer.start(std::chrono::milliseconds(std::min<qint64>(qint64(m_drainQuiet.count()), std::max<qint64>(left, 0))));
+    const qint64 left = std::max<qint64>(m_drainDeadline.remainingTime(), 0);
+    setDeadline(Clock::now() + std::chrono::milliseconds(std::min<qint64>(qint64(m_drainQuiet.count()), left)));
 }
 
 void HttpConnection::exchangeEnded(HttpExchange *exchange)
@@ -416,6 +464,7 @@ void HttpConnection::exchangeEnded(HttpExchange *exchange)
 
 void HttpConnection::onDisconnected()
 {
+    clearDeadline();
     m_timer.stop();
     if (m_phase == Phase::body)
         m_parser.finish();

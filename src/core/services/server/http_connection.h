@@ -62,14 +62,24 @@ private:
     void pump();
     void startHeadWait();
     void headBytesArrived();
+    // The head's deadline, once a head that began is still not whole.
+    void applyHeadDeadline();
+    // One deadline at a time, for whatever the connection waits for. The
+    // timer is armed only when a deadline comes before it is due: a deadline
+    // moved later (every keep-alive request moves the idle one) waits for the
+    // timer to fire and re-arm, so a busy connection touches no timer per
+    // request.
+    using Clock = std::chrono::steady_clock;
+    void setDeadline(Clock::time_point deadline);
+    void clearDeadline() { m_deadline = Clock::time_point::max(); }
     // Takes what arrived of a request head and handles what is complete.
     void readHead();
     void failRequest(int status, const QString &why);
     // From the exchange.
     void startBody(std::chrono::milliseconds timeout);
     void sendResponse(int status, const QByteArray &head, const QByteArray &body, bool closeAfter);
-    // Writes bytes after any still waiting to be written.
-    void writeOut(const QByteArray &bytes);
+    // Writes the head, then the body, after any bytes still waiting to be written.
+    void writeOut(const QByteArray &head, const QByteArray &body);
     void sendContinue();
     QTcpSocket *takeOver();
     // Refuses a request whose upload may still be coming, draining it for the
@@ -102,12 +112,16 @@ private:
     bool m_refused = false;
     // Set at the first byte of a request head; its deadline runs from there.
     bool m_headStarted = false;
+    bool m_headDeadlineSet = false;
     bool m_closeAfterWrite = false;
     bool m_continueSent = false;
     // No whole request head yet: the first one has a deadline from the connect.
     bool m_firstRequest = true;
     std::chrono::steady_clock::time_point m_idleSince;
     std::chrono::steady_clock::time_point m_headSince;
+    Clock::time_point m_deadline = Clock::time_point::max();
+    // When m_timer fires, while it is active.
+    Clock::time_point m_timerDue;
     QTimer m_timer;
     HttpExchange *m_exchange = nullptr;
 };

@@ -77,11 +77,22 @@ void HttpExchange::respond(int status, const QByteArray &body, const QByteArray 
         return;
     QByteArray head;
     head.reserve(160);
-    head += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
-    if (!contentType.isEmpty())
-        head += "Content-Type: " + contentType + "\r\n";
-    for (const auto &[name, value] : headers)
-        head += name + ": " + value + "\r\n";
+    head += "HTTP/1.1 ";
+    head += QByteArray::number(status);
+    head += ' ';
+    head += reasonPhrase(status);
+    head += "\r\n";
+    if (!contentType.isEmpty()) {
+        head += "Content-Type: ";
+        head += contentType;
+        head += "\r\n";
+    }
+    for (const auto &[name, value] : headers) {
+        head += name;
+        head += ": ";
+        head += value;
+        head += "\r\n";
+    }
     connection->sendResponse(status, head, body, false);
 }
 

@@ -32,8 +32,12 @@ struct HttpRequestParser::Impl {
 
     static void flushHeader(HttpRequestParser *s)
     {
-        if (!s->m_field.isEmpty())
+        if (!s->m_field.isEmpty()) {
+            // Room for a usual request's headers at once rather than growing per header.
+            if (s->m_head.headers.isEmpty())
+                s->m_head.headers.reserve(12);
             s->m_head.headers.append({s->m_field, s->m_value.trimmed()});
+        }
         s->m_field.clear();
         s->m_value.clear();
         s->m_lastWasValue = false;
