@@ -3,6 +3,7 @@
 // into members, the reports of broken controls, and the diff against the
 // stored layout with the kit-stamped commands the save would drop.
 #include "core/common/json.h"
+#include "core/layout/model/layout_model.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/save_checks.h"
 #include "core/mcp/mcp_protocol.h"
@@ -120,17 +121,31 @@ private Q_SLOTS:
 
     void bakingFillsOnlyMembersWithoutValues()
     {
-        // "a" has values, "b" an empty object, "ghost" is on no page and "c"
-        // keeps its own position 3 after it.
-        Json tree = parseJson(R"({"pages":[{"id":"p","components":[
-            {"id":"a","groupIndexValues":{"index":7}},{"id":"b","groupIndexValues":{}},{"id":"c"}]}],
-            "buttonGroups":[{"id":"g","componentIds":["a","b",5,"ghost","c"],"indexMappings":[{"indexName":"input"}]},
-                            {"id":"done","componentIds":["a"]},"skip"]})");
-        QCOMPARE(layoutBakeMissingGroupIndexValues(tree), parseJson(R"([{"groupId":"g","count":2}])"));
-        const Json components = tree["pages"][0]["components"];
+        // "a" has values, "b" an empty set, "ghost" is on no page and "c", a
+        // text, keeps its own position 3 after it; "s", a slider on another
+        // page, is baked as well: every kind keeps what it is given.
+        layout::LayoutModel model = layout::LayoutModel::fromJson(parseJson(R"({"pages":[
+            {"id":"p","name":"P","components":[
+                {"id":"a","type":"button","x":0,"y":0,"width":9,"height":9,"groupIndexValues":{"index":7}},
+                {"id":"b","type":"button","x":0,"y":0,"width":9,"height":9,"groupIndexValues":{}},
+                {"id":"c","type":"text","text":"C","x":0,"y":0,"width":9,"height":9}]},
+            {"id":"q","name":"Q","components":[{"id":"s","type":"slider","x":0,"y":0,"width":9,"height":9}]}],
+            "buttonGroups":[
+                {"id":"g","name":"G","commandTemplate":"","componentIds":["a","b","ghost","c"],
+                 "indexMappings":[{"placeholderName":"in","indexName":"input","indexValue":0}]},
+                {"id":"done","name":"D","commandTemplate":"","componentIds":["a"]},
+                {"id":"h","name":"H","commandTemplate":"","componentIds":["s"]}]})"));
+        QCOMPARE(layoutBakeMissingGroupIndexValues(model),
+                 parseJson(R"([{"groupId":"g","count":2},{"groupId":"h","count":1}])"));
+        const Json written = parseJson(QByteArray::fromStdString(model.toText()));
+        const Json components = written["pages"][0]["components"];
         QCOMPARE(components[0]["groupIndexValues"], parseJson(R"({"index":7})"));
         QCOMPARE(components[1]["groupIndexValues"], parseJson(R"({"input":1,"index":1})"));
         QCOMPARE(components[2]["groupIndexValues"], parseJson(R"({"input":3,"index":3})"));
+        QCOMPARE(written["pages"][1]["components"][0]["groupIndexValues"], parseJson(R"({"index":0})"));
+        // Baked once, nothing is left to bake.
+        QCOMPARE(layoutBakeMissingGroupIndexValues(model), Json::array());
+        model.dispose();
 
         QCOMPARE(*layoutBakedIndexValues(parseJson(R"({"groupIndexValues":{"rowIndex":1.9,"label":"x"}})")),
                  parseJson(R"({"rowIndex":1})"));

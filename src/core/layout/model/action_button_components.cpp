@@ -51,6 +51,7 @@ Json PageJumpButtonComponent::toJson() const
     put(object, "macroId", nullable(macroId));
     putLook(object, *this);
     putTypography(object);
+    putGroupIndexValues(object);
     return object;
 }
 
@@ -81,6 +82,7 @@ Json DevicePanelButtonComponent::toJson() const
     put(object, "targetDeviceId", nullable(targetDeviceId));
     putLook(object, *this);
     putTypography(object);
+    putGroupIndexValues(object);
     return object;
 }
 
@@ -111,6 +113,7 @@ Json PopupMenuComponent::toJson() const
     if (backgroundColor)
         put(object, "backgroundColor", argbOf(*backgroundColor));
     putTypography(object);
+    putGroupIndexValues(object);
     return object;
 }
 

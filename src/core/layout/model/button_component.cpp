@@ -114,7 +114,6 @@ ButtonComponent ButtonComponent::fromJson(const Json &object)
     button.shape = buttonShapeFromJson(object, "shape");
     button.borderRadius = optionalReal(object, "borderRadius").value_or(4);
     button.customValueMappings = objectOrEmpty(jsonMember(object, "customValueMappings"));
-    button.groupIndexValues = groupIndexValuesFromJson(jsonMember(object, "groupIndexValues"));
     button.overrideCommandId = optionalText(object, "overrideCommandId");
     button.variableShowSelected = optionalBool(object, "variableShowSelected").value_or(true);
     button.activeValue = optionalText(object, "activeValue");

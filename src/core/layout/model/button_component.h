@@ -22,12 +22,6 @@ ButtonShape buttonShapeFromJson(const Json &object, const char *key);
 // As buttonShapeFromJson, but a value that is not text gives the default too.
 ButtonShape lenientButtonShape(const Json &value);
 
-// Index values of a group member by index name: integers, reals cut toward
-// zero; other entries are left out. None for a value that is no object.
-using GroupIndexValues = QList<QPair<QString, qint64>>;
-std::optional<GroupIndexValues> groupIndexValuesFromJson(const Json &value);
-Json groupIndexValuesJson(const std::optional<GroupIndexValues> &values);
-
 class ButtonComponent : public UIComponent, public LabelTypography
 {
 public:
@@ -45,8 +39,6 @@ public:
     ButtonShape shape = ButtonShape::roundedRectangle;
     double borderRadius = 4;
     Json customValueMappings = Json::object();
-    // None and empty differ and both survive a write and a read.
-    std::optional<GroupIndexValues> groupIndexValues;
     std::optional<QString> overrideCommandId;
     bool variableShowSelected = true;
     std::optional<QString> activeValue;

@@ -73,6 +73,7 @@ Json RadioGroupComponent::toJson() const
     put(object, "commandId", nullable(commandId));
     put(object, "macroId", nullable(macroId));
     put(object, "customValueMappings", customValueMappings);
+    putGroupIndexValues(object);
     return object;
 }
 
@@ -116,6 +117,7 @@ Json ToggleGroupComponent::toJson() const
     put(object, "selectCommandIds", optionalTextsJson(selectCommandIds));
     put(object, "variableId", nullable(variableId));
     put(object, "customValueMappings", customValueMappings);
+    putGroupIndexValues(object);
     return object;
 }
 

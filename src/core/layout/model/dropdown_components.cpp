@@ -40,7 +40,6 @@ DropdownComponent DropdownComponent::fromJson(const Json &object)
     dropdown.variableId = optionalText(object, "variableId");
     dropdown.commandId = optionalText(object, "commandId");
     dropdown.overrideCommandId = optionalText(object, "overrideCommandId");
-    dropdown.groupIndexValues = groupIndexValuesFromJson(jsonMember(object, "groupIndexValues"));
     dropdown.customValueMappings = objectOrEmpty(jsonMember(object, "customValueMappings"));
     return dropdown;
 }
@@ -144,6 +143,7 @@ Json PageJumpDropdownComponent::toJson() const
     put(object, "macroId", nullable(macroId));
     if (!pageIds.isEmpty())
         put(object, "pageIds", pageIds);
+    putGroupIndexValues(object);
     return object;
 }
 

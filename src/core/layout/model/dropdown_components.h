@@ -16,7 +16,6 @@ public:
     std::optional<QStringList> displayLabels;
     std::optional<QString> variableId;
     std::optional<QString> commandId;
-    std::optional<GroupIndexValues> groupIndexValues;
     Json customValueMappings = Json::object();
     std::optional<QString> overrideCommandId;
 
@@ -42,7 +41,6 @@ public:
     std::optional<QString> variableId;
     std::optional<QString> commandId;
     std::optional<QString> macroId;
-    std::optional<GroupIndexValues> groupIndexValues;
     Json customValueMappings = Json::object();
     std::optional<QString> overrideCommandId;
     std::optional<QColor> labelColor;

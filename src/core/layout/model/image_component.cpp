@@ -236,6 +236,7 @@ Json ImageComponent::toJson() const
         put(object, "aspectRatio", *aspectRatio);
     if (locked)
         put(object, "locked", true);
+    putGroupIndexValues(object);
     return object;
 }
 

@@ -221,12 +221,13 @@ Json writtenPageJson(const OperationPage &page)
     return withOrigin(page.toJson(), page.origin, rewrittenPageJson, pageListKeys, pageOptionalKeys);
 }
 
-void appendPageText(std::string &out, const OperationPage &page)
+void appendPageText(std::string &out, bool &nonFinite, const OperationPage &page)
 {
     std::vector<std::string> components(1);
-    appendJsonList(components[0], page.components, [&components](const ComponentPtr &component) {
+    appendJsonList(components[0], page.components, [&components, &nonFinite](const ComponentPtr &component) {
         appendKeptText<UIComponent>(
-            components[0], component->origin, [&component](const UIComponent &kept) { return component->sameAs(kept); },
+            components[0], nonFinite, component->origin,
+            [&component](const UIComponent &kept) { return component->sameAs(kept); },
             [&component] {
                 std::shared_ptr<UIComponent> state = component->copy();
                 if (state)
@@ -235,23 +236,23 @@ void appendPageText(std::string &out, const OperationPage &page)
             },
             [&component] { return OperationPage::writtenComponentJson(*component); });
     });
-    appendWithOrigin(out, page.toJsonWithoutComponents(), page.origin, rewrittenPageJson, pageListKeys,
+    appendWithOrigin(out, nonFinite, page.toJsonWithoutComponents(), page.origin, rewrittenPageJson, pageListKeys,
                      pageOptionalKeys, components);
 }
 
 // Appends the text of an element of one of the layout's lists but its
 // pages; write(element) is its written object.
 template <typename Element, typename Write>
-void appendElementText(std::string &out, const Element &element, Write write)
+void appendElementText(std::string &out, bool &nonFinite, const Element &element, Write write)
 {
     if constexpr (std::is_same_v<Element, std::shared_ptr<LayoutVariable>>) {
         // A variable has no copy; its own small object stands for its state.
         appendKeptText<Json>(
-            out, element->origin, [&element](const Json &kept) { return element->toJson() == kept; },
+            out, nonFinite, element->origin, [&element](const Json &kept) { return element->toJson() == kept; },
             [&element] { return std::make_shared<const Json>(element->toJson()); }, [&] { return write(element); });
     } else if constexpr (requires { element.origin; element == element; }) {
         appendKeptText<Element>(
-            out, element.origin, [&element](const Element &kept) { return element == kept; },
+            out, nonFinite, element.origin, [&element](const Element &kept) { return element == kept; },
             [&element] {
                 auto state = std::make_shared<Element>(element);
                 state->origin = JsonOrigin();
@@ -259,7 +260,7 @@ void appendElementText(std::string &out, const Element &element, Write write)
             },
             [&] { return write(element); });
     } else {
-        appendJsonText(out, write(element));
+        appendJsonText(out, nonFinite, write(element));
     }
 }
 
@@ -314,23 +315,27 @@ Json LayoutModel::entryJson(const LayoutVariable &variable)
     return withOrigin(variable.toJson(), variable.origin, rewrittenVariableJson, {}, variableOptionalKeys);
 }
 
-std::string LayoutModel::toText() const
+std::string LayoutModel::toText(bool *nonFinite) const
 {
     // Each element is written and dumped on its own, so no tree of the whole
     // layout is built and freed; an element as it was at the last write from
     // its origin takes the text written then.
+    bool sawNonFinite = false;
     std::vector<std::string> lists;
     lists.reserve(layoutListKeys.size());
-    Json object = layoutObject(*this, [&lists](const auto &elements, auto write) {
+    Json object = layoutObject(*this, [&lists, &sawNonFinite](const auto &elements, auto write) {
         std::string &text = lists.emplace_back();
         if constexpr (std::is_same_v<std::decay_t<decltype(elements)>, QList<PagePtr>>)
-            appendJsonList(text, elements, [&text](const PagePtr &page) { appendPageText(text, *page); });
+            appendJsonList(text, elements, [&](const PagePtr &page) { appendPageText(text, sawNonFinite, *page); });
         else
-            appendJsonList(text, elements, [&text, &write](const auto &element) { appendElementText(text, element, write); });
+            appendJsonList(text, elements,
+                           [&](const auto &element) { appendElementText(text, sawNonFinite, element, write); });
         return Json::array();
     });
     std::string out;
-    appendWithOrigin(out, std::move(object), origin, rewrittenLayoutJson, layoutListKeys, {}, lists);
+    appendWithOrigin(out, sawNonFinite, std::move(object), origin, rewrittenLayoutJson, layoutListKeys, {}, lists);
+    if (nonFinite)
+        *nonFinite = sawNonFinite;
     return out;
 }
 

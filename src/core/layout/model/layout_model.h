@@ -65,8 +65,10 @@ public:
     static Json entryJson(const LayoutCommand &command);
     static Json entryJson(const LayoutVariable &variable);
     // The compact text of toJson(), byte for byte, written without the tree
-    // of the whole layout: what a save stores.
-    std::string toText() const;
+    // of the whole layout: what a save stores. A number that is not finite
+    // has no JSON form and is written as null; `nonFinite`, when given, tells
+    // whether the layout holds one, so a save can refuse it.
+    std::string toText(bool *nonFinite = nullptr) const;
 
     // Strictly later than before, even within one millisecond or when the
     // clock went back.

@@ -1,6 +1,7 @@
 #include "core/layout/model/layout_origin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kelzo::layout {
@@ -211,20 +212,43 @@ Json withOrigin(Json written, const JsonOrigin &origin, JsonRewrite rewrite,
     return written;
 }
 
-void appendJsonText(std::string &out, const Json &value)
+namespace {
+
+bool holdsNonFinite(const Json &value)
 {
+    switch (value.type()) {
+    case Json::value_t::number_float: return !std::isfinite(value.get<double>());
+    case Json::value_t::object:
+        for (const auto &member : membersOf(value))
+            if (holdsNonFinite(member.second))
+                return true;
+        return false;
+    case Json::value_t::array:
+        for (const Json &element : value.get_ref<const Json::array_t &>())
+            if (holdsNonFinite(element))
+                return true;
+        return false;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void appendJsonText(std::string &out, bool &nonFinite, const Json &value)
+{
+    nonFinite = nonFinite || holdsNonFinite(value);
     nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(out), ' ',
                                               Json::error_handler_t::replace);
     writer.dump(value, false, false, 0);
 }
 
-void appendWithOrigin(std::string &out, Json written, const JsonOrigin &origin, JsonRewrite rewrite,
+void appendWithOrigin(std::string &out, bool &nonFinite, Json written, const JsonOrigin &origin, JsonRewrite rewrite,
                       std::initializer_list<std::string_view> lists, const QStringList &known,
                       const std::vector<std::string> &listTexts)
 {
     const Json merged = withOrigin(std::move(written), origin, rewrite, lists, known);
     if (!merged.is_object()) {
-        appendJsonText(out, merged);
+        appendJsonText(out, nonFinite, merged);
         return;
     }
     out += '{';
@@ -233,13 +257,13 @@ void appendWithOrigin(std::string &out, Json written, const JsonOrigin &origin, 
         if (!first)
             out += ',';
         first = false;
-        appendJsonText(out, Json(key));
+        appendJsonText(out, nonFinite, Json(key));
         out += ':';
         const auto list = std::find(lists.begin(), lists.end(), std::string_view(key));
         if (list != lists.end() && size_t(list - lists.begin()) < listTexts.size())
             out += listTexts[size_t(list - lists.begin())];
         else
-            appendJsonText(out, value);
+            appendJsonText(out, nonFinite, value);
     }
     out += '}';
 }

@@ -58,6 +58,8 @@ public:
         std::shared_ptr<const void> state;
         const std::type_info *kind = nullptr;
         std::string text;
+        // The text holds null for a number that is not finite.
+        bool nonFinite = false;
     };
     std::shared_ptr<const Written> written() const { return m_written.load(std::memory_order_acquire); }
     void keepWritten(std::shared_ptr<const Written> written) const
@@ -85,35 +87,41 @@ Json withOrigin(Json written, const JsonOrigin &origin, JsonRewrite rewrite,
 // The text of withOrigin's object without the tree of its lists: written
 // holds an empty list under each of lists, and listTexts[i] is the text of the
 // list under lists[i]. Appends what dumping the whole merged object gives.
-void appendWithOrigin(std::string &out, Json written, const JsonOrigin &origin, JsonRewrite rewrite,
+void appendWithOrigin(std::string &out, bool &nonFinite, Json written, const JsonOrigin &origin, JsonRewrite rewrite,
                       std::initializer_list<std::string_view> lists, const QStringList &known,
                       const std::vector<std::string> &listTexts);
 
-// Appends the compact text of a value, as Json::dump writes it.
-void appendJsonText(std::string &out, const Json &value);
+// Appends the compact text of a value, as Json::dump writes it. A number
+// that is not finite has no JSON form: it is written as null, as dump does,
+// and sets nonFinite, so that a writer that must not store it can refuse.
+void appendJsonText(std::string &out, bool &nonFinite, const Json &value);
 
 // Appends the text of an object's written object, write(), as withOrigin
 // merges it with origin; or the text kept from the last write from origin
-// when same(state) finds the object as it was then. makeState() gives the
+// when same(state) finds the object as it was then. Either way nonFinite
+// tells a number with no JSON form, as appendJsonText does. makeState() gives the
 // state a later write compares, a State that holds no origin.
 template <typename State, typename Same, typename MakeState, typename Write>
-void appendKeptText(std::string &out, const JsonOrigin &origin, Same same, MakeState makeState, Write write)
+void appendKeptText(std::string &out, bool &nonFinite, const JsonOrigin &origin, Same same, MakeState makeState,
+                    Write write)
 {
     if (!origin) {
-        appendJsonText(out, write());
+        appendJsonText(out, nonFinite, write());
         return;
     }
     if (const std::shared_ptr<const JsonOrigin::Written> kept = origin.written();
         kept && kept->state && *kept->kind == typeid(State) && same(*static_cast<const State *>(kept->state.get()))) {
         out += kept->text;
+        nonFinite = nonFinite || kept->nonFinite;
         return;
     }
     auto fresh = std::make_shared<JsonOrigin::Written>();
-    appendJsonText(fresh->text, write());
+    appendJsonText(fresh->text, fresh->nonFinite, write());
     std::shared_ptr<const State> state = makeState();
     fresh->state = state;
     fresh->kind = &typeid(State);
     out += fresh->text;
+    nonFinite = nonFinite || fresh->nonFinite;
     origin.keepWritten(std::move(fresh));
 }
 

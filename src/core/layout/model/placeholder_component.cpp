@@ -29,6 +29,7 @@ Json PlaceholderComponent::toJson() const
     if (placeholderParseError && !placeholderParseError->isEmpty())
         put(object, "placeholderParseError", *placeholderParseError);
     put(object, "placeholderRaw", placeholderRaw);
+    putGroupIndexValues(object);
     return object;
 }
 

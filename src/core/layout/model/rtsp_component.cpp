@@ -83,6 +83,7 @@ Json RTSPComponent::toJson() const
         put(object, "sourceWidth", *sourceWidth);
     if (sourceHeight)
         put(object, "sourceHeight", *sourceHeight);
+    putGroupIndexValues(object);
     return object;
 }
 

@@ -120,6 +120,7 @@ Json SliderComponent::toJson() const
             object[key] = argbOf(**colour);
     if (borderRadius != 4)
         put(object, "borderRadius", borderRadius);
+    putGroupIndexValues(object);
     return object;
 }
 

@@ -56,6 +56,7 @@ Json TextComponent::toJson() const
     put(object, "strikethrough", strikethrough);
     if (locked)
         put(object, "locked", true);
+    putGroupIndexValues(object);
     return object;
 }
 

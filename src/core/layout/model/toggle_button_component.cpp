@@ -123,6 +123,7 @@ Json ToggleButtonComponent::toJson() const
     if (hasColour(stateForegroundArgb))
         put(object, "stateForegroundArgb", argbListJson(stateForegroundArgb));
     putTypography(object, Keys::fontAndStyle);
+    putGroupIndexValues(object);
     return object;
 }
 

@@ -13,6 +13,13 @@ void UIComponent::readCommonJson(const Json &object)
     height = requireNumber(object, "height");
     zIndex = optionalInt(object, "zIndex").value_or(0);
     style = _safeCastMap(jsonMember(object, "style"));
+    groupIndexValues = groupIndexValuesFromJson(jsonMember(object, "groupIndexValues"));
+}
+
+void UIComponent::putGroupIndexValues(Json &object) const
+{
+    if (groupIndexValues)
+        put(object, "groupIndexValues", groupIndexValuesJson(groupIndexValues));
 }
 
 bool UIComponent::operator==(const UIComponent &) const = default;

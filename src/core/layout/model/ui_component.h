@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -15,6 +16,12 @@
 #include <typeinfo>
 
 namespace kelzo::layout {
+
+// Index values of a group member by index name: integers, reals cut toward
+// zero; other entries are left out. None for a value that is no object.
+using GroupIndexValues = QList<QPair<QString, qint64>>;
+std::optional<GroupIndexValues> groupIndexValuesFromJson(const Json &value);
+Json groupIndexValuesJson(const std::optional<GroupIndexValues> &values);
 
 class UIComponent
 {
@@ -29,6 +36,10 @@ public:
     double height = 0;
     qint64 zIndex = 0;
     std::optional<Json> style;
+    // The values a button group member was given for its place in the group,
+    // whatever its kind; none and empty differ and both survive a write and
+    // a read.
+    std::optional<GroupIndexValues> groupIndexValues;
     JsonOrigin origin;
 
     virtual Json toJson() const = 0;
@@ -64,11 +75,14 @@ protected:
         return typeid(other) == typeid(Kind) && self == static_cast<const Kind &>(other);
     }
 
-    // Reads "id", "x", "y", "width", "height", "zIndex" and "style"; "type"
-    // belongs to the factory.
+    // Reads "id", "x", "y", "width", "height", "zIndex", "style" and
+    // "groupIndexValues"; "type" belongs to the factory.
     void readCommonJson(const Json &object);
     // The eight common keys every kind's object begins with.
     Json commonJson() const;
+    // "groupIndexValues" when the component has them, last: the kinds that
+    // keep no place of their own for them in their objects.
+    void putGroupIndexValues(Json &object) const;
 };
 
 std::optional<Json> _safeCastMap(const Json &value);

@@ -6,12 +6,10 @@
 #include "core/data/device_data.h"
 #include "core/layout/storage/layout_serializer.h"
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <typeinfo>
 
 namespace kelzo::layout {
@@ -130,19 +128,13 @@ qint64 LayoutStorage::storedLayoutEpochMs(const QString &text)
 
 QCoro::Task<QString> LayoutStorage::serializeLayoutToJsonString(const LayoutModel &model)
 {
-    // The worker reads its own copy; nothing it touches is shared with the loop.
-    auto map = std::make_shared<const Json>(model.toJson());
-    bool encoded = false;
-    QString text;
-    try {
-        QFuture<QString> encoding = QtConcurrent::run([map] { return jsonEncode(*map); });
-        text = co_await encoding;
-        encoded = true;
-    } catch (...) {
-    }
-    if (!encoded)
-        text = jsonEncode(*map);
-    co_return text;
+    bool nonFinite = false;
+    std::string text = model.toText(&nonFinite);
+    // The text holds null for such a number; the strict encoder refuses the
+    // layout with its own message.
+    if (nonFinite)
+        co_return jsonEncode(model.toJson());
+    co_return QString::fromStdString(text);
 }
 
 const DeviceItem *LayoutStorage::findRecord(qint64 id) const

@@ -5,8 +5,7 @@
 // 800 ms debounce shared by all devices (one pending save per device, the
 // newest winning); edits and outside writers are written at once and
 // coalesced per device (one write in flight, only the newest queued layout
-// waits). One per application context; everything runs on its event loop
-// except the JSON encoding, which runs on a worker over its own copy.
+// waits). One per application context; everything runs on its event loop.
 #include "core/data/device_item.h"
 #include "core/data/notifying_value.h"
 #include "core/layout/model/layout_model.h"
@@ -118,7 +117,9 @@ public:
     // The "lastModifiedEpochMs" found in the last 64 characters of a stored
     // text; 0 when there is none.
     static qint64 storedLayoutEpochMs(const QString &text);
-    // The model's JSON encoded compactly off the event loop, on a copy.
+    // The model's compact text, as the model writes it; a layout holding a
+    // number that is not finite is refused (KelzoException), as JSON has no
+    // form for it.
     static QCoro::Task<QString> serializeLayoutToJsonString(const LayoutModel &model);
 
 private:

@@ -218,11 +218,11 @@ Json verification(const Json &tree, const QString &pageId, const BlunderPack &bl
 {
     const LayoutReviewCounts counts(layout::LayoutDesignAnalyzer::analyze(tree, pageId));
     const bool blocking = blunders.hasBlocking();
-    return Json{{"ok", counts.concerns == 0 && counts.integrityIssues == 0 && !blocking},
-                {"hasInteractiveCollisions", counts.interactiveCollisions > 0},
+    return Json{{"ok", counts.concerns() == 0 && counts.integrityIssues() == 0 && !blocking},
+                {"hasInteractiveCollisions", counts.ofRule("interactiveCollision") > 0},
                 {"hasBindingBlunders", blocking},
-                {"hasIntegrityIssues", counts.integrityIssues > 0},
-                {"concernCount", counts.concerns}};
+                {"hasIntegrityIssues", counts.integrityIssues() > 0},
+                {"concernCount", counts.concerns()}};
 }
 
 // The page the grid goes on: the one named, else a new one sized for the

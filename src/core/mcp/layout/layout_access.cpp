@@ -455,8 +455,10 @@ namespace {
 
 // What the app's reader makes of the tree the tool built; refused as
 // layoutRequireReadableResult says. `strict` tells whether the strict reader
-// took it, `transport` whether the tree holds keys a save strips first.
-layout::LayoutModel readableModel(const Json &tree, bool placeholdersAllowed, bool &strict, bool &transport)
+// took it, `transport` whether the tree holds keys a save strips first;
+// `issues`, when given, gets what a lenient reading lost.
+layout::LayoutModel readableModel(const Json &tree, bool placeholdersAllowed, bool &strict, bool &transport,
+                                  layout::LayoutIssues *lenientIssues = nullptr)
 {
     const Json stripped = layout::stripImageAssets(tree);
     transport = stripped.size() != tree.size();
@@ -494,8 +496,11 @@ layout::LayoutModel readableModel(const Json &tree, bool placeholdersAllowed, bo
         lost[what] = Json{{"meant", counts.first}, {"read", counts.second}};
         lostText << QStringLiteral("%1 of %2 %3").arg(counts.first - counts.second).arg(counts.first).arg(QLatin1String(what));
     }
-    if (lostText.isEmpty())
+    if (lostText.isEmpty()) {
+        if (lenientIssues)
+            *lenientIssues = std::move(issues);
         return std::move(*model);
+    }
     model->dispose();
     QStringList messages;
     for (const layout::LayoutIssue &issue : issues)
@@ -538,21 +543,49 @@ std::optional<qint64> expectedVersion(const LayoutCommitOptions &options, const 
     return expected;
 }
 
+// The text a layout that edits changed is stored as: the model's JSON, with
+// the keys of the document that a save takes off first (the images it
+// carries beside it).
+Json editedLayoutText(const layout::LayoutModel &model, const Json &document)
+{
+    Json text = model.toJson();
+    const Json kept = layout::stripImageAssets(document);
+    for (const auto &[key, value] : document.items())
+        if (!kept.contains(key))
+            text[key] = value;
+    return text;
+}
+
 // The stamped layout stored as the reader took it: through the session as
 // its new draft when the strict reader took it as it is; a layout with
 // images to import or broken controls to keep goes the way of any saved
-// layout text. The save's warning.
+// layout text. A layout the options' edits changed is stored as the model
+// writes it, the document's text otherwise. The save's warning.
 QCoro::Task<QString> storeReadLayout(LayoutMcpBridge &bridge, QString deviceId, layout::LayoutEditSession *session,
-                                     layout::LayoutModel &model, bool direct, const Json &stamped, bool forced)
+                                     layout::LayoutModel &model, bool direct, bool edited, const Json &document,
+                                     qint64 stamp, bool forced, layout::LayoutIssues lenientIssues)
 {
-    const qint64 stamp = stamped.value("lastModifiedEpochMs", qint64(0));
     if (session && direct) {
+        std::optional<QString> text;
+        if (!edited) {
+            Json stamped = document;
+            stamped["lastModifiedEpochMs"] = stamp;
+            text = toJsonText(stamped);
+        }
         session->replaceDraft(std::move(model));
-        co_await bridge.commitLayoutEdit(*session, stamp, forced, toJsonText(stamped));
+        co_await bridge.commitLayoutEdit(*session, stamp, forced, std::move(text));
         co_return QString();
     }
+    Json stamped = edited ? editedLayoutText(model, document) : document;
     model.dispose();
-    co_return co_await bridge.saveLayoutJson(deviceId, toJsonText(stamped), forced);
+    stamped["lastModifiedEpochMs"] = stamp;
+    const QString warning = co_await bridge.saveLayoutJson(deviceId, toJsonText(stamped), forced);
+    // The model's own text reads strictly: what its lenient reading lost is
+    // told here.
+    if (!edited || lenientIssues.isEmpty())
+        co_return warning;
+    const QString recovered = layoutLenientRecoveryNote(lenientIssues);
+    co_return warning.isEmpty() ? recovered : warning + QStringLiteral("; ") + recovered;
 }
 
 } // namespace
@@ -568,13 +601,13 @@ QCoro::Task<LayoutCommitResult> layoutCommitWholeLayout(LayoutMcpBridge &bridge,
             throw layoutConflictRefusal(expected, current);
     }
     bool strict = false, transport = false;
-    layout::LayoutModel model = readableModel(document, options.placeholdersAllowed, strict, transport);
+    layout::LayoutIssues issues;
+    layout::LayoutModel model = readableModel(document, options.placeholdersAllowed, strict, transport, &issues);
+    const bool edited = options.edit && options.edit(model);
     LayoutCommitResult result;
     result.lastModifiedEpochMs = layoutNextStamp(expected);
-    Json stamped = document;
-    stamped["lastModifiedEpochMs"] = result.lastModifiedEpochMs;
-    result.saveWarning =
-        co_await storeReadLayout(bridge, deviceId, session, model, strict && !transport, stamped, layoutForced(options.args));
+    result.saveWarning = co_await storeReadLayout(bridge, deviceId, session, model, strict && !transport, edited, document,
+                                                  result.lastModifiedEpochMs, layoutForced(options.args), std::move(issues));
     co_return result;
 }
 

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -83,6 +84,10 @@ struct LayoutCommitOptions {
     // A component the app cannot read may be stored as a placeholder in its
     // place (a whole-layout save that allows broken controls).
     bool placeholdersAllowed = false;
+    // Typed edits of the layout as the reader took it, made before it is
+    // stored; true when they changed it, and then the layout is stored as
+    // the model writes it, not as the document's text.
+    std::function<bool(layout::LayoutModel &)> edit;
 };
 // Refuses ("layout_rejected", with the reader's message) a tree that the
 // app's strict layout reader does not take, or whose reading keeps fewer
@@ -93,8 +98,9 @@ qint64 layoutNextStamp(const std::optional<qint64> &expected);
 // A whole layout the caller was given, committed through the session whose
 // draft it was checked against (none when nothing stored could be read): the
 // surface guard, the version check against the store now, the reader check
-// above, a strictly later stamp written into the stored text only, then the
-// save through the device's edit session.
+// above, the options' edits on what the reader took, a strictly later stamp
+// written into the stored text only, then the save through the device's
+// edit session.
 QCoro::Task<LayoutCommitResult> layoutCommitWholeLayout(LayoutMcpBridge &bridge, QString deviceId, const Json &document,
                                                         layout::LayoutEditSession *session, LayoutCommitOptions options);
 

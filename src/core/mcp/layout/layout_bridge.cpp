@@ -443,12 +443,8 @@ QCoro::Task<QString> AppLayoutMcpBridge::saveLayoutJson(QString deviceId, QStrin
     if (!unpacked.rejected.isEmpty())
         parts << QStringLiteral("rejected %1 image asset(s)").arg(unpacked.rejected.size());
     parts << unpacked.warnings;
-    if (!issues.isEmpty()) {
-        QStringList messages;
-        for (const layout::LayoutIssue &issue : issues)
-            messages << issue.message;
-        parts << QStringLiteral("Recovered via lenient path with %1 issue(s): %2").arg(issues.size()).arg(messages.join(" | "));
-    }
+    if (!issues.isEmpty())
+        parts << layoutLenientRecoveryNote(issues);
     if (parts.isEmpty())
         co_return QString();
     const QString warning = parts.join(QStringLiteral("; "));
@@ -480,6 +476,14 @@ QCoro::Task<> AppLayoutMcpBridge::commitLayoutEdit(layout::LayoutEditSession &se
     }
     if (!saved)
         throw McpToolException(QStringLiteral("Failed to persist layout for device ") + deviceId);
+}
+
+QString layoutLenientRecoveryNote(const layout::LayoutIssues &issues)
+{
+    QStringList messages;
+    for (const layout::LayoutIssue &issue : issues)
+        messages << issue.message;
+    return QStringLiteral("Recovered via lenient path with %1 issue(s): %2").arg(issues.size()).arg(messages.join(" | "));
 }
 
 QString mcpCutCommandReply(const QString &reply)

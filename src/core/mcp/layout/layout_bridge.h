@@ -6,6 +6,7 @@
 #include "core/common/json.h"
 #include "core/layout/document/layout_changes.h"
 #include "core/layout/kits/layout_kit_catalog_repository.h"
+#include "core/layout/storage/layout_issue.h"
 #include "core/mcp/mcp_bridge.h"
 
 #include <QCoro/QCoroTask>
@@ -27,6 +28,8 @@ class LayoutEditSession;
 // "ru-2" (the user-designed layout page), "premade" or "other".
 // A reply over 500 characters keeps its first 500 and says how long it was.
 QString mcpCutCommandReply(const QString &reply);
+// What a save tells of a layout only the lenient reader took.
+QString layoutLenientRecoveryNote(const layout::LayoutIssues &issues);
 // The record's hardware id alone, as JSON text, when its data holds one that
 // ranks; nothing else of the data leaves with a push.
 std::optional<QString> mcpPortableIdentityDataHwOnly(const QString &data);

@@ -4,7 +4,9 @@
 
 namespace kelzo {
 
-bool LayoutReviewCounts::isIntegrityRule(const QString &rule)
+namespace {
+
+const QSet<QString> &reviewIntegrityRules()
 {
     static const QSet<QString> rules{QStringLiteral("missingCommand"),
                                      QStringLiteral("missingMacro"),
@@ -13,7 +15,14 @@ bool LayoutReviewCounts::isIntegrityRule(const QString &rule)
                                      QStringLiteral("buttonGroupStaleComponentIds"),
                                      QStringLiteral("buttonGroupMissingSharedCommand"),
                                      QStringLiteral("orphanGroupMembership")};
-    return rules.contains(rule);
+    return rules;
+}
+
+} // namespace
+
+bool LayoutReviewCounts::isIntegrityRule(const QString &rule)
+{
+    return reviewIntegrityRules().contains(rule);
 }
 
 LayoutReviewCounts::LayoutReviewCounts(const QList<layout::DesignReviewObservation> &observations)
@@ -23,13 +32,26 @@ LayoutReviewCounts::LayoutReviewCounts(const QList<layout::DesignReviewObservati
         bySeverity[severity] = bySeverity.value(severity, 0) + 1;
         const std::string rule = observation.rule.toStdString();
         byRule[rule] = byRule.value(rule, 0) + 1;
-        interactiveCollisions += observation.rule == QLatin1String("interactiveCollision");
-        passiveOverlaps += observation.rule == QLatin1String("componentOverlap");
-        brokenControls += observation.rule == QLatin1String("brokenControl");
-        textMayClip += observation.rule == QLatin1String("textMayClip");
-        integrityIssues += isIntegrityRule(observation.rule);
-        concerns += observation.severity == layout::DesignReviewSeverity::concern;
     }
+}
+
+int LayoutReviewCounts::ofRule(const char *rule) const
+{
+    return byRule.value(rule, 0);
+}
+
+int LayoutReviewCounts::concerns() const
+{
+    return bySeverity.value(layout::designReviewSeverityName(layout::DesignReviewSeverity::concern).toStdString(), 0);
+}
+
+int LayoutReviewCounts::integrityIssues() const
+{
+    int count = 0;
+    for (const auto &[rule, seen] : byRule.items())
+        if (isIntegrityRule(QString::fromStdString(rule)))
+            count += seen.get<int>();
+    return count;
 }
 
 } // namespace kelzo

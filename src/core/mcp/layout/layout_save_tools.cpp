@@ -4,6 +4,8 @@
 
 #include "core/layout/document/layout_edit_session.h"
 #include "core/layout/model/layout_model.h"
+#include "core/layout/portable/portable_layout.h"
+#include "core/layout/storage/layout_serializer.h"
 #include "core/mcp/layout/blunder_pack.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
@@ -68,7 +70,9 @@ void saveRefuseStructuralIssues(const Json &tree)
 
 // What the checks found, before anything is written.
 struct SaveFindings {
-    Json baked;
+    // The design target the metadata names in short, a known one.
+    std::optional<QString> designTarget;
+    Json baked = Json::array();
     Json existingPlaceholders = Json::array();
     Json wouldBecomeBroken = Json::array();
     std::optional<Json> current;
@@ -80,23 +84,44 @@ struct SaveFindings {
     bool brokenRefusal = false;
 };
 
-// Preparation and the checks that refuse by throwing, in the order the
-// agent learns of them. The agent's document is what gets stored: what it
-// says in short is written out in it before it is checked and read.
-SaveFindings savePrepareSave(Json &layout, LayoutMcpBridge &bridge)
+// The checks that refuse by throwing, in the order the agent learns of
+// them. What the document says in short is written out in the layout read
+// from it (saveWriteShortForms), so that is checked here only.
+SaveFindings savePrepareSave(const Json &layout, LayoutMcpBridge &bridge)
 {
     SaveFindings found;
-    // What a detailed read adds about local images describes them only; the
-    // images themselves travel in "imageAssets".
-    layout.erase("localMedia");
-    if (const std::optional<QString> target = saveShortDesignTarget(layoutValueAt(layout, "metadata")))
-        layout["metadata"]["designTarget"] = layoutDesignTargetRecord(*target);
-    found.baked = layoutBakeMissingGroupIndexValues(layout);
+    found.designTarget = saveShortDesignTarget(layoutValueAt(layout, "metadata"));
+    if (found.designTarget)
+        layoutDesignTargetRecord(*found.designTarget);
     saveRefuseUnknownFolders(layout);
     saveRefuseStructuralIssues(layout);
     for (const Json &report : layoutScanBrokenControls(layout, bridge))
         (report["kind"] == "existingPlaceholder" ? found.existingPlaceholders : found.wouldBecomeBroken).push_back(report);
     return found;
+}
+
+// The design target's full record and the group index values the members
+// lack, written into the layout read from the document; whether it changed.
+bool saveWriteShortForms(layout::LayoutModel &model, SaveFindings &found)
+{
+    if (found.designTarget)
+        layoutSetDesignTargetMetadata(model, *found.designTarget);
+    found.baked = layoutBakeMissingGroupIndexValues(model);
+    return found.designTarget || !found.baked.empty();
+}
+
+// What a save would bake, on the layout as the application reads it; none
+// when no reader takes it.
+void savePreviewShortForms(const Json &layout, SaveFindings &found)
+{
+    std::optional<layout::LayoutModel> model;
+    try {
+        model.emplace(layout::deserializeStrictThenLenient(layout::stripImageAssets(layout)));
+    } catch (const std::exception &) {
+        return;
+    }
+    saveWriteShortForms(*model, found);
+    model->dispose();
 }
 
 void saveCompareWithCurrent(SaveFindings &found, const Json &layout, bool allowDropKit, bool allowBroken)
@@ -226,13 +251,14 @@ std::unique_ptr<layout::LayoutEditSession> saveReadCurrent(LayoutMcpBridge &brid
 }
 
 QCoro::Task<LayoutCommitResult> saveCommitSave(LayoutMcpBridge &bridge, QString deviceId, const Json &layout, Json args,
-                                               const SaveFindings &found, layout::LayoutEditSession *session)
+                                               SaveFindings &found, layout::LayoutEditSession *session)
 {
     LayoutCommitOptions options;
     options.args = std::move(args);
     options.placeholdersAllowed = layoutFlag(options.args, "allow_broken_controls");
     if (found.current)
         options.expectedEpoch = layoutValueAt(*found.current, "lastModifiedEpochMs");
+    options.edit = [&found](layout::LayoutModel &model) { return saveWriteShortForms(model, found); };
     try {
         co_return co_await layoutCommitWholeLayout(bridge, deviceId, layout, session, std::move(options));
     } catch (const McpToolException &) {
@@ -281,11 +307,16 @@ void saveRegisterSaveLayout(McpServer &server, LayoutMcpBridge *bridge)
         // A flag sent as text must not turn a dry run into a real save.
         layoutRequireFlags(args, {"dry_run", "allow_broken_controls", "allow_drop_kit_commands", "force"}, "kv2_save_layout");
         const bool dryRun = layoutFlag(args, "dry_run");
+        // What a detailed read adds about local images describes them only;
+        // the images themselves travel in "imageAssets".
+        layout.erase("localMedia");
         SaveFindings found = savePrepareSave(layout, *bridge);
         const std::unique_ptr<layout::LayoutEditSession> session = saveReadCurrent(*bridge, deviceId, args, found);
         saveCompareWithCurrent(found, layout, layoutFlag(args, "allow_drop_kit_commands"), layoutFlag(args, "allow_broken_controls"));
-        if (dryRun)
+        if (dryRun) {
+            savePreviewShortForms(layout, found);
             co_return saveDryRunReply(deviceId, layout, found);
+        }
         if (std::optional<McpToolResult> refused = saveFlaggedRefusal(deviceId, found))
             co_return std::move(*refused);
         saveRefuseBlunders(layout, deviceId);

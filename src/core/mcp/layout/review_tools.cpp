@@ -122,26 +122,53 @@ QCoro::Task<ReviewRun> prepareReview(LayoutMcpBridge &bridge, Json args, const c
     co_return run;
 }
 
+// The rules a summary counts by name, with the keys of their count and flag.
+struct ReviewRuleKeys {
+    const char *rule;
+    const char *count;
+    const char *flag;
+};
+constexpr ReviewRuleKeys reviewOverlapRules[] = {
+    {"interactiveCollision", "interactiveCollisionCount", "hasInteractiveCollisions"},
+    {"componentOverlap", "passiveOverlapCount", "hasPassiveOverlaps"}};
+constexpr ReviewRuleKeys reviewFindingRules[] = {{"brokenControl", "brokenControlCount", "hasBrokenControls"},
+                                                 {"textMayClip", "textMayClipCount", "hasTextMayClip"}};
+
+template <size_t N>
+void reviewPutRuleCounts(Json &summary, const LayoutReviewCounts &counts, const ReviewRuleKeys (&rules)[N])
+{
+    for (const ReviewRuleKeys &keys : rules)
+        summary[keys.count] = counts.ofRule(keys.rule);
+}
+
+template <size_t N>
+void reviewPutRuleFlags(Json &summary, const LayoutReviewCounts &counts, const ReviewRuleKeys (&rules)[N])
+{
+    for (const ReviewRuleKeys &keys : rules)
+        summary[keys.flag] = counts.ofRule(keys.rule) > 0;
+}
+
+// Passive overlaps are decorative stacking: they do not set the overlap
+// gate, though overlapCount counts them.
+bool reviewHasOverlaps(const LayoutReviewCounts &counts)
+{
+    return counts.ofRule("interactiveCollision") > 0;
+}
+
 Json reviewSummary(const ReviewRun &run, const LayoutReviewCounts &counts)
 {
     Json summary = Json::object();
     summary["bySeverity"] = counts.bySeverity;
     summary["byRule"] = counts.byRule;
     summary["overlapCount"] = counts.overlaps();
-    summary["interactiveCollisionCount"] = counts.interactiveCollisions;
-    summary["passiveOverlapCount"] = counts.passiveOverlaps;
-    summary["brokenControlCount"] = counts.brokenControls;
-    summary["textMayClipCount"] = counts.textMayClip;
-    summary["integrityIssueCount"] = counts.integrityIssues;
-    summary["concernCount"] = counts.concerns;
-    // Passive overlaps are decorative stacking: they do not set the overlap
-    // gate, though overlapCount counts them.
-    summary["hasOverlaps"] = counts.interactiveCollisions > 0;
-    summary["hasInteractiveCollisions"] = counts.interactiveCollisions > 0;
-    summary["hasPassiveOverlaps"] = counts.passiveOverlaps > 0;
-    summary["hasBrokenControls"] = counts.brokenControls > 0;
-    summary["hasTextMayClip"] = counts.textMayClip > 0;
-    summary["hasIntegrityIssues"] = counts.integrityIssues > 0;
+    reviewPutRuleCounts(summary, counts, reviewOverlapRules);
+    reviewPutRuleCounts(summary, counts, reviewFindingRules);
+    summary["integrityIssueCount"] = counts.integrityIssues();
+    summary["concernCount"] = counts.concerns();
+    summary["hasOverlaps"] = reviewHasOverlaps(counts);
+    reviewPutRuleFlags(summary, counts, reviewOverlapRules);
+    reviewPutRuleFlags(summary, counts, reviewFindingRules);
+    summary["hasIntegrityIssues"] = counts.integrityIssues() > 0;
     summary["checkFirst"] = "hasInteractiveCollisions / rule=interactiveCollision (tappable hit-area collisions). Ignore "
                             "byRule.componentOverlap unless you care about decorative stacking.";
     summary["commandIdSource"] = run.library ? "layout_plus_device_library" : "layout_only";
@@ -243,20 +270,18 @@ void registerVerifyLayout(McpServer &server, LayoutMcpBridge *bridge)
         const BlunderPack blunders = collectBlunders(run.tree, run.pageId);
         const Json attachment = blundersAttachment(blunders, run.deviceId, run.pageId);
         const bool blocking = blunders.hasBlocking();
-        const bool ok = counts.concerns == 0 && counts.integrityIssues == 0 && !blocking;
+        const bool ok = counts.concerns() == 0 && counts.integrityIssues() == 0 && !blocking;
 
         Json summary = Json::object();
         summary["bySeverity"] = counts.bySeverity;
         summary["byRule"] = counts.byRule;
-        summary["concernCount"] = counts.concerns;
-        summary["integrityIssueCount"] = counts.integrityIssues;
-        summary["hasIntegrityIssues"] = counts.integrityIssues > 0;
+        summary["concernCount"] = counts.concerns();
+        summary["integrityIssueCount"] = counts.integrityIssues();
+        summary["hasIntegrityIssues"] = counts.integrityIssues() > 0;
         summary["overlapCount"] = counts.overlaps();
-        summary["interactiveCollisionCount"] = counts.interactiveCollisions;
-        summary["passiveOverlapCount"] = counts.passiveOverlaps;
-        summary["hasOverlaps"] = counts.interactiveCollisions > 0;
-        summary["hasInteractiveCollisions"] = counts.interactiveCollisions > 0;
-        summary["hasPassiveOverlaps"] = counts.passiveOverlaps > 0;
+        reviewPutRuleCounts(summary, counts, reviewOverlapRules);
+        summary["hasOverlaps"] = reviewHasOverlaps(counts);
+        reviewPutRuleFlags(summary, counts, reviewOverlapRules);
         summary["hasBindingBlunders"] = blocking;
         summary["checkFirst"] = "hasInteractiveCollisions / rule=interactiveCollision (tappable hit-area collisions); "
                                 "hasBindingBlunders / blunders.blocking. Ignore byRule.componentOverlap unless you care about "

@@ -1,5 +1,6 @@
 #include "core/mcp/layout/save_checks.h"
 
+#include "core/layout/model/layout_model.h"
 #include "core/mcp/layout/component_fields.h"
 #include "core/mcp/layout/group_values.h"
 #include "core/mcp/layout/layout_access.h"
@@ -280,30 +281,23 @@ std::optional<Json> layoutBakedIndexValues(const Json &component)
     return kept;
 }
 
-Json layoutBakeMissingGroupIndexValues(Json &tree)
+Json layoutBakeMissingGroupIndexValues(layout::LayoutModel &layout)
 {
     Json report = Json::array();
-    if (!tree.is_object() || !tree.contains("buttonGroups") || !tree["buttonGroups"].is_array())
-        return report;
-    const Json groups = tree["buttonGroups"];
-    for (const Json &group : groups) {
-        const Json members = layoutValueAt(group, "componentIds");
-        if (!members.is_array() || members.empty())
-            continue;
-        qint64 position = 0;
+    for (const layout::ButtonGroup &group : std::as_const(layout.buttonGroups)) {
         int count = 0;
-        for (const Json &member : members) {
-            if (!member.is_string())
+        for (qsizetype position = 0; position < group.componentIds.size(); ++position) {
+            const std::optional<DraftComponentLocation> found = layoutFindDraftComponent(layout, group.componentIds[position]);
+            if (!found)
                 continue;
-            const qint64 j = position++;
-            const std::optional<LayoutComponentReading> found = layoutFindComponentAcrossPages(std::as_const(tree), member.get<QString>());
-            if (!found || layoutBakedIndexValues(*found->component))
+            std::optional<layout::GroupIndexValues> &values = found->component->groupIndexValues;
+            if (values && !values->isEmpty())
                 continue;
-            const_cast<Json &>(*found->component)["groupIndexValues"] = layoutGroupIndexValues(group, j);
+            values = layout::groupIndexValuesFromJson(layoutGroupIndexValues(group, position));
             ++count;
         }
         if (count > 0)
-            report.push_back(Json{{"groupId", layoutValueAt(group, "id")}, {"count", count}});
+            report.push_back(Json{{"groupId", group.id}, {"count", count}});
     }
     return report;
 }

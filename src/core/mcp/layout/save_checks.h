@@ -1,10 +1,10 @@
 #pragma once
 
 // What a whole-layout save checks before it stores the agent's document: the
-// group index values it bakes into members that lack them, the structural
-// faults the application's reader would refuse, the components that would
-// load as broken controls, the kit-stamped commands it would drop, and what
-// changes against the stored layout.
+// structural faults the application's reader would refuse, the components
+// that would load as broken controls, the kit-stamped commands it would drop,
+// and what changes against the stored layout; and the group index values it
+// bakes into the layout read from it, on members that lack them.
 #include "core/common/json.h"
 
 #include <QString>
@@ -13,14 +13,18 @@
 
 namespace kelzo {
 
+namespace layout {
+class LayoutModel;
+}
 class LayoutMcpBridge;
 
 // The numeric "groupIndexValues" under text keys, reals cut toward zero;
 // none when there are none.
 std::optional<Json> layoutBakedIndexValues(const Json &component);
-// Writes "groupIndexValues" into group members that carry no numeric ones;
-// one {groupId, count} per group that got any.
-Json layoutBakeMissingGroupIndexValues(Json &tree);
+// Gives each group member that carries no index values, of whatever kind,
+// those of its place in the group; one {groupId, count} per group that got
+// any.
+Json layoutBakeMissingGroupIndexValues(layout::LayoutModel &layout);
 // Empty when the document is well formed.
 QStringList layoutStructuralIssues(const Json &tree);
 

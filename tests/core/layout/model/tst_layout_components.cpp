@@ -255,6 +255,15 @@ private Q_SLOTS:
         QTest::newRow("text: every value")
             << written("text", "'text':'Hi','variableId':'v','fontSize':12.5,'color':4294901760,'alignment':'center','borderColor':1,'backgroundColor':2,'bold':true,'italic':true,'underline':true,'strikethrough':true,'locked':true")
             << QString();
+        // A group member of a kind with no place of its own for index values
+        // keeps them last, read as leniently as a button's.
+        QTest::newRow("text: group index values kept")
+            << stored("text", "'groupIndexValues':{'row':1.9,'name':'x','index':{}},'text':'T'")
+            << written("text", "'text':'T'," + textDefaults + ",'groupIndexValues':{'row':1}");
+        QTest::newRow("text: group index values that are no object")
+            << stored("text", "'text':'T','groupIndexValues':[1]") << written("text", "'text':'T'," + textDefaults);
+        QTest::newRow("slider: empty group index values kept")
+            << stored("slider", "'groupIndexValues':{}") << written("slider", sliderDefaults + ",'groupIndexValues':{}");
 
         // Placeholders.
         QTest::newRow("placeholder: raw object kept")

@@ -7,7 +7,9 @@
 #include "core/data/device_data.h"
 #include "core/data/device_test_records.h"
 #include "core/data/kv_store.h"
+#include "core/layout/storage/layout_serializer.h"
 #include "core/layout/storage/layout_storage.h"
+#include "layout_fixture_files.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
 #include "support/test_clock_timer.h"
@@ -15,6 +17,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QtTest>
+#include <limits>
 
 using namespace kelzo;
 using namespace kelzo::layout;
@@ -461,6 +464,81 @@ private Q_SLOTS:
         QCOMPARE(bool(storage().loadLayout(record)), hadStoredLayout);
         QCOMPARE(storedOnDisk(record.id), stored);
         QCOMPARE(listed(record.id).layoutData.get(), stored);
+    }
+
+    // A save stores the text the model writes, which is the strict encoding
+    // of its JSON byte for byte, on the first write after a read and on
+    // the next, whose unchanged entries take the text kept from the first.
+    void savedTextIsTheEncodedLayout_data()
+    {
+        QTest::addColumn<QByteArray>("layout");
+        qsizetype readable = 0;
+        for (const auto &[name, layout] : test::layoutFixtureFiles()) {
+            if (!layout.is_object())
+                continue;
+            try {
+                LayoutModel model = deserializeStrictThenLenient(layout);
+                model.dispose();
+            } catch (const std::exception &) {
+                continue;
+            }
+            QTest::newRow(qPrintable(name)) << toJsonBytes(layout);
+            ++readable;
+        }
+        QVERIFY(readable >= 20);
+    }
+    void savedTextIsTheEncodedLayout()
+    {
+        QFETCH(QByteArray, layout);
+        LayoutModel model = deserializeStrictThenLenient(parseJson(layout));
+        const QString encoded = jsonEncode(model.toJson());
+        QCOMPARE(test::waitTask(LayoutStorage::serializeLayoutToJsonString(model)), encoded);
+        QCOMPARE(test::waitTask(LayoutStorage::serializeLayoutToJsonString(model)), encoded);
+        model.dispose();
+    }
+
+    // JSON has no form for a number that is not finite: a layout holding one
+    // anywhere, in a field the model reads or among the keys it keeps
+    // unread, is not stored, and the stored text stays.
+    void layoutWithNonFiniteNumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("component field") << "field";
+        QTest::newRow("kept unknown key") << "kept";
+        QTest::newRow("kept unknown key, written before") << "kept written";
+        QTest::newRow("metadata") << "metadata";
+    }
+    void layoutWithNonFiniteNumberIsRefused()
+    {
+        QFETCH(QString, where);
+        test::LogCapture log;
+        const QString before = textOfLayout(*layoutNamed("stored"));
+        const DeviceItem record = addLayoutDevices({before}).first();
+        Json object = parseJson(R"({"name":"odd","pages":[{"id":"p","name":"Main","components":[
+            {"id":"b","type":"button","text":"Go","x":1,"y":2,"width":90,"height":40}]}]})");
+        if (where.startsWith(QLatin1String("kept")))
+            object["pages"][0]["components"][0]["extra"] = Json::array({1, std::numeric_limits<double>::infinity()});
+        auto model = std::make_shared<LayoutModel>(LayoutModel::fromJson(std::move(object)));
+        if (where == QLatin1String("field"))
+            model->pages[0]->components[0]->x = std::numeric_limits<double>::quiet_NaN();
+        if (where == QLatin1String("metadata"))
+            model->metadata = Json{{"zoom", -std::numeric_limits<double>::infinity()}};
+        if (where == QLatin1String("kept written"))
+            QVERIFY(!model->toText().empty());
+
+        const QString refusal = QStringLiteral("Failed to encode JSON: a number that is not finite has no JSON form");
+        QString message;
+        try {
+            test::waitTask(LayoutStorage::serializeLayoutToJsonString(*model));
+        } catch (const KelzoException &error) {
+            message = error.message();
+        }
+        QCOMPARE(message, refusal);
+        QVERIFY(!test::waitTask(storage().saveLayoutImmediate(record, model)));
+        QVERIFY(log.contains(refusal));
+        QCOMPARE(storedOnDisk(record.id), before);
+        QCOMPARE(listed(record.id).layoutData.get(), before);
+        model->dispose();
     }
 };
 
