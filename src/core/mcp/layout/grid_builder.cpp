@@ -442,32 +442,20 @@ QString layoutResolveOptionWire(const QStringList &options, const std::optional<
 Json layoutUpsertDraftVariableSeed(layout::LayoutEditSession &session, const std::optional<QString> &pageId, const QString &type,
                                   const Json &value, const QString &variableId, const std::optional<QString> &componentId)
 {
-    layout::LayoutModel &draft = session.draft();
-    layout::LayoutChange change;
-    change.parts = layout::LayoutChange::variables;
-    change.variableIds = {variableId};
-    session.note(change);
-    for (std::shared_ptr<layout::LayoutVariable> &variable : draft.variables) {
-        if (variable->id != variableId)
-            continue;
-        Json updated = variable->toJson();
-        updated["type"] = type;
-        updated["value"] = value;
-        if (pageId)
-            updated["pageId"] = *pageId;
-        if (componentId)
-            updated["componentId"] = *componentId;
-        variable->dispose();
-        variable = layout::LayoutVariable::fromJson(updated);
-        return updated;
+    Json written;
+    if (const std::shared_ptr<layout::LayoutVariable> existing = layoutFindDraftVariable(session.draft(), variableId)) {
+        written = existing->toJson();
+        written["type"] = type;
+        written["value"] = value;
+    } else {
+        written = Json{{"id", variableId}, {"name", variableId}, {"type", type}, {"value", value}};
     }
-    Json created{{"id", variableId}, {"name", variableId}, {"type", type}, {"value", value}};
     if (pageId)
-        created["pageId"] = *pageId;
+        written["pageId"] = *pageId;
     if (componentId)
-        created["componentId"] = *componentId;
-    draft.variables.append(layout::LayoutVariable::fromJson(created));
-    return created;
+        written["componentId"] = *componentId;
+    session.putVariable(layout::LayoutVariable::fromJson(written));
+    return written;
 }
 
 namespace {

@@ -464,13 +464,8 @@ std::optional<QString> layoutBindDraftVariable(layout::LayoutEditSession &sessio
         component, pageId, [&draft](const QString &id) { return layoutFindDraftVariable(draft, id) != nullptr; }, seed);
     if (!binding)
         return std::nullopt;
-    if (binding->created) {
-        draft.variables.append(layout::LayoutVariable::fromJson(*binding->created));
-        layout::LayoutChange change;
-        change.parts = layout::LayoutChange::variables;
-        change.variableIds = {binding->variableId};
-        session.note(change);
-    }
+    if (binding->created)
+        session.putVariable(layout::LayoutVariable::fromJson(*binding->created));
     return binding->variableId;
 }
 
