@@ -253,11 +253,7 @@ void layoutSyncDropdownOptionsOntoDraftMembers(layout::LayoutEditSession &sessio
         } else {
             continue;
         }
-        layout::LayoutChange change;
-        change.parts = layout::LayoutChange::components;
-        change.pageId = found->pageId;
-        change.componentIds = {member};
-        session.note(change);
+        layoutNoteDraftComponentChanged(session, *found);
     }
 }
 

@@ -401,7 +401,9 @@ std::optional<layout::GroupIndexValues> *storedIndexValues(layout::UIComponent &
     return nullptr;
 }
 
-void noteComponent(layout::LayoutEditSession &session, const DraftComponentLocation &member)
+} // namespace
+
+void layoutNoteDraftComponentChanged(layout::LayoutEditSession &session, const DraftComponentLocation &member)
 {
     layout::LayoutChange change;
     change.parts = layout::LayoutChange::components;
@@ -409,8 +411,6 @@ void noteComponent(layout::LayoutEditSession &session, const DraftComponentLocat
     change.componentIds = {member.component->id};
     session.note(change);
 }
-
-} // namespace
 
 void layoutNoteGroupsChanged(layout::LayoutEditSession &session)
 {
@@ -429,7 +429,7 @@ void layoutSetDraftIndexValues(layout::LayoutEditSession &session, const DraftCo
     if (*stored == next)
         return;
     *stored = next;
-    noteComponent(session, member);
+    layoutNoteDraftComponentChanged(session, member);
 }
 
 void layoutRebakeDraftGroupMembers(layout::LayoutEditSession &session, const layout::ButtonGroup &group)

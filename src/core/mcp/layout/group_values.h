@@ -68,6 +68,8 @@ struct DraftComponentLocation {
 std::optional<DraftComponentLocation> layoutFindDraftComponent(const layout::LayoutModel &draft, const QString &componentId);
 // The draft's button groups changed.
 void layoutNoteGroupsChanged(layout::LayoutEditSession &session);
+// The member, changed in place on the draft.
+void layoutNoteDraftComponentChanged(layout::LayoutEditSession &session, const DraftComponentLocation &member);
 // The member's baked index values set (none clears them) on the kinds that
 // keep them.
 void layoutSetDraftIndexValues(layout::LayoutEditSession &session, const DraftComponentLocation &member,
