@@ -337,7 +337,21 @@ HomeListGate MyHomePage::listGate() const
     return HomeListGate::spinner;
 }
 
+bool MyHomePage::showsContent() const
+{
+    return m_views->currentWidget() != m_spinner;
+}
+
 void MyHomePage::rebuild()
+{
+    rebuildViews();
+    if (!m_contentShown && showsContent()) {
+        m_contentShown = true;
+        Q_EMIT contentShown();
+    }
+}
+
+void MyHomePage::rebuildViews()
 {
     const bool hasDevices = !m_controller->homeDevices.isEmpty();
     m_banner->setText(m_context.devices().storageFallbackReason.isEmpty() ? kStorageFallbackBanner
