@@ -255,9 +255,17 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
                                                  {QStringLiteral("Tools"), QStringLiteral("build")},
                                                  {QStringLiteral("App Settings"), QStringLiteral("tune")}};
     for (const auto &[label, icon] : entries) {
-        QAction *action = menu->addAction(materialIcon(icon, c.onSurface), label);
+        QAction *action = menu->addAction(label);
         connect(action, &QAction::triggered, this, [this, label] { runMenuEntry(label); });
     }
+    // The entries' icons are drawn when the menu first opens, not for the
+    // first paint of the page, which does not show them.
+    connect(menu, &QMenu::aboutToShow, this, [menu, entries, color = c.onSurface] {
+        const QList<QAction *> actions = menu->actions();
+        for (qsizetype i = 0; i < actions.size() && i < entries.size(); ++i)
+            if (actions.at(i)->icon().isNull())
+                actions.at(i)->setIcon(materialIcon(entries.at(i).second, color));
+    });
     menuButton->setMenu(menu);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     setButtonKind(menuButton, ButtonKind::bare);

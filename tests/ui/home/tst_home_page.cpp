@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -609,6 +610,28 @@ private Q_SLOTS:
         QCOMPARE(args.value(QStringLiteral("modelid")).toLongLong(), 3);
         QCOMPARE(args.value(QStringLiteral("item")).value<DeviceItem>().tag.get(), QStringLiteral("Edited"));
         QCOMPARE(args.value(QStringLiteral("product")).value<ProductItem>().kvId, kvId);
+    }
+
+    // The app bar's menu lists its entries in order, each with its icon.
+    void menuListsItsEntriesWithTheirIcons()
+    {
+        test::HomeFixture home;
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        auto *button = page->findChild<QToolButton *>(QStringLiteral("homeMenu"));
+        QVERIFY(button && button->menu());
+        QMenu *menu = button->menu();
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        QTRY_VERIFY(menu->isVisible());
+        QStringList labels;
+        for (QAction *action : menu->actions()) {
+            labels << action->text();
+            QVERIFY2(!action->icon().pixmap(24, 24).isNull(), qPrintable(action->text()));
+        }
+        QCOMPARE(labels, (QStringList{"About", "Demo", "Network Test", "Web Config", "Tools", "App Settings"}));
+        test::saveScreenshot(menu, QStringLiteral("home_menu"));
+        menu->close();
+        QTRY_VERIFY(!menu->isVisible());
     }
 
     // The program shows its main window once the root page leaves the
