@@ -49,14 +49,29 @@ int main(int argc, char **argv)
     constexpr int kStartingWindowAfterMs = 200;
     QTimer::singleShot(kStartingWindowAfterMs, starting.get(), [&starting] { starting->show(); });
 
+    // The main window shows once its root page shows its content: its first
+    // paint is then the home list, not the progress of the list's first load
+    // and the whole window again a moment later. A load that takes longer
+    // shows that progress after kContentWaitMs.
+    constexpr int kContentWaitMs = 150;
     std::unique_ptr<kelzo::MainWindow> window;
-    auto showWindow = [&context, &window, &starting] {
-        window = std::make_unique<kelzo::MainWindow>(context);
-        if (starting->isVisible())
+    auto revealWindow = [&window, &starting] {
+        if (!window || window->isVisible())
+            return;
+        if (starting && starting->isVisible())
             window->setGeometry(starting->geometry());
         window->show();
         starting.reset();
         kelzo::startupMark(QStringLiteral("main window shown"));
+    };
+    auto showWindow = [&context, &window, &revealWindow] {
+        window = std::make_unique<kelzo::MainWindow>(context);
+        if (window->rootShowsContent()) {
+            revealWindow();
+            return;
+        }
+        QObject::connect(window.get(), &kelzo::MainWindow::rootContentShown, window.get(), revealWindow);
+        QTimer::singleShot(kContentWaitMs, window.get(), revealWindow);
     };
     QCoro::connect(kelzo::runStartup(context, showWindow), &app,
                    [](const kelzo::StartupReport &) { kelzo::startupMark(QStringLiteral("start-up sequence done")); });

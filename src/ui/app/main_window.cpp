@@ -6,6 +6,7 @@
 #include "core/common/detach.h"
 #include "ui/app/app_pages.h"
 #include "ui/base/navigator.h"
+#include "ui/home/home_page.h"
 #include "ui/layout/page/layout_close_guard.h"
 
 #include <QAbstractButton>
@@ -55,6 +56,13 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     resize(kDesignedWidth, kDesignedHeight);
     setCentralWidget(m_pages);
     m_navigator->pushNamed(QStringLiteral("/"));
+    if (auto *home = qobject_cast<MyHomePage *>(m_navigator->top()); home && !home->showsContent()) {
+        m_rootShowsContent = false;
+        connect(home, &MyHomePage::contentShown, this, [this] {
+            m_rootShowsContent = true;
+            Q_EMIT rootContentShown();
+        });
+    }
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { m_context.lifecycle().setApplicationState(state); });
@@ -64,6 +72,11 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
         auto *shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, m_navigator, [this] { m_navigator->maybePop(); });
     }
+}
+
+bool MainWindow::rootShowsContent() const
+{
+    return m_rootShowsContent;
 }
 
 void MainWindow::reportShown()

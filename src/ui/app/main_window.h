@@ -24,6 +24,12 @@ public:
     explicit MainWindow(AppContext &context, QWidget *parent = nullptr);
     QStackedWidget *pages() const { return m_pages; }
     Navigator *navigator() const { return m_navigator; }
+    // Whether the root page shows its content rather than the progress of
+    // its first load; rootContentShown() says when it comes to.
+    bool rootShowsContent() const;
+
+Q_SIGNALS:
+    void rootContentShown();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -45,6 +51,7 @@ private:
     Navigator *m_navigator;
     bool m_askingToClose = false;
     bool m_closeAnswered = false;
+    bool m_rootShowsContent = true;
 };
 
 // The text scale the shell applies: the platform's factor kept within 0.85 to 1.3.

@@ -255,9 +255,17 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
                                                  {QStringLiteral("Tools"), QStringLiteral("build")},
                                                  {QStringLiteral("App Settings"), QStringLiteral("tune")}};
     for (const auto &[label, icon] : entries) {
-        QAction *action = menu->addAction(materialIcon(icon, c.onSurface), label);
+        QAction *action = menu->addAction(label);
         connect(action, &QAction::triggered, this, [this, label] { runMenuEntry(label); });
     }
+    // The entries' icons are drawn when the menu first opens, not for the
+    // first paint of the page, which does not show them.
+    connect(menu, &QMenu::aboutToShow, this, [menu, entries, color = c.onSurface] {
+        const QList<QAction *> actions = menu->actions();
+        for (qsizetype i = 0; i < actions.size() && i < entries.size(); ++i)
+            if (actions.at(i)->icon().isNull())
+                actions.at(i)->setIcon(materialIcon(entries.at(i).second, color));
+    });
     menuButton->setMenu(menu);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     setButtonKind(menuButton, ButtonKind::bare);
@@ -337,7 +345,21 @@ HomeListGate MyHomePage::listGate() const
     return HomeListGate::spinner;
 }
 
+bool MyHomePage::showsContent() const
+{
+    return m_views->currentWidget() != m_spinner;
+}
+
 void MyHomePage::rebuild()
+{
+    rebuildViews();
+    if (!m_contentShown && showsContent()) {
+        m_contentShown = true;
+        Q_EMIT contentShown();
+    }
+}
+
+void MyHomePage::rebuildViews()
 {
     const bool hasDevices = !m_controller->homeDevices.isEmpty();
     m_banner->setText(m_context.devices().storageFallbackReason.isEmpty() ? kStorageFallbackBanner

@@ -92,12 +92,19 @@ public:
     // The menu of the app bar, by entry label.
     void runMenuEntry(const QString &label);
     QCoro::Task<> reloadDeviceList() override;
+    // Whether the page shows more than the progress of its first load.
+    bool showsContent() const;
+
+Q_SIGNALS:
+    // The page left the progress of its first load for its content.
+    void contentShown();
 
 private:
     AppContext &m_context;
     void onDeviceListChanged();
     void refreshDeviceList();
     void rebuild();
+    void rebuildViews();
     QCoro::Task<> completeInitialHomeLoad();
     QCoro::Task<> tryAutoLaunchSingleDevice();
     QCoro::Task<> networkTest();
@@ -120,6 +127,7 @@ private:
     QPointer<DeviceListWidget> m_deviceList;
     QToolButton *m_catalogButton;
     QToolButton *m_addButton;
+    bool m_contentShown = false;
 };
 
 } // namespace kelzo

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -609,6 +610,63 @@ private Q_SLOTS:
         QCOMPARE(args.value(QStringLiteral("modelid")).toLongLong(), 3);
         QCOMPARE(args.value(QStringLiteral("item")).value<DeviceItem>().tag.get(), QStringLiteral("Edited"));
         QCOMPARE(args.value(QStringLiteral("product")).value<ProductItem>().kvId, kvId);
+    }
+
+    // The app bar's menu lists its entries in order, each with its icon.
+    void menuListsItsEntriesWithTheirIcons()
+    {
+        test::HomeFixture home;
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        auto *button = page->findChild<QToolButton *>(QStringLiteral("homeMenu"));
+        QVERIFY(button && button->menu());
+        QMenu *menu = button->menu();
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        QTRY_VERIFY(menu->isVisible());
+        QStringList labels;
+        for (QAction *action : menu->actions()) {
+            labels << action->text();
+            QVERIFY2(!action->icon().pixmap(24, 24).isNull(), qPrintable(action->text()));
+        }
+        QCOMPARE(labels, (QStringList{"About", "Demo", "Network Test", "Web Config", "Tools", "App Settings"}));
+        test::saveScreenshot(menu, QStringLiteral("home_menu"));
+        menu->close();
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
+    // The program shows its main window once the root page leaves the
+    // progress of its first load, so the page must say when it does.
+    void mainWindowLearnsWhenTheHomeShowsItsContent_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("singleDeviceEntry");
+        QTest::addColumn<HomeListGate>("gateAfterLoad");
+        QTest::newRow("empty store") << 0 << false << HomeListGate::emptyState;
+        QTest::newRow("stored records") << 2 << false << HomeListGate::none;
+        QTest::newRow("single-device entry") << 1 << true << HomeListGate::none;
+    }
+    void mainWindowLearnsWhenTheHomeShowsItsContent()
+    {
+        QFETCH(int, records);
+        QFETCH(bool, singleDeviceEntry);
+        QFETCH(HomeListGate, gateAfterLoad);
+        test::HomeFixture home;
+        home.context().home().singleDeviceModeAtLaunch = singleDeviceEntry;
+        QList<DeviceItem> stored;
+        for (int i = 0; i < records; ++i)
+            stored << homeRecord(i + 1, QStringLiteral("Room %1").arg(i + 1), "612", 612, i, "192.0.2.10");
+        home.store(stored);
+        MainWindow window(home.context());
+        auto *page = qobject_cast<MyHomePage *>(window.navigator()->top());
+        QVERIFY(page);
+        QSignalSpy shown(&window, &MainWindow::rootContentShown);
+        // The placeholder of the single-device entry is content; the progress is not.
+        QCOMPARE(window.rootShowsContent(), singleDeviceEntry);
+        QCOMPARE(page->showsContent(), singleDeviceEntry);
+        QTRY_VERIFY(page->initialLoadDone());
+        QVERIFY(window.rootShowsContent());
+        QCOMPARE(page->listGate(), gateAfterLoad);
+        QCOMPARE(shown.count(), singleDeviceEntry ? 0 : 1);
     }
 
     void singleDeviceModeOpensTheDefaultDevice_data()
