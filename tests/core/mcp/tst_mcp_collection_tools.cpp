@@ -181,6 +181,45 @@ private Q_SLOTS:
         QCOMPARE(nowhere["droppedKitCommands"], parseJson(R"({"count":0,"commands":[]})"));
     }
 
+    // The members a save bakes are stored baked whichever way the layout
+    // goes: as the strict reader took it, with images beside it, or as the
+    // lenient reader recovered it around a broken control, whose loss the
+    // save still tells.
+    void saveBakesWhicheverWayTheLayoutIsStored_data()
+    {
+        QTest::addColumn<QByteArray>("edit");
+        QTest::addColumn<bool>("allowBroken");
+        QTest::addColumn<QString>("warning");  // a part of the save's warning; empty: none
+        QTest::newRow("read strictly") << QByteArray("{}") << false << QString();
+        QTest::newRow("with images beside it")
+            << QByteArray(R"({"imageAssets":{"../x":{"data":"aGk=","contentType":"image/png"}}})") << false
+            << QStringLiteral("rejected 1 image asset(s)");
+        QTest::newRow("recovered around a broken control")
+            << QByteArray(R"({"+pages":[{"id":"p3","name":"Odd","components":[
+                   {"id":"bad","type":"button","x":"left","y":0,"width":10,"height":10}]}]})")
+            << true << QStringLiteral("Recovered via lenient path with ");
+    }
+    void saveBakesWhicheverWayTheLayoutIsStored()
+    {
+        QFETCH(QByteArray, edit);
+        QFETCH(bool, allowBroken);
+        QFETCH(QString, warning);
+        Json layout = edited(readTree(), parseJson(edit));
+        layout["pages"][0]["components"].push_back(
+            parseJson(R"({"id":"new1","type":"text","text":"Hi","x":0,"y":120,"width":90,"height":30})"));
+        layout["buttonGroups"] = parseJson(R"([{"id":"g","name":"G","componentIds":["go","new1"],"commandTemplate":"","indexMappings":[]}])");
+        const Json saved = structured("kv2_save_layout", Json{{"device_id", m_panel}, {"layout", layout},
+                                                              {"allow_broken_controls", allowBroken}});
+        QCOMPARE(saved["saved"], true);
+        QCOMPARE(saved["bakedGroupIndexValues"], parseJson(R"([{"groupId":"g","count":2}])"));
+        QCOMPARE(jsonText(saved, "saveWarning").isEmpty(), warning.isEmpty());
+        QVERIFY2(jsonText(saved, "saveWarning").contains(warning), qPrintable(jsonText(saved, "saveWarning")));
+        const Json stored = storedTree();
+        QCOMPARE(named(stored["pages"][0]["components"], "go")["groupIndexValues"], parseJson(R"({"index":0})"));
+        QCOMPARE(named(stored["pages"][0]["components"], "new1")["groupIndexValues"], parseJson(R"({"index":1})"));
+        QVERIFY(!stored.contains("imageAssets"));
+    }
+
     void refusalsKeepTheStoredLayout_data()
     {
         QTest::addColumn<QString>("tool");

@@ -198,12 +198,6 @@ Json metadataWithDesignTarget(const Json *metadata, const QString &targetId)
 
 } // namespace
 
-void layoutSetDesignTargetMetadata(Json &tree, const QString &targetId)
-{
-    const auto found = tree.find("metadata");
-    tree["metadata"] = metadataWithDesignTarget(found != tree.end() ? &*found : nullptr, targetId);
-}
-
 void layoutSetDesignTargetMetadata(layout::LayoutModel &draft, const QString &targetId)
 {
     draft.metadata = metadataWithDesignTarget(draft.metadata ? &*draft.metadata : nullptr, targetId);

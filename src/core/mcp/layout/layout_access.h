@@ -129,7 +129,6 @@ McpToolResult layoutMutationJson(const Json &tree, const Json &detailedBody, con
 Json layoutDesignTargetRecord(const QString &targetId);
 // Records the screen the layout is designed for in its metadata, keeping the
 // metadata's other keys; an unknown id is refused as above.
-void layoutSetDesignTargetMetadata(Json &tree, const QString &targetId);
 void layoutSetDesignTargetMetadata(layout::LayoutModel &draft, const QString &targetId);
 
 // A tool of the layout domain, and a reference to a shared definition.

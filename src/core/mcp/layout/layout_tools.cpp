@@ -527,11 +527,8 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
         }
         const Json target = layoutValueAt(args, "target_id");
         const bool targetSet = target.is_string() && !target.get<QString>().isEmpty();
-        if (targetSet) {
-            Json holder{{"metadata", draft.metadata.value_or(Json::object())}};
-            layoutSetDesignTargetMetadata(holder, target.get<QString>());
-            draft.metadata = holder["metadata"];
-        }
+        if (targetSet)
+            layoutSetDesignTargetMetadata(draft, target.get<QString>());
         // A new page is not told part by part: the open layout reads it all.
         session->note(layout::LayoutChange::replacement());
         Json tree = draft.toJson();
