@@ -44,11 +44,15 @@ const QString &promptKey(const McpPrompt &p) { return p.name; }
 // What jsonRpcResult(id, result) dumps to, around a result already encoded.
 QByteArray encodedResultResponse(const Json &id, const QByteArray &result)
 {
-    const std::string idText = id.dump();
+    // An integer id, the usual one, written as dump writes it without the serializer.
+    const QByteArray idText = id.is_number_integer()
+                                  ? (id.is_number_unsigned() ? QByteArray::number(id.get<quint64>())
+                                                             : QByteArray::number(id.get<qint64>()))
+                                  : QByteArray::fromStdString(id.dump());
     QByteArray bytes;
-    bytes.reserve(qsizetype(idText.size()) + result.size() + 32);
+    bytes.reserve(idText.size() + result.size() + 32);
     bytes += R"({"jsonrpc":"2.0","id":)";
-    bytes += QByteArrayView(idText.data(), qsizetype(idText.size()));
+    bytes += idText;
     bytes += R"(,"result":)";
     bytes += result;
     bytes += '}';
