@@ -151,10 +151,13 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
     QString failure;
     if (!payload->batch) {
         // A constant answer goes out as the bytes kept for it.
-        std::optional<QByteArray> bytes = server->prebuiltResponse(payload->requests.first());
+        if (const std::optional<QByteArrayList> parts = server->prebuiltResponseParts(payload->requests.first())) {
+            ex->respondInParts(200, *parts, kJsonType);
+            co_return;
+        }
+        std::optional<QByteArray> bytes;
         try {
-            if (!bytes)
-                bytes = co_await server->respond(std::move(payload->requests.first()));
+            bytes = co_await server->respond(std::move(payload->requests.first()));
         } catch (const std::exception &e) {
             failure = errorText(e);
         }

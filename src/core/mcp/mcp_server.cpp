@@ -41,17 +41,30 @@ Json resourceContents(const Json &id, const QString &uri, const QString &text)
 }
 const QString &promptKey(const McpPrompt &p) { return p.name; }
 
-// What jsonRpcResult(id, result) dumps to, around a result already encoded.
+// What jsonRpcResult(id, result) dumps to, around a result already encoded:
+// the text before the result, the result itself (shared, not copied) and the end.
+QByteArrayList encodedResultParts(const Json &id, const QByteArray &result)
+{
+    // An integer id, the usual one, written as dump writes it without the serializer.
+    const QByteArray idText = id.is_number_integer()
+                                  ? (id.is_number_unsigned() ? QByteArray::number(id.get<quint64>())
+                                                             : QByteArray::number(id.get<qint64>()))
+                                  : QByteArray::fromStdString(id.dump());
+    QByteArray before;
+    before.reserve(idText.size() + 32);
+    before += R"({"jsonrpc":"2.0","id":)";
+    before += idText;
+    before += R"(,"result":)";
+    return {before, result, QByteArrayLiteral("}")};
+}
+
 QByteArray encodedResultResponse(const Json &id, const QByteArray &result)
 {
-    const std::string idText = id.dump();
+    const QByteArrayList parts = encodedResultParts(id, result);
     QByteArray bytes;
-    bytes.reserve(qsizetype(idText.size()) + result.size() + 32);
-    bytes += R"({"jsonrpc":"2.0","id":)";
-    bytes += QByteArrayView(idText.data(), qsizetype(idText.size()));
-    bytes += R"(,"result":)";
-    bytes += result;
-    bytes += '}';
+    bytes.reserve(parts[0].size() + parts[1].size() + parts[2].size());
+    for (const QByteArray &part : parts)
+        bytes += part;
     return bytes;
 }
 
@@ -160,6 +173,14 @@ const QByteArray &McpServer::toolsListResultBytes() const
 
 std::optional<QByteArray> McpServer::prebuiltResponse(const Json &request) const
 {
+    const std::optional<QByteArrayList> parts = prebuiltResponseParts(request);
+    if (!parts)
+        return std::nullopt;
+    return parts->join();
+}
+
+std::optional<QByteArrayList> McpServer::prebuiltResponseParts(const Json &request) const
+{
     if (!request.is_object() || validateRequest(request))
         return std::nullopt;
     if (request.at("method").get_ref<const std::string &>() != "tools/list")
@@ -172,7 +193,7 @@ std::optional<QByteArray> McpServer::prebuiltResponse(const Json &request) const
     }
     try {
         const auto id = request.find("id");
-        return encodedResultResponse(id == request.end() ? Json() : *id, toolsListResultBytes());
+        return encodedResultParts(id == request.end() ? Json() : *id, toolsListResultBytes());
     } catch (const std::exception &) {
         // The ordinary path reports what cannot be encoded.
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "core/mcp/mcp_protocol.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
@@ -57,6 +58,8 @@ public:
     // server's state beyond its registries (tools/list without a cursor), the
     // same bytes dispatch's response dumps to; nothing for any other request.
     std::optional<QByteArray> prebuiltResponse(const Json &request) const;
+    // The same in parts to be sent in order; the kept bytes are shared, not copied.
+    std::optional<QByteArrayList> prebuiltResponseParts(const Json &request) const;
 
     // In-process call used by the meta tools: no hot-set check; tool errors
     // become error results; an unknown name raises McpToolException; other

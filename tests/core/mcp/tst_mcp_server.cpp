@@ -93,6 +93,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("prebuilt");
         QTest::newRow("number id") << QByteArray(R"({"jsonrpc":"2.0","id":7,"method":"tools/list"})") << true;
         QTest::newRow("text id") << QByteArray(R"({"jsonrpc":"2.0","id":"a-1","method":"tools/list"})") << true;
+        QTest::newRow("negative id") << QByteArray(R"({"jsonrpc":"2.0","id":-42,"method":"tools/list"})") << true;
+        QTest::newRow("id past the signed range")
+            << QByteArray(R"({"jsonrpc":"2.0","id":18446744073709551615,"method":"tools/list"})") << true;
+        QTest::newRow("fractional id") << QByteArray(R"({"jsonrpc":"2.0","id":2.5,"method":"tools/list"})") << true;
         QTest::newRow("no id") << QByteArray(R"({"jsonrpc":"2.0","method":"tools/list"})") << true;
         QTest::newRow("null cursor") << QByteArray(R"({"id":1,"method":"tools/list","params":{"cursor":null}})") << true;
         QTest::newRow("params not an object") << QByteArray(R"({"id":1,"method":"tools/list","params":[1]})") << true;

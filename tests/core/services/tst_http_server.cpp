@@ -108,6 +108,13 @@ Q_SIGNALS:
 private:
     // Far more than the system takes from one write: 6 MiB of one text.
     static QByteArray bigBody(const QByteArray &text) { return text.repeated((6 << 20) / qMax<qsizetype>(1, text.size())); }
+    static QList<QByteArray> partsOf(const QByteArray &sizes)
+    {
+        QList<QByteArray> parts;
+        for (const QByteArray &size : sizes.split(','))
+            parts.append(QByteArray(size.toInt(), char('a' + parts.size())));
+        return parts;
+    }
     static QCoro::Task<> echo(HttpExchangePtr ex)
     {
         const HttpBody body = co_await ex->readBody();
@@ -139,6 +146,12 @@ private Q_SLOTS:
         });
         server->addRoute("GET", "/big", [](HttpExchangePtr ex) -> QCoro::Task<> {
             ex->respond(200, bigBody(ex->head().query), "text/plain");
+            co_return;
+        });
+        // The body in parts of the sizes listed in the query, each of a letter of its own.
+        server->addRoute("GET", "/parts", [](HttpExchangePtr ex) -> QCoro::Task<> {
+            const QList<QByteArray> parts = partsOf(ex->head().query);
+            ex->respondInParts(200, parts, "text/plain");
             co_return;
         });
         server->addRoute("POST", "/guarded", [this](HttpExchangePtr ex) -> QCoro::Task<> {
@@ -194,6 +207,32 @@ private Q_SLOTS:
         for (const QByteArray &text : {QByteArray("first"), QByteArray("second")})
             expected += "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
                         + QByteArray::number(bigBody(text).size()) + "\r\n\r\n" + bigBody(text);
+        QTRY_VERIFY_WITH_TIMEOUT(c.received.size() >= expected.size() || c.closed, 30000);
+        QVERIFY(c.received == expected);
+        QVERIFY(!c.closed);
+    }
+
+    void answersInPartsWholeAndInOrder_data()
+    {
+        QTest::addColumn<QByteArray>("sizes");
+        QTest::newRow("one part") << QByteArray("7");
+        QTest::newRow("small parts") << QByteArray("1,2,3");
+        QTest::newRow("an empty part between") << QByteArray("5,0,5");
+        QTest::newRow("parts beyond what the system takes at once") << QByteArray("3000000,1,3000000");
+    }
+
+    // A body in parts arrives as the parts joined, and the next answer behind it.
+    void answersInPartsWholeAndInOrder()
+    {
+        QFETCH(QByteArray, sizes);
+        RawClient c(server->serverPort());
+        c.send("GET /parts?" + sizes + " HTTP/1.1\r\nHost: x\r\n\r\nGET /hello HTTP/1.1\r\nHost: x\r\n\r\n");
+        const QByteArray body = partsOf(sizes).join();
+        const QByteArray hello = R"({"hello":"world"})";
+        const QByteArray expected = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                                    + QByteArray::number(body.size()) + "\r\n\r\n" + body
+                                    + "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
+                                      "Content-Length: " + QByteArray::number(hello.size()) + "\r\n\r\n" + hello;
         QTRY_VERIFY_WITH_TIMEOUT(c.received.size() >= expected.size() || c.closed, 30000);
         QVERIFY(c.received == expected);
         QVERIFY(!c.closed);

@@ -4,6 +4,7 @@
 #include "core/services/server/http_server.h"
 
 #include <QTcpSocket>
+#include <QVarLengthArray>
 #include <algorithm>
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
@@ -336,7 +337,7 @@ bool HttpConnection::canKeepAlive()
     return m_parser.state() == HttpRequestParser::State::messageComplete;
 }
 
-void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray &body, bool closeAfter)
+void HttpConnection::sendResponse(int, const QByteArray &head, std::span<const QByteArray> body, bool closeAfter)
 {
     clearDeadline();
     m_exchange = nullptr;
@@ -345,7 +346,10 @@ void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray 
     out.reserve(head.size() + 64);
     out += head;
     out += "Content-Length: ";
-    out += QByteArray::number(body.size());
+    qsizetype length = 0;
+    for (const QByteArray &part : body)
+        length += part.size();
+    out += QByteArray::number(length);
     out += "\r\n";
     if (close)
         out += "Connection: close\r\n";
@@ -373,7 +377,7 @@ void HttpConnection::sendResponse(int, const QByteArray &head, const QByteArray 
     m_socket->flush();
 }
 
-void HttpConnection::writeOut(const QByteArray &head, const QByteArray &body)
+void HttpConnection::writeOut(const QByteArray &head, std::span<const QByteArray> body)
 {
     qsizetype sent = 0;
 #ifdef Q_OS_UNIX
@@ -383,21 +387,31 @@ void HttpConnection::writeOut(const QByteArray &head, const QByteArray &body)
     // Only a plain TCP socket: a subclass (TLS) writes what it is given otherwise.
     if (m_socket->metaObject() == &QTcpSocket::staticMetaObject && m_socket->bytesToWrite() == 0
         && m_socket->state() == QAbstractSocket::ConnectedState) {
-        iovec parts[2] = {{const_cast<char *>(head.constData()), size_t(head.size())},
-                          {const_cast<char *>(body.constData()), size_t(body.size())}};
+        QVarLengthArray<iovec, 8> parts;
+        parts.append({const_cast<char *>(head.constData()), size_t(head.size())});
+        for (const QByteArray &part : body) {
+            if (!part.isEmpty())
+                parts.append({const_cast<char *>(part.constData()), size_t(part.size())});
+        }
         msghdr message{};
-        message.msg_iov = parts;
-        message.msg_iovlen = body.isEmpty() ? 1 : 2;
+        message.msg_iov = parts.data();
+        message.msg_iovlen = size_t(parts.size());
         const ssize_t n = ::sendmsg(int(m_socket->socketDescriptor()), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         // On a failure the socket's own write below meets it and reports it.
         sent = n > 0 ? qsizetype(n) : 0;
     }
 #endif
-    if (sent < head.size()) {
+    // What the system did not take goes to the socket's buffer, in order.
+    if (sent < head.size())
         m_socket->write(sent == 0 ? head : head.mid(sent));
-        m_socket->write(body);
-    } else if (sent - head.size() < body.size()) {
-        m_socket->write(body.mid(sent - head.size()));
+    sent = std::max<qsizetype>(sent - head.size(), 0);
+    for (const QByteArray &part : body) {
+        if (sent >= part.size()) {
+            sent -= part.size();
+            continue;
+        }
+        m_socket->write(sent == 0 ? part : part.mid(sent));
+        sent = 0;
     }
 }
 

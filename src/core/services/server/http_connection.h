@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
+#include <span>
 
 class QTcpSocket;
 
@@ -77,9 +78,10 @@ private:
     void failRequest(int status, const QString &why);
     // From the exchange.
     void startBody(std::chrono::milliseconds timeout);
-    void sendResponse(int status, const QByteArray &head, const QByteArray &body, bool closeAfter);
-    // Writes the head, then the body, after any bytes still waiting to be written.
-    void writeOut(const QByteArray &head, const QByteArray &body);
+    // The body is the parts in order, sent without joining them first.
+    void sendResponse(int status, const QByteArray &head, std::span<const QByteArray> body, bool closeAfter);
+    // Writes the head, then the body's parts, after any bytes still waiting to be written.
+    void writeOut(const QByteArray &head, std::span<const QByteArray> body);
     void sendContinue();
     QTcpSocket *takeOver();
     // Refuses a request whose upload may still be coming, draining it for the

@@ -68,6 +68,12 @@ bool HttpExchange::claimRoute()
 void HttpExchange::respond(int status, const QByteArray &body, const QByteArray &contentType,
                            const HttpHeaders &headers)
 {
+    respondInParts(status, std::span<const QByteArray>(&body, 1), contentType, headers);
+}
+
+void HttpExchange::respondInParts(int status, std::span<const QByteArray> body, const QByteArray &contentType,
+                                  const HttpHeaders &headers)
+{
     if (m_responded)
         return;
     m_responded = true;

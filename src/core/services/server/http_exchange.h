@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 #include <chrono>
 #include <memory>
+#include <span>
 
 class QTcpSocket;
 
@@ -61,6 +62,9 @@ public:
     // Sends the response. Content-Length and Connection are added here.
     void respond(int status, const QByteArray &body = {}, const QByteArray &contentType = {},
                  const HttpHeaders &headers = {});
+    // The same with a body made of parts, sent in order without joining them.
+    void respondInParts(int status, std::span<const QByteArray> body, const QByteArray &contentType = {},
+                        const HttpHeaders &headers = {});
     void respondJson(int status, const Json &body, const HttpHeaders &headers = {});
     bool responded() const { return m_responded; }
 
