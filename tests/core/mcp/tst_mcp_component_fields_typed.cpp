@@ -88,6 +88,15 @@ void typedPatchRows()
         << QByteArray(placedOnly[7].second)
         << QByteArray(R"({"targetDeviceId":"7","text":null,"backgroundColor":null,"labelOutline":true,"underline":true})") << true;
     QTest::newRow("device panel cleared") << QByteArray(placedOnly[7].second) << QByteArray(R"({"targetDeviceId":null})") << true;
+    QTest::newRow("dropdown choices and bindings")
+        << QByteArray(placedOnly[1].second)
+        << QByteArray(R"({"options":"a|b|c","displayLabels":null,"commandId":"c3","variableId":null,
+                         "customValueMappings":{"port":"2"},"overrideCommandId":"c4"})") << true;
+    QTest::newRow("labelled dropdown choices and look")
+        << QByteArray(placedOnly[2].second)
+        << QByteArray(R"({"label":"Out","options":["1","2"],"displayLabels":["One","Two"],"labelColor":"#fff","valueColor":null,
+                         "backgroundColor":4278190080,"shape":"roundRect","borderRadius":6,"fontSize":16,"bold":true,
+                         "labelOutline":true,"labelOutlineColor":4278190080,"macroId":"m1","commandId":null})") << true;
     QTest::newRow("slider own field") << QByteArray(placedOnly[0].second) << QByteArray(R"({"min":2})") << false;
     QTest::newRow("toggle button moved")
         << QByteArray(R"({"id":"tb","type":"toggleButton","x":0,"y":0,"width":100,"height":40,"stateLabels":["Off","On"]})")

@@ -151,6 +151,7 @@ bool updateDropdown(const EditTarget &target, EditSink &sink, const DropdownChan
     put(dropdown->variableId, changes.variableId, changes.clearVariableId);
     put(dropdown->customValueMappings, changes.customValueMappings);
     put(dropdown->overrideCommandId, changes.overrideCommandId, changes.clearOverrideCommandId);
+    put(dropdown->commandId, changes.commandId, changes.clearCommandId);
     return sink.componentUpdated(dropdown);
 }
 

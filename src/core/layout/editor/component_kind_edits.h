@@ -60,6 +60,8 @@ struct DropdownChanges
     std::optional<QString> variableId{}, overrideCommandId{};
     bool clearVariableId = false, clearOverrideCommandId = false;
     std::optional<Json> customValueMappings{};
+    std::optional<QString> commandId{};
+    bool clearCommandId = false;
 };
 
 struct DropdownWithLabelChanges

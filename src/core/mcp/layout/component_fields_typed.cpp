@@ -3,6 +3,7 @@
 #include "core/layout/editor/component_kind_edits.h"
 #include "core/layout/model/action_button_components.h"
 #include "core/layout/model/component_factory.h"
+#include "core/layout/model/dropdown_components.h"
 #include "core/layout/model/text_component.h"
 
 #include <functional>
@@ -25,23 +26,28 @@ void takeOrClear(std::optional<T> &value, bool &clear, const std::optional<T> &r
 template <typename Kind, typename Changes>
 using TypedFieldRow = std::pair<const char *, void (*)(const Kind &, Changes &)>;
 
-// The label and look every button-like kind shares, field for field.
+// The label typography the kinds with a text label share, field for field.
+template <typename Kind, typename Changes>
+const TypedFieldRow<Kind, Changes> kTypedTypographyRows[] = {
+    {"labelOutlineColor",
+     [](const Kind &r, Changes &c) { takeOrClear(c.labelOutlineColor, c.clearLabelOutlineColor, r.labelOutlineColor); }},
+    {"fontSize", [](const Kind &r, Changes &c) { takeOrClear(c.fontSize, c.clearFontSize, r.fontSize); }},
+    {"bold", [](const Kind &r, Changes &c) { c.bold = r.bold; }},
+    {"italic", [](const Kind &r, Changes &c) { c.italic = r.italic; }},
+    {"underline", [](const Kind &r, Changes &c) { c.underline = r.underline; }},
+    {"labelOutline", [](const Kind &r, Changes &c) { c.labelOutline = r.labelOutline; }},
+};
+
+// The label and look every button-like kind shares.
 template <typename Kind, typename Changes>
 const TypedFieldRow<Kind, Changes> kTypedButtonLookRows[] = {
     {"text", [](const Kind &r, Changes &c) { takeOrClear(c.text, c.clearText, r.text); }},
     {"icon", [](const Kind &r, Changes &c) { takeOrClear(c.icon, c.clearIcon, r.icon); }},
     {"backgroundColor", [](const Kind &r, Changes &c) { takeOrClear(c.backgroundColor, c.clearBackgroundColor, r.backgroundColor); }},
     {"textColor", [](const Kind &r, Changes &c) { takeOrClear(c.textColor, c.clearTextColor, r.textColor); }},
-    {"labelOutlineColor",
-     [](const Kind &r, Changes &c) { takeOrClear(c.labelOutlineColor, c.clearLabelOutlineColor, r.labelOutlineColor); }},
     {"shape", [](const Kind &r, Changes &c) { c.shape = r.shape; }},
     {"borderRadius", [](const Kind &r, Changes &c) { c.borderRadius = r.borderRadius; }},
     {"buttonType", [](const Kind &r, Changes &c) { c.buttonType = r.buttonType; }},
-    {"fontSize", [](const Kind &r, Changes &c) { takeOrClear(c.fontSize, c.clearFontSize, r.fontSize); }},
-    {"bold", [](const Kind &r, Changes &c) { c.bold = r.bold; }},
-    {"italic", [](const Kind &r, Changes &c) { c.italic = r.italic; }},
-    {"underline", [](const Kind &r, Changes &c) { c.underline = r.underline; }},
-    {"labelOutline", [](const Kind &r, Changes &c) { c.labelOutline = r.labelOutline; }},
 };
 
 const TypedFieldRow<ButtonComponent, ButtonChanges> kTypedButtonRows[] = {
@@ -76,6 +82,58 @@ const TypedFieldRow<DevicePanelButtonComponent, DevicePanelButtonChanges> kTyped
      }},
 };
 
+const TypedFieldRow<DropdownWithLabelComponent, DropdownWithLabelChanges> kTypedLabelledDropdownRows[] = {
+    {"label", [](const DropdownWithLabelComponent &r, DropdownWithLabelChanges &c) { c.label = r.label; }},
+    {"options", [](const DropdownWithLabelComponent &r, DropdownWithLabelChanges &c) { c.options = r.options; }},
+    {"displayLabels",
+     [](const DropdownWithLabelComponent &r, DropdownWithLabelChanges &c) {
+         takeOrClear(c.displayLabels, c.clearDisplayLabels, r.displayLabels);
+     }},
+    {"variableId",
+     [](const DropdownWithLabelComponent &r, DropdownWithLabelChanges &c) {
+         takeOrClear(c.variableId, c.clearVariableId, r.variableId);
+     }},
+    {"commandId",
+     [](const DropdownWithLabelComponent &r, DropdownWithLabelChanges &c) {
+         takeOrClear(c.commandId, c.clearCommandId, r.commandId);
+     }},
+    {"macroId",
+     [](const DropdownWithLabelComponent &r, DropdownWithLabelChanges &c) { takeOrClear(c.macroId, c.clearMacroId, r.macroId); }},
+    {"overrideCommandId",
+     [](const DropdownWithLabelComponent &r, DropdownWithLabelChanges &c) {
+         takeOrClear(c.overrideCommandId, c.clearOverrideCommandId, r.overrideCommandId);
+     }},
+    {"customValueMappings",
+     [](const DropdownWithLabelComponent &r, DropdownWithLabelChanges &c) { c.customValueMappings = r.customValueMappings; }},
+    {"labelColor",
+     [](const DropdownWithLabelComponent &r, DropdownWithLabelChanges &c) {
+         takeOrClear(c.labelColor, c.clearLabelColor, r.labelColor);
+     }},
+    {"backgroundColor",
+     [](const DropdownWithLabelComponent &r, DropdownWithLabelChanges &c) {
+         takeOrClear(c.backgroundColor, c.clearBackgroundColor, r.backgroundColor);
+     }},
+    {"valueColor",
+     [](const DropdownWithLabelComponent &r, DropdownWithLabelChanges &c) {
+         takeOrClear(c.valueColor, c.clearValueColor, r.valueColor);
+     }},
+    {"shape", [](const DropdownWithLabelComponent &r, DropdownWithLabelChanges &c) { c.shape = r.shape; }},
+    {"borderRadius", [](const DropdownWithLabelComponent &r, DropdownWithLabelChanges &c) { c.borderRadius = r.borderRadius; }},
+};
+
+const TypedFieldRow<DropdownComponent, DropdownChanges> kTypedDropdownRows[] = {
+    {"options", [](const DropdownComponent &r, DropdownChanges &c) { c.options = r.options; }},
+    {"displayLabels",
+     [](const DropdownComponent &r, DropdownChanges &c) { takeOrClear(c.displayLabels, c.clearDisplayLabels, r.displayLabels); }},
+    {"variableId", [](const DropdownComponent &r, DropdownChanges &c) { takeOrClear(c.variableId, c.clearVariableId, r.variableId); }},
+    {"commandId", [](const DropdownComponent &r, DropdownChanges &c) { takeOrClear(c.commandId, c.clearCommandId, r.commandId); }},
+    {"overrideCommandId",
+     [](const DropdownComponent &r, DropdownChanges &c) {
+         takeOrClear(c.overrideCommandId, c.clearOverrideCommandId, r.overrideCommandId);
+     }},
+    {"customValueMappings", [](const DropdownComponent &r, DropdownChanges &c) { c.customValueMappings = r.customValueMappings; }},
+};
+
 const TypedFieldRow<TextComponent, TextChanges> kTypedTextRows[] = {
     {"text", [](const TextComponent &r, TextChanges &c) { c.text = r.text; }},
     {"variableId", [](const TextComponent &r, TextChanges &c) { takeOrClear(c.variableId, c.clearVariableId, r.variableId); }},
@@ -101,10 +159,11 @@ const Row *typedRowOf(const Row (&rows)[N], const QString &key)
 }
 
 // The kind's changes for the keys, from the read component: its own rows,
-// then the button look's where the kind has one; none when a key has no row.
+// then the typography's and the button look's where its changes take them;
+// none when a key has no row.
 template <typename Kind, typename Changes, size_t N>
 std::optional<Changes> typedChangesOf(const UIComponent &read, const QStringList &keys,
-                                      const TypedFieldRow<Kind, Changes> (&rows)[N], bool buttonLook)
+                                      const TypedFieldRow<Kind, Changes> (&rows)[N])
 {
     const auto *kind = dynamic_cast<const Kind *>(&read);
     if (!kind)
@@ -112,8 +171,11 @@ std::optional<Changes> typedChangesOf(const UIComponent &read, const QStringList
     Changes changes;
     for (const QString &key : keys) {
         const TypedFieldRow<Kind, Changes> *row = typedRowOf(rows, key);
+        if constexpr (requires(Changes c) { c.labelOutline; })
+            if (!row)
+                row = typedRowOf(kTypedTypographyRows<Kind, Changes>, key);
         if constexpr (requires(Changes c) { c.buttonType; })
-            if (!row && buttonLook)
+            if (!row)
                 row = typedRowOf(kTypedButtonLookRows<Kind, Changes>, key);
         if (!row)
             return std::nullopt;
@@ -126,11 +188,11 @@ std::optional<Changes> typedChangesOf(const UIComponent &read, const QStringList
 // the kind has none or a key has no row.
 template <typename Kind, typename Changes, size_t N>
 std::function<bool(const EditTarget &)> typedEditWith(const UIComponent &read, const QStringList &keys,
-                                                      const TypedFieldRow<Kind, Changes> (&rows)[N], bool buttonLook,
+                                                      const TypedFieldRow<Kind, Changes> (&rows)[N],
                                                       bool (*update)(const EditTarget &, EditSink &, const Changes &),
                                                       EditSink &sink)
 {
-    const std::optional<Changes> changes = typedChangesOf(read, keys, rows, buttonLook);
+    const std::optional<Changes> changes = typedChangesOf(read, keys, rows);
     if (!changes)
         return {};
     return [changes = *changes, update, &sink](const EditTarget &target) { return update(target, sink, changes); };
@@ -140,13 +202,17 @@ std::function<bool(const EditTarget &)> typedKindEdit(const QString &kind, const
                                                       const QStringList &keys, EditSink &sink)
 {
     if (kind == QLatin1String("button"))
-        return typedEditWith(read, keys, kTypedButtonRows, true, &updateButton, sink);
+        return typedEditWith(read, keys, kTypedButtonRows, &updateButton, sink);
     if (kind == QLatin1String("pageJumpButton"))
-        return typedEditWith(read, keys, kTypedPageJumpRows, true, &updatePageJumpButton, sink);
+        return typedEditWith(read, keys, kTypedPageJumpRows, &updatePageJumpButton, sink);
     if (kind == QLatin1String("devicePanelButton"))
-        return typedEditWith(read, keys, kTypedDevicePanelRows, true, &updateDevicePanelButton, sink);
+        return typedEditWith(read, keys, kTypedDevicePanelRows, &updateDevicePanelButton, sink);
     if (kind == QLatin1String("text"))
-        return typedEditWith(read, keys, kTypedTextRows, false, &updateText, sink);
+        return typedEditWith(read, keys, kTypedTextRows, &updateText, sink);
+    if (kind == QLatin1String("dropdownWithLabel"))
+        return typedEditWith(read, keys, kTypedLabelledDropdownRows, &updateDropdownWithLabel, sink);
+    if (kind == QLatin1String("dropdown"))
+        return typedEditWith(read, keys, kTypedDropdownRows, &updateDropdown, sink);
     return {};
 }
 
