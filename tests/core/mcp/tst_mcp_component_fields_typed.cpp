@@ -97,7 +97,14 @@ void typedPatchRows()
         << QByteArray(R"({"label":"Out","options":["1","2"],"displayLabels":["One","Two"],"labelColor":"#fff","valueColor":null,
                          "backgroundColor":4278190080,"shape":"roundRect","borderRadius":6,"fontSize":16,"bold":true,
                          "labelOutline":true,"labelOutlineColor":4278190080,"macroId":"m1","commandId":null})") << true;
-    QTest::newRow("slider own field") << QByteArray(placedOnly[0].second) << QByteArray(R"({"min":2})") << false;
+    QTest::newRow("slider range and look")
+        << QByteArray(placedOnly[0].second)
+        << QByteArray(R"({"min":2,"max":"50","step":0.5,"label":null,"suffix":" dB","valueDecimals":1,"showValue":false,
+                         "liveCommandDebounceMs":20,"valueMode":"steps","levels":"a,b","curveType":"sqrt","thumbColor":"#ff00ff",
+                         "labelColor":null,"borderRadius":3,"vertical":false,"commandId":"c1","commandOnDragEnd":false})") << true;
+    QTest::newRow("slider label") << QByteArray(placedOnly[0].second) << QByteArray(R"({"label":"Level"})") << true;
+    QTest::newRow("slider turned") << QByteArray(placedOnly[0].second) << QByteArray(R"({"vertical":true})") << false;
+    QTest::newRow("slider label emptied") << QByteArray(placedOnly[0].second) << QByteArray(R"({"label":""})") << false;
     QTest::newRow("toggle button moved")
         << QByteArray(R"({"id":"tb","type":"toggleButton","x":0,"y":0,"width":100,"height":40,"stateLabels":["Off","On"]})")
         << QByteArray(R"({"x":5})") << false;

@@ -4,6 +4,7 @@
 #include "core/layout/model/action_button_components.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/dropdown_components.h"
+#include "core/layout/model/slider_component.h"
 #include "core/layout/model/text_component.h"
 
 #include <functional>
@@ -134,6 +135,33 @@ const TypedFieldRow<DropdownComponent, DropdownChanges> kTypedDropdownRows[] = {
     {"customValueMappings", [](const DropdownComponent &r, DropdownChanges &c) { c.customValueMappings = r.customValueMappings; }},
 };
 
+const TypedFieldRow<SliderComponent, SliderChanges> kTypedSliderRows[] = {
+    {"min", [](const SliderComponent &r, SliderChanges &c) { c.min = r.min; }},
+    {"max", [](const SliderComponent &r, SliderChanges &c) { c.max = r.max; }},
+    {"step", [](const SliderComponent &r, SliderChanges &c) { c.step = r.step; }},
+    {"label", [](const SliderComponent &r, SliderChanges &c) { takeOrClear(c.label, c.clearLabel, r.label); }},
+    {"variableId", [](const SliderComponent &r, SliderChanges &c) { takeOrClear(c.variableId, c.clearVariableId, r.variableId); }},
+    {"commandId", [](const SliderComponent &r, SliderChanges &c) { takeOrClear(c.commandId, c.clearCommandId, r.commandId); }},
+    {"macroId", [](const SliderComponent &r, SliderChanges &c) { takeOrClear(c.macroId, c.clearMacroId, r.macroId); }},
+    {"customValueMappings", [](const SliderComponent &r, SliderChanges &c) { c.customValueMappings = r.customValueMappings; }},
+    {"showValue", [](const SliderComponent &r, SliderChanges &c) { c.showValue = r.showValue; }},
+    {"commandOnDragEnd", [](const SliderComponent &r, SliderChanges &c) { c.commandOnDragEnd = r.commandOnDragEnd; }},
+    {"liveCommandDebounceMs", [](const SliderComponent &r, SliderChanges &c) { c.liveCommandDebounceMs = r.liveCommandDebounceMs; }},
+    {"vertical", [](const SliderComponent &r, SliderChanges &c) { c.vertical = r.vertical; }},
+    {"valueMode", [](const SliderComponent &r, SliderChanges &c) { c.valueMode = r.valueMode; }},
+    {"levels", [](const SliderComponent &r, SliderChanges &c) { c.levels = r.levels; }},
+    {"curveType", [](const SliderComponent &r, SliderChanges &c) { c.curveType = r.curveType; }},
+    {"valueSuffix", [](const SliderComponent &r, SliderChanges &c) { takeOrClear(c.valueSuffix, c.clearValueSuffix, r.valueSuffix); }},
+    {"valueDecimals", [](const SliderComponent &r, SliderChanges &c) { takeOrClear(c.valueDecimals, c.clearValueDecimals, r.valueDecimals); }},
+    {"backgroundColor", [](const SliderComponent &r, SliderChanges &c) { takeOrClear(c.backgroundColor, c.clearBackgroundColor, r.backgroundColor); }},
+    {"activeTrackColor", [](const SliderComponent &r, SliderChanges &c) { takeOrClear(c.activeTrackColor, c.clearActiveTrackColor, r.activeTrackColor); }},
+    {"inactiveTrackColor", [](const SliderComponent &r, SliderChanges &c) { takeOrClear(c.inactiveTrackColor, c.clearInactiveTrackColor, r.inactiveTrackColor); }},
+    {"thumbColor", [](const SliderComponent &r, SliderChanges &c) { takeOrClear(c.thumbColor, c.clearThumbColor, r.thumbColor); }},
+    {"labelColor", [](const SliderComponent &r, SliderChanges &c) { takeOrClear(c.labelColor, c.clearLabelColor, r.labelColor); }},
+    {"valueColor", [](const SliderComponent &r, SliderChanges &c) { takeOrClear(c.valueColor, c.clearValueColor, r.valueColor); }},
+    {"borderRadius", [](const SliderComponent &r, SliderChanges &c) { c.borderRadius = r.borderRadius; }},
+};
+
 const TypedFieldRow<TextComponent, TextChanges> kTypedTextRows[] = {
     {"text", [](const TextComponent &r, TextChanges &c) { c.text = r.text; }},
     {"variableId", [](const TextComponent &r, TextChanges &c) { takeOrClear(c.variableId, c.clearVariableId, r.variableId); }},
@@ -198,9 +226,25 @@ std::function<bool(const EditTarget &)> typedEditWith(const UIComponent &read, c
     return [changes = *changes, update, &sink](const EditTarget &target) { return update(target, sink, changes); };
 }
 
-std::function<bool(const EditTarget &)> typedKindEdit(const QString &kind, const UIComponent &read,
+bool typedSliderUpdate(const EditTarget &target, EditSink &sink, const SliderChanges &changes)
+{
+    return !updateSlider(target, sink, changes).isEmpty();
+}
+
+// A slider's edit turns it when the orientation changes and stores an empty
+// label as none; the agent's patch does neither.
+bool sliderPatchIsTyped(const UIComponent &current, const UIComponent &read, const QStringList &keys)
+{
+    const auto *stored = dynamic_cast<const SliderComponent *>(&current);
+    const auto *patched = dynamic_cast<const SliderComponent *>(&read);
+    return stored && patched && (!keys.contains(QStringLiteral("vertical")) || stored->vertical == patched->vertical)
+           && (!keys.contains(QStringLiteral("label")) || !patched->label || !patched->label->isEmpty());
+}
+
+std::function<bool(const EditTarget &)> typedKindEdit(const UIComponent &current, const UIComponent &read,
                                                       const QStringList &keys, EditSink &sink)
 {
+    const QString &kind = current.type;
     if (kind == QLatin1String("button"))
         return typedEditWith(read, keys, kTypedButtonRows, &updateButton, sink);
     if (kind == QLatin1String("pageJumpButton"))
@@ -213,6 +257,8 @@ std::function<bool(const EditTarget &)> typedKindEdit(const QString &kind, const
         return typedEditWith(read, keys, kTypedLabelledDropdownRows, &updateDropdownWithLabel, sink);
     if (kind == QLatin1String("dropdown"))
         return typedEditWith(read, keys, kTypedDropdownRows, &updateDropdown, sink);
+    if (kind == QLatin1String("slider") && sliderPatchIsTyped(current, read, keys))
+        return typedEditWith(read, keys, kTypedSliderRows, &typedSliderUpdate, sink);
     return {};
 }
 
@@ -252,7 +298,7 @@ bool reportTypedComponentPatch(const ComponentPtr &current, const Json &patched,
     }
     std::function<bool(const EditTarget &)> edit;
     if (!own.isEmpty()) {
-        edit = typedKindEdit(current->type, *read, own, sink);
+        edit = typedKindEdit(*current, *read, own, sink);
         if (!edit)
             return false;
     }
