@@ -97,6 +97,16 @@ void typedPatchRows()
         << QByteArray(R"({"label":"Out","options":["1","2"],"displayLabels":["One","Two"],"labelColor":"#fff","valueColor":null,
                          "backgroundColor":4278190080,"shape":"roundRect","borderRadius":6,"fontSize":16,"bold":true,
                          "labelOutline":true,"labelOutlineColor":4278190080,"macroId":"m1","commandId":null})") << true;
+    QTest::newRow("radio choices and look")
+        << QByteArray(placedOnly[3].second)
+        << QByteArray(R"({"options":["A","B"],"shape":"circle","backgroundColor":"#123456","borderRadius":2,"orientation":"vertical",
+                         "commandId":"c1","macroId":null,"customValueMappings":{"k":"v"}})") << true;
+    QTest::newRow("radio values") << QByteArray(placedOnly[3].second)
+                                  << QByteArray(R"({"options":"x|y|z|w","optionValues":["1"],"variableId":"r2"})") << true;
+    QTest::newRow("page jump dropdown pages and label")
+        << QByteArray(placedOnly[8].second) << QByteArray(R"({"pageIds":[],"label":null,"macroId":"m1"})") << true;
+    QTest::newRow("page jump dropdown relabelled")
+        << QByteArray(placedOnly[8].second) << QByteArray(R"({"pageIds":"p1,p2","title":"Go to"})") << true;
     QTest::newRow("slider range and look")
         << QByteArray(placedOnly[0].second)
         << QByteArray(R"({"min":2,"max":"50","step":0.5,"label":null,"suffix":" dB","valueDecimals":1,"showValue":false,

@@ -405,7 +405,7 @@ bool updatePageJumpDropdown(const EditTarget &target, EditSink &sink, const Page
     // An empty list would silently widen the dropdown to every page.
     if (changes.pageIds && (changes.allowEmptyPageIds || !changes.pageIds->isEmpty()))
         dropdown->pageIds = *changes.pageIds;
-    put(dropdown->label, changes.label);
+    put(dropdown->label, changes.label, changes.clearLabel);
     put(dropdown->macroId, changes.macroId, changes.clearMacroId);
     return sink.componentUpdated(dropdown);
 }

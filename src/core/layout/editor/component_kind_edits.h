@@ -214,6 +214,7 @@ struct PageJumpDropdownChanges
     // An empty list offers every page; it is taken only with allowEmptyPageIds.
     std::optional<QStringList> pageIds{};
     bool allowEmptyPageIds = false;
+    bool clearLabel = false;
 };
 
 // A member of the selected group whose text is given keeps its group's

@@ -2,6 +2,7 @@
 
 #include "core/layout/editor/component_kind_edits.h"
 #include "core/layout/model/action_button_components.h"
+#include "core/layout/model/choice_group_components.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/dropdown_components.h"
 #include "core/layout/model/slider_component.h"
@@ -162,6 +163,30 @@ const TypedFieldRow<SliderComponent, SliderChanges> kTypedSliderRows[] = {
     {"borderRadius", [](const SliderComponent &r, SliderChanges &c) { c.borderRadius = r.borderRadius; }},
 };
 
+const TypedFieldRow<RadioGroupComponent, RadioGroupChanges> kTypedRadioRows[] = {
+    {"options", [](const RadioGroupComponent &r, RadioGroupChanges &c) { c.options = r.options; }},
+    {"optionValues", [](const RadioGroupComponent &r, RadioGroupChanges &c) { c.optionValues = r.optionValues; }},
+    {"variableId", [](const RadioGroupComponent &r, RadioGroupChanges &c) { c.variableId = r.variableId; }},
+    {"shape", [](const RadioGroupComponent &r, RadioGroupChanges &c) { c.shape = r.shape; }},
+    {"borderRadius", [](const RadioGroupComponent &r, RadioGroupChanges &c) { c.borderRadius = r.borderRadius; }},
+    {"horizontal", [](const RadioGroupComponent &r, RadioGroupChanges &c) { c.horizontal = r.horizontal; }},
+    {"customValueMappings", [](const RadioGroupComponent &r, RadioGroupChanges &c) { c.customValueMappings = r.customValueMappings; }},
+    {"backgroundColor", [](const RadioGroupComponent &r, RadioGroupChanges &c) { takeOrClear(c.backgroundColor, c.clearBackgroundColor, r.backgroundColor); }},
+    {"commandId", [](const RadioGroupComponent &r, RadioGroupChanges &c) { takeOrClear(c.commandId, c.clearCommandId, r.commandId); }},
+    {"macroId", [](const RadioGroupComponent &r, RadioGroupChanges &c) { takeOrClear(c.macroId, c.clearMacroId, r.macroId); }},
+};
+
+// An empty page list is the agent's to give: it offers every page.
+const TypedFieldRow<PageJumpDropdownComponent, PageJumpDropdownChanges> kTypedPageJumpDropdownRows[] = {
+    {"pageIds",
+     [](const PageJumpDropdownComponent &r, PageJumpDropdownChanges &c) {
+         c.pageIds = r.pageIds;
+         c.allowEmptyPageIds = true;
+     }},
+    {"label", [](const PageJumpDropdownComponent &r, PageJumpDropdownChanges &c) { takeOrClear(c.label, c.clearLabel, r.label); }},
+    {"macroId", [](const PageJumpDropdownComponent &r, PageJumpDropdownChanges &c) { takeOrClear(c.macroId, c.clearMacroId, r.macroId); }},
+};
+
 const TypedFieldRow<TextComponent, TextChanges> kTypedTextRows[] = {
     {"text", [](const TextComponent &r, TextChanges &c) { c.text = r.text; }},
     {"variableId", [](const TextComponent &r, TextChanges &c) { takeOrClear(c.variableId, c.clearVariableId, r.variableId); }},
@@ -257,6 +282,10 @@ std::function<bool(const EditTarget &)> typedKindEdit(const UIComponent &current
         return typedEditWith(read, keys, kTypedLabelledDropdownRows, &updateDropdownWithLabel, sink);
     if (kind == QLatin1String("dropdown"))
         return typedEditWith(read, keys, kTypedDropdownRows, &updateDropdown, sink);
+    if (kind == QLatin1String("radioGroup"))
+        return typedEditWith(read, keys, kTypedRadioRows, &updateRadioGroup, sink);
+    if (kind == QLatin1String("pageJumpDropdown"))
+        return typedEditWith(read, keys, kTypedPageJumpDropdownRows, &updatePageJumpDropdown, sink);
     if (kind == QLatin1String("slider") && sliderPatchIsTyped(current, read, keys))
         return typedEditWith(read, keys, kTypedSliderRows, &typedSliderUpdate, sink);
     return {};
