@@ -97,6 +97,13 @@ void typedPatchRows()
         << QByteArray(R"({"label":"Out","options":["1","2"],"displayLabels":["One","Two"],"labelColor":"#fff","valueColor":null,
                          "backgroundColor":4278190080,"shape":"roundRect","borderRadius":6,"fontSize":16,"bold":true,
                          "labelOutline":true,"labelOutlineColor":4278190080,"macroId":"m1","commandId":null})") << true;
+    const char *toggleSegments[][2] = {{"one label", R"({"labels":["Only"]})"},
+                                       {"more values than labels", R"({"labels":"L|R","stateValues":["a","b","c"]})"},
+                                       {"commands and binding", R"({"selectCommandIds":["c1",null,"none"],"variableId":null,
+                                                                   "customValueMappings":{"x":"1"}})"},
+                                       {"segments from the other kind's key", R"({"stateLabels":["A","B","C","D"]})"}};
+    for (const auto &[name, given] : toggleSegments)
+        QTest::addRow("toggle group %s", name) << QByteArray(placedOnly[4].second) << QByteArray(given) << true;
     QTest::newRow("radio choices and look")
         << QByteArray(placedOnly[3].second)
         << QByteArray(R"({"options":["A","B"],"shape":"circle","backgroundColor":"#123456","borderRadius":2,"orientation":"vertical",

@@ -187,6 +187,14 @@ const TypedFieldRow<PageJumpDropdownComponent, PageJumpDropdownChanges> kTypedPa
     {"macroId", [](const PageJumpDropdownComponent &r, PageJumpDropdownChanges &c) { takeOrClear(c.macroId, c.clearMacroId, r.macroId); }},
 };
 
+const TypedFieldRow<ToggleGroupComponent, ToggleGroupChanges> kTypedToggleGroupRows[] = {
+    {"labels", [](const ToggleGroupComponent &r, ToggleGroupChanges &c) { c.labels = r.labels; }},
+    {"stateValues", [](const ToggleGroupComponent &r, ToggleGroupChanges &c) { c.stateValues = r.stateValues; }},
+    {"selectCommandIds", [](const ToggleGroupComponent &r, ToggleGroupChanges &c) { c.selectCommandIds = r.selectCommandIds; }},
+    {"customValueMappings", [](const ToggleGroupComponent &r, ToggleGroupChanges &c) { c.customValueMappings = r.customValueMappings; }},
+    {"variableId", [](const ToggleGroupComponent &r, ToggleGroupChanges &c) { takeOrClear(c.variableId, c.clearVariableId, r.variableId); }},
+};
+
 const TypedFieldRow<TextComponent, TextChanges> kTypedTextRows[] = {
     {"text", [](const TextComponent &r, TextChanges &c) { c.text = r.text; }},
     {"variableId", [](const TextComponent &r, TextChanges &c) { takeOrClear(c.variableId, c.clearVariableId, r.variableId); }},
@@ -282,6 +290,8 @@ std::function<bool(const EditTarget &)> typedKindEdit(const UIComponent &current
         return typedEditWith(read, keys, kTypedLabelledDropdownRows, &updateDropdownWithLabel, sink);
     if (kind == QLatin1String("dropdown"))
         return typedEditWith(read, keys, kTypedDropdownRows, &updateDropdown, sink);
+    if (kind == QLatin1String("toggleGroup"))
+        return typedEditWith(read, keys, kTypedToggleGroupRows, &updateToggleGroup, sink);
     if (kind == QLatin1String("radioGroup"))
         return typedEditWith(read, keys, kTypedRadioRows, &updateRadioGroup, sink);
     if (kind == QLatin1String("pageJumpDropdown"))
