@@ -104,6 +104,11 @@ void typedPatchRows()
                                        {"segments from the other kind's key", R"({"stateLabels":["A","B","C","D"]})"}};
     for (const auto &[name, given] : toggleSegments)
         QTest::addRow("toggle group %s", name) << QByteArray(placedOnly[4].second) << QByteArray(given) << true;
+    QTest::newRow("pop-up menu items and look")
+        << QByteArray(placedOnly[5].second)
+        << QByteArray(R"({"items":[{"label":"Two","commandId":"c2"}],"label":null,
+                         "backgroundColor":"#202020","textColor":"#ffffff","fontSize":13,"italic":true,"labelOutline":true})") << true;
+    QTest::newRow("pop-up menu relabelled") << QByteArray(placedOnly[5].second) << QByteArray(R"({"title":"Extras"})") << true;
     QTest::newRow("radio choices and look")
         << QByteArray(placedOnly[3].second)
         << QByteArray(R"({"options":["A","B"],"shape":"circle","backgroundColor":"#123456","borderRadius":2,"orientation":"vertical",

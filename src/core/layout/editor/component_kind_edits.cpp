@@ -371,7 +371,8 @@ bool updatePopupMenu(const EditTarget &target, EditSink &sink, const PopupMenuCh
     const auto menu = copyOfSelected<PopupMenuComponent>(target);
     if (!menu)
         return false;
-    put(menu->label, changes.label);
+    put(menu->label, changes.label, changes.clearLabel);
+    put(menu->backgroundColor, changes.backgroundColor, changes.clearBackgroundColor);
     if (changes.items) {
         menu->items = *changes.items;
     } else {

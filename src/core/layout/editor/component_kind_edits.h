@@ -168,6 +168,9 @@ struct PopupMenuChanges
     std::optional<double> fontSize{};
     bool clearFontSize = false;
     std::optional<bool> bold{}, italic{}, underline{}, labelOutline{};
+    bool clearLabel = false;
+    std::optional<QColor> backgroundColor{};
+    bool clearBackgroundColor = false;
 };
 
 struct PageJumpButtonChanges

@@ -195,6 +195,14 @@ const TypedFieldRow<ToggleGroupComponent, ToggleGroupChanges> kTypedToggleGroupR
     {"variableId", [](const ToggleGroupComponent &r, ToggleGroupChanges &c) { takeOrClear(c.variableId, c.clearVariableId, r.variableId); }},
 };
 
+// A menu's items are taken whole, as read.
+const TypedFieldRow<PopupMenuComponent, PopupMenuChanges> kTypedPopupMenuRows[] = {
+    {"items", [](const PopupMenuComponent &r, PopupMenuChanges &c) { c.items = r.items; }},
+    {"label", [](const PopupMenuComponent &r, PopupMenuChanges &c) { takeOrClear(c.label, c.clearLabel, r.label); }},
+    {"textColor", [](const PopupMenuComponent &r, PopupMenuChanges &c) { takeOrClear(c.textColor, c.clearTextColor, r.textColor); }},
+    {"backgroundColor", [](const PopupMenuComponent &r, PopupMenuChanges &c) { takeOrClear(c.backgroundColor, c.clearBackgroundColor, r.backgroundColor); }},
+};
+
 const TypedFieldRow<TextComponent, TextChanges> kTypedTextRows[] = {
     {"text", [](const TextComponent &r, TextChanges &c) { c.text = r.text; }},
     {"variableId", [](const TextComponent &r, TextChanges &c) { takeOrClear(c.variableId, c.clearVariableId, r.variableId); }},
@@ -290,6 +298,8 @@ std::function<bool(const EditTarget &)> typedKindEdit(const UIComponent &current
         return typedEditWith(read, keys, kTypedLabelledDropdownRows, &updateDropdownWithLabel, sink);
     if (kind == QLatin1String("dropdown"))
         return typedEditWith(read, keys, kTypedDropdownRows, &updateDropdown, sink);
+    if (kind == QLatin1String("popupMenu"))
+        return typedEditWith(read, keys, kTypedPopupMenuRows, &updatePopupMenu, sink);
     if (kind == QLatin1String("toggleGroup"))
         return typedEditWith(read, keys, kTypedToggleGroupRows, &updateToggleGroup, sink);
     if (kind == QLatin1String("radioGroup"))
