@@ -130,9 +130,17 @@ void typedPatchRows()
     QTest::newRow("toggle button moved")
         << QByteArray(R"({"id":"tb","type":"toggleButton","x":0,"y":0,"width":100,"height":40,"stateLabels":["Off","On"]})")
         << QByteArray(R"({"x":5})") << false;
-    QTest::newRow("image moved")
-        << QByteArray(R"({"id":"i","type":"image","x":0,"y":0,"width":100,"height":100,"imagePath":"logo.png"})")
-        << QByteArray(R"({"x":5})") << false;
+    const char *pictures[][2] = {
+        {"image", R"({"id":"i","type":"image","x":0,"y":0,"width":100,"height":100,"imagePath":"logo.png"})"},
+        {"local image", R"({"id":"i","type":"image","x":0,"y":0,"width":100,"height":100,"imagePath":"kv2local:ab12",
+                            "imageSource":"asset","lockAspectRatio":true,"aspectRatio":2})"},
+        {"online image", R"({"id":"i","type":"image","x":0,"y":0,"width":100,"height":100,"imagePath":"https:\/\/x.test/a.png",
+                             "imageSource":"online","style":{"radius":4}})"},
+        {"stream", R"({"id":"v","type":"rtsp","x":0,"y":0,"width":320,"height":180,"streamUrlByValue":{"0":"rtsp:\/\/cam/1"},
+                       "lockAspectRatio":true})"}};
+    for (const auto &[name, object] : pictures)
+        QTest::addRow("%s placed", name) << QByteArray(object) << QByteArray(R"({"x":5,"width":"150","style":{"k":1}})") << true;
+    QTest::newRow("image own field") << QByteArray(pictures[0][1]) << QByteArray(R"({"fit":"stretch"})") << false;
 }
 
 } // namespace

@@ -318,14 +318,11 @@ bool isPlaceOrStyleKey(const QString &key)
     return keys.contains(key);
 }
 
-// Kinds whose write depends on more than the values a typed copy keeps: an
-// image's source is worked out again from the patched object, a stream's and
-// an image's sides follow their ratio, a toggle button's lists are cut by the
-// agent's own rules.
+// A toggle button's lists are cut by the agent's own rules on the patched
+// object, which its typed edit cuts otherwise.
 bool takesTypedPatch(const QString &kind)
 {
-    return kind != QLatin1String("image") && kind != QLatin1String("rtsp") && kind != QLatin1String("toggleButton")
-           && kind != QLatin1String("placeholder");
+    return kind != QLatin1String("toggleButton") && kind != QLatin1String("placeholder");
 }
 
 } // namespace
