@@ -88,13 +88,59 @@ void typedPatchRows()
         << QByteArray(placedOnly[7].second)
         << QByteArray(R"({"targetDeviceId":"7","text":null,"backgroundColor":null,"labelOutline":true,"underline":true})") << true;
     QTest::newRow("device panel cleared") << QByteArray(placedOnly[7].second) << QByteArray(R"({"targetDeviceId":null})") << true;
-    QTest::newRow("slider own field") << QByteArray(placedOnly[0].second) << QByteArray(R"({"min":2})") << false;
+    QTest::newRow("dropdown choices and bindings")
+        << QByteArray(placedOnly[1].second)
+        << QByteArray(R"({"options":"a|b|c","displayLabels":null,"commandId":"c3","variableId":null,
+                         "customValueMappings":{"port":"2"},"overrideCommandId":"c4"})") << true;
+    QTest::newRow("labelled dropdown choices and look")
+        << QByteArray(placedOnly[2].second)
+        << QByteArray(R"({"label":"Out","options":["1","2"],"displayLabels":["One","Two"],"labelColor":"#fff","valueColor":null,
+                         "backgroundColor":4278190080,"shape":"roundRect","borderRadius":6,"fontSize":16,"bold":true,
+                         "labelOutline":true,"labelOutlineColor":4278190080,"macroId":"m1","commandId":null})") << true;
+    const char *toggleSegments[][2] = {{"one label", R"({"labels":["Only"]})"},
+                                       {"more values than labels", R"({"labels":"L|R","stateValues":["a","b","c"]})"},
+                                       {"commands and binding", R"({"selectCommandIds":["c1",null,"none"],"variableId":null,
+                                                                   "customValueMappings":{"x":"1"}})"},
+                                       {"segments from the other kind's key", R"({"stateLabels":["A","B","C","D"]})"}};
+    for (const auto &[name, given] : toggleSegments)
+        QTest::addRow("toggle group %s", name) << QByteArray(placedOnly[4].second) << QByteArray(given) << true;
+    QTest::newRow("pop-up menu items and look")
+        << QByteArray(placedOnly[5].second)
+        << QByteArray(R"({"items":[{"label":"Two","commandId":"c2"}],"label":null,
+                         "backgroundColor":"#202020","textColor":"#ffffff","fontSize":13,"italic":true,"labelOutline":true})") << true;
+    QTest::newRow("pop-up menu relabelled") << QByteArray(placedOnly[5].second) << QByteArray(R"({"title":"Extras"})") << true;
+    QTest::newRow("radio choices and look")
+        << QByteArray(placedOnly[3].second)
+        << QByteArray(R"({"options":["A","B"],"shape":"circle","backgroundColor":"#123456","borderRadius":2,"orientation":"vertical",
+                         "commandId":"c1","macroId":null,"customValueMappings":{"k":"v"}})") << true;
+    QTest::newRow("radio values") << QByteArray(placedOnly[3].second)
+                                  << QByteArray(R"({"options":"x|y|z|w","optionValues":["1"],"variableId":"r2"})") << true;
+    QTest::newRow("page jump dropdown pages and label")
+        << QByteArray(placedOnly[8].second) << QByteArray(R"({"pageIds":[],"label":null,"macroId":"m1"})") << true;
+    QTest::newRow("page jump dropdown relabelled")
+        << QByteArray(placedOnly[8].second) << QByteArray(R"({"pageIds":"p1,p2","title":"Go to"})") << true;
+    QTest::newRow("slider range and look")
+        << QByteArray(placedOnly[0].second)
+        << QByteArray(R"({"min":2,"max":"50","step":0.5,"label":null,"suffix":" dB","valueDecimals":1,"showValue":false,
+                         "liveCommandDebounceMs":20,"valueMode":"steps","levels":"a,b","curveType":"sqrt","thumbColor":"#ff00ff",
+                         "labelColor":null,"borderRadius":3,"vertical":false,"commandId":"c1","commandOnDragEnd":false})") << true;
+    QTest::newRow("slider label") << QByteArray(placedOnly[0].second) << QByteArray(R"({"label":"Level"})") << true;
+    QTest::newRow("slider turned") << QByteArray(placedOnly[0].second) << QByteArray(R"({"vertical":true})") << false;
+    QTest::newRow("slider label emptied") << QByteArray(placedOnly[0].second) << QByteArray(R"({"label":""})") << false;
     QTest::newRow("toggle button moved")
         << QByteArray(R"({"id":"tb","type":"toggleButton","x":0,"y":0,"width":100,"height":40,"stateLabels":["Off","On"]})")
         << QByteArray(R"({"x":5})") << false;
-    QTest::newRow("image moved")
-        << QByteArray(R"({"id":"i","type":"image","x":0,"y":0,"width":100,"height":100,"imagePath":"logo.png"})")
-        << QByteArray(R"({"x":5})") << false;
+    const char *pictures[][2] = {
+        {"image", R"({"id":"i","type":"image","x":0,"y":0,"width":100,"height":100,"imagePath":"logo.png"})"},
+        {"local image", R"({"id":"i","type":"image","x":0,"y":0,"width":100,"height":100,"imagePath":"kv2local:ab12",
+                            "imageSource":"asset","lockAspectRatio":true,"aspectRatio":2})"},
+        {"online image", R"({"id":"i","type":"image","x":0,"y":0,"width":100,"height":100,"imagePath":"https:\/\/x.test/a.png",
+                             "imageSource":"online","style":{"radius":4}})"},
+        {"stream", R"({"id":"v","type":"rtsp","x":0,"y":0,"width":320,"height":180,"streamUrlByValue":{"0":"rtsp:\/\/cam/1"},
+                       "lockAspectRatio":true})"}};
+    for (const auto &[name, object] : pictures)
+        QTest::addRow("%s placed", name) << QByteArray(object) << QByteArray(R"({"x":5,"width":"150","style":{"k":1}})") << true;
+    QTest::newRow("image own field") << QByteArray(pictures[0][1]) << QByteArray(R"({"fit":"stretch"})") << false;
 }
 
 } // namespace

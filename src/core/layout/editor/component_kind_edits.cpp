@@ -151,6 +151,7 @@ bool updateDropdown(const EditTarget &target, EditSink &sink, const DropdownChan
     put(dropdown->variableId, changes.variableId, changes.clearVariableId);
     put(dropdown->customValueMappings, changes.customValueMappings);
     put(dropdown->overrideCommandId, changes.overrideCommandId, changes.clearOverrideCommandId);
+    put(dropdown->commandId, changes.commandId, changes.clearCommandId);
     return sink.componentUpdated(dropdown);
 }
 
@@ -370,7 +371,8 @@ bool updatePopupMenu(const EditTarget &target, EditSink &sink, const PopupMenuCh
     const auto menu = copyOfSelected<PopupMenuComponent>(target);
     if (!menu)
         return false;
-    put(menu->label, changes.label);
+    put(menu->label, changes.label, changes.clearLabel);
+    put(menu->backgroundColor, changes.backgroundColor, changes.clearBackgroundColor);
     if (changes.items) {
         menu->items = *changes.items;
     } else {
@@ -404,7 +406,7 @@ bool updatePageJumpDropdown(const EditTarget &target, EditSink &sink, const Page
     // An empty list would silently widen the dropdown to every page.
     if (changes.pageIds && (changes.allowEmptyPageIds || !changes.pageIds->isEmpty()))
         dropdown->pageIds = *changes.pageIds;
-    put(dropdown->label, changes.label);
+    put(dropdown->label, changes.label, changes.clearLabel);
     put(dropdown->macroId, changes.macroId, changes.clearMacroId);
     return sink.componentUpdated(dropdown);
 }

@@ -60,6 +60,8 @@ struct DropdownChanges
     std::optional<QString> variableId{}, overrideCommandId{};
     bool clearVariableId = false, clearOverrideCommandId = false;
     std::optional<Json> customValueMappings{};
+    std::optional<QString> commandId{};
+    bool clearCommandId = false;
 };
 
 struct DropdownWithLabelChanges
@@ -166,6 +168,9 @@ struct PopupMenuChanges
     std::optional<double> fontSize{};
     bool clearFontSize = false;
     std::optional<bool> bold{}, italic{}, underline{}, labelOutline{};
+    bool clearLabel = false;
+    std::optional<QColor> backgroundColor{};
+    bool clearBackgroundColor = false;
 };
 
 struct PageJumpButtonChanges
@@ -212,6 +217,7 @@ struct PageJumpDropdownChanges
     // An empty list offers every page; it is taken only with allowEmptyPageIds.
     std::optional<QStringList> pageIds{};
     bool allowEmptyPageIds = false;
+    bool clearLabel = false;
 };
 
 // A member of the selected group whose text is given keeps its group's

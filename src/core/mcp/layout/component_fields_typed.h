@@ -13,10 +13,12 @@ namespace kelzo {
 
 // `patched` is the stored component's object with the patch put over it and
 // checked; `patchedKeys` the keys the patch gave. Covers the place, stacking
-// and style of every kind and the own fields of buttons, page-jump and
-// device-panel buttons and texts; false,
-// with nothing reported, for a patch naming a key no typed edit takes, which
-// the caller then stores as read from `patched`.
+// and style of every kind but toggle buttons, and the own fields of buttons,
+// page-jump and device-panel buttons, texts, dropdowns with and without a
+// label, page-jump dropdowns, radio and toggle groups, pop-up menus and
+// sliders (but a turn or an empty label). False, with nothing reported, for a
+// patch naming a key no typed edit takes, which the caller then stores as
+// read from `patched`.
 bool reportTypedComponentPatch(const layout::ComponentPtr &current, const Json &patched, const QStringList &patchedKeys,
                                layout::EditSink &sink);
 

@@ -1,6 +1,7 @@
 // The agent tools that add, change, remove and move the components of a
-// layout page. Each call reads the stored layout once, works on the tree and
-// writes it back with one commit; a dry run or a refusal stores nothing.
+// layout page. Each call reads the stored layout once into a draft, changes
+// its components there (a patch through the kind's typed edit) and stores it
+// with one commit; a dry run or a refusal stores nothing.
 #include "core/mcp/layout/kv2_tools.h"
 
 #include "core/layout/document/layout_edit_session.h"

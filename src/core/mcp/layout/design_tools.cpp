@@ -5,8 +5,8 @@
 
 #include "core/layout/design/design_targets.h"
 #include "core/layout/document/layout_edit_session.h"
-#include "core/layout/model/component_factory.h"
 #include "core/layout/model/layout_model.h"
+#include "core/layout/model/text_component.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/layout/layout_bridge.h"
 #include "core/mcp/mcp_server.h"
@@ -129,25 +129,44 @@ void scaleRectFields(Json &rect, const Scaling &s)
             rect[key] = finiteOrRefuse(*value * s.sy);
 }
 
-int scaleFont(Json &holder, double factor, double minFont)
+double scaledFontSize(double size, double factor, double minFont)
 {
-    const Json value = layoutValueAt(holder, "fontSize");
-    if (!value.is_number())
-        return 0;
-    holder["fontSize"] = finiteOrRefuse(std::max(value.get<double>() * factor, minFont));
-    return 1;
+    return finiteOrRefuse(std::max(size * factor, minFont));
 }
 
-int scaleComponentGeometry(Json &component, const Scaling &s, bool scaleFonts, double minFont)
+// A copy of the component at its scaled place and sides and, with fonts, its
+// label's font size and its style's scaled too (never below minFont);
+// fontsScaled counts the sizes scaled.
+layout::ComponentPtr scaledComponent(const layout::UIComponent &component, const Scaling &s, bool scaleFonts, double minFont,
+                                     int &fontsScaled)
 {
-    scaleRectFields(component, s);
+    const layout::ComponentPtr copy = component.copy();
+    if (!copy)
+        throw McpToolException(QStringLiteral("scale_layout: cannot scale a component of type \"%1\"").arg(component.type));
+    // Written as the model writes it, as a component read from its object is.
+    copy->origin = layout::JsonOrigin();
+    copy->x = finiteOrRefuse(s.x0 + (component.x - s.x0) * s.sx);
+    copy->y = finiteOrRefuse(s.y0 + (component.y - s.y0) * s.sy);
+    copy->width = finiteOrRefuse(component.width * s.sx);
+    copy->height = finiteOrRefuse(component.height * s.sy);
     if (!scaleFonts)
-        return 0;
+        return copy;
     const double factor = (s.sx + s.sy) / 2;
-    int count = scaleFont(component, factor, minFont);
-    if (component.contains("style") && component["style"].is_object())
-        count += scaleFont(component["style"], factor, minFont);
-    return count;
+    std::optional<double> *fontSize = nullptr;
+    if (auto *typography = dynamic_cast<layout::LabelTypography *>(copy.get()))
+        fontSize = &typography->fontSize;
+    else if (auto *text = dynamic_cast<layout::TextComponent *>(copy.get()))
+        fontSize = &text->fontSize;
+    if (fontSize && *fontSize) {
+        *fontSize = scaledFontSize(**fontSize, factor, minFont);
+        ++fontsScaled;
+    }
+    if (copy->style && copy->style->is_object())
+        if (const Json size = layoutValueAt(*copy->style, "fontSize"); size.is_number()) {
+            (*copy->style)["fontSize"] = scaledFontSize(size.get<double>(), factor, minFont);
+            ++fontsScaled;
+        }
+    return copy;
 }
 
 struct ContentBox {
@@ -336,18 +355,16 @@ void registerScaleLayout(McpServer &server, LayoutMcpBridge *bridge)
             if (pageId && page->id != *pageId)
                 continue;
             for (layout::ComponentPtr &slot : page->components) {
-                Json component = slot->toJson();
-                const Json before = sampleValues(component);
-                fontsScaled += scaleComponentGeometry(component, scaling, scaleFonts, minFont);
+                const layout::ComponentPtr scaled = scaledComponent(*slot, scaling, scaleFonts, minFont, fontsScaled);
                 ++componentsScaled;
                 scaledIds.insert(slot->id);
-                if (isInteractiveType(slot->type)
-                    && (geometryNumber(component, "width").value_or(0) < minTouch
-                        || geometryNumber(component, "height").value_or(0) < minTouch))
+                if (isInteractiveType(slot->type) && (scaled->width < minTouch || scaled->height < minTouch))
                     ++belowMinTouch;
                 if (samples.size() < size_t(kSampleLimit))
-                    samples.push_back(Json{{"page_id", page->id}, {"before", before}, {"after", sampleValues(component)}});
-                slot = layout::createComponentFromJson(component);
+                    samples.push_back(Json{{"page_id", page->id},
+                                           {"before", sampleValues(slot->toJson())},
+                                           {"after", sampleValues(scaled->toJson())}});
+                slot = scaled;
             }
             page->canvasWidth = scaledSide(page->canvasWidth, factors.sx, true);
             page->canvasHeight = scaledSide(page->canvasHeight, factors.sy, false);
