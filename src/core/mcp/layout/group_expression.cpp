@@ -117,17 +117,14 @@ std::optional<QString> mappingText(const Json &mapping, const char *key)
     return value.get<QString>();
 }
 
-Json lookupValue(const Json &mapping, qint64 index, const Json &layout)
+Json lookupValue(const Json &mapping, qint64 index, const GroupVariableEntry &variableEntry)
 {
     Json value(index);
     if (const std::optional<QString> variableId = mappingText(mapping, "lookupVariableId")) {
-        for (const Json &variable : layoutArrayAt(layout, "variables")) {
-            if (!variable.is_object() || layoutValueAt(variable, "id") != Json(*variableId))
-                continue;
-            const Json list = layoutValueAt(variable, "value");
+        if (const Json *variable = variableEntry(*variableId)) {
+            const Json list = layoutValueAt(*variable, "value");
             if (list.is_array() && index >= 0 && index < qint64(list.size()))
                 value = list[size_t(index)];
-            break;
         }
     }
     if (const std::optional<Json> offset = mappingNumber(mapping, "offset"); offset && value.is_number())
@@ -195,9 +192,22 @@ Json groupEvaluateSimpleExpression(const QString &given)
 
 Json groupApplyIndexMappingOperation(const Json &mapping, qint64 index, const Json &layout)
 {
+    return groupApplyIndexMappingOperation(mapping, index, [&layout](const QString &variableId) -> const Json * {
+        const auto variables = layout.is_object() ? layout.find("variables") : layout.end();
+        if (variables == layout.end() || !variables->is_array())
+            return nullptr;
+        for (const Json &variable : *variables)
+            if (variable.is_object() && layoutValueAt(variable, "id") == Json(variableId))
+                return &variable;
+        return nullptr;
+    });
+}
+
+Json groupApplyIndexMappingOperation(const Json &mapping, qint64 index, const GroupVariableEntry &variableEntry)
+{
     const QString operation = layoutCanonicalIndexOperationType(layoutValueAt(mapping, "operationType"));
     if (operation == QLatin1String("lookup"))
-        return lookupValue(mapping, index, layout);
+        return lookupValue(mapping, index, variableEntry);
     if (operation == QLatin1String("offset")) {
         const std::optional<Json> offset = mappingNumber(mapping, "offset");
         if (!offset)
