@@ -1,5 +1,6 @@
 #include "core/mcp/layout/group_expression.h"
 
+#include "core/layout/exec/templates/template_resolver.h"
 #include "core/mcp/layout/group_rules.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/mcp_protocol.h"
@@ -239,11 +240,11 @@ Json groupApplyIndexMappingOperation(const Json &mapping, qint64 index, const Gr
         return Json(qint64(product));
     }
     if (operation == QLatin1String("listLookup")) {
-        const std::optional<QString> values = mappingText(mapping, "listValues");
-        if (!values || values->isEmpty())
-            return Json(index);
-        const QStringList entries = values->split(QLatin1Char('|'));
-        return index >= 0 && index < entries.size() ? Json(entries.at(qsizetype(index))) : Json("");
+        // A list entry is picked as a tap picks it.
+        layout::IndexMapping list;
+        list.operationType = layout::IndexOperationType::listLookup;
+        list.listValues = mappingText(mapping, "listValues");
+        return layout::CommandTemplateResolver().applyIndexOperation(index, list);
     }
     if (operation == QLatin1String("expression")) {
         const std::optional<QString> expression = mappingText(mapping, "expression");
