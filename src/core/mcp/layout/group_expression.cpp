@@ -1,6 +1,7 @@
 #include "core/mcp/layout/group_expression.h"
 
 #include "core/layout/exec/templates/template_resolver.h"
+#include "core/layout/model/variable_manager.h"
 #include "core/mcp/layout/group_rules.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/mcp_protocol.h"
