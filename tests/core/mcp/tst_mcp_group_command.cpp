@@ -260,6 +260,51 @@ private Q_SLOTS:
         QCOMPARE(body["resolvedPayload"], "IN 0 SEL 5");
     }
 
+    // Look-ups take the first entry in the stored order: a member listed by
+    // two groups belongs to the first, and a member's own command wins over
+    // the group's.
+    void lookupsFollowTheStoredOrder()
+    {
+        Json tree = groupLayout(m_peer->port());
+        tree["pages"].push_back(parseJson(R"({"id":"p2","name":"Spare","canvasWidth":1920,"canvasHeight":1080,"components":[
+            {"id":"ph1","type":"placeholder","x":0,"y":0,"width":160,"height":48,"placeholderOriginalType":"gauge",
+             "placeholderRaw":{"id":"ph1","type":"gauge"}}]})"));
+        tree["pages"][0]["components"][1]["overrideCommandId"] = "alt";
+        tree["commands"].push_back(layout::LayoutCommand::custom(QStringLiteral("alt"), QStringLiteral("Alt"), layout::Protocol::tcp,
+                                                                 QStringLiteral("unused"), layout::PayloadFormat::string,
+                                                                 QStringLiteral("127.0.0.1"), m_peer->port() + 1)
+                                       .toJson());
+        tree["variables"].push_back(parseJson(R"({"id":"names","name":"Names","type":"list","value":["zero","one","two"]})"));
+        tree["buttonGroups"][0]["commandTemplate"] = "IN {{name}}";
+        tree["buttonGroups"][0]["indexMappings"] = parseJson(
+            R"([{"placeholderName":"name","indexName":"index","indexValue":0,"operationType":"lookup","lookupVariableId":"names"}])");
+        tree["buttonGroups"].push_back(parseJson(R"({"id":"g3","name":"Late","componentIds":["m0"],"commandTemplate":"","indexMappings":[]})"));
+        QVERIFY(waitTask(m_bridge->saveLayoutJson(m_panel, toJsonText(tree))).isEmpty());
+
+        const Json all = structured("kv2_inspect_components", args());
+        QCOMPARE(summaryOf(all, "m0")["groupId"], "g1");
+        QCOMPARE(all["brokenControlCount"], 1);
+        QCOMPARE(all["brokenControls"][0]["component_id"], "ph1");
+        QCOMPARE(all["brokenControls"][0]["page_id"], "p2");
+
+        const Json shared = structured("kv2_execute_group_command", member("m2"));
+        QCOMPARE(shared["command_id"], "route");
+        QCOMPARE(shared["resolvedPayload"], "IN two");
+        const Json own = structured("kv2_execute_group_command", member("m1"));
+        QCOMPARE(own["command_id"], "alt");
+        QCOMPARE(own["port"], m_peer->port() + 1);
+        QCOMPARE(own["resolvedPayload"], "IN one");
+
+        tree["pages"][0]["components"][1]["overrideCommandId"] = "gone";
+        QVERIFY(waitTask(m_bridge->saveLayoutJson(m_panel, toJsonText(tree))).isEmpty());
+        QCOMPARE(errorText(call("kv2_execute_group_command", member("m1"))),
+                 QStringLiteral("Command \"gone\" not found on device %1").arg(m_panel));
+        QCOMPARE(errorText(call("kv2_execute_group_command", args({{"group_id", "g3"}, {"component_id", "m1"}}))),
+                 QStringLiteral("Component \"m1\" is not in group \"g3\""));
+        QCOMPARE(errorText(call("kv2_execute_group_command", args({{"group_id", "g9"}, {"component_id", "m1"}}))),
+                 QStringLiteral("Group \"g9\" not found on device %1").arg(m_panel));
+    }
+
     // Devices A and B share the variable ids; only B is open. A reads its
     // stored values; B its live ones.
     void liveValuesStayWithTheNamedDevice()

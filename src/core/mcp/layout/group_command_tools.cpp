@@ -4,8 +4,10 @@
 #include "core/mcp/layout/group_command_tools.h"
 
 #include "core/layout/design/layout_design_analyzer.h"
+#include "core/layout/document/layout_edit_session.h"
 #include "core/layout/exec/templates/variable_references.h"
 #include "core/layout/model/layout_command.h"
+#include "core/layout/model/layout_model.h"
 #include "core/layout/model/variable_values.h"
 #include "core/mcp/layout/command_rules.h"
 #include "core/mcp/layout/group_expression.h"
@@ -20,7 +22,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <iterator>
+#include <memory>
 
 namespace kelzo {
 
@@ -40,38 +42,79 @@ Json nullWhenAbsent(const std::optional<Json> &value)
     return value ? *value : Json();
 }
 
-// The first object of the layout's list of that name with that "id", or null.
-const Json *groupCommandEntryById(const Json &tree, const char *listKey, const QString &id)
+template <typename List, typename Matches>
+std::optional<qsizetype> groupCommandFirstPosition(const List &list, Matches matches)
 {
-    const auto list = tree.is_object() ? tree.find(listKey) : tree.end();
-    if (list == tree.end() || !list->is_array())
-        return nullptr;
-    const Json wanted(id);
-    for (const Json &entry : *list)
-        if (entry.is_object() && entry.value("id", Json()) == wanted)
-            return &entry;
-    return nullptr;
+    const auto found = std::find_if(list.cbegin(), list.cend(), matches);
+    return found == list.cend() ? std::nullopt : std::optional<qsizetype>(found - list.cbegin());
 }
 
-const Json *groupCommandVariable(const Json &tree, const QString &variableId)
+// The device's stored layout as the app's reader took it. Entries are found
+// on the model; a reply shows an entry as the model's JSON writes it, which
+// lists every entry in the model's order.
+class StoredGroupLayout
 {
-    return groupCommandEntryById(tree, "variables", variableId);
-}
-
-// The first group whose members list the component, or null.
-const Json *groupCommandGroupListing(const Json &tree, const QString &componentId)
-{
-    const auto groups = tree.is_object() ? tree.find("buttonGroups") : tree.end();
-    if (groups == tree.end() || !groups->is_array())
-        return nullptr;
-    const Json wanted(componentId);
-    for (const Json &group : *groups) {
-        const Json members = layoutValueAt(group, "componentIds");
-        if (group.is_object() && members.is_array() && std::find(members.begin(), members.end(), wanted) != members.end())
-            return &group;
+public:
+    explicit StoredGroupLayout(std::unique_ptr<layout::LayoutEditSession> read)
+        : m_read(std::move(read)), m_tree(m_read->draft().toJson())
+    {
     }
-    return nullptr;
-}
+
+    const layout::LayoutModel &model() const { return m_read->draft(); }
+    const Json &tree() const { return m_tree; }
+
+    const Json *group(const QString &groupId) const
+    {
+        return entry("buttonGroups", groupCommandFirstPosition(model().buttonGroups, [&groupId](const layout::ButtonGroup &group) {
+                         return group.id == groupId;
+                     }));
+    }
+    // The first group whose members list the component.
+    const Json *groupListing(const QString &componentId) const
+    {
+        return entry("buttonGroups",
+                     groupCommandFirstPosition(model().buttonGroups, [&componentId](const layout::ButtonGroup &group) {
+                         return group.containsComponent(componentId);
+                     }));
+    }
+    const Json *variable(const QString &variableId) const
+    {
+        return entry("variables", groupCommandFirstPosition(model().variables,
+                                                            [&variableId](const std::shared_ptr<layout::LayoutVariable> &variable) {
+                                                                return variable->id == variableId;
+                                                            }));
+    }
+    const Json *command(const QString &commandId) const
+    {
+        return entry("commands", groupCommandFirstPosition(model().commands, [&commandId](const layout::LayoutCommand &command) {
+                         return command.id == commandId;
+                     }));
+    }
+    // The component of the page at that place in the page list.
+    const Json &component(qsizetype page, qsizetype index) const
+    {
+        return m_tree.at("pages").at(size_t(page)).at("components").at(size_t(index));
+    }
+    // The first page, in page order, that holds a component of that id.
+    std::optional<LayoutComponentReading> findComponent(const QString &componentId) const
+    {
+        const QList<layout::PagePtr> &pages = model().pages;
+        for (qsizetype page = 0; page < pages.size(); ++page)
+            if (const std::optional<qsizetype> index = groupCommandFirstPosition(
+                    pages[page]->components, [&componentId](const layout::ComponentPtr &component) { return component->id == componentId; }))
+                return LayoutComponentReading{&component(page, *index), pages[page]->id};
+        return std::nullopt;
+    }
+
+private:
+    const Json *entry(const char *listKey, std::optional<qsizetype> position) const
+    {
+        return position ? &m_tree.at(listKey).at(size_t(*position)) : nullptr;
+    }
+
+    std::unique_ptr<layout::LayoutEditSession> m_read;
+    Json m_tree;
+};
 
 // The binding facts of one variable id: its stored entry and live value.
 struct VariableFacts {
@@ -81,12 +124,13 @@ struct VariableFacts {
     bool exists = false;
 };
 
-VariableFacts variableFacts(LayoutMcpBridge &bridge, const QString &deviceId, const Json &tree, const Json &variableId)
+VariableFacts variableFacts(LayoutMcpBridge &bridge, const QString &deviceId, const StoredGroupLayout &stored,
+                           const Json &variableId)
 {
     VariableFacts facts;
     if (!isFilledText(variableId))
         return facts;
-    if (const Json *variable = groupCommandVariable(tree, variableId.get<QString>())) {
+    if (const Json *variable = stored.variable(variableId.get<QString>())) {
         facts.exists = true;
         facts.type = layoutValueAt(*variable, "type");
         facts.stored = layoutValueAt(*variable, "value");
@@ -118,7 +162,10 @@ Json summaryHead(const Json &component, const Json *group, const QString &pageId
 class Inspector
 {
 public:
-    Inspector(LayoutMcpBridge &bridge, QString deviceId, const Json &tree) : m_bridge(bridge), m_deviceId(std::move(deviceId)), m_tree(tree) {}
+    Inspector(LayoutMcpBridge &bridge, QString deviceId, const StoredGroupLayout &stored)
+        : m_bridge(bridge), m_deviceId(std::move(deviceId)), m_stored(stored)
+    {
+    }
 
     Json dropdown(const Json &component, const Json *group, const QString &pageId)
     {
@@ -126,7 +173,7 @@ public:
         const QStringList options = layoutEffectiveDropdownOptions(component, group);
         const std::optional<QStringList> labels = layoutEffectiveDisplayLabels(component, group);
         const Json variableId = layoutValueAt(component, "variableId");
-        const VariableFacts facts = variableFacts(m_bridge, m_deviceId, m_tree, variableId);
+        const VariableFacts facts = variableFacts(m_bridge, m_deviceId, m_stored, variableId);
         const VariableType type = facts.type == Json("number") ? VariableType::number : VariableType::string;
         int matched = -1;
         if (facts.exists && !facts.stored.is_null())
@@ -157,7 +204,7 @@ public:
         const Json shared = group ? layoutValueAt(*group, "sharedVariableId") : Json();
         const Json cell = layoutValueAt(component, "variableId");
         const Json effective = isFilledText(shared) ? shared : cell;
-        const VariableFacts facts = variableFacts(m_bridge, m_deviceId, m_tree, effective);
+        const VariableFacts facts = variableFacts(m_bridge, m_deviceId, m_stored, effective);
         const Json value = facts.live ? *facts.live : facts.stored;
         const VariableType compared = comparisonType(facts.type);
 
@@ -224,7 +271,7 @@ public:
 private:
     LayoutMcpBridge &m_bridge;
     QString m_deviceId;
-    const Json &m_tree;
+    const StoredGroupLayout &m_stored;
 };
 
 Json genericSummary(const Json &component, const Json *group, const QString &pageId)
@@ -300,51 +347,46 @@ void registerKv2InspectComponents(McpServer &server, LayoutMcpBridge *bridge)
             layoutTextListArg(args, "component_ids", QStringLiteral("inspect_components: component_ids must be a string array"));
         const std::optional<QSet<QString>> wanted =
             wantedList ? std::optional(QSet<QString>(wantedList->begin(), wantedList->end())) : std::nullopt;
-        const Json tree = co_await layoutDecode(*bridge, deviceId);
+        const StoredGroupLayout stored(layoutBeginEdit(*bridge, deviceId, Json()));
         std::optional<QSet<QString>> members;
         if (groupId && !groupId->isEmpty()) {
-            const Json *group = groupCommandEntryById(tree, "buttonGroups", *groupId);
-            if (!group)
+            const auto group = std::find_if(stored.model().buttonGroups.cbegin(), stored.model().buttonGroups.cend(),
+                                            [&groupId](const layout::ButtonGroup &candidate) { return candidate.id == *groupId; });
+            if (group == stored.model().buttonGroups.cend())
                 throw McpToolException(QStringLiteral("inspect_components: group \"%1\" not found").arg(*groupId));
-            members = QSet<QString>();
-            for (const Json &member : layoutArrayAt(*group, "componentIds"))
-                if (member.is_string())
-                    members->insert(member.get<QString>());
+            members = QSet<QString>(group->componentIds.cbegin(), group->componentIds.cend());
         }
         const bool scoped = wanted || members;
-        Inspector inspector(*bridge, deviceId, tree);
+        Inspector inspector(*bridge, deviceId, stored);
         Json components = Json::array(), broken = Json::array();
         QSet<QString> visited;
-        const Json pages = layoutArrayAt(tree, "pages");
-        for (const Json &page : pages) {
-            if (!page.is_object() || (pageId && layoutValueAt(page, "id") != Json(*pageId)))
+        const QList<layout::PagePtr> &pages = stored.model().pages;
+        for (qsizetype pageIndex = 0; pageIndex < pages.size(); ++pageIndex) {
+            const layout::OperationPage &page = *pages[pageIndex];
+            if (pageId && page.id != *pageId)
                 continue;
-            const QString pageText = layoutValueText(layoutValueAt(page, "id"));
-            for (const Json &component : layoutArrayAt(page, "components")) {
-                const Json id = layoutValueAt(component, "id");
-                if (!component.is_object() || !id.is_string())
+            for (qsizetype index = 0; index < page.components.size(); ++index) {
+                const layout::UIComponent &control = *page.components[index];
+                if ((wanted && !wanted->contains(control.id)) || (members && !members->contains(control.id)))
                     continue;
-                const QString componentId = id.get<QString>();
-                if ((wanted && !wanted->contains(componentId)) || (members && !members->contains(componentId)))
-                    continue;
-                visited.insert(componentId);
-                const QString type = layoutValueText(layoutValueAt(component, "type"));
-                if (type == QLatin1String("placeholder")) {
-                    broken.push_back(layoutBrokenControlReport(component, QStringLiteral("existingPlaceholder"), pageText));
+                visited.insert(control.id);
+                const Json &component = stored.component(pageIndex, index);
+                if (control.type == QLatin1String("placeholder")) {
+                    broken.push_back(layoutBrokenControlReport(component, QStringLiteral("existingPlaceholder"), page.id));
                     continue;
                 }
-                const Json *group = groupCommandGroupListing(tree, componentId);
-                if (type == QLatin1String("dropdown") || type == QLatin1String("dropdownWithLabel"))
-                    components.push_back(inspector.dropdown(component, group, pageText));
-                else if (reactiveTypes().contains(type))
-                    components.push_back(inspector.reactive(component, group, pageText));
+                const Json *group = stored.groupListing(control.id);
+                if (control.type == QLatin1String("dropdown") || control.type == QLatin1String("dropdownWithLabel"))
+                    components.push_back(inspector.dropdown(component, group, page.id));
+                else if (reactiveTypes().contains(control.type))
+                    components.push_back(inspector.reactive(component, group, page.id));
                 else if (scoped)
-                    components.push_back(genericSummary(component, group, pageText));
+                    components.push_back(genericSummary(component, group, page.id));
             }
         }
         Json clipRisks = Json::array();
         if (!visited.isEmpty() || !scoped) {
-            for (const layout::DesignReviewObservation &observation : layout::LayoutDesignAnalyzer::analyze(tree, pageId)) {
+            for (const layout::DesignReviewObservation &observation : layout::LayoutDesignAnalyzer::analyze(stored.tree(), pageId)) {
                 if (observation.rule != QLatin1String("textMayClip"))
                     continue;
                 if (visited.isEmpty() || (observation.componentId && visited.contains(*observation.componentId)))
@@ -376,46 +418,36 @@ struct GroupMember {
     QString commandId;
 };
 
-GroupMember findGroupMember(const Json &tree, const QString &deviceId, const QString &groupId, const QString &componentId)
+GroupMember findGroupMember(const StoredGroupLayout &stored, const QString &deviceId, const QString &groupId,
+                            const QString &componentId)
 {
-    const Json groups = layoutValueAt(tree, "buttonGroups");
-    if (!groups.is_array())
-        throw McpToolException(QStringLiteral("No groups found on device %1").arg(deviceId));
-    GroupMember found;
-    bool haveGroup = false;
-    for (const Json &group : groups)
-        if (group.is_object() && layoutValueAt(group, "id") == Json(groupId)) {
-            found.group = group;
-            haveGroup = true;
-            break;
-        }
-    if (!haveGroup)
+    const QList<layout::ButtonGroup> &groups = stored.model().buttonGroups;
+    const auto group = std::find_if(groups.cbegin(), groups.cend(), [&groupId](const layout::ButtonGroup &candidate) {
+        return candidate.id == groupId;
+    });
+    if (group == groups.cend())
         throw McpToolException(QStringLiteral("Group \"%1\" not found on device %2").arg(groupId, deviceId));
-    const Json members = layoutValueAt(found.group, "componentIds");
-    if (!members.is_array())
-        throw McpToolException(QStringLiteral("Group \"%1\" has no componentIds").arg(groupId));
-    const auto position = std::find(members.begin(), members.end(), Json(componentId));
-    if (position == members.end())
+    GroupMember found;
+    found.group = *stored.group(groupId);
+    found.index = group->componentIds.indexOf(componentId);
+    if (found.index < 0)
         throw McpToolException(QStringLiteral("Component \"%1\" is not in group \"%2\"").arg(componentId, groupId));
-    found.index = qint64(std::distance(members.begin(), position));
-    const std::optional<LayoutComponentReading> location = layoutFindComponentAcrossPages(tree, componentId);
+    const std::optional<LayoutComponentReading> location = stored.findComponent(componentId);
     if (!location)
         throw McpToolException(QStringLiteral("Component \"%1\" not found in any page").arg(componentId));
     found.member = *location->component;
+    // A member kind without its own override may still carry one the reader
+    // kept as written: the member's JSON says which command it sends.
     const Json overrideId = layoutValueAt(found.member, "overrideCommandId");
-    const Json commandId = !overrideId.is_null() ? overrideId : layoutValueAt(found.group, "sharedCommandId");
-    found.commandId = commandId.is_null() ? QString() : layoutValueText(commandId);
+    const std::optional<QString> commandId = !overrideId.is_null() ? std::optional(layoutValueText(overrideId)) : group->sharedCommandId;
+    found.commandId = commandId.value_or(QString());
     if (found.commandId.isEmpty())
         throw McpToolException(QStringLiteral("No command found for component \"%1\" in group \"%2\"").arg(componentId, groupId));
-    const Json commands = layoutValueAt(tree, "commands");
-    if (!commands.is_array())
-        throw McpToolException(QStringLiteral("No commands found on device %1").arg(deviceId));
-    for (const Json &command : commands)
-        if (command.is_object() && layoutValueAt(command, "id") == Json(found.commandId)) {
-            found.command = command;
-            return found;
-        }
-    throw McpToolException(QStringLiteral("Command \"%1\" not found on device %2").arg(found.commandId, deviceId));
+    const Json *command = stored.command(found.commandId);
+    if (!command)
+        throw McpToolException(QStringLiteral("Command \"%1\" not found on device %2").arg(found.commandId, deviceId));
+    found.command = *command;
+    return found;
 }
 
 Json objectOrEmpty(const Json &owner, const char *key)
@@ -453,7 +485,8 @@ Json memberValueMappings(const GroupMember &found)
 
 // The group's template with each index placeholder replaced by its mapped
 // value; an index the member lacks reads 0 and is listed as unresolved.
-QString fillIndexPlaceholders(const GroupMember &found, const Json &indexValues, const Json &tree, QStringList &unresolvedIndexes)
+QString fillIndexPlaceholders(const GroupMember &found, const Json &indexValues, const StoredGroupLayout &stored,
+                              QStringList &unresolvedIndexes)
 {
     const Json templateValue = layoutValueAt(found.group, "commandTemplate");
     QString payload = templateValue.is_null() ? QString() : layoutValueText(templateValue);
@@ -474,7 +507,7 @@ QString fillIndexPlaceholders(const GroupMember &found, const Json &indexValues,
             payload.replace(placeholder, QStringLiteral("0"));
             continue;
         }
-        payload.replace(placeholder, groupValueText(groupApplyIndexMappingOperation(mapping, value.get<qint64>(), tree)));
+        payload.replace(placeholder, groupValueText(groupApplyIndexMappingOperation(mapping, value.get<qint64>(), [&stored](const QString &variableId) { return stored.variable(variableId); })));
     }
     return payload;
 }
@@ -482,7 +515,7 @@ QString fillIndexPlaceholders(const GroupMember &found, const Json &indexValues,
 // {{selectedValue}}, unless mapped: the live value of the group's or the
 // member's variable, else its stored value, else the member's selection.
 void fillSelectedValue(QString &payload, const Json &mappings, LayoutMcpBridge &bridge, const QString &deviceId,
-                       const GroupMember &found, const Json &tree)
+                       const GroupMember &found, const StoredGroupLayout &stored)
 {
     const QString selected = QStringLiteral("{{selectedValue}}");
     if (!payload.contains(selected) || mappings.contains("selectedValue"))
@@ -493,7 +526,7 @@ void fillSelectedValue(QString &payload, const Json &mappings, LayoutMcpBridge &
             continue;
         value = bridge.liveVariableValue(deviceId, id.get<QString>());
         if (!value)
-            if (const Json *variable = groupCommandVariable(tree, id.get<QString>()))
+            if (const Json *variable = stored.variable(id.get<QString>()))
                 if (!layoutValueAt(*variable, "value").is_null())
                     value = layoutValueAt(*variable, "value");
     }
@@ -505,25 +538,21 @@ void fillSelectedValue(QString &payload, const Json &mappings, LayoutMcpBridge &
 
 // Variable references replaced by live values, else stored ones; the reply
 // part says where each came from.
-Json fillVariableReferences(QString &payload, LayoutMcpBridge &bridge, const QString &deviceId, const Json &tree)
+Json fillVariableReferences(QString &payload, LayoutMcpBridge &bridge, const QString &deviceId, const StoredGroupLayout &stored)
 {
     VariableResolution resolution;
-    const Json variables = layoutValueAt(tree, "variables");
     const auto resolveReference = [&](const QString &name, const QString &) {
         QString text;
         if (const std::optional<Json> live = bridge.liveVariableValue(deviceId, name)) {
             text = groupValueText(*live);
             resolution.resolved << name;
             resolution.live << name;
-        } else if (variables.is_array()) {
-            const Json *variable = groupCommandVariable(tree, name);
-            if (variable) {
-                const Json value = layoutValueAt(*variable, "value");
-                text = value.is_null() ? QString() : groupValueText(value);
-                resolution.resolved << name;
-            } else {
-                resolution.missing << name;
-            }
+        } else if (const Json *variable = stored.variable(name)) {
+            const Json value = layoutValueAt(*variable, "value");
+            text = value.is_null() ? QString() : groupValueText(value);
+            resolution.resolved << name;
+        } else {
+            resolution.missing << name;
         }
         return text;
     };
@@ -557,16 +586,17 @@ struct ResolvedGroupCommand {
     QString protocolText;
 };
 
-ResolvedGroupCommand resolveGroupCommand(LayoutMcpBridge &bridge, const QString &deviceId, const GroupMember &found, const Json &tree)
+ResolvedGroupCommand resolveGroupCommand(LayoutMcpBridge &bridge, const QString &deviceId, const GroupMember &found,
+                                         const StoredGroupLayout &stored)
 {
     ResolvedGroupCommand resolved;
     resolved.indexValues = layoutGroupIndexValues(found.group, found.index, layoutBakedIndexValues(found.member));
     resolved.mappings = memberValueMappings(found);
-    resolved.payload = fillIndexPlaceholders(found, resolved.indexValues, tree, resolved.unresolvedIndexes);
+    resolved.payload = fillIndexPlaceholders(found, resolved.indexValues, stored, resolved.unresolvedIndexes);
     for (const auto &[key, value] : resolved.mappings.items())
         resolved.payload.replace(QStringLiteral("{{%1}}").arg(QString::fromStdString(key)), groupValueText(value));
-    fillSelectedValue(resolved.payload, resolved.mappings, bridge, deviceId, found, tree);
-    resolved.variableResolution = fillVariableReferences(resolved.payload, bridge, deviceId, tree);
+    fillSelectedValue(resolved.payload, resolved.mappings, bridge, deviceId, found, stored);
+    resolved.variableResolution = fillVariableReferences(resolved.payload, bridge, deviceId, stored);
     resolved.unresolved = commandPlaceholderNames(resolved.payload);
     resolved.target = commandOrGroup(found, "target");
     resolved.protocol = commandOrGroup(found, "protocol");
@@ -665,9 +695,9 @@ QCoro::Task<McpToolResult> handleExecuteGroupCommand(LayoutMcpBridge *bridge, Js
     // fail a call whose command already went out.
     const std::optional<layout::JsRegExp> compiled = compileExpectedPattern(pattern);
 
-    const Json tree = co_await layoutDecode(*bridge, call.deviceId);
-    const GroupMember found = findGroupMember(tree, call.deviceId, call.groupId, call.componentId);
-    const ResolvedGroupCommand resolved = resolveGroupCommand(*bridge, call.deviceId, found, tree);
+    const StoredGroupLayout stored(layoutBeginEdit(*bridge, call.deviceId, Json()));
+    const GroupMember found = findGroupMember(stored, call.deviceId, call.groupId, call.componentId);
+    const ResolvedGroupCommand resolved = resolveGroupCommand(*bridge, call.deviceId, found, stored);
     std::optional<QString> report;
     if (call.execute)
         report = co_await bridge->executeCommandJson(call.deviceId, resolvedOneOffCommand(found, call.componentId, resolved));

@@ -1,5 +1,7 @@
 #include "core/mcp/layout/group_expression.h"
 
+#include "core/layout/exec/templates/template_resolver.h"
+#include "core/layout/model/variable_manager.h"
 #include "core/mcp/layout/group_rules.h"
 #include "core/mcp/layout/layout_access.h"
 #include "core/mcp/mcp_protocol.h"
@@ -117,17 +119,14 @@ std::optional<QString> mappingText(const Json &mapping, const char *key)
     return value.get<QString>();
 }
 
-Json lookupValue(const Json &mapping, qint64 index, const Json &layout)
+Json lookupValue(const Json &mapping, qint64 index, const GroupVariableEntry &variableEntry)
 {
     Json value(index);
     if (const std::optional<QString> variableId = mappingText(mapping, "lookupVariableId")) {
-        for (const Json &variable : layoutArrayAt(layout, "variables")) {
-            if (!variable.is_object() || layoutValueAt(variable, "id") != Json(*variableId))
-                continue;
-            const Json list = layoutValueAt(variable, "value");
+        if (const Json *variable = variableEntry(*variableId)) {
+            const Json list = layoutValueAt(*variable, "value");
             if (list.is_array() && index >= 0 && index < qint64(list.size()))
                 value = list[size_t(index)];
-            break;
         }
     }
     if (const std::optional<Json> offset = mappingNumber(mapping, "offset"); offset && value.is_number())
@@ -195,9 +194,22 @@ Json groupEvaluateSimpleExpression(const QString &given)
 
 Json groupApplyIndexMappingOperation(const Json &mapping, qint64 index, const Json &layout)
 {
+    return groupApplyIndexMappingOperation(mapping, index, [&layout](const QString &variableId) -> const Json * {
+        const auto variables = layout.is_object() ? layout.find("variables") : layout.end();
+        if (variables == layout.end() || !variables->is_array())
+            return nullptr;
+        for (const Json &variable : *variables)
+            if (variable.is_object() && layoutValueAt(variable, "id") == Json(variableId))
+                return &variable;
+        return nullptr;
+    });
+}
+
+Json groupApplyIndexMappingOperation(const Json &mapping, qint64 index, const GroupVariableEntry &variableEntry)
+{
     const QString operation = layoutCanonicalIndexOperationType(layoutValueAt(mapping, "operationType"));
     if (operation == QLatin1String("lookup"))
-        return lookupValue(mapping, index, layout);
+        return lookupValue(mapping, index, variableEntry);
     if (operation == QLatin1String("offset")) {
         const std::optional<Json> offset = mappingNumber(mapping, "offset");
         if (!offset)
@@ -229,11 +241,11 @@ Json groupApplyIndexMappingOperation(const Json &mapping, qint64 index, const Js
         return Json(qint64(product));
     }
     if (operation == QLatin1String("listLookup")) {
-        const std::optional<QString> values = mappingText(mapping, "listValues");
-        if (!values || values->isEmpty())
-            return Json(index);
-        const QStringList entries = values->split(QLatin1Char('|'));
-        return index >= 0 && index < entries.size() ? Json(entries.at(qsizetype(index))) : Json("");
+        // A list entry is picked as a tap picks it.
+        layout::IndexMapping list;
+        list.operationType = layout::IndexOperationType::listLookup;
+        list.listValues = mappingText(mapping, "listValues");
+        return layout::CommandTemplateResolver().applyIndexOperation(index, list);
     }
     if (operation == QLatin1String("expression")) {
         const std::optional<QString> expression = mappingText(mapping, "expression");

@@ -6,6 +6,7 @@
 #include "core/common/json.h"
 
 #include <QString>
+#include <functional>
 
 namespace kelzo {
 
@@ -29,6 +30,10 @@ Json groupEvaluateSimpleExpression(const QString &text);
 // (McpToolException naming the placeholder); a mapping field of the wrong
 // kind throws KelzoException.
 Json groupApplyIndexMappingOperation(const Json &mapping, qint64 index, const Json &layout);
+// The same, with the layout's variable entry of an id (null when it has none)
+// given by the caller.
+using GroupVariableEntry = std::function<const Json *(const QString &variableId)>;
+Json groupApplyIndexMappingOperation(const Json &mapping, qint64 index, const GroupVariableEntry &variableEntry);
 // The value as it is written into a payload: digits, a real with at least one
 // digit after the point (2.0), Infinity or NaN, a text unchanged.
 QString groupValueText(const Json &value);
