@@ -63,12 +63,13 @@ public:
     const layout::LayoutModel &model() const { return m_read->draft(); }
     const Json &tree() const { return m_tree; }
 
-    const Json *group(const QString &groupId) const
+    // Where the first group of that id stands in the group list.
+    std::optional<qsizetype> groupPosition(const QString &groupId) const
     {
-        return entry("buttonGroups", groupCommandFirstPosition(model().buttonGroups, [&groupId](const layout::ButtonGroup &group) {
-                         return group.id == groupId;
-                     }));
+        return groupCommandFirstPosition(model().buttonGroups,
+                                         [&groupId](const layout::ButtonGroup &group) { return group.id == groupId; });
     }
+    const Json &groupAt(qsizetype position) const { return *entry("buttonGroups", position); }
     // The first group whose members list the component.
     const Json *groupListing(const QString &componentId) const
     {
@@ -350,11 +351,11 @@ void registerKv2InspectComponents(McpServer &server, LayoutMcpBridge *bridge)
         const StoredGroupLayout stored(layoutBeginEdit(*bridge, deviceId, Json()));
         std::optional<QSet<QString>> members;
         if (groupId && !groupId->isEmpty()) {
-            const auto group = std::find_if(stored.model().buttonGroups.cbegin(), stored.model().buttonGroups.cend(),
-                                            [&groupId](const layout::ButtonGroup &candidate) { return candidate.id == *groupId; });
-            if (group == stored.model().buttonGroups.cend())
+            const std::optional<qsizetype> position = stored.groupPosition(*groupId);
+            if (!position)
                 throw McpToolException(QStringLiteral("inspect_components: group \"%1\" not found").arg(*groupId));
-            members = QSet<QString>(group->componentIds.cbegin(), group->componentIds.cend());
+            const QStringList &ids = stored.model().buttonGroups[*position].componentIds;
+            members = QSet<QString>(ids.cbegin(), ids.cend());
         }
         const bool scoped = wanted || members;
         Inspector inspector(*bridge, deviceId, stored);
@@ -421,14 +422,12 @@ struct GroupMember {
 GroupMember findGroupMember(const StoredGroupLayout &stored, const QString &deviceId, const QString &groupId,
                             const QString &componentId)
 {
-    const QList<layout::ButtonGroup> &groups = stored.model().buttonGroups;
-    const auto group = std::find_if(groups.cbegin(), groups.cend(), [&groupId](const layout::ButtonGroup &candidate) {
-        return candidate.id == groupId;
-    });
-    if (group == groups.cend())
+    const std::optional<qsizetype> position = stored.groupPosition(groupId);
+    if (!position)
         throw McpToolException(QStringLiteral("Group \"%1\" not found on device %2").arg(groupId, deviceId));
+    const layout::ButtonGroup *group = &stored.model().buttonGroups[*position];
     GroupMember found;
-    found.group = *stored.group(groupId);
+    found.group = stored.groupAt(*position);
     found.index = group->componentIds.indexOf(componentId);
     if (found.index < 0)
         throw McpToolException(QStringLiteral("Component \"%1\" is not in group \"%2\"").arg(componentId, groupId));

@@ -91,8 +91,10 @@ SaveFindings savePrepareSave(const Json &layout, LayoutMcpBridge &bridge)
 {
     SaveFindings found;
     found.designTarget = saveShortDesignTarget(layoutValueAt(layout, "metadata"));
+    // An unknown target is refused here, before the other checks; its record
+    // is written into the layout once it has been read.
     if (found.designTarget)
-        layoutDesignTargetRecord(*found.designTarget);
+        (void)layoutDesignTargetRecord(*found.designTarget);
     saveRefuseUnknownFolders(layout);
     saveRefuseStructuralIssues(layout);
     for (const Json &report : layoutScanBrokenControls(layout, bridge))
