@@ -1,9 +1,10 @@
 #include "app/library_warmup.h"
 
+#include "core/crypto/aes_gcm.h"
+
 #include <QDBusConnection>
 
 #include <dlfcn.h>
-#include <openssl/evp.h>
 #include <system_error>
 
 namespace kelzo {
@@ -22,8 +23,8 @@ void warmLibraries()
     using FcInitFunction = int (*)();
     if (auto fcInit = reinterpret_cast<FcInitFunction>(dlsym(RTLD_DEFAULT, "FcInit")))
         fcInit();
-    // The cipher of the device store (core/crypto/aes_gcm.cpp).
-    EVP_CIPHER_free(EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr));
+    // The cipher of the device store.
+    crypto::aesGcmPrepare();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/app/app_context.h"
 #include "core/app/device_route_guard_state.h"
+#include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
@@ -17,6 +18,7 @@
 #include "core/settings/settings_lock.h"
 #include "core/streams/stream_engine_registry.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -73,6 +75,11 @@ QCoro::Task<StartupReport> runStartup(AppContext &context, std::function<void()>
     // 3. Opening the stores recovers by itself and does not fail.
     co_await context.devices().initDatabase();
     done(QStringLiteral("device store"));
+    // The home list's first read of the records starts now: after one turn of
+    // the loop, which the read takes first, it goes on on the pool while the
+    // next steps run and the window is made, and the list joins it.
+    detach(context.devices().getAllDevice(), QStringLiteral("Reading the device list"));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
 
     // 4. Settings that screens read synchronously later.
     co_await context.settingsLock().load();

@@ -20,10 +20,23 @@ CipherCtx newCtx()
     return ctx;
 }
 
+// Fetched once: an implicit fetch at every use takes the provider store's
+// lock, which the threads of one long read wait on in turn.
+const EVP_CIPHER *aes256Gcm()
+{
+    static const EVP_CIPHER *const cipher = [] {
+        const EVP_CIPHER *fetched = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+        return fetched ? fetched : EVP_aes_256_gcm();
+    }();
+    return cipher;
+}
+
 const unsigned char *bytes(const QByteArray &b) { return reinterpret_cast<const unsigned char *>(b.constData()); }
 unsigned char *bytes(QByteArray &b) { return reinterpret_cast<unsigned char *>(b.data()); }
 
 } // namespace
+
+void aesGcmPrepare() { aes256Gcm(); }
 
 QByteArray aesGcmNewKey() { return secureRandomBytes(kAesGcmKeyBytes); }
 
@@ -36,7 +49,7 @@ QByteArray aesGcmSeal(const QByteArray &key, const QByteArray &plaintext, const 
     unsigned char *nonce = bytes(out);
     CipherCtx ctx = newCtx();
     int len = 0;
-    bool ok = EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+    bool ok = EVP_EncryptInit_ex(ctx.get(), aes256Gcm(), nullptr, nullptr, nullptr) == 1
         && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kAesGcmNonceBytes, nullptr) == 1
         && EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), nonce) == 1
         && (aad.isEmpty() || EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(aad), aad.size()) == 1);
@@ -62,7 +75,7 @@ std::optional<QByteArray> aesGcmOpen(const QByteArray &key, const QByteArray &se
     CipherCtx ctx = newCtx();
     int len = 0;
     int written = 0;
-    bool ok = EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+    bool ok = EVP_DecryptInit_ex(ctx.get(), aes256Gcm(), nullptr, nullptr, nullptr) == 1
         && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kAesGcmNonceBytes, nullptr) == 1
         && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), nonce) == 1
         && (aad.isEmpty() || EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(aad), aad.size()) == 1)

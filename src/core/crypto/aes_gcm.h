@@ -11,6 +11,9 @@ constexpr int kAesGcmKeyBytes = 32;
 constexpr int kAesGcmNonceBytes = 12;
 constexpr int kAesGcmTagBytes = 16;
 
+// Loads the cipher, which the first seal or open otherwise does; any thread.
+void aesGcmPrepare();
+
 // A new random 256-bit key. Throws CryptoError when the random source fails.
 QByteArray aesGcmNewKey();
 

@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -25,13 +26,57 @@ namespace kelzo {
 namespace {
 QString what(const std::exception &e) { return errorText(e); }
 
-// Fewer records than this are read on the loop: handing them to other threads would cost more.
-constexpr size_t kRecordsReadOnTheLoop = 200;
+// Fewer records than this are opened by the thread that read them: handing
+// them to other threads would cost more.
+constexpr size_t kRecordsOpenedOnOneThread = 200;
 
-struct StoredDeviceRead {
-    std::optional<DeviceItem> item;
-    QString error;
+struct StoredDevicesRead {
+    QList<DeviceItem> devices;
+    QStringList errors; // of the records that did not open, in key order
+    std::optional<QString> failure; // the file was not read
 };
+
+// Reads the box's file and opens its records, on a thread of the pool; a long
+// list is opened on several, each record in its place, so none is copied.
+StoredDevicesRead readStoredDevices(const KvStoredReader &readStored, const KvDecoder &decode)
+{
+    StoredDevicesRead result;
+    std::vector<KvStoredEntry> stored;
+    try {
+        stored = readStored();
+    } catch (const std::exception &e) {
+        result.failure = what(e);
+        return result;
+    }
+    struct Opened {
+        const KvStoredEntry *entry;
+        std::optional<DeviceItem> item;
+        QString error;
+    };
+    std::vector<Opened> opened;
+    opened.reserve(stored.size());
+    for (const KvStoredEntry &entry : stored)
+        opened.push_back({&entry, std::nullopt, QString()});
+    const auto open = [&decode](Opened &record) {
+        try {
+            record.item = DeviceItem::fromMap(decode(record.entry->key, record.entry->stored));
+        } catch (const std::exception &e) {
+            record.error = what(e);
+        }
+    };
+    if (opened.size() < kRecordsOpenedOnOneThread)
+        std::for_each(opened.begin(), opened.end(), open);
+    else
+        QtConcurrent::blockingMap(opened, open);
+    result.devices.reserve(qsizetype(opened.size()));
+    for (Opened &record : opened) {
+        if (record.item)
+            result.devices.append(std::move(*record.item));
+        else
+            result.errors.append(record.error);
+    }
+    return result;
+}
 } // namespace
 
 DeviceData::DeviceData(ServiceProvider &context) : m_context(context), m_state(std::make_unique<device_store::State>()) {}
@@ -101,40 +146,18 @@ QCoro::Task<bool> DeviceData::runLoad()
         deviceListVersion.increment();
         co_return false;
     }
-    std::vector<KvStoredEntry> stored = s.devices->storedEntries();
-    const KvDecoder decode = s.devices->decoder();
-    const auto readRecord = [decode](const KvStoredEntry &entry) {
-        StoredDeviceRead read;
-        try {
-            read.item = DeviceItem::fromMap(decode(entry.key, entry.stored));
-        } catch (const std::exception &e) {
-            read.error = what(e);
-        }
-        return read;
-    };
-    // Opening and reading the records is most of what a long list costs at
-    // start: such a list is read on the pool's threads while the loop goes on.
-    QList<StoredDeviceRead> reads;
-    if (stored.size() < kRecordsReadOnTheLoop) {
-        reads.reserve(qsizetype(stored.size()));
-        for (const KvStoredEntry &entry : stored)
-            reads.append(readRecord(entry));
-    } else {
-        QFuture<StoredDeviceRead> reading = QtConcurrent::mapped(std::move(stored), readRecord);
-        co_await qCoro(reading).waitForFinished();
-        if (alive.expired())
-            co_return false;
-        reads = reading.results();
-    }
-    QList<DeviceItem> loaded;
-    loaded.reserve(reads.size());
-    for (StoredDeviceRead &read : reads) {
-        if (read.item)
-            loaded.append(std::move(*read.item));
-        else
-            storeWarn(QStringLiteral("Error parsing device item: ") + read.error);
-    }
-    allDevices = std::move(loaded);
+    // Reading and opening the records is most of what a long list costs at
+    // start: both are done on the pool while the loop goes on.
+    QFuture<StoredDevicesRead> reading =
+        QtConcurrent::run(readStoredDevices, s.devices->storedReader(), s.devices->decoder());
+    StoredDevicesRead read = co_await reading;
+    if (alive.expired())
+        co_return false;
+    if (read.failure)
+        throw KvStoreError(*read.failure);
+    for (const QString &error : std::as_const(read.errors))
+        storeWarn(QStringLiteral("Error parsing device item: ") + error);
+    allDevices = std::move(read.devices);
     co_await ensureListOrderDensified();
     deviceListVersion.increment();
     co_return true;

@@ -25,6 +25,10 @@ public:
     }
     RequiredField(const RequiredField &) = default;
     RequiredField &operator=(const RequiredField &) = default;
+    // Declared, since the copies above would otherwise turn every move of a
+    // record into a copy of each of its texts.
+    RequiredField(RequiredField &&) noexcept = default;
+    RequiredField &operator=(RequiredField &&) noexcept = default;
 
     bool isSet() const { return m_value.has_value(); }
     const T &get() const

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -38,6 +39,20 @@ KvKey keyFromColumn(const QVariant &v)
     if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
         return qint64(v.toLongLong());
     return v.toString();
+}
+
+// Every entry as stored, in key order; the driver's error, or nothing.
+QString readStoredEntries(const QSqlDatabase &db, std::vector<KvStoredEntry> &out)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT key, value FROM entries ORDER BY key"))) {
+        const QString error = q.lastError().text();
+        return error.isEmpty() ? QStringLiteral("the query failed") : error;
+    }
+    while (q.next())
+        out.push_back({keyFromColumn(q.value(0)), q.value(1).toByteArray()});
+    return QString();
 }
 
 // Names a connection after the object that holds it while it is open, so two
@@ -454,14 +469,33 @@ std::vector<KvStoredEntry> KvBox::storedEntries() const
 {
     if (!m_open)
         fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT key, value FROM entries ORDER BY key")))
-        fail(QStringLiteral("read"), q.lastError().text());
     std::vector<KvStoredEntry> out;
-    while (q.next())
-        out.push_back({keyFromColumn(q.value(0)), q.value(1).toByteArray()});
+    if (const QString error = readStoredEntries(QSqlDatabase::database(m_connection, false), out); !error.isEmpty())
+        fail(QStringLiteral("read"), error);
     return out;
+}
+
+KvStoredReader KvBox::storedReader() const
+{
+    if (!m_open)
+        fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
+    return [name = m_name, path = m_path] {
+        static std::atomic<quint64> readers{0};
+        const QString connection = QStringLiteral("kvbox-%1-reader-%2").arg(name).arg(++readers);
+        std::vector<KvStoredEntry> out;
+        QString error;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            error = db.open() ? readStoredEntries(db, out) : db.lastError().text();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        if (!error.isEmpty())
+            throw KvStoreError(QStringLiteral("Box '%1': read: %2").arg(name, error));
+        return out;
+    };
 }
 
 std::vector<KvEntry> KvBox::entries() const

@@ -56,6 +56,8 @@ struct KvStoredEntry {
 
 // Reads a stored value into its map, on any thread; throws KvStoreError.
 using KvDecoder = std::function<Json(const KvKey &key, const QByteArray &stored)>;
+// Reads every value as stored, on any thread; throws KvStoreError.
+using KvStoredReader = std::function<std::vector<KvStoredEntry>()>;
 
 class KvBox
 {
@@ -84,6 +86,9 @@ public:
     // The values as stored, in the order of entries(); with decoder() they can
     // be read elsewhere, such as on other threads.
     std::vector<KvStoredEntry> storedEntries() const;
+    // storedEntries() for another thread: through a connection of its own
+    // to the box's file, which sees what was written before it ran.
+    KvStoredReader storedReader() const;
     // Keeps what it needs of the box, so it outlives a box closed meanwhile.
     KvDecoder decoder() const;
     std::optional<qint64> highestIntKey() const;

@@ -7,6 +7,7 @@
 #include "support/ui/message_wait.h"
 #include "support/ui/text_fit.h"
 #include "ui/app/app_pages.h"
+#include "ui/home/home_device_model.h"
 #include "ui/home/home_fixture.h"
 #include "ui/widgets/message_bars.h"
 
@@ -430,8 +431,12 @@ private Q_SLOTS:
         DeviceItem b = home.devices().allDevices.at(1);
         b.tag = QStringLiteral("B renamed");
         QVERIFY(test::waitTask(home.devices().updateDevice(2, b)));
-        QCOMPARE(changed.size(), 1);
-        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 1);
+        // The rows' reachability checks may answer meanwhile; only the record's change counts here.
+        QList<int> recordChanges;
+        for (const QList<QVariant> &change : std::as_const(changed))
+            if (!change.at(2).value<QList<int>>().contains(HomeDeviceModel::OnlineRole))
+                recordChanges.append(change.at(0).value<QModelIndex>().row());
+        QCOMPARE(recordChanges, QList<int>{1});
         QVERIFY(test::waitTask(home.devices().deleteDevice(1)));
         test::waitTask(page->controller()->init());
         QCOMPARE(removed.size(), 1);
