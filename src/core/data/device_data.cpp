@@ -26,9 +26,9 @@ namespace kelzo {
 namespace {
 QString what(const std::exception &e) { return errorText(e); }
 
-// Fewer records than this are opened by the thread that read them: handing
-// them to other threads would cost more.
-constexpr size_t kRecordsOpenedOnOneThread = 200;
+// Fewer records than this are read on the loop, and opened by the one thread
+// that read them: handing them to other threads would cost more.
+constexpr size_t kRecordsReadOnTheLoop = 200;
 
 struct StoredDevicesRead {
     QList<DeviceItem> devices;
@@ -36,8 +36,8 @@ struct StoredDevicesRead {
     std::optional<QString> failure; // the file was not read
 };
 
-// Reads the box's file and opens its records, on a thread of the pool; a long
-// list is opened on several, each record in its place, so none is copied.
+// Reads the box's values and opens its records; a long list is opened on
+// several threads, each record in its place, so none is copied.
 StoredDevicesRead readStoredDevices(const KvStoredReader &readStored, const KvDecoder &decode)
 {
     StoredDevicesRead result;
@@ -64,7 +64,7 @@ StoredDevicesRead readStoredDevices(const KvStoredReader &readStored, const KvDe
             record.error = what(e);
         }
     };
-    if (opened.size() < kRecordsOpenedOnOneThread)
+    if (opened.size() < kRecordsReadOnTheLoop)
         std::for_each(opened.begin(), opened.end(), open);
     else
         QtConcurrent::blockingMap(opened, open);
@@ -147,14 +147,21 @@ QCoro::Task<bool> DeviceData::runLoad()
         co_return false;
     }
     // Reading and opening the records is most of what a long list costs at
-    // start: both are done on the pool while the loop goes on.
-    QFuture<StoredDevicesRead> reading =
-        QtConcurrent::run(readStoredDevices, s.devices->storedReader(), s.devices->decoder());
-    StoredDevicesRead read = co_await reading;
+    // start: such a list is read and opened on the pool while the loop goes
+    // on; a short one costs less read here than handed to another thread.
+    StoredDevicesRead read;
+    if (s.lastLoadSize && *s.lastLoadSize < qsizetype(kRecordsReadOnTheLoop)) {
+        read = readStoredDevices([box = s.devices] { return box->storedEntries(); }, s.devices->decoder());
+    } else {
+        QFuture<StoredDevicesRead> reading =
+            QtConcurrent::run(readStoredDevices, s.devices->storedReader(), s.devices->decoder());
+        read = co_await reading;
+    }
     if (alive.expired())
         co_return false;
     if (read.failure)
         throw KvStoreError(*read.failure);
+    s.lastLoadSize = read.devices.size() + read.errors.size();
     for (const QString &error : std::as_const(read.errors))
         storeWarn(QStringLiteral("Error parsing device item: ") + error);
     allDevices = std::move(read.devices);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace kelzo::device_store {
 
@@ -20,6 +21,9 @@ struct State {
     QByteArray devicesKey;
     bool densifiedKnown = false;
     std::shared_ptr<SharedRun<bool>> load;
+    // How many values the last load read: a load reads on the pool when that
+    // was many, or before any load ran (the one at start).
+    std::optional<qsizetype> lastLoadSize;
     std::shared_ptr<SharedRun<bool>> lastManualOrder;
 };
 

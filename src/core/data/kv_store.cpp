@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -480,9 +479,9 @@ KvStoredReader KvBox::storedReader() const
     if (!m_open)
         fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
     return [name = m_name, path = m_path] {
-        static std::atomic<quint64> readers{0};
-        const QString connection = QStringLiteral("kvbox-%1-reader-%2").arg(name).arg(++readers);
         std::vector<KvStoredEntry> out;
+        // Named after what this call holds, so reads on other threads never share one.
+        const QString connection = connectionName(name + QStringLiteral("-reader"), &out);
         QString error;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
