@@ -1,17 +1,20 @@
 #pragma once
 
 #include <thread>
+#include <vector>
 
 namespace kelzo {
 
-// Pays, on a helper thread, first-use costs of libraries that the first paint
-// waits for on the main thread otherwise: connecting to the message buses
-// (waits on the bus thread, a few ms on a busy machine), fontconfig reading
-// its configuration and font caches (the first font asked for, some 6 ms) and
-// OpenSSL loading its default provider and cipher (the device store's first
-// decryption, some 2 ms). The libraries make these steps safe to race, so
-// whichever thread comes first does them and the other finds them done or
-// waits for them. The thread is joined when the object goes.
+// Pays, on helper threads, first-use costs of libraries that the first paint
+// waits for on the main thread otherwise, each on a thread of its own since
+// the main thread needs each within milliseconds: connecting to the message
+// buses (waits on the bus thread, a few ms on a busy machine); the database
+// driver (loading the plugin and SQLite, some 3 ms) and OpenSSL loading its
+// default provider and cipher (the device store's first decryption, some
+// 2 ms); fontconfig reading its configuration and font caches (the first font
+// asked for, some 6 ms). The libraries make these steps
+// safe to race, so whichever thread comes first does them and the other finds
+// them done or waits for them. The threads are joined when the object goes.
 class LibraryWarmup
 {
 public:
@@ -21,7 +24,7 @@ public:
     LibraryWarmup &operator=(const LibraryWarmup &) = delete;
 
 private:
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 } // namespace kelzo

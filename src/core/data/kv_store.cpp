@@ -611,6 +611,19 @@ bool KvStore::isLockedByOtherProcess(const QString &folder, const QString &name)
     return KvBoxLock::isHeld(path);
 }
 
+void KvStore::prepareDriver()
+{
+    QString connection;
+    connection = connectionName(QStringLiteral("prepare"), &connection);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        db.open();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
 bool KvStore::fileIsSealed(const QString &folder, const QString &name)
 {
     const QString path = dataFilePath(folder, name);

@@ -134,6 +134,9 @@ public:
     void closeBox(const QString &name);
     void closeAll();
 
+    // Loads the database driver, which the first box opened otherwise does; any thread.
+    static void prepareDriver();
+
     // File names of a box inside a folder.
     static QString dataFilePath(const QString &folder, const QString &name);
     static QString lockFilePath(const QString &folder, const QString &name);
