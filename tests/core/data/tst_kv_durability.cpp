@@ -5,6 +5,7 @@
 
 #include <QtTest>
 #include <csignal>
+#include <future>
 
 using namespace kelzo;
 
@@ -62,6 +63,36 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(KvStoreError, store.openBox(QStringLiteral("devices")));
         QVERIFY_THROWS_EXCEPTION(KvStoreError, store.openBox(QStringLiteral("../devices")));
         QCOMPARE(store.openBox(QStringLiteral("devices"), key)->get(QStringLiteral("a")), (Json{{"x", 1}}));
+        store.closeAll();
+    }
+
+    // A reader made for another thread reads through a connection of its own:
+    // it sees what the box wrote before it ran, in key order and sealed as
+    // stored, and a file it cannot open is its error, not an empty list.
+    void storedReaderReadsOnAnyThread()
+    {
+        test::TestRoot root;
+        const QByteArray key = crypto::aesGcmNewKey();
+        KvStore store;
+        store.init(AppPaths(root.path()).documents());
+        auto box = store.openBox(QStringLiteral("devices"), key);
+        box->put(qint64(2), Json{{"x", 2}});
+        box->put(QStringLiteral("t"), Json{{"x", 3}});
+        box->put(qint64(1), Json{{"x", 1}});
+        const KvStoredReader read = box->storedReader();
+        const std::vector<KvStoredEntry> entries = std::async(std::launch::async, read).get();
+        QCOMPARE(entries.size(), size_t(3));
+        const KvDecoder decode = box->decoder();
+        const std::vector<std::pair<KvKey, Json>> expected{
+            {qint64(1), Json{{"x", 1}}}, {qint64(2), Json{{"x", 2}}}, {QStringLiteral("t"), Json{{"x", 3}}}};
+        for (size_t i = 0; i < expected.size(); ++i) {
+            QVERIFY(entries[i].key == expected[i].first);
+            QVERIFY(entries[i].stored != toJsonBytes(expected[i].second));
+            QCOMPARE(decode(entries[i].key, entries[i].stored), expected[i].second);
+        }
+
+        QVERIFY(QFile::remove(KvStore::dataFilePath(store.folder(), QStringLiteral("devices"))));
+        QVERIFY_THROWS_EXCEPTION(KvStoreError, std::async(std::launch::async, read).get());
         store.closeAll();
     }
 };
