@@ -2,6 +2,7 @@
 
 #include "core/crypto/aes_gcm.h"
 #include "core/data/kv_store.h"
+#include "ui/widgets/material_icon.h"
 
 #include <QDBusConnection>
 
@@ -30,19 +31,22 @@ void loadStoreLibraries()
 }
 
 // fontconfig comes with the toolkit's font support: it is asked for only when
-// the toolkit loaded it.
-void loadFontConfiguration()
+// the toolkit loaded it. Then the icon font's registration in the toolkit's
+// font database, which the first window's app bar needs; a main thread that
+// gets there first waits for this one inside the same one-time setup.
+void loadFonts()
 {
     using FcInitFunction = int (*)();
     if (auto fcInit = reinterpret_cast<FcInitFunction>(dlsym(RTLD_DEFAULT, "FcInit")))
         fcInit();
+    materialIconsAvailable();
 }
 
 } // namespace
 
 LibraryWarmup::LibraryWarmup()
 {
-    for (void (*work)() : {connectBuses, loadStoreLibraries, loadFontConfiguration}) {
+    for (void (*work)() : {connectBuses, loadStoreLibraries, loadFonts}) {
         try {
             m_threads.emplace_back(work);
         } catch (const std::system_error &) {

@@ -12,9 +12,10 @@ namespace kelzo {
 // driver (loading the plugin and SQLite, some 3 ms) and OpenSSL loading its
 // default provider and cipher (the device store's first decryption, some
 // 2 ms); fontconfig reading its configuration and font caches (the first font
-// asked for, some 6 ms). The libraries make these steps
-// safe to race, so whichever thread comes first does them and the other finds
-// them done or waits for them. The threads are joined when the object goes.
+// asked for, some 6 ms), then the icon font's registration. The libraries
+// make these steps safe to race, so whichever thread comes first does them
+// and the other finds them done or waits for them. The threads are joined
+// when the object goes.
 class LibraryWarmup
 {
 public:

@@ -104,7 +104,7 @@ QToolButton *appBarButton(const QString &icon, const QString &tooltip, const QSt
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
-    button->setIcon(materialIcon(icon, colorScheme().onSurface));
+    setMaterialIconWhenShown(button, icon, colorScheme().onSurface);
     button->setIconSize(QSize(24, 24));
     button->setAutoRaise(true);
     button->setToolTip(tooltip);

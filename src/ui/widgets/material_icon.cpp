@@ -1,5 +1,7 @@
 #include "ui/widgets/material_icon.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QtEndian>
@@ -89,6 +91,33 @@ const QString &iconFamily()
     return family;
 }
 
+// Sets its button's icon at the button's first show, then goes.
+class IconWhenShown : public QObject
+{
+public:
+    IconWhenShown(QAbstractButton *button, QString name, QColor color)
+        : QObject(button), m_name(std::move(name)), m_color(color)
+    {
+        button->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *button = static_cast<QAbstractButton *>(watched);
+            button->removeEventFilter(this);
+            if (button->icon().isNull())
+                button->setIcon(materialIcon(m_name, m_color));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+    QColor m_color;
+};
+
 } // namespace
 
 bool materialIconsAvailable()
@@ -129,6 +158,14 @@ QIcon materialIcon(const QString &name, const QColor &color, int size)
     disabled.setAlphaF(0.38f);
     icon.addPixmap(materialIconPixmap(name, size, disabled), QIcon::Disabled);
     return icon;
+}
+
+void setMaterialIconWhenShown(QAbstractButton *button, const QString &name, const QColor &color)
+{
+    if (button->isVisible())
+        button->setIcon(materialIcon(name, color));
+    else
+        new IconWhenShown(button, name, color);
 }
 
 } // namespace kelzo

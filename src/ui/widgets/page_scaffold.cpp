@@ -21,7 +21,7 @@ PageScaffold::PageScaffold(const QString &title, QWidget *parent) : QWidget(pare
     barLayout->setContentsMargins(4, 0, 8, 0);
     m_back = new QToolButton(bar);
     m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setIcon(materialIcon(QStringLiteral("arrow_back"), colorScheme().onSurface));
+    setMaterialIconWhenShown(m_back, QStringLiteral("arrow_back"), colorScheme().onSurface);
     m_back->setIconSize(QSize(24, 24));
     m_back->setAutoRaise(true);
     m_back->setToolTip(QStringLiteral("Back"));

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace kelzo;
@@ -76,6 +77,36 @@ private Q_SLOTS:
         const QPixmap pixmap = materialIconPixmap(name, 24, Qt::white);
         QCOMPARE(pixmap.size(), QSize(24, 24));
         QVERIFY(opaquePixelsOf(pixmap.toImage()) > 10);
+    }
+
+    // A control's icon is drawn when the control first shows, whenever that
+    // is, and an icon it was given meanwhile is kept.
+    void controlsTakeTheirIconWhenFirstShown()
+    {
+        QWidget window;
+        auto *shown = new QToolButton(&window);
+        auto *hidden = new QToolButton(&window);
+        auto *ownIcon = new QToolButton(&window);
+        hidden->setVisible(false);
+        for (QToolButton *button : {shown, hidden, ownIcon})
+            setMaterialIconWhenShown(button, QStringLiteral("add"), Qt::white);
+        const QImage own = materialIconPixmap(QStringLiteral("share"), 24, Qt::white).toImage();
+        ownIcon->setIcon(QPixmap::fromImage(own));
+        QVERIFY(shown->icon().isNull());
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage add = materialIconPixmap(QStringLiteral("add"), 24, Qt::white).toImage();
+        QCOMPARE(shown->icon().pixmap(24, 24).toImage(), add);
+        QCOMPARE(ownIcon->icon().pixmap(24, 24).toImage(), own);
+        QVERIFY(hidden->icon().isNull());
+        hidden->setVisible(true);
+        QCOMPARE(hidden->icon().pixmap(24, 24).toImage(), add);
+        // Shown already: at once.
+        auto *later = new QToolButton(&window);
+        later->show();
+        setMaterialIconWhenShown(later, QStringLiteral("add"), Qt::white);
+        QCOMPARE(later->icon().pixmap(24, 24).toImage(), add);
     }
 };
 
