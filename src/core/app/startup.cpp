@@ -77,9 +77,12 @@ QCoro::Task<StartupReport> runStartup(AppContext &context, std::function<void()>
     done(QStringLiteral("device store"));
     // The home list's first read of the records starts now: after one turn of
     // the loop, which the read takes first, it goes on on the pool while the
-    // next steps run and the window is made, and the list joins it.
-    detach(context.devices().getAllDevice(), QStringLiteral("Reading the device list"));
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    // next steps run and the window is made, and the list joins it. Without a
+    // store there is nothing to read ahead, and the list says so itself.
+    if (context.devices().hasDevicesBox()) {
+        detach(context.devices().getAllDevice(), QStringLiteral("Reading the device list"));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
 
     // 4. Settings that screens read synchronously later.
     co_await context.settingsLock().load();
