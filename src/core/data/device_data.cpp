@@ -15,9 +15,10 @@
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QFile>
-#include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <vector>
 
@@ -26,7 +27,7 @@ namespace kelzo {
 namespace {
 QString what(const std::exception &e) { return errorText(e); }
 
-// Fewer records than this are read on the loop, and opened by the one thread
+// Fewer records than this are read on the loop, or opened by the one thread
 // that read them: handing them to other threads would cost more.
 constexpr size_t kRecordsReadOnTheLoop = 200;
 
@@ -36,46 +37,105 @@ struct StoredDevicesRead {
     std::optional<QString> failure; // the file was not read
 };
 
-// Reads the box's values and opens its records; a long list is opened on
-// several threads, each record in its place, so none is copied.
-StoredDevicesRead readStoredDevices(const KvStoredReader &readStored, const KvDecoder &decode)
+// Opens a read list of values into records, each in its place, so none is
+// copied on the way.
+class StoredDevicesOpening
 {
-    StoredDevicesRead result;
-    std::vector<KvStoredEntry> stored;
-    try {
-        stored = readStored();
-    } catch (const std::exception &e) {
-        result.failure = what(e);
-        return result;
+public:
+    StoredDevicesOpening(std::vector<KvStoredEntry> stored, KvDecoder decode)
+        : m_stored(std::move(stored)), m_decode(std::move(decode)), m_opened(m_stored.size())
+    {
     }
+
+    size_t size() const { return m_stored.size(); }
+
+    // Opens the records from `first` up to `end`; any thread, one range each.
+    void open(size_t first, size_t end)
+    {
+        for (size_t i = first; i < end; ++i) {
+            try {
+                m_opened[i].item = DeviceItem::fromMap(m_decode(m_stored[i].key, m_stored[i].stored));
+            } catch (const std::exception &e) {
+                m_opened[i].error = what(e);
+            }
+        }
+    }
+
+    // Once every range is open.
+    StoredDevicesRead result()
+    {
+        StoredDevicesRead read;
+        read.devices.reserve(qsizetype(m_opened.size()));
+        for (Opened &record : m_opened) {
+            if (record.item)
+                read.devices.append(std::move(*record.item));
+            else
+                read.errors.append(record.error);
+        }
+        return read;
+    }
+
+private:
     struct Opened {
-        const KvStoredEntry *entry;
         std::optional<DeviceItem> item;
         QString error;
     };
-    std::vector<Opened> opened;
-    opened.reserve(stored.size());
-    for (const KvStoredEntry &entry : stored)
-        opened.push_back({&entry, std::nullopt, QString()});
-    const auto open = [&decode](Opened &record) {
-        try {
-            record.item = DeviceItem::fromMap(decode(record.entry->key, record.entry->stored));
-        } catch (const std::exception &e) {
-            record.error = what(e);
-        }
-    };
-    if (opened.size() < kRecordsReadOnTheLoop)
-        std::for_each(opened.begin(), opened.end(), open);
-    else
-        QtConcurrent::blockingMap(opened, open);
-    result.devices.reserve(qsizetype(opened.size()));
-    for (Opened &record : opened) {
-        if (record.item)
-            result.devices.append(std::move(*record.item));
-        else
-            result.errors.append(record.error);
+    std::vector<KvStoredEntry> m_stored;
+    KvDecoder m_decode;
+    std::vector<Opened> m_opened;
+};
+
+// Reads the box's values and opens its records here.
+StoredDevicesRead readStoredDevices(const KvStoredReader &readStored, const KvDecoder &decode)
+{
+    try {
+        StoredDevicesOpening opening(readStored(), decode);
+        opening.open(0, opening.size());
+        return opening.result();
+    } catch (const std::exception &e) {
+        StoredDevicesRead read;
+        read.failure = what(e);
+        return read;
     }
-    return result;
+}
+
+// The same on the pool: one thread reads, a long list is opened in ranges on
+// as many threads as are free, and the range that ends last makes the list.
+// No thread waits on another, so a pool of one thread, or one that other work
+// fills, gets there too.
+QFuture<StoredDevicesRead> readStoredDevicesOnThePool(KvStoredReader readStored, KvDecoder decode)
+{
+    auto promise = std::make_shared<QPromise<StoredDevicesRead>>();
+    QFuture<StoredDevicesRead> future = promise->future();
+    promise->start();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->start([promise, pool, readStored = std::move(readStored), decode = std::move(decode)] {
+        std::shared_ptr<StoredDevicesOpening> opening;
+        try {
+            opening = std::make_shared<StoredDevicesOpening>(readStored(), decode);
+        } catch (const std::exception &e) {
+            StoredDevicesRead read;
+            read.failure = what(e);
+            promise->addResult(std::move(read));
+            promise->finish();
+            return;
+        }
+        const size_t size = opening->size();
+        const size_t ranges =
+            size < kRecordsReadOnTheLoop ? 1 : std::clamp<size_t>(size_t(pool->maxThreadCount()), 1, size / 100);
+        auto left = std::make_shared<std::atomic<size_t>>(ranges);
+        const auto openRange = [promise, opening, left, size, ranges](size_t range) {
+            opening->open(size * range / ranges, size * (range + 1) / ranges);
+            if (left->fetch_sub(1) == 1) {
+                promise->addResult(opening->result());
+                promise->finish();
+            }
+        };
+        for (size_t range = 1; range < ranges; ++range)
+            pool->start([openRange, range] { openRange(range); });
+        openRange(0);
+    });
+    return future;
 }
 } // namespace
 
@@ -153,8 +213,7 @@ QCoro::Task<bool> DeviceData::runLoad()
     if (s.lastLoadSize && *s.lastLoadSize < qsizetype(kRecordsReadOnTheLoop)) {
         read = readStoredDevices([box = s.devices] { return box->storedEntries(); }, s.devices->decoder());
     } else {
-        QFuture<StoredDevicesRead> reading =
-            QtConcurrent::run(readStoredDevices, s.devices->storedReader(), s.devices->decoder());
+        QFuture<StoredDevicesRead> reading = readStoredDevicesOnThePool(s.devices->storedReader(), s.devices->decoder());
         read = co_await reading;
     }
     if (alive.expired())

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScopeGuard>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace kelzo;
@@ -264,16 +266,25 @@ private Q_SLOTS:
     }
 
     // A short list and a long one (read on other threads) load alike: every
-    // readable record, each unreadable value logged and skipped.
+    // readable record, each unreadable value logged and skipped; a long one
+    // also when the pool has a single thread (a machine with one processor).
     void listsOfAnyLengthLoadInKeyOrder_data()
     {
         QTest::addColumn<int>("records");
-        QTest::newRow("short") << 12;
-        QTest::newRow("long") << 900;
+        QTest::addColumn<int>("poolThreads"); // 0: as the machine gives
+        QTest::newRow("short") << 12 << 0;
+        QTest::newRow("long") << 900 << 0;
+        QTest::newRow("long, one pool thread") << 900 << 1;
     }
     void listsOfAnyLengthLoadInKeyOrder()
     {
         QFETCH(int, records);
+        QFETCH(int, poolThreads);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int machineThreads = pool->maxThreadCount();
+        const auto restore = qScopeGuard([pool, machineThreads] { pool->setMaxThreadCount(machineThreads); });
+        if (poolThreads > 0)
+            pool->setMaxThreadCount(poolThreads);
         QList<DeviceItem> items;
         QList<qint64> readable;
         for (int i = 0; i < records; ++i) {
