@@ -13,6 +13,7 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -59,6 +60,26 @@ QString readStoredEntries(const QSqlDatabase &db, std::vector<KvStoredEntry> &ou
 QString connectionName(const QString &box, const void *holder)
 {
     return QStringLiteral("kvbox-%1-%2").arg(box).arg(quintptr(holder), 0, 16);
+}
+
+// Opens a read-only connection of its own to the file, on the calling thread,
+// hands it to `use`, then closes and removes it. What `use` answers, or the
+// driver's error when the file does not open.
+QString withOwnReadConnection(const QString &purpose, const QString &path,
+                              const std::function<QString(const QSqlDatabase &)> &use)
+{
+    QString error;
+    // Named after this call, so connections made on other threads meanwhile never share it.
+    const QString connection = connectionName(purpose, &error);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        error = db.open() ? use(db) : db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return error;
 }
 
 QByteArray aadFor(const QString &box, const KvKey &key)
@@ -480,17 +501,8 @@ KvStoredReader KvBox::storedReader() const
         fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
     return [name = m_name, path = m_path] {
         std::vector<KvStoredEntry> out;
-        // Named after what this call holds, so reads on other threads never share one.
-        const QString connection = connectionName(name + QStringLiteral("-reader"), &out);
-        QString error;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            error = db.open() ? readStoredEntries(db, out) : db.lastError().text();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
+        const QString error = withOwnReadConnection(name + QStringLiteral("-reader"), path,
+                                                    [&out](const QSqlDatabase &db) { return readStoredEntries(db, out); });
         if (!error.isEmpty())
             throw KvStoreError(QStringLiteral("Box '%1': read: %2").arg(name, error));
         return out;
@@ -613,15 +625,7 @@ bool KvStore::isLockedByOtherProcess(const QString &folder, const QString &name)
 
 void KvStore::prepareDriver()
 {
-    QString connection;
-    connection = connectionName(QStringLiteral("prepare"), &connection);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        db.open();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    withOwnReadConnection(QStringLiteral("prepare"), QStringLiteral(":memory:"), [](const QSqlDatabase &) { return QString(); });
 }
 
 bool KvStore::fileIsSealed(const QString &folder, const QString &name)
@@ -630,20 +634,13 @@ bool KvStore::fileIsSealed(const QString &folder, const QString &name)
     if (!QFile::exists(path))
         return false;
     bool sealed = false;
-    const QString connection = connectionName(name + QStringLiteral("-probe"), &sealed);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT 1 FROM meta WHERE name = ?"));
-            q.addBindValue(kSealCheckName);
-            sealed = q.exec() && q.next();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    withOwnReadConnection(name + QStringLiteral("-probe"), path, [&sealed](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM meta WHERE name = ?"));
+        q.addBindValue(kSealCheckName);
+        sealed = q.exec() && q.next();
+        return QString();
+    });
     return sealed;
 }
 
