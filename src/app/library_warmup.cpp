@@ -5,8 +5,8 @@
 #include "ui/widgets/material_icon.h"
 
 #include <QDBusConnection>
+#include <QFontDatabase>
 
-#include <dlfcn.h>
 #include <system_error>
 
 namespace kelzo {
@@ -30,15 +30,15 @@ void loadStoreLibraries()
     crypto::aesGcmPrepare();
 }
 
-// fontconfig comes with the toolkit's font support: it is asked for only when
-// the toolkit loaded it. Then the icon font's registration in the toolkit's
-// font database, which the first window's app bar needs; a main thread that
-// gets there first waits for this one inside the same one-time setup.
+// The toolkit's font database, then the icon font's registration in it,
+// which the first window's app bar needs. The database's first use reads
+// fontconfig's configuration and font list under the database's lock, so a
+// main thread that asks for a font meanwhile waits for this one; started
+// outside that lock (fontconfig's own first call), the same reading was done
+// again, whole, by whichever thread asked second.
 void loadFonts()
 {
-    using FcInitFunction = int (*)();
-    if (auto fcInit = reinterpret_cast<FcInitFunction>(dlsym(RTLD_DEFAULT, "FcInit")))
-        fcInit();
+    QFontDatabase::families();
     materialIconsAvailable();
 }
 
