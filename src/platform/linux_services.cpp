@@ -1,14 +1,16 @@
 #include "platform/linux_services.h"
 
 #include "platform/app_paths.h"
+#include "platform/kelzo_exception.h"
+#include "platform/pdf_engine.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
-#include <QPdfDocument>
 #include <QtEndian>
 #include <QSqlDatabase>
 #include <QUrl>
@@ -84,8 +86,12 @@ QString LinuxPackageInfo::version() const { return QCoreApplication::application
 
 bool LinuxPdfRenderer::canOpen(const QString &path) const
 {
-    QPdfDocument doc;
-    return doc.load(path) == QPdfDocument::Error::None && doc.pageCount() > 0;
+    try {
+        return pdfEngine().canOpen(path);
+    } catch (const KelzoException &e) {
+        qWarning().noquote() << e.message();
+        return false;
+    }
 }
 
 QString LinuxShareSheet::shareFile(const QString &path)

@@ -2,6 +2,8 @@
 
 #include "core/app/app_context.h"
 #include "platform/app_paths.h"
+#include "platform/kelzo_exception.h"
+#include "platform/pdf_engine.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 #include "ui/base/theme.h"
@@ -15,9 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
+#include <QAbstractScrollArea>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -115,22 +115,30 @@ MyPDFView::MyPDFView(AppContext &context, const QString &path, const QString &ti
     auto *ready = new QWidget;
     auto *readyLayout = new QVBoxLayout(ready);
     readyLayout->setContentsMargins(0, 0, 0, 0);
-    m_viewer = new QPdfView(ready);
-    m_viewer->setObjectName(QStringLiteral("pdfViewer"));
-    m_viewer->setPageMode(QPdfView::PageMode::SinglePage);
-    m_viewer->setZoomMode(QPdfView::ZoomMode::FitInView);
-    m_viewer->setFocusPolicy(Qt::StrongFocus);
-    m_viewer->installEventFilter(this);
-    m_viewer->viewport()->installEventFilter(this);
     m_documentError = new QLabel(ready);
     m_documentError->setObjectName(QStringLiteral("pdfDocumentError"));
     m_documentError->setAlignment(Qt::AlignCenter);
     m_documentError->setWordWrap(true);
     m_documentError->hide();
-    readyLayout->addWidget(m_viewer);
+    // The engine is opened with the first document shown; where it cannot be,
+    // the page says why in place of the document.
+    try {
+        m_document.reset(pdfEngine().createView(ready));
+    } catch (const KelzoException &e) {
+        m_engineError = e.message();
+    }
+    if (m_document) {
+        m_viewer = m_document->widget();
+        m_viewer->setObjectName(QStringLiteral("pdfViewer"));
+        m_viewer->setFocusPolicy(Qt::StrongFocus);
+        m_viewer->installEventFilter(this);
+        m_viewer->viewport()->installEventFilter(this);
+        readyLayout->addWidget(m_viewer);
+        m_document->statusChanged = [this](PdfDocumentView::Status) { documentStatusChanged(); };
+        m_document->pageChanged = [this](int page) { pageChanged(page); };
+    }
     readyLayout->addWidget(m_documentError);
     m_states->addWidget(ready);
-    connect(m_viewer->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &MyPDFView::pageChanged);
 
     // The help button floats over the lower right corner of the body.
     auto *help = new QToolButton(bodyWidget);
@@ -152,13 +160,7 @@ MyPDFView::MyPDFView(AppContext &context, const QString &path, const QString &ti
     initializePdfController();
 }
 
-MyPDFView::~MyPDFView()
-{
-    if (m_document) {
-        m_viewer->setDocument(nullptr);
-        m_document->close();
-    }
-}
+MyPDFView::~MyPDFView() = default;
 
 void MyPDFView::initializePdfController()
 {
@@ -168,9 +170,8 @@ void MyPDFView::initializePdfController()
         return;
     }
     if (!m_document) {
-        m_document = new QPdfDocument(this);
-        connect(m_document, &QPdfDocument::statusChanged, this, &MyPDFView::documentStatusChanged);
-        m_viewer->setDocument(m_document);
+        failLoading(m_engineError);
+        return;
     }
     qDebug().noquote() << "PDF controller created";
     m_ready = true;
@@ -190,17 +191,16 @@ void MyPDFView::failLoading(const QString &message)
 void MyPDFView::documentStatusChanged()
 {
     switch (m_document->status()) {
-    case QPdfDocument::Status::Ready:
+    case PdfDocumentView::Status::Ready:
         m_pageCount = m_document->pageCount();
         m_currentPage = 0;
-        m_viewer->setZoomMode(QPdfView::ZoomMode::FitInView);
-        m_viewer->pageNavigator()->jump(0, QPointF(), m_viewer->pageNavigator()->currentZoom());
+        m_document->fitToView();
+        m_document->jumpTo(0);
         qDebug().noquote() << QStringLiteral("Document loaded: %1 pages, starting at page 1").arg(m_pageCount);
         m_viewer->setFocus();
         break;
-    case QPdfDocument::Status::Error: {
-        const QString text = QStringLiteral("Could not open the document (%1)")
-                                 .arg(QVariant::fromValue(m_document->error()).toString());
+    case PdfDocumentView::Status::Error: {
+        const QString text = QStringLiteral("Could not open the document (%1)").arg(m_document->errorName());
         m_documentError->setText(text);
         m_documentError->show();
         m_viewer->hide();
@@ -238,7 +238,7 @@ void MyPDFView::turnPage(int delta, bool fromWheel)
         return;
     // One turn at a time: requests during a turn are dropped, not queued.
     m_turning = true;
-    m_viewer->pageNavigator()->jump(target, QPointF(), m_viewer->pageNavigator()->currentZoom());
+    m_document->jumpTo(target);
     QTimer::singleShot(kTurn_ms, this, [this] { m_turning = false; });
 }
 
@@ -246,7 +246,7 @@ void MyPDFView::jumpToPageNumber(int page)
 {
     if (!m_ready || m_pageCount <= 0 || page < 1 || page > m_pageCount)
         return;
-    m_viewer->pageNavigator()->jump(page - 1, QPointF(), m_viewer->pageNavigator()->currentZoom());
+    m_document->jumpTo(page - 1);
 }
 
 QString MyPDFView::pageIndicatorText() const
@@ -277,7 +277,7 @@ void MyPDFView::showPageMenu()
         slider->setMinimumWidth(200);
         connect(slider, &QSlider::valueChanged, this, [this](int value) {
             if (value >= 1 && value <= m_pageCount) {
-                m_viewer->pageNavigator()->jump(value - 1, QPointF(), m_viewer->pageNavigator()->currentZoom());
+                m_document->jumpTo(value - 1);
                 m_currentPage = value - 1;
                 refreshState();
             }
@@ -343,10 +343,11 @@ void MyPDFView::showEvent(QShowEvent *event)
 {
     PageScaffold::showEvent(event);
     // The viewer takes the keyboard when the page shows, so the keys work at once.
-    QTimer::singleShot(0, m_viewer, [viewer = m_viewer] {
-        if (viewer->isVisible())
-            viewer->setFocus(Qt::OtherFocusReason);
-    });
+    if (m_viewer)
+        QTimer::singleShot(0, m_viewer, [viewer = m_viewer] {
+            if (viewer->isVisible())
+                viewer->setFocus(Qt::OtherFocusReason);
+        });
 }
 
 bool MyPDFView::eventFilter(QObject *watched, QEvent *event)
@@ -357,6 +358,8 @@ bool MyPDFView::eventFilter(QObject *watched, QEvent *event)
             help->raise();
         }
     }
+    if (!m_viewer)
+        return PageScaffold::eventFilter(watched, event);
     if (watched == m_viewer && event->type() == QEvent::KeyPress && handlePageKey(static_cast<QKeyEvent *>(event)->key()))
         return true;
     if (watched == m_viewer->viewport() && event->type() == QEvent::Wheel) {

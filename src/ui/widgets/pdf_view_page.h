@@ -7,9 +7,10 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <memory>
+
+class QAbstractScrollArea;
 class QLabel;
-class QPdfDocument;
-class QPdfView;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -17,6 +18,7 @@ class QToolButton;
 namespace kelzo {
 
 class AppContext;
+class PdfDocumentView;
 
 class MyPDFView : public PageScaffold
 {
@@ -30,7 +32,8 @@ public:
     bool isReady() const { return m_ready; }
     QString errorText() const { return m_errorText; }
     QString pageIndicatorText() const;
-    QPdfView *viewer() const { return m_viewer; }
+    // The document's viewer; none when the PDF engine could not be loaded.
+    QAbstractScrollArea *viewer() const { return m_viewer; }
 
     // delta +1 or -1; fromWheel turns at most once per 280 ms.
     void turnPage(int delta, bool fromWheel = false);
@@ -63,14 +66,15 @@ private:
     bool m_ready = false;
     bool m_turning = false;
     QString m_errorText;
+    QString m_engineError;
     QElapsedTimer m_lastWheelTurn;
 
     QStackedWidget *m_states;
     QLabel *m_loadingFile;
     QLabel *m_errorLabel;
     QLabel *m_documentError;
-    QPdfDocument *m_document = nullptr;
-    QPdfView *m_viewer;
+    std::unique_ptr<PdfDocumentView> m_document;
+    QAbstractScrollArea *m_viewer = nullptr;
     QToolButton *m_indicator;
 };
 

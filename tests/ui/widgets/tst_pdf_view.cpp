@@ -1,4 +1,5 @@
 #include "platform/app_paths.h"
+#include "platform/linux_services.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
@@ -12,11 +13,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
-#include <QPdfView>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cstring>
+#include <link.h>
 
 using namespace kelzo;
 
@@ -47,6 +50,20 @@ void writePdf(const QString &path, int pages)
     }
 }
 
+// Whether the toolkit's PDF module is mapped into this process.
+bool pdfModuleLoaded()
+{
+    bool found = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "libQt6Pdf"))
+                *static_cast<bool *>(data) = true;
+            return 0;
+        },
+        &found);
+    return found;
+}
+
 } // namespace
 
 class TestPdfView : public QObject
@@ -54,6 +71,23 @@ class TestPdfView : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }
+
+    // The program starts without the PDF module; the first document opens it.
+    void thePdfModuleLoadsWithTheFirstDocument()
+    {
+        QVERIFY(!pdfModuleLoaded());
+        test::Sandbox root;
+        const QString path = root.path() + QStringLiteral("/first.pdf");
+        writePdf(path, 2);
+        MyPDFView view(root.context(), path, QStringLiteral("First"));
+        QTRY_COMPARE(view.pageCount(), 2);
+        QVERIFY(view.viewer());
+        QVERIFY(pdfModuleLoaded());
+        // The platform's check goes through the same engine.
+        const LinuxPdfRenderer renderer;
+        QVERIFY(renderer.canOpen(path));
+        QVERIFY(!renderer.canOpen(root.path() + QStringLiteral("/missing.pdf")));
+    }
 
     void turnsPagesByKeys()
     {
