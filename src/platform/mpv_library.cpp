@@ -1,6 +1,6 @@
 #include "platform/mpv_library.h"
 
-#include "platform/kelzo_exception.h"
+#include "platform/opened_library.h"
 
 #include <QString>
 #include <dlfcn.h>
@@ -42,19 +42,7 @@ std::optional<MpvLibrary> loadMpv(QString &why)
 
 const MpvLibrary &mpvLibrary()
 {
-    struct Loaded {
-        std::optional<MpvLibrary> library;
-        QString why;
-    };
-    // Loaded once for the process, as a linked library would be.
-    static const Loaded loaded = [] {
-        Loaded result;
-        result.library = loadMpv(result.why);
-        return result;
-    }();
-    if (!loaded.library)
-        throw KelzoException(QStringLiteral("The video engine libmpv could not be loaded: ") + loaded.why);
-    return *loaded.library;
+    return openedLibrary<MpvLibrary, &loadMpv>("The video engine libmpv could not be loaded: ");
 }
 
 } // namespace kelzo

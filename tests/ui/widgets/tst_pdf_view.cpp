@@ -9,6 +9,7 @@
 #include "ui/widgets/page_helpers.h"
 #include "ui/widgets/pdf_view_page.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
