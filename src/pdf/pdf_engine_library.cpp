@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <memory>
+
 namespace kelzo {
 
 namespace {
@@ -72,7 +74,6 @@ public:
         m_document->load(path);
     }
 
-    Status status() const override { return m_document ? statusOf(m_document->status()) : Status::Empty; }
     int pageCount() const override { return m_document ? m_document->pageCount() : 0; }
 
     QString errorName() const override

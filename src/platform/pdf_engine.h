@@ -26,7 +26,6 @@ public:
     virtual QAbstractScrollArea *widget() const = 0;
     // Opens the file; the outcome comes through statusChanged.
     virtual void load(const QString &path) = 0;
-    virtual Status status() const = 0;
     virtual int pageCount() const = 0;
     // The engine's name for why the document did not open.
     virtual QString errorName() const = 0;

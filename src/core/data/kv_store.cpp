@@ -13,8 +13,8 @@
 #include <QSysInfo>
 
 #include <cerrno>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

@@ -11,13 +11,13 @@
 #include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QAbstractScrollArea>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QAbstractScrollArea>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -134,7 +134,7 @@ MyPDFView::MyPDFView(AppContext &context, const QString &path, const QString &ti
         m_viewer->installEventFilter(this);
         m_viewer->viewport()->installEventFilter(this);
         readyLayout->addWidget(m_viewer);
-        m_document->statusChanged = [this](PdfDocumentView::Status) { documentStatusChanged(); };
+        m_document->statusChanged = [this](PdfDocumentView::Status status) { documentStatusChanged(status); };
         m_document->pageChanged = [this](int page) { pageChanged(page); };
     }
     readyLayout->addWidget(m_documentError);
@@ -188,9 +188,9 @@ void MyPDFView::failLoading(const QString &message)
     qWarning().noquote() << "PDF initialization error: " + m_errorText;
 }
 
-void MyPDFView::documentStatusChanged()
+void MyPDFView::documentStatusChanged(PdfDocumentView::Status status)
 {
-    switch (m_document->status()) {
+    switch (status) {
     case PdfDocumentView::Status::Ready:
         m_pageCount = m_document->pageCount();
         m_currentPage = 0;

@@ -2,6 +2,7 @@
 
 // A full page that shows one PDF file from disk, one page at a time, turned
 // by keys, the mouse wheel and a page slider, with sharing and help.
+#include "platform/pdf_engine.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@ class QToolButton;
 namespace kelzo {
 
 class AppContext;
-class PdfDocumentView;
 
 class MyPDFView : public PageScaffold
 {
@@ -54,7 +54,7 @@ private:
     bool handlePageKey(int key);
     void initializePdfController();
     void failLoading(const QString &message);
-    void documentStatusChanged();
+    void documentStatusChanged(PdfDocumentView::Status status);
     void pageChanged(int zeroBased);
     void showPageMenu();
     void refreshState();
