@@ -100,16 +100,23 @@ QByteArray FakeFabricSwitch::vlansBody() const
     return body + "]}";
 }
 
+HttpPeerReply FakeFabricSwitch::read(const QByteArray &target) const
+{
+    if (reads == Reads::NotJson)
+        return HttpPeerReply::text(200, "<html><body>Busy</body></html>", "text/html");
+    if (reads == Reads::OtherJson)
+        return HttpPeerReply::text(200, "{\"model\": \"another device\", \"status\": \"ok\"}", "application/json");
+    const QByteArray body = target == kPortsPath ? portsBody() : vlansBody();
+    return HttpPeerReply::text(reads == Reads::NotFoundJson ? 404 : 200, body, "application/json");
+}
+
 HttpPeerReply FakeFabricSwitch::answer(const HttpPeerRequest &request)
 {
     const QByteArray &target = request.target;
     if (target == kPortsPath || target == kVlanPath) {
-        if (reads == Reads::NotJson)
-            return HttpPeerReply::text(200, "<html><body>Busy</body></html>", "text/html");
-        if (reads == Reads::OtherJson)
-            return HttpPeerReply::text(200, "{\"model\": \"another device\", \"status\": \"ok\"}", "application/json");
-        const QByteArray body = target == kPortsPath ? portsBody() : vlansBody();
-        return HttpPeerReply::text(reads == Reads::NotFoundJson ? 404 : 200, body, "application/json");
+        if (holdsReads)
+            return HttpPeerReply::held([this, target] { return read(target); });
+        return read(target);
     }
     if (target == kRebootPath)
         return refusesReboot ? HttpPeerReply::text(500, "busy") : HttpPeerReply::text(200, "{\"result\": \"ok\"}", "application/json");

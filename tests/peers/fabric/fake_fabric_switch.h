@@ -4,7 +4,8 @@
 // VLANs, served on the two read paths in the switch's own dialect (a comma
 // after the last member, PVIDs as text), the set commands applied to them,
 // and every request it took; a test may hold the writes to see which are in
-// flight together, and have it refuse a VLAN. A matrix is several of these, one per address.
+// flight together, hold the reads, and have it refuse a VLAN. A matrix is
+// several of these, one per address.
 #include "peers/http_peer.h"
 
 #include <QHostAddress>
@@ -52,6 +53,9 @@ public:
     // Set commands and "save" wait for releaseHeld() before they are applied
     // and answered.
     bool holdsWrites = false;
+    // The read paths wait for releaseHeld() too: until then the switch is
+    // one that takes a read and never answers.
+    bool holdsReads = false;
     int held() const { return m_http.heldCount(); }
     void releaseHeld() { m_http.releaseHeld(); }
     // When set, every set command and "save" is written here as it comes
@@ -70,6 +74,7 @@ public:
 
 private:
     HttpPeerReply answer(const HttpPeerRequest &request);
+    HttpPeerReply read(const QByteArray &target) const;
     HttpPeerReply write(const QByteArray &target);
     QString described(const QByteArray &target) const;
     QByteArray portsBody() const;

@@ -36,8 +36,9 @@ public:
     // Reachability only: the switches take no login.
     QCoro::Task<ConnResult> login(DeviceItem record) override;
 
-    // Reads every switch; a caller while a read runs joins it. False when a
-    // switch or a reply could not be used; what it answered before stays.
+    // Reads every switch; a caller while a read runs waits for it, then
+    // reads anew. False when a switch or a reply could not be used (what it
+    // answered before stays), or when the switch list was replaced meanwhile.
     QCoro::Task<bool> readSwitches();
     QCoro::Task<> getAllSettings() override;
     // Replaces the four views of `ports` with those of `settings`.
@@ -145,6 +146,9 @@ private:
     // The view and key of each editable port, in editor order.
     QList<QPair<QString, QString>> m_editedEntries;
     std::shared_ptr<ReadTurn> m_reading;
+    // Counts the switch lists put in place, so that a read of an older list
+    // neither stores nor shows what it found.
+    quint64 m_switchListGeneration = 0;
 };
 
 } // namespace kelzo::fabric

@@ -115,12 +115,15 @@ QString switchName(int id, const Json &entry)
 
 QCoro::Task<bool> Device::readSwitches()
 {
-    if (const std::shared_ptr<ReadTurn> running = m_reading) {
+    QPointer<Device> self(this);
+    // A running read may have started from an older switch list: wait for
+    // it (and for any that another waiter starts first), then read anew.
+    while (const std::shared_ptr<ReadTurn> running = m_reading) {
         if (!running->done.isReleased())
             co_await qCoro(&running->done, &SignalLatch::released);
-        co_return running->ok;
+        if (!self)
+            co_return false;
     }
-    QPointer<Device> self(this);
     const auto turn = std::make_shared<ReadTurn>();
     m_reading = turn;
     std::exception_ptr failure;
@@ -148,6 +151,7 @@ QCoro::Task<bool> Device::_fetchAllSettings()
     if (!m_initialised)
         init();
     const PollPass pass = beginPollPass();
+    const quint64 listRead = m_switchListGeneration;
     struct Answer
     {
         std::string block;
@@ -191,6 +195,10 @@ QCoro::Task<bool> Device::_fetchAllSettings()
         const PathRead vlansReply = co_await std::move(vlansRead);
         if (!self)
             co_return false;
+        // Switch Setup saved another list meanwhile: the rest of this one is
+        // not read, and nothing read of it is kept or shown.
+        if (m_switchListGeneration != listRead)
+            break;
         QString silence;
         QString refusal;
         bool foreign = false;
@@ -220,7 +228,10 @@ QCoro::Task<bool> Device::_fetchAllSettings()
         else if (!refusal.isEmpty())
             problems << QStringLiteral("Switch %1 at %2 answered with an error: %3").arg(*id).arg(address, refusal);
     }
-    if (passIsCurrent(pass)) {
+    const bool listKept = m_switchListGeneration == listRead;
+    if (!listKept) {
+        readLog(QStringLiteral("The switch list was saved while the switches were read; this read of the older list is dropped"));
+    } else if (passIsCurrent(pass)) {
         for (Answer &answer : answers)
             if (settings.contains(answer.block) && settings[answer.block].is_object())
                 settings[answer.block][answer.path] = std::move(answer.value);
@@ -234,12 +245,14 @@ QCoro::Task<bool> Device::_fetchAllSettings()
         readLog(QStringLiteral("Error parsing settings: ") + QString::fromUtf8(error.what()));
     }
     persistLocalState();
-    // Every switch that could be read was; a route may go out now.
-    markAnswered();
-    publish(pass, derive());
-    setReach(problems.isEmpty() ? DeviceReach::reachable : DeviceReach::unreachable, problems.join(QLatin1Char('\n')));
+    if (listKept) {
+        // Every switch that could be read was; a route may go out now.
+        markAnswered();
+        publish(pass, derive());
+        setReach(problems.isEmpty() ? DeviceReach::reachable : DeviceReach::unreachable, problems.join(QLatin1Char('\n')));
+    }
     announceSwitchList();
-    co_return ok;
+    co_return ok && listKept;
 }
 
 } // namespace kelzo::fabric

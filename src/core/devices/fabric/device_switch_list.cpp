@@ -30,6 +30,7 @@ QString Device::switchIpForPort(const Json &entry) const
 
 void Device::rekeySwitchSettings(const QList<QPair<int, int>> &moves)
 {
+    ++m_switchListGeneration;
     QList<QPair<int, Json>> aside;
     for (const auto &[from, to] : moves) {
         const std::string key = std::to_string(from);
@@ -44,6 +45,7 @@ void Device::rekeySwitchSettings(const QList<QPair<int, int>> &moves)
 
 void Device::applySwitchList(const Json &entries)
 {
+    ++m_switchListGeneration;
     QSet<int> oldIds;
     for (const Json &entry : switches())
         if (entry.is_object() && entryId(entry) > 0)

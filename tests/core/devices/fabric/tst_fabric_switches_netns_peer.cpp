@@ -1,7 +1,8 @@
 // The KV-735/736 device object against two fake fabric switches on port 80
 // of 127.0.0.1 and 127.0.0.2, inside this test's own network namespace:
 // the views across both switches, one read at a time, replies that cannot be
-// used, a silent switch, and the commands as the switches receive them.
+// used, a silent switch, a switch list saved while a read runs, and the
+// commands as the switches receive them.
 #include "core/devices/fabric/device.h"
 #include "core/devices/fabric/switch_blocks.h"
 #include "peers/fabric/fabric_records.h"
@@ -11,7 +12,9 @@
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
+#include <QRegularExpression>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 using namespace kelzo;
@@ -23,6 +26,8 @@ namespace {
 
 const QString kOne = QStringLiteral("127.0.0.1");
 const QString kTwo = QStringLiteral("127.0.0.2");
+// Nothing listens there.
+const QString kSilent = QStringLiteral("127.0.0.3");
 const std::string kPortsKey = kPortsPath.toStdString();
 
 QStringList labels(const PortList &ports)
@@ -67,19 +72,23 @@ private Q_SLOTS:
     }
 
     // Both switches' ports in list order; the second read started while the
-    // first runs joins it instead of asking again.
+    // first runs waits for it, then asks again.
     void viewsAcrossSwitches()
     {
         m_two->ports[25].mode = QStringLiteral("trunk");
         m_one->ports[12].pvid = 5;
         auto fabric = device();
         QSignalSpy changes(fabric.get(), &DeviceObject::changed);
+        m_one->holdsReads = true;
         QCoro::Task<bool> first = fabric->readSwitches();
         QCoro::Task<bool> second = fabric->readSwitches();
+        QTRY_COMPARE(m_one->held(), 2);
+        m_one->holdsReads = false;
+        m_one->releaseHeld();
         QVERIFY(waitTask(std::move(first)));
         QVERIFY(waitTask(std::move(second)));
-        QCOMPARE(m_one->readRequests().size(), 2);
-        QCOMPARE(m_two->readRequests().size(), 2);
+        QCOMPARE(m_one->readRequests().size(), 4);
+        QCOMPARE(m_two->readRequests().size(), 4);
         // One read, one notice.
         QCOMPARE(changes.size(), 1);
         QCOMPARE(fabric->reach(), DeviceReach::reachable);
@@ -180,6 +189,84 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("Error fetching ") + kPortsPath + QStringLiteral(" for switch 2: ")));
         QCOMPARE(fabric->inputPorts().size(), 24);
         QCOMPARE(fabric->settings["2"][kPortsKey]["ports"].size(), size_t(26));
+    }
+
+    // Switch Setup saves while a read waits on switch 1, whose reads are
+    // held; once the save waits too, that switch answers or goes. The save
+    // answers with a read of the list it saved, and nothing the older read
+    // finds lands in the settings or on the page. Saved entries are
+    // "<old id>><new id>@<address>"; the others are removed.
+    void saveDuringARead_data()
+    {
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<bool>("heldAnswers");
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<bool>("everyRead");
+        QTest::addColumn<int>("inputs");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("a silent switch given a live address")
+            << QStringList{kTwo} << false << QStringList{"1>1@" + kOne} << true << 12 << QString();
+        QTest::newRow("a live switch given an address where nothing answers")
+            << QStringList{kOne} << true << QStringList{"1>1@" + kSilent} << false << 0
+            << QStringLiteral("Switch 1 at 127.0.0.3 did not answer");
+        QTest::newRow("a placeholder removed and a switch renumbered")
+            << QStringList{kTwo, QStringLiteral("999.999.999.999"), kOne} << false << QStringList{"3>5@" + kOne} << true
+            << 12 << QString();
+    }
+    void saveDuringARead()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(bool, heldAnswers);
+        QFETCH(QStringList, saved);
+        QFETCH(bool, everyRead);
+        QFETCH(int, inputs);
+        QFETCH(QString, problem);
+        FakeFabricSwitch *held = listed.first() == kOne ? m_one.get() : m_two.get();
+        held->holdsReads = true;
+        auto fabric = std::make_unique<Device>(m_sandbox.context());
+        fabric->item = test::fabricRecord(listed.first(), QStringLiteral("736"), test::fabricSwitchSettings(listed));
+        fabric->init();
+        QCoro::Task<bool> reading = fabric->readSwitches();
+        QTRY_COMPARE(held->held(), 2);
+
+        const QList<vlanswitch::SwitchEntry> before = fabric->switchEntries();
+        QList<vlanswitch::SwitchEntry> entries;
+        QList<QPair<int, int>> moves;
+        QStringList ids;
+        for (const QString &change : std::as_const(saved)) {
+            const QStringList parts = change.split(QRegularExpression(QStringLiteral("[>@]")));
+            const int from = parts.at(0).toInt();
+            const auto found = std::find_if(before.begin(), before.end(),
+                                            [from](const vlanswitch::SwitchEntry &entry) { return entry.switchId == from; });
+            QVERIFY(found != before.end());
+            vlanswitch::SwitchEntry entry = *found;
+            entry.switchId = parts.at(1).toInt();
+            entry.address = parts.at(2);
+            entries << entry;
+            moves << qMakePair(from, *entry.switchId);
+            ids << parts.at(1);
+        }
+        QCoro::Task<bool> save = fabric->keepSwitchEntries(entries, moves);
+        if (heldAnswers) {
+            held->holdsReads = false;
+            held->releaseHeld();
+        } else {
+            held->close();
+        }
+        QCOMPARE(waitTask(std::move(save)), everyRead);
+        (void)waitTask(std::move(reading));
+
+        QStringList blocks;
+        for (auto it = fabric->settings.begin(); it != fabric->settings.end(); ++it)
+            if (it.key() != "options")
+                blocks << QString::fromStdString(it.key());
+        QCOMPARE(blocks, ids);
+        QCOMPARE(fabric->inputPorts().size(), inputs);
+        for (const MatrixPort &port : fabric->allPorts())
+            QVERIFY2(ids.contains(QString::number(port.switchId)), qPrintable(QString::number(port.switchId)));
+        QCOMPARE(fabric->reach(), problem.isEmpty() ? DeviceReach::reachable : DeviceReach::unreachable);
+        QVERIFY2(problem.isEmpty() ? fabric->reachProblem().isEmpty() : fabric->reachProblem().startsWith(problem),
+                 qPrintable(fabric->reachProblem()));
     }
 
     // The switch takes each command as one GET; a parameter is never split.
