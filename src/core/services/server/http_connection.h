@@ -49,6 +49,8 @@ public:
     // of one received yet (idle), or the rest of a head that has begun.
     enum class Waiting { no, idle, head };
     Waiting waiting() const;
+    // Whether a whole request came on it: idle and not, it has sent nothing yet.
+    bool askedBefore() const { return !m_firstRequest; }
     // Since when it is idle, and since when its unfinished head is coming.
     std::chrono::steady_clock::time_point idleSince() const { return m_idleSince; }
     std::chrono::steady_clock::time_point headSince() const { return m_headSince; }
@@ -95,6 +97,8 @@ private:
                std::chrono::milliseconds limit);
     void halfClose();
     void armDrainTimer();
+    // The drain is over (cap, silence or limit): the connection goes.
+    void endDrain();
     void exchangeEnded(HttpExchange *exchange);
     void finishBody(int status);
     bool canKeepAlive();
