@@ -49,7 +49,8 @@ public:
     // of one received yet (idle), or the rest of a head that has begun.
     enum class Waiting { no, idle, head };
     Waiting waiting() const;
-    // Whether a whole request came on it: idle and not, it has sent nothing yet.
+    // Whether a whole request head has come on it: an idle connection that
+    // has not asked has sent nothing since it was made.
     bool askedBefore() const { return !m_firstRequest; }
     // Since when it is idle, and since when its unfinished head is coming.
     std::chrono::steady_clock::time_point idleSince() const { return m_idleSince; }
