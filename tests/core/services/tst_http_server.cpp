@@ -591,6 +591,42 @@ private Q_SLOTS:
         }
     }
 
+    // The same, with the churner on the address every local client has: an
+    // agent that pings every 100 ms, each time on a new connection, still
+    // finds room beside connections that have sent nothing.
+    void idleChurnBesideAgentOnOneAddress()
+    {
+        std::vector<std::unique_ptr<RawClient>> idle;
+        QTimer churn;
+        connect(&churn, &QTimer::timeout, this, [&] {
+            idle.push_back(std::make_unique<RawClient>(server->serverPort()));
+        });
+        churn.start(5ms);
+        QTRY_VERIFY(server->connectionCount() >= server->maxConnectionsPerLocalPeer());
+        constexpr int pingCount = 100;
+        std::vector<std::unique_ptr<RawClient>> pings;
+        QTimer ping;
+        connect(&ping, &QTimer::timeout, this, [&] {
+            if (int(pings.size()) == pingCount)
+                return;
+            pings.push_back(std::make_unique<RawClient>(server->serverPort()));
+            pings.back()->send("GET /hello HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        });
+        ping.start(100ms);
+        const auto allClosed = [&] {
+            return int(pings.size()) == pingCount
+                   && std::all_of(pings.begin(), pings.end(), [](const auto &c) { return c->closed; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allClosed(), 120000);
+        churn.stop();
+        int ok = 0;
+        for (const auto &c : pings) {
+            QVERIFY2(answered(*c), c->received.isEmpty() ? "closed without a status line" : c->received.constData());
+            ok += c->received.startsWith("HTTP/1.1 200 ") ? 1 : 0;
+        }
+        QVERIFY2(ok >= 95, QByteArray::number(ok) + " of 100 pings answered 200");
+    }
+
     // 40 slow heads and 10 slow bodies from one peer hold no more than that
     // peer's share: another peer's 16 requests held at once are all served.
     void slowSendersHoldTheirPeersShare()

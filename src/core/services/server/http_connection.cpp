@@ -28,6 +28,11 @@ constexpr std::chrono::milliseconds kDrainLimit = std::chrono::seconds(30);
 constexpr std::chrono::milliseconds kRefusalQuiet = std::chrono::seconds(1);
 constexpr std::chrono::milliseconds kRefusalLimit = std::chrono::seconds(5);
 constexpr qint64 kRefusalDrainBytes = 64 * 1024;
+// A client writes its whole request head before it reads: a head refused
+// for its size (or its form) is drained as far as a refused upload, so a
+// client still sending a long head reads the refusal and the close rather
+// than a reset.
+constexpr qint64 kRefusedHeadDrainBytes = HttpExchange::kDefaultDrainBytes;
 
 QByteArray statusOnlyResponse(int status)
 {
@@ -193,7 +198,7 @@ void HttpConnection::onReadyRead()
         const qint64 n = m_socket->readAll().size();
         m_drained += n;
         if (m_drained > m_drainCap)
-            abortConnection();
+            endDrain();
         else if (n > 0)
             armDrainTimer();
         break;
@@ -306,7 +311,7 @@ void HttpConnection::onTimer()
         finishBody(int(HttpBody::Status::timedOut));
         break;
     case Phase::draining:
-        abortConnection();
+        endDrain();
         break;
     default:
         break;
@@ -318,7 +323,7 @@ void HttpConnection::failRequest(int status, const QString &why)
     qInfo().noquote() << "[http] refused request from" << m_peer.toString() << "-" << status << why;
     // The client may still be sending: drained, it reads the answer instead of a reset.
     m_refused = true;
-    drain(statusOnlyResponse(status), kRefusalDrainBytes, kRefusalQuiet, kRefusalLimit);
+    drain(statusOnlyResponse(status), kRefusedHeadDrainBytes, kRefusalQuiet, kRefusalLimit);
 }
 
 bool HttpConnection::canKeepAlive()
@@ -445,8 +450,11 @@ void HttpConnection::drain(const QByteArray &raw, qint64 maxBytes, std::chrono::
     m_exchange = nullptr;
     m_phase = Phase::draining;
     m_drainCap = maxBytes;
-    m_drained = m_in.size();
+    // Only what comes after the refusal counts: the request already read,
+    // whatever its size, is not what the client sends in spite of it.
+    m_drained = 0;
     m_in.clear();
+    m_socket->skip(m_socket->bytesAvailable());
     // A client still uploading reads the answer only once its upload is done
     // (or once it notices the answer), which on a loaded machine can take a
     // while. Cutting it off then resets the connection and the client reports
@@ -454,12 +462,25 @@ void HttpConnection::drain(const QByteArray &raw, qint64 maxBytes, std::chrono::
     // on a fixed clock; the byte cap and the overall limit still bound it.
     m_drainQuiet = quiet;
     m_drainDeadline = QDeadlineTimer(std::max(quiet, limit));
-    if (!raw.isEmpty())
-        m_socket->write(raw);
-    else if (m_socket->bytesToWrite() == 0)
+    // The answer goes to the system now, so that no later end of the drain
+    // drops it with the socket's buffer; the end of writing follows it.
+    if (!raw.isEmpty()) {
+        writeOut(raw, {});
+        m_socket->flush();
+    }
+    if (m_socket->bytesToWrite() == 0)
         halfClose();
     armDrainTimer();
     onReadyRead();
+}
+
+void HttpConnection::endDrain()
+{
+    // What is still unsent is pushed to the system first: closing drops the
+    // socket's buffer, and with unread input the system resets at once.
+    if (m_socket->bytesToWrite() > 0)
+        m_socket->flush();
+    abortConnection();
 }
 
 void HttpConnection::armDrainTimer()

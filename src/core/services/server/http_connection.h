@@ -49,6 +49,9 @@ public:
     // of one received yet (idle), or the rest of a head that has begun.
     enum class Waiting { no, idle, head };
     Waiting waiting() const;
+    // Whether a whole request head has come on it: an idle connection that
+    // has not asked has sent nothing since it was made.
+    bool askedBefore() const { return !m_firstRequest; }
     // Since when it is idle, and since when its unfinished head is coming.
     std::chrono::steady_clock::time_point idleSince() const { return m_idleSince; }
     std::chrono::steady_clock::time_point headSince() const { return m_headSince; }
@@ -95,6 +98,8 @@ private:
                std::chrono::milliseconds limit);
     void halfClose();
     void armDrainTimer();
+    // The drain is over (cap, silence or limit): the connection goes.
+    void endDrain();
     void exchangeEnded(HttpExchange *exchange);
     void finishBody(int status);
     bool canKeepAlive();

@@ -189,7 +189,7 @@ bool HttpServer::makeRoomFor(const QHostAddress &peer)
     // a connection that sent nothing, then the one waiting longest.
     const auto now = std::chrono::steady_clock::now();
     HttpConnection *victim = nullptr;
-    std::tuple<int, bool, std::chrono::steady_clock::duration> best;
+    std::tuple<int, bool, bool, std::chrono::steady_clock::duration> best;
     HttpConnection::Waiting victimWaits = HttpConnection::Waiting::no;
     bool young = false;
     for (const auto &c : std::as_const(m_connections)) {
@@ -200,14 +200,20 @@ bool HttpServer::makeRoomFor(const QHostAddress &peer)
         if (waiting == HttpConnection::Waiting::no)
             continue;
         const bool idle = waiting == HttpConnection::Waiting::idle;
+        // A peer at its cap is never refused for connections of its own that
+        // have sent nothing since they were made: one program of this machine
+        // that opens and holds them would otherwise shut out every other
+        // client on its address (every local client shares 127.0.0.1). The
+        // oldest of them goes, whatever its age, before anything else.
+        const bool silentOwn = peerFull && idle && !c->askedBefore();
         const std::chrono::steady_clock::duration waited = now - (idle ? c->idleSince() : c->headSince());
         // One just made may have its request on the way, a head just begun
         // its rest: within its grace it goes only when its peer holds
         // clearly more than the newcomer's.
         const bool withinGrace = waited < (idle ? m_idleGrace : m_headGrace);
-        if (withinGrace && holds < own + 2)
+        if (withinGrace && holds < own + 2 && !silentOwn)
             continue;
-        const auto key = std::make_tuple(holds, idle, waited);
+        const auto key = std::make_tuple(holds, silentOwn, idle, waited);
         if (!victim || key > best) {
             victim = c;
             best = key;

@@ -81,9 +81,12 @@ public:
     // may have its request on the way), or a request head begun and still not
     // complete after the head grace (a head trickled in to hold the place);
     // within its grace a waiting connection goes only when its peer holds
-    // clearly more than the newcomer's. A connection whose request is being
-    // served is never closed. When none can make room, the new one is
-    // answered 503 with a Retry-After and closed.
+    // clearly more than the newcomer's. A peer at its own cap makes room by
+    // closing the oldest of its connections that have sent nothing yet,
+    // whatever its age, before anything else (past the bound of connections
+    // held, below, the newcomer waits in the backlog). A connection whose
+    // request is being served is never closed. When none can make room, the
+    // new one is answered 503 with a Retry-After and closed.
     void setMaxConnections(int count) { m_maxConnections = count; }
     void setMaxConnectionsPerPeer(int count) { m_maxConnectionsPerPeer = count; }
     void setMaxConnectionsPerLocalPeer(int count) { m_maxConnectionsPerLocalPeer = count; }
