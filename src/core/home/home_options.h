@@ -21,7 +21,8 @@ struct HomeOptions {
     int loginRetryDelayMs = 500;
     // The reachability probe behind the online marks; unset: the real one.
     std::function<QCoro::Task<bool>(QString address)> probe;
-    // The service ports the forms' Test tries; empty: the default ones.
+    // The service ports the forms' Test tries for a kind that logs in on its
+    // own page (the others log in as opening does); empty: the default ones.
     QList<quint16> testPorts;
 };
 

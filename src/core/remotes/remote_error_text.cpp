@@ -49,26 +49,26 @@ QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const
             || (text.contains(QLatin1String("companion error")) && text.contains(QLatin1String("not allowed"))))
             return QStringLiteral("Apple TV blocked pairing. On the TV: Settings → AirPlay and HomeKit → Allow Access → "
                                   "Anyone on the Same Network; and Settings → General → Restrictions → Remote App "
-                                  "Pairing → Allow. Then tap Retry.");
+                                  "Pairing → Allow. Then click Retry.");
         if (text.contains(QLatin1String("proof mismatch"))
             || (text.contains(QLatin1String("companion auth error")) && text.contains(QLatin1String("(0x02)"))))
-            return QStringLiteral("Wrong PIN or Apple TV rejected the code. Check the PIN on screen and tap Retry.");
+            return QStringLiteral("Wrong PIN or Apple TV rejected the code. Check the PIN on screen and click Retry.");
         if (containsAny(text, {"pair-verify signature", "incorrect device identifier", "(0x05)"}))
-            return QStringLiteral("Apple TV pairing is no longer valid. Tap Re-pair and enter the new PIN on the TV.");
+            return QStringLiteral("Apple TV pairing is no longer valid. Click Re-pair and enter the new PIN on the TV.");
         if (containsAny(text, {"no peer session", "sessionid", "session id"}))
-            return QStringLiteral("Apple TV session did not start. Tap Retry. If it keeps failing, check AirPlay Allow "
+            return QStringLiteral("Apple TV session did not start. Click Retry. If it keeps failing, check AirPlay Allow "
                                   "Access and Remote App Pairing restrictions.");
         static const QRegularExpression companion(QStringLiteral("Companion error:\\s*(.+)$"),
                                                   QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch match = companion.match(raw);
         if (match.hasMatch() && !match.captured(1).trimmed().isEmpty())
             return QStringLiteral("Apple TV: ") + redactRemoteSecrets(match.captured(1).trimmed())
-                   + QStringLiteral(". Tap Retry, or check AirPlay access / Remote App Pairing restrictions.");
+                   + QStringLiteral(". Click Retry, or check AirPlay access / Remote App Pairing restrictions.");
     }
     if (looksLikeAuthDenial(text)) {
         if (apple)
-            return QStringLiteral("Apple TV rejected pairing. Tap Re-pair and enter the PIN shown on the TV.");
-        return QStringLiteral("The TV denied or revoked access. Tap Re-pair, then Allow / Accept on the ") + brand
+            return QStringLiteral("Apple TV rejected pairing. Click Re-pair and enter the PIN shown on the TV.");
+        return QStringLiteral("The TV denied or revoked access. Click Re-pair, then Allow / Accept on the ") + brand
                + QLatin1Char('.');
     }
     const bool timedOut = containsAny(text, {"timeout", "timed out"});
@@ -77,12 +77,12 @@ QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const
                + QStringLiteral(". Try again while the code is still on screen.");
     if (timedOut) {
         if (apple)
-            return QStringLiteral("Timed out talking to the Apple TV. Keep it awake on the same Wi‑Fi and tap Retry.");
+            return QStringLiteral("Timed out talking to the Apple TV. Keep it awake on the same Wi‑Fi and click Retry.");
         return QStringLiteral("Timed out waiting for approval on the ") + brand
                + QStringLiteral(". Keep the TV on, watch for the Allow / Accept prompt, then try again.");
     }
     if (containsAny(text, {"disconnected", "closed"}))
-        return QStringLiteral("Connection to ") + brand + QStringLiteral(" closed. Tap Retry to reconnect.");
+        return QStringLiteral("Connection to ") + brand + QStringLiteral(" closed. Click Retry to reconnect.");
     if (containsAny(text, {"socket", "connection refused", "network is unreachable", "failed host lookup"}))
         return QStringLiteral("Cannot reach ") + brand + QStringLiteral(" at this IP. Check Wi‑Fi / subnet and that the TV is on.");
     static const QRegularExpression typePrefix(QStringLiteral("^(?:Exception|StateError|TimeoutException|UnsupportedError):\\s*"));

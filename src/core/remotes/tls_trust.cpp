@@ -114,7 +114,7 @@ TlsTrustDecision evaluateCertificate(const QString &seen, const std::optional<QS
 QString refusedCertificateText()
 {
     return QStringLiteral("the TV presented a different certificate than the one trusted before. If the TV was reset, "
-                          "tap Re-pair.");
+                          "click Re-pair.");
 }
 
 void installTofuTrust(QSslSocket *socket, TlsPin pin)

@@ -25,6 +25,7 @@
 #include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -334,6 +335,15 @@ MyHomePage::~MyHomePage()
 {
     disconnect(&m_context.devices().deviceListVersion, nullptr, this, nullptr);
     disconnect(&m_context.devices().storageFallbackMode, nullptr, this, nullptr);
+}
+
+void MyHomePage::hideEvent(QHideEvent *event)
+{
+    // A failed open's advice belongs to that open: once another page covers
+    // the list it is stale (a minimised window keeps it).
+    if (!event->spontaneous())
+        clearNSnackBar(this);
+    PageScaffold::hideEvent(event);
 }
 
 HomeListGate MyHomePage::listGate() const

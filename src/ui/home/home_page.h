@@ -99,6 +99,9 @@ Q_SIGNALS:
     // The page left the progress of its first load for its content.
     void contentShown();
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     AppContext &m_context;
     void onDeviceListChanged();

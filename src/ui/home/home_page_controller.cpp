@@ -7,6 +7,7 @@
 #include "core/common/signal_latch.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
+#include "core/home/device_login.h"
 #include "core/home/home_list.h"
 #include "core/home/home_options.h"
 #include "core/net/reachability.h"
@@ -146,6 +147,8 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
 
     isOpening = true;
     currentDevice = record;
+    // What an earlier open advised is not about this device.
+    clearNSnackBar(context);
     const QString kvId = record.kvId.get();
 
     if (kindOffers(kvId, FamilyOffer::webLink)) {
@@ -171,64 +174,33 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
         self->isOpening = false;
         qInfo().noquote() << "HomePageController.openDeviceFromHome: open cancelled";
     });
-    std::optional<LoginResult> succeeded;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!active()) {
-            if (current())
-                closeAllSnackbars();
-            finish();
-            co_return;
-        }
-        if (attempt > 0) {
-            if (progress)
-                setProgressMessage(progress, connectingText(name, attempt));
-            co_await QCoro::sleepFor(std::chrono::milliseconds(m_context.home().loginRetryDelayMs));
-            if (!self)
-                co_return;
-            if (!active()) {
-                finish();
-                co_return;
-            }
-        }
-        LoginResult result;
-        try {
-            result = co_await loginSwitch(m_context, currentDevice);
-        } catch (const std::exception &e) {
-            // The family's login raised: the user reads why instead of a
-            // "Connecting..." that ends in nothing.
-            if (!current())
-                co_return;
-            isOpening = false;
-            closeAllSnackbars();
-            if (context)
-                showAdvice(context, QStringLiteral("Could not connect: ") + errorText(e));
-            update({kMainChannel});
-            co_return;
-        }
-        if (!current())
-            co_return;
-        lastLogin = result;
-        if (result.result == ConnResult::success) {
-            qInfo().noquote() << QStringLiteral("logged in on attempt %1").arg(attempt);
-            succeeded = result;
-            break;
-        }
-    }
-    if (!active()) {
+    const auto progressStep = [&progress, &name](int attempt) {
+        if (attempt > 0 && progress)
+            setProgressMessage(progress, connectingText(name, attempt));
+    };
+    const DeviceLoginOutcome outcome =
+        co_await logInAsOpening(m_context, currentDevice, m_context.home().loginRetryDelayMs, active, progressStep);
+    if (!self)
+        co_return;
+    if (!outcome.ended) {
         if (current())
             closeAllSnackbars();
         finish();
         co_return;
     }
-    if (succeeded)
-        lastLogin = LoginResult{ConnResult::success, succeeded->device};
+    if (!current())
+        co_return;
+    lastLogin = outcome.login;
+    if (!active()) {
+        closeAllSnackbars();
+        finish();
+        co_return;
+    }
     if (context) {
         closeAllSnackbars();
         // The family's own words for a refused login name the cause and what to do.
-        if (lastLogin.result != ConnResult::success && lastLogin.device && !lastLogin.device->loginFailure.isEmpty())
-            showAdvice(context, lastLogin.device->loginFailure);
-        else
-            checkConnResult(context, lastLogin.result);
+        if (!outcome.failure.isEmpty())
+            showAdvice(context, outcome.failure);
     }
     if (lastLogin.result == ConnResult::success) {
         try {

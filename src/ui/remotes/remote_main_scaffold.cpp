@@ -287,7 +287,7 @@ QString RemoteMainScaffold::unreachedText() const
     const QString brand = m_options.brandLabel.value_or(m_options.title);
     const QString address = m_record && m_record->ipaddr.isSet() ? m_record->ipaddr.get().trimmed() : QString();
     return QStringLiteral("The %1 does not answer%2. Check that it is switched on and on the same network as this "
-                          "computer, and that the address is right, then tap Retry.")
+                          "computer, and that the address is right, then click Retry.")
         .arg(brand, address.isEmpty() ? QString() : QStringLiteral(" at ") + address);
 }
 
@@ -312,30 +312,52 @@ void RemoteMainScaffold::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { ensureReady(); });
 }
 
+bool RemoteMainScaffold::demo() const
+{
+    return m_record && m_record->isDemo();
+}
+
 void RemoteMainScaffold::ensureReady()
 {
-    if (m_controller)
+    // A demo sample names no TV: nothing is connected or sent.
+    if (m_controller && !demo())
         detach(m_controller->ensureReady(), QStringLiteral("Connecting the remote"));
 }
 
 void RemoteMainScaffold::rePair()
 {
-    if (m_controller)
+    if (m_controller && !demo())
         detach(m_controller->rePair(), QStringLiteral("Pairing the remote again"));
 }
 
 void RemoteMainScaffold::send(RemoteKey key)
 {
+    if (demo())
+        return;
     detach(sendKey(this, m_controller, key, m_options.title), QStringLiteral("Sending a remote key"));
 }
 
 void RemoteMainScaffold::runExtra(const RemotePadAction &action)
 {
+    if (demo())
+        return;
     detach(runAction(this, action.run, m_options.title), QStringLiteral("Running a remote shortcut"));
 }
 
 void RemoteMainScaffold::refresh()
 {
+    if (demo()) {
+        m_chip->setState(RemoteConnectionState::idle);
+        m_coachScroll->hide();
+        m_banner->setStatus(RemoteConnectionState::idle,
+                            QStringLiteral("This is a demo: no %1 is connected, so the keys are shown but send nothing.")
+                                .arg(m_options.brandLabel.value_or(m_options.title)),
+                            {});
+        rebuildPad(false);
+        if (m_pad)
+            m_pad->setVisible(true);
+        return;
+    }
     const RemoteConnectionState state = m_controller ? m_controller->connectionState() : RemoteConnectionState::idle;
     const QString status = m_controller ? m_controller->statusText() : QString();
     m_chip->setState(state);

@@ -125,6 +125,8 @@ private:
     void refresh();
     void rebuildPad(bool force);
     bool padEnabled() const;
+    // The record is a sample of the demo list, at no real address.
+    bool demo() const;
     void send(RemoteKey key);
     void runExtra(const RemotePadAction &action);
     void ensureReady();

@@ -25,7 +25,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         const int plain = int(RemoteErrorKind::plain), state = int(RemoteErrorKind::state),
                   unsupported = int(RemoteErrorKind::unsupported), timeout = int(RemoteErrorKind::timeout);
-        const QString denied = QStringLiteral("The TV denied or revoked access. Tap Re-pair, then Allow / Accept on the ");
+        const QString denied = QStringLiteral("The TV denied or revoked access. Click Re-pair, then Allow / Accept on the ");
         const QString unreachable = QStringLiteral(" at this IP. Check Wi\u2011Fi / subnet and that the TV is on.");
 
         QTest::newRow("1 unsupported wins over later words") << unsupported << "pairing cancelled, timed out" << "LG TV"
@@ -35,21 +35,21 @@ private Q_SLOTS:
         QTest::newRow("3 Apple pairing not allowed")
             << plain << "Companion error: not allowed" << "Apple TV"
             << "Apple TV blocked pairing. On the TV: Settings \u2192 AirPlay and HomeKit \u2192 Allow Access \u2192 Anyone on "
-               "the Same Network; and Settings \u2192 General \u2192 Restrictions \u2192 Remote App Pairing \u2192 Allow. Then tap Retry.";
+               "the Same Network; and Settings \u2192 General \u2192 Restrictions \u2192 Remote App Pairing \u2192 Allow. Then click Retry.";
         QTest::newRow("4 Apple proof mismatch") << state << "SRP proof mismatch" << "Apple TV"
-                                                << "Wrong PIN or Apple TV rejected the code. Check the PIN on screen and tap Retry.";
+                                                << "Wrong PIN or Apple TV rejected the code. Check the PIN on screen and click Retry.";
         QTest::newRow("5 Apple pair-verify") << plain << "Companion auth error (0x05)" << "Apple TV"
-                                             << "Apple TV pairing is no longer valid. Tap Re-pair and enter the new PIN on the TV.";
+                                             << "Apple TV pairing is no longer valid. Click Re-pair and enter the new PIN on the TV.";
         QTest::newRow("6 Apple session") << state << "no peer session" << "Apple TV"
-                                         << "Apple TV session did not start. Tap Retry. If it keeps failing, check AirPlay "
+                                         << "Apple TV session did not start. Click Retry. If it keeps failing, check AirPlay "
                                             "Allow Access and Remote App Pairing restrictions.";
         QTest::newRow("7 Apple companion reason") << plain << "Companion error: Busy " << "Apple TV"
-                                                  << "Apple TV: Busy. Tap Retry, or check AirPlay access / Remote App Pairing restrictions.";
+                                                  << "Apple TV: Busy. Click Retry, or check AirPlay access / Remote App Pairing restrictions.";
         QTest::newRow("7 not for another brand: 13 strips the type") << plain << "Companion error: Busy" << "LG TV"
                                                                       << "Companion error: Busy";
         QTest::newRow("8 forbidden, any case") << plain << "HTTP 403 FORBIDDEN" << "Samsung TV" << denied + "Samsung TV.";
         QTest::newRow("8 Apple denial") << plain << "pairing rejected" << "Apple TV"
-                                        << "Apple TV rejected pairing. Tap Re-pair and enter the PIN shown on the TV.";
+                                        << "Apple TV rejected pairing. Click Re-pair and enter the PIN shown on the TV.";
         QTest::newRow("8 invalid token") << state << "token is invalid" << "Vizio TV" << denied + "Vizio TV.";
         QTest::newRow("8 denial after a name that hides secrets") << plain << "pairing failed, auth: denied" << "LG TV"
                                                                   << denied + "LG TV.";
@@ -59,8 +59,8 @@ private Q_SLOTS:
                                                 << "Timed out waiting for approval on the TV. Keep the TV on, watch for the "
                                                    "Allow / Accept prompt, then try again.";
         QTest::newRow("10 Apple") << timeout << "exchange" << "Apple TV"
-                                  << "Timed out talking to the Apple TV. Keep it awake on the same Wi\u2011Fi and tap Retry.";
-        QTest::newRow("11 closed") << state << "socket closed" << "LG TV" << "Connection to LG TV closed. Tap Retry to reconnect.";
+                                  << "Timed out talking to the Apple TV. Keep it awake on the same Wi\u2011Fi and click Retry.";
+        QTest::newRow("11 closed") << state << "socket closed" << "LG TV" << "Connection to LG TV closed. Click Retry to reconnect.";
         QTest::newRow("12 connection refused") << plain << "Connection refused" << "LG TV" << "Cannot reach LG TV" + unreachable;
         QTest::newRow("13 state error keeps its form") << state << "LG remote is not ready" << "LG TV"
                                                        << "Bad state: LG remote is not ready";

@@ -284,6 +284,42 @@ private Q_SLOTS:
         QVERIFY(!pageMessageBar(page));
     }
 
+    // A failed open's advice is about that device only: opening another one,
+    // or a page over the list, takes it away.
+    void aFailedOpensAdviceGoesWithTheList_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("another device opened") << "open";
+        QTest::newRow("another page over the list") << "page";
+    }
+    void aFailedOpensAdviceGoesWithTheList()
+    {
+        QFETCH(QString, next);
+        FlakyMatrix::failFirst = 2;
+        FlakyMatrix::delayMs = 300;
+        test::fakematrix::Peer matrix;
+        test::HomeFixture home;
+        home.store({matrixRecord(7, "Rack matrix", 0, matrix.port()), matrixRecord(8, "Stage matrix", 1, matrix.port())});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        test::clickHomeRow(page, 0);
+        QTRY_COMPARE(pageBarText(page), QStringLiteral("Network connection error"));
+        QTRY_VERIFY(!page->controller()->isOpening);
+        if (next == QLatin1String("open")) {
+            test::clickHomeRow(page, 1);
+            QTRY_VERIFY(!overlayMessageBars().isEmpty());
+            QVERIFY(!pageMessageBar(page));
+            QTRY_COMPARE(m_devicePages, 1);
+        } else {
+            page->runMenuEntry(QStringLiteral("Demo"));
+            QTRY_VERIFY(home.navigator()->top() != page);
+        }
+        home.navigator()->pop();
+        QTRY_COMPARE(home.navigator()->top(), page);
+        QTRY_VERIFY(!page->controller()->isOpening);
+        QVERIFY(!pageMessageBar(page));
+    }
+
     void cancelStopsAnOpenSoAnotherRowCanBeOpened()
     {
         FlakyMatrix::delayMs = 400;

@@ -432,8 +432,13 @@ QCoro::Task<> LgWebOsClient::sendKey(RemoteKey key)
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (failure)
-                throw stateError(QStringLiteral("LG pointer socket unavailable: ") + textForm(failure));
+            if (failure) {
+                // Said once: an error about the pointer socket already names it.
+                const QString why = textForm(failure);
+                if (why.contains(QLatin1String("LG pointer socket")))
+                    std::rethrow_exception(failure);
+                throw stateError(QStringLiteral("LG pointer socket unavailable: ") + why);
+            }
             if (!self)
                 throw notReady();
         }

@@ -42,7 +42,6 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.pageTitle = QStringLiteral("LG webOS Remote");
             kind.controller = makeController;
             kind.pairing.boundToAddress = true;
-            kind.pairing.onOwnPage = true;
             kind.pairing.pinsCertificate = true;
             kind.discovery.find = true;
             kind.discovery.label = QStringLiteral("LG TVs");
@@ -58,7 +57,7 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.addPage.accent = 0xFFA50034u;
             kind.addPage.setupSteps = {QStringLiteral("TV must be on and on the same network"),
                                        QStringLiteral("Use Find LG TVs (recent/saved first), or enter the IP manually"),
-                                       QStringLiteral("On first open, look at the TV and tap Accept when prompted"),
+                                       QStringLiteral("On first open, look at the TV and select Accept when prompted"),
                                        QStringLiteral("Pairing is saved for next time"),
                                        QStringLiteral("Optional: set MAC + Wake-on-LAN for power-on from standby")};
             kind.hub.brandLabel = QStringLiteral("LG");

@@ -46,7 +46,7 @@ QString RokuRemoteController::controlRefusedText()
 {
     return QStringLiteral("The Roku refused control: Control by mobile apps is off or limited. Enable Control by "
                           "mobile apps on the Roku: Settings \u2192 System \u2192 Advanced \u2192 Control by mobile "
-                          "apps, then tap Retry.");
+                          "apps, then click Retry.");
 }
 
 QCoro::Task<int> RokuRemoteController::runSend(Action action)

@@ -63,7 +63,7 @@ const RemoteBrandDescriptor &remoteBrand()
             kind.addPage.setupSteps = {QStringLiteral("TV must be on and on the same network"),
                                        QStringLiteral("Use Find Samsung TVs (recent/saved first), or enter the IP "
                                                       "manually"),
-                                       QStringLiteral("On first open, look at the TV and tap Allow when prompted"),
+                                       QStringLiteral("On first open, look at the TV and select Allow when prompted"),
                                        QStringLiteral("Pairing is saved for next time"),
                                        QStringLiteral("Use Power On / Off (network standby required for On)")};
             kind.hub.brandLabel = QStringLiteral("Samsung");

@@ -43,7 +43,7 @@ const RemoteBrandDescriptor &remoteBrand()
                                        QStringLiteral("Use Find TCL TVs when available, or enter the IP manually"),
                                        QStringLiteral("Preferred: Google TV Remote (PIN on first pair, no developer "
                                                       "mode)"),
-                                       QStringLiteral("Also: Developer options → Network debugging (ADB :5555) — tap "
+                                       QStringLiteral("Also: Developer options → Network debugging (ADB :5555) — select "
                                                       "Allow once"),
                                        QStringLiteral("Fallback: TCL LAN remote (TCP 6553) when ATV/ADB unavailable"),
                                        QStringLiteral("Power On/Off use discrete wake/sleep over ADB/ATV when "

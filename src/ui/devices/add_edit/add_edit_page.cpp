@@ -154,7 +154,8 @@ void AddEditPage::buildForm()
 QWidget *AddEditPage::buildFooter()
 {
     auto *footer = new QWidget(this);
-    footer->setObjectName(QStringLiteral("footer"));
+    // Message bars stand above it, never over its buttons.
+    footer->setObjectName(QStringLiteral("bottomNavigation"));
     setFooter(footer);
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(16, 8, 16, 8);

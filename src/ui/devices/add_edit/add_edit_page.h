@@ -88,6 +88,8 @@ private:
     DeviceItem m_record;
     FormLock m_lock;
     bool m_busy = false;
+    // Counts the Tests; a cancelled one is no longer the current one.
+    quint64 m_testRun = 0;
     int m_landscape = -1;
 
     QBoxLayout *m_content = nullptr;

@@ -2,9 +2,12 @@
 #include "core/add_edit/device_form_rules.h"
 #include "core/app/app_context.h"
 #include "core/common/conn_result.h"
+#include "core/devices/framework/family_descriptor.h"
+#include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
+#include "core/home/device_login.h"
 #include "core/home/home_options.h"
 #include "core/net/reachability.h"
 #include "ui/devices/add_edit/add_edit_page.h"
@@ -13,7 +16,6 @@
 #include "ui/devices/add_edit/record_flow.h"
 #include "ui/devices/add_edit/user_lock_modal.h"
 #include "ui/widgets/confirmation_dialog.h"
-#include "ui/widgets/conn_result_message.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_helpers.h"
 
@@ -26,7 +28,6 @@ namespace kelzo {
 
 namespace {
 
-constexpr int kConnectingSeconds = 10;
 constexpr int kProbeAttempts = 2;
 constexpr std::chrono::milliseconds kTestResultDelay{1000};
 
@@ -93,31 +94,51 @@ QCoro::Task<> AddEditPage::test()
     applyFields();
     QPointer<AddEditPage> self(this);
     m_busy = true;
-    showLoadingOverlay(kConnectingSeconds, QStringLiteral("Connecting..."));
-    // A refused connect only shows that some host has the address; the device
-    // is there when one of its service ports accepts.
-    Reach reach = Reach::none;
-    if (!negativeKind(m_record)) {
+    const quint64 run = ++m_testRun;
+    const auto current = [&self, run] { return self && self->m_testRun == run; };
+    // As opening the device: the progress stays until the attempts end and
+    // Cancel gives the page back.
+    showProgressOverlay(QStringLiteral("Connecting..."), [self, run] {
+        if (!self || self->m_testRun != run)
+            return;
+        ++self->m_testRun;
+        self->m_busy = false;
+    });
+    bool connected = false;
+    QString failure = connResultMessage(ConnResult::failed);
+    const FamilyDescriptor *family = familyOf(m_record.kvId.get());
+    if (negativeKind(m_record)) {
+        // A kind outside the maker's catalog is never tried.
+    } else if (family && family->login == LoginRule::onPage) {
+        // Its page logs in: the verdict is whether its service answers.
         const QString address = m_record.ipaddr.get();
         const QList<quint16> ports = m_context.home().testPorts.isEmpty() ? kDefaultProbePorts : m_context.home().testPorts;
+        Reach reach = Reach::none;
         for (int attempt = 0; attempt < kProbeAttempts && reach != Reach::service; ++attempt) {
             reach = std::max(reach, co_await probeDevice(address, ports));
-            if (!self)
+            if (!current())
                 co_return;
         }
+        connected = reach == Reach::service;
+        failure = loginProblemMessage(LoginProblem::unreachable, address);
+    } else {
+        // The open's own login, so Test and opening say the same.
+        const DeviceLoginOutcome outcome =
+            co_await logInAsOpening(m_context, m_record, m_context.home().loginRetryDelayMs, current);
+        if (!current())
+            co_return;
+        connected = outcome.login.result == ConnResult::success;
+        failure = outcome.failure;
     }
     co_await QCoro::sleepFor(kTestResultDelay);
-    if (!self)
+    if (!current())
         co_return;
     m_busy = false;
     closeAllSnackbars();
-    if (reach == Reach::service)
+    if (connected)
         showNSnackbar(this, QStringLiteral("Device connected."));
-    else if (reach == Reach::hostOnly)
-        showNSnackbar(this, QStringLiteral("Host answers, but the device's port does not. Check the address and that "
-                                           "the device is switched on."));
     else
-        checkConnResult(this, ConnResult::failed);
+        showAdvice(this, failure);
 }
 
 QCoro::Task<> AddEditPage::deleteRecord()

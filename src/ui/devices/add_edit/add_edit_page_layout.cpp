@@ -21,7 +21,7 @@ HubDeviceSelectionConfig AddEditPageLayout::memberConfig()
                && !RemoteMembership::isHubKind(kind);
     };
     config.title = QStringLiteral("Available Devices");
-    config.emptyText = QStringLiteral("No devices added to this layout yet. Tap \"Add Devices\" above to select devices "
+    config.emptyText = QStringLiteral("No devices added to this layout yet. Click \"Add Devices\" above to select devices "
                                       "for this layout.");
     return config;
 }

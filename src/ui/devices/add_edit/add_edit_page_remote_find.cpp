@@ -105,8 +105,8 @@ void AddEditPageRemote::refreshFind()
     m_findStatusLabel->setVisible(m_findStatus.has_value());
     m_findErrorLabel->setText(m_findError.value_or(QString()));
     m_findErrorLabel->setVisible(m_findError.has_value());
-    m_hostsHeading->setText(m_mode == EditMode::add ? QStringLiteral("Tap a new device to fill IP and name")
-                                                    : QStringLiteral("Tap a device to fill IP and name"));
+    m_hostsHeading->setText(m_mode == EditMode::add ? QStringLiteral("Click a new device to fill IP and name")
+                                                    : QStringLiteral("Click a device to fill IP and name"));
     m_hostsHeading->setVisible(!m_hosts.isEmpty());
     fillHostRows(m_hostRows, false);
 }
@@ -191,7 +191,7 @@ QCoro::Task<> AddEditPageRemote::loadSeed()
             co_return;
         m_hosts = hosts;
         if (!hosts.isEmpty())
-            m_findStatus = QStringLiteral("Showing recent and already-added devices. Tap Find to refresh.");
+            m_findStatus = QStringLiteral("Showing recent and already-added devices. Click Find to refresh.");
         refreshFind();
         refreshSection();
         if (hosts.isEmpty())

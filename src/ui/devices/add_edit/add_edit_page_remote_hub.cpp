@@ -53,7 +53,7 @@ HubDeviceSelectionConfig AddEditPageRemoteHub::memberConfig()
     HubDeviceSelectionConfig config;
     config.deviceFilter = [](const DeviceItem &record) { return hub::RemoteHubStore::isRemote(record); };
     config.title = QStringLiteral("Member Remotes");
-    config.emptyText = QStringLiteral("No remotes added to this hub yet. Tap \"Add Devices\" above to select existing "
+    config.emptyText = QStringLiteral("No remotes added to this hub yet. Click \"Add Devices\" above to select existing "
                                       "remotes.");
     config.allowDefault = true;
     config.showOwningHub = true;
@@ -133,7 +133,8 @@ AddEditPageRemoteHub::AddEditPageRemoteHub(AppContext &context, const QVariantMa
     column->addWidget(scroll, 1);
 
     auto *footer = new QWidget(body);
-    footer->setObjectName(QStringLiteral("footer"));
+    // Message bars stand above it, never over its buttons.
+    footer->setObjectName(QStringLiteral("bottomNavigation"));
     setFooter(footer);
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(16, 8, 16, 8);

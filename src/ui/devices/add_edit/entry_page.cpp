@@ -49,7 +49,8 @@ EntryPage::EntryPage(AppContext &context, const QVariantMap &arguments, const QS
     column->addWidget(scroll, 1);
 
     auto *footerWidget = new QWidget(body);
-    footerWidget->setObjectName(QStringLiteral("footer"));
+    // Message bars stand above it, never over its buttons.
+    footerWidget->setObjectName(QStringLiteral("bottomNavigation"));
     setFooter(footerWidget);
     m_footer = new QHBoxLayout(footerWidget);
     m_footer->setContentsMargins(16, 8, 16, 8);

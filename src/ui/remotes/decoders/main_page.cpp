@@ -511,7 +511,7 @@ void VlmDecoderMainPage::showDeviceStatus()
     if (text.isEmpty()) {
         const auto status = m_controller->status();
         if (!status)
-            text = QStringLiteral("Not loaded — tap Refresh");
+            text = QStringLiteral("Not loaded — click Refresh");
         else
             text = status->module.value_or(QStringLiteral("—")) + QStringLiteral(" · ")
                    + status->version.value_or(QStringLiteral("—"));

@@ -106,7 +106,7 @@ HubManageGroupsDialog::HubManageGroupsDialog(DeviceData &store, DeviceItem hub, 
     setTextRole(m_empty, TextRole::secondary);
     m_empty->setText(m_members.isEmpty()
                          ? QStringLiteral("Add remotes before creating groups.")
-                         : QStringLiteral("No groups yet.\nSave a selection as a group for one-tap aiming."));
+                         : QStringLiteral("No groups yet.\nSave a selection as a group for one-click aiming."));
     column->addWidget(m_empty, 1);
 
     m_notice = new QLabel(this);

@@ -1,6 +1,7 @@
 #include "ui/remotes/hub/hub_member_rail.h"
 
 #include "core/remotes/hub/remote_hub_store.h"
+#include "core/remotes/remote_brand.h"
 #include "ui/remotes/hub/hub_page_state.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
@@ -146,6 +147,23 @@ QString HubMemberRow::sendLine() const
     return m_inputs.sendOutcome ? HubSendOutcomes::label(m_inputs.sendOutcome->state) : QString();
 }
 
+QString HubMemberRow::reasonLine() const
+{
+    if (!m_inputs.sendOutcome)
+        return QString();
+    const HubSendOutcomes::State state = m_inputs.sendOutcome->state;
+    if (state != HubSendOutcomes::State::failed && state != HubSendOutcomes::State::skipped)
+        return QString();
+    const QString reason = m_inputs.sendOutcome->reason;
+    if (state == HubSendOutcomes::State::failed && !m_inputs.paired && RemoteHubStore::requiresPairing(m_inputs.item)) {
+        const RemoteKindDescriptor *kind = remoteKindOf(m_inputs.item.kvId.isSet() ? m_inputs.item.kvId.get() : QString());
+        if (kind && kind->pairing.onOwnPage)
+            return QStringLiteral("Pair this TV first: open its pad from this row's menu.");
+        return QStringLiteral("Pair this TV first: click a key and accept the prompt on the TV.");
+    }
+    return reason;
+}
+
 void HubMemberRow::setInputs(HubMemberRowInputs inputs)
 {
     m_inputs = std::move(inputs);
@@ -165,6 +183,12 @@ void HubMemberRow::setInputs(HubMemberRowInputs inputs)
         const bool failed = m_inputs.sendOutcome && m_inputs.sendOutcome->state == HubSendOutcomes::State::failed;
         setTextRole(m_send, failed ? TextRole::error : TextRole::small);
         m_send->setToolTip(m_inputs.sendOutcome ? m_inputs.sendOutcome->reason : QString());
+        const QString reason = reasonLine();
+        m_reason->setText(reason);
+        // What the TV or the pool said, on hover, where the row tells what to do.
+        const QString said = m_inputs.sendOutcome ? m_inputs.sendOutcome->reason : QString();
+        m_reason->setToolTip(said != reason ? said : QString());
+        m_reason->setVisible(!reason.isEmpty());
         setToolTip(QString());
     } else {
         QStringList tip{labelOf(m_inputs.item), m_inputs.brandLabel};
@@ -172,8 +196,10 @@ void HubMemberRow::setInputs(HubMemberRowInputs inputs)
         if (!ip.isEmpty())
             tip << ip;
         tip << m_inputs.onlineLabel;
-        if (m_inputs.sendOutcome)
-            tip << sendLine() + (m_inputs.sendOutcome->reason.isEmpty() ? QString() : QStringLiteral(": ") + m_inputs.sendOutcome->reason);
+        if (m_inputs.sendOutcome) {
+            const QString reason = reasonLine().isEmpty() ? m_inputs.sendOutcome->reason : reasonLine();
+            tip << sendLine() + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+        }
         if (m_inputs.selected)
             tip << QStringLiteral("selected");
         setToolTip(tip.join(QStringLiteral(" · ")));
@@ -193,6 +219,7 @@ void HubMemberRow::rebuild()
     m_title = nullptr;
     m_second = nullptr;
     m_send = nullptr;
+    m_reason = nullptr;
     m_built = true;
     m_builtCompact = m_inputs.compact;
     auto *row = static_cast<QHBoxLayout *>(layout());
@@ -244,6 +271,15 @@ void HubMemberRow::rebuild()
         titleRow->addWidget(m_send);
         texts->addLayout(titleRow);
         texts->addWidget(m_second);
+        // Whole, over as many lines as it takes: it tells what to do.
+        m_reason = new QLabel(this);
+        m_reason->setObjectName(QStringLiteral("hubMemberSendReason"));
+        m_reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_reason->setWordWrap(true);
+        m_reason->setTextFormat(Qt::PlainText);
+        setTextRole(m_reason, TextRole::error);
+        m_reason->hide();
+        texts->addWidget(m_reason);
         row->addLayout(texts, 1);
         row->addWidget(m_menuButton);
     }

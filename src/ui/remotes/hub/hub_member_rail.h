@@ -103,7 +103,12 @@ public:
     QString secondLine() const;
     // How the latest key send went here ("Sent", "Failed" ...); empty before any.
     QString sendLine() const;
+    // Why the latest send did not reach the member, as the row says it under
+    // the name; empty when it did or before any. A TV that has no pairing
+    // yet is told to pair first, and how.
+    QString reasonLine() const;
     QLabel *sendLabel() const { return m_send; }
+    QLabel *reasonLabel() const { return m_reason; }
     QToolButton *menuButton() const { return m_menuButton; }
     HubMemberAvatar *avatar() const { return m_avatar; }
     // The menu's entries as the row would offer them now.
@@ -127,6 +132,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_second = nullptr;
     QLabel *m_send = nullptr;
+    QLabel *m_reason = nullptr;
     QToolButton *m_menuButton = nullptr;
     QTimer *m_longPress;
     bool m_longPressed = false;

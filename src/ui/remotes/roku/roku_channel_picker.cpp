@@ -102,7 +102,7 @@ RokuChannelPicker::RokuChannelPicker(std::shared_ptr<RokuEcpClient> client, QLis
     header->addWidget(m_save);
     column->addLayout(header);
     auto *description = new QLabel(
-        QStringLiteral("Pick channels to pin on the remote. Tap a channel to launch it, long-press to reorder later."), this);
+        QStringLiteral("Pick channels to pin on the remote. Click a channel to launch it, press and hold to reorder later."), this);
     description->setWordWrap(true);
     setTextRole(description, TextRole::small);
     setTextColor(description, secondaryTextColor());

@@ -122,7 +122,7 @@ void RokuChannelTile::paintEvent(QPaintEvent *)
 
 QString RokuServicesStrip::emptyText()
 {
-    return QStringLiteral("No channels pinned yet \u2014 tap to pick from this Roku");
+    return QStringLiteral("No channels pinned yet \u2014 click to pick from this Roku");
 }
 
 RokuServicesStrip::RokuServicesStrip(QList<RokuApp> favorites, QString iconBaseUrl,

@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("pin");
         QTest::addColumn<QString>("status");
         QTest::newRow("wrong PIN") << std::optional<QString>(QStringLiteral("9999"))
-                                   << "Wrong PIN or Apple TV rejected the code. Check the PIN on screen and tap Retry.";
+                                   << "Wrong PIN or Apple TV rejected the code. Check the PIN on screen and click Retry.";
         QTest::newRow("cancelled") << std::optional<QString>(QString()) << "Pairing cancelled.";
         QTest::newRow("no answer") << std::optional<QString>()
                                    << "Timed out waiting for the PIN on the Apple TV. Try again while the code is still on screen.";
@@ -256,7 +256,7 @@ private Q_SLOTS:
         waitTask(c->ensureReady());
         QCOMPARE(c->connectionState(), State::failed);
         QCOMPARE(c->statusText(),
-                 QStringLiteral("Apple TV pairing is no longer valid. Tap Re-pair and enter the new PIN on the TV."));
+                 QStringLiteral("Apple TV pairing is no longer valid. Click Re-pair and enter the new PIN on the TV."));
         QVERIFY(!RemotePairStore::readAppleTvCredentials(c->record()));
         QVERIFY(!RemotePairStore::readAppleTvCredentials(*stored(record.id.get())));
         QCOMPARE(m_browser->started, 0); // not a port problem

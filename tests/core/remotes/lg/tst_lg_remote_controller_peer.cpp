@@ -152,7 +152,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("keyKept");
         QTest::addColumn<QString>("status");
         QTest::newRow("key refused: pairing cleared")
-            << true << false << "The TV denied or revoked access. Tap Re-pair, then Allow / Accept on the LG TV.";
+            << true << false << "The TV denied or revoked access. Click Re-pair, then Allow / Accept on the LG TV.";
         QTest::newRow("unreachable: key kept")
             << false << true << QString::fromUtf8("Cannot reach LG TV at this IP. Check Wi‑Fi / subnet and that the TV is on.");
     }

@@ -232,16 +232,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pointer");
         QTest::addColumn<QString>("failure");
         QTest::newRow("another host") << "foreign"
-                                      << "Bad state: LG pointer socket unavailable: Bad state: LG pointer socket "
-                                         "refused: wss://127.0.0.2:%1/resources/8d3ea2c1f0/netinput.pointer.sock is "
+                                      << "Bad state: LG pointer socket refused: wss://127.0.0.2:%1/resources/8d3ea2c1f0/netinput.pointer.sock is "
                                          "not a WebSocket on the TV's own address";
         QTest::newRow("not a WebSocket") << "plain"
-                                         << "Bad state: LG pointer socket unavailable: Bad state: LG pointer socket "
-                                            "refused: http://127.0.0.1:%1/resources/8d3ea2c1f0/netinput.pointer.sock "
+                                         << "Bad state: LG pointer socket refused: http://127.0.0.1:%1/resources/8d3ea2c1f0/netinput.pointer.sock "
                                             "is not a WebSocket on the TV's own address";
         QTest::newRow("no address") << "missing"
-                                    << "Bad state: LG pointer socket unavailable: Bad state: LG pointer socket path "
-                                       "missing";
+                                    << "Bad state: LG pointer socket path missing";
     }
     void pointerSocketOnlyOnTheTvsOwnHost()
     {

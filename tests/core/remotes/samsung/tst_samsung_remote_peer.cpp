@@ -201,7 +201,7 @@ private Q_SLOTS:
         waitTask(controller.ensureReady());
         QCOMPARE(controller.connectionState(), State::failed);
         QCOMPARE(controller.statusText(),
-                 QStringLiteral("The TV denied or revoked access. Tap Re-pair, then Allow / Accept on the Samsung TV."));
+                 QStringLiteral("The TV denied or revoked access. Click Re-pair, then Allow / Accept on the Samsung TV."));
         const DeviceItem saved = reloaded(*record);
         QCOMPARE(RemotePairStore::readPairToken(saved), std::nullopt);
         QCOMPARE(RemotePairStore::readSamsungPowerOn(saved), std::nullopt);

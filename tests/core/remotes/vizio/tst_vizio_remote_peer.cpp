@@ -234,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(controller->connectionState(), State::failed);
         QCOMPARE(tv->log(), QStringList{"GET /state/device/power_mode :7345"});
         QCOMPARE(controller->statusText(),
-                 QStringLiteral("The TV denied or revoked access. Tap Re-pair, then Allow / Accept on the Vizio TV."));
+                 QStringLiteral("The TV denied or revoked access. Click Re-pair, then Allow / Accept on the Vizio TV."));
         QCOMPARE(RemotePairStore::readPairToken(reloaded(*record)), std::nullopt);
         waitTask(controller->dispose());
     }

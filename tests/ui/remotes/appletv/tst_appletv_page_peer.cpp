@@ -215,7 +215,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page->controller()->connectionState(), State::failed, 15000);
         QVERIFY(m_tv->waitForEvents(QStringLiteral("wrong-pin"), 1));
         const QString wanted =
-            QStringLiteral("Wrong PIN or Apple TV rejected the code. Check the PIN on screen and tap Retry.");
+            QStringLiteral("Wrong PIN or Apple TV rejected the code. Check the PIN on screen and click Retry.");
         // The pairing coach tells it, with Retry and Re-pair.
         RemotePairingCoach *coach = page->scaffold()->coach();
         auto *body = coach->findChild<QLabel *>(QStringLiteral("coachBody"));

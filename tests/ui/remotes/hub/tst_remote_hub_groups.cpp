@@ -389,7 +389,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withMembers");
         QTest::addColumn<QString>("text");
         QTest::newRow("members, no groups")
-            << true << "No groups yet.\nSave a selection as a group for one-tap aiming.";
+            << true << "No groups yet.\nSave a selection as a group for one-click aiming.";
         QTest::newRow("no members") << false << "Add remotes before creating groups.";
     }
     void manageSheetEmpty()

@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->controller()->connectionState(), State::failed);
         QTRY_VERIFY(page->scaffold()->coach()->isVisibleTo(page->scaffold()));
         QTRY_COMPARE(page->controller()->statusText(),
-                     QStringLiteral("The TV denied or revoked access. Tap Re-pair, then Allow / Accept on the Samsung TV."));
+                     QStringLiteral("The TV denied or revoked access. Click Re-pair, then Allow / Accept on the Samsung TV."));
         QTRY_COMPARE(RemotePairStore::readPairToken(host.stored()), std::nullopt);
         QCOMPARE(RemotePairStore::readSamsungPowerOn(host.stored()), std::nullopt);
         host.shots(QStringLiteral("samsung_remote_refused"));

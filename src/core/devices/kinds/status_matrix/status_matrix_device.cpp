@@ -7,6 +7,7 @@
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/stored_json.h"
 #include "core/services/http/http_service.h"
+#include "core/devices/kinds/status_matrix/demo_command_matrix.h"
 #include "core/devices/kinds/status_matrix/matrix_login.h"
 #include "core/devices/kinds/status_matrix/status_read.h"
 
@@ -134,6 +135,13 @@ QCoro::Task<> StatusMatrixDevice::pollPass(PollPass pass)
     const SxDialect *spoken = statusDialect();
     if (!spoken)
         co_return;
+    // A demo that keeps no status has none to give: asking would only be
+    // answered "not found" on every pass. The page shows what the user set.
+    if (dynamic_cast<const DemoCommandMatrix *>(transport().currentDemo())) {
+        markAnswered();
+        setReach(DeviceReach::reachable);
+        co_return;
+    }
     SxStatusAsk ask;
     if (m_row.statusWithSession)
         ask.session = m_cookie;
