@@ -235,6 +235,9 @@ McpTool metaTool(const char *name, const char *title, const char *blurb, const c
     tool.destructiveHint = !readOnly;
     tool.domain = QStringLiteral("meta");
     tool.inputSchema = std::move(schema);
+    // A text argument is read in its text form, a number of another kind
+    // as absent.
+    tool.takesOtherType = [](const QString &, const Json &) { return true; };
     return tool;
 }
 

@@ -60,6 +60,12 @@ struct McpTool {
     std::optional<QString> searchBlurb;
     bool experimental = false;
     QStringList tags;
+    // Asked, before the handler runs, about an argument whose JSON type is
+    // not the one its schema gives (mcp_tool_arguments.h): true when the tool
+    // reads that value all the same (its text form, say); it may throw the
+    // tool's own refusal. Unset or false: the call is refused naming the
+    // argument.
+    std::function<bool(const QString &argument, const Json &value)> takesOtherType;
 
     QString effectiveTitle() const;
     // At most 120 UTF-16 units.

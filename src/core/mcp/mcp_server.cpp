@@ -4,10 +4,12 @@
 #include "core/mcp/mcp_catalog.h"
 #include "core/common/mcp_device_lock.h"
 #include "core/mcp/mcp_jsonrpc.h"
+#include "core/mcp/mcp_tool_arguments.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <memory>
 
 namespace kelzo {
 
@@ -105,6 +107,15 @@ void McpServer::registerTool(McpTool tool)
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
     if (!pattern.match(tool.name).hasMatch())
         throw KelzoException(QStringLiteral("MCP tool name \"%1\" must match ^[A-Za-z0-9_-]{1,64}$").arg(tool.name));
+    // Every call, bare or through the meta tools, meets the schema's argument
+    // types before the handler reads anything.
+    if (tool.handler && tool.inputSchema.contains("properties")) {
+        auto checked = std::make_shared<const McpTool>(tool);
+        tool.handler = [checked](Json arguments) {
+            mcpRefuseMistypedArguments(*checked, arguments);
+            return checked->handler(std::move(arguments));
+        };
+    }
     m_toolsListResult.clear();
     m_progressiveDisclosure.reset();
     ++m_toolsVersion;

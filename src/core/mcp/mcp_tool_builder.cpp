@@ -14,6 +14,9 @@ McpTool mcpDomainTool(const QString &domain, const char *name, const char *descr
     tool.inputSchema = Json{{"type", "object"}, {"properties", properties.is_null() ? Json::object() : std::move(properties)}};
     if (!required.isEmpty())
         tool.inputSchema["required"] = required;
+    // These domains read a text argument in its text form and a number of
+    // another kind as absent or as the number its text gives.
+    tool.takesOtherType = [](const QString &, const Json &) { return true; };
     return tool;
 }
 

@@ -312,6 +312,47 @@ private Q_SLOTS:
         QCOMPARE(storedText(m_panel), before);
     }
 
+    // A layout stored from outside may lack the canvas size and the lists
+    // that the app's own writer always puts in.
+    void layoutStoredWithoutSizeOrLists_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QByteArray>("arguments");  // %1 the device
+        QTest::addColumn<QString>("error");         // empty: the call succeeds
+        QTest::newRow("page added beside two") << "kv2_add_page"
+                                               << QByteArray(R"({"device_id":"%1","name":"Third","canvas_width":1280,"canvas_height":800})")
+                                               << "";
+        QTest::newRow("variable") << "kv2_delete_variable" << QByteArray(R"({"device_id":"%1","variable_id":"v"})")
+                                  << "Device %1 layout has no variables";
+        QTest::newRow("macro") << "kv2_delete_macro" << QByteArray(R"({"device_id":"%1","macro_id":"m"})")
+                               << "Device %1 layout has no macros";
+        QTest::newRow("folder") << "kv2_delete_command_folder" << QByteArray(R"({"device_id":"%1","folder_id":"f"})")
+                                << "Device %1 layout has no command folders";
+    }
+    void layoutStoredWithoutSizeOrLists()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QByteArray, arguments);
+        QFETCH(QString, error);
+        const char *const bare = R"({"version":"1.0.0","lastModifiedEpochMs":5,"pages":[
+            {"id":"p1","name":"Main","canvasWidth":800,"canvasHeight":400,"components":[]},
+            {"id":"p2","name":"Spare","canvasWidth":800,"canvasHeight":400,"components":[]}]})";
+        QVERIFY(waitTask(m_bridge->saveLayoutJson(m_panel, QString::fromLatin1(bare))).isEmpty());
+        const QString before = storedText(m_panel);
+        QVERIFY(!storedTree().contains("canvasWidth") && !storedTree().contains("commandFolders"));
+        const Json result = call(tool, args(arguments.constData()));
+        if (!error.isEmpty()) {
+            QCOMPARE(jsonText(refusalBody(result), "error"), error.arg(m_panel));
+            QCOMPARE(storedText(m_panel), before);
+            return;
+        }
+        QCOMPARE(result["structuredContent"]["layoutCanvasSynced"], true);
+        const Json tree = storedTree();
+        QCOMPARE(tree["pages"].size(), size_t(3));
+        QCOMPARE(tree["canvasWidth"], 1280.0);
+        QCOMPARE(tree["canvasHeight"], 800.0);
+    }
+
     void canvasAndPagePatches()
     {
         const Json canvas = structured("kv2_update_layout", args(R"({"device_id":"%1","patch":{"canvas_width":1024,"infiniteCanvasMode":true}})"));

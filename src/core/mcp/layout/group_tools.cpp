@@ -165,6 +165,21 @@ McpToolResult gridReply(const Json &tree, const Json &args, const QString &devic
     return layoutMutationJson(tree, full, args, concise);
 }
 
+// An option may be given as a number; the readers of an option and of its
+// index refuse anything else in their own words.
+bool optionArgumentTaken(const QString &argument, const Json &value, const QString &label)
+{
+    if (argument == QLatin1String("option") || argument == QLatin1String("default_option")) {
+        layoutOptionalOptionArg(value, argument, label);
+        return true;
+    }
+    if (argument == QLatin1String("option_index") || argument == QLatin1String("default_option_index")) {
+        layoutParseOptionIndexArg(value, argument, label);
+        return true;
+    }
+    return false;
+}
+
 void registerCreateComponentGrid(McpServer &server, LayoutMcpBridge *bridge)
 {
     McpTool tool = layoutTool("kv2_create_component_grid",
@@ -172,6 +187,19 @@ void registerCreateComponentGrid(McpServer &server, LayoutMcpBridge *bridge)
                               "width/height (cell_width/cell_height) are PER CELL — omit to auto-fit; oversized refused. Concise "
                               "returns ids/counts. Prefer kv2_compose_matrix_page for a full matrix page.",
                               false, false, layoutInputSchema(gridSchemaProperties(), {QStringLiteral("device_id"), QStringLiteral("page_id")}));
+    // The grid's own readers word the refusal of a shape or size of another
+    // JSON type.
+    tool.takesOtherType = [](const QString &argument, const Json &value) {
+        const std::string key = argument.toStdString();
+        const Json given{{key, value}};
+        if (argument == QLatin1String("rows") || argument == QLatin1String("columns") || argument == QLatin1String("count"))
+            layoutRequirePositiveWhole(given, key.c_str());
+        else if (QStringList{"origin_x", "origin_y", "h_gap", "v_gap", "cell_width", "width", "cell_height", "height"}.contains(argument))
+            layoutOptionalDouble(given, key.c_str(), 0);
+        else if (optionArgumentTaken(argument, value, QStringLiteral("create_component_grid")))
+            return true;
+        return layoutTakesOtherType(argument, value);
+    };
     tool.title = QStringLiteral("Create component grid");
     tool.searchBlurb = QStringLiteral("Create a button/dropdown ButtonGroup grid with shared command.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
@@ -214,6 +242,10 @@ void registerSeedDropdownSelection(McpServer &server, LayoutMcpBridge *bridge)
                               "Sets dropdown-bound variable(s) to a valid option (group_id, component_ids, or variable_ids + "
                               "option/option_index).",
                               false, false, layoutInputSchema(props, {QStringLiteral("device_id")}));
+    tool.takesOtherType = [](const QString &argument, const Json &value) {
+        return optionArgumentTaken(argument, value, QStringLiteral("seed_dropdown_selection"))
+               || layoutTakesOtherType(argument, value);
+    };
     tool.title = QStringLiteral("Seed dropdown selection");
     tool.searchBlurb = QStringLiteral("Seed dropdown variables to a valid option after grids.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {

@@ -212,7 +212,46 @@ McpTool layoutTool(const char *name, const char *description, bool readOnly, boo
     tool.destructiveHint = destructive;
     tool.domain = QStringLiteral("kv2");
     tool.inputSchema = std::move(schema);
+    tool.takesOtherType = layoutTakesOtherType;
     return tool;
+}
+
+bool layoutStoresList(const layout::LayoutModel &draft, const char *key)
+{
+    if (!draft.origin)
+        return true;
+    const Json &stored = draft.origin.object();
+    const auto it = stored.find(key);
+    return it != stored.end() && it->is_array();
+}
+
+std::optional<std::pair<double, double>> layoutStoredCanvasSize(const layout::LayoutModel &draft)
+{
+    double width = draft.canvasWidth, height = draft.canvasHeight;
+    if (draft.origin) {
+        const Json &stored = draft.origin.object();
+        const Json storedWidth = stored.value("canvasWidth", Json()), storedHeight = stored.value("canvasHeight", Json());
+        if (!storedWidth.is_number() || !storedHeight.is_number())
+            return std::nullopt;
+        width = storedWidth.get<double>();
+        height = storedHeight.get<double>();
+    }
+    if (!(width > 0 && height > 0))
+        return std::nullopt;
+    return std::pair{width, height};
+}
+
+bool layoutTakesOtherType(const QString &argument, const Json &value)
+{
+    if (argument == QLatin1String("expected_version") || argument == QLatin1String("expected_last_modified_ms")) {
+        layoutExpectedVersionFromArgs(Json{{"expected_version", value}});
+        return true;
+    }
+    if (argument == QLatin1String("response_format")) {
+        layoutResponseFormatDetailed(Json{{"response_format", value}});
+        return true;
+    }
+    return false;
 }
 
 Json layoutRef(const char *name, const char *description)

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kelzo {
 
@@ -104,6 +105,15 @@ qint64 layoutNextStamp(const std::optional<qint64> &expected);
 QCoro::Task<LayoutCommitResult> layoutCommitWholeLayout(LayoutMcpBridge &bridge, QString deviceId, const Json &document,
                                                         layout::LayoutEditSession *session, LayoutCommitOptions options);
 
+// Whether the layout, as it was stored, holds a list under the key: false
+// when the stored layout lacks it or holds something else there. A draft not
+// read from a stored layout holds all its lists.
+bool layoutStoresList(const layout::LayoutModel &draft, const char *key);
+// The layout's canvas size as it was stored when both are numbers above 0;
+// none when the stored layout lacks either (the draft reads them as
+// 1920 × 1080). A draft not read from a stored layout gives its own.
+std::optional<std::pair<double, double>> layoutStoredCanvasSize(const layout::LayoutModel &draft);
+
 // The device's stored layout opened for one call's edit, read once; refused
 // as layoutDecode refuses an unreadable one.
 std::unique_ptr<layout::LayoutEditSession> layoutBeginEdit(LayoutMcpBridge &bridge, const QString &deviceId, const Json &args);
@@ -133,6 +143,12 @@ void layoutSetDesignTargetMetadata(layout::LayoutModel &draft, const QString &ta
 
 // A tool of the layout domain, and a reference to a shared definition.
 McpTool layoutTool(const char *name, const char *description, bool readOnly, bool destructive, Json schema);
+// What every layout tool reads of another JSON type than its schema's, in
+// the shared readers' words: an expected version given as digits (a value
+// that is none is refused as invalid_expected_version) and response_format,
+// whose words are refused as that reader refuses them. A tool with readers
+// of its own asks these after them.
+bool layoutTakesOtherType(const QString &argument, const Json &value);
 Json layoutRef(const char *name, const char *description = nullptr);
 // The shared "force" and "dry_run" property schemas.
 Json layoutForceProperty();

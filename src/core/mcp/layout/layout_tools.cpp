@@ -491,6 +491,11 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
                               "Adds a page (generated id). Replaces empty default \"Page 1\" instead of orphaning it. "
                               "Optional target_id sets metadata.designTarget.",
                               false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("name")}));
+    tool.takesOtherType = [](const QString &argument, const Json &value) {
+        if (argument == QLatin1String("canvas_width") || argument == QLatin1String("canvas_height"))
+            requireNumberOrAbsent(Json{{argument.toStdString(), value}}, argument.toLatin1().constData());
+        return layoutTakesOtherType(argument, value);
+    };
     tool.title = QStringLiteral("Add page");
     tool.searchBlurb = QStringLiteral("Add a layout page; replaces empty default Page 1.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
@@ -514,12 +519,13 @@ void registerAddPage(McpServer &server, LayoutMcpBridge *bridge)
         if (added->canvasWidth <= 0 || added->canvasHeight <= 0)
             throw McpToolException(QStringLiteral("add_page: canvas dimensions must be > 0"));
 
+        const bool storedCanvas = layoutStoredCanvasSize(draft).has_value();
         const bool replacedDefault = draft.pages.size() == 1 && isDefaultPage(draft.pages.first()->toJson());
         if (replacedDefault)
             draft.pages.first() = added;
         else
             draft.pages.append(added);
-        const bool keepCanvas = draft.canvasWidth > 0 && draft.canvasHeight > 0 && draft.pages.size() > 1;
+        const bool keepCanvas = storedCanvas && draft.pages.size() > 1;
         const bool synced = !keepCanvas;
         if (synced) {
             draft.canvasWidth = added->canvasWidth;
@@ -637,6 +643,13 @@ void registerPushToPeer(McpServer &server, LayoutMcpBridge *bridge)
                               false, true,
                               layoutInputSchema(props, {QStringLiteral("host"), QStringLiteral("port"),
                                                         QStringLiteral("source_device_id"), QStringLiteral("token")}));
+    tool.takesOtherType = [](const QString &argument, const Json &value) {
+        if (argument == QLatin1String("port")) {
+            portArgument(Json{{"port", value}});
+            return true;
+        }
+        return layoutTakesOtherType(argument, value);
+    };
     tool.title = QStringLiteral("Push layout media to peer");
     tool.searchBlurb = QStringLiteral("POST portable layout+media to a LAN sync receive peer.");
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {

@@ -376,6 +376,8 @@ void mfRegisterDeleteMacro(McpServer &server, LayoutMcpBridge *bridge)
         const QString macroId = requiredTextArgument(args, "macro_id");
         layoutRequireFlags(args, {"force"}, "kv2_delete_macro");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        if (!layoutStoresList(session->draft(), "macros"))
+            throw McpToolException(QStringLiteral("Device %1 layout has no macros").arg(deviceId));
         if (!session->removeMacro(macroId))
             throw mfUnknownMacro(macroId, deviceId);
         co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args,
@@ -430,6 +432,8 @@ void mfRegisterAddCommandFolder(McpServer &server, LayoutMcpBridge *bridge)
 // every patch of it.
 QStringList mfRemoveFolder(layout::LayoutEditSession &session, const QString &deviceId, const QString &folderId)
 {
+    if (!layoutStoresList(session.draft(), "commandFolders"))
+        throw McpToolException(QStringLiteral("Device %1 layout has no command folders").arg(deviceId));
     QList<layout::CommandFolder> folders = session.draft().commandFolders;
     if (folders.removeIf([&](const layout::CommandFolder &folder) { return folder.id == folderId; }) == 0)
         throw McpToolException(QStringLiteral("Unknown folder \"%1\" on device %2").arg(folderId, deviceId));

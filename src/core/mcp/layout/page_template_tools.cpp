@@ -48,6 +48,24 @@ McpToolException ptInvalidTarget(const Json &args)
         QStringLiteral("invalid_target"));
 }
 
+McpToolException ptInvalidKind(const QString &kind)
+{
+    return McpToolException(QStringLiteral("apply_page_template: kind must be blank|shape|kit|matrix (got: %1)").arg(kind),
+                            QStringLiteral("invalid_kind"));
+}
+
+McpToolException ptInvalidMode(const QString &mode)
+{
+    return McpToolException(QStringLiteral("apply_page_template: mode must be minimal|full|custom (got \"%1\")").arg(mode),
+                            QStringLiteral("invalid_mode"));
+}
+
+McpToolException ptInvalidPlaceMode(const QString &placeMode)
+{
+    return McpToolException(QStringLiteral("apply_page_template: place_mode must be add|replace (got \"%1\")").arg(placeMode),
+                            QStringLiteral("invalid_place_mode"));
+}
+
 McpToolException ptUnknownPage(const QString &pageId)
 {
     return McpToolException(QStringLiteral("apply_page_template: unknown page \"%1\"").arg(pageId));
@@ -306,13 +324,11 @@ QCoro::Task<McpToolResult> ptApplyKit(LayoutMcpBridge &bridge, Json args)
     const Json modeArg = layoutValueAt(args, "mode");
     const QString mode = modeArg.is_null() ? QStringLiteral("minimal") : layoutValueText(modeArg);
     if (mode != QLatin1String("minimal") && mode != QLatin1String("full") && mode != QLatin1String("custom"))
-        throw McpToolException(QStringLiteral("apply_page_template: mode must be minimal|full|custom (got \"%1\")").arg(mode),
-                               QStringLiteral("invalid_mode"));
+        throw ptInvalidMode(mode);
     const Json placeArg = layoutValueAt(args, "place_mode");
     const QString placeMode = placeArg.is_null() ? QStringLiteral("add") : layoutValueText(placeArg);
     if (placeMode != QLatin1String("add") && placeMode != QLatin1String("replace"))
-        throw McpToolException(QStringLiteral("apply_page_template: place_mode must be add|replace (got \"%1\")").arg(placeMode),
-                               QStringLiteral("invalid_place_mode"));
+        throw ptInvalidPlaceMode(placeMode);
     const Json kits = co_await bridge.listLayoutKits(std::nullopt, std::nullopt, std::nullopt);
     const bool known = std::any_of(kits.begin(), kits.end(), [&](const Json &kit) { return kit.value("id", Json()) == Json(kitId); });
     if (!known)
@@ -439,8 +455,7 @@ QCoro::Task<McpToolResult> handleApplyPageTemplate(LayoutMcpBridge &bridge, Json
             throw McpToolException(QStringLiteral("apply_page_template: kind=matrix is not available"));
         co_return co_await composer(bridge, std::move(args));
     }
-    throw McpToolException(QStringLiteral("apply_page_template: kind must be blank|shape|kit|matrix (got: %1)").arg(kind),
-                           QStringLiteral("invalid_kind"));
+    throw ptInvalidKind(kind);
 }
 
 void registerKv2PageTemplateTools(McpServer &server, LayoutMcpBridge *bridge, Kv2MatrixComposer composer)
@@ -464,6 +479,17 @@ void registerKv2PageTemplateTools(McpServer &server, LayoutMcpBridge *bridge, Kv
                                "(kv2_list_page_templates) for catalog exemplars before hand-rolling. target=newPage|pageId|fresh. "
                                "Kit=Manage seed; matrix→compose oneshot. Shape: infinite canvas, soft designTarget.",
                                false, false, ptApplySchema());
+    // A kind or kit mode of another JSON type is refused as an unknown word.
+    apply.takesOtherType = [](const QString &argument, const Json &value) {
+        const QString given = layoutValueText(value);
+        if (argument == QLatin1String("kind"))
+            throw ptInvalidKind(given.trimmed().toLower());
+        if (argument == QLatin1String("mode"))
+            throw ptInvalidMode(given);
+        if (argument == QLatin1String("place_mode"))
+            throw ptInvalidPlaceMode(given);
+        return layoutTakesOtherType(argument, value);
+    };
     apply.title = QStringLiteral("Apply page template");
     apply.searchBlurb = QStringLiteral("START: blank, shape catalog, kit, or matrix oneshot.");
     apply.handler = [bridge, composer = std::move(composer)](Json args) -> QCoro::Task<McpToolResult> {

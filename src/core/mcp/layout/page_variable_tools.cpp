@@ -398,6 +398,8 @@ void pvRegisterDeleteVariable(McpServer &server, LayoutMcpBridge *bridge)
         const QString variableId = requiredTextArgument(args, "variable_id");
         layoutRequireFlags(args, {"force"}, "kv2_delete_variable");
         const std::unique_ptr<layout::LayoutEditSession> session = layoutBeginEdit(*bridge, deviceId, args);
+        if (!layoutStoresList(session->draft(), "variables"))
+            throw McpToolException(QStringLiteral("Device %1 layout has no variables").arg(deviceId));
         if (!session->removeVariable(variableId))
             throw pvUnknownVariable(variableId, deviceId);
         co_return co_await layoutCommitSessionReply(*bridge, deviceId, *session, args,

@@ -160,6 +160,18 @@ void presetPlaceComponents(layout::LayoutEditSession &session, layout::Operation
     session.note(change);
 }
 
+McpToolException presetInvalidKind(const QString &kind)
+{
+    return McpToolException(QStringLiteral("list_component_presets: kind must be widget_group|scene (got \"%1\")").arg(kind),
+                            QStringLiteral("invalid_kind"));
+}
+
+McpToolException presetInvalidSharedCommand()
+{
+    return McpToolException(QStringLiteral("insert_component_preset: shared_command_id must be a string"),
+                            QStringLiteral("invalid_shared_command_id"));
+}
+
 void presetRegisterList(McpServer &server, LayoutMcpBridge *bridge)
 {
     const Json props{{"kind", Json{{"type", "string"}, {"description", "Optional filter: widget_group | scene (omit for all)."}}}};
@@ -168,12 +180,17 @@ void presetRegisterList(McpServer &server, LayoutMcpBridge *bridge)
                               "tv_mosaic_1plus3). Prefer kv2_insert_component_preset over hand-placing chrome. Command packs "
                               "are separate — see kv2_list_layout_kits.",
                               false, false, layoutInputSchema(props, {}));
+    // A kind of another JSON type is refused as an unknown word.
+    tool.takesOtherType = [](const QString &argument, const Json &value) {
+        if (argument == QLatin1String("kind"))
+            throw presetInvalidKind(layoutValueText(value));
+        return layoutTakesOtherType(argument, value);
+    };
     tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
         const Json given = layoutValueAt(args, "kind");
         const QString kind = given.is_null() ? QString() : layoutValueText(given);
         if (!kind.isEmpty() && kind != QLatin1String("widget_group") && kind != QLatin1String("scene"))
-            throw McpToolException(QStringLiteral("list_component_presets: kind must be widget_group|scene (got \"%1\")").arg(kind),
-                                   QStringLiteral("invalid_kind"));
+            throw presetInvalidKind(kind);
         const Json presets = bridge->listComponentPresets(kind.isEmpty() ? std::nullopt : std::optional<QString>(kind));
         co_return McpToolResult::json(Json{{"presets", presets},
                                            {"count", presets.size()},
@@ -217,8 +234,7 @@ QCoro::Task<McpToolResult> presetInsert(LayoutMcpBridge &bridge, Kv2PresetGroupR
     const double originY = presetOrigin(layoutValueAt(args, "origin_y"), "origin_y");
     const Json sharedGiven = layoutValueAt(args, "shared_command_id");
     if (!sharedGiven.is_null() && !sharedGiven.is_string())
-        throw McpToolException(QStringLiteral("insert_component_preset: shared_command_id must be a string"),
-                               QStringLiteral("invalid_shared_command_id"));
+        throw presetInvalidSharedCommand();
     const std::optional<QString> sharedCommandId =
         sharedGiven.is_string() ? std::optional<QString>(sharedGiven.get<QString>()) : std::nullopt;
 
@@ -333,6 +349,17 @@ void presetRegisterInsert(McpServer &server, LayoutMcpBridge *bridge, Kv2PresetG
                               "DEFAULTS TRUE. Shape: preset_id, page_id, origin_x/origin_y. Matrix needs rows/columns (and "
                               "optional options). See widgetGroups in agent-playbook.",
                               false, true, presetInsertSchema());
+    // The preset's own readers word the refusals; the matrix sides are read,
+    // and refused, only for the matrix preset.
+    tool.takesOtherType = [](const QString &argument, const Json &value) {
+        if (argument == QLatin1String("origin_x") || argument == QLatin1String("origin_y"))
+            presetOrigin(value, argument.toLatin1().constData());
+        if (argument == QLatin1String("shared_command_id"))
+            throw presetInvalidSharedCommand();
+        if (argument == QLatin1String("rows") || argument == QLatin1String("columns"))
+            return true;
+        return layoutTakesOtherType(argument, value);
+    };
     tool.handler = [bridge, rules = std::move(rules)](Json args) -> QCoro::Task<McpToolResult> {
         return presetInsert(*bridge, rules, std::move(args));
     };
