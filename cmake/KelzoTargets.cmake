@@ -313,11 +313,11 @@ function(kelzo_layer name)
 endfunction()
 
 # The files of layer NAME that fuzz/parser_sources.cmake lists (in batches
-# only), as the object library NAME_fuzzed whose objects the layer's library takes in: compiled
-# once, with the layer's flags, and one section per function and datum, so
-# that the check of the fuzz targets' links (scripts/check_fuzz_links.sh) can
-# link each target against exactly these files and keep only what it reaches,
-# as the fuzz build's library does.
+# only), as the object library NAME_fuzzed whose objects the layer's library
+# takes in: compiled once, with the layer's flags, and one section per
+# function and datum, so that the check of the fuzz targets' links
+# (scripts/check_fuzz_links.sh) can link each target against exactly these
+# files and keep only what it reaches, as the fuzz build's library does.
 function(kelzo_fuzzed_part name folder libs private_libs pch)
   set(part ${name}_fuzzed)
   add_library(${part} OBJECT ${ARGN})

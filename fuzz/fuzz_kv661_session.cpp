@@ -4,12 +4,14 @@
 // routing list go into a matrix's settings as a poll swaps them in, and are
 // read into its port and preset maps, its caption lists and the state the
 // pages show. The cookie holds one name=value part per Set-Cookie line; each
-// port is shown once, numbered within the matrix, fed by one of its inputs.
+// port is shown once, numbered within the matrix; an output shows the input
+// number the routing list gave it (from 1), or none.
+#include "core/common/value_helpers.h"
 #include "core/devices/kv661/device.h"
 #include "core/devices/kv661/family.h"
-#include "core/common/value_helpers.h"
 #include "support/fuzz_services.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
