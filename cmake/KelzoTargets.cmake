@@ -252,6 +252,25 @@ function(kelzo_layer name)
   cmake_parse_arguments(K "MOC_IN_BATCHES" "FOLDER" "LIBS;PRIVATE_LIBS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/${K_FOLDER}/*.cpp ${CMAKE_SOURCE_DIR}/src/${K_FOLDER}/*.h)
+  # The files the fuzz targets call are compiled apart (kelzo_fuzzed_part).
+  # AUTOMOC takes a source's header of the same name with it (as it does in
+  # the fuzz build), so such a header goes along.
+  set(fuzzed)
+  foreach(src IN LISTS sources)
+    string(REGEX REPLACE "(_p)?\\.h$" ".cpp" sibling ${src})
+    if(src IN_LIST KELZO_FUZZED_SOURCES OR sibling IN_LIST KELZO_FUZZED_SOURCES)
+      list(APPEND fuzzed ${src})
+    endif()
+  endforeach()
+  if(fuzzed AND KELZO_UNITY)
+    # The headers stay listed in the layer too, where AUTOMOC then knows to
+    # skip them.
+    set(compiled ${fuzzed})
+    list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+    list(REMOVE_ITEM sources ${compiled})
+  else()
+    set(fuzzed)
+  endif()
   add_library(${name} ${KELZO_LIBRARY_TYPE} ${sources})
   kelzo_library_link_checks(${name})
   # A layer's references to its own functions and data are bound when it is
@@ -288,6 +307,40 @@ function(kelzo_layer name)
     endif()
   endif()
   kelzo_warnings(${name})
+  if(fuzzed)
+    kelzo_fuzzed_part(${name} ${K_FOLDER} "${K_LIBS}" "${K_PRIVATE_LIBS}" "${K_PCH}" ${fuzzed})
+  endif()
+endfunction()
+
+# The files of layer NAME that fuzz/parser_sources.cmake lists (in batches
+# only), as the object library NAME_fuzzed whose objects the layer's library
+# takes in: compiled once, with the layer's flags, and one section per
+# function and datum, so that the check of the fuzz targets' links
+# (scripts/check_fuzz_links.sh) can link each target against exactly these
+# files and keep only what it reaches, as the fuzz build's library does.
+function(kelzo_fuzzed_part name folder libs private_libs pch)
+  set(part ${name}_fuzzed)
+  add_library(${part} OBJECT ${ARGN})
+  set_target_properties(${part} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(${part} PUBLIC ${libs} PRIVATE ${private_libs})
+  # What the layer's own folder adds after the layer is made (definitions,
+  # include folders) holds for these files too.
+  target_include_directories(${part} PRIVATE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${part} PRIVATE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+  target_compile_options(${part} PRIVATE -ffunction-sections -fdata-sections)
+  if(pch)
+    target_precompile_headers(${part} PRIVATE ${pch})
+  endif()
+  # Its headers' meta-object code goes into its batches: AUTOMOC would make it
+  # for the layer too, beside a source of the header's name.
+  kelzo_unity(${part} ${folder} ${ARGN} MOC)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${part} PRIVATE -Wno-subobject-linkage)
+  endif()
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${part}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${part} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  kelzo_warnings(${part})
+  target_sources(${name} PRIVATE $<TARGET_OBJECTS:${part}>)
 endfunction()
 
 # kelzo_test_library(NAME ROOT folder [TREES folder...] [FOLDERS folder...]

@@ -53,7 +53,8 @@ class Index:
         self.build = build
         self.symbols = {}
         objects = []
-        for library in ('kelzo_core', 'kelzo_platform'):
+        # The layers' parts of the listed files (kelzo_fuzzed_part) too.
+        for library in ('kelzo_core', 'kelzo_platform', 'kelzo_core_fuzzed', 'kelzo_platform_fuzzed'):
             for folder, _, names in os.walk(os.path.join(build, 'src', 'CMakeFiles', f'{library}.dir')):
                 objects += [os.path.join(folder, n) for n in names if n.endswith('.o')]
         if not objects:
@@ -89,7 +90,11 @@ class Index:
         found = re.search(r'(?:^|/)(src/(?:core|platform)/.*\.(?:cpp|h))$', where)
         if found:
             return found.group(1)
-        found = re.match(r'(?:.*/)?src/(kelzo_(?:core|platform)_autogen/.*/moc_.*\.cpp)$', where)
+        # A header's meta-object code compiled in a batch (cmake/KelzoTargets.cmake, kelzo_moc).
+        found = re.search(r'(?:^|/)src/kelzo_(?:core|platform)(?:_fuzzed)?_moc/((?:core|platform)/.*)\.moc\.cpp$', where)
+        if found:
+            return f'moc:src/{found.group(1)}.h'
+        found = re.match(r'(?:.*/)?src/(kelzo_(?:core|platform)(?:_fuzzed)?_autogen/.*/moc_.*\.cpp)$', where)
         if found:
             moc = os.path.join(self.build, 'src', found.group(1))
             for line in open(moc):
@@ -204,10 +209,14 @@ class Closure:
                 path = index.file_of(symbol)
                 if path is None:
                     continue
-                if path.endswith('.h'):
+                if path.endswith('.h') and not path.startswith('moc:'):
                     cpp = path[:-2] + '.cpp'
                     if os.path.exists(os.path.join(ROOT, cpp)):
                         path = cpp
+                    else:
+                        # Inline in a header of no source of its own: every
+                        # unit that calls it has it, so no file is missing.
+                        continue
                 if path not in files:
                     new.add(path)
             if not new:
@@ -252,8 +261,11 @@ def main():
                      for d, _, names in os.walk(os.path.join(ROOT, 'fuzz', 'support')) for n in names if n.endswith('.cpp'))
     union = set(read_list('KELZO_FUZZ_SOURCES')) if args.targets else set()
     extra = read_list('KELZO_FUZZ_EXTRA_SOURCES')
+    # The JSON type's explicit instantiations: their line tables name only the
+    # library's header, so no symbol leads to the file.
+    base = support + ['src/core/common/json.cpp']
     for target in targets:
-        files = closure.of(target, index, support)
+        files = closure.of(target, index, base)
         files = [f.replace('moc:', '') for f in files if not f.startswith('fuzz/')]
         print(f'{os.path.basename(target)}: {len(files)} files', file=sys.stderr)
         union |= set(files)

@@ -9,6 +9,8 @@ set(KELZO_FUZZ_SOURCES
   src/core/common/ipv4_text.cpp
   src/core/common/json.cpp
   src/core/common/line_assembler.cpp
+  src/core/common/line_session.cpp
+  src/core/common/line_session.h
   src/core/common/rsa_encrypt.cpp
   src/core/common/signal_latch.h
   src/core/common/tcp_sender.cpp
@@ -42,8 +44,11 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/fabric/parser.cpp
   src/core/devices/fabric/switch_blocks.cpp
   src/core/devices/fabric/switch_models.cpp
+  src/core/devices/framework/command_handler.cpp
   src/core/devices/framework/common_logins.cpp
   src/core/devices/framework/demo_endpoint.cpp
+  src/core/devices/framework/demo_line_socket.cpp
+  src/core/devices/framework/demo_line_socket.h
   src/core/devices/framework/demo_refusal.cpp
   src/core/devices/framework/device_changes.cpp
   src/core/devices/framework/device_endpoint.cpp
@@ -64,10 +69,28 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/ip694/ip694_schd_ack_reader.cpp
   src/core/devices/ip694/ip694_schd_ack_reader.h
   src/core/devices/ip694/zuze_codec.cpp
+  src/core/devices/kinds/avip_controller/avip_state.cpp
+  src/core/devices/kinds/avip_controller/filter_labels.cpp
+  src/core/devices/kinds/avip_controller/optimistic_routes.cpp
+  src/core/devices/kinds/avip_controller/optimistic_routes.h
+  src/core/devices/kinds/avip_controller/session_greeting.cpp
+  src/core/devices/kinds/status_matrix/command_post.cpp
+  src/core/devices/kinds/status_matrix/matrix_login.cpp
+  src/core/devices/kinds/status_matrix/scene_matrix_device.cpp
+  src/core/devices/kinds/status_matrix/scene_matrix_device.h
+  src/core/devices/kinds/status_matrix/status_dialect.cpp
+  src/core/devices/kinds/status_matrix/status_matrix_device.cpp
+  src/core/devices/kinds/status_matrix/status_matrix_device.h
+  src/core/devices/kinds/status_matrix/status_read.cpp
+  src/core/devices/kinds/status_matrix/status_record_device.cpp
+  src/core/devices/kinds/status_matrix/status_record_device.h
+  src/core/devices/kinds/status_matrix/status_record_json.cpp
   src/core/devices/kinds/vlan_switch/port_editor_rules.cpp
   src/core/devices/kinds/vlan_switch/queued_writes.cpp
   src/core/devices/kinds/vlan_switch/remembered_port_choices.cpp
   src/core/devices/kinds/vlan_switch/switch_entry.cpp
+  src/core/devices/kinds/vlan_switch/switch_list_device.cpp
+  src/core/devices/kinds/vlan_switch/switch_list_device.h
   src/core/devices/kinds/vlan_switch/switch_matrix_device.cpp
   src/core/devices/kinds/vlan_switch/switch_matrix_device.h
   src/core/devices/kinds/vlan_switch/switch_matrix_device_routing.cpp
@@ -75,6 +98,7 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/kinds/vlan_switch/switch_settings.cpp
   src/core/devices/kinds/vlan_switch/vlan_text.cpp
   src/core/devices/kv612/parser.cpp
+  src/core/devices/kv627/device_queue.cpp
   src/core/devices/kv627/iptv_cmd_codec.cpp
   src/core/devices/kv627/provisioning/ip681_response_parser.cpp
   src/core/devices/kv627/provisioning/ip681_root_parser.cpp
@@ -85,6 +109,8 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/kv633/parser.cpp
   src/core/devices/kv634/parser.cpp
   src/core/devices/kv638/parser.cpp
+  src/core/devices/kv641/device.cpp
+  src/core/devices/kv641/device.h
   src/core/devices/kv645/device.cpp
   src/core/devices/kv645/device.h
   src/core/devices/kv645/parser.cpp
@@ -93,6 +119,10 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/kv652/device.h
   src/core/devices/kv652/page_scraping.cpp
   src/core/devices/kv652/web_session.cpp
+  src/core/devices/kv661/command_library.cpp
+  src/core/devices/kv661/device.cpp
+  src/core/devices/kv661/device.h
+  src/core/devices/kv661/device_routing.cpp
   src/core/devices/kv661/parser.cpp
   src/core/devices/kv670/commands.cpp
   src/core/devices/kv670/kv670_framer.cpp
@@ -128,9 +158,17 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/kv751/scene_model.cpp
   src/core/devices/kv751/scene_persistence.cpp
   src/core/devices/kv751/source.cpp
+  src/core/devices/kv752/device.cpp
+  src/core/devices/kv752/device.h
+  src/core/devices/kv752/device_ports.cpp
+  src/core/devices/kv752/device_state.cpp
   src/core/devices/kv752/kvy_protocol.cpp
   src/core/devices/kv752/kvy_status_parser.cpp
   src/core/devices/kv752/kvy_units.cpp
+  src/core/devices/kv752/port_filter.cpp
+  src/core/devices/kv752/refresh_system.cpp
+  src/core/devices/kv752/refresh_system.h
+  src/core/devices/kv752/unit_names.cpp
   src/core/devices/kv758/device.cpp
   src/core/devices/kv758/device.h
   src/core/devices/kv758/device_port_editing.cpp
@@ -148,13 +186,6 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/kv759/parser.cpp
   src/core/devices/switch_cgi/switch_cgi_session.cpp
   src/core/devices/switch_cgi/switch_cgi_session.h
-  src/core/devices/kinds/status_matrix/command_post.cpp
-  src/core/devices/kinds/status_matrix/matrix_login.cpp
-  src/core/devices/kinds/status_matrix/status_dialect.cpp
-  src/core/devices/kinds/status_matrix/status_matrix_device.cpp
-  src/core/devices/kinds/status_matrix/status_matrix_device.h
-  src/core/devices/kinds/status_matrix/status_read.cpp
-  src/core/devices/kinds/status_matrix/status_record_json.cpp
   src/core/layout/analysis/layout_integrity_analyzer.cpp
   src/core/layout/design/design_content_checks.cpp
   src/core/layout/design/design_geometry_checks.cpp
@@ -202,6 +233,7 @@ set(KELZO_FUZZ_SOURCES
   src/core/layout/model/layout_json.cpp
   src/core/layout/model/layout_macro.cpp
   src/core/layout/model/layout_model.cpp
+  src/core/layout/model/layout_origin.cpp
   src/core/layout/model/layout_variable.cpp
   src/core/layout/model/macro_condition.cpp
   src/core/layout/model/macro_step.cpp

@@ -57,22 +57,6 @@ std::optional<QString> kv661Field(const RequiredField<QString> &field)
     return field.isSet() ? std::optional<QString>(field.get()) : std::nullopt;
 }
 
-// The numbers of a port map's entries, in order.
-QList<int> kv661Numbers(const Json &map, int count)
-{
-    QList<int> numbers;
-    if (!map.is_object())
-        return numbers;
-    for (const auto &[key, value] : map.items()) {
-        bool number = false;
-        const int n = QString::fromStdString(key).toInt(&number);
-        if (number && n >= 1 && (count <= 0 || n <= count) && value.is_object())
-            numbers << n;
-    }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
-
 // The caption map of `settings` with its three lists, and a routing list.
 void kv661EnsureShapes(Json &settings)
 {
@@ -84,23 +68,6 @@ void kv661EnsureShapes(Json &settings)
             caption[list] = Json::array();
     if (!settings.contains(kRoutingKey) || settings[kRoutingKey].is_null())
         settings[kRoutingKey] = Json::array();
-}
-
-// Every value of a reply's Set-Cookie headers, as one Cookie header value:
-// the name=value part of each, joined by "; ".
-QString kv661Cookie(const HttpHeaders &headers)
-{
-    QStringList pairs;
-    for (const auto &[name, value] : headers) {
-        if (name.compare("Set-Cookie", Qt::CaseInsensitive) != 0)
-            continue;
-        for (const QByteArray &line : value.split('\n')) {
-            const QByteArray pair = line.split(';').first().trimmed();
-            if (!pair.isEmpty())
-                pairs << QString::fromUtf8(pair);
-        }
-    }
-    return pairs.join(QStringLiteral("; "));
 }
 
 struct Kv661Read
@@ -130,6 +97,36 @@ QCoro::Task<Kv661Read> kv661Read(DeviceTransport &transport, QString url, HttpOp
 }
 
 } // namespace
+
+QList<int> kv661Numbers(const Json &map, int count)
+{
+    QList<int> numbers;
+    if (!map.is_object())
+        return numbers;
+    for (const auto &[key, value] : map.items()) {
+        bool number = false;
+        const int n = QString::fromStdString(key).toInt(&number);
+        if (number && n >= 1 && (count <= 0 || n <= count) && value.is_object())
+            numbers << n;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+QString kv661Cookie(const HttpHeaders &headers)
+{
+    QStringList pairs;
+    for (const auto &[name, value] : headers) {
+        if (name.compare("Set-Cookie", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &line : value.split('\n')) {
+            const QByteArray pair = line.split(';').first().trimmed();
+            if (!pair.isEmpty())
+                pairs << QString::fromUtf8(pair);
+        }
+    }
+    return pairs.join(QStringLiteral("; "));
+}
 
 std::optional<ModelCounts> modelCounts(const QString &kvId)
 {

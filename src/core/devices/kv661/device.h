@@ -18,6 +18,7 @@
 #include "core/devices/framework/naming_capabilities.h"
 #include "core/devices/framework/port_filtering.h"
 #include "core/devices/kv661/parser.h"
+#include "core/services/http/http_types.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>
@@ -37,6 +38,13 @@ struct ModelCounts
 };
 // The counts of "661", "657" and "664"; nothing for another kind.
 std::optional<ModelCounts> modelCounts(const QString &kvId);
+
+// The numbers of a port map's entries that are objects, from 1 to `count`
+// (any when `count` is 0 or less), in order.
+QList<int> kv661Numbers(const Json &map, int count);
+// Every value of a reply's Set-Cookie headers, as one Cookie header value:
+// the name=value part of each, joined by "; ".
+QString kv661Cookie(const HttpHeaders &headers);
 
 class Device : public MatrixDevice,
                public MatrixRouting,
