@@ -73,7 +73,7 @@ QString placementSnackMessage(const QList<ComponentPtr> &components, const std::
     return QStringLiteral("Placed ") + name + QStringLiteral(" at (") + whole(std::trunc(bounds.left())) +
            QStringLiteral(", ") + whole(std::trunc(bounds.top())) + QStringLiteral(") \u2014 ") +
            whole(std::ceil(bounds.width())) + QStringLiteral("\u00d7") + whole(std::ceil(bounds.height())) +
-           QStringLiteral(" px. Collapse sidebars or tap Fit if clipped.");
+           QStringLiteral(" px. Collapse sidebars or click Fit if clipped.");
 }
 
 void offsetComponentsToOrigin(const QList<ComponentPtr> &components)

@@ -169,7 +169,7 @@ QString MacroStepTitles::loopHeaderTitle(const MacroStep &loop) const
 
 QString MacroStepTitles::loopHeaderSubtitle(const MacroStep &loop)
 {
-    return QStringLiteral("%1 step(s) — tap to select; chevron expands body")
+    return QStringLiteral("%1 step(s) — click to select; chevron expands body")
         .arg(loop.bodySteps ? loop.bodySteps->size() : 0);
 }
 

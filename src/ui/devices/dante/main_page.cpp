@@ -612,7 +612,7 @@ void MainPage::fillDevices()
     if (shown.isEmpty()) {
         auto *empty = new QLabel(m_phase == DanteDiscoveryPhase::scanning
                                      ? QStringLiteral("Waiting for mDNS advertisements\u2026")
-                                     : QStringLiteral("No devices yet. Tap Scan or Add to enter name + IP."),
+                                     : QStringLiteral("No devices yet. Click Scan or Add to enter name + IP."),
                                  m_devicesList);
         empty->setObjectName(QStringLiteral("devicesEmpty"));
         empty->setAlignment(Qt::AlignCenter);

@@ -176,7 +176,7 @@ TxRxListViewCard::TxRxListViewCard(ServiceProvider &services, Device *device, co
     row->addWidget(m_chip, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Tap to pick or assign; hold or right-click to edit"));
+    setToolTip(QStringLiteral("Click to pick or assign; hold or right-click to edit"));
 }
 
 QString TxRxListViewCard::title() const

@@ -318,7 +318,7 @@ QCoro::Task<> CommandLibraryActions::insertCommandsOnLayout()
             chosen << *command;
     if (chosen.isEmpty()) {
         showNSnackbar(&m_page,
-                      QStringLiteral("Select one or more commands (tap Select, then use the checkboxes next to folders or "
+                      QStringLiteral("Select one or more commands (click Select, then use the checkboxes next to folders or "
                                      "commands). Or use a folder’s ⋮ menu → Insert folder on layout."),
                       kCommandsMessageSeconds);
         co_return;

@@ -208,7 +208,7 @@ QMenu *CommandLibraryHeader::buildListAndUiMenu(QWidget *parent, CommandListView
     entry(QStringLiteral("view_summary"), QStringLiteral("view_list"), QStringLiteral("Summary"),
           QStringLiteral("Name and one line of metadata"), mode == CommandListViewMode::summary, true);
     entry(QStringLiteral("view_full"), QStringLiteral("view_agenda"), QStringLiteral("Details"),
-          QStringLiteral("Full block per command (tap row) or expand all"), mode == CommandListViewMode::full, true);
+          QStringLiteral("Full block per command (click a row) or expand all"), mode == CommandListViewMode::full, true);
     menu->addSeparator();
     header(QStringLiteral("FOLDER SECTIONS"));
     entry(QStringLiteral("folders_collapse"), QStringLiteral("unfold_less"), QStringLiteral("Minimize (collapse all)"),

@@ -223,7 +223,7 @@ void CustomCommandPage::buildTcpSection(QVBoxLayout *layout)
             QStringLiteral("⚠  ")
                 + tr("Port 23 usually requires a Telnet strategy (IAC handshake). Raw TCP modes skip negotiation and "
                      "often fail on telnet devices.")
-                + QLatin1Char('\n') + tr("Tap to switch to Telnet CLI preset"),
+                + QLatin1Char('\n') + tr("Click to switch to Telnet CLI preset"),
             m_formContent);
         banner->setObjectName(QStringLiteral("telnetBanner"));
         banner->setAutoDefault(false);

@@ -306,9 +306,9 @@ void MacroEditorPage::redraw()
     const bool selected = list.selectedStepIndex.has_value();
     m_addButton->setText(selected ? tr("Insert After") : tr("Add Step"));
     m_addButton->setToolTip(selected ? tr("Insert after selected step") : tr("Add step at end"));
-    m_stepsHint->setText(selected ? tr("Selected step %1: new steps insert after it. Tap again to clear.")
+    m_stepsHint->setText(selected ? tr("Selected step %1: new steps insert after it. Click again to clear.")
                                         .arg(*list.selectedStepIndex + 1)
-                                  : tr("Tip: Set Variable can target layout variables (live UI) or macro variables. Tap "
+                                  : tr("Tip: Set Variable can target layout variables (live UI) or macro variables. Click "
                                        "a step then Insert After, or Duplicate to fan out copies."));
     m_noSteps->setVisible(list.steps.isEmpty());
     m_tiles->setVisible(!list.steps.isEmpty());

@@ -299,7 +299,7 @@ private Q_SLOTS:
         const MacroStep fresh = newStepOfType(StepType::forLoop, layout, variables);
         QCOMPARE(titles.loopHeaderTitle(fresh), QStringLiteral("For loop: 8 times (macro:var_1)"));
         QCOMPARE(MacroStepTitles::loopHeaderSubtitle(fresh),
-                 QStringLiteral("0 step(s) — tap to select; chevron expands body"));
+                 QStringLiteral("0 step(s) — click to select; chevron expands body"));
         QCOMPARE(titles.loopHeaderTitle(stepOf("{'loopType':'for'}")), QStringLiteral("For loop: 0 times (?)"));
     }
 };

@@ -254,13 +254,13 @@ private Q_SLOTS:
                                           dropBox(312, 12, 100, 100)};
         QCOMPARE(LayoutEditorChrome::placementSnackMessage(four, label),
                  QStringLiteral("Placed ") + name +
-                     QStringLiteral(" at (12, 12) \u2014 400\u00d7100 px. Collapse sidebars or tap Fit if clipped."));
+                     QStringLiteral(" at (12, 12) \u2014 400\u00d7100 px. Collapse sidebars or click Fit if clipped."));
     }
 
     void snackMessageRounding()
     {
         QCOMPARE(LayoutEditorChrome::placementSnackMessage({dropBox(12.7, -3.5, 99.2, 50)}, QStringLiteral("One")),
-                 QStringLiteral("Placed One at (12, -3) \u2014 100\u00d750 px. Collapse sidebars or tap Fit if clipped."));
+                 QStringLiteral("Placed One at (12, -3) \u2014 100\u00d750 px. Collapse sidebars or click Fit if clipped."));
     }
 };
 

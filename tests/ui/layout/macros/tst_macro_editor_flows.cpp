@@ -165,7 +165,7 @@ private Q_SLOTS:
         MacroLoopBlock *loop = host.block(0);
         QVERIFY(loop);
         QCOMPARE(loop->title(), QStringLiteral("For loop: 8 times (macro:var_1)"));
-        QCOMPARE(loop->subtitle(), QStringLiteral("0 step(s) — tap to select; chevron expands body"));
+        QCOMPARE(loop->subtitle(), QStringLiteral("0 step(s) — click to select; chevron expands body"));
         QVERIFY(!loop->findChild<QPushButton *>(QStringLiteral("editButton")));
         QCOMPARE(loop->chevron()->toolTip(), QStringLiteral("Expand"));
     }
@@ -223,7 +223,7 @@ private Q_SLOTS:
         host.bodyButton(1, 0, QStringLiteral("duplicateButton"));
         QCOMPARE(host.steps().at(1).bodySteps->size(), 3);
         QCOMPARE(host.steps().at(1).bodySteps->at(1).delayMs, std::optional<qint64>(100));
-        QCOMPARE(host.block(1)->subtitle(), QStringLiteral("3 step(s) — tap to select; chevron expands body"));
+        QCOMPARE(host.block(1)->subtitle(), QStringLiteral("3 step(s) — click to select; chevron expands body"));
         host.press(host.block(1), QStringLiteral("addLoopBodyStepButton"));
         QCOMPARE(host.steps().at(1).bodySteps->size(), 4);
         QCOMPARE(host.block(1)->bodyTiles()->tile(3)->title(), QStringLiteral("Select command"));
@@ -233,7 +233,7 @@ private Q_SLOTS:
             host.bodyButton(1, 0, QStringLiteral("removeButton"));
         QVERIFY(!host.steps().at(1).bodySteps);
         QCOMPARE(host.steps().at(1).loopCount, std::optional<qint64>(2));
-        QCOMPARE(host.block(1)->subtitle(), QStringLiteral("0 step(s) — tap to select; chevron expands body"));
+        QCOMPARE(host.block(1)->subtitle(), QStringLiteral("0 step(s) — click to select; chevron expands body"));
     }
 
     void chooserEntriesMakeNewSteps_data()

@@ -192,12 +192,12 @@ private slots:
         host.tap(1);
         QVERIFY(host.tile(1)->isSelected());
         QCOMPARE(part<QPushButton>(host.page.get(), "addStepButton")->text(), QStringLiteral("Insert After"));
-        QCOMPARE(host.hint(), QStringLiteral("Selected step 2: new steps insert after it. Tap again to clear."));
+        QCOMPARE(host.hint(), QStringLiteral("Selected step 2: new steps insert after it. Click again to clear."));
         host.addFromMenu(QStringLiteral("Add Wait"));
         host.addFromMenu(QStringLiteral("Add Command"));
         QCOMPARE(host.titles(),
                  (QStringList{"Select Command", "Go to page: Lobby", "Select Command", "Wait 1000ms", "Select Command"}));
-        QCOMPARE(host.hint(), QStringLiteral("Selected step 2: new steps insert after it. Tap again to clear."));
+        QCOMPARE(host.hint(), QStringLiteral("Selected step 2: new steps insert after it. Click again to clear."));
 
         // Alt+Down and Alt+Up move the selected tile and keep it selected.
         host.altKey(Qt::Key_Down);

@@ -58,7 +58,7 @@ private slots:
             return QList<ComponentPtr>{editorButton("r1", 300, 420, 100, 60), editorButton("r2", 430, 420, 100, 60),
                                        editorButton("r3", 300 + width - 100, 420, 100, 60)};
         };
-        const QString tail = QStringLiteral(" px. Collapse sidebars or tap Fit if clipped.");
+        const QString tail = QStringLiteral(" px. Collapse sidebars or click Fit if clipped.");
         QTest::newRow("row of three, labelled") << row(360) << std::optional<QString>(QStringLiteral(" Inputs "))
                                                 << 1920.0
                                                 << QStringLiteral("Placed Inputs at (12, 12) \u2014 360\u00d760") + tail
@@ -232,7 +232,7 @@ private slots:
         QFrame *message = editor.updates().placementMessage();
         QVERIFY(message && message->isVisible());
         QCOMPARE(message->findChild<QLabel *>(QStringLiteral("placementMessageText"))->text(),
-                 QStringLiteral("Placed Inputs at (12, 12) \u2014 360\u00d760 px. Collapse sidebars or tap Fit if clipped."));
+                 QStringLiteral("Placed Inputs at (12, 12) \u2014 360\u00d760 px. Collapse sidebars or click Fit if clipped."));
         auto *fitButton = message->findChild<QPushButton *>(QStringLiteral("placementFitButton"));
         QCOMPARE(fitButton != nullptr, fit);
         saveScreenshot(host.window.get(), QStringLiteral("layout_editor_placement_") + QString::number(size.width()));
