@@ -256,13 +256,13 @@ QString sessionBusAddress()
     return usable.join(u';');
 }
 
-// The names the bus lists by the method, or none when it does not answer.
-QCoro::Task<QStringList> busNames(QDBusConnection bus, const QString &method)
+// The names owned on the bus now, or none when it does not answer.
+QCoro::Task<QStringList> ownedNames(QDBusConnection bus)
 {
     constexpr int kTimeoutMs = 3000;
     const QDBusMessage message = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), method);
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
     QDBusPendingCallWatcher watcher(bus.asyncCall(message, kTimeoutMs));
     if (!watcher.isFinished())
         co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
@@ -282,8 +282,9 @@ QCoro::Task<bool> sessionSecretServiceReachable()
     {
         const QDBusConnection bus = QDBusConnection::connectToBus(address, connection);
         if (bus.isConnected()) {
-            const QStringList names = co_await busNames(bus, QStringLiteral("ListNames")) +
-                                      co_await busNames(bus, QStringLiteral("ListActivatableNames"));
+            // Only a running service counts: the failed request already asked
+            // the bus to start one that can be started.
+            const QStringList names = co_await ownedNames(bus);
             for (const char *name : kServiceNames)
                 reachable = reachable || names.contains(QLatin1String(name));
         }
@@ -308,7 +309,7 @@ void KeychainSecretStore::noteAbsent(const QString &reason)
                                 .arg(reason, m_files.folder());
 }
 
-QCoro::Task<bool> KeychainSecretStore::absentAfter(const SecretServiceReply &reply)
+QCoro::Task<bool> KeychainSecretStore::absentAfter(SecretServiceReply reply)
 {
     const bool reachable = reply.error == SecretServiceReply::Error::other && co_await m_backend->reachable();
     if (secretServiceAbsent(reply, reachable)) {
@@ -386,9 +387,9 @@ QString KeychainSecretStore::placeNote() const
         return QStringLiteral("No secret service runs here: passwords and keys are kept in private key files in %1.")
             .arg(m_files.folder());
     if (!m_refusal.isEmpty())
-        return QStringLiteral("The desktop secret service would not answer (%1). What it keeps cannot be read now; new "
-                              "passwords and keys go to private key files in %2. Unlock the keyring, then open this "
-                              "page again.")
+        return QStringLiteral("The desktop secret service would not answer (%1): what it keeps cannot be read now, and "
+                              "what is stored meanwhile goes to private key files in %2. Unlock the keyring, then open "
+                              "this page again.")
             .arg(m_refusal, m_files.folder());
     // A run that has not asked the service yet may still read key files an
     // earlier run made.

@@ -103,10 +103,9 @@ public:
 // on it, in whatever words) counts as no service unless one is reachable.
 bool secretServiceAbsent(const SecretServiceReply &reply, bool serviceReachable);
 
-// Whether a secret service can be reached on this session's bus: the bus the
-// environment names (or the user's bus in the runtime folder) answers and
-// the secret service's name is owned or can be started there. Never starts a
-// bus of its own.
+// Whether a secret service runs on this session's bus: the bus the
+// environment names (or the user's bus in the runtime folder) answers and a
+// secret service's name is owned there. Never starts a bus of its own.
 QCoro::Task<bool> sessionSecretServiceReachable();
 
 // The desktop secret service. Where none runs, secrets go to key files instead
@@ -127,7 +126,7 @@ public:
 
 private:
     // True when the reply means no service runs here (then noted once).
-    QCoro::Task<bool> absentAfter(const SecretServiceReply &reply);
+    QCoro::Task<bool> absentAfter(SecretServiceReply reply);
     void noteAbsent(const QString &reason);
     std::shared_ptr<SecretService> m_backend;
     KeyFileSecretStore m_files;
