@@ -4,11 +4,18 @@
 
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringList>
+#include <QUuid>
 #include <chrono>
 #include <memory>
 #include <qt6keychain/keychain.h>
@@ -124,6 +131,11 @@ QString KeyFileSecretStore::holderOf(const QString &name) const
     return QStringLiteral("the private key file ") + pathOf(name);
 }
 
+QString KeyFileSecretStore::placeNote() const
+{
+    return QStringLiteral("Passwords and keys are kept in private key files in %1.").arg(folder());
+}
+
 namespace {
 
 // Runs a keychain job to its end; false when it did not finish in time.
@@ -185,6 +197,7 @@ public:
         job->setKey(name);
         co_return co_await finish(job, false);
     }
+    QCoro::Task<bool> reachable() override { co_return co_await sessionSecretServiceReachable(); }
 
 private:
     static QCoro::Task<SecretServiceReply> finish(QKeychain::Job *job, bool reading)
@@ -203,7 +216,7 @@ private:
 
 } // namespace
 
-bool secretServiceAbsent(const SecretServiceReply &reply)
+bool secretServiceAbsent(const SecretServiceReply &reply, bool serviceReachable)
 {
     using E = SecretServiceReply::Error;
     switch (reply.error) {
@@ -212,28 +225,72 @@ bool secretServiceAbsent(const SecretServiceReply &reply)
     case E::noAnswer:
         return true;
     case E::other:
-        break;
+        // No session bus, a bus that is gone, a failed autolaunch, no daemon
+        // on the bus: the library says each in words of its own, all of them
+        // as this one kind of failure.
+        return !serviceReachable;
     default:
         return false;
     }
-    // QtKeychain reports a missing session bus or keyring daemon as a generic
-    // error; only its D-Bus wording tells it apart from a refusal. A bare
-    // "Unknown error" is what it says when no keyring library could be loaded.
-    if (reply.message.trimmed() == QLatin1String("Unknown error"))
-        return true;
-    static const char *const absentMarkers[] = {
-        "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NoServer",
-        "org.freedesktop.DBus.Error.Disconnected",   "org.freedesktop.DBus.Error.Spawn",
-        "org.freedesktop.DBus.Error.NameHasNoOwner", "org.freedesktop.DBus.Error.NotSupported",
-        "was not provided by any .service files",    "Cannot autolaunch D-Bus",
-        "DBUS_SESSION_BUS_ADDRESS",                  "Not connected to D-Bus",
-        "Could not connect",                         "Cannot spawn a message bus",
-        "Failed to connect to socket",
-    };
-    for (const char *marker : absentMarkers)
-        if (reply.message.contains(QLatin1String(marker), Qt::CaseInsensitive))
-            return true;
-    return false;
+}
+
+namespace {
+
+// The names a desktop secret service answers under.
+const char *const kServiceNames[] = {"org.freedesktop.secrets", "org.kde.kwalletd6", "org.kde.kwalletd5",
+                                     "org.kde.kwalletd"};
+
+// The session bus's address without the forms that would start a bus.
+QString sessionBusAddress()
+{
+    QStringList usable;
+    const QStringList listed = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").split(u';', Qt::SkipEmptyParts);
+    for (const QString &address : listed)
+        if (!address.startsWith(QLatin1String("autolaunch:")))
+            usable << address;
+    if (listed.isEmpty()) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+            usable << QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus");
+    }
+    return usable.join(u';');
+}
+
+// The names owned on the bus now, or none when it does not answer.
+QCoro::Task<QStringList> ownedNames(QDBusConnection bus)
+{
+    constexpr int kTimeoutMs = 3000;
+    const QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+    QDBusPendingCallWatcher watcher(bus.asyncCall(message, kTimeoutMs));
+    if (!watcher.isFinished())
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusPendingReply<QStringList> reply = watcher;
+    co_return reply.isValid() ? reply.value() : QStringList();
+}
+
+} // namespace
+
+QCoro::Task<bool> sessionSecretServiceReachable()
+{
+    const QString address = sessionBusAddress();
+    if (address.isEmpty())
+        co_return false;
+    const QString connection = QStringLiteral("kelzo-secret-probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool reachable = false;
+    {
+        const QDBusConnection bus = QDBusConnection::connectToBus(address, connection);
+        if (bus.isConnected()) {
+            // Only a running service counts: the failed request already asked
+            // the bus to start one that can be started.
+            const QStringList names = co_await ownedNames(bus);
+            for (const char *name : kServiceNames)
+                reachable = reachable || names.contains(QLatin1String(name));
+        }
+    }
+    QDBusConnection::disconnectFromBus(connection);
+    co_return reachable;
 }
 
 KeychainSecretStore::KeychainSecretStore(QString service, QString fallbackFolder, std::shared_ptr<SecretService> backend)
@@ -252,19 +309,30 @@ void KeychainSecretStore::noteAbsent(const QString &reason)
                                 .arg(reason, m_files.folder());
 }
 
+QCoro::Task<bool> KeychainSecretStore::absentAfter(SecretServiceReply reply)
+{
+    const bool reachable = reply.error == SecretServiceReply::Error::other && co_await m_backend->reachable();
+    if (secretServiceAbsent(reply, reachable)) {
+        noteAbsent(reply.message);
+        co_return true;
+    }
+    m_refusal = reply.message;
+    co_return false;
+}
+
 QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::readSecret(const QString &name)
 {
     if (m_files.has(name) || m_serviceAbsent)
         co_return m_files.readNow(name);
     const SecretServiceReply reply = co_await m_backend->read(name);
-    if (reply.error == SecretServiceReply::Error::none)
-        co_return ReadResult{ReadStatus::found, reply.secret};
-    if (reply.error == SecretServiceReply::Error::entryNotFound)
-        co_return ReadResult{ReadStatus::notFound, {}};
-    if (secretServiceAbsent(reply)) {
-        noteAbsent(reply.message);
+    if (reply.error == SecretServiceReply::Error::none || reply.error == SecretServiceReply::Error::entryNotFound) {
+        m_refusal.clear();
+        if (reply.error == SecretServiceReply::Error::none)
+            co_return ReadResult{ReadStatus::found, reply.secret};
         co_return ReadResult{ReadStatus::notFound, {}};
     }
+    if (co_await absentAfter(reply))
+        co_return ReadResult{ReadStatus::notFound, {}};
     // The secret may be there; never answer "not found" and have a new one made.
     qWarning().noquote() << QStringLiteral("[secrets] The secret service would not give %1: %2").arg(name, reply.message);
     co_return ReadResult{ReadStatus::unavailable, {}};
@@ -274,11 +342,11 @@ QCoro::Task<bool> KeychainSecretStore::writeSecret(const QString &name, const QB
 {
     if (!m_files.has(name) && !m_serviceAbsent) {
         const SecretServiceReply reply = co_await m_backend->write(name, secret);
-        if (reply.error == SecretServiceReply::Error::none)
+        if (reply.error == SecretServiceReply::Error::none) {
+            m_refusal.clear();
             co_return true;
-        if (secretServiceAbsent(reply))
-            noteAbsent(reply.message);
-        else
+        }
+        if (!co_await absentAfter(reply))
             qWarning().noquote() << QStringLiteral("[secrets] The secret service would not keep %1 (%2); it goes to %3")
                                         .arg(name, reply.message, m_files.holderOf(name));
     }
@@ -298,19 +366,38 @@ QCoro::Task<bool> KeychainSecretStore::removeSecret(const QString &name)
     if (m_serviceAbsent)
         co_return removed;
     const SecretServiceReply reply = co_await m_backend->remove(name);
-    if (reply.error == SecretServiceReply::Error::none || reply.error == SecretServiceReply::Error::entryNotFound)
-        co_return removed;
-    if (secretServiceAbsent(reply)) {
-        noteAbsent(reply.message);
+    if (reply.error == SecretServiceReply::Error::none || reply.error == SecretServiceReply::Error::entryNotFound) {
+        m_refusal.clear();
         co_return removed;
     }
+    if (co_await absentAfter(reply))
+        co_return removed;
     qWarning().noquote() << QStringLiteral("[secrets] The secret service would not remove %1: %2").arg(name, reply.message);
     co_return false;
 }
 
 QString KeychainSecretStore::holderOf(const QString &name) const
 {
-    return m_files.has(name) ? m_files.holderOf(name) : QStringLiteral("the desktop secret service");
+    return m_files.has(name) || m_serviceAbsent ? m_files.holderOf(name) : QStringLiteral("the desktop secret service");
+}
+
+QString KeychainSecretStore::placeNote() const
+{
+    if (m_serviceAbsent)
+        return QStringLiteral("No secret service runs here: passwords and keys are kept in private key files in %1.")
+            .arg(m_files.folder());
+    if (!m_refusal.isEmpty())
+        return QStringLiteral("The desktop secret service would not answer (%1): what it keeps cannot be read now, and "
+                              "what is stored meanwhile goes to private key files in %2. Unlock the keyring, then open "
+                              "this page again.")
+            .arg(m_refusal, m_files.folder());
+    // A run that has not asked the service yet may still read key files an
+    // earlier run made.
+    if (!QDir(m_files.folder()).entryList({QStringLiteral("*.key")}, QDir::Files).isEmpty())
+        return QStringLiteral("Passwords and keys are kept in private key files in %1: no secret service took them when "
+                              "they were first stored.")
+            .arg(m_files.folder());
+    return QStringLiteral("Passwords and keys are kept in the desktop secret service.");
 }
 
 } // namespace kelzo

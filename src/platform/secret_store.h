@@ -39,6 +39,8 @@ public:
         Q_UNUSED(name);
         return QStringLiteral("the secret store");
     }
+    // Where passwords and keys are kept, as a settings screen tells the user.
+    virtual QString placeNote() const { return QStringLiteral("Passwords and keys are kept in the secret store."); }
 };
 
 class AppPaths;
@@ -56,6 +58,7 @@ public:
     QCoro::Task<bool> writeSecret(const QString &name, const QByteArray &secret) override;
     QCoro::Task<bool> removeSecret(const QString &name) override;
     QString holderOf(const QString &name) const override;
+    QString placeNote() const override;
 
     ReadResult readNow(const QString &name) const;
     bool writeNow(const QString &name, const QByteArray &secret) const;
@@ -87,12 +90,23 @@ public:
     virtual QCoro::Task<SecretServiceReply> write(const QString &name, const QByteArray &secret) = 0;
     // EntryNotFound when there was none.
     virtual QCoro::Task<SecretServiceReply> remove(const QString &name) = 0;
+    // Asked after a failure the reply does not explain: whether a secret
+    // service is there to answer at all. One that cannot tell is taken for
+    // none.
+    virtual QCoro::Task<bool> reachable() { co_return false; }
 };
 
-// True when the reply says no secret service runs here at all (no session
-// bus, no keyring daemon, no backend), so nothing can be stored in one; false
-// for a service that runs but will not give the secret now (locked, refused).
-bool secretServiceAbsent(const SecretServiceReply &reply);
+// True when the reply says no secret service runs here at all, so nothing can
+// be stored in one; false for a service that runs but will not give the
+// secret now (locked, refused). A failure of no particular kind (what the
+// keychain library answers when it cannot reach a session bus or the service
+// on it, in whatever words) counts as no service unless one is reachable.
+bool secretServiceAbsent(const SecretServiceReply &reply, bool serviceReachable);
+
+// Whether a secret service runs on this session's bus: the bus the
+// environment names (or the user's bus in the runtime folder) answers and a
+// secret service's name is owned there. Never starts a bus of its own.
+QCoro::Task<bool> sessionSecretServiceReachable();
 
 // The desktop secret service. Where none runs, secrets go to key files instead
 // (logged once) and the service is not asked again in this run; a key file,
@@ -108,12 +122,17 @@ public:
     // Removes the key file and the service's entry, whichever exist.
     QCoro::Task<bool> removeSecret(const QString &name) override;
     QString holderOf(const QString &name) const override;
+    QString placeNote() const override;
 
 private:
+    // True when the reply means no service runs here (then noted once).
+    QCoro::Task<bool> absentAfter(SecretServiceReply reply);
     void noteAbsent(const QString &reason);
     std::shared_ptr<SecretService> m_backend;
     KeyFileSecretStore m_files;
     bool m_serviceAbsent = false;
+    // The last refusal of a running service, for the settings screen.
+    QString m_refusal;
 };
 
 } // namespace kelzo

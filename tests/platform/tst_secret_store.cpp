@@ -23,7 +23,7 @@ public:
     QCoro::Task<SecretServiceReply> read(const QString &name) override
     {
         if (failure)
-            co_return *failure;
+            co_return SecretServiceReply(*failure);
         if (!kept.contains(name))
             co_return SecretServiceReply{SecretServiceReply::Error::entryNotFound, QStringLiteral("Entry not found"), {}};
         co_return SecretServiceReply{SecretServiceReply::Error::none, {}, kept.value(name)};
@@ -31,20 +31,22 @@ public:
     QCoro::Task<SecretServiceReply> write(const QString &name, const QByteArray &secret) override
     {
         if (failure)
-            co_return *failure;
+            co_return SecretServiceReply(*failure);
         kept.insert(name, secret);
         co_return SecretServiceReply{};
     }
     QCoro::Task<SecretServiceReply> remove(const QString &name) override
     {
         if (failure)
-            co_return *failure;
+            co_return SecretServiceReply(*failure);
         if (kept.remove(name) == 0)
             co_return SecretServiceReply{SecretServiceReply::Error::entryNotFound, QStringLiteral("Entry not found"), {}};
         co_return SecretServiceReply{};
     }
+    QCoro::Task<bool> reachable() override { co_return serviceOnBus; }
     QHash<QString, QByteArray> kept;
     std::optional<SecretServiceReply> failure;
+    bool serviceOnBus = false;
 };
 
 } // namespace
@@ -165,6 +167,55 @@ private Q_SLOTS:
             QVERIFY(service->kept.isEmpty());
             QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("entry"))).status, SecretStore::ReadStatus::notFound);
         }
+    }
+
+    // A failure of no particular kind counts as no service unless one can be
+    // reached; a service that is there and refuses keeps what it may hold
+    // unreadable rather than "not found". Either way what is written goes to
+    // a key file, and the note says where things are.
+    void failuresOfTheService_data()
+    {
+        using E = SecretServiceReply::Error;
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("serviceOnBus");
+        QTest::addColumn<bool>("absent");
+        QTest::newRow("no backend") << int(E::noBackend) << true << true;
+        QTest::newRow("no answer") << int(E::noAnswer) << true << true;
+        QTest::newRow("no bus start, nothing on the bus") << int(E::other) << false << true;
+        QTest::newRow("other failure, service on the bus") << int(E::other) << true << false;
+        QTest::newRow("locked") << int(E::accessDenied) << false << false;
+        QTest::newRow("denied by the user") << int(E::accessDeniedByUser) << false << false;
+    }
+    void failuresOfTheService()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, serviceOnBus);
+        QFETCH(bool, absent);
+        QCOMPARE(secretServiceAbsent(SecretServiceReply{SecretServiceReply::Error(error), QStringLiteral("no"), {}},
+                                     serviceOnBus),
+                 absent);
+        test::TestRoot root;
+        const QString folder = privateKeyFolder(AppPaths(root.path()));
+        auto service = std::make_shared<KeptSecretService>();
+        service->failure = SecretServiceReply{SecretServiceReply::Error(error), QStringLiteral("Failed to reach it"), {}};
+        service->serviceOnBus = serviceOnBus;
+        KeychainSecretStore store(QStringLiteral("kelzo-test"), folder, service);
+        QCOMPARE(store.placeNote(), QStringLiteral("Passwords and keys are kept in the desktop secret service."));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[secrets\\] ")));
+        QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("key"))).status,
+                 absent ? SecretStore::ReadStatus::notFound : SecretStore::ReadStatus::unavailable);
+        if (!absent)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[secrets\\] The secret service would not keep")));
+        QVERIFY(kelzo::test::waitTask(store.writeSecret(QStringLiteral("key"), "k")));
+        QCOMPARE(KeyFileSecretStore(folder).readNow(QStringLiteral("key")).secret, QByteArray("k"));
+        QCOMPARE(store.placeNote(),
+                 absent ? QStringLiteral("No secret service runs here: passwords and keys are kept in private key files "
+                                         "in %1.")
+                              .arg(folder)
+                        : QStringLiteral("The desktop secret service would not answer (Failed to reach it): what it keeps "
+                                         "cannot be read now, and what is stored meanwhile goes to private key files in "
+                                         "%1. Unlock the keyring, then open this page again.")
+                              .arg(folder));
     }
 
     void keyFileOfAnEarlierRunStaysReadable()

@@ -9,6 +9,7 @@
 #include "core/mcp/mcp_starter.h"
 #include "core/common/json.h"
 #include "platform/app_paths.h"
+#include "platform/secret_store.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/material_icon.h"
@@ -114,6 +115,13 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
     fields->addWidget(labelledField(QStringLiteral("Password"), m_passwordField, m_form), 3);
     fields->addWidget(m_eye, 0, Qt::AlignBottom);
     form->addLayout(fields);
+    // Where the password is kept, and why when it is not where one expects.
+    m_secretsNote = new QLabel(m_form);
+    m_secretsNote->setObjectName(QStringLiteral("secretsPlaceNote"));
+    m_secretsNote->setTextFormat(Qt::PlainText);
+    m_secretsNote->setWordWrap(true);
+    setTextRole(m_secretsNote, TextRole::muted);
+    form->addWidget(m_secretsNote);
     auto *bindCaption = new QLabel(QStringLiteral("Bind addresses"), m_form);
     bindCaption->setProperty("role", QStringLiteral("fieldLabel"));
     form->addWidget(bindCaption);
@@ -217,6 +225,7 @@ void McpSettingsSection::refresh()
                             static_cast<QWidget *>(m_save), static_cast<QWidget *>(m_reset)})
         widget->setEnabled(!m_busy);
     m_bindAllWarning->setVisible(m_bindAll);
+    m_secretsNote->setText(m_context.secrets().placeNote());
     rebuildCopyMenu();
 }
 

@@ -105,6 +105,7 @@ private:
     QToolButton *m_eye;
     QWidget *m_chips;
     QLabel *m_bindAllWarning;
+    QLabel *m_secretsNote;
     QPushButton *m_save;
     QPushButton *m_reset;
     QToolButton *m_copy;

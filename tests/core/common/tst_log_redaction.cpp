@@ -36,6 +36,14 @@ private Q_SLOTS:
         QTest::newRow("password after text beyond ASCII") << "Café – Password=s3cret" << "Café – Password=***";
         QTest::newRow("text beyond ASCII, nothing to mask") << "Grüße: Tür auf" << "Grüße: Tür auf";
         QTest::newRow("mixed letter case") << "tOkEn=abc" << "tOkEn=***";
+        QTest::newRow("a secret's name before a message")
+            << "[secrets] The secret service would not remove av_bulk_provision_switch_password: Failed to execute "
+               "child process \u201cdbus-launch\u201d (No such file or directory)"
+            << "[secrets] The secret service would not remove av_bulk_provision_switch_password: Failed to execute "
+               "child process \u201cdbus-launch\u201d (No such file or directory)";
+        QTest::newRow("a longer name, quoted") << "{\"switch_password\": \"abc\"}" << "{\"switch_password\": ***}";
+        QTest::newRow("a longer name with =") << "switch_password=abc&x=1" << "switch_password=***&x=1";
+        QTest::newRow("a header ending in token") << "X-Auth-Token: abc" << "X-Auth-Token: ***";
     }
     void masks()
     {

@@ -1,6 +1,9 @@
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_starter.h"
 #include "core/settings/settings_lock.h"
+#include "platform/platform_services.h"
+#include "platform/secret_store.h"
+#include "support/log_capture.h"
 #include "support/loopback.h"
 #include "support/test_env.h"
 #include "support/ui/text_fit.h"
@@ -13,6 +16,9 @@
 #include <QCheckBox>
 #include <QCoro/QCoroTimer>
 #include <QDialog>
+#include <QFileInfo>
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <malloc.h>
@@ -77,6 +83,50 @@ public:
     }
     // Reads and writes that have not answered yet.
     int inFlight = 0;
+};
+
+// A desktop session whose secret service cannot be reached, made for one
+// test in this process and put back after it: the display and session bus
+// address given, no folder on the path (so no "dbus-launch" to start a bus
+// with), a runtime folder without a bus, and no desktop that would choose a
+// keyring other than the secret service.
+class SessionWithoutSecretService
+{
+public:
+    SessionWithoutSecretService(const QString &display, bool busGone)
+    {
+        QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        set("DISPLAY", display);
+        set("DBUS_SESSION_BUS_ADDRESS", busGone ? QStringLiteral("unix:path=") + m_runtime.path() + QStringLiteral("/gone")
+                                                : QString());
+        set("PATH", m_emptyBin.path());
+        set("XDG_RUNTIME_DIR", m_runtime.path());
+        for (const char *name : {"WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "QTKEYCHAIN_BACKEND"})
+            set(name, QString());
+    }
+    ~SessionWithoutSecretService()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+            if (it->second)
+                qputenv(it->first.constData(), *it->second);
+            else
+                qunsetenv(it->first.constData());
+        }
+    }
+
+private:
+    void set(const char *name, const QString &value)
+    {
+        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
+    }
+    QTemporaryDir m_emptyBin;
+    QTemporaryDir m_runtime;
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
 };
 
 } // namespace
@@ -221,6 +271,66 @@ private Q_SLOTS:
         child<QPushButton>(page, "tile:/LayoutSettingsPage")->click();
         QCOMPARE(m_fixture->navigator()->topRouteName(), QStringLiteral("/LayoutSettingsPage"));
         KELZO_VERIFY_TEXT_FITS(m_fixture->navigator()->top());
+    }
+
+    // Where no secret service can be reached, however the keychain library
+    // words it, the agent endpoint's password is kept in a private key file,
+    // read back from it by the next start, and the page says where it is.
+    void agentPasswordWithoutSecretService_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<bool>("busGone");
+        QTest::newRow("X session, no session bus, no dbus-launch") << QStringLiteral(":97") << false;
+        QTest::newRow("a session bus that is not there") << QStringLiteral(":97") << true;
+        QTest::newRow("no display, no session bus") << QString() << false;
+    }
+    void agentPasswordWithoutSecretService()
+    {
+        QFETCH(QString, display);
+        QFETCH(bool, busGone);
+        SessionWithoutSecretService session(display, busGone);
+        const QString folder = privateKeyFolder(context().paths());
+        const auto startWithKeychain = [this, &folder] {
+            context().platform().registerService<SecretStore>(
+                QStringLiteral("secret_store"), std::make_shared<KeychainSecretStore>(QStringLiteral("kelzo-test"), folder));
+        };
+        startWithKeychain();
+        test::LogCapture log;
+        AppSettingsPage *page = openPage();
+        QVERIFY(page);
+        const QString password = child<QLineEdit>(page, "mcpPasswordField")->text();
+        QVERIFY2(!password.isEmpty(), qPrintable(log.lines().join(u'\n')));
+        const QString keyFile = folder + QStringLiteral("/mcp_basic_password_key.key");
+        QVERIFY(QFileInfo::exists(keyFile));
+        QCOMPARE(QFileInfo(keyFile).permissions() & 0x7077, QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        auto *note = child<QLabel>(page, "secretsPlaceNote");
+        const QString said =
+            QStringLiteral("No secret service runs here: passwords and keys are kept in private key files in %1.").arg(folder);
+        QCOMPARE(note->text(), said);
+        QCOMPARE(log.lines().filter(QStringLiteral("[secrets] No secret service runs here")).size(), 1);
+        QVERIFY(log.lines().filter(QStringLiteral("password not stored")).isEmpty());
+        if (QTest::currentDataTag() == QLatin1String("X session, no session bus, no dbus-launch")) {
+            for (const QSize size : {QSize(800, 600), QSize(1600, 1000)}) {
+                m_fixture->window()->resize(size);
+                QTRY_COMPARE(page->size().width(), m_fixture->window()->centralWidget()->width());
+                page->findChild<QScrollArea *>()->ensureWidgetVisible(note, 0, 120);
+                QTRY_VERIFY(!note->visibleRegion().isEmpty());
+                test::saveScreenshot(m_fixture->window(), QStringLiteral("app_settings_without_secret_service_%1x%2")
+                                                              .arg(size.width())
+                                                              .arg(size.height()));
+            }
+        }
+
+        // The next start reads the same password back from the key file.
+        m_fixture->navigator()->pop();
+        startWithKeychain();
+        AppSettingsPage *again = openPage();
+        QVERIFY(again);
+        QCOMPARE(child<QLineEdit>(again, "mcpPasswordField")->text(), password);
+        QCOMPARE(child<QLabel>(again, "secretsPlaceNote")->text(),
+                 QStringLiteral("Passwords and keys are kept in private key files in %1: no secret service took them "
+                                "when they were first stored.")
+                     .arg(folder));
     }
 
     void lockDialogsFitAndEnterPressesTheirButton()

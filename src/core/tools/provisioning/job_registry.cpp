@@ -85,8 +85,10 @@ QCoro::Task<void> JobRegistry::runSave(AppData &settings, SecretStore &secrets, 
         throw SwitchPasswordNotKept(QStringLiteral("The switch password could not be stored in ") +
                              secrets.holderOf(kPasswordSecret));
     if (!previousForgotten)
-        throw SwitchPasswordNotKept(QStringLiteral("The previous job's switch password could not be removed from ") +
-                             secrets.holderOf(kPasswordSecret));
+        // Without a stored job there was no previous one: the password is one left behind.
+        throw SwitchPasswordNotKept((previousId ? QStringLiteral("The previous job's switch password could not be removed from ")
+                                                : QStringLiteral("A switch password left from before could not be removed from ")) +
+                                    secrets.holderOf(kPasswordSecret));
 }
 
 QCoro::Task<std::optional<ProvisionJob>> JobRegistry::loadJob()

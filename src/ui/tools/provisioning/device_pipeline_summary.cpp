@@ -58,7 +58,9 @@ QString DevicePipelineSummary::pipelineSummaryFor(AvBulkProvisionWizard &control
     if (parts.isEmpty()) {
         // Journeys exist here, so they are the total.
         const int total = int(journeys.size());
-        parts << QString::number(total) + (sequence ? QStringLiteral(" devices") : QStringLiteral(" planned"));
+        parts << QString::number(total) + (!sequence ? QStringLiteral(" planned")
+                                           : total == 1 ? QStringLiteral(" device")
+                                                        : QStringLiteral(" devices"));
     }
     return parts.join(QStringLiteral(" · "));
 }

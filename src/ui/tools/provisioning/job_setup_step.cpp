@@ -1,5 +1,7 @@
 #include "ui/tools/provisioning/job_setup_step.h"
 
+#include "core/tools/provisioning/provision_job.h"
+#include "core/tools/provisioning/provisioning_models.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/bench_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
@@ -27,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -67,6 +70,29 @@ void setCombo(QComboBox *box, const QVariant &value)
     const int index = box->findData(value);
     if (index >= 0 && box->currentIndex() != index)
         box->setCurrentIndex(index);
+}
+
+// "A", "A or B", "A, B or C".
+QString eitherOf(QStringList names)
+{
+    if (names.size() < 2)
+        return names.join(QString());
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+// The hint under an empty model choice names the models of the list that
+// isolate ports, and the others.
+QString noModelText()
+{
+    QStringList ready;
+    QStringList manual;
+    for (SwitchModel model : ProvisioningModels::switchModelsSortedByKvId())
+        (AvBulkProvisionFeatures::isSwitchPortControlReady(model) ? ready : manual) << SwitchModelExt::catalogName(model);
+    QString text = QStringLiteral("Choose %1 for automated port isolation").arg(eitherOf(ready));
+    if (!manual.isEmpty())
+        text += QStringLiteral("; with %1 use manual cabling").arg(eitherOf(manual));
+    return text + u'.';
 }
 
 } // namespace
@@ -204,7 +230,7 @@ QWidget *JobSetupStep::buildSwitchBlock(QWidget *parent)
         m_controller.setup().setSwitchModel(value < 0 ? std::nullopt : std::optional<SwitchModel>(SwitchModel(value)));
         refresh();
     });
-    m_noModelNote = note(QStringLiteral("Choose KV-735 or KV-736 for automated port isolation."), block);
+    m_noModelNote = note(noModelText(), block);
     m_noModelNote->setObjectName(QStringLiteral("noModelNote"));
     column->addWidget(m_noModelNote);
     m_bannerSlot = new QVBoxLayout;

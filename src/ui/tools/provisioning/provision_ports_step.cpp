@@ -68,13 +68,14 @@ ProvisionPortsStep::ProvisionPortsStep(SetupStepController &setup, QWidget *pare
 
 QString ProvisionPortsStep::defaultDescription(int portCount)
 {
+    // The default leaves these ports out: the words name what it selects.
     const QList<int> ports = ProvisioningModels::defaultCriticalPortsForPortCount(portCount);
-    if (ports.size() == 1)
-        return QStringLiteral("default: last port (%1)").arg(ports.first());
     QStringList numbers;
     for (int p : ports)
         numbers << QString::number(p);
-    return QStringLiteral("default: last %1 (%2)").arg(ports.size()).arg(numbers.join(QStringLiteral(", ")));
+    const QString last = numbers.isEmpty() ? QString() : numbers.takeLast();
+    const QString named = numbers.isEmpty() ? last : numbers.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral("default: all ports but %1").arg(named);
 }
 
 void ProvisionPortsStep::refresh()

@@ -19,7 +19,6 @@
 #include "ui/widgets/material_icon.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -28,7 +27,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace kelzo::provisioning {
 
@@ -38,56 +36,29 @@ RunCockpit::RunCockpit(RunStep &step, QWidget *parent) : QWidget(parent), m_step
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_topScroll = new QScrollArea(this);
-    m_topScroll->setObjectName(QStringLiteral("runCockpitTopScroll"));
-    m_topScroll->setFrameShape(QFrame::NoFrame);
-    m_topScroll->setWidgetResizable(true);
-    m_topScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_top = new QWidget;
-    m_top->setObjectName(QStringLiteral("runCockpitTop"));
-    m_topColumn = new QVBoxLayout(m_top);
-    m_topScroll->setWidget(m_top);
-    setTransparent(m_topScroll);
-    m_top->installEventFilter(this);
-    // The top takes what it needs (up to its height, see fitTop), the list the rest.
-    column->addWidget(m_topScroll, 1);
+    // One scroll area for the top and the list: in a short window a tall gate
+    // card keeps its height and the whole cockpit scrolls, instead of two
+    // areas sharing the little room there is.
     m_list = new QScrollArea(this);
     m_list->setObjectName(QStringLiteral("runCockpitList"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidgetResizable(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listContent = new QWidget;
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("runCockpitContent"));
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    m_top = new QWidget(content);
+    m_top->setObjectName(QStringLiteral("runCockpitTop"));
+    m_topColumn = new QVBoxLayout(m_top);
+    stack->addWidget(m_top);
+    m_listContent = new QWidget(content);
     m_listColumn = new QVBoxLayout(m_listContent);
-    m_list->setWidget(m_listContent);
+    stack->addWidget(m_listContent, 1);
+    m_list->setWidget(content);
     setTransparent(m_list);
-    // Enough for the primary actions below a gate card.
-    m_list->setMinimumHeight(96);
-    // When the step is short the list gives way first, down to that height.
-    m_list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-    column->addWidget(m_list, 0);
-}
-
-bool RunCockpit::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_top && event->type() == QEvent::LayoutRequest)
-        fitTop();
-    return QWidget::eventFilter(watched, event);
-}
-
-void RunCockpit::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    fitTop();
-}
-
-void RunCockpit::fitTop()
-{
-    const int width = m_topScroll->viewport()->width();
-    const int wanted = m_topColumn->hasHeightForWidth() ? m_topColumn->totalHeightForWidth(width)
-                                                        : m_topColumn->totalSizeHint().height();
-    // The list keeps at least its minimum below the top.
-    const int room = std::max(0, height() - m_list->minimumHeight());
-    m_topScroll->setMaximumHeight(std::min(wanted, room));
+    column->addWidget(m_list, 1);
 }
 
 void RunCockpit::refresh()

@@ -218,8 +218,9 @@ QCoro::Task<void> RunStep::startRun()
             const QString icon = QStringLiteral("warning");
             const QString title = QStringLiteral("Resume unfinished ports?");
             const QString text = QStringLiteral("Finished ports stay done. This run continues with the remaining ports "
-                                                "(%1 devices kept where finished).")
-                                     .arg(kept);
+                                                "(%1 %2 kept where finished).")
+                                     .arg(kept)
+                                     .arg(kept == 1 ? QStringLiteral("device") : QStringLiteral("devices"));
             const QString accept = QStringLiteral("Continue");
             const bool resume = co_await ask(name, icon, title, text, accept);
             if (!resume || !self)

@@ -43,6 +43,19 @@ QString SwitchFactoryDetectCard::chipText(const AvBulkProvisionWizard &c)
     return QString();
 }
 
+namespace {
+
+// A preview's units are simulated: nothing answers at their addresses, so
+// they are plain text there, not links.
+QWidget *addressLine(const QString &text, TextRole role, bool preview, QWidget *parent)
+{
+    if (preview)
+        return runLabel(text, role, parent);
+    return new AvIpLinkText(text, role, parent);
+}
+
+} // namespace
+
 SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionWizard &controller, bool recordOpen,
                                                  std::function<void(bool)> onRecordOpen, QWidget *parent)
     : QFrame(parent)
@@ -94,15 +107,16 @@ SwitchFactoryDetectCard::SwitchFactoryDetectCard(AvBulkProvisionWizard &controll
         spinner->setFixedSize(14, 14);
         messageRow->addWidget(spinner);
     }
-    auto *message = new AvIpLinkText(c.run().gateMessage().value_or(QStringLiteral("Watching factory IPs on port %1…").arg(port)),
-                                     TextRole::body, this);
+    QWidget *message = addressLine(c.run().gateMessage().value_or(QStringLiteral("Watching factory IPs on port %1…").arg(port)),
+                                   TextRole::body, job.dryRun, this);
     message->setObjectName(QStringLiteral("gateMessage"));
     messageRow->addWidget(message, 1);
     column->addLayout(messageRow);
     if (!atContinue && c.run().gateExpectedIp()) {
         const QString rest = c.run().manualTargeting() ? QStringLiteral(" · auto-provisions; Next moves on")
                                                  : QStringLiteral(" · Next skips vacant ports");
-        auto *expect = new AvIpLinkText(QStringLiteral("Expect ") + *c.run().gateExpectedIp() + rest, TextRole::secondary, this);
+        QWidget *expect = addressLine(QStringLiteral("Expect ") + *c.run().gateExpectedIp() + rest, TextRole::secondary,
+                                      job.dryRun, this);
         expect->setObjectName(QStringLiteral("gateExpect"));
         column->addWidget(expect);
     }

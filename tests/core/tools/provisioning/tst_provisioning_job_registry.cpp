@@ -177,6 +177,33 @@ private Q_SLOTS:
         waitTask(m_registry->saveJob(job(QStringLiteral("1"), QStringLiteral("s3cret"))));
         QCOMPARE(secret(), QByteArray("s3cret"));
     }
+
+    // A new job without a password removes the one kept before; when that
+    // fails, the words name a previous job only where one was stored.
+    void unremovablePasswordNamesWhatItBelongedTo_data()
+    {
+        QTest::addColumn<bool>("previousJob");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("first job") << false
+                                   << "A switch password left from before could not be removed from the secret store";
+        QTest::newRow("after another job") << true
+                                           << "The previous job's switch password could not be removed from the secret store";
+    }
+    void unremovablePasswordNamesWhatItBelongedTo()
+    {
+        QFETCH(bool, previousJob);
+        QFETCH(QString, message);
+        if (previousJob)
+            waitTask(m_registry->saveJob(job(QStringLiteral("1"), QStringLiteral("s3cret"))));
+        m_sandbox->secrets().unavailable = true;
+        QString said;
+        try {
+            waitTask(m_registry->saveJob(job(QStringLiteral("2"), QString())));
+        } catch (const KelzoException &e) {
+            said = e.message();
+        }
+        QCOMPARE(said, message);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProvisioningJobRegistry)

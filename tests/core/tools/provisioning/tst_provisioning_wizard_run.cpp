@@ -385,8 +385,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("preview");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("preview, the previous job's password stays")
-            << true << QString() << "The previous job's switch password could not be removed from the secret store";
+        QTest::newRow("preview, a password kept before stays")
+            << true << QString() << "A switch password left from before could not be removed from the secret store";
         QTest::newRow("live, the password is not kept")
             << false << "s3cret" << "The switch password could not be stored in the secret store";
     }

@@ -85,6 +85,11 @@ ProvisionJob stepsFixture(const QString &name)
                      << stepsEntry(2, DeviceRole::decoder, ProvisioningStatus::failed);
         return job;
     }
+    if (name == QLatin1String("manual, one unit")) {
+        ProvisionJob job = stepsFixture(QStringLiteral("manual failed"));
+        job.registry.removeLast();
+        return job;
+    }
     if (name == QLatin1String("complete")) {
         ProvisionJob job = stepsFixture(QStringLiteral("verified"));
         job.savedToBoot = true;
@@ -212,13 +217,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("summary");
         QTest::newRow("setup") << "setup" << true << 3 << "Switch 10.0.0.2 \u00b7 8 ports planned";
         QTest::newRow("manual setup") << "manual setup" << false << 0 << "Saved configuration";
-        QTest::newRow("manual planned") << "manual planned" << true << 2 << "Switch 10.0.0.3 \u00b7 1 ports planned";
+        QTest::newRow("manual planned") << "manual planned" << true << 2 << "Switch 10.0.0.3 \u00b7 1 port planned";
         QTest::newRow("mid-run") << "mid-run" << true << 3
                                  << "Switch 10.0.0.2 \u00b7 3/8 ports done \u00b7 3 devices \u00b7 Strict mode";
         QTest::newRow("interrupted") << "interrupted" << true << 3
                                      << "Switch 10.0.0.2 \u00b7 3/8 ports done \u00b7 3 devices \u00b7 Strict mode";
         QTest::newRow("verified") << "verified" << true << 5 << "Switch 10.0.0.2 \u00b7 8 ports planned \u00b7 3 devices";
         QTest::newRow("manual failed") << "manual failed" << true << 4 << "Switch 10.0.0.4 \u00b7 2 devices";
+        QTest::newRow("manual, one unit") << "manual, one unit" << true << 4 << "Switch 10.0.0.4 \u00b7 1 device";
         QTest::newRow("complete") << "complete" << true << 5 << "Switch 10.0.0.2 \u00b7 8 ports planned \u00b7 3 devices";
         QTest::newRow("preview") << "preview" << false << 3
                                  << "Switch 10.0.0.2 \u00b7 3/8 ports done \u00b7 3 devices \u00b7 Preview mode \u00b7 Strict mode";

@@ -241,6 +241,10 @@ private Q_SLOTS:
                 names << models->itemText(i);
             QCOMPARE(names, (QStringList{"Select switch model…", "KV-612", "KV-613", "KV-652", "KV-653", "KV-735", "KV-736"}));
             QCOMPARE(models->currentText(), QStringLiteral("KV-735"));
+            // The hint under an empty choice speaks of the models of this list, each of them.
+            QCOMPARE(setup->findChild<QLabel *>(QStringLiteral("noModelNote"))->text(),
+                     QStringLiteral("Choose KV-735 or KV-736 for automated port isolation; with KV-612, KV-613, KV-652 "
+                                    "or KV-653 use manual cabling."));
             QCOMPARE(setup->findChild<QLabel *>(QStringLiteral("switchChip"))->text(), QStringLiteral("KV-735"));
             // Its list shows every entry whole.
             models->showPopup();

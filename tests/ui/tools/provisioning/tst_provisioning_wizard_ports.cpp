@@ -49,6 +49,23 @@ class TestProvisioningWizardPorts : public QObject
 private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }
 
+    // The note names what the default selects: every port but the ones it leaves for the uplink.
+    void defaultPortsSayWhatIsSelected_data()
+    {
+        QTest::addColumn<int>("ports");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("16 ports") << 16 << "default: all ports but 16";
+        QTest::newRow("24 ports") << 24 << "default: all ports but 23 and 24";
+        QTest::newRow("48 ports") << 48 << "default: all ports but 47 and 48";
+        QTest::newRow("52 ports") << 52 << "default: all ports but 47 and 48";
+    }
+    void defaultPortsSayWhatIsSelected()
+    {
+        QFETCH(int, ports);
+        QFETCH(QString, said);
+        QCOMPARE(ProvisionPortsStep::defaultDescription(ports), said);
+    }
+
     void portsToProvision_data()
     {
         test::addWindowRows();
@@ -64,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(step);
         QTRY_COMPARE(step->title()->text(), QStringLiteral("22 of 24 ports"));
         QVERIFY(step->footer()->text().endsWith(QStringLiteral("22 of 24 selected")));
-        QVERIFY(step->findChild<QLabel *>(QStringLiteral("portsNote"))->text().contains(QStringLiteral("(default: last 2 (23, 24))")));
+        QVERIFY(step->findChild<QLabel *>(QStringLiteral("portsNote"))->text().contains(QStringLiteral("(default: all ports but 23 and 24)")));
         QVERIFY(!step->warning()->isVisible());
         QCOMPARE(countOf(step->grid(), Kind::selected), 22);
         QCOMPARE(kindOf(step->grid(), 23), Kind::unselected);

@@ -20,8 +20,10 @@
 #include "ui/tools/provisioning/switch_factory_detect_card.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
 
@@ -94,6 +96,55 @@ private Q_SLOTS:
             m_run.reset();
         }
         m_fixture.reset();
+    }
+
+    // A preview's gate: the cockpit is one scroll area, so the port card keeps
+    // its height and shows whole where the window has the room; the simulated
+    // unit's address is plain text, not a link to a unit that is not there.
+    void previewGateCard_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+    void previewGateCard()
+    {
+        QFETCH(QSize, window);
+        m_page = m_fixture->pageAt(window, test::runStepJob(true));
+        QVERIFY(m_page);
+        startRun();
+        QTRY_VERIFY(lineText(m_page.get(), QStringLiteral("gateMessage")).contains(QStringLiteral("(simulated ")));
+        // The cockpit is drawn anew each second of the countdown: each look finds it again.
+        const auto scrollAreas = [this] {
+            QList<QScrollArea *> scrolls;
+            QWidget *cockpit = test::shownNow(m_page.get(), QStringLiteral("runCockpit"));
+            QWidget *card = test::shownNow(m_page.get(), QStringLiteral("switchFactoryDetectCard"));
+            for (QScrollArea *scroll : cockpit ? cockpit->findChildren<QScrollArea *>() : QList<QScrollArea *>())
+                if (scroll->isVisible() && !(card && card->isAncestorOf(scroll)))
+                    scrolls << scroll;
+            return scrolls;
+        };
+        QTRY_COMPARE(scrollAreas().size(), 1);
+        const auto cardShowsWhole = [this, &scrollAreas] {
+            QWidget *card = test::shownNow(m_page.get(), QStringLiteral("switchFactoryDetectCard"));
+            const QList<QScrollArea *> scrolls = scrollAreas();
+            if (!card || scrolls.size() != 1)
+                return false;
+            scrolls.first()->ensureWidgetVisible(card, 0, 0);
+            return card->visibleRegion().boundingRect().height() == std::min(card->height(), scrolls.first()->viewport()->height());
+        };
+        QTRY_VERIFY(cardShowsWhole());
+        QWidget *card = test::shownIn(m_page.get(), QStringLiteral("switchFactoryDetectCard"));
+        QVERIFY(card);
+        for (const char *line : {"gateMessage", "gateExpect"}) {
+            QWidget *shown = test::shownNow(card, QString::fromLatin1(line));
+            if (!shown)
+                continue;
+            QVERIFY2(!test::linkIn(card, QString::fromLatin1(line)), line);
+            auto *label = qobject_cast<QLabel *>(shown);
+            QVERIFY2(label && label->textFormat() == Qt::PlainText, line);
+        }
+        test::saveScreenshot(m_page.get(), shotName(QStringLiteral("run_gate_preview"), window));
     }
 
     void factoryDetectGate_data() { test::addWindowRows(); }

@@ -132,18 +132,27 @@ private Q_SLOTS:
     }
 
     // A live job with kept devices asks both questions before the run starts.
+    void liveRunStartsThroughBothQuestions_data()
+    {
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("one device") << 1 << "(1 device kept where finished).";
+        QTest::newRow("three devices") << 3 << "(3 devices kept where finished).";
+    }
     void liveRunStartsThroughBothQuestions()
     {
+        QFETCH(int, kept);
+        QFETCH(QString, said);
         ProvisionJob job = test::runStepJob(false);
-        addRegistry(job, 3);
+        addRegistry(job, kept);
         m_page = m_fixture->pageAt(QSize(800, 600), job);
         QVERIFY(m_page);
         AvBulkProvisionController &c = m_page->controller();
         QVERIFY(press(m_page.get(), QStringLiteral("startRun")));
         QDialog *resume = test::shownWindow(QStringLiteral("resumeRunDialog"));
         QVERIFY(resume);
-        QVERIFY(resume->findChild<QLabel *>(QStringLiteral("messageText"))->text().endsWith(
-            QStringLiteral("(3 devices kept where finished).")));
+        const QString text = resume->findChild<QLabel *>(QStringLiteral("messageText"))->text();
+        QVERIFY2(text.endsWith(said), qPrintable(text));
         test::click(resume, QStringLiteral("okButton"));
         QDialog *start = test::shownWindow(QStringLiteral("startRunDialog"));
         QVERIFY(start);
@@ -205,8 +214,8 @@ private Q_SLOTS:
         QVERIFY(press(m_page.get(), QStringLiteral("startRun")));
         QTRY_COMPARE(test::shownIn<QPushButton>(m_page.get(), QStringLiteral("startRun"))->text(), QStringLiteral("Running…"));
         QVERIFY(m_page->controller().isRunning());
-        const QString notice = QStringLiteral("The previous job's switch password could not be removed from the secret "
-                                              "store. The job itself is saved, and previews and runs work; a switch "
+        const QString notice = QStringLiteral("A switch password left from before could not be removed from the "
+                                              "secret store. The job itself is saved, and previews and runs work; a switch "
                                               "password is kept only until the wizard closes.");
         QTRY_COMPARE(m_page->chrome()->saveProblemText(), notice);
         QVERIFY(m_page->chrome()->saveProblemNotice()->isVisible());

@@ -283,11 +283,11 @@ QString AvBulkProvisionWizard::resumeSummary(const ProvisionJob &job)
     const int runPorts = int(portsForRun(job).size());
     if (runPorts > 0) {
         const int done = job.portLedgerDoneInPlanCount();
-        parts << (done == 0 ? QStringLiteral("%1 ports planned").arg(runPorts)
+        parts << (done == 0 ? QStringLiteral("%1 %2 planned").arg(runPorts).arg(runPorts == 1 ? QStringLiteral("port") : QStringLiteral("ports"))
                             : QStringLiteral("%1/%2 ports done").arg(done).arg(runPorts));
     }
     if (!job.registry.isEmpty())
-        parts << QStringLiteral("%1 devices").arg(job.registry.size());
+        parts << QStringLiteral("%1 %2").arg(job.registry.size()).arg(job.registry.size() == 1 ? QStringLiteral("device") : QStringLiteral("devices"));
     if (job.dryRun)
         parts << QStringLiteral("Preview mode");
     if (!job.fastMode)
