@@ -20,17 +20,25 @@ const QString kSealedPrefix = QStringLiteral("sealed:v1:");
 const QString kPasswordKeyName = QStringLiteral("mcp_basic_password_key");
 const QByteArray kAad = QByteArrayLiteral("mcp_basic_password");
 
-// The sealing key; made on first use when asked to.
+// The sealing key; made on first use when asked to. Only a password about to
+// be sealed asks for one to be made, and it replaces whatever the old key
+// sealed: so a key that a secret service holds but will not give now (a
+// locked keyring) is replaced by one kept on this machine.
 QCoro::Task<std::optional<QByteArray>> passwordKey(ServiceProvider &context, bool create)
 {
     SecretStore &store = context.secrets();
     const SecretStore::ReadResult read = co_await store.readSecret(kPasswordKeyName);
     if (read.status == SecretStore::ReadStatus::found && read.secret.size() == crypto::kAesGcmKeyBytes)
         co_return read.secret;
-    if (read.status != SecretStore::ReadStatus::notFound || !create)
+    if (!create || read.status == SecretStore::ReadStatus::found)
         co_return std::nullopt;
     QByteArray key = crypto::aesGcmNewKey();
-    if (!co_await store.writeSecret(kPasswordKeyName, key))
+    bool kept = false;
+    if (read.status == SecretStore::ReadStatus::unavailable)
+        kept = co_await store.writeLocalSecret(kPasswordKeyName, key);
+    else
+        kept = co_await store.writeSecret(kPasswordKeyName, key);
+    if (!kept)
         co_return std::nullopt;
     co_return key;
 }

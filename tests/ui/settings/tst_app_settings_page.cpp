@@ -129,6 +129,26 @@ private:
     std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
 };
 
+// A desktop secret service that runs but refuses every request, as a locked
+// keyring whose unlock prompt was dismissed does.
+class RefusingSecretService : public SecretService
+{
+public:
+    QCoro::Task<SecretServiceReply> read(const QString &) override { co_return refusal(); }
+    QCoro::Task<SecretServiceReply> write(const QString &, const QByteArray &) override { co_return refusal(); }
+    QCoro::Task<SecretServiceReply> remove(const QString &) override { co_return refusal(); }
+    QCoro::Task<bool> reachable() override { co_return true; }
+
+private:
+    static SecretServiceReply refusal()
+    {
+        SecretServiceReply reply;
+        reply.error = SecretServiceReply::Error::accessDenied;
+        reply.message = QStringLiteral("The collection is locked");
+        return reply;
+    }
+};
+
 } // namespace
 
 class TestAppSettingsPage : public QObject
@@ -331,6 +351,40 @@ private Q_SLOTS:
                  QStringLiteral("Passwords and keys are kept in private key files in %1: no secret service took them "
                                 "when they were first stored.")
                      .arg(folder));
+    }
+
+    // A secret service that refuses: the agent endpoint's password is sealed
+    // with a key kept in a private key file instead, read back by the next
+    // start, and the page says why and what to do.
+    void agentPasswordWithRefusingSecretService()
+    {
+        const QString folder = privateKeyFolder(context().paths());
+        const auto startWithKeychain = [this, &folder] {
+            context().platform().registerService<SecretStore>(
+                QStringLiteral("secret_store"),
+                std::make_shared<KeychainSecretStore>(QStringLiteral("kelzo-test"), folder,
+                                                      std::make_shared<RefusingSecretService>()));
+        };
+        startWithKeychain();
+        test::LogCapture log;
+        AppSettingsPage *page = openPage();
+        QVERIFY(page);
+        const QString password = child<QLineEdit>(page, "mcpPasswordField")->text();
+        QVERIFY2(!password.isEmpty(), qPrintable(log.lines().join(u'\n')));
+        QVERIFY(log.lines().filter(QStringLiteral("password not stored")).isEmpty());
+        const QString keyFile = folder + QStringLiteral("/mcp_basic_password_key.key");
+        QVERIFY(QFileInfo::exists(keyFile));
+        QCOMPARE(QFileInfo(keyFile).permissions() & 0x7077, QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QString note = child<QLabel>(page, "secretsPlaceNote")->text();
+        QVERIFY2(note.startsWith(QStringLiteral("The desktop secret service would not answer (The collection is locked)")),
+                 qPrintable(note));
+        QVERIFY(note.contains(folder));
+
+        m_fixture->navigator()->pop();
+        startWithKeychain();
+        AppSettingsPage *again = openPage();
+        QVERIFY(again);
+        QCOMPARE(child<QLineEdit>(again, "mcpPasswordField")->text(), password);
     }
 
     void lockDialogsFitAndEnterPressesTheirButton()
