@@ -2,8 +2,11 @@
 // network namespace of the test's own: web servers on port 80 of three
 // loopback addresses are found by the fast and the thorough sweep, a host is
 // marked, given a product and tag and imported; the hand-offs to the wizard
-// and the add page, a browser that cannot open, and leaving during a scan.
+// and the add page, a browser that cannot open, leaving during a scan, and
+// marks that outlive a stopped scan and are not dropped unasked.
+#include "core/tools/network_scanner/host_probe.h"
 #include "core/tools/network_scanner/network_scanner_controller.h"
+#include "core/tools/network_scanner/scan_run_options.h"
 #include "peers/http_peer.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
@@ -316,6 +319,108 @@ private Q_SLOTS:
         QTRY_VERIFY(!alive);
         gate.open();
         kelzo::test::deliverPending();
+    }
+
+    // A marked host keeps its mark, product and tag through a sweep stopped
+    // before it answered again: it stays reachable, the toolbar's marked
+    // count and the import button agree, and Escape (in the tag field too)
+    // asks before leaving drops them.
+    void marksSurviveAStoppedScan()
+    {
+        QVERIFY(listenOn80());
+        test::HomeFixture home;
+        QVERIFY(home.showHome());
+        Gate gate;
+        bool holdProbes = false;
+        NetworkScannerServices services = NetworkScannerPage::servicesFor(home.context());
+        // The sweep's own probe, held at the gate while asked to.
+        services.probe = [&gate, &holdProbes](QString host) -> QCoro::Task<HostProbeResult> {
+            if (holdProbes && !gate.isOpen())
+                co_await qCoro(&gate, &Gate::opened);
+            const ScanRunOptions fast = ScanRunOptions::forProfile(ScanTuningProfile::fast);
+            const HostProbe::Options options{fast.probePorts, fast.probeTimeout_ms};
+            QCoro::Task<HostProbeResult> probe = HostProbe::probe(std::move(host), options);
+            co_return co_await std::move(probe);
+        };
+        auto *page = new NetworkScannerPage(home.context(), services);
+        home.navigator()->push(page, QStringLiteral("/tools/network-scanner"));
+        QPointer<NetworkScannerPage> alive(page);
+        NetworkScannerController &c = page->controller();
+        QTRY_VERIFY(!c.products().isEmpty());
+        sweep(page);
+        QCOMPARE(c.aliveCount(), 3);
+        QTRY_VERIFY(page->results()->tileFor(QStringLiteral("127.0.0.5")));
+        HostResultTile *tile = page->results()->tileFor(QStringLiteral("127.0.0.5"));
+        tile->findChild<ToggleSwitch *>(QStringLiteral("managedSwitch"))->click();
+        auto *chooser = tile->findChild<QComboBox *>(QStringLiteral("productChooser"));
+        QTRY_VERIFY(chooser->isVisible());
+        int kv735 = -1;
+        for (int i = 0; i < c.products().size(); ++i)
+            if (c.products().at(i).kvId == QLatin1String("735"))
+                kv735 = i;
+        QVERIFY(kv735 >= 0);
+        chooser->setCurrentIndex(kv735);
+        Q_EMIT chooser->activated(kv735);
+        auto *tag = tile->findChild<QLineEdit *>(QStringLiteral("tagField"));
+        kelzo::test::retype(tag, QStringLiteral("Lobby switch"));
+        auto *summary = page->findChild<QLabel *>(QStringLiteral("resultsSummary"));
+        auto *import = page->findChild<QPushButton *>(QStringLiteral("importMarked"));
+        QTRY_COMPARE(summary->text(), QStringLiteral("3 alive · 0 last seen · 1 marked"));
+        QCOMPARE(import->text(), QStringLiteral("Import (1)"));
+
+        // Stopped while every address is still being probed.
+        holdProbes = true;
+        page->findChild<QPushButton *>(QStringLiteral("startScan"))->click();
+        QTRY_COMPARE(c.probingCount(), 40);
+        page->findChild<QPushButton *>(QStringLiteral("stopScan"))->click();
+        gate.open();
+        QTRY_VERIFY(!c.isScanning());
+
+        const ScannedHostPtr host = page->results()->tileFor(QStringLiteral("127.0.0.5"))->host();
+        QVERIFY(host->managed);
+        QVERIFY(!host->stale);
+        QCOMPARE(host->state, ScannedHostState::alive);
+        QCOMPARE(host->tag, QStringLiteral("Lobby switch"));
+        QCOMPARE(c.aliveCount(), 3);
+        QTRY_COMPARE(summary->text(), QStringLiteral("3 alive · 0 last seen · 1 marked"));
+        QCOMPARE(import->text(), QStringLiteral("Import (1)"));
+        QVERIFY(import->isEnabled());
+        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("statusLine"))->text(), QStringLiteral("Scan stopped · 3 reachable"));
+        tile = page->results()->tileFor(QStringLiteral("127.0.0.5"));
+        QCOMPARE(tile->findChild<QLabel *>(QStringLiteral("hostStatus"))->text(), QStringLiteral("Reachable"));
+        QTRY_VERIFY(tile->findChild<ToggleSwitch *>(QStringLiteral("managedSwitch"))->isVisible());
+        QVERIFY(tile->findChild<ToggleSwitch *>(QStringLiteral("managedSwitch"))->isChecked());
+        QCOMPARE(tile->findChild<QLineEdit *>(QStringLiteral("tagField"))->text(), QStringLiteral("Lobby switch"));
+        home.window()->resize(800, 600);
+        kelzo::test::saveScreenshot(home.window(), QStringLiteral("scanner_stopped_marked_800x600"));
+        home.window()->resize(1600, 1000);
+        kelzo::test::saveScreenshot(home.window(), QStringLiteral("scanner_stopped_marked_1600x1000"));
+
+        // Escape in the tag field asks; "Stay" keeps everything.
+        home.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(home.window()));
+        tag = tile->findChild<QLineEdit *>(QStringLiteral("tagField"));
+        tag->setFocus();
+        QTRY_VERIFY(tag->hasFocus());
+        QTest::keyClick(tag, Qt::Key_Escape);
+        QDialog *ask = kelzo::test::shownWindow<QDialog>(QStringLiteral("leaveScannerDialog"));
+        QVERIFY(ask);
+        QCOMPARE(ask->findChild<QLabel *>(QStringLiteral("messageText"))->text(),
+                 QStringLiteral("Leaving drops the marked host and the product, tag and login chosen for it. Leave anyway?"));
+        QPointer<QDialog> first(ask);
+        kelzo::test::click(ask, QStringLiteral("stayButton"));
+        QTRY_VERIFY(!first);
+        QCOMPARE(scannerOn(home.navigator()), page);
+        QVERIFY(host->managed);
+        QCOMPARE(host->tag, QStringLiteral("Lobby switch"));
+
+        // "Leave" goes.
+        QVERIFY(!home.navigator()->maybePop());
+        ask = kelzo::test::shownWindow<QDialog>(QStringLiteral("leaveScannerDialog"));
+        QVERIFY(ask);
+        kelzo::test::click(ask, QStringLiteral("leaveButton"));
+        QTRY_VERIFY(kelzo::test::topPage<MyHomePage>(home.navigator()));
+        QTRY_VERIFY(!alive);
     }
 
     void elapsedAndPhaseTexts_data()

@@ -132,7 +132,7 @@ bool NetworkScannerController::passesFilter(const ScannedHost &h) const
         return (h.state == ScannedHostState::alive && !h.stale) || (h.stale && holdsStaleValue(h)) ||
                (m_isScanning && h.state == ScannedHostState::probing);
     case ScanResultsFilter::managed:
-        return h.managed;
+        return h.holdsMark();
     case ScanResultsFilter::inList:
         return h.isInDeviceList();
     }
@@ -170,14 +170,17 @@ int NetworkScannerController::probingCount() const
                              [](const ScannedHostPtr &h) { return h->state == ScannedHostState::probing; }));
 }
 
-int NetworkScannerController::markedCount() const
+MarkCounts NetworkScannerController::markCounts() const
 {
-    return int(std::count_if(m_hosts.cbegin(), m_hosts.cend(), [](const ScannedHostPtr &h) { return h->managed; }));
-}
-
-int NetworkScannerController::importableCount() const
-{
-    return int(std::count_if(m_hosts.cbegin(), m_hosts.cend(), [](const ScannedHostPtr &h) { return h->canImport(); }));
+    MarkCounts counts;
+    for (const ScannedHostPtr &h : m_hosts) {
+        if (!h->holdsMark())
+            continue;
+        ++counts.marked;
+        if (h->canImport())
+            ++counts.importable;
+    }
+    return counts;
 }
 
 int NetworkScannerController::staleCount() const
@@ -388,6 +391,9 @@ QCoro::Task<void> NetworkScannerController::runSweep(QStringList addresses)
         if (!self)
             co_return;
     }
+    // Stopped before the sweep began: nothing of the list changes.
+    if (m_cancelRequested)
+        co_return;
     m_runTags = savedTags();
     const ScanRunOptions options = optionsFor(m_tuningProfile);
 
@@ -400,10 +406,14 @@ QCoro::Task<void> NetworkScannerController::runSweep(QStringList addresses)
     m_queue.clear();
     m_activeEnrichments = 0;
     ++m_run;
-    for (const ScannedHostPtr &h : std::as_const(m_hosts))
+    m_beforeRun.clear();
+    m_answeredInRun.clear();
+    for (const ScannedHostPtr &h : std::as_const(m_hosts)) {
+        m_beforeRun.insert(h->ip, HostBeforeRun{h->state, h->latencyMs, h->stale});
         if (h->lastSeenAt || h->discoverySource == HostDiscoverySource::kelzoUdp || h->hasEnrichmentDetails() ||
             h->state == ScannedHostState::alive)
             h->stale = true;
+    }
     notifyThrottled(true);
 
     const int count = int(addresses.size());
@@ -439,11 +449,15 @@ QCoro::Task<void> NetworkScannerController::runSweep(QStringList addresses)
         co_return;
 
     if (m_cancelRequested) {
+        restoreUnanswered();
         co_await saveSession();
         if (self)
             m_statusMessage = stoppedMessage();
         co_return;
     }
+    // The sweep went through: what it did not see stays last seen.
+    m_beforeRun.clear();
+    m_answeredInRun.clear();
     for (const ScannedHostPtr &h : std::as_const(m_hosts)) {
         const auto tag = m_runTags.constFind(h->ip);
         h->existingDeviceTag = tag == m_runTags.cend() ? std::nullopt : std::optional<QString>(*tag);
@@ -516,8 +530,26 @@ void NetworkScannerController::refuseRange()
     m_errorMessage = QStringLiteral("Enter a valid IP range (max %1 addresses). ").arg(IpRange::kMaxAddresses) + detail;
 }
 
+void NetworkScannerController::restoreUnanswered()
+{
+    for (const ScannedHostPtr &h : std::as_const(m_hosts)) {
+        if (m_answeredInRun.contains(h->ip))
+            continue;
+        const auto before = m_beforeRun.constFind(h->ip);
+        if (before == m_beforeRun.cend())
+            continue;
+        h->state = before->state;
+        h->latencyMs = before->latencyMs;
+        h->stale = before->stale;
+    }
+    m_beforeRun.clear();
+    m_answeredInRun.clear();
+}
+
 void NetworkScannerController::endRun()
 {
+    m_beforeRun.clear();
+    m_answeredInRun.clear();
     // Whatever ended the run, no host is left probing.
     for (const ScannedHostPtr &h : std::as_const(m_hosts))
         if (h->state == ScannedHostState::probing)
@@ -542,6 +574,8 @@ void NetworkScannerController::applyProbeUpdate(const ScannedHost &reported, con
         m_hosts.append(host);
         m_byIp.insert(host->ip, host);
     }
+    if (reported.state == ScannedHostState::alive || reported.state == ScannedHostState::unreachable)
+        m_answeredInRun.insert(reported.ip);
     host->state = reported.state;
     host->latencyMs = reported.latencyMs;
     if (reported.discoverySource != HostDiscoverySource::none)

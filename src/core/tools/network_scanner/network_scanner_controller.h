@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -34,6 +35,13 @@ class ProductData;
 namespace kelzo::scanner {
 
 enum class ScanPhase { idle, subnet, enriching };
+
+// The marks that count (ScannedHost::holdsMark) and those of them ready to
+// import, taken in one pass so that the two never tell different stories.
+struct MarkCounts {
+    int marked = 0;
+    int importable = 0;
+};
 enum class ScanResultsFilter { all, alive, managed, inList };
 
 // What is wrong with each end of the range a scan was refused for.
@@ -104,8 +112,9 @@ public:
     bool canEnrichDetails() const;
     int enrichingCount() const;
     int probingCount() const;
-    int markedCount() const;
-    int importableCount() const;
+    MarkCounts markCounts() const;
+    int markedCount() const { return markCounts().marked; }
+    int importableCount() const { return markCounts().importable; }
     int staleCount() const;
     QList<DeviceImportPreview> importPreviews() const;
     QStringList switchCandidateIps() const;
@@ -168,6 +177,7 @@ private:
     QCoro::Task<void> saveSession();
     QCoro::Task<void> runSweep(QStringList addresses);
     void endRun();
+    void restoreUnanswered();
     void reindex();
     ScanRunOptions optionsFor(ScanTuningProfile profile) const;
     void refuseRange();
@@ -210,6 +220,16 @@ private:
     // counts against a later one.
     int m_run = 0;
     QHash<QString, QString> m_runTags;
+    // What each host known before the running sweep showed then, and the
+    // addresses that answered or failed to in it: a stopped sweep gives the
+    // hosts it never reached back what they showed, marks and all.
+    struct HostBeforeRun {
+        ScannedHostState state;
+        std::optional<int> latencyMs;
+        bool stale;
+    };
+    QHash<QString, HostBeforeRun> m_beforeRun;
+    QSet<QString> m_answeredInRun;
 };
 
 } // namespace kelzo::scanner

@@ -11,10 +11,14 @@ ScannedHost::ScannedHost(QString ip, Init init)
 {
 }
 
+bool ScannedHost::holdsMark() const
+{
+    return managed && !isInDeviceList() && !stale && state == ScannedHostState::alive;
+}
+
 bool ScannedHost::canImport() const
 {
-    return managed && !isInDeviceList() && !stale && state == ScannedHostState::alive && productId.has_value() &&
-           !tag.trimmed().isEmpty();
+    return holdsMark() && productId.has_value() && !tag.trimmed().isEmpty();
 }
 
 bool ScannedHost::hasEnrichmentDetails() const

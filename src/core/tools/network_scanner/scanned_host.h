@@ -62,6 +62,11 @@ public:
     bool stale = false;
 
     bool isInDeviceList() const { return existingDeviceTag && !existingDeviceTag->isEmpty(); }
+    // A mark an import acts on: marked, answering now and not a saved device
+    // yet. The mark of a host that is last seen or in the list stays set, but
+    // counts again only once the host answers and is not saved.
+    bool holdsMark() const;
+    // holdsMark, with a product and a tag.
     bool canImport() const;
     bool hasEnrichmentDetails() const;
     QString openPortsSummary() const;

@@ -24,6 +24,7 @@
 #include "ui/layout/page/layout_page_command_edits.h"
 #include "ui/layout/page/layout_page_component_updates.h"
 #include "ui/layout/page/layout_page_group_actions.h"
+#include "ui/layout/page/layout_picker_escape.h"
 #include "ui/layout/runtime/pan_zoom_controller.h"
 #include "ui/widgets/detach_shown.h"
 
@@ -93,6 +94,7 @@ LayoutPageEditor::LayoutPageEditor(Inputs inputs, QSize windowSize, QWidget *par
     buildCanvas();
     buildPropertySidebar();
     m_canvas->lower();
+    m_pickerEscape = new LayoutPickerEscape(this, m_panel, m_canvas);
     // The canvas's toolbar follows the canvas in the tab chain.
     QWidget *previous = m_canvas;
     for (QWidget *button : {static_cast<QWidget *>(m_toolbar->copyButton()), static_cast<QWidget *>(m_toolbar->pasteButton()),
@@ -443,6 +445,8 @@ bool LayoutPageEditor::handleShortcutKey(const QKeyEvent &event)
     const std::optional<LayoutShortcutIntent> intent = LayoutShortcutAction::intentFor(event);
     if (!intent || !m_canvas)
         return false;
+    if (*intent == LayoutShortcutIntent::clear && m_pickerEscape && m_pickerEscape->leavePicker())
+        return true;
     const LayoutShortcutAction &action = m_shortcuts.at(int(*intent));
     if (!action.consumesKey())
         return false;

@@ -38,6 +38,7 @@ class LayoutPageClipboardActions;
 class LayoutPageCommandEdits;
 class LayoutPageComponentUpdates;
 class LayoutPageGroupActions;
+class LayoutPickerEscape;
 class LayoutSelectionToolbar;
 class PanZoomController;
 class PropertyPanel;
@@ -158,6 +159,7 @@ private:
     PropertyPanel *m_panel = nullptr;
     LayoutEditorCollapsibleSidebar *m_left = nullptr;
     LayoutEditorCollapsibleSidebar *m_right = nullptr;
+    LayoutPickerEscape *m_pickerEscape = nullptr;
     QList<QMetaObject::Connection> m_links;
 
     bool m_paletteCollapsed = false;

@@ -50,7 +50,8 @@ constexpr int kMaxPanelWidth = 720;
 } // namespace
 
 VariablePickerSheet::VariablePickerSheet(Params params, QWidget *context)
-    : QWidget(context->window()), m_params(std::move(params)), m_window(context->window())
+    : QWidget(context->window()), m_params(std::move(params)), m_window(context->window()),
+      m_returnFocus(QApplication::focusWidget())
 {
     setObjectName(QStringLiteral("variablePickerSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -148,6 +149,16 @@ void VariablePickerSheet::fitToWindow()
     m_panel->setGeometry((m_window->width() - width) / 2, m_window->height() - height, width, height);
 }
 
+bool VariablePickerSheet::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && !m_closed
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 bool VariablePickerSheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Resize)
@@ -200,6 +211,8 @@ void VariablePickerSheet::close()
         return;
     m_closed = true;
     m_window->removeEventFilter(this);
+    if (m_returnFocus && m_returnFocus->isVisible() && isAncestorOf(QApplication::focusWidget()))
+        m_returnFocus->setFocus(Qt::PopupFocusReason);
     hide();
     deleteLater();
 }

@@ -7,6 +7,7 @@
 // once closed.
 #include "core/layout/editor/variable_picker_scope.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QFrame;
@@ -48,6 +49,8 @@ Q_SIGNALS:
     void selected(const std::optional<QString> &variableId);
 
 protected:
+    // Escape is the sheet's own, before the window takes it for Back.
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -70,6 +73,8 @@ private:
     QWidget *m_rows;
     QVBoxLayout *m_rowsColumn;
     QStringList m_rowIds;
+    // Where the focus was when the sheet opened; it goes back there.
+    QPointer<QWidget> m_returnFocus;
     bool m_closed = false;
 };
 

@@ -589,7 +589,8 @@ void NetworkScannerPage::render()
     QString summary = QStringLiteral("%1 alive · ").arg(c.aliveCount());
     if (scanning)
         summary += QStringLiteral("%1 probing · ").arg(c.probingCount());
-    summary += QStringLiteral("%1 last seen · %2 marked").arg(c.staleCount()).arg(c.markedCount());
+    const MarkCounts marks = c.markCounts();
+    summary += QStringLiteral("%1 last seen · %2 marked").arg(c.staleCount()).arg(marks.marked);
     m_summary->setText(summary);
     for (SelectableChip *chip : std::as_const(m_filters)) {
         chip->setCheckable(true);
@@ -608,8 +609,8 @@ void NetworkScannerPage::render()
     m_enrichNow->setText(QStringLiteral("Enrich (%1)").arg(c.enrichableCount()));
     m_start->setVisible(!scanning);
     m_start->setEnabled(!importing);
-    m_import->setText(importing ? QStringLiteral("Importing…") : QStringLiteral("Import (%1)").arg(c.importableCount()));
-    m_import->setEnabled(c.importableCount() > 0 && !scanning && !importing);
+    m_import->setText(importing ? QStringLiteral("Importing…") : QStringLiteral("Import (%1)").arg(marks.importable));
+    m_import->setEnabled(marks.importable > 0 && !scanning && !importing);
     m_rendering = false;
 }
 
@@ -659,7 +660,8 @@ void NetworkScannerPage::confirmClearAll()
 
 bool NetworkScannerPage::allowsPop() const
 {
-    return !m_controller->isScanning() && !m_controller->isImporting();
+    // The marks, with their products, tags and logins, go with the page.
+    return !m_controller->isScanning() && !m_controller->isImporting() && m_controller->markedCount() == 0;
 }
 
 void NetworkScannerPage::popHeld(const QVariant &)
@@ -681,8 +683,14 @@ void NetworkScannerPage::askToLeave()
     if (m_asking)
         return;
     m_asking = true;
-    const QString text = m_controller->isScanning() ? QStringLiteral("A scan is in progress. Stop and leave? Partial results are kept.")
-                                                    : QStringLiteral("Import is in progress. Leave anyway?");
+    const int marked = m_controller->markedCount();
+    const QString text = m_controller->isScanning()    ? QStringLiteral("A scan is in progress. Stop and leave? Partial results are kept.")
+                         : m_controller->isImporting() ? QStringLiteral("Import is in progress. Leave anyway?")
+                         : marked == 1 ? QStringLiteral("Leaving drops the marked host and the product, tag and login "
+                                                        "chosen for it. Leave anyway?")
+                                       : QStringLiteral("Leaving drops the %1 marked hosts and the product, tag and "
+                                                        "login chosen for them. Leave anyway?")
+                                             .arg(marked);
     const QuestionFrame frame = questionFrame(this, QStringLiteral("leaveScannerDialog"), QStringLiteral("Leave scanner?"), text);
     const DialogButtons buttons = addDialogButtons(frame.dialog, frame.column, QStringLiteral("Leave"), QStringLiteral("Stay"));
     buttons.accept->setObjectName(QStringLiteral("leaveButton"));

@@ -3,8 +3,8 @@
 // The page of route "/tools/network-scanner": what to sweep and how, the
 // sweep's progress, the hosts found and their import. All logic lives in the
 // page's NetworkScannerController; the page shows its state and forwards each
-// action to it. It cannot be left while a scan or an import runs without
-// being asked.
+// action to it. It cannot be left while a scan or an import runs, or while
+// hosts are marked, without being asked.
 #include "ui/base/navigator.h"
 #include "ui/widgets/page_scaffold.h"
 

@@ -1,6 +1,6 @@
 // The scanner controller with probes handed in: one run at a time, cancel,
-// throttled notifications on a test clock, stale marks across sweeps, range
-// choices, import and clearing.
+// throttled notifications on a test clock, stale marks across sweeps, marks
+// across a stopped sweep, range choices, import and clearing.
 #include "core/app/app_context.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
@@ -319,6 +319,83 @@ private Q_SLOTS:
         QCOMPARE(c->hosts().size(), 9);
         QCOMPARE(c->aliveCount(), 1);
         QCOMPARE(c->statusMessage().value_or(QString()), QStringLiteral("Last-seen entries cleared"));
+    }
+
+    // A stopped sweep gives the hosts it did not hear from again what they
+    // showed before it (reachable, marked, ready to import), and a Stop
+    // before the sweep begins sends no probe. The marked and the importable
+    // counts agree before, after the Stop, after a full sweep in which a
+    // marked host did not answer (it is last seen and its mark counts no
+    // more) and after one in which it answers again.
+    void marksSurviveAStop_data()
+    {
+        QTest::addColumn<bool>("beforeTheSweep");
+        QTest::newRow("stopped while probing") << false;
+        QTest::newRow("stopped before the sweep") << true;
+    }
+    void marksSurviveAStop()
+    {
+        QFETCH(bool, beforeTheSweep);
+        NetworkScannerServices s = services();
+        Gate permission;
+        bool holdPermission = false;
+        s.localNetworkPermission = [&permission, &holdPermission]() -> QCoro::Task<void> {
+            if (holdPermission && !permission.isOpen())
+                co_await qCoro(&permission, &Gate::opened);
+        };
+        NetworkScannerController c(s);
+        waitTask(c.initialize());
+        c.setAutoEnrich(false);
+        c.setStartIp(QStringLiteral("127.0.0.1"));
+        c.setEndIp(QStringLiteral("127.0.0.60"));
+        const QStringList marked{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.55")};
+        m_alive = {marked.begin(), marked.end()};
+        waitTask(c.startScan());
+        const ProductItem product = *m_sandbox->context().catalog().byKvId(QStringLiteral("758"));
+        for (const ScannedHostPtr &h : c.hosts())
+            if (marked.contains(h->ip))
+                c.setHostProduct(h, product);
+        const auto counts = [&c] { return QPair<int, int>(c.markedCount(), c.importableCount()); };
+        QCOMPARE(counts(), qMakePair(2, 2));
+        const int probesBefore = m_probes;
+
+        Gate gate;
+        m_gate = &gate;
+        holdPermission = beforeTheSweep;
+        auto running = c.startScan();
+        if (beforeTheSweep)
+            QTRY_VERIFY(c.isScanning());
+        else
+            QTRY_COMPARE(m_probes, probesBefore + 48); // .2 being probed, .55 not reached
+        c.cancelScan();
+        permission.open();
+        gate.open();
+        waitTask(std::move(running));
+        QVERIFY(!c.isScanning());
+        QCOMPARE(m_probes, probesBefore + (beforeTheSweep ? 0 : 48));
+        for (const ScannedHostPtr &h : c.hosts()) {
+            if (!marked.contains(h->ip))
+                continue;
+            QVERIFY2(h->managed && !h->stale && h->state == ScannedHostState::alive, qPrintable(h->ip));
+            QCOMPARE(h->latencyMs, std::optional<int>(5));
+            QCOMPARE(h->tag, QStringLiteral("KV-758-") + h->ip.section(u'.', -1));
+        }
+        QCOMPARE(counts(), qMakePair(2, 2));
+        QCOMPARE(c.aliveCount(), 2);
+        QCOMPARE(c.statusMessage().value_or(QString()), QStringLiteral("Scan stopped · 2 reachable"));
+        QCOMPARE(ips(c.visibleHosts()), marked);
+        c.setFilter(ScanResultsFilter::managed);
+        QCOMPARE(ips(c.visibleHosts()), marked);
+
+        m_gate = nullptr;
+        m_alive = {QStringLiteral("127.0.0.2")};
+        waitTask(c.startScan());
+        QVERIFY(c.hosts().at(54)->stale && c.hosts().at(54)->managed);
+        QCOMPARE(counts(), qMakePair(1, 1));
+        QCOMPARE(ips(c.visibleHosts()), QStringList{QStringLiteral("127.0.0.2")});
+        m_alive = {marked.begin(), marked.end()};
+        waitTask(c.startScan());
+        QCOMPARE(counts(), qMakePair(2, 2));
     }
 
     void importMarked()

@@ -1,9 +1,9 @@
 // What keeps a layout page's work from going without a word: closing the
 // main window with unsaved edits asks first, Save after a layout was stored
 // from elsewhere meanwhile lets the user choose whose version stays, Escape
-// in the editor clears the selection instead of leaving the layout, and a
-// layout the program cannot read opens no editor that would refuse every
-// drop.
+// in the editor clears the selection instead of leaving the layout (in a
+// picker of the panel it closes the list or leaves the picker), and a layout
+// the program cannot read opens no editor that would refuse every drop.
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/editor/edit_mode_controller.h"
 #include "core/layout/editor/layout_clipboard.h"
@@ -20,7 +20,11 @@
 #include "ui/layout/page/layout_page_clipboard_actions.h"
 #include "ui/layout/shared/layout_page_dialogs.h"
 #include "ui/layout/page/layout_page_editor.h"
+#include "ui/layout/shared/variable_picker_field.h"
+#include "ui/layout/shared/variable_picker_sheet.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -239,6 +243,89 @@ private slots:
         QVERIFY(page->isEditing());
         QCOMPARE(controller.selectedComponentIds(), inTextField ? QStringList{"b1"} : QStringList());
         QCOMPARE(clipboard.hasPayload(), inTextField);
+    }
+
+    // Escape in a picker of the property panel first closes its open list,
+    // then hands the focus from the picker back to the canvas; neither asks
+    // to leave the layout (which holds unsaved edits) or changes anything.
+    // Only Escape on the canvas clears the selection.
+    void escapeInAPanelPickerStaysOnTheLayout_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::newRow("combo box") << "shapePicker";
+        QTest::newRow("command combo box") << "commandPicker";
+        QTest::newRow("variable field") << "buttonVariable";
+    }
+    void escapeInAPanelPickerStaysOnTheLayout()
+    {
+        QFETCH(QString, picker);
+        DevicePageFixture f(QSize(1280, 800));
+        LayoutDevicePage *page = openLayout(f, 95, twoPages(), true);
+        QVERIFY(page);
+        QVERIFY(page->document()->renamePage(QStringLiteral("second"), QStringLiteral("Renamed")));
+        LayoutPageEditor *editor = page->pageView()->editor();
+        QVERIFY(editor);
+        EditModeController &controller = *page->pageView()->editController();
+        controller.selectOnlyComponent(QStringLiteral("b1"));
+        editor->clipboardActions().copySelection();
+        const LayoutClipboard &clipboard = f.context().layoutEditor().clipboard();
+        const QString layoutBefore = toJsonText(page->document()->layout().toJson());
+        QTRY_VERIFY(editor->panel() && editor->panel()->findChild<QWidget *>(picker));
+        QWidget *holder = editor->panel()->findChild<QWidget *>(picker);
+        auto *combo = qobject_cast<QComboBox *>(holder) ? qobject_cast<QComboBox *>(holder) : holder->findChild<QComboBox *>();
+        auto *variable = qobject_cast<VariablePickerField *>(holder);
+        QWidget *field = combo ? static_cast<QWidget *>(combo) : variable ? variable->box() : nullptr;
+        QVERIFY(field && field->isVisible());
+        f.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window()));
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+
+        // Escape goes where a keyboard sends it: to an open list, else to the focus.
+        const auto escape = [] {
+            QWidget *popup = QApplication::activePopupWidget();
+            QWidget *receiver = popup ? (popup->focusWidget() ? popup->focusWidget() : popup) : QApplication::focusWidget();
+            QVERIFY(receiver);
+            QTest::keyClick(receiver, Qt::Key_Escape);
+        };
+        const auto stillOnTheLayout = [&](const QStringList &selected) {
+            test::settle(f.window());
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                QVERIFY2(!qobject_cast<UnsavedLayoutDialog *>(widget) || !widget->isVisible(), "asked to leave");
+            QCOMPARE(f.navigator()->depth(), 2);
+            QVERIFY(page->isEditing());
+            QCOMPARE(controller.selectedComponentIds(), selected);
+            QCOMPARE(clipboard.hasPayload(), !selected.isEmpty());
+            QCOMPARE(toJsonText(page->document()->layout().toJson()), layoutBefore);
+        };
+        const QStringList selected{QStringLiteral("b1")};
+
+        if (combo) {
+            combo->showPopup();
+            QTRY_VERIFY(combo->view()->isVisible());
+        } else {
+            QVERIFY(variable->openSheet());
+            QTRY_VERIFY(variable->sheet()->search()->hasFocus());
+        }
+        escape();
+        QTRY_VERIFY(combo ? !combo->view()->isVisible() : !variable->sheet());
+        stillOnTheLayout(selected);
+        if (QTest::currentTestFailed())
+            return;
+        // The offscreen platform leaves the closed list active, where a
+        // window system gives the activation back to the window.
+        f.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window()));
+        QTRY_VERIFY(field->hasFocus());
+
+        escape();
+        stillOnTheLayout(selected);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor->canvas()));
+
+        escape();
+        stillOnTheLayout({});
     }
 
     // A layout no reader accepts shows in edit mode what it shows outside
