@@ -87,7 +87,7 @@ QList<TargetSweepProfile> TargetSweepCatalog::profiles()
                                QStringLiteral("605")};
     QList<TargetSweepProfile> out;
     out.append(profile("local-wifi", QStringLiteral("My Wi‑Fi / LAN"), "192.168.1.1", "192.168.1.254",
-                       QStringLiteral("Uses your current network connection. Tap “Use my Wi‑Fi subnet” to fill the "
+                       QStringLiteral("Uses your current network connection. Click “Use my Wi‑Fi subnet” to fill the "
                                       "range."),
                        {}, {}, {QStringLiteral("Wi‑Fi address of this computer")}));
     out.append(avFactory);

@@ -222,7 +222,7 @@ void addButtonVariableFields(PropertyPanel &panel, QVBoxLayout *column, const Bu
     column->addWidget(new PropertyPanelHelpLabel(
         QStringLiteral("Variable (selected/ready state)"), QStringLiteral("Button variable"),
         QStringLiteral("When set, the button shows as selected when the variable value equals Selection value. "
-                       "On tap, the variable is set to that value.")));
+                       "On click, the variable is set to that value.")));
     VariablePickerField::Params params;
     params.variables = panel.config().variables;
     params.selectedVariableId = button->variableId;

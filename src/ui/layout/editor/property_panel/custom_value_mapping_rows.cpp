@@ -27,10 +27,10 @@ constexpr char kMappingFieldHooked[] = "customValueMappingHooked";
 constexpr int kMappingMessageSeconds = 2;
 
 const QString kMappingHelpA = QStringLiteral(
-    "Add placeholder name and value. Edit the name, then press Enter or tap away. Use in templates as {{name}}. "
+    "Add placeholder name and value. Edit the name, then press Enter or click away. Use in templates as {{name}}. "
     "Set selectedValue to pin {{selectedValue}} when reusing dropdown-style commands.");
 const QString kMappingHelpB = QStringLiteral(
-    "Add placeholder name and value. Edit the name, then press Enter or tap away. Use in templates as {{name}} "
+    "Add placeholder name and value. Edit the name, then press Enter or click away. Use in templates as {{name}} "
     "(e.g. {{value1}}). selectedValue is filled live from this control and cannot be set here.");
 
 struct MappingKindInfo

@@ -97,7 +97,7 @@ void addLockOnCanvas(PropertyPanel &panel, QVBoxLayout *column, const QString &n
     lock->setObjectName(name);
     lock->setChecked(component.locked);
     column->addWidget(lock);
-    column->addWidget(sectionNote(component.locked ? QStringLiteral("Drag pans the canvas. Tap to select, tap again "
+    column->addWidget(sectionNote(component.locked ? QStringLiteral("Drag pans the canvas. Click to select, click again "
                                                                     "to deselect. Unlock (or the canvas chip) to move.")
                                                    : freeNote,
                                   name + QStringLiteral("Note")));

@@ -267,7 +267,7 @@ QWidget *GroupBindingCards::buildVariableCard(PropertyPanel &panel, const Button
     QFrame *frame = sectionCard(QStringLiteral("Variable (selected/ready)"), column, QStringLiteral("groupVariableCard"));
     column->addWidget(groupCardNote(
         QStringLiteral("Buttons in this group show selected when variable value equals their selection value "
-                       "(default: index 0, 1, 2…). On tap, variable is set to that value.")));
+                       "(default: index 0, 1, 2…). On click, variable is set to that value.")));
     const QString groupId = group.id;
     QPointer<PropertyPanel> self(&panel);
     VariablePickerField::Params params;

@@ -170,7 +170,7 @@ QWidget *RadioGroupSection::build(PropertyPanel &panel)
     count->setObjectName(QStringLiteral("radioOptionCount"));
     column->addWidget(count);
     column->addWidget(sectionNote(QStringLiteral(
-        "Variable value is compared to each option's \"value\". Use {{index}} in command template. In edit mode, tap "
+        "Variable value is compared to each option's \"value\". Use {{index}} in command template. In edit mode, click "
         "an option to edit its label and value.")));
 
     cards->addWidget(sectionCard(QStringLiteral("Variable"), column, QStringLiteral("radioVariableCard")));

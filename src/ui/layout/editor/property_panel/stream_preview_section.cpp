@@ -142,7 +142,7 @@ void showStreamWarning(QLabel *line, const QString &text)
 
 QString sourceMenuHelpText()
 {
-    return QStringLiteral("Tap the preview to open a menu of stream sources (or run a single item immediately if there "
+    return QStringLiteral("Click the preview to open a menu of stream sources (or run a single item immediately if there "
                           "is only one).\n\n"
                           "Each menu item sets this preview’s variable to a Value → URL map key, which switches the "
                           "stream. This is a picker, not a cycle-through-sources control.\n\n"
@@ -178,7 +178,7 @@ bool boundaryShown(const RTSPComponent &stream)
 void addStreamSourceMenu(PropertyPanel &panel, QVBoxLayout *column, const RTSPComponent &stream)
 {
     QPointer<PropertyPanel> self(&panel);
-    column->addWidget(new PropertyPanelHelpLabel(QStringLiteral("Source menu (tap)"), QStringLiteral("Source menu"),
+    column->addWidget(new PropertyPanelHelpLabel(QStringLiteral("Source menu (click)"), QStringLiteral("Source menu"),
                                                  sourceMenuHelpText()));
     auto *where = new QComboBox;
     where->setObjectName(QStringLiteral("streamTapTrigger"));
@@ -187,7 +187,7 @@ void addStreamSourceMenu(PropertyPanel &panel, QVBoxLayout *column, const RTSPCo
     // Another stored text shows as itself until an entry replaces it.
     where->setPlaceholderText(stream.tapTrigger);
     where->setCurrentIndex(where->findData(stream.tapTrigger));
-    column->addWidget(labelledField(QStringLiteral("Where to tap"), where));
+    column->addWidget(labelledField(QStringLiteral("Where to click"), where));
     panel.place(where);
     QObject::connect(where, &QComboBox::activated, where, [self, where](int index) {
         if (!self)

@@ -71,7 +71,7 @@ QWidget *ToggleGroupSection::build(PropertyPanel &panel)
     cards->addWidget(sectionCard(QStringLiteral("Toggle group"), column, QStringLiteral("toggleGroupCard")));
     column->addWidget(sectionNote(QStringLiteral(
         "Mutually exclusive segments and one shared variable. One line per segment for label and for stored value. "
-        "Tapping a segment sets the variable and may run that segment’s command.")));
+        "Clicking a segment sets the variable and may run that segment’s command.")));
     column->addWidget(wrappedLabelledField(QStringLiteral("Segment labels (one per line)"),
                                     segmentLineField(panel, kSegmentLabelsKey, toggles->labels)));
     column->addWidget(wrappedLabelledField(QStringLiteral("Values per segment (one per line)"),
