@@ -1,14 +1,19 @@
-// The agent endpoint beside the official MCP TypeScript SDK's own server, in
-// one run on this machine. The endpoint runs in a process of its own, started
-// as the program starts it (settings stored, start-up sequence); the SDK's
-// server (bench/mcp_reference, installed by bench/setup.sh) lists as many
-// bytes of tools as the endpoint and answers the small call with the
-// endpoint's own result. wrk drives both with the same bodies: tools/list and
-// a small tools/call, at 1 and at 16 connections, for requests/s, p50 and
-// p99; then 100,000 small calls for each server's resident memory before and
-// after. Prints the raw figures and ours ÷ reference. Last, the endpoint
-// alone: the detailed read of a 500-component layout at 1 and 16
-// connections, and the ratio of their p50s.
+// The agent endpoint beside the official MCP TypeScript SDK's own server and
+// a floor, in one run on this machine. The endpoint runs in a process of its
+// own, started as the program starts it (settings stored, start-up
+// sequence); the SDK's server (bench/mcp_reference, installed by
+// bench/setup.sh) lists as many bytes of tools as the endpoint and answers
+// the small calls with the endpoint's own results; the floor is a minimal
+// epoll loop in a process of its own that answers each request with the
+// endpoint's bytes for it, fixed in advance, parsing nothing but the framing.
+// wrk drives all three with the same bodies: tools/list and two small
+// tools/call (mcp_describe_tool, app_list_prefs), at 1 and at 16
+// connections, for requests/s, p50 and p99; then 100,000 small calls for the
+// endpoint's and the SDK server's resident memory before and after. Prints
+// the raw figures, ours ÷ reference, ours ÷ floor, and what app_list_prefs
+// costs per call beside mcp_describe_tool. Last, the endpoint alone: the
+// detailed read of a 500-component layout at 1 and 16 connections, and the
+// ratio of their p50s.
 //   KELZO_BENCH_SECONDS   length of each measured run (default 5)
 //   KELZO_BENCH_ROUNDS    rounds of every case (default 1)
 //   KELZO_BENCH_PEERS     where bench/setup.sh installed the reference
@@ -36,8 +41,18 @@
 #include <QCoro/QCoroTask>
 #include <cstdio>
 #include <atomic>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace kelzo;
@@ -51,6 +66,8 @@ const QString kBenchPassword = QStringLiteral("bench-pass");
 const QByteArray kListBody = R"({"jsonrpc":"2.0","id":0,"method":"tools/list"})";
 const QByteArray kCallBody
     = R"({"jsonrpc":"2.0","id":0,"method":"tools/call","params":{"name":"mcp_describe_tool","arguments":{"name":"app_get_pref"}}})";
+const QByteArray kPrefsBody
+    = R"({"jsonrpc":"2.0","id":0,"method":"tools/call","params":{"name":"app_list_prefs","arguments":{}}})";
 
 QByteArray withId(const QByteArray &body, qint64 id)
 {
@@ -120,6 +137,134 @@ int serveEndpoint(QCoreApplication &app, int port)
     return failure ? failure : code;
 }
 
+// ---- the floor: fixed bytes from an epoll loop ----
+
+// The answers are a JSON array of [needle, body]: a request whose body holds
+// the needle gets that body, the first match winning. Serves until standard
+// input closes.
+int serveFixed(const QString &answersFile)
+{
+    QFile file(answersFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    std::vector<std::pair<std::string, std::string>> answers;
+    for (const Json &entry : Json::parse(file.readAll().toStdString())) {
+        const std::string body = entry[1].get<std::string>();
+        answers.emplace_back(entry[0].get<std::string>(),
+                             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                                 + std::to_string(body.size()) + "\r\n\r\n" + body);
+    }
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(listener, 1024) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &length) != 0)
+        return 3;
+    const int poller = ::epoll_create1(0);
+    auto watch = [poller](int fd, uint32_t events, int op) {
+        epoll_event event{};
+        event.events = events;
+        event.data.fd = fd;
+        ::epoll_ctl(poller, op, fd, &event);
+    };
+    watch(listener, EPOLLIN, EPOLL_CTL_ADD);
+    watch(STDIN_FILENO, EPOLLIN, EPOLL_CTL_ADD);
+    std::printf("port %d\n", int(ntohs(addr.sin_port)));
+    std::fflush(stdout);
+
+    struct Connection
+    {
+        std::string in;
+        std::string out;
+        bool writing = false;  // waiting for room to send the rest
+    };
+    std::unordered_map<int, Connection> connections;
+    auto drop = [&](int fd) {
+        ::epoll_ctl(poller, EPOLL_CTL_DEL, fd, nullptr);
+        ::close(fd);
+        connections.erase(fd);
+    };
+    // Whole requests in `in` become answers in `out`.
+    auto answer = [&answers](Connection &c) {
+        for (;;) {
+            const size_t headEnd = c.in.find("\r\n\r\n");
+            if (headEnd == std::string::npos)
+                return;
+            size_t bodyLength = 0;
+            for (size_t at = 0; at < headEnd;) {
+                const size_t end = c.in.find("\r\n", at);
+                if (end - at > 15 && ::strncasecmp(c.in.data() + at, "content-length:", 15) == 0)
+                    bodyLength = std::strtoul(c.in.data() + at + 15, nullptr, 10);
+                at = end + 2;
+            }
+            if (c.in.size() < headEnd + 4 + bodyLength)
+                return;
+            const std::string_view body(c.in.data() + headEnd + 4, bodyLength);
+            const std::string *reply = &answers.back().second;
+            for (const auto &[needle, bytes] : answers)
+                if (body.find(needle) != std::string_view::npos) {
+                    reply = &bytes;
+                    break;
+                }
+            c.out += *reply;
+            c.in.erase(0, headEnd + 4 + bodyLength);
+        }
+    };
+    // False when the connection broke.
+    auto flush = [&watch](int fd, Connection &c) {
+        while (!c.out.empty()) {
+            const ssize_t n = ::send(fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+            if (n < 0 && errno != EAGAIN)
+                return false;
+            if (n < 0)
+                break;
+            c.out.erase(0, size_t(n));
+        }
+        if (c.writing != !c.out.empty()) {
+            c.writing = !c.out.empty();
+            watch(fd, c.writing ? EPOLLIN | EPOLLOUT : EPOLLIN, EPOLL_CTL_MOD);
+        }
+        return true;
+    };
+    epoll_event events[64];
+    char buffer[65536];
+    for (;;) {
+        const int ready = ::epoll_wait(poller, events, 64, -1);
+        for (int i = 0; i < ready; ++i) {
+            const int fd = events[i].data.fd;
+            if (fd == STDIN_FILENO) {
+                if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+                    return 0;
+            } else if (fd == listener) {
+                int client;
+                while ((client = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0) {
+                    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                    connections[client];
+                    watch(client, EPOLLIN, EPOLL_CTL_ADD);
+                }
+            } else {
+                Connection &c = connections[fd];
+                if (events[i].events & EPOLLIN) {
+                    ssize_t n;
+                    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+                        c.in.append(buffer, size_t(n));
+                    if (n == 0 || (n < 0 && errno != EAGAIN)) {
+                        drop(fd);
+                        continue;
+                    }
+                    answer(c);
+                }
+                if (!flush(fd, c))
+                    drop(fd);
+            }
+        }
+    }
+}
+
 // ---- the driver ----
 
 struct Server
@@ -138,7 +283,9 @@ struct Run
     double p50us = 0;
     double p99us = 0;
     qint64 errors = 0;
+    double cpuSeconds = 0;  // the server's, all its threads
     double perSecond() const { return seconds > 0 ? double(requests) / seconds : 0; }
+    double cpuUsPerRequest() const { return requests > 0 ? cpuSeconds * 1e6 / double(requests) : 0; }
 };
 
 void fail(const QString &why)
@@ -169,6 +316,19 @@ std::pair<qint64, qint64> memoryOf(qint64 pid)
             peak = line.mid(6).trimmed().split(' ').first().toLongLong();
     }
     return {rss, peak};
+}
+
+// The time a process has run on a processor, all its threads together, in seconds.
+double cpuSecondsOf(qint64 pid)
+{
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (schedstat.open(QIODevice::ReadOnly))
+            total += schedstat.readAll().split(' ').first().toDouble() / 1e9;
+    }
+    return total;
 }
 
 // Reads lines of the process's standard output until one matches.
@@ -230,21 +390,41 @@ QString referenceDir()
     return QDir(peers).absoluteFilePath(QStringLiteral("mcp-reference"));
 }
 
-Server startReference(const QTemporaryDir &work, const Server &ours, qint64 &listBytes)
+void writeJson(const QString &path, const Json &value)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(value.dump())) < 0)
+        fail(QStringLiteral("cannot write ") + path);
+}
+
+// The endpoint's own answers to the measured bodies (id 1).
+struct Answers
+{
+    bench::McpHttpReply list;
+    bench::McpHttpReply describe;
+    bench::McpHttpReply prefs;
+};
+
+Answers answersOf(const Server &ours)
 {
     bench::McpHttpClient client(ours.port, ours.headers);
-    const bench::McpHttpReply list = client.post(withId(kListBody, 1));
-    const bench::McpHttpReply call = client.post(withId(kCallBody, 2));
-    const Json tools = resultOf(list, "the endpoint's tools/list");
-    const Json callResult = resultOf(call, "the endpoint's small call");
-    listBytes = list.body.size();
+    Answers answers{client.post(withId(kListBody, 1)), client.post(withId(kCallBody, 1)),
+                    client.post(withId(kPrefsBody, 1))};
+    resultOf(answers.list, "the endpoint's tools/list");
+    resultOf(answers.describe, "the endpoint's mcp_describe_tool");
+    resultOf(answers.prefs, "the endpoint's app_list_prefs");
+    return answers;
+}
+
+Server startReference(const QTemporaryDir &work, const Answers &answers, qint64 &listBytes)
+{
+    const Json tools = resultOf(answers.list, "the endpoint's tools/list");
+    listBytes = answers.list.body.size();
     const QString toolsFile = work.filePath(QStringLiteral("tools.json"));
     const QString callFile = work.filePath(QStringLiteral("call.json"));
-    for (const auto &[path, value] : {std::pair{toolsFile, tools}, std::pair{callFile, callResult}}) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(value.dump())) < 0)
-            fail(QStringLiteral("cannot write ") + path);
-    }
+    writeJson(toolsFile, tools);
+    writeJson(callFile, Json{{"mcp_describe_tool", resultOf(answers.describe, "the endpoint's mcp_describe_tool")},
+                             {"app_list_prefs", resultOf(answers.prefs, "the endpoint's app_list_prefs")}});
     const QString script = referenceDir() + QStringLiteral("/reference_server.mjs");
     if (!QFile::exists(script))
         fail(QStringLiteral("%1 is missing: run bench/setup.sh <build folder> (make bench does)").arg(script));
@@ -266,9 +446,26 @@ Server startReference(const QTemporaryDir &work, const Server &ours, qint64 &lis
         fail(QStringLiteral("the reference did not take notifications/initialized"));
     const bench::McpHttpReply refList = session.post(withId(kListBody, 1));
     resultOf(refList, "the reference's tools/list");
-    resultOf(session.post(withId(kCallBody, 2)), "the reference's small call");
+    resultOf(session.post(withId(kCallBody, 2)), "the reference's mcp_describe_tool");
+    resultOf(session.post(withId(kPrefsBody, 3)), "the reference's app_list_prefs");
     std::printf("tools/list answer: ours %lld bytes, reference %lld bytes (its own count %s)\n", qint64(listBytes),
                 qint64(refList.body.size()), qPrintable(bytes.captured(1)));
+    return server;
+}
+
+Server startFloor(const QTemporaryDir &work, const Answers &answers)
+{
+    const QString answersFile = work.filePath(QStringLiteral("fixed.json"));
+    writeJson(answersFile, Json::array({Json::array({"app_list_prefs", answers.prefs.body.toStdString()}),
+                                        Json::array({"mcp_describe_tool", answers.describe.body.toStdString()}),
+                                        Json::array({"tools/list", answers.list.body.toStdString()})}));
+    Server server{QStringLiteral("floor"), std::make_unique<QProcess>(), 0, {}};
+    server.process->setProcessChannelMode(QProcess::SeparateChannels);
+    server.process->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fixed"), answersFile});
+    server.port = waitForLine(*server.process, QRegularExpression(QStringLiteral("^port (\\d+)$")), 60000).captured(1).toInt();
+    bench::McpHttpClient client(server.port, {});
+    if (client.post(withId(kPrefsBody, 1)).body != answers.prefs.body)
+        fail(QStringLiteral("the floor did not answer app_list_prefs with its fixed bytes"));
     return server;
 }
 
@@ -312,12 +509,14 @@ Run runWrk(const QString &script, const Server &server, const QByteArray &body, 
     env.insert(QStringLiteral("BENCH_BODY"), QString::fromUtf8(body));
     env.insert(QStringLiteral("BENCH_HEADERS"), QString::fromUtf8(server.headers));
     wrk.setProcessEnvironment(env);
+    const double cpuBefore = cpuSecondsOf(server.process->processId());
     wrk.start(QStringLiteral("wrk"), {QStringLiteral("-t%1").arg(threads), QStringLiteral("-c%1").arg(connections),
                                       QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--timeout"), QStringLiteral("10s"),
                                       QStringLiteral("-s"), script,
                                       QStringLiteral("http://127.0.0.1:%1/mcp").arg(server.port)});
     if (!wrk.waitForFinished((seconds + 60) * 1000) || wrk.exitCode() != 0)
         fail(QStringLiteral("wrk failed: ") + QString::fromUtf8(wrk.readAllStandardError()));
+    const double cpuAfter = cpuSecondsOf(server.process->processId());
     const QString out = QString::fromUtf8(wrk.readAllStandardOutput());
     const auto match = QRegularExpression(QStringLiteral("RESULT (\\d+) (\\d+) (\\d+) (\\d+) (\\d+)")).match(out);
     if (!match.hasMatch())
@@ -328,6 +527,7 @@ Run runWrk(const QString &script, const Server &server, const QByteArray &body, 
     run.p50us = match.captured(3).toDouble();
     run.p99us = match.captured(4).toDouble();
     run.errors = match.captured(5).toLongLong();
+    run.cpuSeconds = cpuAfter - cpuBefore;
     return run;
 }
 
@@ -365,9 +565,10 @@ int envInt(const char *name, int fallback)
 
 void printRun(const char *what, int connections, const Server &server, const Run &run)
 {
-    std::printf("  %-10s %2d conn  %-9s %10.0f req/s  p50 %8.0f us  p99 %8.0f us  (%lld requests in %.2f s, %lld errors)\n",
-                what, connections, qPrintable(server.name), run.perSecond(), run.p50us, run.p99us, run.requests,
-                run.seconds, run.errors);
+    std::printf("  %-10s %2d conn  %-9s %10.0f req/s  p50 %8.0f us  p99 %8.0f us  cpu %7.1f us/req  (%lld requests in "
+                "%.2f s, %lld errors)\n",
+                what, connections, qPrintable(server.name), run.perSecond(), run.p50us, run.p99us,
+                run.cpuUsPerRequest(), run.requests, run.seconds, run.errors);
 }
 
 int drive()
@@ -384,13 +585,17 @@ int drive()
     scriptFile.close();
     std::printf("load before: %s\n", qPrintable(loadText()));
     Server ours = startOurs();
+    const Answers answers = answersOf(ours);
     qint64 listBytes = 0;
-    Server reference = startReference(work, ours, listBytes);
-    const std::vector<Server *> servers{&ours, &reference};
+    Server reference = startReference(work, answers, listBytes);
+    Server minimal = startFloor(work, answers);
+    std::printf("small answers: mcp_describe_tool %lld bytes, app_list_prefs %lld bytes\n",
+                qint64(answers.describe.body.size()), qint64(answers.prefs.body.size()));
+    const std::vector<Server *> servers{&ours, &reference, &minimal};
 
     // A short run of each case first, for the reference's compiler to settle.
     for (Server *server : servers)
-        for (const QByteArray &body : {kListBody, kCallBody})
+        for (const QByteArray &body : {kListBody, kCallBody, kPrefsBody})
             runWrk(script, *server, body, 16, 1);
 
     struct Case
@@ -399,23 +604,26 @@ int drive()
         QByteArray body;
         int connections;
     };
-    const std::vector<Case> cases{{"tools/list", kListBody, 1}, {"tools/list", kListBody, 16},
-                                  {"tools/call", kCallBody, 1}, {"tools/call", kCallBody, 16}};
-    std::vector<std::pair<const Case *, std::pair<Run, Run>>> results;
+    const std::vector<Case> cases{{"tools/list", kListBody, 1},  {"tools/list", kListBody, 16},
+                                  {"describe", kCallBody, 1},    {"describe", kCallBody, 16},
+                                  {"list_prefs", kPrefsBody, 1}, {"list_prefs", kPrefsBody, 16}};
+    // Per round, per case: ours, the reference, the floor.
+    std::vector<std::vector<std::vector<Run>>> results(static_cast<size_t>(rounds));
     for (int round = 0; round < rounds; ++round) {
         std::printf("round %d (%d s each):\n", round + 1, seconds);
         for (const Case &c : cases) {
-            const Run mine = runWrk(script, ours, c.body, c.connections, seconds);
-            printRun(c.what, c.connections, ours, mine);
-            const Run theirs = runWrk(script, reference, c.body, c.connections, seconds);
-            printRun(c.what, c.connections, reference, theirs);
+            std::vector<Run> runs;
+            for (Server *server : servers) {
+                runs.push_back(runWrk(script, *server, c.body, c.connections, seconds));
+                printRun(c.what, c.connections, *server, runs.back());
+            }
             std::fflush(stdout);
-            results.push_back({&c, {mine, theirs}});
+            results[size_t(round)].push_back(std::move(runs));
         }
     }
 
     std::printf("memory over %d small calls at 16 connections (KiB):\n", kMemoryCalls);
-    for (Server *server : servers) {
+    for (Server *server : {&ours, &reference}) {
         const auto [before, peakBefore] = memoryOf(server->process->processId());
         const Run run = callMany(*server, kCallBody, 16, kMemoryCalls);
         const auto [after, peakAfter] = memoryOf(server->process->processId());
@@ -424,13 +632,28 @@ int drive()
                     run.perSecond(), run.errors);
     }
 
-    std::printf("ours / reference (requests/s ratio, p99 ratio):\n");
-    for (const auto &[c, runs] : results) {
-        const auto &[mine, theirs] = runs;
-        std::printf("  %-10s %2d conn  %6.2fx  p99 %5.3f\n", c->what, c->connections,
-                    theirs.perSecond() > 0 ? mine.perSecond() / theirs.perSecond() : 0,
-                    theirs.p99us > 0 ? mine.p99us / theirs.p99us : 0);
-    }
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    std::printf("ours / reference and ours / floor (requests/s ratio, p99 ratio):\n");
+    for (const auto &round : results)
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const std::vector<Run> &r = round[i];
+            std::printf("  %-10s %2d conn  reference %6.2fx  p99 %6.3f   floor %6.3fx  p99 %6.3f\n", cases[i].what,
+                        cases[i].connections, ratio(r[0].perSecond(), r[1].perSecond()), ratio(r[0].p99us, r[1].p99us),
+                        ratio(r[0].perSecond(), r[2].perSecond()), ratio(r[0].p99us, r[2].p99us));
+        }
+    // Cases 2 and 3 are mcp_describe_tool, 4 and 5 app_list_prefs.
+    std::printf("app_list_prefs / mcp_describe_tool per call (time per request, p50, server cpu per request):\n");
+    for (const auto &round : results)
+        for (size_t at : {size_t(0), size_t(1)}) {
+            const std::vector<Run> &describe = round[2 + at];
+            const std::vector<Run> &prefs = round[4 + at];
+            std::printf("  %2d conn", cases[2 + at].connections);
+            for (size_t k = 0; k < servers.size(); ++k)
+                std::printf("  %-9s %5.2fx p50 %5.2fx cpu %5.2fx", qPrintable(servers[k]->name),
+                            ratio(describe[k].perSecond(), prefs[k].perSecond()), ratio(prefs[k].p50us, describe[k].p50us),
+                            ratio(prefs[k].cpuUsPerRequest(), describe[k].cpuUsPerRequest()));
+            std::printf("\n");
+        }
     std::printf("the detailed read of %d components, ours alone:\n", kLayoutComponents);
     bench::McpHttpClient reader(ours.port, ours.headers);
     const bench::McpHttpReply read = reader.post(withId(layoutReadBody(ours.layoutDeviceId), 1));
@@ -460,5 +683,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("--serve"))
         return serveEndpoint(app, args[2].toInt());
+    if (args.size() >= 3 && args[1] == QLatin1String("--fixed"))
+        return serveFixed(args[2]);
     return drive();
 }

@@ -3,11 +3,14 @@
 // initialize, JSON answers rather than event streams, on plain node:http.
 // It lists the endpoint's tool names and descriptions, padded with one more
 // tool so that its tools/list answer has as many bytes as the endpoint's, and
-// its "mcp_describe_tool" answers with the endpoint's result for the same call.
-//   node reference_server.mjs TOOLS_JSON CALL_RESULT_JSON LIST_BYTES
-// TOOLS_JSON: the endpoint's tools/list result; CALL_RESULT_JSON: its result
-// for the small call; LIST_BYTES: the length of its whole tools/list answer
-// (id 1). Prints "port N" once listening and "list-bytes N" for its own.
+// its "mcp_describe_tool" and "app_list_prefs" answer with the endpoint's
+// results for the same calls.
+//   node reference_server.mjs TOOLS_JSON CALL_RESULTS_JSON LIST_BYTES
+// TOOLS_JSON: the endpoint's tools/list result; CALL_RESULTS_JSON: an object
+// of tool name to the endpoint's result for the small call of that tool (the
+// other tools answer with the "mcp_describe_tool" one); LIST_BYTES: the
+// length of its whole tools/list answer (id 1). Prints "port N" once
+// listening and "list-bytes N" for its own.
 import { randomUUID } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -18,7 +21,7 @@ import { z } from 'zod';
 
 const [toolsFile, callFile, listBytesText] = process.argv.slice(2);
 const endpointTools = JSON.parse(readFileSync(toolsFile, 'utf8')).tools;
-const callResult = JSON.parse(readFileSync(callFile, 'utf8'));
+const callResults = JSON.parse(readFileSync(callFile, 'utf8'));
 const wantedListBytes = Number(listBytesText);
 
 function listAnswerBytes(server) {
@@ -33,7 +36,7 @@ async function buildServer() {
   for (const tool of endpointTools) {
     const inputSchema = tool.name === 'mcp_describe_tool' ? { name: z.string() } : {};
     server.registerTool(tool.name, { description: tool.description, inputSchema },
-      async () => structuredClone(callResult));
+      async () => structuredClone(callResults[tool.name] ?? callResults.mcp_describe_tool));
   }
   const padding = server.registerTool('bench_padding', { description: '', inputSchema: {} },
     async () => ({ content: [{ type: 'text', text: '' }] }));

@@ -208,11 +208,11 @@ void AppMcpAppContext::requireOpenStore() const
 
 QCoro::Task<Json> AppMcpAppContext::listPrefs()
 {
+    const QStringList &keys = readablePrefKeys();
+    const QList<std::optional<QString>> values = co_await m_context.settings().getMany(keys);
     Json prefs = Json::object();
-    for (const QString &key : readablePrefKeys()) {
-        const std::optional<QString> value = co_await m_context.settings().get(key);
-        prefs[key.toStdString()] = mcpTextOrNull(value);
-    }
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        prefs[keys[i].toStdString()] = mcpTextOrNull(values[i]);
     co_return prefs;
 }
 

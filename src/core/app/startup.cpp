@@ -6,6 +6,7 @@
 #include "core/common/error_text.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
+#include "core/data/shared_load.h"
 #include "core/home/home_options.h"
 #include "core/app/mcp_app_context_app.h"
 #include "core/mcp/compose/mcp_compose.h"
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace kelzo {
 
@@ -35,6 +37,16 @@ const QElapsedTimer startupMarkClock = [] {
     clock.start();
     return clock;
 }();
+// The first read of the device list, whose end the agent server's step waits for.
+QCoro::Task<> readDeviceList(DeviceData &devices, std::shared_ptr<SharedRun<bool>> run)
+{
+    try {
+        run->finish(co_await devices.getAllDevice());
+    } catch (...) {
+        run->fail(std::current_exception());
+        throw;
+    }
+}
 } // namespace
 
 // Straight to standard error, past the log's budget: a burst of other lines
@@ -79,8 +91,10 @@ QCoro::Task<StartupReport> runStartup(AppContext &context, std::function<void()>
     // the loop, which the read takes first, it goes on on the pool while the
     // next steps run and the window is made, and the list joins it. Without a
     // store there is nothing to read ahead, and the list says so itself.
+    std::shared_ptr<SharedRun<bool>> firstRead;
     if (context.devices().hasDevicesBox()) {
-        detach(context.devices().getAllDevice(), QStringLiteral("Reading the device list"));
+        firstRead = std::make_shared<SharedRun<bool>>();
+        detach(readDeviceList(context.devices(), firstRead), QStringLiteral("Reading the device list"));
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
 
@@ -108,6 +122,15 @@ QCoro::Task<StartupReport> runStartup(AppContext &context, std::function<void()>
     try {
         const McpListenSettings settings = co_await McpListenSettings::load(context);
         if (settings.enabled) {
+            // An agent that connects at once must not be told of an empty
+            // list and add its devices again: the endpoint opens once the
+            // list is read. A failed read was reported where it ran.
+            if (firstRead) {
+                try {
+                    co_await firstRead->wait();
+                } catch (...) {
+                }
+            }
             std::shared_ptr<McpServer> server = buildMcpKelzoServer(context.agent(), context.mcpDeviceLock(), nullptr);
             const std::optional<int> port = co_await context.mcpStarter().start(server, settings.listenConfig());
             if (!port)

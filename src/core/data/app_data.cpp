@@ -13,6 +13,24 @@ std::shared_ptr<KvBox> AppData::openSettings() const
 
 bool AppData::isOpen() const { return openSettings() != nullptr; }
 
+namespace {
+
+std::optional<QString> storedText(const std::optional<Json> &value)
+{
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (value->is_string())
+        return QString::fromStdString(value->get<std::string>());
+    return QString::fromStdString(value->dump());
+}
+
+void warnUnreadable(const QString &key, const QString &why)
+{
+    qWarning().noquote() << QStringLiteral("[settings] Cannot read %1: %2").arg(key, why);
+}
+
+} // namespace
+
 std::optional<QString> AppData::getNow(const QString &key) const
 {
     auto box = openSettings();
@@ -22,14 +40,36 @@ std::optional<QString> AppData::getNow(const QString &key) const
     try {
         value = box->get(key);
     } catch (const KelzoException &e) {
-        qWarning().noquote() << QStringLiteral("[settings] Cannot read %1: %2").arg(key, e.message());
+        warnUnreadable(key, e.message());
         return std::nullopt;
     }
-    if (!value || value->is_null())
-        return std::nullopt;
-    if (value->is_string())
-        return QString::fromStdString(value->get<std::string>());
-    return QString::fromStdString(value->dump());
+    return storedText(value);
+}
+
+QList<std::optional<QString>> AppData::getManyNow(const QStringList &keys) const
+{
+    QList<std::optional<QString>> values(keys.size());
+    auto box = openSettings();
+    if (!box || keys.isEmpty())
+        return values;
+    std::vector<KvEntry> entries;
+    try {
+        entries = box->getMany(std::vector<KvKey>(keys.cbegin(), keys.cend()));
+    } catch (const KelzoException &e) {
+        warnUnreadable(keys.join(QStringLiteral(", ")), e.message());
+        return values;
+    }
+    for (const KvEntry &entry : entries) {
+        const QString key = kvKeyText(entry.key);
+        if (!entry.error.isEmpty()) {
+            warnUnreadable(key, entry.error);
+            continue;
+        }
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            if (keys[i] == key)
+                values[i] = storedText(entry.value);
+    }
+    return values;
 }
 
 void AppData::setNow(const QString &key, const QString &value)
@@ -45,6 +85,8 @@ void AppData::removeNow(const QString &key)
 }
 
 QCoro::Task<std::optional<QString>> AppData::get(const QString &key) { co_return getNow(key); }
+
+QCoro::Task<QList<std::optional<QString>>> AppData::getMany(QStringList keys) { co_return getManyNow(keys); }
 
 QCoro::Task<void> AppData::set(const QString &key, const QString &value)
 {

@@ -6,7 +6,9 @@
 #include "core/common/keyed_turns.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -21,6 +23,8 @@ public:
     explicit AppData(DeviceData &devices) : m_devices(devices) {}
 
     QCoro::Task<std::optional<QString>> get(const QString &key);
+    // The values of these keys, in their order, from one read of the store.
+    QCoro::Task<QList<std::optional<QString>>> getMany(QStringList keys);
     // A write error of the box (a full disk) reaches the caller.
     QCoro::Task<void> set(const QString &key, const QString &value);
     // True only for the stored text "true".
@@ -33,6 +37,7 @@ public:
 
     // The same, without waiting, for code that is not a coroutine.
     std::optional<QString> getNow(const QString &key) const;
+    QList<std::optional<QString>> getManyNow(const QStringList &keys) const;
     void setNow(const QString &key, const QString &value);
     void removeNow(const QString &key);
     bool isOpen() const;

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -385,6 +386,48 @@ std::optional<Json> KvBox::get(const KvKey &key) const
     return decode(key, q.value(0).toByteArray());
 }
 
+std::vector<KvEntry> KvBox::getMany(const std::vector<KvKey> &keys) const
+{
+    if (!m_open)
+        fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
+    std::vector<KvEntry> out;
+    if (keys.empty())
+        return out;
+    if (!m_manyQuery || m_manyKeys.size() != keys.size()) {
+        // One lookup per key, in one statement and so one read transaction;
+        // an IN list would build a temporary table on every read.
+        QStringList lookups;
+        for (size_t i = 0; i < keys.size(); ++i)
+            lookups.append(QStringLiteral("SELECT key, value FROM entries WHERE key = ?"));
+        m_manyQuery.reset();
+        m_manyKeys.clear();
+        auto prepared = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(lookups.join(QStringLiteral(" UNION ALL "))))
+            fail(QStringLiteral("read"), prepared->lastError().text());
+        m_manyQuery = std::move(prepared);
+    }
+    QSqlQuery &q = *m_manyQuery;
+    if (m_manyKeys != keys) {
+        for (size_t i = 0; i < keys.size(); ++i)
+            q.bindValue(int(i), bindable(keys[i]));
+        m_manyKeys = keys;
+    }
+    if (!q.exec())
+        fail(QStringLiteral("read"), q.lastError().text());
+    // Read to the end, which ends the read transaction.
+    while (q.next()) {
+        KvEntry entry{keyFromColumn(q.value(0)), std::nullopt, QString()};
+        try {
+            entry.value = decode(entry.key, q.value(1).toByteArray());
+        } catch (const KelzoException &e) {
+            entry.error = e.message();
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
 Json KvBox::get(const KvKey &key, const Json &fallback) const
 {
     auto value = get(key);
@@ -538,6 +581,8 @@ std::optional<qint64> KvBox::highestIntKey() const
 
 void KvBox::close()
 {
+    m_manyQuery.reset();
+    m_manyKeys.clear();
     if (!m_connection.isEmpty()) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connection, false);

@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlQuery;
+
 namespace kelzo {
 
 class KvBoxLock;
@@ -74,6 +76,9 @@ public:
     // Each call throws KvStoreError on failure of the file.
     std::optional<Json> get(const KvKey &key) const;
     Json get(const KvKey &key, const Json &fallback) const;
+    // The entries of these keys in one read, in no set order; a key the box
+    // does not hold is left out, a value that cannot be read has its error.
+    std::vector<KvEntry> getMany(const std::vector<KvKey> &keys) const;
     void put(const KvKey &key, const Json &value);
     // All entries in one transaction: all stored or none.
     void putAll(const std::vector<std::pair<KvKey, Json>> &entries);
@@ -109,6 +114,11 @@ private:
     QByteArray m_key;
     std::unique_ptr<KvBoxLock> m_lock;
     bool m_open = false;
+    // getMany's prepared read and the keys bound to it, kept for the next
+    // read of as many keys: a settings page or an agent reads the same few
+    // keys again and again.
+    mutable std::unique_ptr<QSqlQuery> m_manyQuery;
+    mutable std::vector<KvKey> m_manyKeys;
 };
 
 // One folder of boxes and the boxes this instance has open. Each application

@@ -82,6 +82,35 @@ private Q_SLOTS:
         QCOMPARE(parsed ? QString::number(*parsed) : QString(), asInt);
     }
 
+    // The read of many keys answers as the reads of each would, in the
+    // order asked, and sees every write since its last read.
+    void manyKeysInOneRead()
+    {
+        const QStringList keys{"b", "missing", "a", "number", "b"};
+        QCOMPARE(kelzo::test::waitTask(settings().getMany(keys)), QList<std::optional<QString>>(keys.size()));
+        kelzo::test::waitTask(devices().initDatabase());
+        kelzo::test::waitTask(settings().set(QStringLiteral("a"), QStringLiteral("one")));
+        kelzo::test::waitTask(settings().set(QStringLiteral("b"), QStringLiteral("two")));
+        devices().settingsBox()->put(QStringLiteral("number"), Json(12));
+        auto eachAlone = [this, &keys] {
+            QList<std::optional<QString>> values;
+            for (const QString &key : keys)
+                values.append(kelzo::test::waitTask(settings().get(key)));
+            return values;
+        };
+        QCOMPARE(kelzo::test::waitTask(settings().getMany(keys)),
+                 (QList<std::optional<QString>>{"two", std::nullopt, "one", "12", "two"}));
+        kelzo::test::waitTask(settings().remove(QStringLiteral("a")));
+        kelzo::test::waitTask(settings().set(QStringLiteral("missing"), QStringLiteral("here")));
+        QCOMPARE(kelzo::test::waitTask(settings().getMany(keys)), eachAlone());
+        QCOMPARE(kelzo::test::waitTask(settings().getMany({"a", "b"})), (QList<std::optional<QString>>{std::nullopt, "two"}));
+        kv().closeAll();
+        fresh();
+        kelzo::test::waitTask(devices().initDatabase());
+        QCOMPARE(kelzo::test::waitTask(settings().getMany(keys)), eachAlone());
+        QCOMPARE(kelzo::test::waitTask(settings().getMany({})), QList<std::optional<QString>>());
+    }
+
     void keyBuilders()
     {
         QCOMPARE(AppDataKeys::kv2LayoutHelperBannerDismissedKey(17), QStringLiteral("kv2_layout_helper_banner_dismissed_17"));
