@@ -569,7 +569,7 @@ private slots:
         QVERIFY(openTab());
         actionsTap(m_page->findChild<QPushButton *>("insertOnLayoutButton"));
         QTRY_VERIFY(test::shownMessages(m_page).contains(
-            "Select one or more commands (tap Select, then use the checkboxes next to folders or commands). Or use a "
+            "Select one or more commands (click Select, then use the checkboxes next to folders or commands). Or use a "
             "folder’s ⋮ menu → Insert folder on layout."));
         QCOMPARE(m_changes->size(), 0);
     }
