@@ -66,6 +66,39 @@ private Q_SLOTS:
         store.closeAll();
     }
 
+    // Stored texts read as the JSON parser reads them, malformed ones refused.
+    void storedTextsReadAsParsed_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("plain") << QByteArray("\"remote_hub\"");
+        QTest::newRow("empty text") << QByteArray("\"\"");
+        QTest::newRow("escaped quote") << QByteArray("\"a\\\"b\"");
+        QTest::newRow("escape") << QByteArray("\"a\\nb\\u00e9\"");
+        QTest::newRow("utf-8") << QByteArray("\"\xc3\xa9\"");
+        QTest::newRow("delete char") << QByteArray("\"a\x7f\"");
+        QTest::newRow("spaces around") << QByteArray(" \"x\" ");
+        QTest::newRow("number") << QByteArray("30");
+        QTest::newRow("raw control char") << QByteArray("\"a\tb\"");
+        QTest::newRow("bad utf-8") << QByteArray("\"\xff\"");
+        QTest::newRow("lone quote") << QByteArray("\"");
+        QTest::newRow("quote inside") << QByteArray("\"a\"b\"");
+        QTest::newRow("trailing backslash") << QByteArray("\"a\\\"");
+    }
+    void storedTextsReadAsParsed()
+    {
+        QFETCH(QByteArray, stored);
+        test::TestRoot root;
+        KvStore store;
+        store.init(AppPaths(root.path()).documents());
+        const KvDecoder decode = store.openBox(QStringLiteral("settings"))->decoder();
+        const KvKey key = QStringLiteral("k");
+        if (Json::accept(stored.constBegin(), stored.constEnd()))
+            QCOMPARE(decode(key, stored), Json::parse(stored.constBegin(), stored.constEnd()));
+        else
+            QVERIFY_THROWS_EXCEPTION(KelzoException, decode(key, stored));
+        store.closeAll();
+    }
+
     // A reader made for another thread reads through a connection of its own:
     // it sees what the box wrote before it ran, in key order and sealed as
     // stored, and a file it cannot open is its error, not an empty list.
