@@ -3,6 +3,9 @@
 #include "store_child.h"
 #include "support/test_env.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 #include <csignal>
 #include <future>
@@ -96,6 +99,50 @@ private Q_SLOTS:
             QCOMPARE(decode(key, stored), Json::parse(stored.constBegin(), stored.constEnd()));
         else
             QVERIFY_THROWS_EXCEPTION(KelzoException, decode(key, stored));
+        store.closeAll();
+    }
+
+    // A read of many keys never answers with values the file no longer
+    // holds: not after writes through the box, nor after another
+    // connection's write to the same file.
+    void readOfManySeesEveryWrite()
+    {
+        test::TestRoot root;
+        KvStore store;
+        store.init(AppPaths(root.path()).documents());
+        auto box = store.openBox(QStringLiteral("settings"));
+        const std::vector<KvKey> keys{QStringLiteral("a"), QStringLiteral("b")};
+        const auto valueOf = [&](const QString &key) -> std::optional<Json> {
+            for (const KvEntry &entry : box->getMany(keys))
+                if (entry.key == KvKey(key))
+                    return entry.value;
+            return std::nullopt;
+        };
+        box->put(QStringLiteral("a"), Json("1"));
+        QCOMPARE(valueOf(QStringLiteral("a")), std::optional<Json>(Json("1")));
+        QCOMPARE(valueOf(QStringLiteral("b")), std::nullopt);
+        box->put(QStringLiteral("b"), Json("2"));
+        QCOMPARE(valueOf(QStringLiteral("b")), std::optional<Json>(Json("2")));
+        box->putAll({{QStringLiteral("a"), Json("3")}});
+        QCOMPARE(valueOf(QStringLiteral("a")), std::optional<Json>(Json("3")));
+        box->remove(QStringLiteral("a"));
+        QCOMPARE(valueOf(QStringLiteral("a")), std::nullopt);
+        box->replaceAll({{QStringLiteral("a"), Json("4")}});
+        QCOMPARE(valueOf(QStringLiteral("a")), std::optional<Json>(Json("4")));
+        QCOMPARE(valueOf(QStringLiteral("b")), std::nullopt);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
+            other.setDatabaseName(KvStore::dataFilePath(store.folder(), QStringLiteral("settings")));
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.prepare(QStringLiteral("INSERT OR REPLACE INTO entries (key, value) VALUES (?, ?)")));
+            q.addBindValue(QStringLiteral("a"));
+            q.addBindValue(QByteArray("\"outside\""));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outside"));
+        QCOMPARE(valueOf(QStringLiteral("a")), std::optional<Json>(Json("outside")));
         store.closeAll();
     }
 
