@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -98,6 +99,17 @@ Json decodeStoredValue(const QString &box, const QByteArray &sealKey, const KvKe
             throw KvStoreError(QStringLiteral("Box '%1': the value under %2 does not open with the box key")
                                    .arg(box, kvKeyText(key)));
         text = *plain;
+    }
+    // Most settings are short ASCII texts; such a text is read here as the
+    // parser would read it, without starting the parser.
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        bool plainAscii = true;
+        for (qsizetype i = 1; i + 1 < text.size() && plainAscii; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            plainAscii = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+        }
+        if (plainAscii)
+            return Json(std::string(text.constData() + 1, size_t(text.size() - 2)));
     }
     return parseJson(text);
 }

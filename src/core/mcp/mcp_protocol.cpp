@@ -2,6 +2,9 @@
 
 #include "core/mcp/mcp_catalog.h"
 
+#include <string>
+#include <string_view>
+
 namespace kelzo {
 
 Json McpContentPart::toJson() const
@@ -31,6 +34,29 @@ McpToolResult McpToolResult::json(Json value, bool isError)
         r.structuredContent = std::move(wrapped);
     }
     return r;
+}
+
+McpToolResult McpToolResult::jsonEncoded(const Json &value)
+{
+    // Laid out as toolResultJson writes json(value): the text part, then the
+    // structured content, which is the value itself or the value wrapped.
+    const std::string text = value.dump();
+    const std::string quoted = Json(text).dump();
+    const char *wrapper = value.is_object() ? nullptr : value.is_array() ? R"({"items":)" : R"({"value":)";
+    static constexpr std::string_view kBefore = R"({"content":[{"type":"text","text":)";
+    static constexpr std::string_view kBetween = R"(}],"structuredContent":)";
+    QByteArray bytes;
+    bytes.reserve(qsizetype(kBefore.size() + quoted.size() + kBetween.size() + text.size() + 16));
+    bytes.append(kBefore.data(), qsizetype(kBefore.size()));
+    bytes.append(quoted.data(), qsizetype(quoted.size()));
+    bytes.append(kBetween.data(), qsizetype(kBetween.size()));
+    if (wrapper)
+        bytes.append(wrapper);
+    bytes.append(text.data(), qsizetype(text.size()));
+    if (wrapper)
+        bytes.append('}');
+    bytes.append('}');
+    return fromEncoding(std::move(bytes));
 }
 
 namespace {

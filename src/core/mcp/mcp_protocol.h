@@ -35,6 +35,9 @@ struct McpToolResult {
     // The one text part is the JSON text of the value; throws when the value
     // cannot be written as JSON (invalid UTF-8 in a text).
     static McpToolResult json(Json value, bool isError = false);
+    // json(value), held only as the bytes its toJson() dumps to: the value is
+    // written once, for a hot tool whose result nobody looks into.
+    static McpToolResult jsonEncoded(const Json &value);
     // A result held only as those bytes: toJson() reads them back.
     static McpToolResult fromEncoding(QByteArray encoded);
     bool onlyEncoded() const { return encoded && content.isEmpty() && !structuredContent; }

@@ -3,6 +3,9 @@
 #include "store_child.h"
 #include "support/test_env.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 #include <csignal>
 #include <future>
@@ -63,6 +66,83 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(KvStoreError, store.openBox(QStringLiteral("devices")));
         QVERIFY_THROWS_EXCEPTION(KvStoreError, store.openBox(QStringLiteral("../devices")));
         QCOMPARE(store.openBox(QStringLiteral("devices"), key)->get(QStringLiteral("a")), (Json{{"x", 1}}));
+        store.closeAll();
+    }
+
+    // Stored texts read as the JSON parser reads them, malformed ones refused.
+    void storedTextsReadAsParsed_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("plain") << QByteArray("\"remote_hub\"");
+        QTest::newRow("empty text") << QByteArray("\"\"");
+        QTest::newRow("escaped quote") << QByteArray("\"a\\\"b\"");
+        QTest::newRow("escape") << QByteArray("\"a\\nb\\u00e9\"");
+        QTest::newRow("utf-8") << QByteArray("\"\xc3\xa9\"");
+        QTest::newRow("delete char") << QByteArray("\"a\x7f\"");
+        QTest::newRow("spaces around") << QByteArray(" \"x\" ");
+        QTest::newRow("number") << QByteArray("30");
+        QTest::newRow("raw control char") << QByteArray("\"a\tb\"");
+        QTest::newRow("bad utf-8") << QByteArray("\"\xff\"");
+        QTest::newRow("lone quote") << QByteArray("\"");
+        QTest::newRow("quote inside") << QByteArray("\"a\"b\"");
+        QTest::newRow("trailing backslash") << QByteArray("\"a\\\"");
+    }
+    void storedTextsReadAsParsed()
+    {
+        QFETCH(QByteArray, stored);
+        test::TestRoot root;
+        KvStore store;
+        store.init(AppPaths(root.path()).documents());
+        const KvDecoder decode = store.openBox(QStringLiteral("settings"))->decoder();
+        const KvKey key = QStringLiteral("k");
+        if (Json::accept(stored.constBegin(), stored.constEnd()))
+            QCOMPARE(decode(key, stored), Json::parse(stored.constBegin(), stored.constEnd()));
+        else
+            QVERIFY_THROWS_EXCEPTION(KelzoException, decode(key, stored));
+        store.closeAll();
+    }
+
+    // A read of many keys never answers with values the file no longer
+    // holds: not after writes through the box, nor after another
+    // connection's write to the same file.
+    void readOfManySeesEveryWrite()
+    {
+        test::TestRoot root;
+        KvStore store;
+        store.init(AppPaths(root.path()).documents());
+        auto box = store.openBox(QStringLiteral("settings"));
+        const std::vector<KvKey> keys{QStringLiteral("a"), QStringLiteral("b")};
+        const auto valueOf = [&](const QString &key) -> std::optional<Json> {
+            for (const KvEntry &entry : box->getMany(keys))
+                if (entry.key == KvKey(key))
+                    return entry.value;
+            return std::nullopt;
+        };
+        box->put(QStringLiteral("a"), Json("1"));
+        QCOMPARE(valueOf(QStringLiteral("a")), std::optional<Json>(Json("1")));
+        QCOMPARE(valueOf(QStringLiteral("b")), std::nullopt);
+        box->put(QStringLiteral("b"), Json("2"));
+        QCOMPARE(valueOf(QStringLiteral("b")), std::optional<Json>(Json("2")));
+        box->putAll({{QStringLiteral("a"), Json("3")}});
+        QCOMPARE(valueOf(QStringLiteral("a")), std::optional<Json>(Json("3")));
+        box->remove(QStringLiteral("a"));
+        QCOMPARE(valueOf(QStringLiteral("a")), std::nullopt);
+        box->replaceAll({{QStringLiteral("a"), Json("4")}});
+        QCOMPARE(valueOf(QStringLiteral("a")), std::optional<Json>(Json("4")));
+        QCOMPARE(valueOf(QStringLiteral("b")), std::nullopt);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
+            other.setDatabaseName(KvStore::dataFilePath(store.folder(), QStringLiteral("settings")));
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.prepare(QStringLiteral("INSERT OR REPLACE INTO entries (key, value) VALUES (?, ?)")));
+            q.addBindValue(QStringLiteral("a"));
+            q.addBindValue(QByteArray("\"outside\""));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outside"));
+        QCOMPARE(valueOf(QStringLiteral("a")), std::optional<Json>(Json("outside")));
         store.closeAll();
     }
 

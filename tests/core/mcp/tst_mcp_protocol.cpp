@@ -76,12 +76,19 @@ private Q_SLOTS:
                               << QByteArray(kTextJson);
         QTest::newRow("object keeps key order") << QByteArray(R"({"z":1,"a":2.0})")
                                                 << QByteArray(kObjectJson);
+        QTest::newRow("text needing escapes") << QByteArray(kEscapedValue) << QByteArray(kEscapedJson);
+        QTest::newRow("null") << QByteArray("null") << QByteArray(kNullJson);
     }
     void toolResultForms()
     {
         QFETCH(QByteArray, value);
         QFETCH(QByteArray, json);
         QCOMPARE(QByteArray::fromStdString(McpToolResult::json(Json::parse(value.toStdString())).toJson().dump()), json);
+        // Written in one pass, the same bytes.
+        const McpToolResult encoded = McpToolResult::jsonEncoded(Json::parse(value.toStdString()));
+        QVERIFY(encoded.onlyEncoded());
+        QCOMPARE(*encoded.encoded, json);
+        QCOMPARE(QByteArray::fromStdString(encoded.toJson().dump()), json);
     }
 
     void toolErrors()
@@ -100,6 +107,7 @@ private Q_SLOTS:
                  QByteArray(kContextErrorJson));
         // Text that is not UTF-8 cannot become a result.
         QVERIFY_THROWS_EXCEPTION(std::exception, McpToolResult::json(Json(std::string("\xff"))));
+        QVERIFY_THROWS_EXCEPTION(std::exception, McpToolResult::jsonEncoded(Json(std::string("\xff"))));
     }
 
     void toolListing()

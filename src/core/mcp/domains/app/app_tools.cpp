@@ -18,8 +18,12 @@ void registerMcpAppTools(McpServer &server, McpAppContext &app)
     listPrefs.title = QStringLiteral("List app prefs");
     listPrefs.searchBlurb = QStringLiteral("List allowlisted app preference keys and values.");
     listPrefs.handler = [ctx](Json) -> QCoro::Task<McpToolResult> {
-        const Json prefs = co_await ctx->listPrefs();
-        co_return McpToolResult::json([&] { return Json{{"prefs", prefs}}; }());
+        Json prefs = co_await ctx->listPrefs();
+        co_return McpToolResult::jsonEncoded([&] {
+            Json result = Json::object();
+            result["prefs"] = std::move(prefs);
+            return result;
+        }());
     };
     server.registerTool(std::move(listPrefs));
 
