@@ -47,6 +47,7 @@ set(KELZO_FUZZ_SOURCES
   src/core/devices/framework/command_handler.cpp
   src/core/devices/framework/common_logins.cpp
   src/core/devices/framework/demo_endpoint.cpp
+  src/core/devices/framework/demo_http_device.cpp
   src/core/devices/framework/demo_line_socket.cpp
   src/core/devices/framework/demo_line_socket.h
   src/core/devices/framework/demo_refusal.cpp
