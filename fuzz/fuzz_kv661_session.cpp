@@ -10,6 +10,7 @@
 #include "core/devices/kv661/device.h"
 #include "core/devices/kv661/family.h"
 #include "support/fuzz_services.h"
+#include "support/input_parts.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,23 +20,6 @@
 namespace {
 
 void silence(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-QList<QByteArray> parts(const QByteArray &bytes, int count)
-{
-    QList<QByteArray> out;
-    qsizetype from = 0;
-    while (out.size() < count - 1) {
-        const qsizetype cut = bytes.indexOf("\n--\n", from);
-        if (cut < 0)
-            break;
-        out.append(bytes.mid(from, cut - from));
-        from = cut + 4;
-    }
-    out.append(bytes.mid(from));
-    while (out.size() < count)
-        out.append(QByteArray());
-    return out;
-}
 
 kelzo::HttpHeaders headerLines(const QByteArray &text)
 {
@@ -64,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using namespace kelzo::kv661;
     static const bool quiet = (qInstallMessageHandler(silence), true);
     Q_UNUSED(quiet);
-    const QList<QByteArray> pages = parts(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), 3);
+    const QList<QByteArray> pages = fuzz::inputParts(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), 3);
 
     const QString cookie = kv661Cookie(headerLines(pages[0]));
     if (cookie.contains(QLatin1Char('\n')))
