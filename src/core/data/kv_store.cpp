@@ -1,6 +1,7 @@
 #include "core/data/kv_store.h"
 
 #include "core/crypto/aes_gcm.h"
+#include "core/data/sqlite_commit_stamp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -293,6 +294,7 @@ void KvBox::open(const QByteArray &key)
             close();
             fail(QStringLiteral("open"), error);
         }
+        m_sqlite = sqliteHandle(db);
     }
     try {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -331,6 +333,7 @@ void KvBox::open(const QByteArray &key)
 // Seals the values of a box written without a key, in one transaction.
 void KvBox::takeOverPlainValues()
 {
+    dropReadCache();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction())
         fail(QStringLiteral("seal"), db.lastError().text());
@@ -398,6 +401,8 @@ std::optional<Json> KvBox::get(const KvKey &key) const
     return decode(key, q.value(0).toByteArray());
 }
 
+void KvBox::dropReadCache() const { m_manyRead.reset(); }
+
 std::vector<KvEntry> KvBox::getMany(const std::vector<KvKey> &keys) const
 {
     if (!m_open)
@@ -405,6 +410,12 @@ std::vector<KvEntry> KvBox::getMany(const std::vector<KvKey> &keys) const
     std::vector<KvEntry> out;
     if (keys.empty())
         return out;
+    // Taken before the entries are read: a commit in between leaves entries
+    // newer than the stamp, which the next read only reads again.
+    const std::optional<SqliteCommitStamp> stamp = sqliteCommitStamp(m_sqlite);
+    if (stamp && m_manyRead && m_manyReadStamp == *stamp && m_manyKeys == keys)
+        return *m_manyRead;
+    m_manyRead.reset();
     if (!m_manyQuery || m_manyKeys.size() != keys.size()) {
         // One lookup per key, in one statement and so one read transaction;
         // an IN list would build a temporary table on every read.
@@ -437,6 +448,10 @@ std::vector<KvEntry> KvBox::getMany(const std::vector<KvKey> &keys) const
         }
         out.push_back(std::move(entry));
     }
+    if (stamp) {
+        m_manyRead = out;
+        m_manyReadStamp = *stamp;
+    }
     return out;
 }
 
@@ -448,6 +463,7 @@ Json KvBox::get(const KvKey &key, const Json &fallback) const
 
 void KvBox::put(const KvKey &key, const Json &value)
 {
+    dropReadCache();
     if (!m_open)
         fail(QStringLiteral("write"), QStringLiteral("the box is closed"));
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
@@ -460,6 +476,7 @@ void KvBox::put(const KvKey &key, const Json &value)
 
 void KvBox::putAll(const std::vector<std::pair<KvKey, Json>> &entries)
 {
+    dropReadCache();
     if (!m_open)
         fail(QStringLiteral("write"), QStringLiteral("the box is closed"));
     if (entries.empty())
@@ -490,6 +507,7 @@ void KvBox::putAll(const std::vector<std::pair<KvKey, Json>> &entries)
 
 void KvBox::replaceAll(const std::vector<std::pair<KvKey, Json>> &entries)
 {
+    dropReadCache();
     if (!m_open)
         fail(QStringLiteral("write"), QStringLiteral("the box is closed"));
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -518,6 +536,7 @@ void KvBox::replaceAll(const std::vector<std::pair<KvKey, Json>> &entries)
 
 void KvBox::remove(const KvKey &key)
 {
+    dropReadCache();
     if (!m_open)
         fail(QStringLiteral("delete"), QStringLiteral("the box is closed"));
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
@@ -593,8 +612,10 @@ std::optional<qint64> KvBox::highestIntKey() const
 
 void KvBox::close()
 {
+    dropReadCache();
     m_manyQuery.reset();
     m_manyKeys.clear();
+    m_sqlite = nullptr;
     if (!m_connection.isEmpty()) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connection, false);

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <vector>
 
 class QSqlQuery;
+struct sqlite3;
 
 namespace kelzo {
 
@@ -106,6 +108,8 @@ private:
     void takeOverPlainValues();
     QByteArray encode(const KvKey &key, const Json &value) const;
     Json decode(const KvKey &key, const QByteArray &stored) const;
+    // Every write through the box drops what getMany last read.
+    void dropReadCache() const;
     [[noreturn]] void fail(const QString &what, const QString &error) const;
 
     QString m_name;
@@ -119,6 +123,11 @@ private:
     // keys again and again.
     mutable std::unique_ptr<QSqlQuery> m_manyQuery;
     mutable std::vector<KvKey> m_manyKeys;
+    // What getMany last read for m_manyKeys and the file's commit stamp
+    // before that read: read again once anything committed to the file.
+    mutable std::optional<std::vector<KvEntry>> m_manyRead;
+    mutable std::array<unsigned char, 48> m_manyReadStamp{};
+    sqlite3 *m_sqlite = nullptr;
 };
 
 // One folder of boxes and the boxes this instance has open. Each application

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QtTest>
 #include <csignal>
 #include <future>
@@ -143,6 +144,53 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("outside"));
         QCOMPARE(valueOf(QStringLiteral("a")), std::optional<Json>(Json("outside")));
+        store.closeAll();
+    }
+
+    // A read of many keys that answers from what it last read still sees a
+    // commit by another process at once: the same key again and again with
+    // values of one length, after the other process emptied the log, and a
+    // removal.
+    void readOfManySeesCommitsOfAnotherProcess()
+    {
+        const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (sqlite.isEmpty())
+            QSKIP("the sqlite3 tool is not installed (Debian package sqlite3)");
+        test::TestRoot root;
+        KvStore store;
+        store.init(AppPaths(root.path()).documents());
+        auto box = store.openBox(QStringLiteral("settings"));
+        const std::vector<KvKey> keys{QStringLiteral("a"), QStringLiteral("b")};
+        const auto valueOfA = [&]() -> std::optional<Json> {
+            for (const KvEntry &entry : box->getMany(keys))
+                if (entry.key == KvKey(QStringLiteral("a")))
+                    return entry.value;
+            return std::nullopt;
+        };
+        const auto outside = [&](const QString &sql) {
+            QProcess tool;
+            tool.start(sqlite, {KvStore::dataFilePath(store.folder(), QStringLiteral("settings")), sql});
+            return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        };
+        const auto write = [](const char *value) {
+            return QStringLiteral("INSERT OR REPLACE INTO entries (key, value) VALUES ('a', '\"%1\"');")
+                .arg(QLatin1String(value));
+        };
+        box->put(QStringLiteral("a"), Json("v0"));
+        QCOMPARE(valueOfA(), std::optional<Json>(Json("v0")));
+        QCOMPARE(valueOfA(), std::optional<Json>(Json("v0")));
+        QVERIFY(outside(write("v1")));
+        QCOMPARE(valueOfA(), std::optional<Json>(Json("v1")));
+        QVERIFY(outside(write("v2")));
+        QCOMPARE(valueOfA(), std::optional<Json>(Json("v2")));
+        QVERIFY(outside(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);") + write("v3")));
+        QCOMPARE(valueOfA(), std::optional<Json>(Json("v3")));
+        QVERIFY(outside(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);") + write("v4")));
+        QCOMPARE(valueOfA(), std::optional<Json>(Json("v4")));
+        QVERIFY(outside(QStringLiteral("DELETE FROM entries WHERE key = 'a';")));
+        QCOMPARE(valueOfA(), std::nullopt);
+        box->put(QStringLiteral("a"), Json("v5"));
+        QCOMPARE(valueOfA(), std::optional<Json>(Json("v5")));
         store.closeAll();
     }
 
