@@ -80,6 +80,8 @@ public:
     Json get(const KvKey &key, const Json &fallback) const;
     // The entries of these keys in one read, in no set order; a key the box
     // does not hold is left out, a value that cannot be read has its error.
+    // The same keys again, with nothing committed to the file since by any
+    // connection, are answered from that read.
     std::vector<KvEntry> getMany(const std::vector<KvKey> &keys) const;
     void put(const KvKey &key, const Json &value);
     // All entries in one transaction: all stored or none.
