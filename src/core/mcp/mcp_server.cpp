@@ -109,10 +109,10 @@ void McpServer::registerTool(McpTool tool)
         throw KelzoException(QStringLiteral("MCP tool name \"%1\" must match ^[A-Za-z0-9_-]{1,64}$").arg(tool.name));
     // Every call, bare or through the meta tools, meets the schema's argument
     // types before the handler reads anything.
-    if (tool.handler && tool.inputSchema.contains("properties")) {
+    if (std::vector<McpTypedArgument> typed = mcpTypedArguments(tool.inputSchema); tool.handler && !typed.empty()) {
         auto checked = std::make_shared<const McpTool>(tool);
-        tool.handler = [checked](Json arguments) {
-            mcpRefuseMistypedArguments(*checked, arguments);
+        tool.handler = [checked, typed = std::move(typed)](Json arguments) {
+            mcpRefuseMistypedArguments(*checked, typed, arguments);
             return checked->handler(std::move(arguments));
         };
     }

@@ -49,6 +49,21 @@ bool isRequired(const McpTool &tool, const QString &argument)
     return false;
 }
 
+// The refusal of an argument of the wrong JSON type: the words for a
+// missing required text, else "<argument> must be a string (got: number)"
+// and the like.
+McpToolException mistypedArgumentRefusal(const McpTool &tool, McpTypedArgument::Type type, const QString &argument,
+                                         const Json &value)
+{
+    if (type == McpTypedArgument::Type::text && isRequired(tool, argument))
+        return McpToolException(QStringLiteral("Missing or invalid required parameter: %1").arg(argument));
+    const QString expected = type == McpTypedArgument::Type::text     ? QStringLiteral("a string")
+                             : type == McpTypedArgument::Type::number ? QStringLiteral("a number")
+                                                                      : QStringLiteral("an integer");
+    return McpToolException(
+        QStringLiteral("%1 must be %2 (got: %3)").arg(argument, expected, QString::fromLatin1(value.type_name())));
+}
+
 } // namespace
 
 QString mcpCheckedArgumentType(const Json &inputSchema, const std::string &argument)
@@ -65,39 +80,40 @@ QString mcpCheckedArgumentType(const Json &inputSchema, const std::string &argum
     return QString();
 }
 
-McpToolException mcpMistypedArgumentRefusal(const McpTool &tool, const QString &argument, const Json &value)
+std::vector<McpTypedArgument> mcpTypedArguments(const Json &inputSchema)
 {
-    const QString type = mcpCheckedArgumentType(tool.inputSchema, argument.toStdString());
-    if (type == QLatin1String("string") && isRequired(tool, argument))
-        return McpToolException(QStringLiteral("Missing or invalid required parameter: %1").arg(argument));
-    const QString expected = type == QLatin1String("string")   ? QStringLiteral("a string")
-                             : type == QLatin1String("number") ? QStringLiteral("a number")
-                                                               : QStringLiteral("an integer");
-    return McpToolException(
-        QStringLiteral("%1 must be %2 (got: %3)").arg(argument, expected, QString::fromLatin1(value.type_name())));
+    std::vector<McpTypedArgument> typed;
+    const auto properties = inputSchema.find("properties");
+    if (properties == inputSchema.end() || !properties->is_object())
+        return typed;
+    for (const auto &[key, property] : properties->items()) {
+        const QString type = mcpCheckedArgumentType(inputSchema, key);
+        if (type == QLatin1String("string"))
+            typed.push_back({key, McpTypedArgument::Type::text});
+        else if (type == QLatin1String("number"))
+            typed.push_back({key, McpTypedArgument::Type::number});
+        else if (type == QLatin1String("integer"))
+            typed.push_back({key, McpTypedArgument::Type::integer});
+    }
+    return typed;
 }
 
-void mcpRefuseMistypedArguments(const McpTool &tool, const Json &arguments)
+void mcpRefuseMistypedArguments(const McpTool &tool, const std::vector<McpTypedArgument> &typed, const Json &arguments)
 {
     if (!arguments.is_object())
         return;
-    const auto properties = tool.inputSchema.find("properties");
-    if (properties == tool.inputSchema.end() || !properties->is_object())
-        return;
-    for (const auto &[key, property] : properties->items()) {
-        const auto given = arguments.find(key);
+    for (const McpTypedArgument &checked : typed) {
+        const auto given = arguments.find(checked.key);
         if (given == arguments.end() || given->is_null())
             continue;
-        const QString type = mcpCheckedArgumentType(tool.inputSchema, key);
-        if (type.isEmpty())
-            continue;
-        const bool fits = type == QLatin1String("string") ? given->is_string() : given->is_number() || isDecimalText(*given);
+        const bool fits = checked.type == McpTypedArgument::Type::text ? given->is_string()
+                                                                        : given->is_number() || isDecimalText(*given);
         if (fits)
             continue;
-        const QString argument = QString::fromStdString(key);
+        const QString argument = QString::fromStdString(checked.key);
         if (tool.takesOtherType && tool.takesOtherType(argument, *given))
             continue;
-        throw mcpMistypedArgumentRefusal(tool, argument, *given);
+        throw mistypedArgumentRefusal(tool, checked.type, argument, *given);
     }
 }
 

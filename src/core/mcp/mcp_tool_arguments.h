@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 namespace kelzo {
 
@@ -16,15 +17,23 @@ namespace kelzo {
 // own $defs) when it is "string", "number" or "integer"; empty otherwise.
 QString mcpCheckedArgumentType(const Json &inputSchema, const std::string &argument);
 
-// Throws McpToolException for the first argument, in schema order, whose
-// value is present, not null and not of its property's type, unless the
-// tool's takesOtherType takes it. A number written as decimal text is left to
-// the tool, which reads or refuses it in its own words.
-void mcpRefuseMistypedArguments(const McpTool &tool, const Json &arguments);
+// An argument that the schema types as text, a number or an integer.
+struct McpTypedArgument {
+    enum class Type { text, number, integer };
+    std::string key;
+    Type type;
+};
 
-// The refusal of an argument of the wrong JSON type: "Missing or invalid
-// required parameter: <argument>" for a required text, else "<argument> must
-// be a string (got: number)" and the like.
-McpToolException mcpMistypedArgumentRefusal(const McpTool &tool, const QString &argument, const Json &value);
+// The schema's typed arguments in its order, read once when a tool is
+// registered rather than on every call.
+std::vector<McpTypedArgument> mcpTypedArguments(const Json &inputSchema);
+
+// Throws McpToolException for the first of the typed arguments whose value
+// is present, not null and not of its type, unless the tool's takesOtherType
+// takes it: "Missing or invalid required parameter: <argument>" for a
+// required text, else "<argument> must be a string (got: number)" and the
+// like. A number written as decimal text is left to the tool, which reads or
+// refuses it in its own words.
+void mcpRefuseMistypedArguments(const McpTool &tool, const std::vector<McpTypedArgument> &typed, const Json &arguments);
 
 } // namespace kelzo
