@@ -47,13 +47,6 @@ QString wholeSeconds(int ms)
     return QString::number(ms / 1000);
 }
 
-// Kinds whose pairing waits for the user at the set: the pool never starts one.
-bool pairsOnOwnPage(const QString &kvId)
-{
-    const RemoteKindDescriptor *descriptor = remoteKindOf(kvId);
-    return descriptor && descriptor->pairing.onOwnPage;
-}
-
 } // namespace
 
 RemoteMemberOfflineException::RemoteMemberOfflineException(qint64 id, const QString &address)
@@ -152,7 +145,7 @@ QCoro::Task<bool> RemoteControllerPool::sendInLane(DeviceItem given, RemoteKey k
             throw RemotePoolTimeoutError(QStringLiteral("Remote hub closed"));
         if (!reachable)
             throw RemoteMemberOfflineException(id, address);
-        if (pairsOnOwnPage(kvId) && !RemoteHubStore::hasPairingCredentials(member))
+        if (RemoteHubStore::pairsOnOwnPage(member) && !RemoteHubStore::hasPairingCredentials(member))
             throw KelzoException(QStringLiteral("%1 is not paired — open its own page once to pair it")
                                      .arg(member.tag.isSet() && !member.tag.get().isEmpty()
                                               ? member.tag.get()

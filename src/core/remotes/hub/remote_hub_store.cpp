@@ -105,6 +105,12 @@ bool RemoteHubStore::requiresPairing(const DeviceItem &record)
     return descriptor && descriptor->pairing.boundToAddress;
 }
 
+bool RemoteHubStore::pairsOnOwnPage(const DeviceItem &record)
+{
+    const RemoteKindDescriptor *descriptor = remoteKindOf(kindOf(record));
+    return descriptor && descriptor->pairing.onOwnPage;
+}
+
 bool RemoteHubStore::hasPairingCredentials(const DeviceItem &record)
 {
     if (!record.data.isSet())

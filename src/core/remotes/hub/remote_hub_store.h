@@ -80,6 +80,9 @@ public:
     // The route name of the member's own page.
     static std::optional<QString> mainActivityForRemote(const DeviceItem &record);
     static bool requiresPairing(const DeviceItem &record);
+    // Kinds whose pairing waits for the user at the set, on the member's own
+    // page: the pool never starts one.
+    static bool pairsOnOwnPage(const DeviceItem &record);
     static bool hasPairingCredentials(const DeviceItem &record);
     static std::optional<DeviceItem> findById(qint64 id, const QList<DeviceItem> &devices);
     static QList<DeviceItem> hubs(const QList<DeviceItem> &devices);

@@ -1,7 +1,6 @@
 #include "ui/remotes/hub/hub_member_rail.h"
 
 #include "core/remotes/hub/remote_hub_store.h"
-#include "core/remotes/remote_brand.h"
 #include "ui/remotes/hub/hub_page_state.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
@@ -156,8 +155,7 @@ QString HubMemberRow::reasonLine() const
         return QString();
     const QString reason = m_inputs.sendOutcome->reason;
     if (state == HubSendOutcomes::State::failed && !m_inputs.paired && RemoteHubStore::requiresPairing(m_inputs.item)) {
-        const RemoteKindDescriptor *kind = remoteKindOf(m_inputs.item.kvId.isSet() ? m_inputs.item.kvId.get() : QString());
-        if (kind && kind->pairing.onOwnPage)
+        if (RemoteHubStore::pairsOnOwnPage(m_inputs.item))
             return QStringLiteral("Pair this TV first: open its pad from this row's menu.");
         return QStringLiteral("Pair this TV first: click a key and accept the prompt on the TV.");
     }
@@ -197,7 +195,8 @@ void HubMemberRow::setInputs(HubMemberRowInputs inputs)
             tip << ip;
         tip << m_inputs.onlineLabel;
         if (m_inputs.sendOutcome) {
-            const QString reason = reasonLine().isEmpty() ? m_inputs.sendOutcome->reason : reasonLine();
+            const QString line = reasonLine();
+            const QString reason = line.isEmpty() ? m_inputs.sendOutcome->reason : line;
             tip << sendLine() + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
         }
         if (m_inputs.selected)
