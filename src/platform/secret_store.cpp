@@ -76,12 +76,21 @@ QString KeyFileSecretStore::folder() const
     return m_folder;
 }
 
+namespace {
+const QString kKeyFileSuffix = QStringLiteral(".key");
+} // namespace
+
 QString KeyFileSecretStore::pathOf(const QString &name) const
 {
-    return folder() + u'/' + fileNameOf(name) + QStringLiteral(".key");
+    return folder() + u'/' + fileNameOf(name) + kKeyFileSuffix;
 }
 
 bool KeyFileSecretStore::has(const QString &name) const { return !name.isEmpty() && QFile::exists(pathOf(name)); }
+
+bool KeyFileSecretStore::holdsAny() const
+{
+    return !QDir(folder()).entryList({u'*' + kKeyFileSuffix}, QDir::Files).isEmpty();
+}
 
 SecretStore::ReadResult KeyFileSecretStore::readNow(const QString &name) const
 {
@@ -393,7 +402,7 @@ QString KeychainSecretStore::placeNote() const
             .arg(m_refusal, m_files.folder());
     // A run that has not asked the service yet may still read key files an
     // earlier run made.
-    if (!QDir(m_files.folder()).entryList({QStringLiteral("*.key")}, QDir::Files).isEmpty())
+    if (m_files.holdsAny())
         return QStringLiteral("Passwords and keys are kept in private key files in %1: no secret service took them when "
                               "they were first stored.")
             .arg(m_files.folder());

@@ -64,6 +64,8 @@ public:
     bool writeNow(const QString &name, const QByteArray &secret) const;
     bool removeNow(const QString &name) const;
     bool has(const QString &name) const;
+    // Whether the folder keeps any secret at all.
+    bool holdsAny() const;
     QString pathOf(const QString &name) const;
     QString folder() const;
 
