@@ -407,7 +407,6 @@ QCoro::Task<void> NetworkScannerController::runSweep(QStringList addresses)
     m_activeEnrichments = 0;
     ++m_run;
     m_beforeRun.clear();
-    m_answeredInRun.clear();
     for (const ScannedHostPtr &h : std::as_const(m_hosts)) {
         m_beforeRun.insert(h->ip, HostBeforeRun{h->state, h->latencyMs, h->stale});
         if (h->lastSeenAt || h->discoverySource == HostDiscoverySource::kelzoUdp || h->hasEnrichmentDetails() ||
@@ -457,7 +456,6 @@ QCoro::Task<void> NetworkScannerController::runSweep(QStringList addresses)
     }
     // The sweep went through: what it did not see stays last seen.
     m_beforeRun.clear();
-    m_answeredInRun.clear();
     for (const ScannedHostPtr &h : std::as_const(m_hosts)) {
         const auto tag = m_runTags.constFind(h->ip);
         h->existingDeviceTag = tag == m_runTags.cend() ? std::nullopt : std::optional<QString>(*tag);
@@ -533,8 +531,6 @@ void NetworkScannerController::refuseRange()
 void NetworkScannerController::restoreUnanswered()
 {
     for (const ScannedHostPtr &h : std::as_const(m_hosts)) {
-        if (m_answeredInRun.contains(h->ip))
-            continue;
         const auto before = m_beforeRun.constFind(h->ip);
         if (before == m_beforeRun.cend())
             continue;
@@ -543,13 +539,11 @@ void NetworkScannerController::restoreUnanswered()
         h->stale = before->stale;
     }
     m_beforeRun.clear();
-    m_answeredInRun.clear();
 }
 
 void NetworkScannerController::endRun()
 {
     m_beforeRun.clear();
-    m_answeredInRun.clear();
     // Whatever ended the run, no host is left probing.
     for (const ScannedHostPtr &h : std::as_const(m_hosts))
         if (h->state == ScannedHostState::probing)
@@ -574,8 +568,9 @@ void NetworkScannerController::applyProbeUpdate(const ScannedHost &reported, con
         m_hosts.append(host);
         m_byIp.insert(host->ip, host);
     }
+    // A host that answered keeps what it answered, whatever ends the run.
     if (reported.state == ScannedHostState::alive || reported.state == ScannedHostState::unreachable)
-        m_answeredInRun.insert(reported.ip);
+        m_beforeRun.remove(reported.ip);
     host->state = reported.state;
     host->latencyMs = reported.latencyMs;
     if (reported.discoverySource != HostDiscoverySource::none)

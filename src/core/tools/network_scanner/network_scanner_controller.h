@@ -18,7 +18,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -220,16 +219,15 @@ private:
     // counts against a later one.
     int m_run = 0;
     QHash<QString, QString> m_runTags;
-    // What each host known before the running sweep showed then, and the
-    // addresses that answered or failed to in it: a stopped sweep gives the
-    // hosts it never reached back what they showed, marks and all.
+    // What each host known before the running sweep showed then, until it
+    // answers or fails to in it: a stopped sweep gives the hosts it never
+    // reached back what they showed, marks and all.
     struct HostBeforeRun {
         ScannedHostState state;
         std::optional<int> latencyMs;
         bool stale;
     };
     QHash<QString, HostBeforeRun> m_beforeRun;
-    QSet<QString> m_answeredInRun;
 };
 
 } // namespace kelzo::scanner
