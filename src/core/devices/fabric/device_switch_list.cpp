@@ -30,7 +30,6 @@ QString Device::switchIpForPort(const Json &entry) const
 
 void Device::rekeySwitchSettings(const QList<QPair<int, int>> &moves)
 {
-    ++m_switchListGeneration;
     QList<QPair<int, Json>> aside;
     for (const auto &[from, to] : moves) {
         const std::string key = std::to_string(from);

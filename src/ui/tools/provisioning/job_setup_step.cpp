@@ -1,5 +1,6 @@
 #include "ui/tools/provisioning/job_setup_step.h"
 
+#include "core/common/list_in_words.h"
 #include "core/tools/provisioning/provision_job.h"
 #include "core/tools/provisioning/provisioning_models.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
@@ -72,15 +73,6 @@ void setCombo(QComboBox *box, const QVariant &value)
         box->setCurrentIndex(index);
 }
 
-// "A", "A or B", "A, B or C".
-QString eitherOf(QStringList names)
-{
-    if (names.size() < 2)
-        return names.join(QString());
-    const QString last = names.takeLast();
-    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
-}
-
 // The hint under an empty model choice names the models of the list that
 // isolate ports, and the others.
 QString noModelText()
@@ -89,9 +81,9 @@ QString noModelText()
     QStringList manual;
     for (SwitchModel model : ProvisioningModels::switchModelsSortedByKvId())
         (AvBulkProvisionFeatures::isSwitchPortControlReady(model) ? ready : manual) << SwitchModelExt::catalogName(model);
-    QString text = QStringLiteral("Choose %1 for automated port isolation").arg(eitherOf(ready));
+    QString text = QStringLiteral("Choose %1 for automated port isolation").arg(listInWords(ready, QStringLiteral("or")));
     if (!manual.isEmpty())
-        text += QStringLiteral("; with %1 use manual cabling").arg(eitherOf(manual));
+        text += QStringLiteral("; with %1 use manual cabling").arg(listInWords(manual, QStringLiteral("or")));
     return text + u'.';
 }
 

@@ -1,5 +1,6 @@
 #include "ui/tools/provisioning/provision_ports_step.h"
 
+#include "core/common/list_in_words.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
@@ -73,9 +74,7 @@ QString ProvisionPortsStep::defaultDescription(int portCount)
     QStringList numbers;
     for (int p : ports)
         numbers << QString::number(p);
-    const QString last = numbers.isEmpty() ? QString() : numbers.takeLast();
-    const QString named = numbers.isEmpty() ? last : numbers.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-    return QStringLiteral("default: all ports but %1").arg(named);
+    return QStringLiteral("default: all ports but %1").arg(listInWords(numbers, QStringLiteral("and")));
 }
 
 void ProvisionPortsStep::refresh()
