@@ -85,36 +85,6 @@ bool holdsAnyWord(const QString &line, const std::array<QLatin1StringView, N> &w
                        [&text](QLatin1StringView word) { return text.contains(QByteArrayView(word.data(), word.size())); });
 }
 
-bool isNameCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
-
-// Replaces the value of each key-value match by "***". A key word that ends
-// a longer name and is followed by ": " and words ("switch_password: Failed
-// to ...") names something in a sentence: the words are the message, not a
-// value, and stay. Quoted keys, "=" and headers are values always.
-QString maskValues(const QString &line, const QRegularExpression &keyValue)
-{
-    QString out;
-    qsizetype kept = 0;
-    QRegularExpressionMatchIterator it = keyValue.globalMatch(line);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const qsizetype start = m.capturedStart(0);
-        const bool quotedKey = line.at(start) == u'"' || !m.captured(2).isEmpty();
-        const bool inName = start > 0 && isNameCharacter(line.at(start - 1));
-        const bool prose = m.captured(3) == QLatin1String(":") && !m.captured(4).isEmpty() && !m.captured(5).startsWith(u'"');
-        if (inName && !quotedKey && prose)
-            continue;
-        out += QStringView(line).mid(kept, m.capturedStart(5) - kept);
-        out += QLatin1String("***");
-        kept = m.capturedEnd(5);
-    }
-    out += QStringView(line).mid(kept);
-    return out;
-}
-
 } // namespace
 
 void installLogHandler()
@@ -128,8 +98,12 @@ QString redactSecrets(const QString &line)
         QStringLiteral("(?<![A-Za-z])((?:proxy-)?authorization|set-cookie|cookie|x-kelzo-sync-token)(\\s*[:=]\\s*)[^\\r\\n]+"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression userInfo(QStringLiteral("([a-zA-Z][a-zA-Z0-9+.-]*://)[^/@\\s:]*:[^/@\\s]*@"));
+    // A credential word anywhere in a name ("api_token", "userPassword"),
+    // then ":" or "=": what follows is a value, quoted or not, even where the
+    // line reads as prose. Lines of this program never put words there.
     static const QRegularExpression keyValue(
-        QStringLiteral("(\"?(?:password|passwd|psd|pwd|token|secret|client_?key|pair_?token)(\"?)\\s*([:=])(\\s*))(\"[^\"]*\"|[^\\s&,;}]+)"),
+        QStringLiteral("((?:password|passwd|psd|pwd|token|secret|client_?key|pair_?token)[\"']?\\s*[:=]\\s*)"
+                       "(\"(?:[^\"\\\\]|\\\\.)*\"?|'[^']*'?|[^\\s&,;}]+)"),
         QRegularExpression::CaseInsensitiveOption);
     // Most lines name none of these: they skip the three searches.
     static constexpr std::array<QLatin1StringView, 8> kHints{
@@ -143,7 +117,8 @@ QString redactSecrets(const QString &line)
     QString out = line;
     out.replace(header, QStringLiteral("\\1\\2***"));
     out.replace(userInfo, QStringLiteral("\\1***@"));
-    return maskValues(out, keyValue);
+    out.replace(keyValue, QStringLiteral("\\1***"));
+    return out;
 }
 
 int addLogObserver(std::function<void(const QString &)> observer)

@@ -37,10 +37,42 @@ private Q_SLOTS:
         QTest::newRow("text beyond ASCII, nothing to mask") << "Grüße: Tür auf" << "Grüße: Tür auf";
         QTest::newRow("mixed letter case") << "tOkEn=abc" << "tOkEn=***";
         QTest::newRow("a secret's name before a message")
-            << "[secrets] The secret service would not remove av_bulk_provision_switch_password: Failed to execute "
-               "child process \u201cdbus-launch\u201d (No such file or directory)"
-            << "[secrets] The secret service would not remove av_bulk_provision_switch_password: Failed to execute "
-               "child process \u201cdbus-launch\u201d (No such file or directory)";
+            << "[secrets] The secret service would not remove the secret named \"av_bulk_provision_switch_password\" "
+               "(Failed to execute child process \u201cdbus-launch\u201d (No such file or directory))"
+            << "[secrets] The secret service would not remove the secret named \"av_bulk_provision_switch_password\" "
+               "(Failed to execute child process \u201cdbus-launch\u201d (No such file or directory))";
+        // Whatever the name around the credential word, and however the line
+        // reads, what follows ":" or "=" is a value.
+        QTest::newRow("api_token") << "api_token: abc123def" << "api_token: ***";
+        QTest::newRow("access_token") << "access_token: eyJhbGciOiJIUzI1NiJ9" << "access_token: ***";
+        QTest::newRow("client_secret") << "client_secret: s3cr3tvalue" << "client_secret: ***";
+        QTest::newRow("sessionToken") << "sessionToken: tok998877" << "sessionToken: ***";
+        QTest::newRow("userPassword") << "userPassword: p@ssw0rd!" << "userPassword: ***";
+        QTest::newRow("mcp_basic_password") << "mcp_basic_password: hunter22" << "mcp_basic_password: ***";
+        QTest::newRow("a failed reply's body") << "Response data: auth_token: qq77ww" << "Response data: auth_token: ***";
+        QTest::newRow("a name before words")
+            << "switch_password: Failed to log in" << "switch_password: *** to log in";
+        QTest::newRow("JSON body, longer names")
+            << "Response data: {\"api_token\":\"abc\",\"sessionToken\" : \"t 1\",\"client_secret\":42}"
+            << "Response data: {\"api_token\":***,\"sessionToken\" : ***,\"client_secret\":***}";
+        QTest::newRow("quoted value with an escaped quote")
+            << "{\"password\":\"a\\\"b c\",\"n\":1}" << "{\"password\":***,\"n\":1}";
+        QTest::newRow("a quoted value cut short") << "{\"token\":\"abc def" << "{\"token\":***";
+        QTest::newRow("single quotes") << "userPassword='two words' ok" << "userPassword=*** ok";
+        QTest::newRow("in a query") << "GET /cb?code=1&access_token=xyz&x=2" << "GET /cb?code=1&access_token=***&x=2";
+        // Sentences that name secrets and keep every word.
+        QTest::newRow("sentence: passwords and keys")
+            << "Passwords and keys are kept in the desktop secret service."
+            << "Passwords and keys are kept in the desktop secret service.";
+        QTest::newRow("sentence: a password's key")
+            << "[mcp] the secret store cannot keep the endpoint password's key; password not stored"
+            << "[mcp] the secret store cannot keep the endpoint password's key; password not stored";
+        QTest::newRow("sentence: a key file's path")
+            << "[secrets] The secret service would not keep the secret named \"mcp_basic_password_key\" (The collection "
+               "is locked); it is kept in the private key file /home/u/private/mcp_basic_password_key.key until it answers"
+            << "[secrets] The secret service would not keep the secret named \"mcp_basic_password_key\" (The collection "
+               "is locked); it is kept in the private key file /home/u/private/mcp_basic_password_key.key until it answers";
+        QTest::newRow("sentence: tokens") << "Tokens in the title: {{index}}" << "Tokens in the title: {{index}}";
         QTest::newRow("a longer name, quoted") << "{\"switch_password\": \"abc\"}" << "{\"switch_password\": ***}";
         QTest::newRow("a longer name with =") << "switch_password=abc&x=1" << "switch_password=***&x=1";
         QTest::newRow("a header ending in token") << "X-Auth-Token: abc" << "X-Auth-Token: ***";
