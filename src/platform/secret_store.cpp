@@ -18,6 +18,7 @@
 #include <QUuid>
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <qt6keychain/keychain.h>
 
 namespace kelzo {
@@ -64,6 +65,17 @@ QString fileNameOf(const QString &name)
         return QStringLiteral("%%") + QString::fromLatin1(QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex());
     return encoded;
 }
+
+// The name a file name stands for; none for a hashed one, which cannot be
+// read back.
+std::optional<QString> nameOfFile(const QString &fileName)
+{
+    if (!fileName.contains(u'%'))
+        return fileName;
+    if (fileName.startsWith(QLatin1String("%%")))
+        return std::nullopt;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(fileName.toLatin1()));
+}
 } // namespace
 
 QString privateKeyFolder(const AppPaths &paths)
@@ -89,7 +101,23 @@ bool KeyFileSecretStore::has(const QString &name) const { return !name.isEmpty()
 
 bool KeyFileSecretStore::holdsAny() const
 {
-    return !QDir(folder()).entryList({u'*' + kKeyFileSuffix}, QDir::Files).isEmpty();
+    return count() > 0;
+}
+
+qsizetype KeyFileSecretStore::count() const
+{
+    return QDir(folder()).entryList({u'*' + kKeyFileSuffix}, QDir::Files).size();
+}
+
+QStringList KeyFileSecretStore::names() const
+{
+    QStringList out;
+    for (const QString &file : QDir(folder()).entryList({u'*' + kKeyFileSuffix}, QDir::Files, QDir::Name)) {
+        const std::optional<QString> name = nameOfFile(file.chopped(kKeyFileSuffix.size()));
+        if (name && !name->isEmpty() && fileNameOf(*name) + kKeyFileSuffix == file)
+            out << *name;
+    }
+    return out;
 }
 
 SecretStore::ReadResult KeyFileSecretStore::readNow(const QString &name) const
@@ -329,42 +357,122 @@ QCoro::Task<bool> KeychainSecretStore::absentAfter(SecretServiceReply reply)
     co_return false;
 }
 
+namespace {
+
+// "one password or key", "3 passwords and keys"
+QString secretsCounted(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("one password or key") : QStringLiteral("%1 passwords and keys").arg(count);
+}
+
+} // namespace
+
+bool KeychainSecretStore::setAside(const QString &name, const QByteArray &secret)
+{
+    if (!m_files.writeNow(name, secret)) {
+        qWarning().noquote() << QStringLiteral("[secrets] The secret service would not keep the secret named \"%1\" (%2), "
+                                               "and %3 could not be written")
+                                    .arg(name, m_refusal, m_files.holderOf(name));
+        return false;
+    }
+    qWarning().noquote() << QStringLiteral("[secrets] The secret service would not keep the secret named \"%1\" (%2); it "
+                                           "is kept in %3 until the service answers again")
+                                .arg(name, m_refusal, m_files.holderOf(name));
+    return true;
+}
+
+QCoro::Task<bool> KeychainSecretStore::moveKeyFilesIn(QString also)
+{
+    QStringList names = m_files.names();
+    if (!also.isEmpty() && !names.contains(also) && m_files.has(also))
+        names << also;
+    qsizetype moved = 0;
+    bool tookAll = true;
+    for (const QString &name : std::as_const(names)) {
+        const ReadResult kept = m_files.readNow(name);
+        if (kept.status != ReadStatus::found)
+            continue;
+        const SecretServiceReply reply = co_await m_backend->write(name, kept.secret);
+        if (reply.error != SecretServiceReply::Error::none) {
+            co_await absentAfter(reply);
+            tookAll = false;
+            break;
+        }
+        m_refusal.clear();
+        // A newer secret written to the file meanwhile stays there, to be moved next.
+        if (m_files.readNow(name).secret != kept.secret)
+            continue;
+        if (!m_files.removeNow(name)) {
+            qWarning().noquote() << QStringLiteral("[secrets] The secret named \"%1\" is in the desktop secret service now, "
+                                                   "but %2 could not be removed")
+                                        .arg(name, m_files.holderOf(name));
+            continue;
+        }
+        m_movedIn.insert(name);
+        ++moved;
+    }
+    if (moved > 0)
+        qInfo().noquote() << QStringLiteral("[secrets] The desktop secret service answers again: %1 kept in private key "
+                                            "files moved into it")
+                                 .arg(secretsCounted(moved));
+    co_return tookAll;
+}
+
 QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::readSecret(const QString &name)
 {
-    if (m_files.has(name) || m_serviceAbsent)
+    if (m_serviceAbsent)
         co_return m_files.readNow(name);
+    if (m_files.has(name)) {
+        // What the file keeps is the secret, moved or not.
+        const ReadResult kept = m_files.readNow(name);
+        co_await moveKeyFilesIn(name);
+        co_return kept;
+    }
     const SecretServiceReply reply = co_await m_backend->read(name);
     if (reply.error == SecretServiceReply::Error::none || reply.error == SecretServiceReply::Error::entryNotFound) {
         m_refusal.clear();
+        co_await moveKeyFilesIn(QString());
         if (reply.error == SecretServiceReply::Error::none)
             co_return ReadResult{ReadStatus::found, reply.secret};
         co_return ReadResult{ReadStatus::notFound, {}};
     }
     if (co_await absentAfter(reply))
-        co_return ReadResult{ReadStatus::notFound, {}};
+        co_return m_files.readNow(name);
     // The secret may be there; never answer "not found" and have a new one made.
-    qWarning().noquote() << QStringLiteral("[secrets] The secret service would not give %1: %2").arg(name, reply.message);
+    qWarning().noquote() << QStringLiteral("[secrets] The secret service would not give the secret named \"%1\" (%2)")
+                                .arg(name, reply.message);
     co_return ReadResult{ReadStatus::unavailable, {}};
 }
 
 QCoro::Task<bool> KeychainSecretStore::writeSecret(const QString &name, const QByteArray &secret)
 {
-    if (!m_files.has(name) && !m_serviceAbsent) {
-        const SecretServiceReply reply = co_await m_backend->write(name, secret);
-        if (reply.error == SecretServiceReply::Error::none) {
-            m_refusal.clear();
-            co_return true;
+    if (m_serviceAbsent)
+        co_return m_files.writeNow(name, secret);
+    const SecretServiceReply reply = co_await m_backend->write(name, secret);
+    if (reply.error == SecretServiceReply::Error::none) {
+        m_refusal.clear();
+        // An older copy left in a key file would be read in place of this one.
+        if (m_files.has(name) && !m_files.removeNow(name)) {
+            qWarning().noquote() << QStringLiteral("[secrets] %1 could not be removed; it keeps the new secret too")
+                                        .arg(m_files.holderOf(name));
+            co_return m_files.writeNow(name, secret);
         }
-        if (!co_await absentAfter(reply))
-            qWarning().noquote() << QStringLiteral("[secrets] The secret service would not keep %1 (%2); it goes to %3")
-                                        .arg(name, reply.message, m_files.holderOf(name));
+        co_await moveKeyFilesIn(QString());
+        co_return true;
     }
-    co_return m_files.writeNow(name, secret);
+    if (co_await absentAfter(reply))
+        co_return m_files.writeNow(name, secret);
+    co_return setAside(name, secret);
 }
 
 QCoro::Task<bool> KeychainSecretStore::writeLocalSecret(const QString &name, const QByteArray &secret)
 {
-    co_return m_files.writeNow(name, secret);
+    if (m_serviceAbsent)
+        co_return m_files.writeNow(name, secret);
+    // Asked just now and refused: asking again would only prompt again.
+    if (!m_refusal.isEmpty())
+        co_return setAside(name, secret);
+    co_return co_await writeSecret(name, secret);
 }
 
 QCoro::Task<bool> KeychainSecretStore::removeSecret(const QString &name)
@@ -377,11 +485,14 @@ QCoro::Task<bool> KeychainSecretStore::removeSecret(const QString &name)
     const SecretServiceReply reply = co_await m_backend->remove(name);
     if (reply.error == SecretServiceReply::Error::none || reply.error == SecretServiceReply::Error::entryNotFound) {
         m_refusal.clear();
+        m_movedIn.remove(name);
+        co_await moveKeyFilesIn(QString());
         co_return removed;
     }
     if (co_await absentAfter(reply))
         co_return removed;
-    qWarning().noquote() << QStringLiteral("[secrets] The secret service would not remove %1: %2").arg(name, reply.message);
+    qWarning().noquote() << QStringLiteral("[secrets] The secret service would not remove the secret named \"%1\" (%2)")
+                                .arg(name, reply.message);
     co_return false;
 }
 
@@ -395,18 +506,40 @@ QString KeychainSecretStore::placeNote() const
     if (m_serviceAbsent)
         return QStringLiteral("No secret service runs here: passwords and keys are kept in private key files in %1.")
             .arg(m_files.folder());
-    if (!m_refusal.isEmpty())
+    const qsizetype kept = m_files.count();
+    if (!m_refusal.isEmpty() && kept == 0)
         return QStringLiteral("The desktop secret service would not answer (%1): what it keeps cannot be read now, and "
                               "what is stored meanwhile goes to private key files in %2. Unlock the keyring, then open "
                               "this page again.")
             .arg(m_refusal, m_files.folder());
-    // A run that has not asked the service yet may still read key files an
-    // earlier run made.
-    if (m_files.holdsAny())
-        return QStringLiteral("Passwords and keys are kept in private key files in %1: no secret service took them when "
-                              "they were first stored.")
-            .arg(m_files.folder());
+    if (!m_refusal.isEmpty())
+        return QStringLiteral("The desktop secret service would not answer (%1): what it keeps cannot be read now, and "
+                              "what is stored meanwhile goes to private key files in %2, which hold %3 now. Unlock the "
+                              "keyring, then open this page again to move them into the secret service.")
+            .arg(m_refusal, m_files.folder(), secretsCounted(kept));
+    // Key files of an earlier run, or ones not moved yet.
+    if (kept > 0)
+        return QStringLiteral("Private key files in %1 hold %2, stored there while no secret service took them; they "
+                              "move into the desktop secret service the next time it answers.")
+            .arg(m_files.folder(), secretsCounted(kept));
+    if (!m_movedIn.isEmpty()) {
+        QString moved = secretsCounted(m_movedIn.size());
+        moved[0] = moved[0].toUpper();
+        return QStringLiteral("Passwords and keys are kept in the desktop secret service. %1 kept in private key files "
+                              "while it would not answer moved into it.")
+            .arg(moved);
+    }
     return QStringLiteral("Passwords and keys are kept in the desktop secret service.");
+}
+
+std::optional<QString> KeychainSecretStore::setAsideNote(const QString &name, const QString &what) const
+{
+    if (m_serviceAbsent || !m_files.has(name))
+        return std::nullopt;
+    const QString why = m_refusal.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_refusal);
+    return QStringLiteral("%1 is kept in %2 for now: the desktop secret service would not take it%3. It moves into the "
+                          "secret service once that answers again; unlock the keyring, then reopen this page.")
+        .arg(what, m_files.holderOf(name), why);
 }
 
 } // namespace kelzo

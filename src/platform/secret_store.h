@@ -5,7 +5,9 @@
 // and falls back to key files in a private folder when none answers.
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -41,6 +43,15 @@ public:
     }
     // Where passwords and keys are kept, as a settings screen tells the user.
     virtual QString placeNote() const { return QStringLiteral("Passwords and keys are kept in the secret store."); }
+    // When the named secret waits in a private key file for a secret service
+    // that would not take it: a sentence saying so, "what" its subject
+    // ("The switch password"), for the page that stored it.
+    virtual std::optional<QString> setAsideNote(const QString &name, const QString &what) const
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(what);
+        return std::nullopt;
+    }
 };
 
 class AppPaths;
@@ -64,8 +75,12 @@ public:
     bool writeNow(const QString &name, const QByteArray &secret) const;
     bool removeNow(const QString &name) const;
     bool has(const QString &name) const;
-    // Whether the folder keeps any secret at all.
+    // Whether the folder keeps any secret at all, and how many.
     bool holdsAny() const;
+    qsizetype count() const;
+    // The names of the secrets kept, but for those whose name was too long to
+    // be written in their file's name.
+    QStringList names() const;
     QString pathOf(const QString &name) const;
     QString folder() const;
 
@@ -111,8 +126,10 @@ bool secretServiceAbsent(const SecretServiceReply &reply, bool serviceReachable)
 QCoro::Task<bool> sessionSecretServiceReachable();
 
 // The desktop secret service. Where none runs, secrets go to key files instead
-// (logged once) and the service is not asked again in this run; a key file,
-// once made, is preferred so a secret never splits between the two places.
+// (logged once) and the service is not asked again in this run. A service
+// that runs but refuses (a locked keyring) has what is stored meanwhile kept
+// in key files, each such write logged and told on screen; once it answers
+// again, every key file moves into it. Until then a key file is the one read.
 class KeychainSecretStore : public SecretStore
 {
 public:
@@ -125,16 +142,24 @@ public:
     QCoro::Task<bool> removeSecret(const QString &name) override;
     QString holderOf(const QString &name) const override;
     QString placeNote() const override;
+    std::optional<QString> setAsideNote(const QString &name, const QString &what) const override;
 
 private:
     // True when the reply means no service runs here (then noted once).
     QCoro::Task<bool> absentAfter(SecretServiceReply reply);
     void noteAbsent(const QString &reason);
+    // Keeps the secret in its key file while the service refuses.
+    bool setAside(const QString &name, const QByteArray &secret);
+    // Moves every key file (and the named one) into the service and removes
+    // it; stops at the first refusal. True when the service took them all.
+    QCoro::Task<bool> moveKeyFilesIn(QString also);
     std::shared_ptr<SecretService> m_backend;
     KeyFileSecretStore m_files;
     bool m_serviceAbsent = false;
     // The last refusal of a running service, for the settings screen.
     QString m_refusal;
+    // The names moved from key files into the service in this run.
+    QSet<QString> m_movedIn;
 };
 
 } // namespace kelzo

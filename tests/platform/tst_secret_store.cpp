@@ -214,8 +214,51 @@ private Q_SLOTS:
                               .arg(folder)
                         : QStringLiteral("The desktop secret service would not answer (Failed to reach it): what it keeps "
                                          "cannot be read now, and what is stored meanwhile goes to private key files in "
-                                         "%1. Unlock the keyring, then open this page again.")
+                                         "%1, which hold one password or key now. Unlock the keyring, then open this "
+                                         "page again to move them into the secret service.")
                               .arg(folder));
+    }
+
+    // A service that refuses, then answers: what was stored meanwhile (each
+    // write logged once) waits in key files, is read from there, and moves
+    // into the service at its first answer, every key file with it.
+    void keptAsideUntilTheServiceAnswers()
+    {
+        test::TestRoot root;
+        const QString folder = privateKeyFolder(AppPaths(root.path()));
+        auto service = std::make_shared<KeptSecretService>();
+        service->serviceOnBus = true;
+        service->kept.insert(QStringLiteral("elsewhere"), "in service");
+        service->failure = SecretServiceReply{SecretServiceReply::Error::accessDenied, QStringLiteral("locked"), {}};
+        KeychainSecretStore store(QStringLiteral("kelzo-test"), folder, service);
+        const QString slashed = QStringLiteral("layout_http_basic_auth/12/10.0.0.9:80");
+        QTest::ignoreMessage(QtWarningMsg, "[secrets] The secret service would not give the secret named \"key\" (locked)");
+        QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("key"))).status, SecretStore::ReadStatus::unavailable);
+        for (const QString &name : {QStringLiteral("key"), slashed})
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("[secrets] The secret service would not keep the "
+                                                                         "secret named \"%1\" (locked); it is kept in the "
+                                                                         "private key file %2 until the service answers again")
+                                                              .arg(name, KeyFileSecretStore(folder).pathOf(name))));
+        QVERIFY(kelzo::test::waitTask(store.writeLocalSecret(QStringLiteral("key"), "k1")));
+        QVERIFY(kelzo::test::waitTask(store.writeSecret(slashed, "k2")));
+        QCOMPARE(kelzo::test::waitTask(store.readSecret(slashed)).secret, QByteArray("k2"));
+        QCOMPARE(store.setAsideNote(slashed, QStringLiteral("The login")),
+                 QStringLiteral("The login is kept in the private key file %1 for now: the desktop secret service would "
+                                "not take it (locked). It moves into the secret service once that answers again; unlock "
+                                "the keyring, then reopen this page.")
+                     .arg(KeyFileSecretStore(folder).pathOf(slashed)));
+        QVERIFY(service->kept.size() == 1);
+
+        service->failure.reset();
+        QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("elsewhere"))).secret, QByteArray("in service"));
+        QCOMPARE(service->kept.value(QStringLiteral("key")), QByteArray("k1"));
+        QCOMPARE(service->kept.value(slashed), QByteArray("k2"));
+        QVERIFY(!KeyFileSecretStore(folder).holdsAny());
+        QVERIFY(!store.setAsideNote(slashed, QStringLiteral("The login")));
+        QCOMPARE(store.placeNote(), QStringLiteral("Passwords and keys are kept in the desktop secret service. 2 passwords "
+                                                   "and keys kept in private key files while it would not answer moved "
+                                                   "into it."));
+        QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("key"))).secret, QByteArray("k1"));
     }
 
     void keyFileOfAnEarlierRunStaysReadable()

@@ -23,7 +23,8 @@ const QByteArray kAad = QByteArrayLiteral("mcp_basic_password");
 // The sealing key; made on first use when asked to. Only a password about to
 // be sealed asks for one to be made, and it replaces whatever the old key
 // sealed: so a key that a secret service holds but will not give now (a
-// locked keyring) is replaced by one kept on this machine.
+// locked keyring) is replaced by one the store keeps in a key file until the
+// service answers again, when it moves there.
 QCoro::Task<std::optional<QByteArray>> passwordKey(ServiceProvider &context, bool create)
 {
     SecretStore &store = context.secrets();

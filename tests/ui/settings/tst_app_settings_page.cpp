@@ -1,8 +1,10 @@
 #include "core/mcp/mcp_listen_settings.h"
 #include "core/mcp/mcp_starter.h"
 #include "core/settings/settings_lock.h"
+#include "core/tools/provisioning/job_registry.h"
 #include "platform/platform_services.h"
 #include "platform/secret_store.h"
+#include "support/locked_secret_service.h"
 #include "support/log_capture.h"
 #include "support/loopback.h"
 #include "support/test_env.h"
@@ -127,26 +129,6 @@ private:
     QTemporaryDir m_emptyBin;
     QTemporaryDir m_runtime;
     std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
-};
-
-// A desktop secret service that runs but refuses every request, as a locked
-// keyring whose unlock prompt was dismissed does.
-class RefusingSecretService : public SecretService
-{
-public:
-    QCoro::Task<SecretServiceReply> read(const QString &) override { co_return refusal(); }
-    QCoro::Task<SecretServiceReply> write(const QString &, const QByteArray &) override { co_return refusal(); }
-    QCoro::Task<SecretServiceReply> remove(const QString &) override { co_return refusal(); }
-    QCoro::Task<bool> reachable() override { co_return true; }
-
-private:
-    static SecretServiceReply refusal()
-    {
-        SecretServiceReply reply;
-        reply.error = SecretServiceReply::Error::accessDenied;
-        reply.message = QStringLiteral("The collection is locked");
-        return reply;
-    }
 };
 
 } // namespace
@@ -348,8 +330,7 @@ private Q_SLOTS:
         QVERIFY(again);
         QCOMPARE(child<QLineEdit>(again, "mcpPasswordField")->text(), password);
         QCOMPARE(child<QLabel>(again, "secretsPlaceNote")->text(),
-                 QStringLiteral("Passwords and keys are kept in private key files in %1: no secret service took them "
-                                "when they were first stored.")
+                 QStringLiteral("No secret service runs here: passwords and keys are kept in private key files in %1.")
                      .arg(folder));
     }
 
@@ -363,7 +344,7 @@ private Q_SLOTS:
             context().platform().registerService<SecretStore>(
                 QStringLiteral("secret_store"),
                 std::make_shared<KeychainSecretStore>(QStringLiteral("kelzo-test"), folder,
-                                                      std::make_shared<RefusingSecretService>()));
+                                                      std::make_shared<test::LockedSecretService>()));
         };
         startWithKeychain();
         test::LogCapture log;
@@ -385,6 +366,86 @@ private Q_SLOTS:
         AppSettingsPage *again = openPage();
         QVERIFY(again);
         QCOMPARE(child<QLineEdit>(again, "mcpPasswordField")->text(), password);
+    }
+
+    // A secret service that refuses, then answers: the agent password's key
+    // and a provisioning job's switch password wait in key files meanwhile
+    // (each write logged once, the page saying so), and move into the service
+    // when this page opens again after the keyring is unlocked, in this run or
+    // the next; their files go, and both passwords still work.
+    void secretsKeptAsideMoveIntoTheServiceOnceItAnswers_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("unlocked, then this page opened again") << false;
+        QTest::newRow("unlocked, then the next start") << true;
+    }
+    void secretsKeptAsideMoveIntoTheServiceOnceItAnswers()
+    {
+        QFETCH(bool, restart);
+        const QString folder = privateKeyFolder(context().paths());
+        const KeyFileSecretStore files(folder);
+        const QString agentKey = QStringLiteral("mcp_basic_password_key");
+        const QString switchPassword = provisioning::JobRegistry::kPasswordSecret;
+        auto service = std::make_shared<test::LockedSecretService>();
+        const auto start = [this, &folder, service] {
+            context().platform().registerService<SecretStore>(
+                QStringLiteral("secret_store"), std::make_shared<KeychainSecretStore>(QStringLiteral("kelzo-test"), folder, service));
+        };
+        const auto note = [](QWidget *page) { return child<QLabel>(page, "secretsPlaceNote")->text(); };
+        const QString refused = QStringLiteral(
+            "The desktop secret service would not answer (The collection is locked): what it keeps cannot be read now, "
+            "and what is stored meanwhile goes to private key files in %1, which hold %2 now. Unlock the keyring, then "
+            "open this page again to move them into the secret service.");
+        start();
+        test::LogCapture log;
+        AppSettingsPage *page = openPage();
+        QVERIFY(page);
+        const QString password = child<QLineEdit>(page, "mcpPasswordField")->text();
+        QVERIFY(!password.isEmpty());
+        QCOMPARE(note(page), refused.arg(folder, QStringLiteral("one password or key")));
+        test::saveScreenshot(m_fixture->window(), QStringLiteral("app_settings_secret_service_refuses"));
+        m_fixture->navigator()->pop();
+
+        auto job = std::make_shared<provisioning::ProvisionJob>(QStringLiteral("job-1"), provisioning::SwitchModel::kv735,
+                                                                provisioning::EndpointProductLine::kv687);
+        job->switchPassword = QStringLiteral("sw1tch-pw");
+        waitTask(provisioning::JobRegistry(context().settings(), context().secrets()).saveJob(job));
+        QCOMPARE(context().secrets().setAsideNote(switchPassword, QStringLiteral("The switch password")),
+                 QStringLiteral("The switch password is kept in the private key file %1 for now: the desktop secret "
+                                "service would not take it (The collection is locked). It moves into the secret service "
+                                "once that answers again; unlock the keyring, then reopen this page.")
+                     .arg(files.pathOf(switchPassword)));
+        for (const QString &name : {agentKey, switchPassword}) {
+            QVERIFY2(files.has(name), qPrintable(name));
+            QCOMPARE(log.lines().filter(QStringLiteral("would not keep the secret named \"%1\"").arg(name)).size(), 1);
+        }
+        page = openPage();
+        QVERIFY(page);
+        QCOMPARE(note(page), refused.arg(folder, QStringLiteral("2 passwords and keys")));
+        m_fixture->navigator()->pop();
+
+        service->locked = false;
+        if (restart)
+            start();
+        const quint16 port = freePort();
+        waitTask(context().settings().setInt(McpListenSettings::kPortKey, port));
+        waitTask(context().settings().setBool(McpListenSettings::kEnabledKey, true));
+        page = openPage();
+        QVERIFY(page);
+        QCOMPARE(note(page), QStringLiteral("Passwords and keys are kept in the desktop secret service. 2 passwords and "
+                                            "keys kept in private key files while it would not answer moved into it."));
+        test::saveScreenshot(m_fixture->window(), QStringLiteral("app_settings_secret_service_answers_again"));
+        QVERIFY(service->kept.contains(agentKey));
+        QCOMPARE(service->kept.value(switchPassword), QByteArray("sw1tch-pw"));
+        QCOMPARE(files.names(), QStringList());
+        QCOMPARE(child<QLineEdit>(page, "mcpPasswordField")->text(), password);
+        const QByteArray login = (child<QLineEdit>(page, "mcpUserField")->text() + u':' + password).toUtf8();
+        QCOMPARE(postPing(port, login), QByteArray("HTTP/1.1 200 OK"));
+        const std::optional<provisioning::ProvisionJob> stored =
+            waitTask(provisioning::JobRegistry(context().settings(), context().secrets()).loadJob());
+        QVERIFY(stored);
+        QCOMPARE(stored->switchPassword, QStringLiteral("sw1tch-pw"));
+        QCOMPARE(log.lines().filter(QStringLiteral("moved into it")).size(), 1);
     }
 
     void lockDialogsFitAndEnterPressesTheirButton()

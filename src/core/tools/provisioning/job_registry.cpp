@@ -91,6 +91,11 @@ QCoro::Task<void> JobRegistry::runSave(AppData &settings, SecretStore &secrets, 
                                     secrets.holderOf(kPasswordSecret));
 }
 
+std::optional<QString> JobRegistry::passwordSetAside() const
+{
+    return m_secrets.setAsideNote(kPasswordSecret, QStringLiteral("The switch password"));
+}
+
 QCoro::Task<std::optional<ProvisionJob>> JobRegistry::loadJob()
 {
     AppData &settings = m_settings;

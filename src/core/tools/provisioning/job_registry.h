@@ -55,6 +55,9 @@ public:
 
     // {"exportedAt", "job"} at once, without the queue; never a password.
     static Json exportSnapshot(const ProvisionJob &job);
+    // When the stored switch password waits in a key file for a secret
+    // service that refused it: the sentence that says so.
+    std::optional<QString> passwordSetAside() const;
     void bumpGeneration() { ++m_state->generation; }
     int generation() const { return m_state->generation; }
 

@@ -84,6 +84,7 @@ AvBulkProvisionServices AvBulkProvisionWizardPage::servicesFor(AppContext &conte
     s.jobs.clear = [registry] { return registry->clearSavedJob(); };
     s.jobs.bumpGeneration = [registry] { registry->bumpGeneration(); };
     s.jobs.generation = [registry] { return registry->generation(); };
+    s.jobs.passwordSetAside = [registry] { return registry->passwordSetAside(); };
     s.orchestrator.persist = [registry](std::shared_ptr<const ProvisionJob> job) { return registry->saveJob(std::move(job)); };
     s.localNetworkPermission = askLocalNetwork;
     AppContext *where = &context;

@@ -11,6 +11,8 @@
 #include "core/data/app_data.h"
 #include "core/tools/provisioning/provision_job_device_list_exporter.h"
 #include "platform/kelzo_exception.h"
+#include "platform/secret_store.h"
+#include "support/locked_secret_service.h"
 
 #include <QtTest>
 
@@ -424,6 +426,37 @@ private Q_SLOTS:
         waitTask(controller->startNewJob());
         QVERIFY(!controller->switchPasswordNotice());
         closeWizard(controller);
+    }
+
+    // A secret service that refuses: the switch password waits in a key
+    // file, and the wizard says so until a save finds it moved into the
+    // service.
+    void switchPasswordSetAsideIsSaid()
+    {
+        auto service = std::make_shared<test::LockedSecretService>();
+        KeychainSecretStore secrets(QStringLiteral("kelzo-test"), privateKeyFolder(m_fixture->context().paths()), service);
+        JobRegistry registry(m_fixture->settings(), secrets);
+        auto services = m_fixture->services();
+        services.jobs = AvBulkProvisionJobStore::over(registry);
+        auto controller = m_fixture->make(services);
+        waitTask(controller->initialize());
+        Access::job(*controller).switchPassword = QStringLiteral("sw1tch-pw");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[secrets\\] The secret service would "
+                                                                             "not keep the secret named")));
+        waitTask(Access::persistJob(*controller));
+        QCOMPARE(controller->switchPasswordNotice(),
+                 std::optional<QString>(QStringLiteral("The switch password is kept in the private key file %1 for now: "
+                                                       "the desktop secret service would not take it (The collection is "
+                                                       "locked). It moves into the secret service once that answers "
+                                                       "again; unlock the keyring, then reopen this page.")
+                                            .arg(KeyFileSecretStore(privateKeyFolder(m_fixture->context().paths()))
+                                                     .pathOf(JobRegistry::kPasswordSecret))));
+        QVERIFY(!controller->jobSaveError());
+        service->locked = false;
+        waitTask(Access::persistJob(*controller));
+        QVERIFY(!controller->switchPasswordNotice());
+        QCOMPARE(service->kept.value(JobRegistry::kPasswordSecret), QByteArray("sw1tch-pw"));
+        controller.reset();
     }
 
     void isolationModeIsKeptDuringARun()

@@ -278,8 +278,11 @@ QCoro::Task<std::optional<QString>> AvBulkProvisionController::_saveRecorded(QPo
 {
     std::optional<QString> error;
     std::optional<QString> passwordProblem;
+    std::optional<QString> passwordAside;
     try {
         co_await jobs.save(std::move(job), std::move(stillCurrent));
+        if (jobs.passwordSetAside)
+            passwordAside = jobs.passwordSetAside();
     } catch (const SwitchPasswordNotKept &e) {
         // The job is stored; a run has its password in memory and goes on.
         passwordProblem = e.message();
@@ -289,19 +292,25 @@ QCoro::Task<std::optional<QString>> AvBulkProvisionController::_saveRecorded(QPo
         qWarning().noquote() << QStringLiteral("[provisioning] Saving the job failed: ") + *error;
     }
     if (self)
-        self->_recordSaveOutcome(epoch, error, passwordProblem);
+        self->_recordSaveOutcome(epoch, error, passwordProblem, passwordAside);
     co_return error;
 }
 
 void AvBulkProvisionController::_recordSaveOutcome(int epoch, const std::optional<QString> &error,
-                                                   const std::optional<QString> &passwordProblem)
+                                                   const std::optional<QString> &passwordProblem,
+                                                   const std::optional<QString> &passwordAside)
 {
     // The outcome of a save of a job that has been replaced says nothing about the current one.
     if (epoch != *m_persistEpoch || m_isDisposed)
         return;
-    const bool noticed = passwordProblem && !m_switchPasswordNotice;
+    bool noticed = passwordProblem && !m_switchPasswordNotice;
     if (passwordProblem)
         _notePasswordProblem(*passwordProblem);
+    else if ((!m_switchPasswordNotice || m_switchPasswordNoticeIsAside) && passwordAside != m_switchPasswordNotice) {
+        m_switchPasswordNotice = passwordAside;
+        m_switchPasswordNoticeIsAside = passwordAside.has_value();
+        noticed = true;
+    }
     const std::optional<QString> notice =
         error ? std::optional<QString>(QStringLiteral("The job could not be saved: ") + *error) : std::nullopt;
     if (notice == m_jobSaveError && !noticed)
@@ -314,6 +323,7 @@ void AvBulkProvisionController::_notePasswordProblem(const QString &problem)
 {
     // Later saves that leave the password alone succeed; what the secret store
     // keeps, or failed to keep, stays as it is, so the notice stays too.
+    m_switchPasswordNoticeIsAside = false;
     m_switchPasswordNotice = problem + QStringLiteral(
                                  ". The job itself is saved, and previews and runs work; a switch password is kept "
                                  "only until the wizard closes.");

@@ -133,9 +133,11 @@ private:
                                                              AvBulkProvisionJobStore jobs,
                                                              std::shared_ptr<const ProvisionJob> job,
                                                              std::function<bool()> stillCurrent, int epoch);
-    // `passwordProblem`: the job was saved, its switch password was not kept.
+    // `passwordProblem`: the job was saved, its switch password was not kept;
+    // `passwordAside`: it was kept in a key file in place of a refusing service.
     void _recordSaveOutcome(int epoch, const std::optional<QString> &error,
-                            const std::optional<QString> &passwordProblem = std::nullopt);
+                            const std::optional<QString> &passwordProblem = std::nullopt,
+                            const std::optional<QString> &passwordAside = std::nullopt);
     void _notePasswordProblem(const QString &problem);
     static QCoro::Task<void> _restoreWorkingPortsInBackground(std::shared_ptr<ProvisionJob> job,
                                                               std::shared_ptr<SwitchSession> session, bool restore,
@@ -157,6 +159,8 @@ private:
     bool m_isDisposed = false;
     std::optional<QString> m_jobSaveError;
     std::optional<QString> m_switchPasswordNotice;
+    // The notice says where the password waits, not what failed.
+    bool m_switchPasswordNoticeIsAside = false;
     std::optional<QString> m_isolationRestoreNotice;
 
     bool m_resumePending = false;

@@ -377,6 +377,7 @@ QCoro::Task<void> AvBulkProvisionController::startNewJob()
     m_sweep->forgetResult();
     m_jobSaveError.reset();
     m_switchPasswordNotice.reset();
+    m_switchPasswordNoticeIsAside = false;
     m_isolationRestoreNotice.reset();
     m_review->exitPortReviewMode();
 

@@ -14,6 +14,7 @@ AvBulkProvisionJobStore AvBulkProvisionJobStore::over(JobRegistry &registry)
     store.clear = [&registry] { return registry.clearSavedJob(); };
     store.bumpGeneration = [&registry] { registry.bumpGeneration(); };
     store.generation = [&registry] { return registry.generation(); };
+    store.passwordSetAside = [&registry] { return registry.passwordSetAside(); };
     return store;
 }
 

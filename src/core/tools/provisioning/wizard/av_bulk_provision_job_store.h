@@ -21,6 +21,8 @@ struct AvBulkProvisionJobStore {
     // A save being written when the generation moves takes itself back.
     std::function<void()> bumpGeneration;
     std::function<int()> generation;
+    // JobRegistry::passwordSetAside; unset: never.
+    std::function<std::optional<QString>()> passwordSetAside;
 
     // The registry outlives the store and every task it starts.
     static AvBulkProvisionJobStore over(JobRegistry &registry);
