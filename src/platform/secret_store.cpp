@@ -399,6 +399,7 @@ QCoro::Task<bool> KeychainSecretStore::moveKeyFilesIn(QString also)
             break;
         }
         m_refusal.clear();
+        m_notOnBus = false;
         // A newer secret written to the file meanwhile stays there, to be moved next.
         if (m_files.readNow(name).secret != kept.secret)
             continue;
@@ -423,14 +424,21 @@ QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::readSecret(const QStri
     if (m_serviceAbsent)
         co_return m_files.readNow(name);
     if (m_files.has(name)) {
-        // What the file keeps is the secret, moved or not.
+        // What the file keeps is the secret, moved or not. A service not on
+        // the bus is not asked (it could only fail, or keep the start
+        // waiting); one that starts on demand takes the files at its first
+        // answer to anything else.
         const ReadResult kept = m_files.readNow(name);
-        co_await moveKeyFilesIn(name);
+        if (!m_notOnBus)
+            m_notOnBus = !co_await m_backend->reachable();
+        if (!m_notOnBus)
+            co_await moveKeyFilesIn(name);
         co_return kept;
     }
     const SecretServiceReply reply = co_await m_backend->read(name);
     if (reply.error == SecretServiceReply::Error::none || reply.error == SecretServiceReply::Error::entryNotFound) {
         m_refusal.clear();
+        m_notOnBus = false;
         co_await moveKeyFilesIn(QString());
         if (reply.error == SecretServiceReply::Error::none)
             co_return ReadResult{ReadStatus::found, reply.secret};
@@ -451,6 +459,7 @@ QCoro::Task<bool> KeychainSecretStore::writeSecret(const QString &name, const QB
     const SecretServiceReply reply = co_await m_backend->write(name, secret);
     if (reply.error == SecretServiceReply::Error::none) {
         m_refusal.clear();
+        m_notOnBus = false;
         // An older copy left in a key file would be read in place of this one.
         if (m_files.has(name) && !m_files.removeNow(name)) {
             qWarning().noquote() << QStringLiteral("[secrets] %1 could not be removed; it keeps the new secret too")
@@ -485,6 +494,7 @@ QCoro::Task<bool> KeychainSecretStore::removeSecret(const QString &name)
     const SecretServiceReply reply = co_await m_backend->remove(name);
     if (reply.error == SecretServiceReply::Error::none || reply.error == SecretServiceReply::Error::entryNotFound) {
         m_refusal.clear();
+        m_notOnBus = false;
         m_movedIn.remove(name);
         co_await moveKeyFilesIn(QString());
         co_return removed;

@@ -158,6 +158,8 @@ private:
     bool m_serviceAbsent = false;
     // The last refusal of a running service, for the settings screen.
     QString m_refusal;
+    // No secret service was on the bus when last looked for.
+    bool m_notOnBus = false;
     // The names moved from key files into the service in this run.
     QSet<QString> m_movedIn;
 };

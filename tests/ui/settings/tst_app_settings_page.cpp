@@ -330,7 +330,8 @@ private Q_SLOTS:
         QVERIFY(again);
         QCOMPARE(child<QLineEdit>(again, "mcpPasswordField")->text(), password);
         QCOMPARE(child<QLabel>(again, "secretsPlaceNote")->text(),
-                 QStringLiteral("No secret service runs here: passwords and keys are kept in private key files in %1.")
+                 QStringLiteral("Private key files in %1 hold one password or key, stored there while no secret service "
+                                "took them; they move into the desktop secret service the next time it answers.")
                      .arg(folder));
     }
 
@@ -392,6 +393,12 @@ private Q_SLOTS:
                 QStringLiteral("secret_store"), std::make_shared<KeychainSecretStore>(QStringLiteral("kelzo-test"), folder, service));
         };
         const auto note = [](QWidget *page) { return child<QLabel>(page, "secretsPlaceNote")->text(); };
+        const auto shoot = [this](QWidget *page, const QString &name) {
+            auto *label = child<QLabel>(page, "secretsPlaceNote");
+            page->findChild<QScrollArea *>()->ensureWidgetVisible(label, 0, 120);
+            QTRY_VERIFY(!label->visibleRegion().isEmpty());
+            test::saveScreenshot(m_fixture->window(), name);
+        };
         const QString refused = QStringLiteral(
             "The desktop secret service would not answer (The collection is locked): what it keeps cannot be read now, "
             "and what is stored meanwhile goes to private key files in %1, which hold %2 now. Unlock the keyring, then "
@@ -403,7 +410,7 @@ private Q_SLOTS:
         const QString password = child<QLineEdit>(page, "mcpPasswordField")->text();
         QVERIFY(!password.isEmpty());
         QCOMPARE(note(page), refused.arg(folder, QStringLiteral("one password or key")));
-        test::saveScreenshot(m_fixture->window(), QStringLiteral("app_settings_secret_service_refuses"));
+        shoot(page, QStringLiteral("app_settings_secret_service_refuses"));
         m_fixture->navigator()->pop();
 
         auto job = std::make_shared<provisioning::ProvisionJob>(QStringLiteral("job-1"), provisioning::SwitchModel::kv735,
@@ -434,7 +441,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(note(page), QStringLiteral("Passwords and keys are kept in the desktop secret service. 2 passwords and "
                                             "keys kept in private key files while it would not answer moved into it."));
-        test::saveScreenshot(m_fixture->window(), QStringLiteral("app_settings_secret_service_answers_again"));
+        shoot(page, QStringLiteral("app_settings_secret_service_answers_again"));
         QVERIFY(service->kept.contains(agentKey));
         QCOMPARE(service->kept.value(switchPassword), QByteArray("sw1tch-pw"));
         QCOMPARE(files.names(), QStringList());
