@@ -13,7 +13,8 @@ namespace kelzo {
 void installLogHandler();
 
 // Masks what looks like a credential: Authorization and Cookie header values,
-// "user:password@" in addresses, and password or token values.
+// "user:password@" in addresses, and the value after ":" or "=" of any name
+// that holds a credential word ("password", "token", "secret", ...).
 QString redactSecrets(const QString &line);
 
 // Observers of every line (after masking), for tests and diagnostics pages.
