@@ -200,7 +200,7 @@ UserLockPasswordCheck verifyUserLockPassword(const QString &entry, const QString
             return check;
         const int iterations = verifierIterations(stored);
         if (iterations == 0) {
-            qInfo().noquote() << QStringLiteral("verifyUserLockPassword: the stored lock password is no verifier of the required strength");
+            qInfo().noquote() << QStringLiteral("verifyUserLockPassword - the stored lock password is no verifier of the required strength");
             return check;
         }
         check.verified = crypto::verifyPassword(entry, stored);

@@ -169,7 +169,7 @@ std::optional<QString> SwitchCgiSession::seal(const QString &password) const
     try {
         return RSAEncrypt(password, m_modulus, QStringLiteral("10001")).encrypt();
     } catch (const std::exception &error) {
-        cgiLog(QStringLiteral("The switch's key cannot seal a password: ") + why(error));
+        cgiLog(QStringLiteral("Sealing a password with the switch's key failed - ") + why(error));
         return std::nullopt;
     }
 }
