@@ -42,8 +42,10 @@ bool kv652Empty(const RequiredField<QString> &field)
     return !field.isSet() || field.get().isEmpty();
 }
 
-// Settings as the record keeps them: every switch password emptied.
-Json kv652WithoutPasswords(Json settings)
+// Settings as the record keeps them: the password of each switch whose
+// password the secret store holds is emptied. Any other stays, sealed with the
+// record in the device store, so that switch still logs in.
+Json kv652WithoutStoredPasswords(Json settings, const QHash<QString, QString> &stored)
 {
     if (!settings.is_object())
         return settings;
@@ -51,19 +53,13 @@ Json kv652WithoutPasswords(Json settings)
         if (key == "settings" || !entry.is_object())
             continue;
         auto s = entry.find("settings");
-        if (s != entry.end() && s->is_object() && s->contains("password"))
+        if (s == entry.end() || !s->is_object() || !s->contains("password"))
+            continue;
+        const QString switchId = QString::fromStdString(key);
+        if (stored.contains(switchId) && stored.value(switchId) == json::textOrInteger((*s)["password"]))
             (*s)["password"] = "";
     }
     return settings;
-}
-
-QCoro::Task<> kv652WriteSecret(SecretStore &store, QString name, QString password, QString what)
-{
-    const QByteArray secret = password.toUtf8();
-    const bool stored = co_await store.writeSecret(name, secret);
-    if (!stored)
-        qInfo().noquote() << QStringLiteral("KV652: the password of %1 could not be stored in %2")
-                                 .arg(what, store.holderOf(name));
 }
 
 } // namespace
@@ -214,7 +210,7 @@ void Device::init()
     }
     // A record that holds state keeps it; the defaults serve a new record only.
     if (kv652Empty(item.modenamelist)) {
-        item.modenamelist = jsonEncode(kv652WithoutPasswords(settings));
+        item.modenamelist = jsonEncode(kv652WithoutStoredPasswords(settings, m_storedPasswords));
     } else {
         const Json stored = kv652Stored(item.modenamelist, "settings");
         if (stored.is_object())
@@ -278,17 +274,42 @@ void Device::storePasswords()
         const QString password = switchAccess(switchId).password;
         if (m_storedPasswords.contains(switchId) && m_storedPasswords.value(switchId) == password)
             continue;
-        m_storedPasswords.insert(switchId, password);
-        const QString what = QStringLiteral("switch ") + switchId;
-        detach(kv652WriteSecret(m_context.secrets(), secretName(id, switchId), password, what),
-               QStringLiteral("KV652: storing the password of ") + what);
+        if (m_passwordsBeingStored.contains(switchId) && m_passwordsBeingStored.value(switchId) == password)
+            continue;
+        m_passwordsBeingStored.insert(switchId, password);
+        detach(keepPassword(switchId, secretName(id, switchId), password),
+               QStringLiteral("KV652: storing the password of switch ") + switchId);
     }
+}
+
+QCoro::Task<> Device::keepPassword(QString switchId, QString name, QString password)
+{
+    QPointer<Device> self(this);
+    SecretStore &store = m_context.secrets();
+    const QString holder = store.holderOf(name);
+    const bool stored = co_await store.writeSecret(name, password.toUtf8());
+    if (!self)
+        co_return;
+    if (m_passwordsBeingStored.value(switchId) == password)
+        m_passwordsBeingStored.remove(switchId);
+    if (stored) {
+        m_storedPasswords.insert(switchId, password);
+        co_return;
+    }
+    passwordStoreProblem = QStringLiteral("The password of switch %1 could not be stored in %2. It stays with the "
+                                          "device's record, sealed like the device list, so the switch still logs in; "
+                                          "it moves to %2 at a later save once that works again.")
+                               .arg(switchId, holder);
+    qInfo().noquote() << QStringLiteral("KV652: the password of switch %1 could not be stored in %2; it stays in the "
+                                        "record")
+                             .arg(switchId, holder);
+    Q_EMIT passwordNotStored(passwordStoreProblem);
 }
 
 void Device::writeStateIntoRecord()
 {
     item.portnamelist = jsonEncode(ports);
-    item.modenamelist = jsonEncode(kv652WithoutPasswords(settings));
+    item.modenamelist = jsonEncode(kv652WithoutStoredPasswords(settings, m_storedPasswords));
     storePasswords();
 }
 
