@@ -76,9 +76,13 @@ private Q_SLOTS:
         store.init(folder);
         auto box = store.openBox(QStringLiteral("settings"));
         if (read == QLatin1String("getMany")) {
-            QVERIFY_THROWS_EXCEPTION(KvStoreError, box->getMany(keys));
+            // Keys over the whole box, fewer than one statement can look up.
+            std::vector<KvKey> spread;
+            for (size_t i = 0; i < keys.size(); i += 5)
+                spread.push_back(keys[i]);
+            QVERIFY_THROWS_EXCEPTION(KvStoreError, box->getMany(spread));
             // Not kept as the answer either.
-            QVERIFY_THROWS_EXCEPTION(KvStoreError, box->getMany(keys));
+            QVERIFY_THROWS_EXCEPTION(KvStoreError, box->getMany(spread));
         } else if (read == QLatin1String("entries")) {
             QVERIFY_THROWS_EXCEPTION(KvStoreError, box->entries());
         } else {

@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <algorithm>
 #include <vector>
 
@@ -270,6 +271,8 @@ void Device::storePasswords()
     const qint64 id = item.id.isSet() ? item.id.get() : -1;
     if (!recordInStore() || !m_secretsLoaded)
         return;
+    m_storingPasswords = true;
+    const auto storing = qScopeGuard([this] { m_storingPasswords = false; });
     for (const QString &switchId : switchIds()) {
         const QString password = switchAccess(switchId).password;
         if (m_storedPasswords.contains(switchId) && m_storedPasswords.value(switchId) == password)
@@ -294,6 +297,17 @@ QCoro::Task<> Device::keepPassword(QString switchId, QString name, QString passw
         m_passwordsBeingStored.remove(switchId);
     if (stored) {
         m_storedPasswords.insert(switchId, password);
+        // The record was written with it while the store did not have it yet.
+        const Json kept = kv652Stored(item.modenamelist, "settings");
+        if (!kept.is_object())
+            co_return;
+        const QString without = jsonEncode(kv652WithoutStoredPasswords(kept, m_storedPasswords));
+        if (without == item.modenamelist.get())
+            co_return;
+        item.modenamelist = without;
+        // A write that ended at once is in the record its save is storing now.
+        if (!m_storingPasswords)
+            co_await storeRecord(false);
         co_return;
     }
     passwordStoreProblem = QStringLiteral("The password of switch %1 could not be stored in %2. It stays with the "

@@ -234,6 +234,7 @@ private:
     QHash<QString, QString> m_storedPasswords;
     // Passwords handed to the secret store whose write has not ended.
     QHash<QString, QString> m_passwordsBeingStored;
+    bool m_storingPasswords = false;
 };
 
 } // namespace kelzo::kv652
