@@ -27,6 +27,22 @@ namespace kelzo {
 namespace {
 QString what(const std::exception &e) { return errorText(e); }
 
+// A demo sample's record is never written: its id is the sample list's and
+// would land on the user's record of that id. What its page saves stays in
+// the page's own copy for the visit.
+bool staysInMemory(const DeviceItem &item)
+{
+    if (!item.demoSample)
+        return false;
+    storeLog(QStringLiteral("A demo sample is kept in memory only; nothing is stored"));
+    return true;
+}
+
+bool anyStaysInMemory(const QList<DeviceItem> &items)
+{
+    return std::any_of(items.cbegin(), items.cend(), [](const DeviceItem &item) { return staysInMemory(item); });
+}
+
 // Fewer records than this are read on the loop, or opened by the one thread
 // that read them: handing them to other threads would cost more.
 constexpr size_t kRecordsReadOnTheLoop = 200;
@@ -34,7 +50,9 @@ constexpr size_t kRecordsReadOnTheLoop = 200;
 struct StoredDevicesRead {
     QList<DeviceItem> devices;
     QStringList errors; // of the records that did not open, in key order
-    std::optional<QString> failure; // the file was not read
+    std::optional<QString> failure; // the file was not read, or not to its end
+    // The read stopped part way (a damaged page): `devices` are those before it.
+    bool partly = false;
 };
 
 // Opens a read list of values into records, each in its place, so none is
@@ -85,6 +103,17 @@ private:
     std::vector<Opened> m_opened;
 };
 
+// The records read before the read stopped, opened here, and why it stopped.
+StoredDevicesRead readBeforeDamage(KvPartialReadError &e, const KvDecoder &decode)
+{
+    StoredDevicesOpening opening(std::move(e.readBefore), decode);
+    opening.open(0, opening.size());
+    StoredDevicesRead read = opening.result();
+    read.failure = what(e);
+    read.partly = true;
+    return read;
+}
+
 // Reads the box's values and opens its records here.
 StoredDevicesRead readStoredDevices(const KvStoredReader &readStored, const KvDecoder &decode)
 {
@@ -92,6 +121,8 @@ StoredDevicesRead readStoredDevices(const KvStoredReader &readStored, const KvDe
         StoredDevicesOpening opening(readStored(), decode);
         opening.open(0, opening.size());
         return opening.result();
+    } catch (KvPartialReadError &e) {
+        return readBeforeDamage(e, decode);
     } catch (const std::exception &e) {
         StoredDevicesRead read;
         read.failure = what(e);
@@ -113,6 +144,10 @@ QFuture<StoredDevicesRead> readStoredDevicesOnThePool(KvStoredReader readStored,
         std::shared_ptr<StoredDevicesOpening> opening;
         try {
             opening = std::make_shared<StoredDevicesOpening>(readStored(), decode);
+        } catch (KvPartialReadError &e) {
+            promise->addResult(readBeforeDamage(e, decode));
+            promise->finish();
+            return;
         } catch (const std::exception &e) {
             StoredDevicesRead read;
             read.failure = what(e);
@@ -201,8 +236,13 @@ QCoro::Task<bool> DeviceData::runLoad()
             co_return false;
     }
     if (!hasDevicesBox()) {
-        storeWarn(QStringLiteral("Device store not available; using an empty device list (in-memory mode)"));
-        allDevices = QList<DeviceItem>();
+        if (s.readBeforeDamage) {
+            // The list as far as the damaged file could be read, as the user was told.
+            allDevices = *s.readBeforeDamage;
+        } else {
+            storeWarn(QStringLiteral("Device store not available; using an empty device list (in-memory mode)"));
+            allDevices = QList<DeviceItem>();
+        }
         deviceListVersion.increment();
         co_return false;
     }
@@ -218,6 +258,14 @@ QCoro::Task<bool> DeviceData::runLoad()
     }
     if (alive.expired())
         co_return false;
+    if (read.partly) {
+        // Taken whole, the part would pass for the list, and the next write
+        // would be made over records nobody read.
+        _setAsideDamagedDeviceList(*read.failure, std::move(read.devices));
+        allDevices = *s.readBeforeDamage;
+        deviceListVersion.increment();
+        co_return false;
+    }
     if (read.failure)
         throw KvStoreError(*read.failure);
     s.lastLoadSize = read.devices.size() + read.errors.size();
@@ -231,6 +279,7 @@ QCoro::Task<bool> DeviceData::runLoad()
 
 QCoro::Task<bool> DeviceData::insertDevice(DeviceItem &item)
 {
+    if (staysInMemory(item)) co_return true;
     const bool taken = item.id.get() < 0 ? DeviceListOrder::listOrderTaken(allDevices, item.listorder)
                                          : DeviceListOrder::listOrderTakenByOther(allDevices, item.listorder, item.id);
     if (taken)
@@ -249,6 +298,7 @@ QCoro::Task<bool> DeviceData::insertDevice(DeviceItem &item)
 
 QCoro::Task<QList<DeviceItem>> DeviceData::insertDevices(QList<DeviceItem> items)
 {
+    if (anyStaysInMemory(items)) co_return items;
     if (items.isEmpty())
         co_return items;
     QList<DeviceItem> working = allDevices;
@@ -280,6 +330,7 @@ QCoro::Task<QList<DeviceItem>> DeviceData::insertDevices(QList<DeviceItem> items
 
 QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool refreshDeviceList)
 {
+    if (staysInMemory(item)) co_return true;
     const auto alive = lifetime();
     try {
         _preserveListOrderOnCollision(id, item);
@@ -331,6 +382,7 @@ std::optional<QString> DeviceData::storedLayoutText(qint64 id) const
 
 QCoro::Task<bool> DeviceData::updateDeviceKeepingLayout(qint64 id, DeviceItem &item, bool refreshDeviceList)
 {
+    if (staysInMemory(item)) co_return true;
     // Read and written with no wait between, so no layout write lands in between.
     try {
         if (id != -1)
@@ -541,8 +593,10 @@ QCoro::Task<QList<DeviceItem>> DeviceData::getAllDemoDevice(QList<ProductItem> p
     if (!list.is_array())
         throw KelzoException(QStringLiteral("The demo device list is not a list"));
     QList<DeviceItem> demos;
-    for (const Json &map : list)
+    for (const Json &map : list) {
         demos.append(DeviceItem::fromMap(map));
+        demos.last().demoSample = true;
+    }
     auto productOf = [&products](const DeviceItem &d) -> const ProductItem * {
         for (const ProductItem &p : products)
             if (p.kvId == d.kvId.get())

@@ -112,6 +112,9 @@ public:
 private:
     qint64 newId();
     QCoro::Task<bool> runLoad();
+    // A devices file read only part way: moved aside for the user, the part
+    // read kept as the list, and the store without persistence from now on.
+    void _setAsideDamagedDeviceList(const QString &error, QList<DeviceItem> readable);
     KvStore &kv();
     device_store::State &state() const { return *m_state; }
     // Expires with the store. Its coroutines check it after each wait, so a

@@ -145,6 +145,7 @@ QCoro::Task<void> DeviceData::initDatabase()
                 co_return;
             if (hasDevicesBox()) {
                 s.opened = true;
+                s.readBeforeDamage.reset();
                 storageFallbackReason.clear();
                 storageFallbackMode.setValue(false);
                 co_return;
@@ -182,6 +183,42 @@ QCoro::Task<void> DeviceData::initDatabase()
         storeWarn(QStringLiteral("Device store unavailable after retries (%1); the in-memory fallback is active and "
                                  "the existing data was left in place")
                       .arg(lastError));
+}
+
+void DeviceData::_setAsideDamagedDeviceList(const QString &error, QList<DeviceItem> readable)
+{
+    auto &s = state();
+    const QString folder = m_context.paths().documents();
+    const QString dataPath = KvStore::dataFilePath(folder, kDevicesBox);
+    if (kv().isBoxOpen(kDevicesBox))
+        kv().closeBox(kDevicesBox);
+    s.devices.reset();
+    s.readBeforeDamage = std::move(readable);
+    const QString kept = dataPath + QStringLiteral(".corrupt-") + quarantineStamp();
+    QFile file(dataPath);
+    const bool moved = file.rename(kept);
+    if (moved) {
+        // SQLite's side files travel with the data file so the copy stays readable.
+        for (const char *suffix : {"-wal", "-shm", "-journal"})
+            if (QFile::exists(dataPath + QLatin1String(suffix)))
+                QFile::rename(dataPath + QLatin1String(suffix), kept + QLatin1String(suffix));
+        storeWarn(QStringLiteral("Quarantined %1 (preserved as %2): it could not be read to its end: %3")
+                      .arg(dataPath, kept, error));
+    } else {
+        storeWarn(QStringLiteral("Quarantine rename failed for %1: %2; it could not be read to its end: %3")
+                      .arg(dataPath, file.errorString(), error));
+    }
+    const qsizetype count = s.readBeforeDamage->size();
+    const QString shown = count == 0 ? QStringLiteral("none of its devices could be read")
+                                     : QStringLiteral("only the first %1 of its devices could be read, and only "
+                                                      "those are shown")
+                                           .arg(count);
+    storageFallbackReason =
+        QStringLiteral("Your saved device list is damaged: %1. %2 Changes you make now are kept in memory only and "
+                       "are lost when Kelzo Control closes. Restore that file from a backup, or keep it for support.")
+            .arg(shown, moved ? QStringLiteral("The damaged file was kept as %1.").arg(kept)
+                              : QStringLiteral("The damaged file stays at %1.").arg(dataPath));
+    storageFallbackMode.setValue(true);
 }
 
 bool DeviceData::_quarantineStoreFiles()

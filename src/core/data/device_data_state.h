@@ -1,9 +1,11 @@
 #pragma once
 
 // State of the device store shared by its source files; not for other users.
+#include "core/data/device_item.h"
 #include "core/data/kv_store.h"
 #include "core/data/shared_load.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -25,6 +27,9 @@ struct State {
     // was many, or before any load ran (the one at start).
     std::optional<qsizetype> lastLoadSize;
     std::shared_ptr<SharedRun<bool>> lastManualOrder;
+    // The records read from a devices file that could not be read to its
+    // end, once it was moved aside: the list until the next start.
+    std::optional<QList<DeviceItem>> readBeforeDamage;
 };
 
 } // namespace kelzo::device_store

@@ -77,7 +77,12 @@ public:
     static DeviceItem staticToItem(const Json &map);
     static DeviceItem fromMap(const Json &map) { return DeviceItem().toItem(map); }
 
-    bool isDemo() const { return ipaddr.isSet() && ipaddr.get() == kDemoAddress; }
+    // A sample of the shipped demo list: it is never stored, and its id,
+    // which is the list's, names no record of the user's. Kept in memory
+    // only, never in a map.
+    bool demoSample = false;
+
+    bool isDemo() const { return demoSample || (ipaddr.isSet() && ipaddr.get() == kDemoAddress); }
 
     bool operator==(const DeviceItem &other) const;
     bool operator!=(const DeviceItem &other) const { return !(*this == other); }

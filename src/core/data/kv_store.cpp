@@ -44,8 +44,18 @@ KvKey keyFromColumn(const QVariant &v)
     return v.toString();
 }
 
-// Every entry as stored, in key order; the driver's error, or nothing.
-QString readStoredEntries(const QSqlDatabase &db, std::vector<KvStoredEntry> &out)
+// Why the last step of a query read no row, when that was not its end.
+QString stepError(const QSqlQuery &q)
+{
+    const QSqlError error = q.lastError();
+    if (error.type() == QSqlError::NoError)
+        return QString();
+    return error.text().isEmpty() ? QStringLiteral("a step of the read failed") : error.text();
+}
+
+// Every entry as stored, in key order; the driver's error, or nothing. When
+// a step failed, `out` holds what was read before it and `partly` is set.
+QString readStoredEntries(const QSqlDatabase &db, std::vector<KvStoredEntry> &out, bool *partly)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -55,6 +65,12 @@ QString readStoredEntries(const QSqlDatabase &db, std::vector<KvStoredEntry> &ou
     }
     while (q.next())
         out.push_back({keyFromColumn(q.value(0)), q.value(1).toByteArray()});
+    // A step that failed ends the loop as the last row does: a damaged page
+    // must not pass for the end of the list.
+    if (const QString error = stepError(q); !error.isEmpty()) {
+        *partly = true;
+        return error;
+    }
     return QString();
 }
 
@@ -345,6 +361,7 @@ void KvBox::takeOverPlainValues()
         const KvKey key = keyFromColumn(read.value(0));
         sealed.emplace_back(read.value(0), crypto::aesGcmSeal(m_key, read.value(1).toByteArray(), aadFor(m_name, key)));
     }
+    ok = ok && stepError(read).isEmpty();
     read.finish();
     ok = ok && write.prepare(QStringLiteral("UPDATE entries SET value = ? WHERE key = ?"));
     for (const auto &[key, value] : sealed) {
@@ -396,8 +413,11 @@ std::optional<Json> KvBox::get(const KvKey &key) const
     q.addBindValue(bindable(key));
     if (!q.exec())
         fail(QStringLiteral("read"), q.lastError().text());
-    if (!q.next())
+    if (!q.next()) {
+        if (const QString error = stepError(q); !error.isEmpty())
+            fail(QStringLiteral("read"), error);
         return std::nullopt;
+    }
     return decode(key, q.value(0).toByteArray());
 }
 
@@ -447,6 +467,10 @@ std::vector<KvEntry> KvBox::getMany(const std::vector<KvKey> &keys) const
             entry.error = e.message();
         }
         out.push_back(std::move(entry));
+    }
+    if (const QString error = stepError(q); !error.isEmpty()) {
+        q.finish();
+        fail(QStringLiteral("read"), error);
     }
     if (stamp) {
         m_manyRead = out;
@@ -556,6 +580,8 @@ std::vector<KvKey> KvBox::keys() const
     std::vector<KvKey> out;
     while (q.next())
         out.push_back(keyFromColumn(q.value(0)));
+    if (const QString error = stepError(q); !error.isEmpty())
+        fail(QStringLiteral("read"), error);
     return out;
 }
 
@@ -564,8 +590,14 @@ std::vector<KvStoredEntry> KvBox::storedEntries() const
     if (!m_open)
         fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
     std::vector<KvStoredEntry> out;
-    if (const QString error = readStoredEntries(QSqlDatabase::database(m_connection, false), out); !error.isEmpty())
-        fail(QStringLiteral("read"), error);
+    bool partly = false;
+    if (const QString error = readStoredEntries(QSqlDatabase::database(m_connection, false), out, &partly);
+        !error.isEmpty()) {
+        const QString message = QStringLiteral("Box '%1': read: %2").arg(m_name, error);
+        if (partly)
+            throw KvPartialReadError(message, std::move(out));
+        throw KvStoreError(message);
+    }
     return out;
 }
 
@@ -575,10 +607,16 @@ KvStoredReader KvBox::storedReader() const
         fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
     return [name = m_name, path = m_path] {
         std::vector<KvStoredEntry> out;
-        const QString error = withOwnReadConnection(name + QStringLiteral("-reader"), path,
-                                                    [&out](const QSqlDatabase &db) { return readStoredEntries(db, out); });
-        if (!error.isEmpty())
-            throw KvStoreError(QStringLiteral("Box '%1': read: %2").arg(name, error));
+        bool partly = false;
+        const QString error = withOwnReadConnection(name + QStringLiteral("-reader"), path, [&](const QSqlDatabase &db) {
+            return readStoredEntries(db, out, &partly);
+        });
+        if (!error.isEmpty()) {
+            const QString message = QStringLiteral("Box '%1': read: %2").arg(name, error);
+            if (partly)
+                throw KvPartialReadError(message, std::move(out));
+            throw KvStoreError(message);
+        }
         return out;
     };
 }
@@ -605,7 +643,12 @@ std::optional<qint64> KvBox::highestIntKey() const
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec(QStringLiteral("SELECT max(key) FROM entries WHERE typeof(key) = 'integer'")))
         fail(QStringLiteral("read"), q.lastError().text());
-    if (!q.next() || q.value(0).isNull())
+    if (!q.next()) {
+        if (const QString error = stepError(q); !error.isEmpty())
+            fail(QStringLiteral("read"), error);
+        return std::nullopt;
+    }
+    if (q.value(0).isNull())
         return std::nullopt;
     return q.value(0).toLongLong();
 }

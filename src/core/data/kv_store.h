@@ -58,6 +58,18 @@ struct KvStoredEntry {
     QByteArray stored;
 };
 
+// A read of every value that stopped part way, at a damaged page of the
+// file: what it read before that, in key order.
+class KvPartialReadError : public KvStoreError
+{
+public:
+    KvPartialReadError(const QString &message, std::vector<KvStoredEntry> readBefore)
+        : KvStoreError(message), readBefore(std::move(readBefore))
+    {
+    }
+    std::vector<KvStoredEntry> readBefore;
+};
+
 // Reads a stored value into its map, on any thread; throws KvStoreError.
 using KvDecoder = std::function<Json(const KvKey &key, const QByteArray &stored)>;
 // Reads every value as stored, on any thread; throws KvStoreError.
@@ -93,7 +105,8 @@ public:
     std::vector<KvKey> keys() const;
     std::vector<KvEntry> entries() const;
     // The values as stored, in the order of entries(); with decoder() they can
-    // be read elsewhere, such as on other threads.
+    // be read elsewhere, such as on other threads. A read that stops part way
+    // throws KvPartialReadError.
     std::vector<KvStoredEntry> storedEntries() const;
     // storedEntries() for another thread: through a connection of its own
     // to the box's file, which sees what was written before it ran.

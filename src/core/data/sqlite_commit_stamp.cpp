@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <sqlite3.h>
 
 namespace kelzo {
@@ -17,12 +18,31 @@ constexpr int kWalIndexPageBytes = 32768;
 constexpr quint32 kWalIndexVersion = 3007000;
 constexpr size_t kInitByte = 12;
 
+// Whether the driver's code calls the SQLite this program calls: the object
+// the driver lives in (its plugin) finds SQLite's entry at the address this
+// program does, which holds only when both use the one shared library.
+bool driverCallsOurSqlite(const QSqlDriver *driver)
+{
+    Dl_info info{};
+    if (dladdr(*reinterpret_cast<void *const *>(driver), &info) == 0 || !info.dli_fname)
+        return false;
+    void *object = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (!object)
+        return false;
+    const void *theirs = dlsym(object, "sqlite3_file_control");
+    dlclose(object);
+    return theirs && theirs == reinterpret_cast<const void *>(&sqlite3_file_control);
+}
+
 } // namespace
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
     const QSqlDriver *driver = db.driver();
     if (!driver)
+        return nullptr;
+    static const bool ours = driverCallsOurSqlite(driver);
+    if (!ours)
         return nullptr;
     const QVariant handle = driver->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -32,7 +52,7 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 
 std::optional<SqliteCommitStamp> sqliteCommitStamp(sqlite3 *db)
 {
-    if (!db)
+    if (!db || sqlite3_txn_state(db, "main") != SQLITE_TXN_NONE)
         return std::nullopt;
     sqlite3_file *file = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods

@@ -7,7 +7,7 @@ namespace kelzo {
 
 bool isStoredRemoteRecord(const DeviceItem &record)
 {
-    return record.id.isSet() && record.id.get() >= 0;
+    return !record.isDemo() && record.id.isSet() && record.id.get() >= 0;
 }
 
 QCoro::Task<bool> saveRemoteRecord(DeviceData *devices, DeviceItem record)
@@ -21,7 +21,7 @@ QCoro::Task<bool> saveRemoteRecord(DeviceData *devices, DeviceItem record)
 
 void pinRemoteCertificate(DeviceData *devices, DeviceItem &record, const QString &fingerprint)
 {
-    if (devices)
+    if (devices && isStoredRemoteRecord(record))
         hub::RemoteHubStore::persistTlsCertFpBestEffort(*devices, record, fingerprint);
     else
         RemotePairStore::writeTlsCertFp(record, fingerprint);

@@ -14,7 +14,8 @@ namespace kelzo {
 
 class DeviceData;
 
-// A record of the device list (id 0 or more), not a placeholder or a record never saved.
+// A record of the device list (id 0 or more), not a placeholder, a record
+// never saved or a demo sample.
 bool isStoredRemoteRecord(const DeviceItem &record);
 // Writes a stored record to `devices`; without `devices`, or for a record
 // that is not stored, writes nothing. False only when the write failed: the

@@ -18,9 +18,10 @@ public:
     // The instance's own folder: its settings, stores and documents.
     QString root() const { return m_root.path(); }
 
-    // False (with the reason in error) when the instance did not come up.
+    // False (with the reason in error) when the instance did not come up
+    // within `ready_ms`.
     bool start(int port, const QString &user, const QString &password, const QString &bindJson,
-               const QString &devicesFile = QString(), const QString &netns = QString())
+               const QString &devicesFile = QString(), const QString &netns = QString(), int ready_ms = 30000)
     {
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kelzo_mcp_instance");
         QStringList args{m_root.path(), QString::number(port), user, password, bindJson};
@@ -40,7 +41,7 @@ public:
             return false;
         }
         QByteArray out;
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(ready_ms);
         while (!out.contains("ready ") && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
             m_process.waitForReadyRead(200);
             out += m_process.readAllStandardOutput();

@@ -13,7 +13,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include "core/common/json.h"
 
@@ -102,6 +104,44 @@ private Q_SLOTS:
         QVERIFY2(!read.value("isError", false), read.dump().substr(0, 500).c_str());
         QCOMPARE(read["structuredContent"]["name"], "Hall");
         QCOMPARE(read["structuredContent"]["hasLayout"], true);
+    }
+
+    // Devices handed to the instance are stored before its start-up runs,
+    // each add reading the list back before any read of the start-up did.
+    void devicesOfTheFileAreStoredAndListed()
+    {
+        constexpr int kHanded = 100;
+        QTemporaryDir folder;
+        Json devices = Json::array();
+        for (int i = 0; i < kHanded; ++i)
+            devices.push_back(storedDeviceMap(i, QString()));
+        const QString file = folder.filePath(QStringLiteral("devices.json"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray::fromStdString(devices.dump()));
+        }
+        test::McpInstanceProcess instance;
+        const int port = test::freePort();
+        QVERIFY2(instance.start(port, test::kMcpUser, test::kMcpPassword, QStringLiteral(R"(["127.0.0.1"])"), file,
+                                QString(), 10000),
+                 qPrintable(instance.error + QString::fromUtf8(instance.log())));
+
+        const Json call{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"},
+                        {"params", Json{{"name", "kv2_list_devices"}, {"arguments", Json::object()}}}};
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/mcp").arg(port)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("Authorization",
+                             "Basic " + (test::kMcpUser + QLatin1Char(':') + test::kMcpPassword).toUtf8().toBase64());
+        QNetworkReply *reply = network.post(request, QByteArray::fromStdString(call.dump()));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(30000));
+        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        const Json &list = answer["result"];
+        QVERIFY2(!list.value("isError", false), list.dump().substr(0, 500).c_str());
+        QCOMPARE(list["structuredContent"]["items"].size(), size_t(kHanded));
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <algorithm>
 #include <vector>
 
@@ -42,8 +43,10 @@ bool kv652Empty(const RequiredField<QString> &field)
     return !field.isSet() || field.get().isEmpty();
 }
 
-// Settings as the record keeps them: every switch password emptied.
-Json kv652WithoutPasswords(Json settings)
+// Settings as the record keeps them: the password of each switch whose
+// password the secret store holds is emptied. Any other stays, sealed with the
+// record in the device store, so that switch still logs in.
+Json kv652WithoutStoredPasswords(Json settings, const QHash<QString, QString> &stored)
 {
     if (!settings.is_object())
         return settings;
@@ -51,19 +54,13 @@ Json kv652WithoutPasswords(Json settings)
         if (key == "settings" || !entry.is_object())
             continue;
         auto s = entry.find("settings");
-        if (s != entry.end() && s->is_object() && s->contains("password"))
+        if (s == entry.end() || !s->is_object() || !s->contains("password"))
+            continue;
+        const QString switchId = QString::fromStdString(key);
+        if (stored.contains(switchId) && stored.value(switchId) == json::textOrInteger((*s)["password"]))
             (*s)["password"] = "";
     }
     return settings;
-}
-
-QCoro::Task<> kv652WriteSecret(SecretStore &store, QString name, QString password, QString what)
-{
-    const QByteArray secret = password.toUtf8();
-    const bool stored = co_await store.writeSecret(name, secret);
-    if (!stored)
-        qInfo().noquote() << QStringLiteral("KV652: the password of %1 could not be stored in %2")
-                                 .arg(what, store.holderOf(name));
 }
 
 } // namespace
@@ -214,7 +211,7 @@ void Device::init()
     }
     // A record that holds state keeps it; the defaults serve a new record only.
     if (kv652Empty(item.modenamelist)) {
-        item.modenamelist = jsonEncode(kv652WithoutPasswords(settings));
+        item.modenamelist = jsonEncode(kv652WithoutStoredPasswords(settings, m_storedPasswords));
     } else {
         const Json stored = kv652Stored(item.modenamelist, "settings");
         if (stored.is_object())
@@ -274,21 +271,59 @@ void Device::storePasswords()
     const qint64 id = item.id.isSet() ? item.id.get() : -1;
     if (!recordInStore() || !m_secretsLoaded)
         return;
+    m_storingPasswords = true;
+    const auto storing = qScopeGuard([this] { m_storingPasswords = false; });
     for (const QString &switchId : switchIds()) {
         const QString password = switchAccess(switchId).password;
         if (m_storedPasswords.contains(switchId) && m_storedPasswords.value(switchId) == password)
             continue;
-        m_storedPasswords.insert(switchId, password);
-        const QString what = QStringLiteral("switch ") + switchId;
-        detach(kv652WriteSecret(m_context.secrets(), secretName(id, switchId), password, what),
-               QStringLiteral("KV652: storing the password of ") + what);
+        if (m_passwordsBeingStored.contains(switchId) && m_passwordsBeingStored.value(switchId) == password)
+            continue;
+        m_passwordsBeingStored.insert(switchId, password);
+        detach(keepPassword(switchId, secretName(id, switchId), password),
+               QStringLiteral("KV652: storing the password of switch ") + switchId);
     }
+}
+
+QCoro::Task<> Device::keepPassword(QString switchId, QString name, QString password)
+{
+    QPointer<Device> self(this);
+    SecretStore &store = m_context.secrets();
+    const QString holder = store.holderOf(name);
+    const bool stored = co_await store.writeSecret(name, password.toUtf8());
+    if (!self)
+        co_return;
+    if (m_passwordsBeingStored.value(switchId) == password)
+        m_passwordsBeingStored.remove(switchId);
+    if (stored) {
+        m_storedPasswords.insert(switchId, password);
+        // The record was written with it while the store did not have it yet.
+        const Json kept = kv652Stored(item.modenamelist, "settings");
+        if (!kept.is_object())
+            co_return;
+        const QString without = jsonEncode(kv652WithoutStoredPasswords(kept, m_storedPasswords));
+        if (without == item.modenamelist.get())
+            co_return;
+        item.modenamelist = without;
+        // A write that ended at once is in the record its save is storing now.
+        if (!m_storingPasswords)
+            co_await storeRecord(false);
+        co_return;
+    }
+    passwordStoreProblem = QStringLiteral("The password of switch %1 could not be stored in %2. It stays with the "
+                                          "device's record, sealed like the device list, so the switch still logs in; "
+                                          "it moves to %2 at a later save once that works again.")
+                               .arg(switchId, holder);
+    qInfo().noquote() << QStringLiteral("KV652: the password of switch %1 could not be stored in %2; it stays in the "
+                                        "record")
+                             .arg(switchId, holder);
+    Q_EMIT passwordNotStored(passwordStoreProblem);
 }
 
 void Device::writeStateIntoRecord()
 {
     item.portnamelist = jsonEncode(ports);
-    item.modenamelist = jsonEncode(kv652WithoutPasswords(settings));
+    item.modenamelist = jsonEncode(kv652WithoutStoredPasswords(settings, m_storedPasswords));
     storePasswords();
 }
 

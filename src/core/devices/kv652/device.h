@@ -186,10 +186,18 @@ public:
     // demo's) keeps its state for the page's run: true, nothing written.
     QCoro::Task<bool> storeState(bool refreshDeviceList = true);
 
-    // The settings JSON as the record keeps it (passwords empty) and the ports
-    // JSON go into the record; changed passwords go to the secret store.
+    // The settings JSON as the record keeps it and the ports JSON go into the
+    // record; changed passwords go to the secret store. A switch's password
+    // leaves the record once the secret store has it.
     void writeStateIntoRecord() override;
     static QString secretName(qint64 recordId, const QString &switchId);
+    // What the user is to be told of the last password the secret store
+    // refused; empty while none was refused.
+    QString passwordStoreProblem;
+
+Q_SIGNALS:
+    // The secret store refused a switch's password: `text` says so.
+    void passwordNotStored(const QString &text);
 
 private:
     Json defaultSettings() const;
@@ -203,6 +211,7 @@ private:
     QCoro::Task<WebReply> post(QString switchId, QString path, QString body);
     QCoro::Task<bool> sendPoe(QString switchId, QList<int> ports, bool enable, QString what);
     void storePasswords();
+    QCoro::Task<> keepPassword(QString switchId, QString name, QString password);
     Json *portAt(qint64 position, const char *type);
     Json *portOn(const QString &switchId, qint64 number, const char *type);
     QList<int> linkPortsOf(const QString &switchId) const;
@@ -223,6 +232,9 @@ private:
     bool m_summaryDue = true;
     // What the secret store holds for each switch, as far as this object wrote or read it.
     QHash<QString, QString> m_storedPasswords;
+    // Passwords handed to the secret store whose write has not ended.
+    QHash<QString, QString> m_passwordsBeingStored;
+    bool m_storingPasswords = false;
 };
 
 } // namespace kelzo::kv652

@@ -221,7 +221,7 @@ QString LayoutDocument::snapshotText() const
 
 void LayoutDocument::clearPendingSaves()
 {
-    if (m_owner)
+    if (m_owner && !m_inMemory)
         m_owner->storage().clearPendingForDevice(m_deviceId);
 }
 
@@ -256,6 +256,13 @@ QCoro::Task<bool> LayoutDocument::save()
 {
     requireEditable();
     const QPointer<LayoutDocument> self(this);
+    if (m_inMemory) {
+        if (m_snapshot)
+            m_snapshot = snapshotText();
+        if (std::exchange(m_dirty, false))
+            Q_EMIT sessionChanged();
+        co_return true;
+    }
     if (!m_owner)
         co_return false;
     std::optional<DeviceItem> record = m_owner->record(m_deviceId);
@@ -317,7 +324,7 @@ bool LayoutDocument::discard()
     clearPendingSaves();
     // Written back only when the store holds something else (a runtime save
     // the edits dropped): a stored text the edits never reached stays as it is.
-    if (m_owner && !m_report.unreadable && storedDiffersFromContents())
+    if (m_owner && !m_inMemory && !m_report.unreadable && storedDiffersFromContents())
         if (const std::optional<DeviceItem> record = m_owner->record(m_deviceId))
             detach(m_owner->storage().saveLayoutImmediate(*record, m_layout), // ordered by the storage
                    QStringLiteral("Saving the restored layout"));
@@ -492,7 +499,7 @@ void LayoutDocument::onVariableValueChanged()
 
 void LayoutDocument::scheduleRuntimeSave()
 {
-    if (m_dirty || m_editing || m_report.unreadable || !m_owner)
+    if (m_dirty || m_editing || m_report.unreadable || !m_owner || m_inMemory)
         return;
     if (const std::optional<DeviceItem> record = m_owner->record(m_deviceId))
         m_owner->storage().saveLayout(*record, m_layout);

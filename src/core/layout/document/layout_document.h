@@ -160,6 +160,10 @@ public:
     // The device's record for saving while the store's list does not show
     // it (a reload of the list under way); the listed record comes first.
     void setKnownRecord(DeviceItem record) { m_knownRecord = std::move(record); }
+    // Never written to the store (a demo sample's layout, whose id names a
+    // record of the user's): saves keep the layout for the visit only.
+    void keepInMemory() { m_inMemory = true; }
+    bool isInMemory() const { return m_inMemory; }
     // Writes the layout now; on success an open session becomes clean with
     // the saved state as its new discard point.
     QCoro::Task<bool> save();
@@ -223,6 +227,7 @@ private:
     bool m_editing = false;
     bool m_outsideWriteWaiting = false;
     std::optional<DeviceItem> m_knownRecord;
+    bool m_inMemory = false;
 };
 
 } // namespace kelzo::layout

@@ -49,6 +49,15 @@ std::shared_ptr<LayoutDocument> LayoutDocuments::open(qint64 deviceId)
     return document;
 }
 
+std::shared_ptr<LayoutDocument> LayoutDocuments::openInMemory(const DeviceItem &record)
+{
+    const qint64 id = record.id.isSet() ? record.id.get() : -1;
+    auto document = std::make_shared<LayoutDocument>(id, *this, m_storage.loadLayoutWithOutcome(record));
+    document->setKnownRecord(record);
+    document->keepInMemory();
+    return document;
+}
+
 QCoro::Task<bool> LayoutDocuments::writeFromOutside(qint64 deviceId, QString json, UnreadableStoredLayout unreadable,
                                                     std::optional<LayoutOutsideEdit> edit)
 {

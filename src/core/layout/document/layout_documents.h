@@ -46,6 +46,9 @@ public:
 
     // The device's open document, or one read from storage now.
     std::shared_ptr<LayoutDocument> open(qint64 deviceId);
+    // A document of the record's own layout text that no one shares and
+    // nothing stores: for a demo sample.
+    std::shared_ptr<LayoutDocument> openInMemory(const DeviceItem &record);
     // The open document, if anyone holds one.
     std::shared_ptr<LayoutDocument> findOpen(qint64 deviceId) const;
 

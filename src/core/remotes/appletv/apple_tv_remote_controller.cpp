@@ -1,4 +1,5 @@
 #include "core/remotes/appletv/apple_tv_remote_controller.h"
+#include "core/remotes/remote_record.h"
 
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
@@ -250,7 +251,7 @@ QCoro::Task<> AppleTvRemoteController::saveRecord()
 {
     DeviceData *devices = m_services.devices;
     const qint64 id = m_record.id.isSet() ? m_record.id.get() : -1;
-    if (!devices || id < 0)
+    if (!devices || !isStoredRemoteRecord(m_record))
         co_return;
     // A failed save leaves the change in this record only.
     DeviceItem copy = m_record;

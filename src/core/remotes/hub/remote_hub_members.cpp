@@ -142,7 +142,7 @@ QCoro::Task<bool> RemoteHubStore::clearPairingFor(DeviceData &store, RemoteContr
 void RemoteHubStore::persistTlsCertFpBestEffort(DeviceData &store, DeviceItem &record, const QString &fingerprint)
 {
     RemotePairStore::writeTlsCertFp(record, fingerprint);
-    if (!record.id.isSet() || record.id.get() < 0)
+    if (record.isDemo() || !record.id.isSet() || record.id.get() < 0)
         return;
     detach(
         [](DeviceData &devices, DeviceItem copy) -> QCoro::Task<> {

@@ -217,7 +217,7 @@ void RemoteHubStore::writeMembership(DeviceItem &hub, std::optional<qint64> defa
 
 QCoro::Task<bool> RemoteHubStore::persistHub(DeviceData &store, DeviceItem record)
 {
-    if (idOf(record) < 0)
+    if (idOf(record) < 0 || record.isDemo())
         co_return true;
     co_return co_await store.updateDevice(idOf(record), record);
 }

@@ -19,7 +19,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         phoneId = TclLanClient::randomPhoneId();
         RemotePairStore::writeTclPhoneId(item, *phoneId);
         const qint64 id = item.id.isSet() ? item.id.get() : -1;
-        if (id >= 0) {
+        if (recordInStore()) {
             DeviceItem copy = item;
             co_await services().store.updateDevice(id, copy);
             if (!self)

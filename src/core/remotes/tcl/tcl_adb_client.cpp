@@ -1,4 +1,5 @@
 #include "core/remotes/tcl/tcl_adb_client.h"
+#include "core/remotes/remote_record.h"
 
 #include "core/common/detach.h"
 #include "core/common/signal_latch.h"
@@ -214,7 +215,7 @@ QCoro::Task<bool> TclAdbClient::persist(const QString &, std::function<void(Devi
 {
     write(*m_record);
     const qint64 id = m_record->id.get();
-    if (id < 0 || !m_devices)
+    if (!isStoredRemoteRecord(*m_record) || !m_devices)
         co_return false;
     for (DeviceItem &stored : m_devices->allDevices) {
         if (stored.id.isSet() && stored.id.get() == id && &stored != m_record.get()) {

@@ -29,7 +29,7 @@ namespace {
 QCoro::Task<> saveRecord(DeviceData *devices, std::shared_ptr<DeviceItem> record)
 {
     const qint64 id = record->id.isSet() ? record->id.get() : -1;
-    if (!devices || id < 0)
+    if (!devices || !isStoredRemoteRecord(*record))
         co_return;
     try {
         if (!co_await devices->updateDevice(id, *record))

@@ -52,6 +52,9 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     m_device->markSummaryDue();
     m_device->init();
+    // An overlay bar: the refusal may end after the page closed, on its save.
+    connect(m_device.get(), &Device::passwordNotStored, m_device.get(),
+            [](const QString &text) { showRSnackbar(text, 10); });
     buildTabs();
 }
 

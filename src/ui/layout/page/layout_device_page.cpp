@@ -176,8 +176,12 @@ LayoutDevicePage::LayoutDevicePage(AppContext &context, const DevicePageArgument
     m_panelOverlay = new DevicePanelOverlay(m_panelHost, body());
     refreshChrome();
 
-    m_document = context.layoutDocuments().open(recordId(m_device->item));
-    m_document->setKnownRecord(m_device->item);
+    if (m_device->item.demoSample) {
+        m_document = context.layoutDocuments().openInMemory(m_device->item);
+    } else {
+        m_document = context.layoutDocuments().open(recordId(m_device->item));
+        m_document->setKnownRecord(m_device->item);
+    }
     m_documentLinks << connect(m_document.get(), &LayoutDocument::changed, this,
                                &LayoutDevicePage::onDocumentChanged);
     m_documentLinks << connect(m_document.get(), &LayoutDocument::sessionChanged, this,
@@ -193,7 +197,8 @@ LayoutDevicePage::~LayoutDevicePage()
     LayoutStorage &storage = context().layouts();
     const qint64 id = recordId(m_device->item);
     if (m_document) {
-        storage.clearPendingForDevice(id);
+        if (!m_document->isInMemory())
+            storage.clearPendingForDevice(id);
         m_document->setEditing(false);
         // The frame writes the device record as it closes, layout text
         // included: it carries what the layout's own save leaves stored, so
@@ -228,6 +233,8 @@ void LayoutDevicePage::keepRecordLayoutText(bool live)
         m_device->item.layoutData = QString::fromStdString(m_document->layout().toText());
         return;
     }
+    if (m_document && m_document->isInMemory())
+        return;
     if (const std::optional<DeviceItem> listed = context().layoutDocuments().record(recordId(m_device->item)))
         m_device->item.layoutData = listed->layoutData.get();
 }
