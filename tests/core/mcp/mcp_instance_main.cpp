@@ -5,10 +5,12 @@
 //   kelzo_mcp_instance <root folder> <port> <user> <password> <bind JSON> [<devices JSON file>]
 //
 // The settings store and device store live under <root folder>; the devices
-// of the file are stored first. Runs the start-up sequence and then serves
-// until terminated. Prints "ready <port>" once the endpoint listens.
+// of the file are stored first (a record without an id gets a new one). Runs
+// the start-up sequence and then serves until terminated. Prints "ready <port>"
+// once the endpoint listens; a failure is printed and ends the process.
 #include "core/app/app_context.h"
 #include "core/app/startup.h"
+#include "core/common/error_text.h"
 #include "core/common/log.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
@@ -38,8 +40,18 @@ QCoro::Task<int> prepareAndStart(AppContext &context, QStringList args)
         if (!file.open(QIODevice::ReadOnly))
             co_return 2;
         const Json devices = parseJson(file.readAll());
-        for (const Json &map : devices) {
-            DeviceItem item = DeviceItem::fromMap(map);
+        if (!devices.is_array())
+            throw KelzoException(QStringLiteral("the devices file is not a list"));
+        for (size_t i = 0; i < devices.size(); ++i) {
+            Json map = devices[i];
+            if (map.is_object() && !map.contains("id"))
+                map["id"] = -1;
+            DeviceItem item;
+            try {
+                item = DeviceItem::fromMap(map);
+            } catch (const std::exception &e) {
+                throw KelzoException(QStringLiteral("device %1 of the file cannot be read: %2").arg(i).arg(errorText(e)));
+            }
             if (!co_await context.devices().insertDevice(item))
                 co_return 3;
         }
@@ -66,12 +78,22 @@ int main(int argc, char **argv)
     installLogHandler();
     AppContext context(AppContextOptions{args[0], QStringLiteral(KELZO_SOURCE_DATA)});
     int failure = 0;
-    QCoro::connect(prepareAndStart(context, args), &app, [&failure](int code) {
+    // A failure that nobody waits for would leave the process serving nothing.
+    auto run = [&]() -> QCoro::Task<> {
+        int code = 0;
+        try {
+            code = co_await prepareAndStart(context, args);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "kelzo_mcp_instance: %s\n", qPrintable(errorText(e)));
+            code = 5;
+        }
         if (code != 0) {
             failure = code;
-            QCoreApplication::exit(code);
+            // Queued: a failure met before the loop runs must still end it.
+            QMetaObject::invokeMethod(&app, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
         }
-    });
+    };
+    QCoro::Task<> running = run();
     const int code = app.exec();
     return failure ? failure : code;
 }

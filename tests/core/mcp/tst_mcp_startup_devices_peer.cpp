@@ -107,14 +107,18 @@ private Q_SLOTS:
     }
 
     // Devices handed to the instance are stored before its start-up runs,
-    // each add reading the list back before any read of the start-up did.
+    // each add reading the list back before any read of the start-up did;
+    // a record without an id, as a hand-written list has it, gets a new one.
     void devicesOfTheFileAreStoredAndListed()
     {
         constexpr int kHanded = 100;
         QTemporaryDir folder;
         Json devices = Json::array();
-        for (int i = 0; i < kHanded; ++i)
+        for (int i = 0; i < kHanded; ++i) {
             devices.push_back(storedDeviceMap(i, QString()));
+            if (i % 2)
+                devices.back().erase("id");
+        }
         const QString file = folder.filePath(QStringLiteral("devices.json"));
         {
             QFile out(file);
@@ -142,6 +146,27 @@ private Q_SLOTS:
         const Json &list = answer["result"];
         QVERIFY2(!list.value("isError", false), list.dump().substr(0, 500).c_str());
         QCOMPARE(list["structuredContent"]["items"].size(), size_t(kHanded));
+    }
+
+    // A record the store cannot take ends the instance at once with its
+    // reason, instead of leaving it running without an endpoint.
+    void unreadableRecordOfTheFileIsSaid()
+    {
+        QTemporaryDir folder;
+        Json devices = Json::array({storedDeviceMap(0, QString()), storedDeviceMap(1, QString())});
+        devices[1].erase("modelid");
+        const QString file = folder.filePath(QStringLiteral("devices.json"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray::fromStdString(devices.dump()));
+        }
+        test::McpInstanceProcess instance;
+        QVERIFY(!instance.start(test::freePort(), test::kMcpUser, test::kMcpPassword,
+                                QStringLiteral(R"(["127.0.0.1"])"), file, QString(), 30000));
+        QVERIFY2(instance.error.contains(QStringLiteral("device 1 of the file cannot be read")) &&
+                     instance.error.contains(QStringLiteral("modelid")),
+                 qPrintable(instance.error));
     }
 };
 
