@@ -171,7 +171,8 @@ QCoro::Task<bool> RemoteControllerPool::sendInLane(DeviceItem given, RemoteKey k
             throw RemotePoolTimeoutError(QStringLiteral("Remote controller closed"));
         if (controller->connectionState() != RemoteConnectionState::ready) {
             const QString status = controller->statusText();
-            throw KelzoException(status.isEmpty() ? QStringLiteral("Remote is not ready") : status);
+            throw RemoteNotReadyError(status.isEmpty() ? QStringLiteral("Remote is not ready") : status,
+                                      controller->refusal());
         }
         co_await bounded(controller->send(key), sendTimeout_ms,
                          QStringLiteral("Remote send timed out after %1s").arg(wholeSeconds(sendTimeout_ms)));
