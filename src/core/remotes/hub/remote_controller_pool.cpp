@@ -110,6 +110,10 @@ QCoro::Task<void> RemoteControllerPool::wakeIfStored(DeviceItem record)
 
 QCoro::Task<bool> RemoteControllerPool::send(DeviceItem member, RemoteKey key)
 {
+    // A member of the demo takes every key and sends nothing; its id may be
+    // a stored record's too, so the store is not asked either.
+    if (member.isDemo())
+        co_return false;
     const qint64 id = member.id.isSet() ? member.id.get() : -1;
     QPointer<RemoteControllerPool> self(this);
     KeyedTurns::Turn turn = co_await m_lanes.acquire(quint64(id));
@@ -295,6 +299,9 @@ QCoro::Task<void> RemoteControllerPool::releaseAll()
 
 QCoro::Task<bool> RemoteControllerPool::probe(DeviceItem member)
 {
+    // A device of the demo always answers.
+    if (member.isDemo())
+        co_return true;
     const Probe probe = m_probe;
     co_return co_await probe(std::move(member), probeTimeout_ms);
 }
