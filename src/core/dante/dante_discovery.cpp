@@ -37,7 +37,14 @@ std::optional<QString> discoveryFirstAddress(const DnsSdService &service)
 
 } // namespace
 
-DanteDiscovery::DanteDiscovery(DnsSdBrowser *browser, QObject *parent) : QObject(parent), m_browser(browser) {}
+DanteDiscovery::DanteDiscovery(DnsSdBrowser *browser, QObject *parent)
+    : DanteDiscovery(BrowserSource([browser] { return browser; }), parent)
+{
+}
+
+DanteDiscovery::DanteDiscovery(BrowserSource browser, QObject *parent) : QObject(parent), m_browser(std::move(browser))
+{
+}
 
 DanteDiscovery::~DanteDiscovery() = default;
 
@@ -70,11 +77,12 @@ QCoro::Task<> DanteDiscovery::start()
         co_return;
     setPhase(DanteDiscoveryPhase::starting);
     try {
-        if (!m_browser)
+        DnsSdBrowser *browser = m_browser ? m_browser() : nullptr;
+        if (!browser)
             throw KelzoException(QStringLiteral("DNS-SD browsing is not available on this system"));
         const std::array<QString, 3> types{kArcType, kChanType, kCmcType};
         for (int kind = Arc; kind <= Cmc; ++kind) {
-            m_browses[kind] = m_browser->startBrowse({types[kind]});
+            m_browses[kind] = browser->startBrowse({types[kind]});
             connect(m_browses[kind].get(), &DnsSdBrowse::serviceResolved, this,
                     [this, kind](const DnsSdService &service) { onResolved(Kind(kind), service); });
         }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QCoro/QCoroTask>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,8 +28,12 @@ public:
     static inline const QString kChanType = QStringLiteral("_netaudio-chan._udp");
     static inline const QString kCmcType = QStringLiteral("_netaudio-cmc._udp");
 
-    // browser may be null (no browsing on this system): start then fails.
+    // The browser each start browses through; none (no browsing on this
+    // system): start then fails.
+    using BrowserSource = std::function<DnsSdBrowser *()>;
+
     explicit DanteDiscovery(DnsSdBrowser *browser, QObject *parent = nullptr);
+    explicit DanteDiscovery(BrowserSource browser, QObject *parent = nullptr);
     ~DanteDiscovery() override;
 
     // Sorted by name, compared lower-cased.
@@ -63,7 +68,7 @@ private:
     void onResolved(Kind kind, const DnsSdService &service);
     void merge(const QString &name, const std::function<DanteDiscoveredDevice(const DanteDiscoveredDevice &)> &update);
 
-    DnsSdBrowser *m_browser;
+    BrowserSource m_browser;
     QMap<QString, DanteDiscoveredDevice> m_devices;
     DanteDiscoveryPhase m_phase = DanteDiscoveryPhase::idle;
     std::optional<QString> m_error;

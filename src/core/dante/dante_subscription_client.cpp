@@ -1,6 +1,7 @@
 #include "core/dante/dante_subscription_client.h"
 
 #include "core/common/signal_latch.h"
+#include "core/devices/framework/demo_endpoint.h"
 #include "platform/kelzo_exception.h"
 
 #include <QCoro/QCoroSignal>
@@ -153,6 +154,14 @@ QCoro::Task<DanteArcExchangeResult> DanteSubscriptionClient::exchangeTurn(QHostA
                                                                           std::chrono::milliseconds window)
 {
     throwIfClosed();
+    if (DemoEndpoint *demo = m_demo ? m_demo() : nullptr) {
+        // The demo's devices answer at once, from the ARC port.
+        QList<QByteArray> replies;
+        for (const DemoEndpoint::Datagram &reply : demo->datagramSent({address.toString(), arc::kPort, request}))
+            if (reply.port == arc::kPort)
+                replies << reply.data;
+        co_return DanteArcExchangeResult{request, replies, framing};
+    }
     QPointer<DanteSubscriptionClient> self(this);
     openSocket();
     m_replies.clear();

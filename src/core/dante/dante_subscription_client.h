@@ -20,6 +20,7 @@
 class QUdpSocket;
 
 namespace kelzo {
+class DemoEndpoint;
 class SignalLatch;
 }
 
@@ -39,6 +40,11 @@ class DanteSubscriptionClient : public QObject
 public:
     explicit DanteSubscriptionClient(DanteArcWindows windows = {}, QObject *parent = nullptr);
     ~DanteSubscriptionClient() override;
+
+    // Asked before each exchange: where it gives a demo, the command goes to
+    // the demo's devices in this process and nothing is sent.
+    using DemoSource = std::function<DemoEndpoint *()>;
+    void setDemo(DemoSource demo) { m_demo = std::move(demo); }
 
     // The framing tried first; it changes when only the other one is answered.
     DanteArcFraming framing() const { return m_framing; }
@@ -90,6 +96,7 @@ private:
                                                      DanteArcFraming framing, std::chrono::milliseconds window);
 
     DanteArcWindows m_windows;
+    DemoSource m_demo;
     DanteArcFraming m_framing = DanteArcFraming::wrap2830;
     quint16 m_sequence = 1;
     bool m_closed = false;

@@ -1,5 +1,6 @@
 #include "core/dante/device.h"
 
+#include "core/dante/dante_demo_devices.h"
 #include "core/devices/framework/family_services.h"
 #include "platform/dns_sd.h"
 #include "platform/platform_services.h"
@@ -10,9 +11,16 @@ Device::Device(const FamilyServices &context) : Device(context, context.platform
 
 Device::Device(const FamilyServices &context, DnsSdBrowser *browser, DanteArcWindows windows)
     : DeviceObject(context),
-      m_discovery(new DanteDiscovery(browser, this)),
+      m_discovery(new DanteDiscovery(
+          [this, browser]() -> DnsSdBrowser * {
+              if (auto *demo = dynamic_cast<DanteDemoDevices *>(transport().currentDemo()))
+                  return demo;
+              return browser;
+          },
+          this)),
       m_client(new DanteSubscriptionClient(windows, this))
 {
+    m_client->setDemo([this] { return transport().currentDemo(); });
 }
 
 Device::~Device() = default;

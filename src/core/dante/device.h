@@ -3,7 +3,8 @@
 // The device object of a Dante controller entry: it owns the discovery and
 // the ARC client, resolves a Dante device's name to its address from what
 // the discovery knows, and runs bulk route operations. Logging in sends
-// nothing: Dante devices are reached only when an operation runs.
+// nothing: Dante devices are reached only when an operation runs. For the
+// demo record both reach the demo's devices instead, in this process.
 #include "core/dante/family.h"
 #include "core/dante/dante_discovery.h"
 #include "core/dante/dante_route_applier.h"
@@ -25,7 +26,7 @@ public:
     // Browses through the program's DNS-SD service.
     explicit Device(const FamilyServices &context);
     // With a browser of the caller's (none: discovery holds manual devices
-    // only) and the ARC reply windows.
+    // only) and the ARC reply windows; the demo record browses the demo's.
     Device(const FamilyServices &context, DnsSdBrowser *browser, DanteArcWindows windows = {});
     ~Device() override;
 

@@ -1,5 +1,6 @@
 #include "core/dante/family.h"
 
+#include "core/dante/dante_demo_devices.h"
 #include "core/dante/device.h"
 
 namespace kelzo::dante {
@@ -8,7 +9,7 @@ const FamilyDescriptor &family()
 {
     static const FamilyDescriptor descriptor{
         QStringLiteral("Dante"), {QString::fromLatin1(kDanteKind)}, makeDevice<Device>, FamilyOffer::none,
-        LoginRule::logIn, nullptr, nullptr, FamilyService::platform};
+        LoginRule::logIn, nullptr, DanteDemoDevices::make, FamilyService::platform};
     return descriptor;
 }
 

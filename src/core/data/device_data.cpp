@@ -611,7 +611,8 @@ QCoro::Task<QList<DeviceItem>> DeviceData::getAllDemoDevice(QList<ProductItem> p
         return pa && pb && pa->modelName < pb->modelName;
     });
     allDemoDevices = demos;
-    co_return allDemoDevices;
+    // Not the member: the task's promise moves from an lvalue it is given.
+    co_return demos;
 }
 
 } // namespace kelzo

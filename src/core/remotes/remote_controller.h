@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QCoro/QCoroTask>
+#include <optional>
 
 namespace kelzo {
 
@@ -35,6 +36,8 @@ public:
     // In `failed`: the last attempt never reached the set (nothing answered
     // at its address), as opposed to a set that answered and did not pair.
     virtual bool tvUnreached() const { return false; }
+    // In `failed` after the set refused the pairing: what it said, where it said anything.
+    virtual std::optional<QString> refusal() const { return std::nullopt; }
 
 Q_SIGNALS:
     void connectionStateChanged(kelzo::RemoteConnectionState state);

@@ -93,6 +93,7 @@ QCoro::Task<> RemoteControllerLifecycle::connectClient(ConnectRoutine connect, Q
     if (!self)
         co_return;
     m_lastConnectError = failure;
+    m_refusal.reset();
     if (!failure || isDisposed())
         co_return;
     co_await showConnectFailure(failure, brand, forgetPairing);
@@ -109,6 +110,7 @@ QCoro::Task<> RemoteControllerLifecycle::showConnectFailure(std::exception_ptr f
             co_return;
     }
     setTvUnreached(isUnreachedRemoteError(failure));
+    m_refusal = described.pairingRefused ? described.setsWords : std::nullopt;
     setConnectionState(RemoteConnectionState::failed);
     setStatusText(described.friendly);
 }

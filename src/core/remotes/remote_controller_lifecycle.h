@@ -26,6 +26,10 @@ public:
     bool lastSendSkipped() const override { return m_lastSendSkipped; }
     bool isDisposed() const { return m_disposed; }
     bool tvUnreached() const override { return m_state == RemoteConnectionState::failed && m_unreached; }
+    std::optional<QString> refusal() const override
+    {
+        return m_state == RemoteConnectionState::failed ? m_refusal : std::nullopt;
+    }
 
 protected:
     using ConnectRoutine = std::function<QCoro::Task<>()>;
@@ -77,6 +81,7 @@ private:
     bool m_disposed = false;
     std::shared_ptr<Attempt> m_inFlight;
     std::exception_ptr m_lastConnectError;
+    std::optional<QString> m_refusal;
     bool m_lastSendSkipped = false;
     bool m_unreached = false;
     RemoteConnectionState m_state = RemoteConnectionState::idle;

@@ -32,7 +32,8 @@ QString remoteTextForm(RemoteErrorKind kind, const QString &message, int waited_
 } // namespace
 
 RemoteError::RemoteError(RemoteErrorKind kind, const QString &message, int waited_ms)
-    : KelzoException(redactRemoteSecrets(remoteTextForm(kind, message, waited_ms))), m_kind(kind)
+    : KelzoException(redactRemoteSecrets(remoteTextForm(kind, message, waited_ms))), m_kind(kind),
+      m_detail(redactRemoteSecrets(message))
 {
 }
 

@@ -32,9 +32,13 @@ class RemoteError : public KelzoException
 public:
     RemoteError(RemoteErrorKind kind, const QString &message, int waited_ms = 0);
     RemoteErrorKind kind() const { return m_kind; }
+    // The message without the kind's words before it: of an error that the
+    // set answered with, what the set itself said.
+    const QString &detail() const { return m_detail; }
 
 private:
     RemoteErrorKind m_kind;
+    QString m_detail;
 };
 
 // The text form of any error the remote code catches.

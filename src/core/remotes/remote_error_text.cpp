@@ -111,7 +111,11 @@ RemoteConnectFailure describeConnectFailure(const std::exception_ptr &failure, c
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception &e) {
-        return {friendlyRemoteError(e, brand), looksLikePairingAuthFailure(e)};
+        RemoteConnectFailure described{friendlyRemoteError(e, brand), looksLikePairingAuthFailure(e)};
+        const auto *remote = dynamic_cast<const RemoteError *>(&e);
+        if (described.pairingRefused && remote && !remote->detail().trimmed().isEmpty())
+            described.setsWords = remote->detail().trimmed();
+        return described;
     } catch (...) {
         return {brand + QStringLiteral(" connection failed"), false};
     }

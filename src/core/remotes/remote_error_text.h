@@ -4,6 +4,7 @@
 // that tells a refused or revoked pairing from other failures.
 #include <QString>
 #include <exception>
+#include <optional>
 
 namespace kelzo {
 
@@ -21,6 +22,8 @@ struct RemoteConnectFailure
 {
     QString friendly;
     bool pairingRefused = false;
+    // A refused pairing in the set's own words, where the error carries any.
+    std::optional<QString> setsWords = std::nullopt;
 };
 RemoteConnectFailure describeConnectFailure(const std::exception_ptr &failure, const QString &brand);
 

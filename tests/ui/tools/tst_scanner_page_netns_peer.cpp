@@ -3,9 +3,11 @@
 // loopback addresses are found by the fast and the thorough sweep, a host is
 // marked, given a product and tag and imported; the hand-offs to the wizard
 // and the add page, a browser that cannot open, leaving during a scan, and
-// marks that outlive a stopped scan and are not dropped unasked.
+// marks that outlive a stopped scan and are not dropped unasked; Enrich
+// behind a name server that never answers.
 #include "core/tools/network_scanner/host_probe.h"
 #include "core/tools/network_scanner/network_scanner_controller.h"
+#include "core/tools/network_scanner/scan_abort.h"
 #include "core/tools/network_scanner/scan_run_options.h"
 #include "peers/http_peer.h"
 #include "platform/platform_services.h"
@@ -25,6 +27,9 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace kelzo;
@@ -75,6 +80,24 @@ void shoot(QWidget *window, const QString &name)
     kelzo::test::saveScreenshot(window, name + QStringLiteral("_800x600"));
     window->resize(1920, 1080);
     kelzo::test::saveScreenshot(window, name + QStringLiteral("_1920x1080"));
+}
+
+// A resolver whose name server never answers: a lookup ends only when the
+// scanner gives up on it.
+QCoro::Task<std::optional<QString>> silentLookup(QString, const ScanAbort *abort)
+{
+    if (abort && !abort->fired())
+        co_await qCoro(abort, &ScanAbort::aborted);
+    co_return std::nullopt;
+}
+
+QStringList shownTexts(QWidget *root)
+{
+    QStringList texts;
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisibleTo(root))
+            texts << label->text();
+    return texts;
 }
 
 QLabel *labelWithText(QWidget *root, const QString &text)
@@ -421,6 +444,59 @@ private Q_SLOTS:
         kelzo::test::click(ask, QStringLiteral("leaveButton"));
         QTRY_VERIFY(kelzo::test::topPage<MyHomePage>(home.navigator()));
         QTRY_VERIFY(!alive);
+    }
+
+    // Behind a name server that never answers, Enrich after a sweep without
+    // it gives each host its web title, and the one with a telnet service its
+    // banner; no host gets a name.
+    void enrichBehindASilentNameServer()
+    {
+        QVERIFY(listenOn80());
+        QTcpServer telnet;
+        QVERIFY(telnet.listen(QHostAddress(QStringLiteral("127.0.0.5")), 23));
+        connect(&telnet, &QTcpServer::newConnection, &telnet, [&telnet] {
+            while (QTcpSocket *s = telnet.nextPendingConnection()) {
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                s->write("\r\nKV-735 login: ");
+            }
+        });
+        test::HomeFixture home;
+        QVERIFY(home.showHome());
+        NetworkScannerServices services = NetworkScannerPage::servicesFor(home.context());
+        services.reverseName = silentLookup;
+        auto *page = new NetworkScannerPage(home.context(), services);
+        home.navigator()->push(page, QStringLiteral("/tools/network-scanner"));
+        NetworkScannerController &c = page->controller();
+        QTRY_VERIFY(!c.products().isEmpty());
+        page->findChild<ToggleSwitch *>(QStringLiteral("enrichSwitch"))->click();
+        QVERIFY(!c.autoEnrich());
+        sweep(page);
+        QCOMPARE(c.aliveCount(), 3);
+        auto *enrich = page->findChild<QPushButton *>(QStringLiteral("enrichNow"));
+        QTRY_VERIFY(enrich->isVisible());
+        QCOMPARE(enrich->text(), QStringLiteral("Enrich (3)"));
+
+        enrich->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!c.isScanning(), kelzo::test::kPeerWait_ms);
+        QTRY_COMPARE(page->findChild<QLabel *>(QStringLiteral("statusLine"))->text(),
+                     QStringLiteral("Enrichment complete · 3 reachable"));
+        QTRY_VERIFY(page->results()->tileFor(QStringLiteral("127.0.0.5")));
+        const QStringList lobby = shownTexts(page->results()->tileFor(QStringLiteral("127.0.0.5")));
+        QVERIFY2(lobby.contains(QStringLiteral("<b>Web title: </b>Lobby switch")), qPrintable(lobby.join(u'|')));
+        QVERIFY2(lobby.contains(QStringLiteral("<b>Telnet: </b>KV-735 login:")), qPrintable(lobby.join(u'|')));
+        QVERIFY(shownTexts(page->results()->tileFor(QStringLiteral("127.0.0.12")))
+                    .contains(QStringLiteral("<b>Web title: </b>Rack &amp; stack")));
+        for (const ScannedHostPtr &host : c.hosts())
+            QVERIFY(!host->reverseHostname);
+        QVERIFY(!enrich->isVisible());
+        home.window()->resize(800, 600);
+        kelzo::test::settle(home.window());
+        // The small window shows the first host's details rather than the form.
+        page->findChild<QScrollArea *>(QStringLiteral("scannerScroll"))
+            ->ensureWidgetVisible(page->results()->tileFor(QStringLiteral("127.0.0.5")), 0, 0);
+        kelzo::test::saveScreenshot(home.window(), QStringLiteral("scanner_enriched_silent_resolver_800x600"));
+        home.window()->resize(1600, 1000);
+        kelzo::test::saveScreenshot(home.window(), QStringLiteral("scanner_enriched_silent_resolver_1600x1000"));
     }
 
     void elapsedAndPhaseTexts_data()

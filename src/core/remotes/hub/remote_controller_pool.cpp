@@ -110,6 +110,10 @@ QCoro::Task<void> RemoteControllerPool::wakeIfStored(DeviceItem record)
 
 QCoro::Task<bool> RemoteControllerPool::send(DeviceItem member, RemoteKey key)
 {
+    // A member of the demo takes every key and sends nothing; its id may be
+    // a stored record's too, so the store is not asked either.
+    if (member.isDemo())
+        co_return false;
     const qint64 id = member.id.isSet() ? member.id.get() : -1;
     QPointer<RemoteControllerPool> self(this);
     KeyedTurns::Turn turn = co_await m_lanes.acquire(quint64(id));
@@ -171,7 +175,8 @@ QCoro::Task<bool> RemoteControllerPool::sendInLane(DeviceItem given, RemoteKey k
             throw RemotePoolTimeoutError(QStringLiteral("Remote controller closed"));
         if (controller->connectionState() != RemoteConnectionState::ready) {
             const QString status = controller->statusText();
-            throw KelzoException(status.isEmpty() ? QStringLiteral("Remote is not ready") : status);
+            throw RemoteNotReadyError(status.isEmpty() ? QStringLiteral("Remote is not ready") : status,
+                                      controller->refusal());
         }
         co_await bounded(controller->send(key), sendTimeout_ms,
                          QStringLiteral("Remote send timed out after %1s").arg(wholeSeconds(sendTimeout_ms)));
@@ -294,6 +299,9 @@ QCoro::Task<void> RemoteControllerPool::releaseAll()
 
 QCoro::Task<bool> RemoteControllerPool::probe(DeviceItem member)
 {
+    // A device of the demo always answers.
+    if (member.isDemo())
+        co_return true;
     const Probe probe = m_probe;
     co_return co_await probe(std::move(member), probeTimeout_ms);
 }

@@ -44,6 +44,18 @@ public:
     using KelzoException::KelzoException;
 };
 
+// The member's set did not get ready: the message is its controller's status,
+// `refusal` what the set said where it refused the pairing.
+class RemoteNotReadyError : public KelzoException
+{
+public:
+    RemoteNotReadyError(const QString &status, std::optional<QString> refusal)
+        : KelzoException(status), refusal(std::move(refusal))
+    {
+    }
+    std::optional<QString> refusal;
+};
+
 // The controller of a member record by its kind; throws for a kind that is no brand remote.
 // What a controller learns (tokens, power states) is saved through `devices`
 // when given, and stays in its record otherwise.

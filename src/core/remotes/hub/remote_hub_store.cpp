@@ -203,6 +203,15 @@ QList<DeviceItem> RemoteHubStore::membersOf(const DeviceItem &hub, const QList<D
     return members;
 }
 
+QList<DeviceItem> RemoteHubStore::demoMembersOf(const QList<DeviceItem> &demoSamples)
+{
+    QList<DeviceItem> members;
+    for (const DeviceItem &sample : demoSamples)
+        if (sample.isDemo() && isRemote(sample))
+            members << sample;
+    return members;
+}
+
 void RemoteHubStore::writeMembership(DeviceItem &hub, std::optional<qint64> defaultMemberId,
                                      const QList<qint64> &memberIds)
 {

@@ -96,6 +96,9 @@ public:
     static std::optional<qint64> defaultMemberIdOf(const DeviceItem &hub);
     // Existing remote records of the member ids, in the hub's order.
     static QList<DeviceItem> membersOf(const DeviceItem &hub, const QList<DeviceItem> &devices);
+    // The members of the demo's hub: the remotes among the demo's samples, in
+    // their order. They live in memory only, at the demo address.
+    static QList<DeviceItem> demoMembersOf(const QList<DeviceItem> &demoSamples);
     static void writeMembership(DeviceItem &hub, std::optional<qint64> defaultMemberId, const QList<qint64> &memberIds);
     // False when the store did not keep it; records with a negative id are
     // not saved and count as kept.

@@ -134,6 +134,9 @@ QCoro::Task<RemoteSendAggregateResult> RemoteSendService::sendToMembers(QList<De
             } catch (const RemotePadActiveException &e) {
                 result.skipped = true;
                 result.message = e.message();
+            } catch (const RemoteNotReadyError &e) {
+                result.message = e.message();
+                result.refusal = e.refusal;
             } catch (const RemoteError &e) {
                 result.message = remoteErrorTextForm(e);
             } catch (const std::exception &e) {

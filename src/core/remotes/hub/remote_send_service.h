@@ -29,6 +29,8 @@ struct RemoteSendMemberResult
     // With ok: the set already was in the asked state; without: not tried.
     bool skipped = false;
     std::optional<QString> message;
+    // With a failure: what the set said where it refused the pairing.
+    std::optional<QString> refusal;
 };
 
 struct RemoteSendAggregateResult

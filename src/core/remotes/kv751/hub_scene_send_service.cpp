@@ -15,7 +15,13 @@ Ip694HubSceneSendService::Ip694HubSceneSendService(Ip694EndpointServices &servic
     : m_services(services), m_factory(std::move(factory))
 {
     if (!m_factory) {
-        m_factory = [this](DeviceItem &member) { return std::make_unique<Ip694EndpointController>(member, m_services); };
+        m_factory = [this](DeviceItem &member) {
+            // A member of the demo is sent to in this process only, and kept in memory.
+            if (member.isDemo())
+                return std::make_unique<Ip694EndpointController>(member, m_services, false,
+                                                                 std::make_shared<FakeIp694EndpointTransport>());
+            return std::make_unique<Ip694EndpointController>(member, m_services);
+        };
     }
 }
 

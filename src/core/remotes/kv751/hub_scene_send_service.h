@@ -27,7 +27,8 @@ public:
 
     static constexpr int kMaxInFlight = 4;
 
-    // Without a factory each member gets a UDP controller that saves its record.
+    // Without a factory each member gets a UDP controller that saves its
+    // record; a member of the demo one that sends and saves nothing.
     explicit Ip694HubSceneSendService(Ip694EndpointServices &services, ControllerFactory factory = {});
 
     static QList<DeviceItem> ip694Members(const QList<DeviceItem> &members);

@@ -45,12 +45,29 @@ QCoro::Task<PortCheck> checkPort(QString ip, quint16 port, int timeout_ms, std::
     co_return PortCheck{port, open};
 }
 
+// The name, or none when the lookup fails or its own time is up; the host's
+// other steps go on meanwhile.
+QCoro::Task<void> lookUpName(HostEnrichmentService::ReverseLookup lookup, ScannedHostPtr host,
+                             HostEnrichmentService::HostCallback onUpdate, std::shared_ptr<ScanAbort> abort)
+{
+    std::optional<QString> name;
+    try {
+        name = co_await lookup(host->ip, abort.get());
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Scanner: name lookup of" << host->ip << "failed:" << e.what();
+    }
+    host->reverseHostname = name;
+    report(onUpdate, host);
+}
+
 } // namespace
 
-HostEnrichmentService::HostEnrichmentService(ArpTable arp) : m_state(std::make_shared<State>())
+HostEnrichmentService::HostEnrichmentService(ArpTable arp, ReverseLookup reverseName)
+    : m_state(std::make_shared<State>())
 {
     m_state->arp = std::move(arp);
     m_state->fetcher = std::make_shared<ScannerPageFetcher>();
+    m_state->reverseName = reverseName ? std::move(reverseName) : ReverseLookup(&HostEnrichmentProbes::reverseName);
     m_state->runAbort = std::make_shared<ScanAbort>();
 }
 
@@ -88,9 +105,24 @@ QCoro::Task<void> HostEnrichmentService::enrichOne(std::shared_ptr<State> state,
     const auto stopped = [&] { return state->cancelled || abort->fired(); };
     host->enriching = true;
     host->enrichmentAttempted = true;
+    // A run that did not go through every step leaves the host to the next one.
+    const auto finish = [&] {
+        host->enriching = false;
+        if (stopped())
+            host->enrichmentAttempted = false;
+        report(onUpdate, host);
+    };
+    std::optional<QCoro::Task<void>> naming;
     try {
         CatalogIpMatcher::applyTo(*host);
         report(onUpdate, host);
+
+        // A resolver whose name server does not answer may keep a lookup for
+        // many seconds: it gets a short time of its own and holds up no fetch.
+        const auto nameAbort = std::make_shared<ScanAbort>();
+        nameAbort->follow(abort);
+        nameAbort->fireAfter(options.nameLookupTimeout_ms);
+        naming.emplace(lookUpName(state->reverseName, host, onUpdate, nameAbort));
 
         std::vector<QCoro::Task<PortCheck>> checks;
         for (quint16 port : std::as_const(options.enrichPorts)) {
@@ -108,19 +140,13 @@ QCoro::Task<void> HostEnrichmentService::enrichOne(std::shared_ptr<State> state,
         host->openPorts = open;
         report(onUpdate, host);
         if (stopped()) {
-            host->enriching = false;
-            report(onUpdate, host);
+            co_await std::move(*naming);
+            finish();
             co_return;
         }
 
-        host->reverseHostname = co_await HostEnrichmentProbes::reverseName(ip, abort.get());
         host->macAddress = state->arp.lookupMacAddress(ip);
         report(onUpdate, host);
-        if (stopped()) {
-            host->enriching = false;
-            report(onUpdate, host);
-            co_return;
-        }
 
         const std::shared_ptr<ScannerPageFetcher> fetcher = state->fetcher;
         struct Page {
@@ -155,23 +181,26 @@ QCoro::Task<void> HostEnrichmentService::enrichOne(std::shared_ptr<State> state,
         if (open.contains(22) && !host->sshBanner && !stopped())
             host->sshBanner = co_await HostEnrichmentProbes::serviceBanner(
                 ip, 22, options.connectTimeout_ms, options.bannerReadTimeout_ms, abort.get());
+        report(onUpdate, host);
+        co_await std::move(*naming);
     } catch (...) {
         host->enriching = false;
         throw;
     }
-    host->enriching = false;
-    report(onUpdate, host);
+    finish();
 }
 
 QCoro::Task<void> HostEnrichmentService::enrichAll(QList<ScannedHostPtr> hosts, HostCallback onHostDone,
                                                    HostCallback onUpdate, ProgressCallback onProgress,
-                                                   ScanRunOptions options)
+                                                   ScanRunOptions options, EnrichmentTargets which)
 {
     const std::shared_ptr<State> state = m_state;
     beginRun();
     QList<ScannedHostPtr> targets;
     for (const ScannedHostPtr &host : std::as_const(hosts))
-        if (host && host->state == ScannedHostState::alive && !host->hasEnrichmentDetails())
+        if (host && (which == EnrichmentTargets::unfinished
+                         ? host->awaitsEnrichment()
+                         : host->state == ScannedHostState::alive && !host->hasEnrichmentDetails()))
             targets.append(host);
     const int total = int(targets.size());
     const int batch = std::max(1, options.enrichConcurrency);

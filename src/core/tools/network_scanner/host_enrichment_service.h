@@ -11,19 +11,28 @@
 #include <QList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kelzo::scanner {
 
 class ScanAbort;
 class ScannerPageFetcher;
 
+// The hosts a pass takes among the alive ones: those without any details (a
+// sweep's pass), or also those whose last enrichment did not run through
+// (ScannedHost::awaitsEnrichment, what "Enrich" offers).
+enum class EnrichmentTargets { withoutDetails, unfinished };
+
 class HostEnrichmentService
 {
 public:
     using HostCallback = std::function<void(const ScannedHostPtr &)>;
     using ProgressCallback = std::function<void(int done, int total)>;
+    // The reverse name of an address; it ends with none once the abort fires.
+    using ReverseLookup = std::function<QCoro::Task<std::optional<QString>>(QString ip, const ScanAbort *abort)>;
 
-    explicit HostEnrichmentService(ArpTable arp = ArpTable());
+    // Without a lookup: the system resolver's (HostEnrichmentProbes::reverseName).
+    explicit HostEnrichmentService(ArpTable arp = ArpTable(), ReverseLookup reverseName = {});
     ~HostEnrichmentService();
     HostEnrichmentService(const HostEnrichmentService &) = delete;
     HostEnrichmentService &operator=(const HostEnrichmentService &) = delete;
@@ -37,12 +46,16 @@ public:
     // Nothing for a host that is not alive or after a cancel. A second pass
     // refreshes ports, name and MAC and keeps the title, server, subject and
     // banners found before. onUpdate follows each group of fields. The host
-    // ends after options.hostDeadline_ms() with what it found by then.
+    // ends after options.hostDeadline_ms() with what it found by then, and
+    // then counts as not enriched (ScannedHost::awaitsEnrichment). The name
+    // lookup runs beside the other steps, none of which waits for it, for at
+    // most options.nameLookupTimeout_ms: a name that does not come is none.
     QCoro::Task<void> enrichHost(ScannedHostPtr host, HostCallback onUpdate, ScanRunOptions options);
-    // The alive hosts without details, options.enrichConcurrency at a time;
+    // The targets among the hosts, options.enrichConcurrency at a time;
     // then, unless cancelled, the catalog matcher over every given host.
     QCoro::Task<void> enrichAll(QList<ScannedHostPtr> hosts, HostCallback onHostDone, HostCallback onUpdate,
-                                ProgressCallback onProgress, ScanRunOptions options);
+                                ProgressCallback onProgress, ScanRunOptions options,
+                                EnrichmentTargets which = EnrichmentTargets::withoutDetails);
 
     std::optional<QString> lookupMacAddress(const QString &ip) const { return m_state->arp.lookupMacAddress(ip); }
 
@@ -51,6 +64,7 @@ private:
         bool cancelled = false;
         ArpTable arp;
         std::shared_ptr<ScannerPageFetcher> fetcher;
+        ReverseLookup reverseName;
         // Fires on cancel; a run begun after it gets a fresh one.
         std::shared_ptr<ScanAbort> runAbort;
     };

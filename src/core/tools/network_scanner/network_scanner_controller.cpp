@@ -64,7 +64,7 @@ QString countText(qint64 n)
 } // namespace
 
 NetworkScannerController::NetworkScannerController(NetworkScannerServices services, QObject *parent)
-    : QObject(parent), m_services(std::move(services)),
+    : QObject(parent), m_services(std::move(services)), m_enrichment(ArpTable(), m_services.reverseName),
       m_clock(m_services.clock ? m_services.clock : std::make_shared<SteadyNotifyClock>())
 {
     m_scanClock.setInterval(kClock_ms);
@@ -148,10 +148,7 @@ int NetworkScannerController::aliveCount() const
 
 int NetworkScannerController::enrichableCount() const
 {
-    return int(std::count_if(m_hosts.cbegin(), m_hosts.cend(), [](const ScannedHostPtr &h) {
-        return h->state == ScannedHostState::alive && !h->stale &&
-               (!h->enrichmentAttempted || !h->hasEnrichmentDetails());
-    }));
+    return int(std::count_if(m_hosts.cbegin(), m_hosts.cend(), [](const ScannedHostPtr &h) { return h->awaitsEnrichment(); }));
 }
 
 bool NetworkScannerController::canEnrichDetails() const
@@ -469,7 +466,7 @@ QCoro::Task<void> NetworkScannerController::runSweep(QStringList addresses)
             if (!m_cancelRequested)
                 CatalogIpMatcher::applyAll(m_hosts);
         } else {
-            co_await batchEnrichment(options);
+            co_await batchEnrichment(options, EnrichmentTargets::withoutDetails);
             if (!self)
                 co_return;
         }

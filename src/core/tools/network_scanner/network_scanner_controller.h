@@ -62,6 +62,8 @@ struct NetworkScannerServices {
     std::function<QCoro::Task<void>()> localNetworkPermission;
     // Replaces the sweep's TCP probe (tests).
     NetworkScanService::Probe probe;
+    // Replaces the system resolver's reverse name lookup (tests).
+    HostEnrichmentService::ReverseLookup reverseName;
     // Replaces DeviceListImporter over `devices` (tests).
     std::function<QCoro::Task<DeviceImportResult>(QList<DeviceImportDraft>)> importDrafts;
     // The options of a profile; default ScanRunOptions::forProfile.
@@ -172,7 +174,7 @@ private:
     void pumpQueue(const ScanRunOptions &options);
     QCoro::Task<void> runEnrichment(ScannedHostPtr host, ScanRunOptions options);
     QCoro::Task<void> waitForQueueToDrain();
-    QCoro::Task<void> batchEnrichment(ScanRunOptions options);
+    QCoro::Task<void> batchEnrichment(ScanRunOptions options, EnrichmentTargets which);
     QCoro::Task<void> saveSession();
     QCoro::Task<void> runSweep(QStringList addresses);
     void endRun();

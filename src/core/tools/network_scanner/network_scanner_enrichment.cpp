@@ -73,7 +73,7 @@ QCoro::Task<void> NetworkScannerController::waitForQueueToDrain()
     }
 }
 
-QCoro::Task<void> NetworkScannerController::batchEnrichment(ScanRunOptions options)
+QCoro::Task<void> NetworkScannerController::batchEnrichment(ScanRunOptions options, EnrichmentTargets which)
 {
     QPointer<NetworkScannerController> self(this);
     const int targets = int(std::count_if(m_hosts.cbegin(), m_hosts.cend(), [](const ScannedHostPtr &h) {
@@ -97,7 +97,7 @@ QCoro::Task<void> NetworkScannerController::batchEnrichment(ScanRunOptions optio
         self->m_progressTotal = total;
         self->notifyThrottled();
     };
-    co_await m_enrichment.enrichAll(m_hosts, onHost, onHost, onProgress, options);
+    co_await m_enrichment.enrichAll(m_hosts, onHost, onHost, onProgress, options, which);
 }
 
 QCoro::Task<void> NetworkScannerController::enrichDiscoveredHosts()
@@ -119,7 +119,8 @@ QCoro::Task<void> NetworkScannerController::enrichDiscoveredHosts()
     ++m_run;
     std::exception_ptr failure;
     try {
-        co_await batchEnrichment(optionsFor(m_tuningProfile));
+        // What the count offers: the hosts a sweep left without everything too.
+        co_await batchEnrichment(optionsFor(m_tuningProfile), EnrichmentTargets::unfinished);
         if (self && !m_cancelRequested) {
             co_await saveSession();
             if (self)

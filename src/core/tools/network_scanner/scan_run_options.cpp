@@ -14,6 +14,7 @@ ScanRunOptions ScanRunOptions::fast()
     o.connectTimeout_ms = 350;
     o.bannerReadTimeout_ms = 500;
     o.httpTimeout_ms = 800;
+    o.nameLookupTimeout_ms = 1000;
     o.enrichDuringSweep = true;
     return o;
 }
@@ -30,6 +31,7 @@ ScanRunOptions ScanRunOptions::thorough()
     o.connectTimeout_ms = 450;
     o.bannerReadTimeout_ms = 700;
     o.httpTimeout_ms = 1200;
+    o.nameLookupTimeout_ms = 1500;
     o.enrichDuringSweep = false;
     return o;
 }

@@ -17,6 +17,9 @@ struct ScanRunOptions {
     int connectTimeout_ms = 0;
     int bannerReadTimeout_ms = 0;
     int httpTimeout_ms = 0;
+    // A reverse name lookup's own limit: a name server that answers at all
+    // does so well within it.
+    int nameLookupTimeout_ms = 0;
     bool enrichDuringSweep = false;
 
     // One host's enrichment ends after this many HTTP time-outs, whatever

@@ -27,6 +27,11 @@ bool ScannedHost::hasEnrichmentDetails() const
            sshBanner || tlsSubject || !catalogHints.isEmpty();
 }
 
+bool ScannedHost::awaitsEnrichment() const
+{
+    return state == ScannedHostState::alive && !stale && (!enrichmentAttempted || !hasEnrichmentDetails());
+}
+
 QString ScannedHost::openPortsSummary() const
 {
     return ServiceNames::summarizePorts(openPorts);

@@ -69,6 +69,9 @@ public:
     // holdsMark, with a product and a tag.
     bool canImport() const;
     bool hasEnrichmentDetails() const;
+    // Alive, not stale, and since it last answered no enrichment ran through
+    // every step, or one did and found nothing: what "Enrich" works on.
+    bool awaitsEnrichment() const;
     QString openPortsSummary() const;
 
     // The product's id and kvId; a blank tag becomes its model name, "-" and

@@ -155,6 +155,8 @@ QString HubMemberRow::reasonLine() const
         return QString();
     const QString reason = m_inputs.sendOutcome->reason;
     if (state == HubSendOutcomes::State::failed && !m_inputs.paired && RemoteHubStore::requiresPairing(m_inputs.item)) {
+        if (m_inputs.sendOutcome->refusal)
+            return QStringLiteral("The TV refused the pairing: ") + *m_inputs.sendOutcome->refusal;
         if (RemoteHubStore::pairsOnOwnPage(m_inputs.item))
             return QStringLiteral("Pair this TV first: open its pad from this row's menu.");
         return QStringLiteral("Pair this TV first: click a key and accept the prompt on the TV.");

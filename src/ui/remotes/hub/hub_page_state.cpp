@@ -161,6 +161,8 @@ void HubSendOutcomes::finished(const RemoteSendMemberResult &result)
     else
         outcome.state = result.skipped ? State::skipped : State::failed;
     outcome.reason = result.ok ? QString() : result.message.value_or(QString());
+    if (!result.ok)
+        outcome.refusal = result.refusal;
     m_outcomes.insert(result.memberId, outcome);
 }
 

@@ -90,6 +90,8 @@ public:
         State state = State::sending;
         // Why it was skipped or failed.
         QString reason;
+        // What the set said where it refused the pairing.
+        std::optional<QString> refusal;
     };
 
     // A new send to these members; the outcomes of the one before go.

@@ -3,6 +3,7 @@
 #include "core/services/service_provider.h"
 #include "core/common/detach.h"
 #include "core/data/device_data.h"
+#include "core/data/product_data.h"
 #include "core/remotes/hub/device.h"
 #include "core/remote_hub/remote_hub.h"
 #include "core/remotes/hub/remote_hub_store.h"
@@ -267,6 +268,12 @@ QList<DeviceItem> MainPage::members() const
 // keeps what it read last rather than losing every member and the selection.
 void MainPage::refreshHubFromStore()
 {
+    // The demo's hub and members are the demo's samples, never the store's
+    // records, whose ids they may share.
+    if (m_hub.isDemo()) {
+        m_members = RemoteHubStore::demoMembersOf(m_provider.devices().allDemoDevices);
+        return;
+    }
     const QList<DeviceItem> &devices = m_provider.devices().allDevices;
     if (const auto stored = RemoteHubStore::findById(memberIdOf(m_hub), devices))
         m_hub = *stored;
@@ -406,12 +413,27 @@ void MainPage::showEvent(QShowEvent *event)
         return;
     m_started = true;
     // After the first frame, so the page shows before any probe waits.
-    QTimer::singleShot(0, this, [this] {
-        refreshHubFromStore();
-        m_selection.syncToMembers(members());
-        rebuild();
-        detach(probeMembers(), QStringLiteral("[hub] reachability"));
-    });
+    QTimer::singleShot(0, this, [this] { detach(start(), QStringLiteral("[hub] reachability"), failureNotice()); });
+}
+
+QCoro::Task<> MainPage::start()
+{
+    QPointer<MainPage> self(this);
+    // Opened other than from the demo's list, the demo's hub reads it first.
+    if (m_hub.isDemo() && m_provider.devices().allDemoDevices.isEmpty()) {
+        ProductData &catalog = m_provider.catalog();
+        if (catalog.allProducts.isEmpty())
+            co_await catalog.getAllProduct();
+        if (!self)
+            co_return;
+        co_await m_provider.devices().getAllDemoDevice(catalog.allProducts);
+        if (!self)
+            co_return;
+    }
+    refreshHubFromStore();
+    m_selection.syncToMembers(members());
+    rebuild();
+    co_await probeMembers();
 }
 
 void MainPage::resizeEvent(QResizeEvent *event)

@@ -148,6 +148,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The first look after the page is shown: the members, then their probes.
+    QCoro::Task<> start();
     QWidget *buildAppBar();
     QWidget *buildMainColumn();
     void refreshHubFromStore();

@@ -1,17 +1,20 @@
 // Enrichment on the well-known ports, in a network namespace of the test's
-// own: web pages on 80 and 8080, banners on 22 and 23, and the MAC of a
-// neighbour entry that the test puts into the kernel's ARP table.
+// own: web pages on 80 and 8080, banners on 22 and 23, a name server that
+// never answers, Enrich after a sweep that did not get everything, and the
+// MAC of a neighbour entry that the test puts into the kernel's ARP table.
 #include "core/tools/network_scanner/arp_table.h"
 #include "core/tools/network_scanner/host_enrichment_service.h"
 #include "core/tools/network_scanner/host_probe.h"
 #include "core/common/detach.h"
 #include "core/tools/network_scanner/network_scan_service.h"
 #include "core/tools/network_scanner/network_scanner_controller.h"
+#include "core/tools/network_scanner/scan_abort.h"
 #include "peers/http_peer.h"
 #include "trickle_peer.h"
 #include "support/packet_capture.h"
 #include "support/wait_task.h"
 
+#include <QCoro/QCoroSignal>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -50,6 +53,30 @@ private:
 };
 
 const QString kHost = QStringLiteral("127.0.0.5");
+
+// A resolver whose name server never answers: a lookup ends only when the
+// scanner gives up on it.
+struct SilentResolver {
+    int asked = 0;
+    int givenUp = 0;
+    HostEnrichmentService::ReverseLookup lookup()
+    {
+        return [this](QString, const ScanAbort *abort) -> QCoro::Task<std::optional<QString>> {
+            ++asked;
+            if (abort && !abort->fired())
+                co_await qCoro(abort, &ScanAbort::aborted);
+            ++givenUp;
+            co_return std::nullopt;
+        };
+    }
+};
+
+HttpPeerReply titledPage(const QByteArray &title)
+{
+    HttpPeerReply page = HttpPeerReply::text(200, "<title>" + title + "</title>", "text/html");
+    page.headers.append(qMakePair(QByteArray("Server"), QByteArray("bench-httpd")));
+    return page;
+}
 
 } // namespace
 
@@ -104,6 +131,102 @@ private Q_SLOTS:
         QCOMPARE(web.requests().first().header("User-Agent"), QByteArray("Kelzo-Control-Scanner/1.0"));
         QVERIFY(ssh.received.isEmpty());
         QVERIFY(telnet.received.isEmpty());
+    }
+
+    // Behind a name server that never answers, the web title, server and
+    // telnet banner still come, while the name lookup is still waiting; the
+    // lookup ends on its own limit and the host without a name.
+    void silentResolverHoldsUpNoFetch_data()
+    {
+        QTest::addColumn<int>("profile");
+        QTest::newRow("fast") << int(ScanTuningProfile::fast);
+        QTest::newRow("thorough") << int(ScanTuningProfile::thorough);
+    }
+    void silentResolverHoldsUpNoFetch()
+    {
+        QFETCH(int, profile);
+        HttpPeer web;
+        QVERIFY(web.listen(QHostAddress(kHost), 80));
+        web.setDefaultReply(titledPage("Lobby switch"));
+        Greeter telnet(kHost, 23, "\r\nKV-735 login: ");
+        QVERIFY(telnet.listening);
+        SilentResolver resolver;
+        HostEnrichmentService service(ArpTable(), resolver.lookup());
+        auto host = std::make_shared<ScannedHost>(kHost);
+        host->state = ScannedHostState::alive;
+        bool fetchedWhileLookingUp = false;
+        const auto onUpdate = [&](const ScannedHostPtr &h) {
+            if (h->httpTitle && h->telnetBanner && resolver.givenUp == 0)
+                fetchedWhileLookingUp = true;
+        };
+        waitTask(service.enrichHost(host, onUpdate, ScanRunOptions::forProfile(ScanTuningProfile(profile))));
+
+        QCOMPARE(host->openPorts, (QList<int>{23, 80}));
+        QCOMPARE(host->httpTitle.value_or(QString()), QStringLiteral("Lobby switch"));
+        QCOMPARE(host->httpServer.value_or(QString()), QStringLiteral("bench-httpd"));
+        QVERIFY(host->telnetBanner.value_or(QString()).endsWith(QStringLiteral("KV-735 login:")));
+        QVERIFY(fetchedWhileLookingUp);
+        QCOMPARE(resolver.asked, 1);
+        QCOMPARE(resolver.givenUp, 1);
+        QVERIFY(!host->reverseHostname);
+        QVERIFY(!host->enriching);
+        QVERIFY(!host->awaitsEnrichment());
+    }
+
+    // "Enrich" after a sweep that did not get a host's details, or after a
+    // second sweep found it again, fetches the page and banner it counts
+    // the host for, behind the same silent name server.
+    void enrichFetchesWhatTheSweepDidNotGet_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("sweep stopped while the page stalled") << true;
+        QTest::newRow("swept again") << false;
+    }
+    void enrichFetchesWhatTheSweepDidNotGet()
+    {
+        QFETCH(bool, stopped);
+        HttpPeer web;
+        QVERIFY(web.listen(QHostAddress(kHost), 80));
+        web.setDefaultReply(stopped ? HttpPeerReply::stall() : titledPage("Lobby switch"));
+        Greeter telnet(kHost, 23, "\r\nKV-735 login: ");
+        QVERIFY(telnet.listening);
+        SilentResolver resolver;
+        NetworkScannerServices services;
+        services.reverseName = resolver.lookup();
+        if (stopped)
+            services.runOptions = [](ScanTuningProfile p) {
+                ScanRunOptions o = ScanRunOptions::forProfile(p);
+                o.httpTimeout_ms = 10 * 60 * 1000;
+                return o;
+            };
+        NetworkScannerController c(services);
+        c.setStartIp(kHost);
+        c.setEndIp(kHost);
+        if (stopped) {
+            kelzo::detach(c.startScan(), QStringLiteral("scan"));
+            QTRY_COMPARE_WITH_TIMEOUT(web.requests().size(), 1, kelzo::test::kPeerWait_ms);
+            c.cancelScan();
+            QTRY_VERIFY_WITH_TIMEOUT(!c.isScanning(), kelzo::test::kPeerWait_ms);
+            QVERIFY(!c.hosts().first()->httpTitle);
+            web.setDefaultReply(titledPage("Lobby switch"));
+        } else {
+            waitTask(c.startScan());
+            QCOMPARE(c.hosts().first()->httpTitle.value_or(QString()), QStringLiteral("Lobby switch"));
+            waitTask(c.startScan());
+        }
+        const ScannedHostPtr host = c.hosts().first();
+        QCOMPARE(host->openPorts, (QList<int>{23, 80}));
+        QTRY_COMPARE(c.enrichableCount(), 1);
+        QVERIFY(c.canEnrichDetails());
+        const qsizetype pagesBefore = web.requests().size();
+
+        waitTask(c.enrichDiscoveredHosts());
+        QCOMPARE(c.statusMessage().value_or(QString()), QStringLiteral("Enrichment complete · 1 reachable"));
+        QCOMPARE(web.requests().size(), pagesBefore + 1);
+        QCOMPARE(host->httpTitle.value_or(QString()), QStringLiteral("Lobby switch"));
+        QVERIFY(host->telnetBanner.value_or(QString()).endsWith(QStringLiteral("KV-735 login:")));
+        QVERIFY(!host->reverseHostname);
+        QCOMPARE(c.enrichableCount(), 0);
     }
 
     // A host whose page trickles in a byte at a time on port 80. With the

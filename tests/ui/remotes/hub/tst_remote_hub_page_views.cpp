@@ -11,6 +11,7 @@
 #include "ui/remotes/hub/main_page.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -145,6 +146,43 @@ private Q_SLOTS:
         const QSet<qint64> ids(selected.begin(), selected.end());
         QCOMPARE(HubMemberRail::summary(membersOfKinds(kinds), ids, false), full);
         QCOMPARE(HubMemberRail::summary(membersOfKinds(kinds), ids, true), compact);
+    }
+
+    // Under a failed send the row says why: a TV that refused the pairing in
+    // its own words, one that said nothing how to pair it.
+    void rowReasons_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("LG refused, in its words")
+            << "-12" << "The TV denied or revoked access." << "403 User denied access"
+            << "The TV refused the pairing: 403 User denied access";
+        QTest::newRow("LG said nothing")
+            << "-12" << "Timed out waiting for approval on the LG." << ""
+            << "Pair this TV first: click a key and accept the prompt on the TV.";
+        QTest::newRow("a set that needs no pairing") << "-10" << "Cannot reach Roku at this IP." << ""
+                                                     << "Cannot reach Roku at this IP.";
+    }
+    void rowReasons()
+    {
+        QFETCH(QString, kvId);
+        QFETCH(QString, reason);
+        QFETCH(QString, refusal);
+        QFETCH(QString, shown);
+        HubMemberRowInputs inputs;
+        inputs.item = member(1, kvId);
+        HubSendOutcomes::Outcome outcome;
+        outcome.state = HubSendOutcomes::State::failed;
+        outcome.reason = reason;
+        if (!refusal.isEmpty())
+            outcome.refusal = refusal;
+        inputs.sendOutcome = outcome;
+        HubMemberRow row;
+        row.setInputs(inputs);
+        QCOMPARE(row.reasonLine(), shown);
+        QCOMPARE(row.reasonLabel()->text(), shown);
     }
 
     void railRowsMenuAndBusy()

@@ -1,6 +1,6 @@
 // An LG TV that was never paired, as a member of a hub: a key from the hub
 // asks the TV to accept the pairing, as the TV's own page does; when the TV
-// is not accepted the member's row says to pair it first, and how. The
+// refuses, the member's row says so in the TV's own words, as plain text. The
 // scripted TV listens on its own port 3001, inside this test's network
 // namespace.
 #include "core/remote_hub/remote_hub.h"
@@ -82,8 +82,9 @@ private Q_SLOTS:
             return;
         }
         const QStringList shown = shownTexts(row);
-        QVERIFY2(shown.contains(QStringLiteral("Pair this TV first: click a key and accept the prompt on the TV.")),
+        QVERIFY2(shown.contains(QStringLiteral("The TV refused the pairing: 403 User denied access")),
                  qPrintable(shown.join(QLatin1String(" | "))));
+        QCOMPARE(row->reasonLabel()->textFormat(), Qt::PlainText);
         for (const QSize size : {QSize(800, 600), QSize(1600, 1000)}) {
             f.resize(size);
             QTRY_VERIFY(page->rail()->row(lg)->reasonLabel()->isVisible());
