@@ -235,6 +235,7 @@ QString WebConfigPage::builtInTemplate()
 <div>
 <h2>Submit Updated JSON Data</h2>
 <form id="submit-form" method="post" action="/submit">
+<input type="hidden" name="version" value="%%listVersion%%">
 <textarea id="data" name="data" rows="10" cols="60"></textarea><br>
 <button type="submit">Submit Data</button>
 </form>
@@ -249,7 +250,7 @@ QString WebConfigPage::builtInTemplate()
 document.getElementById('submit-form').addEventListener('submit', function (event) {
   event.preventDefault();
   fetch('/submit', { method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
-    body: new URLSearchParams({ data: document.getElementById('data').value }).toString() })
+    body: new URLSearchParams(new FormData(event.target)).toString() })
     .then(function (r) { return r.text(); })
     .then(function (t) { alert('Response: ' + t); location.reload(); })
     .catch(function (e) { alert('Error: ' + e.message); location.reload(); });
