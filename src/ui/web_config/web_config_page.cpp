@@ -179,12 +179,14 @@ void WebConfigPage::leave()
 QString WebConfigPage::updateHomePage()
 {
     m_state.renderedPage =
-        renderHomePage(m_state.htmlTemplate, m_state.devices, m_state.products, QSizeF(window()->size()));
+        renderHomePage(m_state.htmlTemplate, m_state.devices, m_state.products, QSizeF(window()->size()),
+                       m_context.webConfig().listVersion());
     return m_state.renderedPage;
 }
 
 QString WebConfigPage::renderHomePage(const QString &htmlTemplate, const QList<DeviceItem> &devices,
-                                      const QList<ProductItem> &products, const QSizeF &windowSize)
+                                      const QList<ProductItem> &products, const QSizeF &windowSize,
+                                      const QString &listVersion)
 {
     QString rows;
     for (const DeviceItem &device : devices) {
@@ -209,6 +211,7 @@ QString WebConfigPage::renderHomePage(const QString &htmlTemplate, const QList<D
     page.replace(QStringLiteral("%%deviceList%%"), rows);
     page.replace(QStringLiteral("%%deviceScreenSize%%"), screen.toHtmlEscaped());
     page.replace(QStringLiteral("%%productList%%"), options);
+    page.replace(QStringLiteral("%%listVersion%%"), listVersion.toHtmlEscaped());
     return page;
 }
 
