@@ -413,6 +413,9 @@ QCoro::Task<SyncReceiveOutcome> AppMcpAppContext::applyReceivedSync(SyncRequestP
         m_lastSync = QStringLiteral("received %1 devices (coerced replace_all→%2)").arg(count).arg(wireName(operation));
     else
         m_lastSync = QStringLiteral("received %1 devices (%2)").arg(count).arg(wireName(operation));
+    // Applied in part: the note says what was and what was not.
+    if (result.failed > 0)
+        *m_lastSync += QStringLiteral("; ") + result.toUserMessage();
     co_return SyncReceiveOutcome{false, true, *m_lastSync};
 }
 

@@ -249,6 +249,7 @@ QCoro::Task<bool> DeviceData::runLoad()
     // Reading and opening the records is most of what a long list costs at
     // start: such a list is read and opened on the pool while the loop goes
     // on; a short one costs less read here than handed to another thread.
+    const quint64 readAt = s.writes;
     StoredDevicesRead read;
     if (s.lastLoadSize && *s.lastLoadSize < qsizetype(kRecordsReadOnTheLoop)) {
         read = readStoredDevices([box = s.devices] { return box->storedEntries(); }, s.devices->decoder());
@@ -273,6 +274,7 @@ QCoro::Task<bool> DeviceData::runLoad()
         storeWarn(QStringLiteral("Error parsing device item: ") + error);
     allDevices = std::move(read.devices);
     co_await ensureListOrderDensified();
+    markStoreReads(allDevices, readAt);
     deviceListVersion.increment();
     co_return true;
 }
@@ -288,11 +290,12 @@ QCoro::Task<bool> DeviceData::insertDevice(DeviceItem &item)
         storeWarn(QStringLiteral("Device store not available; the device cannot be persisted (in-memory mode)"));
         co_return false;
     }
-    if (item.id.get() == -1) {
-        item.id = newId();
+    const bool fresh = item.id.get() == -1;
+    QList<DeviceItem> records{item};
+    storeRecords(records);
+    item = records.first();
+    if (fresh)
         storeLog(QStringLiteral("Assigned new ID: %1").arg(item.id.get()));
-    }
-    state().devices->put(item.id.get(), item.toMap());
     co_return co_await getAllDevice();
 }
 
@@ -313,17 +316,7 @@ QCoro::Task<QList<DeviceItem>> DeviceData::insertDevices(QList<DeviceItem> items
         storeWarn(QStringLiteral("Device store not available; the batch cannot be inserted (in-memory mode)"));
         co_return QList<DeviceItem>();
     }
-    qint64 next = newId();
-    std::vector<std::pair<KvKey, Json>> batch;
-    for (DeviceItem &item : items) {
-        if (item.id.get() == -1) {
-            item.id = next++;
-        } else {
-            next = std::max(next, item.id.get() + 1);
-        }
-        batch.emplace_back(item.id.get(), item.toMap());
-    }
-    state().devices->putAll(batch);
+    storeRecords(items);
     co_await getAllDevice();
     co_return items;
 }
@@ -338,13 +331,13 @@ QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool ref
             storeWarn(QStringLiteral("Device store not available; the device cannot be updated (in-memory mode)"));
             co_return false;
         }
-        qint64 key = id;
-        if (id == -1) {
-            key = newId();
-            item.id = key;
+        QList<DeviceItem> records{item};
+        records.first().id = id;
+        storeRecords(records);
+        item = records.first();
+        const qint64 key = item.id.get();
+        if (id == -1)
             storeLog(QStringLiteral("Assigned new ID: %1").arg(key));
-        }
-        state().devices->put(key, item.toMap());
         if (refreshDeviceList) {
             const bool ok = co_await getAllDevice();
             if (ok && !alive.expired())
@@ -356,11 +349,21 @@ QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool ref
         if (it == allDevices.end()) {
             allDevices.append(item);
         } else if (&*it != &item) {
-            it->modenamelist = item.modenamelist;
-            it->portnamelist = item.portnamelist;
-            it->savemodelist = item.savemodelist;
-            it->data = item.data;
-            it->layoutData = item.layoutData;
+            const auto takePageFields = [&item](DeviceItem &record) {
+                record.modenamelist = item.modenamelist;
+                record.portnamelist = item.portnamelist;
+                record.savemodelist = item.savemodelist;
+                record.data = item.data;
+                record.layoutData = item.layoutData;
+            };
+            takePageFields(*it);
+            // Its read holds them as stored too, so that a write from it does
+            // not count them as changes of its own.
+            if (it->storeRead) {
+                auto read = std::make_shared<DeviceItemRead>(*it->storeRead);
+                takePageFields(read->record);
+                it->storeRead = std::move(read);
+            }
         }
         co_return true;
     } catch (const std::exception &e) {
@@ -403,7 +406,31 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
     }
     try {
         const auto alive = lifetime();
-        state().devices->put(id, map);
+        auto &s = state();
+        const std::optional<Json> stored = s.devices->get(id);
+        if (!stored)
+            throw StaleDeviceWriteError(
+                QStringLiteral("Device %1 is no longer stored (deleted after it was read); it is not stored again").arg(id));
+        // The map is the listed record with the writer's changes: the keys it
+        // leaves as listed keep what is stored now, which may be newer.
+        Json toStore = map;
+        const auto listed = std::find_if(allDevices.cbegin(), allDevices.cend(),
+                                         [id](const DeviceItem &d) { return d.id.get() == id; });
+        if (listed != allDevices.cend() && listed->storeRead && stored->is_object() && map.is_object()) {
+            if (s.identityChanged.value(id, 0) > listed->storeRead->storeWrites)
+                throw StaleDeviceWriteError(QStringLiteral("Another device is stored under id %1 since it was read; "
+                                                           "it is not stored over it")
+                                                .arg(id));
+            const Json base = listed->storeRead->record.toMap();
+            toStore = *stored;
+            for (auto it = map.begin(); it != map.end(); ++it) {
+                const auto was = base.find(it.key());
+                if (was == base.end() || *was != *it)
+                    toStore[it.key()] = *it;
+            }
+        }
+        s.devices->put(id, toStore);
+        ++s.writes;
         const bool ok = co_await getAllDevice();
         if (ok && !alive.expired())
             deviceListVersion.increment();
@@ -427,7 +454,10 @@ QCoro::Task<bool> DeviceData::deleteDevice(qint64 id)
         storeWarn(QStringLiteral("Device store not available; the device cannot be deleted (in-memory mode)"));
         co_return false;
     }
-    state().devices->remove(id);
+    auto &s = state();
+    s.devices->remove(id);
+    ++s.writes;
+    s.identityChanged.insert(id, s.writes);
     catalogMismatches.remove(id);
     co_return co_await getAllDevice();
 }
@@ -540,6 +570,7 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
                 batch.emplace_back(id, current.toMap());
             }
             state().devices->putAll(batch);
+            ++state().writes;
             const bool loaded = co_await getAllDevice();
             if (alive.expired())
                 co_return;

@@ -26,6 +26,14 @@ namespace device_store {
 struct State;
 }
 
+// A write refused because the record it was read from is no longer stored:
+// deleted since, or its id now holds another device.
+class StaleDeviceWriteError : public KelzoException
+{
+public:
+    using KelzoException::KelzoException;
+};
+
 class DeviceData
 {
 public:
@@ -76,6 +84,10 @@ public:
     QCoro::Task<bool> insertDevice(DeviceItem &item);
     // One batch write and one load; answers the records with their ids and orders.
     QCoro::Task<QList<DeviceItem>> insertDevices(QList<DeviceItem> items);
+    // A record read from the store (or written through it) stores only the
+    // fields changed since over the record as stored now, and is refused
+    // (false) when that record was deleted or replaced by another device
+    // since. On success item is the record as stored.
     QCoro::Task<bool> updateDevice(qint64 id, DeviceItem &item, bool refreshDeviceList = true);
     // The record's other fields, its layout text kept as the store holds it
     // (written into item too): a record read before its layout was saved
@@ -84,6 +96,8 @@ public:
     QCoro::Task<bool> updateDeviceKeepingLayout(qint64 id, DeviceItem &item, bool refreshDeviceList = true);
     // The layout text the store holds for the record; none for no record.
     std::optional<QString> storedLayoutText(qint64 id) const;
+    // The fields the map changes from the listed record, over the record as
+    // stored now; refused (false) for a record no longer stored.
     QCoro::Task<bool> updateDeviceFromMap(qint64 id, Json map);
     // Awaits the context's hook before the record goes.
     QCoro::Task<bool> deleteDevice(qint64 id);
@@ -93,11 +107,29 @@ public:
     void setFormerKinds(QHash<QString, QString> formerToCurrent) { m_formerKinds = std::move(formerToCurrent); }
     QCoro::Task<QList<DeviceItem>> getAllDemoDevice(QList<ProductItem> products);
 
+    // --- the writes' account ---
+    // Grows with every write to the devices box made through the store: a
+    // page that shows the list tells by it that the list changed since.
+    quint64 storedListVersion() const;
+    // The record stored now under the id `read` was read from, when it is
+    // still that device (not deleted or replaced since); it carries this read.
+    std::optional<DeviceItem> storedRecordOf(const DeviceItem &read) const;
+    // The records in one batch: id -1 takes a new id; a record carrying what
+    // it was read from is stored as the stored record with the fields it
+    // changed since. The records come back as stored. Throws
+    // StaleDeviceWriteError (nothing written) or the store's error. No reload.
+    void storeRecords(QList<DeviceItem> &records);
+    // Every record replaced by these in one transaction; `sameDevices` names
+    // the ids that keep the device they held. No reload.
+    void replaceAllRecords(QList<DeviceItem> &records, const QSet<qint64> &sameDevices);
+
     // --- list order ---
     void sortAllDevicesByListOrder();
     QCoro::Task<void> ensureListOrderDensified();
-    // Throws KelzoException without an open devices box (unless list is empty).
-    void updateListOrder(const QList<DeviceItem> &list);
+    // Stores the orders of the records the store still holds; answers the
+    // ids of those it no longer holds. Throws KelzoException without an open
+    // devices box (unless list is empty).
+    QSet<qint64> updateListOrder(const QList<DeviceItem> &list);
     void _preserveListOrderOnCollision(qint64 id, DeviceItem &item);
     // Chained: each call runs after the previous one ended. Never fails.
     QCoro::Task<void> applyManualHomeOrder(QList<DeviceItem> rows);
@@ -111,6 +143,20 @@ public:
 
 private:
     qint64 newId();
+    struct RecordWrite {
+        DeviceItem record;
+        // No record was stored under the key: the device is new there.
+        bool newDevice = false;
+        // The store holds this record already.
+        bool unchanged = false;
+    };
+    // What storing item under key writes; throws StaleDeviceWriteError.
+    RecordWrite recordToWrite(qint64 key, const DeviceItem &item) const;
+    // The records as read from the box when it had had `readAt` writes.
+    void markStoreReads(QList<DeviceItem> &records, quint64 readAt) const;
+    void markWritten(DeviceItem &record) const;
+    // The read of each record takes its list order, which was just stored.
+    static void markListOrderStored(QList<DeviceItem> &records);
     QCoro::Task<bool> runLoad();
     // A devices file read only part way: moved aside for the user, the part
     // read kept as the list, and the store without persistence from now on.

@@ -86,10 +86,11 @@ QCoro::Task<void> DeviceData::ensureListOrderDensified()
     }
 }
 
-void DeviceData::updateListOrder(const QList<DeviceItem> &list)
+QSet<qint64> DeviceData::updateListOrder(const QList<DeviceItem> &list)
 {
+    QSet<qint64> notStored;
     if (list.isEmpty())
-        return;
+        return notStored;
     if (!hasDevicesBox())
         throw KelzoException(QStringLiteral("updateListOrder: no persistence backend available"));
     auto box = state().devices;
@@ -97,19 +98,28 @@ void DeviceData::updateListOrder(const QList<DeviceItem> &list)
     batch.reserve(size_t(list.size()));
     for (const DeviceItem &d : list) {
         std::optional<Json> stored;
+        bool unreadable = false;
         try {
             stored = box->get(d.id.get());
         } catch (const KvStoreError &) {
-            // An unreadable entry is replaced by the record as the list knows it.
+            unreadable = true;
         }
         if (stored && stored->is_object()) {
             (*stored)["listorder"] = d.listorder.get();
             batch.emplace_back(d.id.get(), *stored);
-        } else {
+        } else if (stored || unreadable) {
+            // An entry that cannot be read is replaced by the record as the list knows it.
             batch.emplace_back(d.id.get(), d.toMap());
+        } else {
+            // Deleted after the list was read: writing it would bring it back.
+            notStored.insert(d.id.get());
         }
     }
-    box->putAll(batch);
+    if (!batch.empty()) {
+        box->putAll(batch);
+        ++state().writes;
+    }
+    return notStored;
 }
 
 void DeviceData::_preserveListOrderOnCollision(qint64 id, DeviceItem &item)
@@ -190,7 +200,9 @@ QCoro::Task<void> DeviceData::applyManualHomeOrder(QList<DeviceItem> rows)
         DeviceListOrder::sortByListOrder(result);
         allDevices = result;
         try {
-            updateListOrder(allDevices);
+            const QSet<qint64> gone = updateListOrder(allDevices);
+            allDevices.removeIf([&gone](const DeviceItem &d) { return gone.contains(d.id.get()); });
+            markListOrderStored(allDevices);
             deviceListVersion.increment();
         } catch (const std::exception &e) {
             storeWarn(QStringLiteral("applyManualHomeOrder persist failed: ") + errorText(e));

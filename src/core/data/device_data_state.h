@@ -5,6 +5,7 @@
 #include "core/data/kv_store.h"
 #include "core/data/shared_load.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -30,6 +31,11 @@ struct State {
     // The records read from a devices file that could not be read to its
     // end, once it was moved aside: the list until the next start.
     std::optional<QList<DeviceItem>> readBeforeDamage;
+    // Writes to the devices box made through the store in this run.
+    quint64 writes = 0;
+    // The write after which each key last held another device (a new one,
+    // a replaced one, none): a record read before it is not written there.
+    QHash<qint64, quint64> identityChanged;
 };
 
 } // namespace kelzo::device_store

@@ -139,6 +139,52 @@ DeviceItem DeviceItem::staticToItem(const Json &map)
     return item;
 }
 
+Json DeviceItem::mapWith(const Json &changes) const
+{
+    Json map = toMap();
+    if (!changes.is_object())
+        return map;
+    // A value under one name of a field takes the place of the other names'.
+    static const std::initializer_list<std::initializer_list<const char *>> kNamesOfOneField = {
+        {"modelid", "modelId"}, {"kvid", "kvId"}, {"kvidalt", "kvIdAlt"}, {"displayname", "displayName"}};
+    for (const auto &names : kNamesOfOneField) {
+        if (firstOf(changes, names))
+            for (const char *name : names)
+                map.erase(name);
+    }
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        if (!it->is_null())
+            map[it.key()] = *it;
+    return map;
+}
+
+namespace {
+template <typename Field>
+void takeIfChanged(Field &mine, const Field &changed, const Field &base)
+{
+    if (!(changed == base))
+        mine = changed;
+}
+} // namespace
+
+void DeviceItem::takeChangesOf(const DeviceItem &changed, const DeviceItem &base)
+{
+    takeIfChanged(tag, changed.tag, base.tag);
+    takeIfChanged(ipaddr, changed.ipaddr, base.ipaddr);
+    takeIfChanged(username, changed.username, base.username);
+    takeIfChanged(password, changed.password, base.password);
+    takeIfChanged(modelid, changed.modelid, base.modelid);
+    takeIfChanged(kvId, changed.kvId, base.kvId);
+    takeIfChanged(kvIdAlt, changed.kvIdAlt, base.kvIdAlt);
+    takeIfChanged(displayName, changed.displayName, base.displayName);
+    takeIfChanged(modenamelist, changed.modenamelist, base.modenamelist);
+    takeIfChanged(portnamelist, changed.portnamelist, base.portnamelist);
+    takeIfChanged(savemodelist, changed.savemodelist, base.savemodelist);
+    takeIfChanged(data, changed.data, base.data);
+    takeIfChanged(layoutData, changed.layoutData, base.layoutData);
+    takeIfChanged(listorder, changed.listorder, base.listorder);
+}
+
 bool DeviceItem::operator==(const DeviceItem &o) const
 {
     return id == o.id && tag == o.tag && ipaddr == o.ipaddr && username == o.username && password == o.password

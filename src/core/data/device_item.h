@@ -7,6 +7,7 @@
 #include "platform/kelzo_exception.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace kelzo {
@@ -46,6 +47,8 @@ private:
     const char *m_name;
 };
 
+struct DeviceItemRead;
+
 class DeviceItem
 {
 public:
@@ -84,8 +87,25 @@ public:
 
     bool isDemo() const { return demoSample || (ipaddr.isSet() && ipaddr.get() == kDemoAddress); }
 
+    // This record's map with the keys `changes` gives a value (under any of
+    // the names toItem reads) taken from it; the others keep this record's.
+    Json mapWith(const Json &changes) const;
+    // The fields in which `changed` differs from `base` take changed's value.
+    void takeChangesOf(const DeviceItem &changed, const DeviceItem &base);
+
+    // What the device store held when this copy was read from it or last
+    // written through it: a write stores only the fields changed since, over
+    // what the store holds then. Not part of the map, equality or hash.
+    std::shared_ptr<const DeviceItemRead> storeRead;
+
     bool operator==(const DeviceItem &other) const;
     bool operator!=(const DeviceItem &other) const { return !(*this == other); }
+};
+
+struct DeviceItemRead {
+    DeviceItem record;
+    // The device store's count of writes when it was read.
+    quint64 storeWrites = 0;
 };
 
 size_t qHash(const DeviceItem &item, size_t seed = 0);

@@ -5,12 +5,13 @@
 #include "core/data/device_data.h"
 #include "core/data/device_identity.h"
 #include "core/data/device_list_order.h"
-#include "core/data/kv_store.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QCoro/QCoroTimer>
 #include <algorithm>
+#include <limits>
+#include <numeric>
 
 namespace kelzo {
 
@@ -238,7 +239,12 @@ QStringList syncRowParseFailures(const QList<Json> &maps)
     return keys;
 }
 
-QList<DeviceItem> mergeLocalDataIntoIncoming(const QList<Json> &incoming, const QList<Json> &locals)
+namespace {
+
+// The readable incoming rows with their data merged from their matched local
+// rows, and the id of each one's local row (none when unmatched).
+QList<DeviceItem> mergeLocalDataIntoMatched(const QList<Json> &incoming, const QList<Json> &locals,
+                                            QList<std::optional<qint64>> *localIds)
 {
     QList<DeviceItem> rows;
     QList<Json> readable;
@@ -253,11 +259,23 @@ QList<DeviceItem> mergeLocalDataIntoIncoming(const QList<Json> &incoming, const 
     const LocalIdentityMatcher matcher(readable, locals);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const auto local = matcher.matchLocal(readable[i]);
+        if (localIds) {
+            const auto id = local ? local->find("id") : Json::const_iterator();
+            localIds->append(local && id != local->end() && id->is_number_integer() ? std::optional(id->get<qint64>())
+                                                                                  : std::nullopt);
+        }
         if (!local)
             continue;
         rows[i].data = mergeLocalData(jsonText(*local, "data"), rows[i].data.get());
     }
     return rows;
+}
+
+} // namespace
+
+QList<DeviceItem> mergeLocalDataIntoIncoming(const QList<Json> &incoming, const QList<Json> &locals)
+{
+    return mergeLocalDataIntoMatched(incoming, locals, nullptr);
 }
 
 bool rectifyListOrdersIfNeeded(QList<DeviceItem> &records, bool alreadySorted)
@@ -304,8 +322,20 @@ QCoro::Task<int> writeReceivedLayouts(ReceivedLayoutWriter writer, QList<Receive
 
 } // namespace
 
-QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices, ReceivedLayoutWriter layouts)
+namespace {
+
+struct StoreReplacement
 {
+    bool replaced = false;
+    bool listed = false;
+    // Rows stored with the layout this installation had: their own could
+    // not be stored.
+    int layoutsNotStored = 0;
+};
+
+QCoro::Task<StoreReplacement> replaceStoredDevices(DeviceData &store, QList<Json> devices, ReceivedLayoutWriter layouts)
+{
+    StoreReplacement outcome;
     try {
         const QStringList unreadable = syncRowParseFailures(devices);
         if (!unreadable.isEmpty()) {
@@ -314,13 +344,14 @@ QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices, Rece
                          .arg(unreadable.size())
                          .arg(devices.size())
                          .arg(unreadable.mid(0, 5).join(QStringLiteral(", "))));
-            co_return false;
+            co_return outcome;
         }
         co_await store.getAllDevice();
         if (store.allDevices.isEmpty())
             warnSync(QStringLiteral("applySyncedConfig: the local device list is empty (the store may be running in memory); "
                                     "pairing kept per installation cannot be carried over by this replace"));
-        QList<DeviceItem> rows = mergeLocalDataIntoIncoming(devices, mapsOf(store.allDevices));
+        QList<std::optional<qint64>> localIds;
+        QList<DeviceItem> rows = mergeLocalDataIntoMatched(devices, mapsOf(store.allDevices), &localIds);
         QSet<qint64> seen;
         for (DeviceItem &row : rows) {
             if (seen.contains(row.id.get())) {
@@ -333,11 +364,19 @@ QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices, Rece
         rectifyListOrdersIfNeeded(rows, true);
         if (!store.hasDevicesBox()) {
             warnSync(QStringLiteral("applySyncedConfig: the device store is not available; nothing replaced"));
-            co_return false;
+            co_return outcome;
         }
+        // A row keeps its id's place as the same device only when it is the
+        // device that id holds here; another device under that id is new.
+        QSet<qint64> sameDevices;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (localIds.value(i) == rows[i].id.get())
+                sameDevices.insert(rows[i].id.get());
         QList<ReceivedLayout> received;
         if (layouts) {
             for (DeviceItem &row : rows) {
+                if (!sameDevices.contains(row.id.get()))
+                    continue;
                 const auto local = std::find_if(store.allDevices.cbegin(), store.allDevices.cend(),
                                                 [&row](const DeviceItem &d) { return d.id.get() == row.id.get(); });
                 if (local == store.allDevices.cend() || local->layoutData.get() == row.layoutData.get())
@@ -346,32 +385,42 @@ QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices, Rece
                 row.layoutData = local->layoutData.get();
             }
         }
-        std::vector<std::pair<KvKey, Json>> entries;
-        entries.reserve(size_t(rows.size()));
-        for (const DeviceItem &row : rows)
-            entries.emplace_back(row.id.get(), row.toMap());
-        store.devicesBox()->replaceAll(entries);
-        const bool listed = co_await store.getAllDevice();
-        if (!received.isEmpty() && co_await writeReceivedLayouts(layouts, received) > 0)
-            co_return false;
-        co_return listed;
+        store.replaceAllRecords(rows, sameDevices);
+        outcome.replaced = true;
+        outcome.listed = co_await store.getAllDevice();
+        if (!received.isEmpty())
+            outcome.layoutsNotStored = co_await writeReceivedLayouts(layouts, received);
     } catch (const std::exception &e) {
         warnSync(QStringLiteral("applySyncedConfig failed: ") + errorText(e));
-        co_return false;
     }
+    co_return outcome;
+}
+
+} // namespace
+
+QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices, ReceivedLayoutWriter layouts)
+{
+    const StoreReplacement outcome = co_await replaceStoredDevices(store, std::move(devices), std::move(layouts));
+    co_return outcome.replaced && outcome.listed && outcome.layoutsNotStored == 0;
 }
 
 namespace {
 
 // The local list as the merge changes it, keyed by sync identity; an identity
-// several local rows share is matched by none.
+// several local rows share is matched by none. The first `localCount` rows
+// are the stored ones; rows added after them are new, under ids below -1 of
+// their own until the store gives them ids as they are written.
 struct SyncDeviceMerge
 {
     QList<DeviceItem> working;
+    qsizetype localCount = 0;
     QHash<QString, qsizetype> index;
     QHash<QString, int> holders;
-    qint64 nextId = 0;
+    qint64 nextNewRowId = -2;
     QSet<qsizetype> touched;
+    // Rows counted as updated, by position, and the data each one received.
+    QHash<qsizetype, int> updatesOf;
+    QHash<qsizetype, QString> receivedData;
     QList<ReceivedLayout> received;
 };
 
@@ -379,6 +428,7 @@ SyncDeviceMerge startSyncDeviceMerge(DeviceData &store)
 {
     SyncDeviceMerge merge;
     merge.working = store.allDevices;
+    merge.localCount = merge.working.size();
     for (qsizetype i = 0; i < merge.working.size(); ++i) {
         const QString key = DeviceIdentity::syncIdentityKey(merge.working[i].toMap());
         if (++merge.holders[key] > 1)
@@ -388,10 +438,6 @@ SyncDeviceMerge startSyncDeviceMerge(DeviceData &store)
         else
             merge.index.insert(key, i);
     }
-    const auto highest = store.devicesBox()->highestIntKey();
-    merge.nextId = highest ? *highest + 1 : 0;
-    for (const DeviceItem &d : std::as_const(merge.working))
-        merge.nextId = std::max(merge.nextId, d.id.get() + 1);
     return merge;
 }
 
@@ -416,7 +462,7 @@ void mergeSyncedDeviceRow(SyncDeviceMerge &merge, const Json &incoming, SyncRece
     QList<DeviceItem> &working = merge.working;
     const auto found = merge.index.constFind(key);
     if (found == merge.index.constEnd()) {
-        record->id = merge.nextId++;
+        record->id = merge.nextNewRowId--;
         if (DeviceListOrder::listOrderTaken(working, record->listorder))
             record->listorder = DeviceListOrder::nextListOrder(working);
         working.append(*record);
@@ -430,49 +476,103 @@ void mergeSyncedDeviceRow(SyncDeviceMerge &merge, const Json &incoming, SyncRece
         ++result.skipped;
         return;
     }
-    const DeviceItem &local = working[*found];
+    const qsizetype at = *found;
+    const DeviceItem &local = working[at];
+    // A row that leaves fields out (a partial record of an import) changes
+    // only the fields it gives.
+    try {
+        record = DeviceItem::fromMap(local.mapWith(map));
+    } catch (const std::exception &e) {
+        warnSync(QStringLiteral("applySyncedDevices: invalid incoming item: ") + errorText(e));
+        ++result.failed;
+        return;
+    }
     record->id = local.id.get();
-    record->data = stripSyncFingerprintFromData(mergeLocalData(local.data.get(), record->data.get()));
+    const QString receivedData = record->data.get();
+    record->data = stripSyncFingerprintFromData(mergeLocalData(local.data.get(), receivedData));
     if (syncContentFingerprint(record->toMap()) == syncContentFingerprint(local.toMap())) {
         ++result.skipped;
         return;
     }
     if (DeviceListOrder::listOrderTakenByOther(working, record->listorder, record->id))
         record->listorder = local.listorder.get();
-    if (layouts && record->layoutData.get() != local.layoutData.get()) {
+    // A layout of a device here goes through its writer, so that an open
+    // layout takes it over; a new row's layout is stored with the row.
+    if (layouts && at < merge.localCount && record->layoutData.get() != local.layoutData.get()) {
         merge.received.append({record->id.get(), record->layoutData.get()});
         record->layoutData = local.layoutData.get();
     }
-    working[*found] = *record;
-    merge.touched.insert(*found);
+    working[at] = *record;
+    merge.touched.insert(at);
+    ++merge.updatesOf[at];
+    merge.receivedData.insert(at, receivedData);
     ++result.updated;
 }
 
-// The rows the merge changed, as the store is to hold them.
-std::vector<std::pair<KvKey, Json>> changedSyncedDeviceEntries(const DeviceData &store, SyncDeviceMerge &merge,
-                                                               const QList<DeviceItem> &before, bool layouts)
+// Renumbers the working list's orders 0, 1, 2, ... when two share one; the
+// rows keep their places in it. A new row comes after the stored rows of its
+// order, as its id will be higher than theirs.
+void rectifySyncedListOrders(SyncDeviceMerge &merge)
 {
-    if (rectifyListOrdersIfNeeded(merge.working, false)) {
-        merge.touched.clear();
-        for (qsizetype i = 0; i < merge.working.size(); ++i)
-            merge.touched.insert(i);
+    QList<DeviceItem> &working = merge.working;
+    if (!DeviceListOrder::hasDuplicateListOrders(working))
+        return;
+    QList<qsizetype> positions(working.size());
+    std::iota(positions.begin(), positions.end(), qsizetype(0));
+    const auto rank = [&](qsizetype i) {
+        const qint64 id = i < merge.localCount ? working[i].id.get()
+                                               : std::numeric_limits<qint64>::max() - working.size() + i;
+        return std::pair(working[i].listorder.get(), id);
+    };
+    std::sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) { return rank(a) < rank(b); });
+    for (qsizetype order = 0; order < positions.size(); ++order) {
+        working[positions[order]].listorder = order;
+        merge.touched.insert(positions[order]);
     }
-    std::vector<std::pair<KvKey, Json>> entries;
-    for (const qsizetype i : std::as_const(merge.touched)) {
-        const DeviceItem &d = merge.working[i];
-        const auto old = std::find_if(before.begin(), before.end(), [&](const DeviceItem &b) { return b.id.get() == d.id.get(); });
-        if (old != before.end() && *old == d)
+}
+
+// The rows the merge changed, made against what the store holds now, with
+// nothing awaited until they are written: another writer may have changed a
+// stored record while the rows were merged, and its changes stay where the
+// merge changed nothing. A record deleted or replaced meanwhile is not
+// written again; its row counts as failed. New rows get their ids as stored.
+QList<DeviceItem> syncedRecordsToStore(const DeviceData &store, SyncDeviceMerge &merge, const QList<DeviceItem> &before,
+                                      SyncApplyResult &result)
+{
+    rectifySyncedListOrders(merge);
+    QList<qsizetype> rows(merge.touched.cbegin(), merge.touched.cend());
+    std::sort(rows.begin(), rows.end());
+    QList<DeviceItem> records;
+    for (const qsizetype i : std::as_const(rows)) {
+        DeviceItem d = merge.working[i];
+        if (i >= merge.localCount) {
+            d.id = -1;
+            records.append(std::move(d));
             continue;
-        Json map = d.toMap();
-        // A kept layout is the one the store holds now, which a layout
-        // saved while the rows were merged may have made newer than the
-        // copy merged; the received ones are written by their writer.
-        if (old != before.end() && (layouts || d.layoutData.get() == old->layoutData.get()))
-            if (const std::optional<QString> layout = store.storedLayoutText(d.id.get()))
-                map["layoutData"] = *layout;
-        entries.emplace_back(d.id.get(), std::move(map));
+        }
+        const DeviceItem &old = before[i];
+        if (d == old)
+            continue;
+        const std::optional<DeviceItem> now = store.storedRecordOf(old);
+        if (!now) {
+            const int lost = merge.updatesOf.value(i);
+            result.updated -= lost;
+            result.failed += lost;
+            const qint64 id = old.id.get();
+            merge.received.removeIf([id](const ReceivedLayout &layout) { return layout.deviceId == id; });
+            warnSync(QStringLiteral("applySyncedDevices: device %1 (%2) was deleted or replaced while the sync ran; "
+                                    "its row is not applied")
+                         .arg(id)
+                         .arg(old.tag.get()));
+            continue;
+        }
+        DeviceItem out = *now;
+        out.takeChangesOf(d, old);
+        if (d.data.get() != old.data.get() && now->data.get() != old.data.get())
+            out.data = stripSyncFingerprintFromData(mergeLocalData(now->data.get(), merge.receivedData.value(i)));
+        records.append(std::move(out));
     }
-    return entries;
+    return records;
 }
 
 QCoro::Task<SyncApplyResult> replaceAllSyncedDevices(DeviceData &store, const QList<Json> &devices,
@@ -490,8 +590,15 @@ QCoro::Task<SyncApplyResult> replaceAllSyncedDevices(DeviceData &store, const QL
     QList<Json> clean;
     for (const Json &map : devices)
         clean.append(sanitizeDeviceMapForSync(map));
-    const bool ok = co_await applySyncedConfig(store, clean, layouts);
-    (ok ? result.inserted : result.failed) = n;
+    const StoreReplacement outcome = co_await replaceStoredDevices(store, clean, layouts);
+    if (!outcome.replaced) {
+        result.failed = n;
+        co_return result;
+    }
+    // The list is replaced: a row whose layout could not be stored is told
+    // apart, as it keeps the layout this installation had.
+    result.failed = outcome.layoutsNotStored;
+    result.inserted = n - outcome.layoutsNotStored;
     co_return result;
 }
 
@@ -538,9 +645,9 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> d
             mergeSyncedDeviceRow(merge, devices[i], operation, bool(layouts), result);
         }
 
-        const std::vector<std::pair<KvKey, Json>> entries = changedSyncedDeviceEntries(store, merge, before, bool(layouts));
-        if (!entries.empty()) {
-            store.devicesBox()->putAll(entries);
+        QList<DeviceItem> records = syncedRecordsToStore(store, merge, before, result);
+        if (!records.isEmpty()) {
+            store.storeRecords(records);
             co_await store.getAllDevice();
             store.deviceListVersion.increment();
         }

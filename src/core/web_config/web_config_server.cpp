@@ -13,6 +13,8 @@
 #include "platform/platform_services.h"
 #include "platform/services.h"
 
+#include <QRandomGenerator>
+
 namespace kelzo {
 
 namespace {
@@ -58,7 +60,16 @@ QString noteFor(qsizetype updated, qsizetype added, qsizetype unchanged)
 
 } // namespace
 
-WebConfigServer::WebConfigServer(ServiceProvider &context, QObject *parent) : QObject(parent), m_context(context) {}
+WebConfigServer::WebConfigServer(ServiceProvider &context, QObject *parent)
+    : QObject(parent), m_context(context),
+      m_versionPrefix(QString::number(QRandomGenerator::system()->generate64(), 36))
+{
+}
+
+QString WebConfigServer::listVersion() const
+{
+    return m_versionPrefix + u'.' + QString::number(m_context.devices().storedListVersion());
+}
 
 LoginBackoff &WebConfigServer::loginBackoff(const QHostAddress &client)
 {
@@ -283,7 +294,9 @@ QCoro::Task<> WebConfigServer::_handleRequest(HttpExchangePtr exchange, Route ro
             std::optional<QString> page;
             if (homePageBuilder)
                 page = homePageBuilder();
-            exchange->respond(200, (page ? *page : fixedHomePage()).toUtf8(), kHtml);
+            QString html = page ? *page : fixedHomePage();
+            html.replace(QStringLiteral("%%listVersion%%"), listVersion());
+            exchange->respond(200, html.toUtf8(), kHtml);
             break;
         }
         case Route::devices:
@@ -361,7 +374,14 @@ QCoro::Task<> WebConfigServer::submit(HttpExchangePtr exchange)
     if (!body.ok() || !self)
         co_return;
     try {
-        const Json submitted = webconfig::parseSubmitBody(body.bytes);
+        QByteArray bytes = body.bytes;
+        // A page loaded before the list changed would put back what it showed.
+        if (const std::optional<QString> version = webconfig::takeSubmitVersion(bytes); version && *version != listVersion()) {
+            log(QStringLiteral("Refused a device list submitted from a page loaded before the list changed"));
+            exchange->respond(409, errorReply(kStaleSubmitText), kPlain);
+            co_return;
+        }
+        const Json submitted = webconfig::parseSubmitBody(bytes);
         QHash<qint64, Json> stored;
         QHash<qint64, DeviceItem> storedItems;
         for (const DeviceItem &device : m_context.devices().allDevices) {
@@ -386,7 +406,10 @@ QCoro::Task<> WebConfigServer::submit(HttpExchangePtr exchange)
                 for (auto it = map.begin(); it != map.end(); ++it)
                     merged[it.key()] = it.value();
                 merged["id"] = key;
-                DeviceItem item = DeviceItem::fromMap(merged);
+                // The listed record carries what it was read from: the store
+                // writes only the fields the submit changes.
+                DeviceItem item = storedItems.value(key);
+                item.toItem(merged);
                 if (item == storedItems.value(key)) {
                     unchanged << key;
                 } else {

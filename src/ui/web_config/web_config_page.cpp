@@ -179,12 +179,14 @@ void WebConfigPage::leave()
 QString WebConfigPage::updateHomePage()
 {
     m_state.renderedPage =
-        renderHomePage(m_state.htmlTemplate, m_state.devices, m_state.products, QSizeF(window()->size()));
+        renderHomePage(m_state.htmlTemplate, m_state.devices, m_state.products, QSizeF(window()->size()),
+                       m_context.webConfig().listVersion());
     return m_state.renderedPage;
 }
 
 QString WebConfigPage::renderHomePage(const QString &htmlTemplate, const QList<DeviceItem> &devices,
-                                      const QList<ProductItem> &products, const QSizeF &windowSize)
+                                      const QList<ProductItem> &products, const QSizeF &windowSize,
+                                      const QString &listVersion)
 {
     QString rows;
     for (const DeviceItem &device : devices) {
@@ -209,6 +211,7 @@ QString WebConfigPage::renderHomePage(const QString &htmlTemplate, const QList<D
     page.replace(QStringLiteral("%%deviceList%%"), rows);
     page.replace(QStringLiteral("%%deviceScreenSize%%"), screen.toHtmlEscaped());
     page.replace(QStringLiteral("%%productList%%"), options);
+    page.replace(QStringLiteral("%%listVersion%%"), listVersion.toHtmlEscaped());
     return page;
 }
 
@@ -235,6 +238,7 @@ QString WebConfigPage::builtInTemplate()
 <div>
 <h2>Submit Updated JSON Data</h2>
 <form id="submit-form" method="post" action="/submit">
+<input type="hidden" name="version" value="%%listVersion%%">
 <textarea id="data" name="data" rows="10" cols="60"></textarea><br>
 <button type="submit">Submit Data</button>
 </form>
@@ -249,7 +253,7 @@ QString WebConfigPage::builtInTemplate()
 document.getElementById('submit-form').addEventListener('submit', function (event) {
   event.preventDefault();
   fetch('/submit', { method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
-    body: new URLSearchParams({ data: document.getElementById('data').value }).toString() })
+    body: new URLSearchParams(new FormData(event.target)).toString() })
     .then(function (r) { return r.text(); })
     .then(function (t) { alert('Response: ' + t); location.reload(); })
     .catch(function (e) { alert('Error: ' + e.message); location.reload(); });

@@ -58,8 +58,11 @@ public:
     QStringList browserUrls(quint16 port) const;
 
     static QString builtInTemplate();
+    // `listVersion` goes into the submit form, so that the server can tell a
+    // list sent from a page loaded before the list changed.
     static QString renderHomePage(const QString &htmlTemplate, const QList<DeviceItem> &devices,
-                                  const QList<ProductItem> &products, const QSizeF &windowSize);
+                                  const QList<ProductItem> &products, const QSizeF &windowSize,
+                                  const QString &listVersion = QString());
 
 private:
     AppContext &m_context;

@@ -7,6 +7,9 @@
 #include "core/devices/framework/refresh_timer.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
+#include "core/data/device_test_records.h"
+#include "core/data/kv_store.h"
+#include "core/sync/sync_merge.h"
 #include "peers/fake_matrix.h"
 #include "peers/tcp_peer.h"
 #include "support/log_capture.h"
@@ -111,6 +114,70 @@ private Q_SLOTS:
         QCOMPARE(jsonDecode(saved.portnamelist.get())["inputs"]["1"]["name"], "Camera");
         QCOMPARE(jsonDecode(saved.modenamelist.get())["1"]["name"], "Show");
         QCOMPARE(jsonDecode(saved.savemodelist.get())["settings"]["autoRefresh"], true);
+    }
+
+    // A page keeps its copy of the record while it is open; what the agent
+    // stores meanwhile stays when the page closes, and the page's own
+    // changes are saved over it.
+    void closingPageKeepsWhatOthersStoredMeanwhile_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("agent deletes the device") << "delete";
+        QTest::newRow("agent changes its password") << "password";
+        QTest::newRow("replace sync puts another device under its id") << "replace";
+    }
+    void closingPageKeepsWhatOthersStoredMeanwhile()
+    {
+        QFETCH(QString, meanwhile);
+        constexpr qint64 kPageId = 33;
+        QList<DeviceItem> records = test::gappedDeviceRecords();
+        std::vector<std::pair<KvKey, Json>> batch;
+        for (DeviceItem &record : records) {
+            if (record.id.get() == kPageId) {
+                const qint64 order = record.listorder.get();
+                record = fake::record(1, kPageId);
+                record.listorder = order;
+            }
+            batch.emplace_back(record.id.get(), record.toMap());
+        }
+        devices().devicesBox()->putAll(batch);
+        kelzo::test::waitTask(devices().getAllDevice());
+
+        // The home list hands the page its record; the user renames an input.
+        DeviceObjectPtr device = fake::Device::make(context());
+        device->item = reloaded(kPageId);
+        device->ports["inputs"]["1"]["name"] = "Camera";
+
+        if (meanwhile == QLatin1String("delete")) {
+            QVERIFY(kelzo::test::waitTask(devices().deleteDevice(kPageId)));
+        } else if (meanwhile == QLatin1String("password")) {
+            Json map = reloaded(kPageId).toMap();
+            map["password"] = "changed-by-agent";
+            QVERIFY(kelzo::test::waitTask(devices().updateDeviceFromMap(kPageId, map)));
+        } else {
+            QList<Json> peer;
+            for (DeviceItem record : test::gappedDeviceRecords()) {
+                if (record.id.get() == kPageId)
+                    record = test::deviceRecord(kPageId, QStringLiteral("Peer's own device"), record.listorder.get());
+                peer << record.toMap();
+            }
+            const SyncApplyResult replaced =
+                kelzo::test::waitTask(applySyncedDevices(devices(), peer, SyncReceiveOperation::replaceAll));
+            QCOMPARE(replaced.failed, 0);
+        }
+        const QList<DeviceItem> before = devices().allDevices;
+
+        standardDispose(context(), device);
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite(context()));
+        kelzo::test::waitTask(devices().getAllDevice());
+        if (meanwhile == QLatin1String("password")) {
+            const DeviceItem saved = reloaded(kPageId);
+            QCOMPARE(saved.password.value_or(QString()), QStringLiteral("changed-by-agent"));
+            QCOMPARE(jsonDecode(saved.portnamelist.get())["inputs"]["1"]["name"], "Camera");
+        } else {
+            // Nothing the page had is written: the list is as the agent left it.
+            QCOMPARE(devices().allDevices, before);
+        }
     }
 
     void demoAndNoLoginAddresses()

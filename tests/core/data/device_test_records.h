@@ -28,3 +28,27 @@ inline DeviceItem deviceRecord(qint64 id, const QString &tag, qint64 listorder, 
 }
 
 } // namespace kelzo::test
+
+namespace kelzo::test {
+
+// The ids of a store that has seen deletions: 55 records under the ids 0 to
+// 60, six of them left free.
+inline QList<qint64> gappedDeviceIds()
+{
+    QList<qint64> ids;
+    for (qint64 id = 0; id <= 60; ++id)
+        if (id != 7 && id != 19 && id != 23 && id != 31 && id != 42 && id != 50)
+            ids << id;
+    return ids;
+}
+
+// A record for each of those ids, its list order its place in the list.
+inline QList<DeviceItem> gappedDeviceRecords()
+{
+    QList<DeviceItem> records;
+    for (const qint64 id : gappedDeviceIds())
+        records << deviceRecord(id, QStringLiteral("Device %1").arg(id), records.size());
+    return records;
+}
+
+} // namespace kelzo::test

@@ -147,6 +147,24 @@ private Q_SLOTS:
         QCOMPARE(devices().deviceListVersion.value(), version + 2);
     }
 
+    // A reorder made from a list that still shows a device whose delete
+    // has not reached the list (its reload shared a load that read before
+    // the delete) stores the other orders and leaves the device deleted.
+    void reorderBehindADeleteLeavesItDeleted()
+    {
+        devices()._setListOrderDensifiedFlag();
+        load(test::gappedDeviceRecords());
+        constexpr qint64 kDeleted = 12;
+        devices().devicesBox()->remove(kDeleted);
+        QList<DeviceItem> rows = devices().allDevices;
+        std::reverse(rows.begin(), rows.end());
+        kelzo::test::waitTask(devices().applyManualHomeOrder(rows));
+        QVERIFY(!devices().devicesBox()->get(kDeleted));
+        QVERIFY(!field(devices().allDevices, true).contains(kDeleted));
+        QCOMPARE(storedOrders(devices()).size(), test::gappedDeviceIds().size() - 1);
+        QCOMPARE(devices().devicesBox()->get(qint64(60)).value()["listorder"], 0);
+    }
+
     void updateListOrderNeedsTheBox()
     {
         fresh();

@@ -1,4 +1,5 @@
 #include "core/data/device_data.h"
+#include "core/data/device_test_records.h"
 #include "support/sandbox.h"
 #include "core/app/app_context.h"
 #include "support/wait_task.h"
@@ -33,6 +34,32 @@ QStringList tags(const DeviceData &store)
     return out;
 }
 
+// A layout text of about `size` characters, told apart by its name.
+QString layoutOf(const QString &name, qsizetype size)
+{
+    Json layout = Json::object();
+    layout["name"] = name;
+    layout["pad"] = QString(std::max<qsizetype>(0, size - name.size() - 20), u'x');
+    return toJsonText(layout);
+}
+
+const DeviceItem *byId(const DeviceData &store, qint64 id)
+{
+    for (const DeviceItem &d : store.allDevices)
+        if (d.id.get() == id)
+            return &d;
+    return nullptr;
+}
+
+// The layout writer of a store whose disk takes no more layouts.
+ReceivedLayoutWriter failingLayoutWriter(QList<qint64> *asked)
+{
+    return [asked](qint64 deviceId, QString) -> QCoro::Task<bool> {
+        asked->append(deviceId);
+        return []() -> QCoro::Task<bool> { co_return false; }();
+    };
+}
+
 } // namespace
 
 class TestSyncMerge : public QObject, protected test::RestartableSandbox
@@ -40,6 +67,18 @@ class TestSyncMerge : public QObject, protected test::RestartableSandbox
     Q_OBJECT
 
 
+    // The store of 55 records under the ids 0 to 60 in place of the two of init().
+    void storeGapped(const QString &layoutData = QString(), const QString &data = QString())
+    {
+        std::vector<std::pair<KvKey, Json>> entries;
+        for (DeviceItem record : test::gappedDeviceRecords()) {
+            record.layoutData = layoutData.isEmpty() ? QString() : layoutData.arg(record.id.get());
+            record.data = data;
+            entries.emplace_back(record.id.get(), record.toMap());
+        }
+        devices().devicesBox()->replaceAll(entries);
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+    }
     void store(const QList<Json> &maps)
     {
         for (const Json &m : maps)
@@ -210,6 +249,118 @@ private Q_SLOTS:
         QVERIFY(r.cancelled);
         QVERIFY2(lastRow < 19999, "the whole list was merged before the loop ran");
         QCOMPARE(tags(devices()), QStringList({"0:Rack", "1:Desk"}));
+    }
+
+    // The merge of a long list lets the event loop run between rows; what the
+    // agent stores in such a turn stays, and the counts say what was applied.
+    void mergeKeepsWhatIsStoredWhileItRuns()
+    {
+        constexpr qsizetype kLayoutSize = 50 * 1024;
+        storeGapped(layoutOf(QStringLiteral("local %1"), kLayoutSize));
+        const QList<qint64> ids = test::gappedDeviceIds();
+        QList<Json> incoming;
+        for (qsizetype i = 0; i < 20; ++i) {
+            DeviceItem row = test::deviceRecord(ids[i], QStringLiteral("Device %1").arg(ids[i]), i);
+            row.layoutData = layoutOf(QStringLiteral("peer %1").arg(ids[i]), kLayoutSize);
+            incoming << row.toMap();
+        }
+        for (qint64 n = 0; n < 10; ++n) {
+            DeviceItem row = test::deviceRecord(100 + n, QStringLiteral("Peer new %1").arg(n), 60 + n);
+            row.layoutData = layoutOf(QStringLiteral("peer new %1").arg(n), kLayoutSize);
+            incoming << row.toMap();
+        }
+        const qint64 edited = ids[3];
+        const qint64 deleted = ids[15];
+        std::optional<QCoro::Task<bool>> add, edit, remove;
+        DeviceItem added = test::deviceRecord(-1, QStringLiteral("Added by the agent"), 0);
+        added.ipaddr = QStringLiteral("10.9.9.9");
+        // In the middle of the merge, as in a turn of the event loop.
+        const auto agent = [&](int row, int) {
+            if (row != 10)
+                return;
+            add = devices().insertDevice(added);
+            Json map = byId(devices(), edited)->toMap();
+            map["password"] = "changed-by-agent";
+            edit = devices().updateDeviceFromMap(edited, map);
+            remove = devices().deleteDevice(deleted);
+        };
+        const SyncApplyResult r = kelzo::test::waitTask(
+            applySyncedDevices(devices(), incoming, SyncReceiveOperation::upsertKeepOthers, agent));
+        QVERIFY(kelzo::test::waitTask(std::move(*add)));
+        QVERIFY(kelzo::test::waitTask(std::move(*edit)));
+        QVERIFY(kelzo::test::waitTask(std::move(*remove)));
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+
+        QCOMPARE(r.toUserMessage(), QString("Sync applied (upsert_keep_others): inserted=10, updated=19, skipped=0, failed=1"));
+        QCOMPARE(added.id.get(), 61);
+        QCOMPARE(byId(devices(), 61)->tag.get(), QStringLiteral("Added by the agent"));
+        const DeviceItem *both = byId(devices(), edited);
+        QCOMPARE(both->password.value_or(QString()), QStringLiteral("changed-by-agent"));
+        QVERIFY(both->layoutData.get().contains(QStringLiteral("peer %1").arg(edited)));
+        QVERIFY(!byId(devices(), deleted));
+        QCOMPARE(devices().allDevices.size(), ids.size() + 1 - 1 + 10);
+        for (qint64 n = 0; n < 10; ++n)
+            QVERIFY(std::any_of(devices().allDevices.cbegin(), devices().allDevices.cend(), [n](const DeviceItem &d) {
+                return d.tag.get() == QStringLiteral("Peer new %1").arg(n) && d.id.get() > 61;
+            }));
+    }
+
+    // A replace whose layouts cannot all be stored says which rows kept the
+    // layout they had; a layout stays with its device, not with its id.
+    void replaceSaysWhichLayoutsItKept()
+    {
+        storeGapped(QStringLiteral("{\"name\":\"local %1\"}"));
+        const QList<qint64> ids = test::gappedDeviceIds();
+        QList<Json> incoming;
+        constexpr qint64 kOtherDevice = 8;
+        for (const qint64 id : ids) {
+            DeviceItem row = test::deviceRecord(id, QStringLiteral("Device %1").arg(id), incoming.size());
+            row.portnamelist = QStringLiteral("{\"from\":\"peer\"}");
+            row.layoutData = QStringLiteral("{\"name\":\"local %1\"}").arg(id);
+            if (id == 3 || id == 4)
+                row.layoutData = QStringLiteral("{\"name\":\"peer %1\"}").arg(id);
+            if (id == kOtherDevice) {
+                row.tag = QStringLiteral("Peer's own device");
+                row.ipaddr = QStringLiteral("10.8.8.8");
+                row.layoutData = QStringLiteral("{\"name\":\"peer's own\"}");
+            }
+            incoming << row.toMap();
+        }
+        QList<qint64> asked;
+        const SyncApplyResult r = kelzo::test::waitTask(
+            applySyncedDevices(devices(), incoming, SyncReceiveOperation::replaceAll, {}, {}, failingLayoutWriter(&asked)));
+        QCOMPARE(r.toUserMessage(), QString("Sync applied (replace_all): inserted=%1, updated=0, skipped=0, failed=2")
+                                        .arg(ids.size() - 2));
+        QCOMPARE(asked, (QList<qint64>{3, 4}));
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QCOMPARE(devices().allDevices.size(), ids.size());
+        for (const DeviceItem &d : std::as_const(devices().allDevices))
+            QCOMPARE(d.portnamelist.get(), QStringLiteral("{\"from\":\"peer\"}"));
+        QCOMPARE(byId(devices(), 3)->layoutData.get(), QStringLiteral("{\"name\":\"local 3\"}"));
+        QCOMPARE(byId(devices(), kOtherDevice)->tag.get(), QStringLiteral("Peer's own device"));
+        QCOMPARE(byId(devices(), kOtherDevice)->layoutData.get(), QStringLiteral("{\"name\":\"peer's own\"}"));
+    }
+
+    // "Insert new + update matched" of a record that names only some fields
+    // changes those and keeps the others.
+    void partialUpdateKeepsWhatItLeavesOut()
+    {
+        const QString data = QStringLiteral(R"({"pairToken":"tk","note":"kept"})");
+        storeGapped(layoutOf(QStringLiteral("layout %1"), 4129), data);
+        constexpr qint64 kId = 12;
+        const DeviceItem before = *byId(devices(), kId);
+        const Json partial{{"id", kId},
+                           {"tag", before.tag.get()},
+                           {"ipaddr", before.ipaddr.get()},
+                           {"modelid", before.modelid.get()},
+                           {"password", "new-password"}};
+        const SyncApplyResult r =
+            kelzo::test::waitTask(applySyncedDevices(devices(), {partial}, SyncReceiveOperation::upsertKeepOthers));
+        QCOMPARE(r.toUserMessage(), QString("Sync applied (upsert_keep_others): inserted=0, updated=1, skipped=0, failed=0"));
+        DeviceItem expected = before;
+        expected.password = QStringLiteral("new-password");
+        QCOMPARE(*byId(devices(), kId), expected);
+        QCOMPARE(byId(devices(), kId)->layoutData.get().size(), 4129);
     }
 
     void applyDuringLoadSeesWholeList()

@@ -1,4 +1,7 @@
 #include "core/data/app_data.h"
+#include "core/data/asset_files.h"
+#include "core/data/device_test_records.h"
+#include "platform/app_paths.h"
 #include "support/wait_task.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
@@ -419,6 +422,58 @@ private Q_SLOTS:
         }
         QCOMPARE(m_sandbox->context().devices().allDevices.size(), 1);
         QVERIFY(byTag(m_sandbox->context().devices(), QStringLiteral("Renamed")));
+    }
+
+    // The page carries the list's version: a list submitted from a page loaded
+    // before the list changed is refused and changes nothing; from a page
+    // loaded again it is applied.
+    void staleSubmitIsRefused()
+    {
+        DeviceData &store = m_sandbox->context().devices();
+        QVERIFY(!kelzo::test::waitTask(store.insertDevices(test::gappedDeviceRecords())).isEmpty());
+        const QString htmlTemplate = loadHtmlAsset(m_sandbox->context().paths());
+        QVERIFY(htmlTemplate.contains(QStringLiteral("%%listVersion%%")));
+        server().homePageBuilder = [htmlTemplate] { return std::optional(htmlTemplate); };
+        const auto versionOfPage = [this] {
+            static const QRegularExpression field(QStringLiteral("name=\"version\" value=\"([^\"]+)\""));
+            return field.match(QString::fromUtf8(get(QStringLiteral("/")).body())).captured(1);
+        };
+        const auto submit = [this](const QString &version, const Json &list) {
+            return post(QStringLiteral("/submit"), "version=" + QUrl::toPercentEncoding(version) + "&data="
+                                                       + QUrl::toPercentEncoding(QString::fromStdString(list.dump())));
+        };
+
+        const QString loaded = versionOfPage();
+        QVERIFY(!loaded.isEmpty());
+        Json list = Json::parse(get(QStringLiteral("/devices")).body().toStdString());
+        for (Json &device : list)
+            if (device["id"] == 5)
+                device["tag"] = "Renamed in the browser";
+        // Meanwhile the agent changes a password and deletes a device.
+        Json changed = byTag(store, QStringLiteral("Device 5"))->toMap();
+        changed["password"] = "changed-by-agent";
+        QVERIFY(kelzo::test::waitTask(store.updateDeviceFromMap(5, changed)));
+        QVERIFY(kelzo::test::waitTask(store.deleteDevice(9)));
+        const QList<DeviceItem> before = store.allDevices;
+
+        auto reply = submit(loaded, list);
+        QCOMPARE(reply.status(), 409);
+        QCOMPARE(jsonText(Json::parse(reply.body().toStdString()), "message"),
+                 QStringLiteral("The device list changed since this page was loaded; reload it."));
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        QCOMPARE(store.allDevices, before);
+
+        // Loaded again: the rename is applied over what the agent stored.
+        list = Json::parse(get(QStringLiteral("/devices")).body().toStdString());
+        for (Json &device : list)
+            if (device["id"] == 5)
+                device["tag"] = "Renamed in the browser";
+        reply = submit(versionOfPage(), list);
+        QCOMPARE(reply.status(), 200);
+        const DeviceItem *renamed = byTag(store, QStringLiteral("Renamed in the browser"));
+        QVERIFY(renamed);
+        QCOMPARE(renamed->password.value_or(QString()), QStringLiteral("changed-by-agent"));
+        QVERIFY(!byTag(store, QStringLiteral("Device 9")));
     }
 
     void clientsShareOneServer()

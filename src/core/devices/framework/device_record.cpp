@@ -28,8 +28,9 @@ QCoro::Task<void> storeDeviceRecord(DeviceObject &device)
     device.writeStateIntoRecord();
     if (!device.recordInStore())
         co_return;
-    DeviceItem record = device.item;
-    co_await device.services().store.updateDevice(record.id.get(), record, false);
+    // Written as the device's own record, which comes back as stored, so a
+    // later save counts only what changed after this one.
+    co_await device.services().store.updateDevice(device.item.id.get(), device.item, false);
 }
 
 } // namespace kelzo

@@ -48,10 +48,13 @@ qint64 recordId(const DeviceObject *device)
     return device->item.id.isSet() ? device->item.id.get() : -1;
 }
 
-QCoro::Task<> saveInBackground(DeviceData &store, DeviceItem record)
+// The device's own record is written, so that it comes back as stored: a
+// later save counts as changed only what the page changed after this one.
+QCoro::Task<> saveInBackground(DeviceData &store, DeviceObjectPtr device)
 {
     try {
-        co_await store.updateDevice(record.id.get(), record);
+        if (!co_await store.updateDevice(device->item.id.get(), device->item))
+            qInfo().noquote() << QStringLiteral("page save failed: the device store refused the record");
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("page save failed: ") + errorText(e);
     }
@@ -82,7 +85,7 @@ QCoro::Task<> persistDeviceState(ServiceProvider &services, DeviceObjectPtr devi
 {
     writeMapsIntoRecord(device.get());
     if (!isDemo(device.get()) && recordId(device.get()) >= 0)
-        co_await saveInBackground(services.devices(), device->item);
+        co_await saveInBackground(services.devices(), std::move(device));
 }
 
 void standardDispose(ServiceProvider &services, DeviceObjectPtr device)
