@@ -54,10 +54,10 @@ QCoro::Task<void> abortWhileShown(QPointer<AvBulkProvisionWizardPage> page)
 }
 
 QDialog *question(QWidget *context, const QString &name, const QString &title, const QString &text,
-                  const QString &accept, const QString &reject)
+                  const QString &accept, const QString &reject, DialogTone tone = DialogTone::plain)
 {
     const QuestionFrame frame = questionFrame(context, name, title, text);
-    const DialogButtons buttons = addDialogButtons(frame.dialog, frame.column, accept, reject);
+    const DialogButtons buttons = addDialogButtons(frame.dialog, frame.column, accept, reject, tone);
     QObject::connect(buttons.accept, &QPushButton::clicked, frame.dialog, &QDialog::accept);
     return frame.dialog;
 }
@@ -246,7 +246,7 @@ QCoro::Task<void> AvBulkProvisionWizardPage::startNewJobAsked()
                                QStringLiteral("Clear the current port plan, provisioned devices, and saved job state. This "
                                               "does not change your home device list or switch hardware until you run a "
                                               "live job."),
-                               QStringLiteral("Start new job"), QStringLiteral("Cancel"));
+                               QStringLiteral("Start new job"), QStringLiteral("Cancel"), DialogTone::destructive);
     const int answer = co_await execAsync(dialog);
     if (!self || answer != QDialog::Accepted)
         co_return;
