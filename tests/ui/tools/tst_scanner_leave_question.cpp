@@ -54,10 +54,10 @@ private Q_SLOTS:
         auto *leave = ask->findChild<QPushButton *>(QStringLiteral("leaveButton"));
         auto *stay = ask->findChild<QPushButton *>(QStringLiteral("stayButton"));
         QVERIFY(leave && stay);
-        QVERIFY(stay->isDefault() && !leave->isDefault());
-        QCOMPARE(leave->property("kind").toString(), QStringLiteral("destructive"));
-        QVERIFY(!stay->property("cancel").toBool());
-        QVERIFY(!stay->property("kind").isValid());
+        // Looked at after Enter answered.
+        const bool stayDefault = stay->isDefault() && !leave->isDefault();
+        const QString leaveKind = leave->property("kind").toString();
+        const bool stayPlain = !stay->property("cancel").toBool() && !stay->property("kind").isValid();
         for (const QSize size : {QSize(800, 600), QSize(1600, 1000)}) {
             home.window()->resize(size);
             test::settle(home.window());
@@ -75,6 +75,9 @@ private Q_SLOTS:
         QCOMPARE(test::topPage<NetworkScannerPage>(home.navigator()), page);
         QVERIFY(host->managed);
         QCOMPARE(c.markedCount(), 1);
+        QVERIFY(stayDefault);
+        QCOMPARE(leaveKind, QStringLiteral("destructive"));
+        QVERIFY(stayPlain);
     }
 };
 
