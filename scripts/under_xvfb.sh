@@ -5,7 +5,7 @@
 # from the test's environment. Where xvfb-run is missing, or the toolkit's
 # xcb platform does not load on the server, the test is skipped with the
 # reason, in the words Qt Test uses for a skip.
-name=$(basename "$1")
+name=${KELZO_TEST:-${1##*/}}
 if ! command -v xvfb-run >/dev/null 2>&1; then
   echo "SKIP   : $name: needs an X server, and xvfb-run is not installed (package xvfb)"
   exit 0
