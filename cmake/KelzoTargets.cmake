@@ -412,9 +412,12 @@ endfunction()
 # "ui" below tests/ui, "peer" when the file name ends in _peer.cpp, otherwise
 # "unit". The tests named in NAMESPACE run as root of their own user and
 # network namespace (scripts/in_namespace.sh) and are labelled "netns" too.
+# The tests named in XVFB run on an X server of their own with the toolkit's
+# xcb platform instead of the offscreen one (scripts/under_xvfb.sh), where
+# focus and activation go as on a desktop, and are labelled "xvfb" too.
 # The target NAME builds every program of the group.
 function(kelzo_test_group group)
-  cmake_parse_arguments(K "" "" "DIRS;LIBS;PCH;NAMESPACE" ${ARGN})
+  cmake_parse_arguments(K "" "" "DIRS;LIBS;PCH;NAMESPACE;XVFB" ${ARGN})
   add_library(${group}_pch STATIC ${CMAKE_SOURCE_DIR}/tests/support/pch_anchor.cpp)
   target_link_libraries(${group}_pch PUBLIC ${K_LIBS})
   target_precompile_headers(${group}_pch PRIVATE ${K_PCH})
@@ -465,18 +468,27 @@ function(kelzo_test_group group)
       set(environment "")
     endif()
     set_property(GLOBAL PROPERTY KELZO_TEST_TARGET_${name} ${command})
+    set(platform offscreen)
     if(name IN_LIST K_NAMESPACE)
       list(REMOVE_ITEM K_NAMESPACE ${name})
       add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/in_namespace.sh $<TARGET_FILE:${command}>)
       list(APPEND label netns)
+    elseif(name IN_LIST K_XVFB)
+      list(REMOVE_ITEM K_XVFB ${name})
+      add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/under_xvfb.sh $<TARGET_FILE:${command}>)
+      list(APPEND label xvfb)
+      set(platform xcb)
     else()
       add_test(NAME ${name} COMMAND ${command})
     endif()
     set_tests_properties(${name} PROPERTIES LABELS "${label}"
-      ENVIRONMENT "${environment};QT_QPA_PLATFORM=offscreen;KELZO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;KELZO_SOURCE_DIR=${CMAKE_SOURCE_DIR};KELZO_MCP_SDK_DIR=${CMAKE_BINARY_DIR}/test-peers/mcp-sdk-client")
+      ENVIRONMENT "${environment};QT_QPA_PLATFORM=${platform};KELZO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;KELZO_SOURCE_DIR=${CMAKE_SOURCE_DIR};KELZO_MCP_SDK_DIR=${CMAKE_BINARY_DIR}/test-peers/mcp-sdk-client")
   endforeach()
   if(K_NAMESPACE)
     message(FATAL_ERROR "No test of ${group} is named ${K_NAMESPACE}")
+  endif()
+  if(K_XVFB)
+    message(FATAL_ERROR "No test of ${group} is named ${K_XVFB}")
   endif()
   foreach(program IN LISTS programs)
     add_executable(${program} $<TARGET_OBJECTS:kelzo_test_main>)

@@ -126,10 +126,31 @@ QWidget *focusFirstField(QWidget *root)
     return nullptr;
 }
 
+namespace {
+
+constexpr char kOpeningFocus[] = "kelzoOpeningFocus";
+
+} // namespace
+
+void setOpeningFocus(QWidget *root, const QString &controlName)
+{
+    root->setProperty(kOpeningFocus, controlName);
+}
+
 void arrangeKeyboardFor(QWidget *root)
 {
     applyReadingTabOrder(root);
-    focusFirstField(root);
+    const QString opening = root->property(kOpeningFocus).toString();
+    if (opening.isEmpty()) {
+        focusFirstField(root);
+        return;
+    }
+    QWidget *control = root->findChild<QWidget *>(opening);
+    if (control && control->isVisibleTo(root) && control->isEnabled()) {
+        control->setFocus(Qt::TabFocusReason);
+    } else if (QWidget *focused = QApplication::focusWidget(); focused && root->isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
 }
 
 namespace {

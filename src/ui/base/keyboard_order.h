@@ -6,6 +6,7 @@
 // dialog, Enter presses the default button, not whatever button has focus
 // outside the dialog's button box.
 #include <QList>
+#include <QString>
 
 class QWidget;
 
@@ -20,8 +21,14 @@ void applyReadingTabOrder(QWidget *root);
 // focus is already on one there. Gives the focused field, else nullptr.
 QWidget *focusFirstField(QWidget *root);
 
-// Both of the above, for a page just opened.
+// Both of the above, for a page just opened. A page that named the control
+// it opens on (setOpeningFocus) gets the focus there instead, or nowhere
+// while that control is hidden.
 void arrangeKeyboardFor(QWidget *root);
+
+// For a page whose first field stands far down (a list of settings): the
+// object name of the control under root that it opens on.
+void setOpeningFocus(QWidget *root, const QString &controlName);
 
 // Applies the rules to every dialog as it opens. Installed once by the theme.
 void installDialogKeyboardRules();

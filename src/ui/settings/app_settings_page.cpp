@@ -5,6 +5,7 @@
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/settings/settings_lock.h"
+#include "ui/base/keyboard_order.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
 #include "ui/settings/mcp_settings_section.h"
@@ -15,6 +16,7 @@
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/toggle_switch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -116,7 +118,14 @@ bool AppSettingsPage::showsGate() const
 
 void AppSettingsPage::updateFace()
 {
-    m_faces->setCurrentIndex(showsGate() ? 0 : 1);
+    // The list opens on its first switch at the top, not on the first field
+    // half way down, where a stray key would change the agent's port.
+    const bool gate = showsGate();
+    const bool changed = m_faces->currentIndex() != (gate ? 0 : 1);
+    m_faces->setCurrentIndex(gate ? 0 : 1);
+    setOpeningFocus(this, gate ? m_gateField->objectName() : m_singleSwitch->objectName());
+    if (changed && isVisible())
+        arrangeKeyboardFor(this);
 }
 
 QWidget *AppSettingsPage::buildGate()
@@ -435,7 +444,15 @@ void AppSettingsPage::updateSingleDevice()
         const QSignalBlocker blocker(m_singleSwitch);
         m_singleSwitch->setChecked(m_singleDeviceEnabled);
     }
+    const bool loaded = !m_singleDeviceLoading && !m_singleSwitch->isEnabled();
     m_singleSwitch->setEnabled(!m_singleDeviceLoading);
+    // The list opens on this switch, which is off limits while its setting
+    // loads: it takes the focus once it can, unless the focus went on.
+    if (loaded && isVisible() && !showsGate()) {
+        const QWidget *focused = QApplication::focusWidget();
+        if (!focused || !isAncestorOf(focused))
+            m_singleSwitch->setFocus(Qt::OtherFocusReason);
+    }
     m_singleSubtitle->setText(m_singleDeviceLoading
                                   ? QStringLiteral("Loading…")
                                   : QStringLiteral("Jump straight to one device when the app starts. If the settings "

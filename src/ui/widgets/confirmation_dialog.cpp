@@ -14,7 +14,7 @@
 
 namespace kelzo {
 
-ConfirmationDialog::ConfirmationDialog(const QString &message, QWidget *parent) : QDialog(parent)
+ConfirmationDialog::ConfirmationDialog(const QString &message, QWidget *parent, DialogTone tone) : QDialog(parent)
 {
     qDebug().noquote() << "confirmation dialog " + message;
     setObjectName(QStringLiteral("confirmationDialog"));
@@ -30,8 +30,8 @@ ConfirmationDialog::ConfirmationDialog(const QString &message, QWidget *parent) 
     scroll->setWidget(text);
     layout->addWidget(scroll);
 
-    // Enter confirms; Escape and Cancel leave.
-    const DialogButtons buttons = addDialogButtons(this, layout, QStringLiteral("Continue"));
+    // Enter confirms, unless the action drops something; Escape and Cancel leave.
+    const DialogButtons buttons = addDialogButtons(this, layout, QStringLiteral("Continue"), QStringLiteral("Cancel"), tone);
     buttons.accept->setObjectName(QStringLiteral("continueButton"));
     connect(buttons.accept, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -80,9 +80,10 @@ QCoro::Task<int> execAsync(QDialog *dialog)
     co_return result;
 }
 
-QCoro::Task<bool> showConfirmationModal(QWidget *context, QString message, std::function<QCoro::Task<>()> action)
+QCoro::Task<bool> showConfirmationModal(QWidget *context, QString message, std::function<QCoro::Task<>()> action,
+                                        DialogTone tone)
 {
-    auto *dialog = new ConfirmationDialog(message, context ? context->window() : nullptr);
+    auto *dialog = new ConfirmationDialog(message, context ? context->window() : nullptr, tone);
     const int result = co_await execAsync(dialog);
     if (result != QDialog::Accepted)
         co_return false;

@@ -1,6 +1,10 @@
 #pragma once
 
 // Asks before an action: the message, "Cancel" (false) and "Continue" (true).
+// Before an action that drops or deletes something (DialogTone::destructive)
+// Enter stays on "Cancel".
+#include "ui/widgets/standard_dialog_buttons.h"
+
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <functional>
@@ -11,12 +15,14 @@ class ConfirmationDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ConfirmationDialog(const QString &message, QWidget *parent = nullptr);
+    explicit ConfirmationDialog(const QString &message, QWidget *parent = nullptr,
+                                DialogTone tone = DialogTone::plain);
 };
 
 // Shows the dialog over the context's window; runs and awaits the action only
 // when the user continues. True when the action ran.
-QCoro::Task<bool> showConfirmationModal(QWidget *context, QString message, std::function<QCoro::Task<>()> action);
+QCoro::Task<bool> showConfirmationModal(QWidget *context, QString message, std::function<QCoro::Task<>()> action,
+                                        DialogTone tone = DialogTone::plain);
 
 // Opens, over the context's window, a dialog that only tells: the title in
 // bold, the text (object name "messageText") and "OK". It deletes itself once

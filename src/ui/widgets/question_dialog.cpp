@@ -32,14 +32,9 @@ QCoro::Task<bool> askQuestion(QWidget *context, Question question)
     body->setMinimumWidth(320);
     body->setMaximumWidth(560);
     column->addWidget(body);
-    const DialogButtons buttons = addDialogButtons(dialog, column, question.confirmLabel);
+    const DialogButtons buttons = addDialogButtons(dialog, column, question.confirmLabel, QStringLiteral("Cancel"),
+                                                   question.tone);
     buttons.accept->setObjectName(QStringLiteral("confirmButton"));
-    if (question.tone == QuestionTone::destructive) {
-        setButtonKind(buttons.accept, ButtonKind::destructive);
-        buttons.accept->setDefault(false);
-        buttons.accept->setAutoDefault(false);
-        buttons.reject->setDefault(true);
-    }
     QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     const int answer = co_await execAsync(dialog);
     co_return answer == QDialog::Accepted;

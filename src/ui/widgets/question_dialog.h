@@ -4,8 +4,10 @@
 // its heading ("questionTitle"), the text below it ("questionText", plain
 // text), "Cancel" and the confirming button ("confirmButton"). Only the
 // confirming button answers yes. A destructive question paints that button
-// red and leaves Enter on "Cancel", so a step that cannot be taken back is
-// never taken by Enter alone.
+// red and leaves Enter on "Cancel" (DialogTone), so a step that cannot be
+// taken back is never taken by Enter alone.
+#include "ui/widgets/standard_dialog_buttons.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -13,7 +15,7 @@ class QWidget;
 
 namespace kelzo {
 
-enum class QuestionTone { plain, destructive };
+using QuestionTone = DialogTone;
 
 struct Question {
     QString objectName;

@@ -6,10 +6,13 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QVariant>
 
 namespace kelzo {
 
-DialogButtons addDialogButtons(QDialog *dialog, QBoxLayout *layout, const QString &acceptText, const QString &rejectText)
+DialogButtons addDialogButtons(QDialog *dialog, QBoxLayout *layout, const QString &acceptText, const QString &rejectText,
+                               DialogTone tone)
 {
     DialogButtons buttons;
     buttons.box = new QDialogButtonBox(dialog);
@@ -28,7 +31,24 @@ DialogButtons addDialogButtons(QDialog *dialog, QBoxLayout *layout, const QStrin
         buttons.accept->setDefault(true);
     }
     layout->addWidget(buttons.box);
+    if (tone == DialogTone::destructive && buttons.accept && buttons.reject)
+        makeSafeChoiceDefault(buttons.reject, buttons.accept);
     return buttons;
+}
+
+void makeSafeChoiceDefault(QPushButton *safe, QPushButton *destructive)
+{
+    setButtonKind(destructive, ButtonKind::destructive);
+    destructive->setDefault(false);
+    destructive->setAutoDefault(false);
+    // Beside a destructive choice the way out is the safe one, drawn plain.
+    safe->setProperty("cancel", QVariant());
+    safe->style()->unpolish(safe);
+    safe->style()->polish(safe);
+    safe->setAutoDefault(true);
+    safe->setDefault(true);
+    // A hidden dialog takes this focus when it is shown.
+    safe->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace kelzo

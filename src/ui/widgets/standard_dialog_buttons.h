@@ -24,7 +24,18 @@ struct DialogButtons {
 // The accepting button is not connected: the dialog decides what it does
 // (often QDialog::accept). Object names: "okButton" and "cancelButton"
 // unless the caller renames them.
+//
+// A destructive dialog is one whose accepting choice drops or deletes
+// something: its accepting button alone is drawn as destructive, and the
+// cancelling one, drawn plain, is the default and holds the focus, so Enter
+// alone never takes that choice.
+enum class DialogTone { plain, destructive };
 DialogButtons addDialogButtons(QDialog *dialog, QBoxLayout *layout, const QString &acceptText,
-                               const QString &rejectText = QStringLiteral("Cancel"));
+                               const QString &rejectText = QStringLiteral("Cancel"),
+                               DialogTone tone = DialogTone::plain);
+
+// The same for buttons a dialog lays out itself: `destructive` is drawn as
+// such and never takes Enter; `safe` is the default and holds the focus.
+void makeSafeChoiceDefault(QPushButton *safe, QPushButton *destructive);
 
 } // namespace kelzo

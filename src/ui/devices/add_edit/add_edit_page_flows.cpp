@@ -184,7 +184,8 @@ QCoro::Task<> AddEditPage::resetAppData()
         ok = co_await kelzo::resetAppData(context, reset, prefix);
     };
     const bool confirmed =
-        co_await showConfirmationModal(this, QStringLiteral("Are you sure you want to reset local app data?"), resetData);
+        co_await showConfirmationModal(this, QStringLiteral("Are you sure you want to reset local app data?"), resetData,
+                                       DialogTone::destructive);
     if (!self || !confirmed)
         co_return;
     if (!ok) {

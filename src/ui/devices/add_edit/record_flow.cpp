@@ -33,7 +33,7 @@ QCoro::Task<bool> deleteFromPage(DeviceData &store, QWidget *page, QString quest
     const auto remove = [&store, &deleted, id]() -> QCoro::Task<> {
         deleted = co_await store.deleteDevice(id);
     };
-    const bool confirmed = co_await showConfirmationModal(page, question, remove);
+    const bool confirmed = co_await showConfirmationModal(page, question, remove, DialogTone::destructive);
     if (!self || !confirmed)
         co_return false;
     if (!deleted)

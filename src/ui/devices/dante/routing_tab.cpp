@@ -536,10 +536,10 @@ QCoro::Task<bool> MainPage::confirm(QString title, QString text, QString yes, bo
     body->setWordWrap(true);
     body->setMinimumWidth(360);
     column->addWidget(body);
-    DialogButtons buttons = addDialogButtons(dialog, column, yes);
+    // The emphasised question is the one that clears routes.
+    DialogButtons buttons = addDialogButtons(dialog, column, yes, QStringLiteral("Cancel"),
+                                             emphasised ? DialogTone::destructive : DialogTone::plain);
     connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    if (emphasised)
-        setAccent(buttons.accept);
     co_return co_await execAsync(dialog) == QDialog::Accepted;
 }
 

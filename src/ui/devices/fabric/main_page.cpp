@@ -40,6 +40,7 @@ MainPage::MainPage(ServiceProvider &services, const DevicePageArguments &argumen
     looks.operation.outputChipMaxWidth = kChipWidth;
     looks.operation.presets = false;
     looks.operation.selectAllShown = true;
+    looks.operation.emptyWhen = MatrixOperationLook::EmptyWhen::noPortAtAll;
     for (MatrixPortListLook *list : {&looks.inputs, &looks.outputs}) {
         list->chooseAmongAll = false;
         list->presets = false;

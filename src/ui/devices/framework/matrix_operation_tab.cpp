@@ -281,7 +281,9 @@ void MatrixOperationTab::sync()
         m_picks->input.reset();
     m_outputs->display(shownPorts(outputs), m_picks->outputs);
     m_inputs->display(shownPorts(m_device->inputPorts()), m_picks->input ? PortList{*m_picks->input} : PortList());
-    m_notice->setVisible(noActivePorts(outputs));
+    m_notice->setVisible(m_look.emptyWhen == MatrixOperationLook::EmptyWhen::noPortAtAll
+                             ? outputs.isEmpty() && m_device->inputPorts().isEmpty()
+                             : noActivePorts(outputs));
     const bool routing = capability<MatrixRouting>(m_device.data()) != nullptr;
     m_disconnect->setVisible(routing && m_look.disconnect && !m_picks->outputs.isEmpty());
     m_selectAll->setVisible(routing);

@@ -51,6 +51,10 @@ struct MatrixOperationLook
 {
     QString title = QStringLiteral("Select Output");
     QString emptyNotice = QStringLiteral("No active ports");
+    // When the notice shows: no output is linked up, or (a family whose
+    // ports carry no link state) neither side lists a port at all.
+    enum class EmptyWhen { noActiveOutput, noPortAtAll };
+    EmptyWhen emptyWhen = EmptyWhen::noActiveOutput;
     RoutingChipLook inputChip = framed();
     RoutingChipLook outputChip = framed();
     // The narrowest an output chip may be; the chips of a row share the

@@ -52,7 +52,9 @@ DiscoveredUnitsSheet::DiscoveredUnitsSheet(Device *device, QWidget *parent) : QD
         add->setObjectName(QStringLiteral("addUnit"));
         add->setToolTip(QStringLiteral("Add ") + unit.name);
         setButtonKind(add, ButtonKind::bare);
-        connect(add, &QPushButton::clicked, this, [this, index] { addOne(index); });
+        // The refresh goes on while the sheet is open and may drop or reorder
+        // entries, so a button stands for its unit, not for a place in the list.
+        connect(add, &QPushButton::clicked, this, [this, unit] { addOne(unit); });
         row->addWidget(add);
         m_chips << add;
         grid->addWidget(chip, index / columns, index % columns);
@@ -65,11 +67,19 @@ DiscoveredUnitsSheet::DiscoveredUnitsSheet(Device *device, QWidget *parent) : QD
     resize(640, 320);
 }
 
-void DiscoveredUnitsSheet::addOne(int index)
+void DiscoveredUnitsSheet::addOne(const Unit &unit)
 {
     if (!m_device)
         return;
-    m_device->adoptDiscovered(index);
+    // Discovery lists a unit once by its name and address; one that a merge
+    // took into a list meanwhile is already there.
+    const QList<Unit> now = m_device->discovered();
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        if (now.at(i).name == unit.name && now.at(i).ip == unit.ip) {
+            m_device->adoptDiscovered(int(i));
+            break;
+        }
+    }
     accept();
 }
 

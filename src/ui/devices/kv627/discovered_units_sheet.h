@@ -22,7 +22,8 @@ public:
     // The add button of each chip, in list order.
     QList<QPushButton *> chipButtons() const { return m_chips; }
 
-    void addOne(int index);
+    // Adds the unit as listed now, if discovery still lists it.
+    void addOne(const Unit &unit);
     void addAll();
 
 private:

@@ -115,7 +115,8 @@ QCoro::Task<void> PresetsDialog::run(int row, Action action)
         const QString question = action == Action::save
                                      ? QStringLiteral("Save current device configuration to preset %1: %2?").arg(p).arg(name)
                                      : QStringLiteral("Clear saved preset %1: %2?").arg(p).arg(name);
-        const int answer = co_await execAsync(new ConfirmationDialog(question, this));
+        const int answer = co_await execAsync(new ConfirmationDialog(
+            question, this, action == Action::save ? DialogTone::plain : DialogTone::destructive));
         if (!self || answer != QDialog::Accepted)
             co_return;
     }

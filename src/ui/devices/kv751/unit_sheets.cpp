@@ -7,6 +7,7 @@
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/question_frame.h"
 #include "ui/widgets/selectable_chip.h"
+#include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -91,11 +92,12 @@ QCoro::Task<bool> confirmUnitAction(QWidget *context, QString objectName, QStrin
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    markCancelButton(cancel);
     QPushButton *confirm = buttons->addButton(confirmLabel, QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("okButton"));
     if (destructive)
-        setButtonKind(confirm, ButtonKind::destructive);
+        makeSafeChoiceDefault(cancel, confirm);
+    else
+        markCancelButton(cancel);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     frame.column->addWidget(buttons);

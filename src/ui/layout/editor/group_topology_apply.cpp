@@ -125,7 +125,7 @@ QCoro::Task<bool> applyGroupTopologyResizeInEditor(QWidget *screen, LayoutDocume
             screenGuard->window(), QStringLiteral("removeCellsDialog"), QStringLiteral("Remove cells?"),
             QStringLiteral("This removes ") + QString::number(confirmed.size())
                 + QStringLiteral(" cell(s) from the canvas and deletes their variables."),
-            QStringLiteral("Remove"));
+            QStringLiteral("Remove"), QStringLiteral("Cancel"), DialogTone::destructive);
         const int answer = co_await execAsync(dialog);
         if (answer != QDialog::Accepted || !screenGuard || !documentGuard || replaced)
             co_return false;

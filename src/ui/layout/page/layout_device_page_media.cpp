@@ -118,7 +118,7 @@ QCoro::Task<> LayoutDevicePage::importLayoutWithMedia()
         window(), QStringLiteral("importConfirmDialog"), QStringLiteral("Import layout with media?"),
         QStringLiteral("This replaces the current layout on this device. Local images in the file are added to the "
                        "Media library."),
-        QStringLiteral("Import")));
+        QStringLiteral("Import"), QStringLiteral("Cancel"), DialogTone::destructive));
     if (!self || !m_document || answer != QDialog::Accepted)
         co_return;
     const QString path = co_await pickFile(layoutFileDialog(window(), QStringLiteral("importFileDialog"),

@@ -79,14 +79,12 @@ QDialog *LayoutPageGroupActions::questionDialog(QWidget *parent, const Question 
 {
     QDialog *dialog = layoutQuestionDialog(parent, question.name, question.title, question.content, question.action);
     auto *action = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
-    if (action && question.tone != ActionTone::plain) {
-        // A text button in its colour; Enter stays with "Cancel" (the box
-        // would otherwise make its first accepting button the default).
-        action->setDefault(false);
-        action->setAutoDefault(false);
-        if (auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")))
-            cancel->setDefault(true);
-        setButtonKind(action, question.tone == ActionTone::red ? ButtonKind::destructive : ButtonKind::caution);
+    auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    if (action && cancel && question.tone != ActionTone::plain) {
+        // A text button in its colour; Enter stays with "Cancel".
+        makeSafeChoiceDefault(cancel, action);
+        if (question.tone == ActionTone::orange)
+            setButtonKind(action, ButtonKind::caution);
     }
     return dialog;
 }

@@ -4,6 +4,7 @@
 #include "ui/base/theme.h"
 #include "ui/devices/framework/device_page.h"
 #include "ui/widgets/confirmation_dialog.h"
+#include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -58,12 +59,13 @@ QCoro::Task<bool> askRecoveryConfirm(QWidget *context, QString title, QString me
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    markCancelButton(cancel);
     auto *ok = new QPushButton(confirm, dialog);
-    if (destructive)
-        setButtonKind(ok, ButtonKind::destructive);
-    else
+    if (destructive) {
+        makeSafeChoiceDefault(cancel, ok);
+    } else {
+        markCancelButton(cancel);
         setAccent(ok);
+    }
     row->addWidget(cancel);
     row->addWidget(ok);
     column->addLayout(row);

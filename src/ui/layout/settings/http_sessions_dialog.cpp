@@ -6,6 +6,7 @@
 #include "ui/layout/settings/settings_dialog_frame.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -50,9 +51,8 @@ QDialog *confirmDialog(QWidget *parent, const QString &objectName, const QString
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     QPushButton *cancel = addSettingsButton(dialog, row, QStringLiteral("Cancel"), QStringLiteral("cancelButton"));
-    cancel->setDefault(true);
     QPushButton *confirm = addSettingsButton(dialog, row, confirmText, confirmName);
-    setButtonKind(confirm, ButtonKind::destructive);
+    makeSafeChoiceDefault(cancel, confirm);
     column->addLayout(row);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);

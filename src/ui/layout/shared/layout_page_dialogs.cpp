@@ -54,14 +54,13 @@ UnsavedLayoutDialog::UnsavedLayoutDialog(const QString &message, const QString &
     row->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    markCancelButton(m_cancel);
     m_discard = new QPushButton(QStringLiteral("Discard"), this);
     m_discard->setObjectName(QStringLiteral("discardButton"));
     setButtonKind(m_discard, ButtonKind::destructive);
     m_save = new QPushButton(QStringLiteral("Save"), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     setAccent(m_save);
-    m_save->setDefault(true);
+    makeSafeChoiceDefault(m_save, m_discard);
     row->addWidget(m_cancel);
     row->addWidget(m_discard);
     row->addWidget(m_save);
@@ -115,7 +114,7 @@ OutsideChangeDialog::OutsideChangeDialog(QWidget *parent) : QDialog(parent)
         });
         return button;
     };
-    markCancelButton(add(OutsideChangeChoice::cancel, QStringLiteral("Cancel"), QStringLiteral("cancelButton")));
+    add(OutsideChangeChoice::cancel, QStringLiteral("Cancel"), QStringLiteral("cancelButton"));
     setButtonKind(add(OutsideChangeChoice::takeTheirs, QStringLiteral("Take theirs"), QStringLiteral("takeTheirsButton")),
                   ButtonKind::destructive);
     // No default: Enter is no answer to which of the two goes.
@@ -253,16 +252,14 @@ QCoro::Task<bool> showPageDeleteConfirmDialog(QWidget *context, int componentCou
     row->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    markCancelButton(cancel);
     auto *remove = new QPushButton(QStringLiteral("Delete"), dialog);
     remove->setObjectName(QStringLiteral("deleteButton"));
-    setButtonKind(remove, ButtonKind::destructive);
+    makeSafeChoiceDefault(cancel, remove);
     row->addWidget(cancel);
     row->addWidget(remove);
     column->addLayout(row);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(remove, &QPushButton::clicked, dialog, &QDialog::accept);
-    cancel->setDefault(true);
     co_return co_await execAsync(dialog) == QDialog::Accepted;
 }
 
@@ -310,13 +307,13 @@ QCoro::Task<std::optional<QString>> showPageRenameDialog(QWidget *context, QStri
 }
 
 QDialog *layoutQuestionDialog(QWidget *parent, const QString &name, const QString &title, const QString &text,
-                              const QString &acceptText, const QString &rejectText)
+                              const QString &acceptText, const QString &rejectText, DialogTone tone)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(name);
     QVBoxLayout *column = dialogColumn(dialog, title, text);
     // The reject button already rejects: a second connection would finish the dialog twice.
-    const DialogButtons buttons = addDialogButtons(dialog, column, acceptText, rejectText);
+    const DialogButtons buttons = addDialogButtons(dialog, column, acceptText, rejectText, tone);
     QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     return dialog;
 }

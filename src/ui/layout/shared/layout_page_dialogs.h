@@ -5,6 +5,8 @@
 // never stored or a new page, a page's new name and whether to delete it.
 #include "core/layout/model/operation_page.h"
 
+#include "ui/widgets/standard_dialog_buttons.h"
+
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QHash>
@@ -108,9 +110,11 @@ QCoro::Task<bool> showPageDeleteConfirmDialog(QWidget *context, int componentCou
 
 // A question with the title, the text (object name "messageText"), the
 // declining button ("Cancel" unless given) and the caller's accepting button,
-// named `name`; run it with execAsync.
+// named `name`; run it with execAsync. A destructive question leaves Enter
+// on the declining button (DialogTone).
 QDialog *layoutQuestionDialog(QWidget *parent, const QString &name, const QString &title, const QString &text,
-                              const QString &acceptText, const QString &rejectText = QStringLiteral("Cancel"));
+                              const QString &acceptText, const QString &rejectText = QStringLiteral("Cancel"),
+                              DialogTone tone = DialogTone::plain);
 
 // "Rename Page" with the name prefilled; the text given, or none on Cancel.
 QCoro::Task<std::optional<QString>> showPageRenameDialog(QWidget *context, QString name);

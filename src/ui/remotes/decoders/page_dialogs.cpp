@@ -3,6 +3,7 @@
 #include "ui/base/theme.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
+#include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -21,7 +22,7 @@ namespace kelzo::decoders {
 
 namespace {
 
-QDialogButtonBox *vlmButtons(QDialog *dialog, const QString &confirmText)
+QDialogButtonBox *vlmButtons(QDialog *dialog, const QString &confirmText, DialogTone tone = DialogTone::plain)
 {
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
@@ -29,7 +30,10 @@ QDialogButtonBox *vlmButtons(QDialog *dialog, const QString &confirmText)
     markCancelButton(cancel);
     QPushButton *confirm = buttons->addButton(confirmText, QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("okButton"));
-    confirm->setDefault(true);
+    if (tone == DialogTone::destructive)
+        makeSafeChoiceDefault(cancel, confirm);
+    else
+        confirm->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
@@ -253,7 +257,7 @@ QCoro::Task<bool> confirmVlmDiscard(QWidget *context, QString text)
     body->setObjectName(QStringLiteral("messageText"));
     body->setWordWrap(true);
     column->addWidget(body);
-    column->addWidget(vlmButtons(dialog, QStringLiteral("Discard & refresh")));
+    column->addWidget(vlmButtons(dialog, QStringLiteral("Discard & refresh"), DialogTone::destructive));
     const int answer = co_await execAsync(dialog);
     co_return answer == QDialog::Accepted;
 }

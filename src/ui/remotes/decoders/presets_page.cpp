@@ -7,6 +7,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -123,10 +124,9 @@ QCoro::Task<bool> confirmPresetDelete(QWidget *context, QString label)
     column->addWidget(body);
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    markCancelButton(cancel);
     QPushButton *remove = buttons->addButton(QStringLiteral("Delete"), QDialogButtonBox::AcceptRole);
     remove->setObjectName(QStringLiteral("okButton"));
-    setButtonKind(remove, ButtonKind::destructive);
+    makeSafeChoiceDefault(cancel, remove);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);

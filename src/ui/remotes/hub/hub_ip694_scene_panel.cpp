@@ -39,12 +39,14 @@ using kv751::Ip694Source;
 
 // Asks before an action: the title, the text, "Cancel" and the confirming
 // button. Any close but the confirming button is a no.
-QCoro::Task<bool> confirm(QWidget *context, QString objectName, QString title, QString text, QString confirmText)
+QCoro::Task<bool> confirm(QWidget *context, QString objectName, QString title, QString text, QString confirmText,
+                          DialogTone tone = DialogTone::plain)
 {
     const QuestionFrame frame = questionFrame(context, objectName, title, text);
     QDialog *dialog = frame.dialog;
-    const DialogButtons buttons = addDialogButtons(dialog, frame.column, confirmText);
-    setAccent(buttons.accept);
+    const DialogButtons buttons = addDialogButtons(dialog, frame.column, confirmText, QStringLiteral("Cancel"), tone);
+    if (tone == DialogTone::plain)
+        setAccent(buttons.accept);
     QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     const int answer = co_await execAsync(dialog);
     co_return answer == QDialog::Accepted;
@@ -254,7 +256,8 @@ QCoro::Task<> HubIp694ScenePanel::removeSourceAt(int index)
     // Named: temporaries of a co_await expression are destroyed twice by the compiler.
     QCoro::Task<bool> asking =
         confirm(this, QStringLiteral("removeSourceDialog"), QStringLiteral("Remove source?"),
-                QStringLiteral("Remove \u201c%1\u201d from the hub library?").arg(source.label), QStringLiteral("Remove"));
+                QStringLiteral("Remove \u201c%1\u201d from the hub library?").arg(source.label), QStringLiteral("Remove"),
+                DialogTone::destructive);
     const bool yes = co_await std::move(asking);
     if (!yes || !self)
         co_return;

@@ -38,9 +38,9 @@ QCoro::Task<bool> askDeleteHubGroup(QWidget *parent, QString name)
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
     column->addWidget(text);
-    const DialogButtons buttons = addDialogButtons(dialog, column, QStringLiteral("Delete"));
+    const DialogButtons buttons =
+        addDialogButtons(dialog, column, QStringLiteral("Delete"), QStringLiteral("Cancel"), DialogTone::destructive);
     buttons.accept->setObjectName(QStringLiteral("confirmButton"));
-    setButtonKind(buttons.accept, ButtonKind::destructive);
     QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     QCoro::Task<int> asking = execAsync(dialog);
     const int answer = co_await std::move(asking);

@@ -118,9 +118,9 @@ public:
         text->setWordWrap(true);
         text->setMinimumWidth(360);
         column->addWidget(text);
-        const DialogButtons buttons = addDialogButtons(this, column, QStringLiteral("Forget pairing"));
+        const DialogButtons buttons = addDialogButtons(this, column, QStringLiteral("Forget pairing"),
+                                                       QStringLiteral("Cancel"), DialogTone::destructive);
         buttons.accept->setObjectName(QStringLiteral("forgetButton"));
-        setAccent(buttons.accept);
         connect(buttons.accept, &QPushButton::clicked, this, &QDialog::accept);
     }
 };

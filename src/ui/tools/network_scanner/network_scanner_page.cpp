@@ -643,7 +643,8 @@ void NetworkScannerPage::confirmClearAll()
                              .arg(k >= 1 ? QStringLiteral(" (including %1 last-seen)").arg(k) : QString());
     const QuestionFrame frame =
         questionFrame(this, QStringLiteral("clearAllDialog"), QStringLiteral("Clear all scan results?"), text);
-    const DialogButtons buttons = addDialogButtons(frame.dialog, frame.column, QStringLiteral("Clear all"));
+    const DialogButtons buttons = addDialogButtons(frame.dialog, frame.column, QStringLiteral("Clear all"),
+                                                   QStringLiteral("Cancel"), DialogTone::destructive);
     buttons.accept->setObjectName(QStringLiteral("confirmClearAll"));
     connect(buttons.accept, &QPushButton::clicked, frame.dialog, &QDialog::accept);
     QPointer<NetworkScannerPage> self(this);
@@ -692,7 +693,8 @@ void NetworkScannerPage::askToLeave()
                                                         "login chosen for them. Leave anyway?")
                                              .arg(marked);
     const QuestionFrame frame = questionFrame(this, QStringLiteral("leaveScannerDialog"), QStringLiteral("Leave scanner?"), text);
-    const DialogButtons buttons = addDialogButtons(frame.dialog, frame.column, QStringLiteral("Leave"), QStringLiteral("Stay"));
+    const DialogButtons buttons = addDialogButtons(frame.dialog, frame.column, QStringLiteral("Leave"),
+                                                   QStringLiteral("Stay"), DialogTone::destructive);
     buttons.accept->setObjectName(QStringLiteral("leaveButton"));
     buttons.reject->setObjectName(QStringLiteral("stayButton"));
     connect(buttons.accept, &QPushButton::clicked, frame.dialog, &QDialog::accept);

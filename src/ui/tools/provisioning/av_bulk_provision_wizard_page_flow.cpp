@@ -5,6 +5,8 @@
 #include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "ui/base/theme.h"
+#include "ui/tools/provisioning/job_setup_step.h"
+#include "ui/tools/provisioning/switch_ip_field.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
@@ -14,8 +16,10 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kelzo::provisioning {
@@ -54,10 +58,10 @@ QCoro::Task<void> abortWhileShown(QPointer<AvBulkProvisionWizardPage> page)
 }
 
 QDialog *question(QWidget *context, const QString &name, const QString &title, const QString &text,
-                  const QString &accept, const QString &reject)
+                  const QString &accept, const QString &reject, DialogTone tone = DialogTone::plain)
 {
     const QuestionFrame frame = questionFrame(context, name, title, text);
-    const DialogButtons buttons = addDialogButtons(frame.dialog, frame.column, accept, reject);
+    const DialogButtons buttons = addDialogButtons(frame.dialog, frame.column, accept, reject, tone);
     QObject::connect(buttons.accept, &QPushButton::clicked, frame.dialog, &QDialog::accept);
     return frame.dialog;
 }
@@ -149,6 +153,19 @@ QCoro::Task<void> AvBulkProvisionWizardPage::continueFromStep()
         co_return;
     }
     if (!c.validateStep(step)) {
+        // A missing switch address is marked at its field too, which takes the focus.
+        auto *setup = qobject_cast<JobSetupStep *>(stepWidget());
+        if (step == 0 && c.missesSwitchIp() && setup && setup->switchIpField()->isVisible()) {
+            SwitchIpField *field = setup->switchIpField();
+            field->setError(c.validationHint(step));
+            field->edit()->setFocus(Qt::OtherFocusReason);
+            for (QWidget *up = field->parentWidget(); up; up = up->parentWidget())
+                if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                    // Clear of the message bar, which stands over the foot of the form.
+                    scroll->ensureWidgetVisible(field->edit(), 0, 96);
+                    break;
+                }
+        }
         showNSnackbar(this, c.validationHint(step));
         co_return;
     }
@@ -246,7 +263,7 @@ QCoro::Task<void> AvBulkProvisionWizardPage::startNewJobAsked()
                                QStringLiteral("Clear the current port plan, provisioned devices, and saved job state. This "
                                               "does not change your home device list or switch hardware until you run a "
                                               "live job."),
-                               QStringLiteral("Start new job"), QStringLiteral("Cancel"));
+                               QStringLiteral("Start new job"), QStringLiteral("Cancel"), DialogTone::destructive);
     const int answer = co_await execAsync(dialog);
     if (!self || answer != QDialog::Accepted)
         co_return;

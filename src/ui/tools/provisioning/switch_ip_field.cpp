@@ -38,11 +38,29 @@ SwitchIpField::SwitchIpField(std::function<void(const QString &)> onChanged, QWi
     column->addWidget(scanner::ScannerFormFields::decoration(QStringLiteral("Switch IP address"), m_edit,
                                                              QStringLiteral("192.168.1.1")));
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        setError(QString());
         if (m_onChanged)
             m_onChanged(text);
     });
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("switchIpError"));
+    m_error->setWordWrap(true);
+    setTextRole(m_error, TextRole::fieldError);
+    m_error->hide();
+    column->addWidget(m_error);
     m_suggestions = new SwitchIpSuggestionsPanel(this);
     column->addWidget(m_suggestions);
+}
+
+void SwitchIpField::setError(const QString &text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+QString SwitchIpField::error() const
+{
+    return m_error->isVisible() ? m_error->text() : QString();
 }
 
 void SwitchIpField::setValue(const QString &value)
@@ -52,6 +70,8 @@ void SwitchIpField::setValue(const QString &value)
     m_hasValue = true;
     // The job keeps the typed text trimmed: that value is the text's own, and
     // the text stays as typed.
+    if (changed)
+        setError(QString());
     if (changed && value != m_edit->text().trimmed()) {
         m_edit->setText(value);
         m_edit->setCursorPosition(int(value.size()));

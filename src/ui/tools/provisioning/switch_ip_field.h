@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 
 namespace kelzo::provisioning {
@@ -20,12 +21,17 @@ public:
     SwitchIpField(std::function<void(const QString &)> onChanged, QWidget *parent = nullptr);
 
     void setValue(const QString &value);
+    // Marks the field with the text under it, or clears the mark (empty);
+    // an edit clears it too.
+    void setError(const QString &text);
+    QString error() const;
     QLineEdit *edit() const { return m_edit; }
     SwitchIpSuggestionsPanel *suggestions() const { return m_suggestions; }
 
 private:
     std::function<void(const QString &)> m_onChanged;
     QLineEdit *m_edit = nullptr;
+    QLabel *m_error = nullptr;
     SwitchIpSuggestionsPanel *m_suggestions = nullptr;
     QString m_value;
     bool m_hasValue = false;

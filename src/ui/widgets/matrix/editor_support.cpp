@@ -16,7 +16,7 @@ QWidget *messageHost(QWidget *dialog)
 
 QCoro::Task<bool> confirmReset(QWidget *context, QString message)
 {
-    auto *dialog = new ConfirmationDialog(message, context ? context->window() : nullptr);
+    auto *dialog = new ConfirmationDialog(message, context ? context->window() : nullptr, DialogTone::destructive);
     const int result = co_await execAsync(dialog);
     co_return result == QDialog::Accepted;
 }

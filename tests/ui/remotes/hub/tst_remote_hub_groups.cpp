@@ -445,7 +445,8 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->deleteButton(1), Qt::LeftButton);
         auto *question = waitForDialog<QDialog>(sheet);
         QVERIFY(question);
-        QTest::keyClick(question, Qt::Key_Return);
+        // Enter stays on "Cancel" before a deletion: the delete is clicked.
+        QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
         QTRY_COMPARE(sheet->notice(), failure);
         QVERIFY(sheet->row(1)->isVisible());
         saveScreenshot(sheet, QStringLiteral("hub_manage_groups_save_failed"));

@@ -142,6 +142,11 @@ bool AvBulkProvisionController::validateStep(int rawStep) const
     }
 }
 
+bool AvBulkProvisionController::missesSwitchIp() const
+{
+    return !usesManualCabling() && m_job->switchModel && !isDeviceIpv4(m_job->switchIp.trimmed());
+}
+
 QString AvBulkProvisionController::validationHint(int rawStep) const
 {
     switch (rawStep) {
@@ -152,7 +157,7 @@ QString AvBulkProvisionController::validationHint(int rawStep) const
         if (!m_job->switchModel)
             return QStringLiteral("Choose the switch model to continue.");
         // A right address with pools at fault: the general hint, as with manual cabling.
-        if (isDeviceIpv4(m_job->switchIp.trimmed()) && m_job->ipPools.validate())
+        if (!missesSwitchIp() && m_job->ipPools.validate())
             return QStringLiteral("Finish Setup before continuing.");
         return QStringLiteral("Enter the switch IP to continue.");
     case 1:

@@ -102,6 +102,9 @@ public:
     virtual bool validateStep(int rawStep) const = 0;
     // What the page says when validateStep(rawStep) fails.
     virtual QString validationHint(int rawStep) const = 0;
+    // Setup with switch control refused for the switch address alone: none
+    // given, or not a device address.
+    virtual bool missesSwitchIp() const = 0;
     virtual QStringList poolCapacityIssues() const = 0;
     virtual void goToStep(int rawStep) = 0;
     virtual QCoro::Task<void> prepareLeaveRunStep() = 0;

@@ -156,6 +156,9 @@ QCoro::Task<void> RunStepController::startProvisioning()
     }
     m_wizard.setRunning(false);
     m_wizard.setAbortRequested(false);
+    // An ended run works on no port: the cards before the next Start say nothing of it.
+    m_activePort.reset();
+    m_activeRole.reset();
     if (live && automated) {
         if (failure || m_runFailed) {
             // The run's own restore may not have reached the switch: the card offers Refresh and Restore all.
@@ -609,6 +612,15 @@ QCoro::Task<void> RunStepController::preparePreviewAdvanceTowardVerify()
 }
 
 // --- results ---
+
+int RunStepController::completedCount() const
+{
+    if (m_wizard.isRunning())
+        return m_completedCount;
+    const auto held = std::count_if(_job().registry.cbegin(), _job().registry.cend(),
+                                    [](const DeviceRegistryEntry &e) { return finishedForRun(e.status, true); });
+    return std::min(m_completedCount, int(held));
+}
 
 int RunStepController::runTotalCount() const
 {

@@ -37,7 +37,10 @@ public:
     const std::optional<QString> &switchLostMessage() const { return m_switchLostMessage; }
     std::optional<int> activePort() const { return m_activePort; }
     std::optional<DeviceRole> activeRole() const { return m_activeRole; }
-    int completedCount() const { return m_completedCount; }
+    // Outside a run, no more than the job's registry still holds finished: a
+    // plan changed since (a new switch model, other roles) dropped the
+    // entries of its ports, and their progress goes with them.
+    int completedCount() const;
     bool awaitingManualConnect() const { return m_awaitingManualConnect; }
     bool awaitingFactoryDetect() const { return m_awaitingFactoryDetect; }
     bool awaitingPortContinue() const { return m_awaitingPortContinue; }

@@ -142,8 +142,11 @@ void SetupStepController::setDryRun(bool on)
             m_wizard.discardDryRunProgress(job);
         job.dryRun = on;
     });
-    if (leavingPreview)
+    if (leavingPreview) {
+        // The preview's sweep was simulated: the live job has not scanned yet.
+        m_wizard.sweepStep().forgetResult();
         m_wizard.persistJobUnawaited();
+    }
 }
 
 // --- port plan ---

@@ -649,15 +649,64 @@ void PropertyPanel::place(QWidget *focusable)
     m_tabChain << focusable;
 }
 
+namespace {
+
+// A control of a body about to be built anew, found again in the new one:
+// the object names around it from the body down, and its class.
+struct FocusSpot {
+    QStringList names;
+    QByteArray className;
+};
+
+FocusSpot focusSpotOf(const QWidget *body, const QWidget *control)
+{
+    FocusSpot spot;
+    if (!body || !control || !body->isAncestorOf(control))
+        return spot;
+    spot.className = control->metaObject()->className();
+    for (const QWidget *w = control; w && w != body; w = w->parentWidget())
+        if (!w->objectName().isEmpty())
+            spot.names.prepend(w->objectName());
+    return spot;
+}
+
+QWidget *findSpot(QWidget *body, const FocusSpot &spot)
+{
+    if (spot.className.isEmpty() || spot.names.isEmpty())
+        return nullptr;
+    QWidget *at = body;
+    for (const QString &name : spot.names) {
+        at = at->findChild<QWidget *>(name);
+        if (!at)
+            return nullptr;
+    }
+    if (at->metaObject()->className() == spot.className)
+        return at;
+    for (QWidget *inside : at->findChildren<QWidget *>())
+        if (inside->metaObject()->className() == spot.className && inside->focusPolicy() != Qt::NoFocus)
+            return inside;
+    return nullptr;
+}
+
+} // namespace
+
 void PropertyPanel::rebuild()
 {
     const bool wasRebuilding = std::exchange(m_rebuilding, true);
     QPointer<QWidget> focused = QApplication::focusWidget();
+    // Just after a picker's list closed, the focus may be nowhere or still in
+    // the list's window; this window remembers the picker.
+    if ((!focused || focused->window() != window()) && window())
+        focused = window()->focusWidget();
     int cursor = -1;
     if (auto *line = qobject_cast<QLineEdit *>(focused.data()))
         cursor = line->cursorPosition();
     if (focused && !isAncestorOf(focused))
         focused = nullptr;
+    // A picker built anew after a choice keeps the focus in its place: left
+    // to the toolkit, it would go on to the next control of the window (the
+    // top bar's Save), where Escape asks to leave the layout.
+    const FocusSpot spot = focusSpotOf(m_body, focused);
 
     parkFields();
     if (m_body) {
@@ -685,6 +734,8 @@ void PropertyPanel::rebuild()
         focused->setFocus(Qt::OtherFocusReason);
         if (auto *line = qobject_cast<QLineEdit *>(focused.data()); line && cursor >= 0)
             line->setCursorPosition(cursor);
+    } else if (QWidget *again = findSpot(body, spot); again && again->isVisible() && again->isEnabled()) {
+        again->setFocus(Qt::OtherFocusReason);
     }
     m_rebuilding = wasRebuilding;
 

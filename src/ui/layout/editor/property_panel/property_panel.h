@@ -172,8 +172,9 @@ public:
     void showDeleteComponentDialog(const ComponentPtr &component);
     void showDeleteGroupDialog(const ButtonGroup &group);
     QWidget *buildAlignmentActionsCard(const QList<ComponentPtr> &components, int perRow = 3);
-    // A confirmation: the title, the message (object name "messageText"),
-    // "Cancel" and the accepting button ("okButton"), which accepts.
+    // A confirmation of a removal: the title, the message (object name
+    // "messageText"), "Cancel" (the default) and the accepting button
+    // ("okButton"), which accepts.
     static QDialog *confirmationDialog(QWidget *parent, const QString &title, const QString &message,
                                        const QString &name, const QString &acceptText);
     // The whole group's index mapping cards and their one pending edit.

@@ -500,7 +500,8 @@ QDialog *PropertyPanel::confirmationDialog(QWidget *parent, const QString &title
     text->setWordWrap(true);
     text->setMinimumWidth(360);
     column->addWidget(text);
-    const DialogButtons buttons = addDialogButtons(dialog, column, acceptText);
+    const DialogButtons buttons = addDialogButtons(dialog, column, acceptText, QStringLiteral("Cancel"),
+                                                   DialogTone::destructive);
     QObject::connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
     return dialog;
 }
