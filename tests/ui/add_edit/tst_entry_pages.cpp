@@ -96,7 +96,8 @@ private Q_SLOTS:
         saved.data = QStringLiteral("{\"routes\": [1, 2]}");
         saved.ipaddr = QStringLiteral("10.9.9.9");
         f.store({saved});
-        page = f.open<AddEditPageRemoteDante>("-15", "edit", saved);
+        // Opened as the home list opens it: with the record as stored now.
+        page = f.open<AddEditPageRemoteDante>("-15", "edit", *f.stored(saved.id.get()));
         QVERIFY(page);
         type(page->nameField(), "Dante B");
         page->saveButton()->click();

@@ -21,6 +21,7 @@
 
 #include <QNetworkProxyFactory>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace kelzo;
 
@@ -221,6 +222,10 @@ private Q_SLOTS:
             sent += outcome == QLatin1String("Sent");
         }
         QVERIFY(sent >= 5);
+        // Adding would claim the user's records or sweep the LAN for decoders.
+        auto *add = page->findChild<QToolButton *>(QStringLiteral("hubAdd"));
+        QVERIFY(add);
+        QVERIFY(!add->isEnabled());
         QVERIFY2(asks.none(), qPrintable(asks.said()));
     }
 };

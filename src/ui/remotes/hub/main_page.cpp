@@ -487,6 +487,12 @@ void MainPage::rebuild()
     m_removeSelected->setVisible(!targets.isEmpty());
     for (QToolButton *button : {m_removeSelected, m_add, m_settings})
         button->setEnabled(enabled);
+    // The demo's members are its samples: adding would claim the user's own
+    // records or search the LAN, which a demo never does.
+    if (m_hub.isDemo()) {
+        m_add->setEnabled(false);
+        m_add->setToolTip(QStringLiteral("Remotes cannot be added to the demo's hub"));
+    }
 
     HubMemberRailInputs rail;
     rail.members = all;
