@@ -476,6 +476,9 @@ function(kelzo_test_group group)
     elseif(name IN_LIST K_XVFB)
       list(REMOVE_ITEM K_XVFB ${name})
       add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/under_xvfb.sh $<TARGET_FILE:${command}>)
+      # xvfb-run -a picks a display number that is free when it looks; two
+      # started at once can pick the same one, so they run one at a time.
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xvfb_display)
       list(APPEND label xvfb)
       set(platform xcb)
     else()

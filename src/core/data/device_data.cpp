@@ -196,10 +196,19 @@ QCoro::Task<bool> DeviceData::getAllDevice()
 {
     const auto alive = lifetime();
     auto &s = state();
-    if (auto running = s.load)
-        co_return co_await running->wait();
+    // A load that has not read the box yet, or read it after the last write,
+    // answers this caller too; one that read it before a write (this caller's
+    // own, often) would hand it the list without that write, so it is let end
+    // and the box read again.
+    while (auto running = s.load) {
+        const bool readsEveryWrite = !s.loadReadAt || *s.loadReadAt == s.writes;
+        const bool ok = co_await running->wait();
+        if (readsEveryWrite || alive.expired())
+            co_return ok;
+    }
     auto run = std::make_shared<SharedRun<bool>>();
     s.load = run;
+    s.loadReadAt.reset();
     std::exception_ptr error;
     bool ok = false;
     try {
@@ -207,8 +216,10 @@ QCoro::Task<bool> DeviceData::getAllDevice()
     } catch (...) {
         error = std::current_exception();
     }
-    if (!alive.expired() && s.load == run)
+    if (!alive.expired() && s.load == run) {
         s.load.reset();
+        s.loadReadAt.reset();
+    }
     if (error) {
         run->fail(error);
         std::rethrow_exception(error);
@@ -250,6 +261,7 @@ QCoro::Task<bool> DeviceData::runLoad()
     // start: such a list is read and opened on the pool while the loop goes
     // on; a short one costs less read here than handed to another thread.
     const quint64 readAt = s.writes;
+    s.loadReadAt = readAt;
     StoredDevicesRead read;
     if (s.lastLoadSize && *s.lastLoadSize < qsizetype(kRecordsReadOnTheLoop)) {
         read = readStoredDevices([box = s.devices] { return box->storedEntries(); }, s.devices->decoder());

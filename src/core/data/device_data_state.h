@@ -24,6 +24,8 @@ struct State {
     QByteArray devicesKey;
     bool densifiedKnown = false;
     std::shared_ptr<SharedRun<bool>> load;
+    // The count of writes when the running load read the box; none before it reads.
+    std::optional<quint64> loadReadAt;
     // How many values the last load read: a load reads on the pool when that
     // was many, or before any load ran (the one at start).
     std::optional<qsizetype> lastLoadSize;

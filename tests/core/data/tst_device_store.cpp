@@ -232,6 +232,25 @@ private Q_SLOTS:
         QCOMPARE(devices().deviceListVersion.value(), version + 1);
     }
 
+    // A delete whose reload comes while a load is reading the box must not be
+    // answered by that load: the list it read still holds the device.
+    void writeDuringALoadIsSeenByItsReload()
+    {
+        QList<DeviceItem> many;
+        for (int i = 0; i < 3000; ++i)
+            many << deviceRecord(i, QStringLiteral("D%1").arg(i), i);
+        storeMany(many);
+        // One turn of the loop starts the read on the pool; the pool then
+        // reads the box to its end before the delete writes.
+        auto reading = devices().getAllDevice();
+        QCoreApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(kelzo::test::waitTask(devices().deleteDevice(7)));
+        QVERIFY(!ids(devices().allDevices).contains(7));
+        QCOMPARE(devices().allDevices.size(), 2999);
+        QVERIFY(kelzo::test::waitTask(std::move(reading)));
+    }
+
     // A reload keeps the list readable while it waits: a layout save or an
     // open page looking its device up in between must still find it.
     void reloadKeepsRecordsUntilTheNewOnesAreRead()

@@ -16,7 +16,7 @@ using namespace kelzo::kv627;
 
 namespace {
 
-Json unit(const char *type, int id, const char *name, const char *ip)
+Json discoveredUnit(const char *type, int id, const char *name, const char *ip)
 {
     return Json{{"id", id}, {"name", name}, {"ip", ip}, {"type", type}, {"groupId", -1}, {"connected", true}};
 }
@@ -66,9 +66,9 @@ private Q_SLOTS:
         device.item = test::kv627Record();
         device.settings["tx"] = Json::array();
         device.settings["rx"] = Json::array();
-        const QMap<QString, Json> found{{"Lobby", unit("tx", 7, "Lobby", "10.0.0.51")},
-                                        {"Stage", unit("tx", 8, "Stage", "10.0.0.52")},
-                                        {"Bar", unit("tx", 9, "Bar", "10.0.0.53")}};
+        const QMap<QString, Json> found{{"Lobby", discoveredUnit("tx", 7, "Lobby", "10.0.0.51")},
+                                        {"Stage", discoveredUnit("tx", 8, "Stage", "10.0.0.52")},
+                                        {"Bar", discoveredUnit("tx", 9, "Bar", "10.0.0.53")}};
         device.discoveredUnits = Json::array({found["Lobby"], found["Stage"], found["Bar"]});
 
         DiscoveredUnitsSheet sheet(&device);
