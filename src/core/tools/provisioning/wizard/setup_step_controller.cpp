@@ -7,6 +7,7 @@
 #include "core/tools/network_scanner/scanner_session_store.h"
 #include "core/tools/provisioning/bench/provisioning_network_discover.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
+#include "core/tools/provisioning/wizard/sweep_step_controller.h"
 
 #include <QPointer>
 #include <QSet>
