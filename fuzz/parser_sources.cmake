@@ -34,6 +34,7 @@ set(KELZO_FUZZ_SOURCES
   src/core/data/device_data.cpp
   src/core/data/device_data_open.cpp
   src/core/data/device_data_order.cpp
+  src/core/data/device_data_writes.cpp
   src/core/data/device_identity.cpp
   src/core/data/device_item.cpp
   src/core/data/device_list_order.cpp
