@@ -293,7 +293,8 @@ QCoro::Task<bool> DeviceData::runLoad()
 
 QCoro::Task<bool> DeviceData::insertDevice(DeviceItem &item)
 {
-    if (staysInMemory(item)) co_return true;
+    if (staysInMemory(item))
+        co_return true;
     const bool taken = item.id.get() < 0 ? DeviceListOrder::listOrderTaken(allDevices, item.listorder)
                                          : DeviceListOrder::listOrderTakenByOther(allDevices, item.listorder, item.id);
     if (taken)
@@ -313,7 +314,8 @@ QCoro::Task<bool> DeviceData::insertDevice(DeviceItem &item)
 
 QCoro::Task<QList<DeviceItem>> DeviceData::insertDevices(QList<DeviceItem> items)
 {
-    if (anyStaysInMemory(items)) co_return items;
+    if (anyStaysInMemory(items))
+        co_return items;
     if (items.isEmpty())
         co_return items;
     QList<DeviceItem> working = allDevices;
@@ -335,7 +337,8 @@ QCoro::Task<QList<DeviceItem>> DeviceData::insertDevices(QList<DeviceItem> items
 
 QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool refreshDeviceList)
 {
-    if (staysInMemory(item)) co_return true;
+    if (staysInMemory(item))
+        co_return true;
     const auto alive = lifetime();
     try {
         _preserveListOrderOnCollision(id, item);
@@ -397,7 +400,8 @@ std::optional<QString> DeviceData::storedLayoutText(qint64 id) const
 
 QCoro::Task<bool> DeviceData::updateDeviceKeepingLayout(qint64 id, DeviceItem &item, bool refreshDeviceList)
 {
-    if (staysInMemory(item)) co_return true;
+    if (staysInMemory(item))
+        co_return true;
     // Read and written with no wait between, so no layout write lands in between.
     try {
         if (id != -1)
