@@ -369,7 +369,7 @@ QString secretsCounted(qsizetype count)
 
 bool KeychainSecretStore::setAside(const QString &name, const QByteArray &secret)
 {
-    if (!m_files.writeNow(name, secret)) {
+    if (!writeKeyFile(name, secret)) {
         qWarning().noquote() << QStringLiteral("[secrets] The secret service would not keep the secret named \"%1\" (%2), "
                                                "and %3 could not be written")
                                     .arg(name, m_refusal, m_files.holderOf(name));
@@ -381,8 +381,18 @@ bool KeychainSecretStore::setAside(const QString &name, const QByteArray &secret
     return true;
 }
 
+bool KeychainSecretStore::writeKeyFile(const QString &name, const QByteArray &secret)
+{
+    m_noKeyFiles = false;
+    ++m_keyFileWrites;
+    return m_files.writeNow(name, secret);
+}
+
 QCoro::Task<bool> KeychainSecretStore::moveKeyFilesIn(QString also)
 {
+    if (m_noKeyFiles && also.isEmpty())
+        co_return true;
+    const quint64 writesBefore = m_keyFileWrites;
     QStringList names = m_files.names();
     if (!also.isEmpty() && !names.contains(also) && m_files.has(also))
         names << also;
@@ -412,6 +422,7 @@ QCoro::Task<bool> KeychainSecretStore::moveKeyFilesIn(QString also)
         m_movedIn.insert(name);
         ++moved;
     }
+    m_noKeyFiles = tookAll && moved == names.size() && m_keyFileWrites == writesBefore;
     if (moved > 0)
         qInfo().noquote() << QStringLiteral("[secrets] The desktop secret service answers again: %1 kept in private key "
                                             "files moved into it")
@@ -455,7 +466,7 @@ QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::readSecret(const QStri
 QCoro::Task<bool> KeychainSecretStore::writeSecret(const QString &name, const QByteArray &secret)
 {
     if (m_serviceAbsent)
-        co_return m_files.writeNow(name, secret);
+        co_return writeKeyFile(name, secret);
     const SecretServiceReply reply = co_await m_backend->write(name, secret);
     if (reply.error == SecretServiceReply::Error::none) {
         m_refusal.clear();
@@ -464,20 +475,20 @@ QCoro::Task<bool> KeychainSecretStore::writeSecret(const QString &name, const QB
         if (m_files.has(name) && !m_files.removeNow(name)) {
             qWarning().noquote() << QStringLiteral("[secrets] %1 could not be removed; it keeps the new secret too")
                                         .arg(m_files.holderOf(name));
-            co_return m_files.writeNow(name, secret);
+            co_return writeKeyFile(name, secret);
         }
         co_await moveKeyFilesIn(QString());
         co_return true;
     }
     if (co_await absentAfter(reply))
-        co_return m_files.writeNow(name, secret);
+        co_return writeKeyFile(name, secret);
     co_return setAside(name, secret);
 }
 
 QCoro::Task<bool> KeychainSecretStore::writeLocalSecret(const QString &name, const QByteArray &secret)
 {
     if (m_serviceAbsent)
-        co_return m_files.writeNow(name, secret);
+        co_return writeKeyFile(name, secret);
     // Asked just now and refused: asking again would only prompt again.
     if (!m_refusal.isEmpty())
         co_return setAside(name, secret);

@@ -153,6 +153,8 @@ private:
     // Moves every key file (and the named one) into the service and removes
     // it; stops at the first refusal. True when the service took them all.
     QCoro::Task<bool> moveKeyFilesIn(QString also);
+    // Every write of a key file: the next move looks for files again.
+    bool writeKeyFile(const QString &name, const QByteArray &secret);
     std::shared_ptr<SecretService> m_backend;
     KeyFileSecretStore m_files;
     bool m_serviceAbsent = false;
@@ -162,6 +164,10 @@ private:
     bool m_notOnBus = false;
     // The names moved from key files into the service in this run.
     QSet<QString> m_movedIn;
+    // The last move took every key file and none was written since: the
+    // requests the service answers need not list the folder again.
+    bool m_noKeyFiles = false;
+    quint64 m_keyFileWrites = 0;
 };
 
 } // namespace kelzo
