@@ -26,16 +26,6 @@ QString bytesText(const QByteArray &bytes)
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-QCoro::Task<bool> flush(QAbstractSocket &socket)
-{
-    while (socket.bytesToWrite() > 0) {
-        const auto written = co_await qCoro(socket).waitForBytesWritten(std::chrono::milliseconds(5000));
-        if (!written || socket.state() != QAbstractSocket::ConnectedState)
-            co_return socket.bytesToWrite() == 0;
-    }
-    co_return true;
-}
-
 } // namespace
 
 QList<int> TcpReply::toList() const
@@ -47,6 +37,20 @@ QList<int> TcpReply::toList() const
     for (const char c : data)
         list.append(quint8(c));
     return list;
+}
+
+QCoro::Task<bool> flushSocket(QAbstractSocket &socket)
+{
+    while (socket.bytesToWrite() > 0) {
+        const auto written = co_await qCoro(socket).waitForBytesWritten(std::chrono::milliseconds(5000));
+        if (!written || socket.state() != QAbstractSocket::ConnectedState)
+            // A socket that failed drops what it still held; one the peer
+            // closed after taking everything does not count as failed.
+            co_return socket.bytesToWrite() == 0
+                && (socket.state() == QAbstractSocket::ConnectedState
+                    || socket.error() == QAbstractSocket::RemoteHostClosedError);
+    }
+    co_return true;
 }
 
 int oneshotTransmitWaitMs(qsizetype byteCount)
@@ -119,7 +123,7 @@ QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QB
             onData();
 
         socket.write(bytes);
-        co_await flush(socket);
+        co_await flushSocket(socket);
 
         QTimer noAnswer;
         noAnswer.setSingleShot(true);
@@ -143,9 +147,9 @@ QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QB
     co_return result;
 }
 
-QCoro::Task<> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString label)
+QCoro::Task<bool> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString label)
 {
-    co_await sendTCPOneshot(std::move(ip), port, std::move(bytes), std::move(label), OneshotOptions{});
+    co_return co_await sendTCPOneshot(std::move(ip), port, std::move(bytes), std::move(label), OneshotOptions{});
 }
 
 QCoro::Task<bool> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString label, OneshotOptions options)
@@ -176,7 +180,7 @@ QCoro::Task<bool> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QSt
             socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         qInfo().noquote() << where + QStringLiteral(": Sending %1 bytes...").arg(bytes.size());
         socket.write(bytes);
-        if (!co_await flush(socket)) {
+        if (!co_await flushSocket(socket)) {
             qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
         } else {
             qInfo().noquote() << where + QStringLiteral(": ✓ Data flushed to socket buffer");

@@ -32,8 +32,9 @@ QCoro::Task<TcpReply> sendTCP(QString ip, quint16 port, QByteArray bytes);
 QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QByteArray bytes);
 
 // Connects (5 s), sends, waits for the bytes to leave and closes without
-// reading. Failures are logged only.
-QCoro::Task<> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString label = QString());
+// reading. Never throws: failures are logged, and the answer is true only
+// when the connection was made and the bytes were written.
+QCoro::Task<bool> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QString label = QString());
 
 struct OneshotOptions
 {
@@ -60,6 +61,10 @@ QCoro::Task<> sendTCPReportedOn(QTcpSocket &socket, QString ip, quint16 port, QB
 // How long a one-shot sender lingers before closing: the byte count / 100,
 // rounded up, within 50..200 ms.
 int oneshotTransmitWaitMs(qsizetype byteCount);
+
+// Waits until everything written to `socket` has left (each wait at most
+// 5 s); false when the connection ended or stalled with bytes still queued.
+QCoro::Task<bool> flushSocket(QAbstractSocket &socket);
 
 // Closes a socket, giving it at most 1 s to finish; a close that hangs is
 // abandoned (the socket is aborted). Returns false when it had to be abandoned.

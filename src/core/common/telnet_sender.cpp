@@ -16,14 +16,14 @@ constexpr auto kPollStep = std::chrono::milliseconds(50);
 constexpr qint64 kNegotiationWindowMs = 2500;
 } // namespace
 
-QCoro::Task<> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes, TelnetSendOptions options)
+QCoro::Task<bool> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes, TelnetSendOptions options)
 {
     const QString where = QStringLiteral("telnet sendTelnetOneshot%1 %2:%3")
                               .arg(options.label.isEmpty() ? QString() : QLatin1Char(' ') + options.label, host)
                               .arg(port);
     if (host == kDemoAddress) {
         qInfo().noquote() << where + QStringLiteral(": Skipping test IP");
-        co_return;
+        co_return false;
     }
 
     TelnetFilter filter(options.policy);
@@ -36,7 +36,7 @@ QCoro::Task<> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes, Te
     if (!co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(5000))) {
         qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
         co_await closeSocket(&socket);
-        co_return;
+        co_return false;
     }
     qInfo().noquote() << where + QStringLiteral(": Connected");
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -89,14 +89,16 @@ QCoro::Task<> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes, Te
         }
     }
 
+    bool sent = false;
     if (socket.state() == QAbstractSocket::ConnectedState) {
         qInfo().noquote() << where + QStringLiteral(": Sending %1 bytes...").arg(bytes.size());
-        socket.write(bytes);
-        while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
-            if (!co_await qCoro(socket).waitForBytesWritten(std::chrono::milliseconds(5000)))
-                break;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(oneshotTransmitWaitMs(bytes.size())));
-        qInfo().noquote() << where + QStringLiteral(": Sent %1 bytes").arg(bytes.size());
+        if (socket.write(bytes) == bytes.size() && co_await flushSocket(socket)) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(oneshotTransmitWaitMs(bytes.size())));
+            qInfo().noquote() << where + QStringLiteral(": Sent %1 bytes").arg(bytes.size());
+            sent = true;
+        } else {
+            qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
+        }
     } else {
         qInfo().noquote() << where + QStringLiteral(" error: the connection closed before sending");
     }
@@ -106,6 +108,7 @@ QCoro::Task<> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes, Te
         qInfo().noquote() << where + QStringLiteral(": Socket closed");
     else
         qInfo().noquote() << where + QStringLiteral(": Error closing socket: the close did not finish within 1 s");
+    co_return sent;
 }
 
 } // namespace kelzo

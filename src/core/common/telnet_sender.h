@@ -22,7 +22,9 @@ struct TelnetSendOptions
     QString label; // who is sending, for the log lines
 };
 
-// Never throws; failures are logged. Any host name is passed to the connect.
-QCoro::Task<> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes, TelnetSendOptions options = {});
+// Never throws; failures are logged, and the answer is true only when the
+// connection was made and the bytes were written. Any host name is passed to
+// the connect.
+QCoro::Task<bool> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes, TelnetSendOptions options = {});
 
 } // namespace kelzo

@@ -2,6 +2,7 @@
 #include "core/devices/framework/demo_endpoint.h"
 #include "core/devices/framework/device_transport.h"
 #include "peers/http_peer.h"
+#include "peers/tcp_peer.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -59,21 +60,43 @@ private Q_SLOTS:
         QTest::addColumn<int>("httpStatus");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("expected");
-        QTest::newRow("success") << 200 << QByteArray("{\"status\":\"0\"}") << int(ConnResult::success);
-        QTest::newRow("wrong password") << 200 << QByteArray("{\"status\":\"6\"}") << int(ConnResult::nameOrPassError);
-        QTest::newRow("other status") << 200 << QByteArray("{\"status\":\"3\"}") << int(ConnResult::failed);
-        QTest::newRow("no status") << 200 << QByteArray("{\"result\":\"0\"}") << int(ConnResult::failed);
-        QTest::newRow("not found") << 404 << QByteArray("{\"status\":\"0\"}") << int(ConnResult::failed);
-        QTest::newRow("server error") << 500 << QByteArray("{\"status\":\"0\"}") << int(ConnResult::failed);
+        QTest::addColumn<int>("problem");
+        QTest::newRow("success") << 200 << QByteArray("{\"status\":\"0\"}") << int(ConnResult::success)
+                                 << int(LoginProblem::none);
+        QTest::newRow("wrong password") << 200 << QByteArray("{\"status\":\"6\"}") << int(ConnResult::nameOrPassError)
+                                        << int(LoginProblem::wrongPassword);
+        QTest::newRow("other status") << 200 << QByteArray("{\"status\":\"3\"}") << int(ConnResult::failed)
+                                      << int(LoginProblem::refused);
+        QTest::newRow("no status") << 200 << QByteArray("{\"result\":\"0\"}") << int(ConnResult::failed)
+                                   << int(LoginProblem::refused);
+        QTest::newRow("a plain web page") << 200 << QByteArray("<html><body>It works.</body></html>")
+                                          << int(ConnResult::failed) << int(LoginProblem::refused);
+        QTest::newRow("not found") << 404 << QByteArray("{\"status\":\"0\"}") << int(ConnResult::failed)
+                                   << int(LoginProblem::refused);
+        QTest::newRow("server error") << 500 << QByteArray("{\"status\":\"0\"}") << int(ConnResult::failed)
+                                      << int(LoginProblem::refused);
     }
     void outcomeFollowsTheReplyStatus()
     {
         QFETCH(int, httpStatus);
         QFETCH(QByteArray, body);
         QFETCH(int, expected);
+        QFETCH(int, problem);
         m_peer.enqueue(HttpPeerReply::text(httpStatus, body, "application/json"));
-        QCOMPARE(int(waitTask(loginSx(http(), record(), "0", {false, "6"}))), expected);
+        const LoginVerdict verdict = waitTask(loginSx(http(), record(), "0", {false, "6"}));
+        QCOMPARE(int(verdict.result), expected);
+        QCOMPARE(int(verdict.problem), problem);
         QCOMPARE(m_peer.requests().size(), 1);
+    }
+
+    // Nothing listens: the failure says so instead of blaming the login.
+    void noAnswerIsNoRefusal()
+    {
+        DeviceItem item = record();
+        item.ipaddr = QStringLiteral("127.0.0.1:%1").arg(test::TcpPeer::closedPort());
+        const LoginVerdict verdict = waitTask(loginSx(http(), item, "0"));
+        QCOMPARE(verdict.result, ConnResult::failed);
+        QCOMPARE(verdict.problem, LoginProblem::unreachable);
     }
 
     void sendsTheCredentials_data()
@@ -90,7 +113,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, user);
         QFETCH(QByteArray, password);
         m_peer.enqueue(HttpPeerReply::text(200, "{\"status\":\"1\"}"));
-        QCOMPARE(waitTask(loginSx(http(), record(), "1", {coded, "0"})), ConnResult::success);
+        QCOMPARE(waitTask(loginSx(http(), record(), "1", {coded, "0"})).result, ConnResult::success);
         const auto request = m_peer.requests().value(0);
         QCOMPARE(request.method, QByteArray("POST"));
         QVERIFY(QRegularExpression("^/login\\.set\\d+$").match(QString::fromLatin1(request.target)).hasMatch());
@@ -109,7 +132,7 @@ private Q_SLOTS:
         DeviceTransport demo(m_sandbox.context().http(), [&heard] { return std::make_unique<LoginSxDemo>(&heard); });
         DeviceItem item = record();
         item.ipaddr = kDemoAddress;
-        QCOMPARE(waitTask(loginSx(demo, item, "0")), ConnResult::success);
+        QCOMPARE(waitTask(loginSx(demo, item, "0")).result, ConnResult::success);
         QCOMPARE(heard.size(), 1);
         QCOMPARE(heard.value(0).method, QByteArray("POST"));
         QVERIFY(heard.value(0).path.startsWith(QLatin1String("/login.set")));

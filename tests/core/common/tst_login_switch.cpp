@@ -1,6 +1,7 @@
 #include "core/app/app_context.h"
 #include "core/devices/framework/device_families.h"
 #include "core/devices/framework/login_switch.h"
+#include "core/home/device_login.h"
 #include "core/data/device_store_hooks.h"
 #include "core/layout/model/layout_device.h"
 #include "peers/http_peer.h"
@@ -144,6 +145,43 @@ private Q_SLOTS:
         QVERIFY(!other.context().families().familyFactory(QStringLiteral("604")));
         QVERIFY(context().families().setStandInFamily(QStringLiteral("604"), nullptr) == standIn);
         QVERIFY(!context().families().isLoginKind(QStringLiteral("604")));
+    }
+
+    // Something other than the family's device answers at the address: a
+    // web server with a page of its own, or none at the login's path. The
+    // user is told to check the address, never the password.
+    void otherServerIsNotThisDevice_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::addColumn<int>("status");
+        // The KV-652 takes any 200 for its login, so only its 404 is here.
+        const QStringList families = {"612", "633", "634", "638", "641", "645", "649", "657", "661",
+                                      "676", "717", "719", "722", "742", "758", "759"};
+        for (const QString &kvId : families) {
+            QTest::addRow("%s, a plain page", qPrintable(kvId)) << kvId << 200;
+            QTest::addRow("%s, not found", qPrintable(kvId)) << kvId << 404;
+        }
+        QTest::addRow("652, not found") << QStringLiteral("652") << 404;
+    }
+    void otherServerIsNotThisDevice()
+    {
+        QFETCH(QString, kvId);
+        QFETCH(int, status);
+        test::HttpPeer server;
+        QVERIFY(server.listen());
+        server.setDefaultReply(test::HttpPeerReply::text(
+            status, status == 200 ? "<!DOCTYPE html><html><head><title>Welcome</title></head><body><p>It works.</p></body></html>"
+                                  : "<html><body><h1>Not Found</h1></body></html>",
+            "text/html"));
+        DeviceItem item = record(kvId, server.hostAndPort());
+        item.username = QStringLiteral("admin");
+        item.password = QStringLiteral("secret");
+        const LoginResult login = test::waitTask(loginSwitch(m_sandbox.context(), item));
+        QVERIFY(!server.requests().isEmpty());
+        QVERIFY(login.result != ConnResult::success);
+        const QString shown = loginFailureText(login);
+        QVERIFY2(shown.contains(QStringLiteral("Check that the address belongs to this kind of device")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("password"), Qt::CaseInsensitive), qPrintable(shown));
     }
 
     void messages()

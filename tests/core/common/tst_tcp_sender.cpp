@@ -69,7 +69,8 @@ private Q_SLOTS:
         QByteArray payload(12345, 'k');
         payload[0] = '\xff';
         test::LogCapture log;
-        kelzo::test::waitTask(sendTCPOneshot(QStringLiteral("127.0.0.1"), peer.port(), payload, QStringLiteral("TcpTransportProfile")));
+        QVERIFY(kelzo::test::waitTask(
+            sendTCPOneshot(QStringLiteral("127.0.0.1"), peer.port(), payload, QStringLiteral("TcpTransportProfile"))));
         QTRY_COMPARE(peer.closedConnections(), 1);
         QCOMPARE(peer.received(), payload);
         QVERIFY(log.contains(QStringLiteral("tcp sendTCPOneshot TcpTransportProfile 127.0.0.1:%1: Waiting 124ms for transmission...")
@@ -77,14 +78,15 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral(": ✓ Sent 12345 bytes successfully")));
     }
 
-    void oneshotFailuresAreOnlyLogged()
+    // Nothing is raised; the answer says that the bytes did not go out.
+    void oneshotFailuresAreLoggedAndAnswered()
     {
         test::LogCapture log;
-        kelzo::test::waitTask(sendTCPOneshot(QStringLiteral("999.999.999.999"), 1, "x"));
+        QVERIFY(!kelzo::test::waitTask(sendTCPOneshot(QStringLiteral("999.999.999.999"), 1, "x")));
         QVERIFY(log.contains(QStringLiteral("Skipping test IP")));
-        kelzo::test::waitTask(sendTCPOneshot(QStringLiteral("host.example"), 1, "x"));
+        QVERIFY(!kelzo::test::waitTask(sendTCPOneshot(QStringLiteral("host.example"), 1, "x")));
         QVERIFY(log.contains(QStringLiteral("Invalid IP address")));
-        kelzo::test::waitTask(sendTCPOneshot(QStringLiteral("127.0.0.1"), TcpPeer::closedPort(), "x"));
+        QVERIFY(!kelzo::test::waitTask(sendTCPOneshot(QStringLiteral("127.0.0.1"), TcpPeer::closedPort(), "x")));
         QVERIFY(log.contains(QStringLiteral(" error: ")));
     }
 

@@ -42,7 +42,7 @@ private Q_SLOTS:
         options.readyPattern = QStringLiteral("ready>");
         options.stripAnsi = stripAnsi;
         options.readyTimeout = std::chrono::milliseconds(readySeen ? 5000 : 600);
-        kelzo::test::waitTask(sendTelnetOneshot(QStringLiteral("127.0.0.1"), daemon.port(), "show status\r\n", options));
+        QVERIFY(kelzo::test::waitTask(sendTelnetOneshot(QStringLiteral("127.0.0.1"), daemon.port(), "show status\r\n", options)));
         QVERIFY(log.contains(QStringLiteral("Handshake complete")));
         QCOMPARE(log.contains(QStringLiteral("Ready pattern seen")), readySeen);
         QVERIFY(log.contains(QStringLiteral("Socket closed")));
@@ -56,18 +56,20 @@ private Q_SLOTS:
     {
         test::TcpPeer silent(test::TcpPeer::Silent);
         test::LogCapture log;
-        kelzo::test::waitTask(sendTelnetOneshot(QStringLiteral("127.0.0.1"), silent.port(), "x\r\n"));
+        QVERIFY(kelzo::test::waitTask(sendTelnetOneshot(QStringLiteral("127.0.0.1"), silent.port(), "x\r\n")));
         QVERIFY(!log.contains(QStringLiteral("Handshake complete")));
         QTRY_COMPARE(silent.received(), QByteArray("x\r\n"));
-        kelzo::test::waitTask(sendTelnetOneshot(QStringLiteral("999.999.999.999"), 23, "x"));
+        QVERIFY(!kelzo::test::waitTask(sendTelnetOneshot(QStringLiteral("999.999.999.999"), 23, "x")));
         QVERIFY(log.contains(QStringLiteral("Skipping test IP")));
+        // Nothing listens: not raised, answered as not sent.
+        QVERIFY(!kelzo::test::waitTask(sendTelnetOneshot(QStringLiteral("127.0.0.1"), test::TcpPeer::closedPort(), "x")));
     }
 
     void plainPromptEndsWindowEarly()
     {
         test::TcpPeer greeter(test::TcpPeer::GreetThenEcho, "login: ");
         test::LogCapture log;
-        kelzo::test::waitTask(sendTelnetOneshot(QStringLiteral("127.0.0.1"), greeter.port(), "admin\r\n"));
+        QVERIFY(kelzo::test::waitTask(sendTelnetOneshot(QStringLiteral("127.0.0.1"), greeter.port(), "admin\r\n")));
         QVERIFY(log.contains(QStringLiteral("Handshake complete")));
         QTRY_COMPARE(greeter.received(), QByteArray("admin\r\n"));
     }

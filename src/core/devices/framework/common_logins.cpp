@@ -15,7 +15,7 @@ QString sxLoginCookie(const QString &userName, const QString &password)
     return QStringLiteral("sx_login_name=") + userName + QStringLiteral("; sx_login_pwd=") + password;
 }
 
-QCoro::Task<ConnResult> loginSx(DeviceTransport &transport, DeviceItem record, QString expectedStatus, LoginSxOptions options)
+QCoro::Task<LoginVerdict> loginSx(DeviceTransport &transport, DeviceItem record, QString expectedStatus, LoginSxOptions options)
 {
     const QString ip = record.ipaddr.isSet() ? record.ipaddr.get() : QString();
     qInfo().noquote() << QStringLiteral("loginSx(%1, %2)").arg(record.kvId.isSet() ? record.kvId.get() : QString(), ip);
@@ -33,25 +33,28 @@ QCoro::Task<ConnResult> loginSx(DeviceTransport &transport, DeviceItem record, Q
     const HttpHeaders headers = {{"Content-Type", formType.toLatin1()},
                                  {"Cookie", sxLoginCookie(user, password).toUtf8()},
                                  {"Content-Length", QByteArray::number(body.size())}};
-    ConnResult result = ConnResult::failed;
+    LoginVerdict verdict = declinedLogin(false);
     try {
         const HttpResponse response = co_await transport.post(url, body, HttpService::createOptions(formType, headers));
-        if (response.statusCode == 200) {
-            const auto pairs = extractKeyValuePairs(response.text());
+        // Only a reply that carries the login's status is the matrix's answer.
+        const auto pairs = response.statusCode == 200 ? extractKeyValuePairs(response.text()) : QMap<QString, QString>();
+        if (response.statusCode == 200)
             qInfo().noquote() << QStringLiteral("loginSx: reply status ") + pairs.value(QStringLiteral("status"));
-            if (pairs.contains(QStringLiteral("status"))) {
-                const QString status = pairs.value(QStringLiteral("status"));
-                if (status == options.statusNameOrPassError)
-                    result = ConnResult::nameOrPassError;
-                if (status == expectedStatus)
-                    result = ConnResult::success;
-            }
+        else
+            qInfo().noquote() << QStringLiteral("loginSx: HTTP status %1").arg(response.statusCode);
+        if (pairs.contains(QStringLiteral("status"))) {
+            const QString status = pairs.value(QStringLiteral("status"));
+            if (status == options.statusNameOrPassError)
+                verdict = declinedLogin(true);
+            if (status == expectedStatus)
+                verdict = {ConnResult::success, LoginProblem::none};
         }
     } catch (const HttpError &error) {
         qInfo().noquote() << QStringLiteral("Error: ") + error.message();
+        verdict = {ConnResult::failed, loginProblemOf(error)};
     }
-    qInfo().noquote() << connResultName(result);
-    co_return result;
+    qInfo().noquote() << connResultName(verdict.result);
+    co_return verdict;
 }
 
 } // namespace kelzo

@@ -4,6 +4,7 @@
 // its session in the cookies sx_login_name and sx_login_pwd.
 #include "core/common/conn_result.h"
 #include "core/data/device_item.h"
+#include "core/devices/framework/login_problem.h"
 
 #include <QCoro/QCoroTask>
 
@@ -19,8 +20,10 @@ struct LoginSxOptions {
 };
 
 // Through the device's transport, so a demo's device answers it. Never
-// raises: a failed request or an unexpected reply gives `failed`.
-QCoro::Task<ConnResult> loginSx(DeviceTransport &transport, DeviceItem record, QString expectedStatus, LoginSxOptions options = {});
+// raises: a failed request gives `failed` with what the failure says (no
+// answer, a time-out); a reply without the login's status, or one whose
+// status is neither, gives `failed` for a refused login.
+QCoro::Task<LoginVerdict> loginSx(DeviceTransport &transport, DeviceItem record, QString expectedStatus, LoginSxOptions options = {});
 
 // The session cookie that the login sends and later commands carry.
 QString sxLoginCookie(const QString &userName, const QString &password);

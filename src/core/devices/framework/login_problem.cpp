@@ -40,6 +40,13 @@ QString loginProblemMessage(LoginProblem problem, const QString &where)
     return QString();
 }
 
+LoginVerdict declinedLogin(bool familyAnswer)
+{
+    if (familyAnswer)
+        return {ConnResult::nameOrPassError, LoginProblem::wrongPassword};
+    return {ConnResult::failed, LoginProblem::refused};
+}
+
 LoginProblem loginProblemOf(const std::exception &error)
 {
     if (const auto *http = dynamic_cast<const HttpError *>(&error)) {

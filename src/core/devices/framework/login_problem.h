@@ -1,6 +1,8 @@
 #pragma once
 
 // Why a login failed, told so that the user knows what to do next.
+#include "core/common/conn_result.h"
+
 #include <QString>
 #include <exception>
 
@@ -16,6 +18,19 @@ enum class LoginProblem {
     timedOut,        // the device took too long to answer
     refused,         // the device answered, but not as a login expects
 };
+
+// A login's result and, when it failed, why.
+struct LoginVerdict
+{
+    ConnResult result = ConnResult::failed;
+    LoginProblem problem = LoginProblem::unreachable;
+};
+
+// A login the device answered without taking it. Only an answer that is the
+// family's own login reply refuses the user name or password; any other (a
+// missing login page, a page without the family's login data) shows that the
+// address belongs to another kind of device.
+LoginVerdict declinedLogin(bool familyAnswer);
 
 // The message for `problem` at `where` (the address, or empty): the cause,
 // then what to do. Empty for none.

@@ -167,10 +167,17 @@ QCoro::Task<ConnResult> Device::signIn(DeviceItem record)
             co_await transport().sendUnlogged("GET", QUrl(url, QUrl::TolerantMode), {}, options);
         if (!self)
             co_return ConnResult::failed;
-        if (reply.statusCode == 200)
-            result = reply.text().trimmed() == QLatin1String("1") ? ConnResult::success : ConnResult::nameOrPassError;
-        else
+        // The matrix answers its login with a bare number, 1 for taken; a
+        // page of another kind is not its answer.
+        const QString answer = reply.text().trimmed();
+        bool aNumber = false;
+        answer.toLongLong(&aNumber);
+        if (reply.statusCode != 200)
             result = ConnResult::ipError;
+        else if (answer == QLatin1String("1"))
+            result = ConnResult::success;
+        else
+            result = declinedLogin(aNumber).result;
     } catch (const HttpError &error) {
         if (!self)
             co_return ConnResult::failed;

@@ -3,6 +3,7 @@
 #include "core/common/error_text.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/framework/device_object.h"
+#include "core/devices/framework/login_problem.h"
 #include "core/services/http/http_service.h"
 
 #include <QDebug>
@@ -111,8 +112,12 @@ QCoro::Task<ConnResult> kv652Login(Client client, SwitchAccess access, QString *
                            .arg(access.address);
             co_return ConnResult::nameOrPassError;
         }
+        // Any other status (no login page at that path) is not a KV-652 answering.
+        qInfo().noquote() << QStringLiteral("login: the switch at %1 answered with status %2")
+                                 .arg(access.address)
+                                 .arg(reply.statusCode);
         if (why)
-            *why = QStringLiteral("The switch at %1 answered the login with status %2.").arg(access.address).arg(reply.statusCode);
+            *why = loginProblemMessage(LoginProblem::refused, access.address);
         co_return ConnResult::failed;
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("login error: ") + errorText(error);

@@ -486,8 +486,11 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         kv661Log(QStringLiteral("login page variables: ") + toJsonText(withoutKey(variables)));
         settings[kLoginKey] = variables;
         if (reply.statusCode != 302) {
-            result = ConnResult::nameOrPassError;
-            loginFailure = loginProblemMessage(LoginProblem::wrongPassword, recordAddress(item));
+            // The matrix's own refusal shows its login page again, page
+            // variables and all; anything else is not a KV-661 answering.
+            const LoginVerdict declined = declinedLogin(!variables.empty());
+            result = declined.result;
+            loginFailure = loginProblemMessage(declined.problem, recordAddress(item));
         } else {
             m_cookie = kv661Cookie(reply.headers);
             result = ConnResult::success;

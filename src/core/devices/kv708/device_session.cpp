@@ -140,11 +140,17 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
             sessionLog(QStringLiteral("Error: %1").arg(code));
             loginFailure = loginProblemMessage(LoginProblem::refused, where);
         }
-    } catch (const std::exception &error) {
+    } catch (const HttpError &error) {
         if (!self)
             co_return ConnResult::failed;
         sessionLog(QStringLiteral("Error: ") + errorText(error));
         loginFailure = loginProblemMessage(loginProblemOf(error), where);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return ConnResult::failed;
+        // An answer that is no JSON object with a code is not the system's.
+        sessionLog(QStringLiteral("Error: ") + errorText(error));
+        loginFailure = loginProblemMessage(LoginProblem::refused, where);
     }
     sessionLog(QStringLiteral("login result: ") + connResultName(result));
     co_return result;

@@ -97,19 +97,18 @@ QCoro::Task<ConnResult> Device::_loginToSwitch(QString address, QString user, QS
         if (!id) {
             sessionLog(QStringLiteral("Login failed for %1. Status: %2").arg(address).arg(reply.statusCode));
             // The switch shows its login page again (or sends the browser
-            // back to it) for a user name or password it does not take.
+            // back to it) for a user name or password it does not take; a
+            // page without a login on it is not the switch answering.
             const bool loginPageAgain
-                = reply.statusCode == 200
+                = (reply.statusCode == 200 && reply.text().contains(QLatin1String("login"), Qt::CaseInsensitive))
                   || (reply.statusCode == 302
                       && reply.header("location").value_or(QByteArray()).toLower().contains("login"));
             m_passwordRefused = m_passwordRefused || loginPageAgain;
             if (loginFailure.isEmpty())
                 loginFailure = loginPageAgain
                                    ? loginProblemMessage(LoginProblem::wrongPassword, address)
-                                   : QStringLiteral("The switch at %1 answered the login with status %2. Check that the "
-                                                    "address belongs to a KV-759 switch.")
-                                         .arg(address)
-                                         .arg(reply.statusCode);
+                                   : loginProblemMessage(LoginProblem::refused, address)
+                                         + QStringLiteral(" It answered the login with status %1.").arg(reply.statusCode);
             co_return ConnResult::failed;
         }
         sessionCookies.insert(address, QStringLiteral("BROSWERLANG=en; SESSIONID=") + *id);

@@ -1,6 +1,7 @@
 #include "core/devices/framework/login_switch.h"
 #include "core/devices/kv708/device.h"
 #include "peers/presentation/presentation_rig.h"
+#include "peers/http_peer.h"
 #include "peers/tcp_peer.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
@@ -213,6 +214,31 @@ private Q_SLOTS:
         }
         // The session id stays in memory: the record is as it was.
         QCOMPARE(unit->item.data.get(), QStringLiteral("{\"note\":\"kept\"}"));
+    }
+
+    // Another web server answers at the address: the user is told to check
+    // the address, not the password.
+    void otherWebServerIsNotThisSystem_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("a plain page") << 200;
+        QTest::newRow("not found") << 404;
+    }
+    void otherWebServerIsNotThisSystem()
+    {
+        QFETCH(int, status);
+        PresentationRig rig;
+        QVERIFY(rig.up());
+        test::HttpPeer server;
+        QVERIFY(server.listen());
+        server.setDefaultReply(test::HttpPeerReply::text(status, "<html><body><p>It works.</p></body></html>", "text/html"));
+        auto unit = device(rig);
+        DeviceItem record = unit->item;
+        record.ipaddr = server.hostAndPort();
+        QCOMPARE(waitTask(unit->login(record)), ConnResult::failed);
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY2(unit->loginFailure.contains(QStringLiteral("Check that the address belongs to this kind of device")),
+                 qPrintable(unit->loginFailure));
     }
 
     // The session runs out between two polls: the first reading answers code

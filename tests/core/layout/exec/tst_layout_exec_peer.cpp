@@ -101,13 +101,62 @@ private Q_SLOTS:
         QTRY_COMPARE(silent.received(), payload.toUtf8());
         QTRY_COMPARE(silent.closedConnections(), 1);
 
-        // A device that cannot be reached: the pool gives up, one plain attempt follows.
-        QCOMPARE(outcome(executor.queue(tcpCommand(QStringLiteral("x"), test::TcpPeer::closedPort(),
-                                                   ConnectionStrategy::tcpPersistent))),
-                 QStringLiteral("ok: TCP command sent (fallback): 1 bytes sent"));
-
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(kSecret), qPrintable(line));
+    }
+
+    // Nothing listens: whichever way the bytes were to go, the command is
+    // not reported sent, whether the profile fails on connect errors or not.
+    void unreachableDeviceFails_data()
+    {
+        QTest::addColumn<ConnectionStrategy>("strategy");
+        QTest::addColumn<bool>("failOnConnectError");
+        QTest::addColumn<QString>("reason");
+        const QString tcpOneshot = QStringLiteral("TCP one-shot send failed: no connection to");
+        const QString telnetOneshot = QStringLiteral("Telnet one-shot send failed: no connection to");
+        const QString fallback = QStringLiteral("TCP send failed: no connection to");
+        const QString telnetPooled = QStringLiteral("Telnet command failed: send failed");
+        for (const bool fail : {false, true}) {
+            const char *flag = fail ? "failOnConnectError on" : "failOnConnectError off";
+            QTest::addRow("one-shot TCP, %s", flag) << ConnectionStrategy::tcpOneshot << fail << tcpOneshot;
+            QTest::addRow("one-shot telnet, %s", flag) << ConnectionStrategy::telnetOneshot << fail << telnetOneshot;
+            QTest::addRow("pooled TCP and its fallback, %s", flag)
+                << ConnectionStrategy::tcpPersistent << fail << fallback;
+            QTest::addRow("pooled telnet, %s", flag) << ConnectionStrategy::telnetPersistent << fail << telnetPooled;
+        }
+    }
+    void unreachableDeviceFails()
+    {
+        QFETCH(ConnectionStrategy, strategy);
+        QFETCH(bool, failOnConnectError);
+        QFETCH(QString, reason);
+        CommandExecutor executor(nullptr, quickSettings());
+        const QByteArray profile = failOnConnectError ? R"({"response":{"failOnConnectError":true}})" : "{}";
+        const QString result = outcome(
+            executor.queue(tcpCommand(QStringLiteral("x"), test::TcpPeer::closedPort(), strategy, profile.constData())));
+        QVERIFY2(result.startsWith(QStringLiteral("TCP command failed: ")), qPrintable(result));
+        QVERIFY2(result.contains(reason), qPrintable(result));
+    }
+
+    // The same one-shot sends to a device that listens are reported sent.
+    void reachableOneshotIsSent_data()
+    {
+        QTest::addColumn<ConnectionStrategy>("strategy");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("one-shot TCP") << ConnectionStrategy::tcpOneshot << "ok: TCP command sent (oneshot): 3 bytes sent";
+        QTest::newRow("one-shot telnet") << ConnectionStrategy::telnetOneshot
+                                         << "ok: Telnet command sent (oneshot): 5 bytes sent";
+    }
+    void reachableOneshotIsSent()
+    {
+        QFETCH(ConnectionStrategy, strategy);
+        QFETCH(QString, result);
+        test::TcpPeer device(test::TcpPeer::GreetThenEcho, "login: ");
+        CommandExecutor executor(nullptr, quickSettings());
+        const auto command = tcpCommand(QStringLiteral("abc"), device.port(), strategy,
+                                        R"({"response":{"failOnConnectError":true}})");
+        QCOMPARE(outcome(executor.queue(command)), result);
+        QTRY_VERIFY(device.received().startsWith("abc"));
     }
 
     void telnetStrategies_data()

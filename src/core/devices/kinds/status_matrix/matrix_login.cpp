@@ -25,19 +25,19 @@ QCoro::Task<SxMatrixLogin> loginWith(QPointer<QObject> owner, DeviceTransport &t
     options.base64Encrypt = true;
     options.statusNameOrPassError = rule.wrongCredentials;
     // A unit that is still starting answers some logins with neither status.
+    LoginVerdict verdict;
     for (int attempt = 0; attempt < std::max(1, rule.attempts); ++attempt) {
-        const ConnResult result = co_await loginSx(transport, record, rule.success, options);
-        login.result = result;
+        verdict = co_await loginSx(transport, record, rule.success, options);
+        login.result = verdict.result;
         if (!owner)
             co_return SxMatrixLogin{};
-        if (result == ConnResult::success || result == ConnResult::nameOrPassError)
+        if (verdict.result == ConnResult::success || verdict.result == ConnResult::nameOrPassError)
             break;
     }
     if (login.result == ConnResult::success)
         login.cookie = *cookie;
     else
-        login.failure = loginProblemMessage(
-            login.result == ConnResult::nameOrPassError ? LoginProblem::wrongPassword : LoginProblem::unreachable, address);
+        login.failure = loginProblemMessage(verdict.problem, address);
     co_return login;
 }
 

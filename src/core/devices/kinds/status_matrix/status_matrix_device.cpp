@@ -72,18 +72,17 @@ QCoro::Task<ConnResult> StatusMatrixDevice::signIn(DeviceItem record)
     }
     LoginSxOptions options;
     options.statusNameOrPassError = m_row.loginWrong;
-    const ConnResult result = co_await loginSx(transport(), record, m_row.loginSuccess, options);
+    const LoginVerdict verdict = co_await loginSx(transport(), record, m_row.loginSuccess, options);
     if (!self)
         co_return ConnResult::failed;
-    if (result == ConnResult::success) {
+    if (verdict.result == ConnResult::success) {
         m_cookie = sxLoginCookie(record.username.value_or(QString()), record.password.value_or(QString()));
         forgetAnswer();
         setReach(DeviceReach::reachable);
     } else {
-        loginFailure = loginProblemMessage(
-            result == ConnResult::nameOrPassError ? LoginProblem::wrongPassword : LoginProblem::refused, recordAddress(item));
+        loginFailure = loginProblemMessage(verdict.problem, recordAddress(item));
     }
-    co_return result;
+    co_return verdict.result;
 }
 
 QCoro::Task<> StatusMatrixDevice::getAllSettings()

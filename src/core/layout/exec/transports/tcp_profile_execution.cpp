@@ -56,6 +56,31 @@ TelnetOptionPolicy oneshotTelnetPolicy(const TcpTransportProfile &profile)
     return policy;
 }
 
+// A reply, silence or a hang-up after the write: the bytes left. A failed
+// connection, a refused address or the demo: they did not.
+bool fallbackDelivered(const TcpReply &reply)
+{
+    switch (reply.status) {
+    case TcpReply::Reply:
+    case TcpReply::NoAnswer:
+    case TcpReply::Closed:
+        return true;
+    case TcpReply::Failed:
+    case TcpReply::InvalidAddress:
+    case TcpReply::Demo:
+        return false;
+    }
+    return false;
+}
+
+CommandError notDelivered(const QString &what, const QString &host, int port)
+{
+    return CommandError(QStringLiteral("%1 failed: no connection to %2:%3, or the bytes could not be written. Check "
+                                       "that the device is on and that the address and port are right.")
+                            .arg(what, host)
+                            .arg(port));
+}
+
 // The send itself; returns the result or throws.
 QCoro::Task<TcpSendResult> runTcpPath(const TcpTransportProfile &profile, ConnectionStrategy strategy, QString host,
                                       int port, QByteArray bytes, int waitMs, TcpPools pools)
@@ -68,8 +93,9 @@ QCoro::Task<TcpSendResult> runTcpPath(const TcpTransportProfile &profile, Connec
     };
     switch (strategy) {
     case ConnectionStrategy::tcpOneshot:
-        // Never fails for the caller: the one-shot sender logs its own errors.
-        co_await sendTCPOneshot(host, quint16(port), bytes, QStringLiteral("layout"));
+        // The sender logs why; a failure is handled as any other send failure.
+        if (!co_await sendTCPOneshot(host, quint16(port), bytes, QStringLiteral("layout")))
+            throw notDelivered(QStringLiteral("TCP one-shot send"), host, port);
         result.success = true;
         result.summary = QStringLiteral("TCP command sent (oneshot)");
         co_return result;
@@ -81,7 +107,8 @@ QCoro::Task<TcpSendResult> runTcpPath(const TcpTransportProfile &profile, Connec
         options.stripAnsi = profile.ready.stripAnsi;
         options.readyPattern = profile.ready.pattern;
         options.label = QStringLiteral("layout");
-        co_await sendTelnetOneshot(host, quint16(port), bytes, options);
+        if (!co_await sendTelnetOneshot(host, quint16(port), bytes, options))
+            throw notDelivered(QStringLiteral("Telnet one-shot send"), host, port);
         result.success = true;
         result.summary = QStringLiteral("Telnet command sent (oneshot)");
         co_return result;
@@ -119,8 +146,10 @@ QCoro::Task<TcpSendResult> runTcpPath(const TcpTransportProfile &profile, Connec
         }
         if (reauthConfigured(pools.tcp))
             throw TcpReauthException(host, port, QStringLiteral("TCP send failed"));
-        // The pool could not reach the device: one plain attempt, its reply unused.
-        co_await sendTCP(host, quint16(port), bytes);
+        // The pool could not reach the device: one plain attempt, whose reply
+        // only tells whether the bytes went out.
+        if (!fallbackDelivered(co_await sendTCP(host, quint16(port), bytes)))
+            throw notDelivered(QStringLiteral("TCP send"), host, port);
         result.success = true;
         result.summary = QStringLiteral("TCP command sent (fallback)");
         co_return result;
