@@ -19,14 +19,7 @@ QString SyncApplyResult::layoutsKeptText() const
 {
     if (layoutsKept.isEmpty())
         return QString();
-    // Ids beyond these are counted, not listed.
-    constexpr qsizetype kListed = 10;
-    QStringList ids;
-    for (qsizetype i = 0; i < layoutsKept.size() && i < kListed; ++i)
-        ids << QString::number(layoutsKept.at(i));
-    QString named = ids.join(QStringLiteral(", "));
-    if (layoutsKept.size() > kListed)
-        named += QStringLiteral(" and %1 more").arg(layoutsKept.size() - kListed);
+    const QString named = boundedIdList(layoutsKept);
     return QStringLiteral("%1 %2 kept the layout%3 stored here: the new layout%3 could not be stored")
         .arg(layoutsKept.size() == 1 ? QStringLiteral("device") : QStringLiteral("devices"), named,
              layoutsKept.size() == 1 ? QString() : QStringLiteral("s"));

@@ -367,7 +367,7 @@ private Q_SLOTS:
         QCOMPARE(r.layoutsKept, ids);
         QCOMPARE(r.failed, int(ids.size()));
         QVERIFY2(r.toUserMessage().contains(QStringLiteral("; the device list was replaced with %1 devices; devices 0, 1, "
-                                                           "2, 3, 4, 5, 6, 8, 9, 10 and %2 more kept the layouts stored "
+                                                           "2, 3, 4, 5, 6, 8, 9, 10, … and %2 more kept the layouts stored "
                                                            "here")
                                                 .arg(ids.size())
                                                 .arg(ids.size() - 10)),
