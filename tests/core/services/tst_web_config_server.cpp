@@ -504,6 +504,8 @@ private Q_SLOTS:
         retag(list, renamed, QStringLiteral("Renamed in the browser"));
 
         const QString layout = QStringLiteral("{\"name\":\"Saved in the program\"}");
+        // A password the list shows only as hidden does not make its entry stale.
+        writeAsAgent(5, [](Json &map) { map["password"] = "changed-by-agent"; });
         writeAsAgent(6, [](Json &map) { map["tag"] = "Renamed by the agent"; });
         writeAsAgent(8, [&](Json &map) { map["layoutData"] = layout; });
         QVERIFY(kelzo::test::waitTask(store.deleteDevice(9)));
@@ -524,7 +526,7 @@ private Q_SLOTS:
             for (const DeviceItem &d : std::as_const(before))
                 if (d.id.get() != renamed)
                     QCOMPARE(*byId(d.id.get()), d);
-            QCOMPARE(byId(renamed)->password.value_or(QString()), QStringLiteral("s3cret-Device 5"));
+            QCOMPARE(byId(5)->password.value_or(QString()), QStringLiteral("changed-by-agent"));
             return;
         }
         QCOMPARE(jsonText(Json::parse(reply.body().toStdString()), "message"), message);
