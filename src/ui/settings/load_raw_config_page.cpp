@@ -1,5 +1,7 @@
 #include "ui/settings/load_raw_config_page.h"
 
+#include "ui/settings/sync_result_text.h"
+
 #include "core/app/app_context.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/data/device_data.h"
@@ -91,8 +93,8 @@ QString applyFailureMessage(qsizetype matched, SyncReceiveOperation mode, qsizet
             .arg(result.failed);
     if (result.replaced)
         message += QStringLiteral(" The device list was replaced with the %1 pasted device(s).").arg(matched);
-    if (const QString kept = result.layoutsKeptText(); !kept.isEmpty())
-        message += u' ' + kept.left(1).toUpper() + kept.mid(1) + u'.';
+    if (const QString kept = keptLayoutsSentence(result); !kept.isEmpty())
+        message += u' ' + kept;
     return message;
 }
 

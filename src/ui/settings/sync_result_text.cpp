@@ -38,9 +38,15 @@ std::optional<QString> syncResultSentence(const QString &replyText)
                               match.captured(4).toInt());
 }
 
-QString appliedSyncText(const SyncApplyResult &result)
+QString keptLayoutsSentence(const SyncApplyResult &result)
 {
     const QString kept = result.layoutsKeptText();
+    return kept.isEmpty() ? kept : kept.left(1).toUpper() + kept.mid(1) + u'.';
+}
+
+QString appliedSyncText(const SyncApplyResult &result)
+{
+    const QString kept = keptLayoutsSentence(result);
     if (kept.isEmpty())
         return QStringLiteral("Sync applied: %1.")
             .arg(syncResultSentence(result.inserted, result.updated, result.skipped, result.failed));
@@ -48,7 +54,7 @@ QString appliedSyncText(const SyncApplyResult &result)
                              ? QStringLiteral("the device list was replaced with %1 devices")
                                    .arg(result.inserted + result.layoutsKept.size())
                              : syncResultSentence(result.inserted, result.updated, result.skipped, result.failed);
-    return QStringLiteral("Sync applied: %1. %2%3.").arg(done, kept.left(1).toUpper(), kept.mid(1));
+    return QStringLiteral("Sync applied: %1. %2").arg(done, kept);
 }
 
 } // namespace kelzo

@@ -16,5 +16,8 @@ std::optional<QString> syncResultSentence(const QString &replyText);
 // What a received sync applied, as the receiving page tells it: the counts,
 // or that the list was replaced, and the devices that kept their layouts.
 QString appliedSyncText(const SyncApplyResult &result);
+// "Devices 3, 4 kept the layouts stored here: ..." as a sentence; empty when
+// every layout was stored.
+QString keptLayoutsSentence(const SyncApplyResult &result);
 
 } // namespace kelzo
