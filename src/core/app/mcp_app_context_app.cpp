@@ -407,7 +407,7 @@ QCoro::Task<SyncReceiveOutcome> AppMcpAppContext::applyReceivedSync(SyncRequestP
     ReceivedLayoutWriter layouts = m_context.layoutDocuments().receivedLayouts();
     const SyncApplyResult result = co_await applySyncedDevices(m_context.devices(), std::move(payload.devices), operation,
                                                                noProgress, noCancel, layouts);
-    if (result.cancelled || (result.failed > 0 && result.inserted + result.updated + result.skipped == 0))
+    if (result.cancelled || (result.failed > 0 && !result.anyApplied()))
         co_return SyncReceiveOutcome{false, false, result.toUserMessage()};
     if (coerced)
         m_lastSync = QStringLiteral("received %1 devices (coerced replace_all→%2)").arg(count).arg(wireName(operation));

@@ -229,6 +229,17 @@ QString addLeadingZeros(qint64 value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+QString boundedIdList(const QList<qint64> &ids, qsizetype shown)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < ids.size() && i < shown; ++i)
+        parts << QString::number(ids.at(i));
+    QString text = parts.join(QStringLiteral(", "));
+    if (ids.size() > shown)
+        text += QStringLiteral(", … and %1 more").arg(ids.size() - shown);
+    return text;
+}
+
 const QStringList &symbols()
 {
     static const QStringList list = {

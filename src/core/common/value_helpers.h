@@ -56,6 +56,9 @@ QString replacePlaceholder(const QString &templ, const QStringList &parameters,
                            MissingParameter missing = MissingParameter::keepPlaceholder);
 QString parseCcToTc(const QString &text);
 QString addLeadingZeros(qint64 value);
+// "3, 7, 9" or "3, 7, 9, … and 120 more": the first `shown` ids and a count
+// of the rest, for a line of bounded length.
+QString boundedIdList(const QList<qint64> &ids, qsizetype shown = 10);
 
 // Characters refused in port and preset names, in their fixed order.
 const QStringList &symbols();

@@ -15,16 +15,33 @@
 
 namespace kelzo {
 
+QString SyncApplyResult::layoutsKeptText() const
+{
+    if (layoutsKept.isEmpty())
+        return QString();
+    const QString named = boundedIdList(layoutsKept);
+    return QStringLiteral("%1 %2 kept the layout%3 stored here: the new layout%3 could not be stored")
+        .arg(layoutsKept.size() == 1 ? QStringLiteral("device") : QStringLiteral("devices"), named,
+             layoutsKept.size() == 1 ? QString() : QStringLiteral("s"));
+}
+
 QString SyncApplyResult::toUserMessage() const
 {
     if (cancelled)
         return QStringLiteral("Sync cancelled (%1): rolled back").arg(wireName(operation));
-    return QStringLiteral("Sync applied (%1): inserted=%2, updated=%3, skipped=%4, failed=%5")
-        .arg(wireName(operation))
-        .arg(inserted)
-        .arg(updated)
-        .arg(skipped)
-        .arg(failed);
+    if (storeUnavailable)
+        return QStringLiteral("Sync (%1) not applied: the device list is not available").arg(wireName(operation));
+    QString message = QStringLiteral("Sync applied (%1): inserted=%2, updated=%3, skipped=%4, failed=%5")
+                          .arg(wireName(operation))
+                          .arg(inserted)
+                          .arg(updated)
+                          .arg(skipped)
+                          .arg(failed);
+    if (replaced && !layoutsKept.isEmpty())
+        message += QStringLiteral("; the device list was replaced with %1 devices").arg(inserted + layoutsKept.size());
+    if (!layoutsKept.isEmpty())
+        message += QStringLiteral("; ") + layoutsKeptText();
+    return message;
 }
 
 namespace {
@@ -296,10 +313,10 @@ struct ReceivedLayout
     QString text;
 };
 
-// Hands each layout to the writer; the number it could not store.
-QCoro::Task<int> writeReceivedLayouts(ReceivedLayoutWriter writer, QList<ReceivedLayout> layouts)
+// Hands each layout to the writer; the devices whose layout it could not store.
+QCoro::Task<QList<qint64>> writeReceivedLayouts(ReceivedLayoutWriter writer, QList<ReceivedLayout> layouts)
 {
-    int failed = 0;
+    QList<qint64> failed;
     // By index and by value: nothing refers into the list across a wait.
     for (qsizetype i = 0; i < layouts.size(); ++i) {
         const ReceivedLayout layout = layouts.at(i);
@@ -311,7 +328,7 @@ QCoro::Task<int> writeReceivedLayouts(ReceivedLayoutWriter writer, QList<Receive
             reason = errorText(e);
         }
         if (!stored) {
-            ++failed;
+            failed.append(layout.deviceId);
             warnSync(QStringLiteral("received layout of device %1 not stored%2")
                          .arg(layout.deviceId)
                          .arg(reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
@@ -328,9 +345,10 @@ struct StoreReplacement
 {
     bool replaced = false;
     bool listed = false;
+    bool storeUnavailable = false;
     // Rows stored with the layout this installation had: their own could
     // not be stored.
-    int layoutsNotStored = 0;
+    QList<qint64> layoutsNotStored;
 };
 
 QCoro::Task<StoreReplacement> replaceStoredDevices(DeviceData &store, QList<Json> devices, ReceivedLayoutWriter layouts)
@@ -364,6 +382,7 @@ QCoro::Task<StoreReplacement> replaceStoredDevices(DeviceData &store, QList<Json
         rectifyListOrdersIfNeeded(rows, true);
         if (!store.hasDevicesBox()) {
             warnSync(QStringLiteral("applySyncedConfig: the device store is not available; nothing replaced"));
+            outcome.storeUnavailable = true;
             co_return outcome;
         }
         // A row keeps its id's place as the same device only when it is the
@@ -401,7 +420,7 @@ QCoro::Task<StoreReplacement> replaceStoredDevices(DeviceData &store, QList<Json
 QCoro::Task<bool> applySyncedConfig(DeviceData &store, QList<Json> devices, ReceivedLayoutWriter layouts)
 {
     const StoreReplacement outcome = co_await replaceStoredDevices(store, std::move(devices), std::move(layouts));
-    co_return outcome.replaced && outcome.listed && outcome.layoutsNotStored == 0;
+    co_return outcome.replaced && outcome.listed && outcome.layoutsNotStored.isEmpty();
 }
 
 namespace {
@@ -593,12 +612,15 @@ QCoro::Task<SyncApplyResult> replaceAllSyncedDevices(DeviceData &store, const QL
     const StoreReplacement outcome = co_await replaceStoredDevices(store, clean, layouts);
     if (!outcome.replaced) {
         result.failed = n;
+        result.storeUnavailable = outcome.storeUnavailable;
         co_return result;
     }
     // The list is replaced: a row whose layout could not be stored is told
     // apart, as it keeps the layout this installation had.
-    result.failed = outcome.layoutsNotStored;
-    result.inserted = n - outcome.layoutsNotStored;
+    result.replaced = true;
+    result.layoutsKept = outcome.layoutsNotStored;
+    result.failed = int(outcome.layoutsNotStored.size());
+    result.inserted = n - result.failed;
     co_return result;
 }
 
@@ -619,8 +641,12 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> d
         // A load in progress empties and refills the list: wait for it, so the
         // work starts from the whole stored list.
         co_await store.getAllDevice();
-        if (!store.hasDevicesBox())
-            throw KelzoException(QStringLiteral("the device store is not available"));
+        if (!store.hasDevicesBox()) {
+            warnSync(QStringLiteral("applySyncedDevices: the device store is not available; nothing applied"));
+            result.failed = n;
+            result.storeUnavailable = true;
+            co_return result;
+        }
         SyncDeviceMerge merge = startSyncDeviceMerge(store);
         const QList<DeviceItem> before = merge.working;
 
@@ -652,9 +678,9 @@ QCoro::Task<SyncApplyResult> applySyncedDevices(DeviceData &store, QList<Json> d
             store.deviceListVersion.increment();
         }
         if (!merge.received.isEmpty()) {
-            const int unstored = co_await writeReceivedLayouts(layouts, merge.received);
-            result.updated -= unstored;
-            result.failed += unstored;
+            result.layoutsKept = co_await writeReceivedLayouts(layouts, merge.received);
+            result.updated -= int(result.layoutsKept.size());
+            result.failed += int(result.layoutsKept.size());
         }
         co_return result;
     } catch (const std::exception &e) {

@@ -25,7 +25,18 @@ struct SyncApplyResult {
     int skipped = 0;
     int failed = 0;
     bool cancelled = false;
+    // A replace wrote the received rows over the whole list.
+    bool replaced = false;
+    // Devices whose received layout could not be stored: their records were
+    // written with the layout stored here.
+    QList<qint64> layoutsKept;
+    // Nothing was applied: the device list could not be read or written.
+    bool storeUnavailable = false;
 
+    // Whether the apply changed or matched any record.
+    bool anyApplied() const { return replaced || inserted + updated + skipped > 0; }
+    // "devices 3, 4 kept the layouts stored here: ..."; empty when none did.
+    QString layoutsKeptText() const;
     QString toUserMessage() const;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/kelzo_exception.h"
 
 #include <QStringDecoder>
+#include <optional>
 
 namespace kelzo::webconfig {
 
@@ -96,17 +97,6 @@ Json parseSubmitBody(const QByteArray &body)
     if (auto list = parseList(quoteBareKeys(text)))
         return *list;
     throw KelzoException(QStringLiteral("The submitted data is not a JSON list of device objects"));
-}
-
-std::optional<QString> takeSubmitVersion(QByteArray &body)
-{
-    static const QByteArray kField = QByteArrayLiteral("version=");
-    if (!body.startsWith(kField))
-        return std::nullopt;
-    const qsizetype end = body.indexOf('&');
-    const QString version = formComponent(body.mid(kField.size(), end < 0 ? -1 : end - kField.size()));
-    body = end < 0 ? QByteArray() : body.mid(end + 1);
-    return version;
 }
 
 } // namespace kelzo::webconfig

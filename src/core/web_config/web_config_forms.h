@@ -8,7 +8,6 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <optional>
 
 namespace kelzo::webconfig {
 
@@ -25,10 +24,5 @@ QString quoteBareKeys(const QString &text);
 // form-decoded, then JSON; bare keys are quoted on a second try. Throws
 // KelzoException when the body is not a list of objects.
 Json parseSubmitBody(const QByteArray &body);
-
-// The "version" field that leads a "/submit" body sent by the served page
-// (the list's version when the page was loaded), taken off the body; none
-// when the body does not start with it.
-std::optional<QString> takeSubmitVersion(QByteArray &body);
 
 } // namespace kelzo::webconfig

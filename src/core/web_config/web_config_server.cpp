@@ -9,11 +9,11 @@
 #include "core/web_config/web_config_credentials.h"
 #include "core/web_config/web_config_forms.h"
 #include "core/web_config/web_config_redaction.h"
+#include "core/web_config/web_config_stamp.h"
 #include "platform/kelzo_exception.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 
-#include <QRandomGenerator>
 
 namespace kelzo {
 
@@ -61,14 +61,8 @@ QString noteFor(qsizetype updated, qsizetype added, qsizetype unchanged)
 } // namespace
 
 WebConfigServer::WebConfigServer(ServiceProvider &context, QObject *parent)
-    : QObject(parent), m_context(context),
-      m_versionPrefix(QString::number(QRandomGenerator::system()->generate64(), 36))
+    : QObject(parent), m_context(context)
 {
-}
-
-QString WebConfigServer::listVersion() const
-{
-    return m_versionPrefix + u'.' + QString::number(m_context.devices().storedListVersion());
 }
 
 LoginBackoff &WebConfigServer::loginBackoff(const QHostAddress &client)
@@ -294,16 +288,14 @@ QCoro::Task<> WebConfigServer::_handleRequest(HttpExchangePtr exchange, Route ro
             std::optional<QString> page;
             if (homePageBuilder)
                 page = homePageBuilder();
-            QString html = page ? *page : fixedHomePage();
-            html.replace(QStringLiteral("%%listVersion%%"), listVersion());
-            exchange->respond(200, html.toUtf8(), kHtml);
+            exchange->respond(200, (page ? *page : fixedHomePage()).toUtf8(), kHtml);
             break;
         }
         case Route::devices:
-            exchange->respond(200, toJsonBytes(webconfig::redactedDeviceMaps(m_context.devices().allDevices)), kJson);
+            exchange->respond(200, toJsonBytes(webconfig::givenOutEntries(m_context.devices().allDevices)), kJson);
             break;
         case Route::download:
-            exchange->respond(200, toJsonBytes(webconfig::redactedDeviceMaps(m_context.devices().allDevices)), kJson,
+            exchange->respond(200, toJsonBytes(webconfig::givenOutEntries(m_context.devices().allDevices)), kJson,
                               {{QByteArrayLiteral("Content-Disposition"),
                                 QByteArrayLiteral("attachment; filename=\"devices.json\"")}});
             break;
@@ -374,60 +366,102 @@ QCoro::Task<> WebConfigServer::submit(HttpExchangePtr exchange)
     if (!body.ok() || !self)
         co_return;
     try {
-        QByteArray bytes = body.bytes;
-        // A page loaded before the list changed would put back what it showed.
-        if (const std::optional<QString> version = webconfig::takeSubmitVersion(bytes); version && *version != listVersion()) {
-            log(QStringLiteral("Refused a device list submitted from a page loaded before the list changed"));
-            exchange->respond(409, errorReply(kStaleSubmitText), kPlain);
-            co_return;
+        const Json submitted = webconfig::parseSubmitBody(body.bytes);
+        DeviceData &store = m_context.devices();
+        QHash<qint64, Json> listed;
+        QHash<qint64, DeviceItem> listedItems;
+        for (const DeviceItem &device : store.allDevices) {
+            listed.insert(device.id.get(), device.toMap());
+            listedItems.insert(device.id.get(), device);
         }
-        const Json submitted = webconfig::parseSubmitBody(bytes);
-        QHash<qint64, Json> stored;
-        QHash<qint64, DeviceItem> storedItems;
-        for (const DeviceItem &device : m_context.devices().allDevices) {
-            stored.insert(device.id.get(), device.toMap());
-            storedItems.insert(device.id.get(), device);
-        }
-        const Json maps = webconfig::restoreRedactedWithStored(submitted, stored);
 
-        // Every entry is checked before anything is written, so a bad entry
-        // leaves the list as it was.
+        // Every entry is checked before anything is written, so a bad or
+        // stale entry leaves the list as it was.
         QList<DeviceItem> writes;
         QList<bool> writeIsNew;
         QList<qint64> updated;
         QList<qint64> unchanged;
-        for (const Json &map : maps) {
+        QStringList stale;
+        const auto update = [&](qint64 key, const Json &map, const DeviceItem &base, const Json &baseMap) {
+            QHash<qint64, Json> stored;
+            stored.insert(key, baseMap);
+            const Json restored = webconfig::restoreRedactedWithStored(Json::array({map}), stored).at(0);
+            Json merged = baseMap;
+            for (auto it = restored.begin(); it != restored.end(); ++it)
+                merged[it.key()] = it.value();
+            merged["id"] = key;
+            // The record carries what it was read from: the store writes
+            // only the fields the submit changes.
+            DeviceItem item = base;
+            item.toItem(merged);
+            if (item == base) {
+                unchanged << key;
+            } else {
+                updated << key;
+                writes << item;
+                writeIsNew << false;
+            }
+        };
+        for (Json map : submitted) {
             const Json id = map.value("id", Json());
             if (!id.is_null() && !id.is_number_integer())
                 throw KelzoException(QStringLiteral("A device's id is not an integer"));
             const qint64 key = id.is_null() ? -1 : id.get<qint64>();
-            if (storedItems.contains(key)) {
-                Json merged = stored.value(key);
-                for (auto it = map.begin(); it != map.end(); ++it)
-                    merged[it.key()] = it.value();
-                merged["id"] = key;
-                // The listed record carries what it was read from: the store
-                // writes only the fields the submit changes.
-                DeviceItem item = storedItems.value(key);
-                item.toItem(merged);
-                if (item == storedItems.value(key)) {
-                    unchanged << key;
+            std::optional<QString> stamp = webconfig::takeStamp(map);
+            // A listed entry copied under another id is a new entry.
+            if (stamp && webconfig::stampedId(*stamp) != std::optional(key))
+                stamp.reset();
+            if (!stamp) {
+                // An entry written by hand or by an older page: applied over
+                // the record as listed.
+                if (listedItems.contains(key)) {
+                    update(key, map, listedItems.value(key), listed.value(key));
                 } else {
-                    updated << key;
-                    writes << item;
-                    writeIsNew << false;
+                    Json fresh = webconfig::restoreRedactedWithStored(Json::array({map}), QHash<qint64, Json>()).at(0);
+                    fresh["id"] = -1;
+                    writes << DeviceItem::fromMap(fresh);
+                    writeIsNew << true;
                 }
-            } else {
-                Json fresh = map;
-                fresh["id"] = -1;
-                writes << DeviceItem::fromMap(fresh);
-                writeIsNew << true;
+                continue;
             }
+            // An entry as it was given out is left alone, whatever its record
+            // holds now.
+            if (*stamp == webconfig::entryStamp(map)) {
+                unchanged << key;
+                continue;
+            }
+            if (!store.hasDevicesBox())
+                throw KelzoException(QStringLiteral("The device list is not available; nothing was changed"));
+            DeviceItem probe;
+            probe.id = key;
+            const std::optional<DeviceItem> now = store.storedRecordOf(probe);
+            const QString tag = jsonText(map, "tag");
+            if (!now) {
+                stale << QStringLiteral("Device %1 (%2) was deleted since this list was read; it is not added again.")
+                             .arg(key)
+                             .arg(tag);
+                continue;
+            }
+            const Json nowMap = now->toMap();
+            if (webconfig::entryStamp(webconfig::redactDeviceMap(nowMap)) != *stamp) {
+                stale << QStringLiteral("Device %1 (%2) changed since this list was read; get the list again and "
+                                        "make the change there.")
+                             .arg(key)
+                             .arg(tag.isEmpty() ? now->tag.get() : tag);
+                continue;
+            }
+            update(key, map, *now, nowMap);
+        }
+        if (!stale.isEmpty()) {
+            log(QStringLiteral("Refused a device list with %1 entries changed or deleted since it was read")
+                    .arg(stale.size()));
+            exchange->respond(409, errorReply(stale.join(u' ')), kPlain);
+            co_return;
         }
 
         QList<qint64> added;
         if (!writes.isEmpty()) {
-            const QList<DeviceItem> written = co_await m_context.devices().insertDevices(writes);
+            const QList<DeviceItem> written = co_await store.insertDevices(writes);
             if (written.isEmpty())
                 throw KelzoException(QStringLiteral("The device store did not store the list; nothing was changed"));
             for (qsizetype i = 0; i < written.size() && i < writeIsNew.size(); ++i)

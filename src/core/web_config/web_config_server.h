@@ -55,14 +55,8 @@ public:
     // The clock of every address's count (tests); empty: the steady clock.
     void setLoginClock(LoginBackoff::Clock clock);
 
-    // Builds the home page while the web configuration page is open. The
-    // server writes the list's version where the page has "%%listVersion%%".
+    // Builds the home page while the web configuration page is open.
     std::function<std::optional<QString>()> homePageBuilder;
-    // The device list's version now: a "/submit" that carries an older one
-    // (from a page loaded before the list changed) is refused.
-    QString listVersion() const;
-    static inline const QString kStaleSubmitText =
-        QStringLiteral("The device list changed since this page was loaded; reload it.");
 
     static QString fixedHomePage();
     // The map that "/add-device" starts from.
@@ -88,8 +82,6 @@ private:
     QStringList m_clients;
     QHash<QString, LoginBackoff *> m_loginBackoffs;
     LoginBackoff::Clock m_loginClock;
-    // Tells this instance's versions from those of an earlier run.
-    QString m_versionPrefix;
 };
 
 } // namespace kelzo

@@ -1,5 +1,7 @@
 #include "ui/settings/load_raw_config_page.h"
 
+#include "ui/settings/sync_result_text.h"
+
 #include "core/app/app_context.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/data/device_data.h"
@@ -78,14 +80,22 @@ QString applySuccessMessage(qsizetype matched, SyncReceiveOperation mode, qsizet
 
 QString applyFailureMessage(qsizetype matched, SyncReceiveOperation mode, qsizetype parsed, const SyncApplyResult &result)
 {
-    return QStringLiteral("Apply had failures (%1): matched=%2, parsed=%3, inserted=%4, updated=%5, skipped=%6, failed=%7.")
-        .arg(wireName(mode))
-        .arg(matched)
-        .arg(parsed)
-        .arg(result.inserted)
-        .arg(result.updated)
-        .arg(result.skipped)
-        .arg(result.failed);
+    if (result.storeUnavailable)
+        return QStringLiteral("Not applied (%1): the device list is not available; nothing was changed.").arg(wireName(mode));
+    QString message =
+        QStringLiteral("Apply had failures (%1): matched=%2, parsed=%3, inserted=%4, updated=%5, skipped=%6, failed=%7.")
+            .arg(wireName(mode))
+            .arg(matched)
+            .arg(parsed)
+            .arg(result.inserted)
+            .arg(result.updated)
+            .arg(result.skipped)
+            .arg(result.failed);
+    if (result.replaced)
+        message += QStringLiteral(" The device list was replaced with the %1 pasted device(s).").arg(matched);
+    if (const QString kept = keptLayoutsSentence(result); !kept.isEmpty())
+        message += u' ' + kept;
+    return message;
 }
 
 } // namespace

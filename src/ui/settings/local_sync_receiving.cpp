@@ -373,8 +373,7 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
         // What this device would send counts the records that just came.
         page->redrawSender();
     }
-    const bool anyDone = result.inserted + result.updated + result.skipped > 0;
-    if (!cancelled && (result.failed == 0 || anyDone)) {
+    if (!cancelled && (result.failed == 0 || result.anyApplied())) {
         if (result.inserted + result.updated > 0 || operation == SyncReceiveOperation::replaceAll) {
             if (page) {
                 if (DeviceListPage *list = DeviceListPage::within(page->window()))
@@ -382,8 +381,7 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
             }
         }
         if (page)
-            page->showMessage(QStringLiteral("Sync applied: %1.")
-                                  .arg(syncResultSentence(result.inserted, result.updated, result.skipped, result.failed)));
+            page->showMessage(appliedSyncText(result));
         co_return SyncReceiveOutcome{false, true, result.toUserMessage()};
     }
     layout::removeNewlyStoredImages(media, newlyImported);
@@ -393,7 +391,9 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
         co_return SyncReceiveOutcome{false, false, QStringLiteral("Cancelled by receiver")};
     }
     if (page)
-        page->showMessage(QStringLiteral("Incoming sync failed (rolled back)."));
+        page->showMessage(result.storeUnavailable
+                              ? QStringLiteral("Incoming sync not applied: the device list is not available.")
+                              : QStringLiteral("Incoming sync failed (rolled back)."));
     co_return SyncReceiveOutcome{false, false, result.toUserMessage()};
 }
 

@@ -1,5 +1,7 @@
 #include "ui/settings/sync_result_text.h"
 
+#include "core/sync/sync_merge.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -34,6 +36,25 @@ std::optional<QString> syncResultSentence(const QString &replyText)
         return std::nullopt;
     return syncResultSentence(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
                               match.captured(4).toInt());
+}
+
+QString keptLayoutsSentence(const SyncApplyResult &result)
+{
+    const QString kept = result.layoutsKeptText();
+    return kept.isEmpty() ? kept : kept.left(1).toUpper() + kept.mid(1) + u'.';
+}
+
+QString appliedSyncText(const SyncApplyResult &result)
+{
+    const QString kept = keptLayoutsSentence(result);
+    if (kept.isEmpty())
+        return QStringLiteral("Sync applied: %1.")
+            .arg(syncResultSentence(result.inserted, result.updated, result.skipped, result.failed));
+    const QString done = result.replaced
+                             ? QStringLiteral("the device list was replaced with %1 devices")
+                                   .arg(result.inserted + result.layoutsKept.size())
+                             : syncResultSentence(result.inserted, result.updated, result.skipped, result.failed);
+    return QStringLiteral("Sync applied: %1. %2").arg(done, kept);
 }
 
 } // namespace kelzo

@@ -6,6 +6,7 @@
 #include "core/data/product_data.h"
 #include "core/web_config/web_config_credentials.h"
 #include "core/web_config/web_config_server.h"
+#include "core/web_config/web_config_stamp.h"
 #include "platform/app_paths.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
@@ -179,18 +180,18 @@ void WebConfigPage::leave()
 QString WebConfigPage::updateHomePage()
 {
     m_state.renderedPage =
-        renderHomePage(m_state.htmlTemplate, m_state.devices, m_state.products, QSizeF(window()->size()),
-                       m_context.webConfig().listVersion());
+        renderHomePage(m_state.htmlTemplate, m_state.devices, m_state.products, QSizeF(window()->size()));
     return m_state.renderedPage;
 }
 
 QString WebConfigPage::renderHomePage(const QString &htmlTemplate, const QList<DeviceItem> &devices,
-                                      const QList<ProductItem> &products, const QSizeF &windowSize,
-                                      const QString &listVersion)
+                                      const QList<ProductItem> &products, const QSizeF &windowSize)
 {
     QString rows;
     for (const DeviceItem &device : devices) {
-        rows += QStringLiteral("<tr>") + cell(QString::number(device.id.get())) + cell(device.kvId.get())
+        // The row carries the stamp of the device's entry in "/devices".
+        const QString stamp = jsonText(webconfig::givenOutEntry(device), webconfig::kStampKey.toStdString().c_str());
+        rows += QStringLiteral("<tr data-kelzo-stamp=\"%1\">").arg(stamp.toHtmlEscaped()) + cell(QString::number(device.id.get())) + cell(device.kvId.get())
               + cell(device.displayName.get()) + cell(device.tag.get()) + cell(device.ipaddr.get())
               + cell(lengthCell(device.portnamelist.get())) + cell(lengthCell(device.modenamelist.get()))
               + cell(lengthCell(device.savemodelist.get())) + QStringLiteral("</tr>\n");
@@ -211,7 +212,6 @@ QString WebConfigPage::renderHomePage(const QString &htmlTemplate, const QList<D
     page.replace(QStringLiteral("%%deviceList%%"), rows);
     page.replace(QStringLiteral("%%deviceScreenSize%%"), screen.toHtmlEscaped());
     page.replace(QStringLiteral("%%productList%%"), options);
-    page.replace(QStringLiteral("%%listVersion%%"), listVersion.toHtmlEscaped());
     return page;
 }
 
@@ -238,10 +238,10 @@ QString WebConfigPage::builtInTemplate()
 <div>
 <h2>Submit Updated JSON Data</h2>
 <form id="submit-form" method="post" action="/submit">
-<input type="hidden" name="version" value="%%listVersion%%">
 <textarea id="data" name="data" rows="10" cols="60"></textarea><br>
 <button type="submit">Submit Data</button>
 </form>
+<p id="submit-result" role="status"></p>
 </div>
 </div>
 <h2>Current Data</h2>
@@ -250,13 +250,22 @@ QString WebConfigPage::builtInTemplate()
 <tbody>%%deviceList%%</tbody>
 </table>
 <script>
+// The pasted text stays after a refusal, with the answer beside it; only an
+// applied list reloads the page.
 document.getElementById('submit-form').addEventListener('submit', function (event) {
   event.preventDefault();
+  var result = document.getElementById('submit-result');
   fetch('/submit', { method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
     body: new URLSearchParams(new FormData(event.target)).toString() })
-    .then(function (r) { return r.text(); })
-    .then(function (t) { alert('Response: ' + t); location.reload(); })
-    .catch(function (e) { alert('Error: ' + e.message); location.reload(); });
+    .then(function (r) { return r.text().then(function (t) { return { ok: r.ok, text: t }; }); })
+    .then(function (a) {
+      var message = a.text;
+      try { message = JSON.parse(a.text).message || a.text; } catch (e) {}
+      result.textContent = message;
+      alert('Response: ' + a.text);
+      if (a.ok) location.reload();
+    })
+    .catch(function (e) { result.textContent = e.message; alert('Error: ' + e.message); });
 });
 </script>
 </body></html>

@@ -58,11 +58,8 @@ public:
     QStringList browserUrls(quint16 port) const;
 
     static QString builtInTemplate();
-    // `listVersion` goes into the submit form, so that the server can tell a
-    // list sent from a page loaded before the list changed.
     static QString renderHomePage(const QString &htmlTemplate, const QList<DeviceItem> &devices,
-                                  const QList<ProductItem> &products, const QSizeF &windowSize,
-                                  const QString &listVersion = QString());
+                                  const QList<ProductItem> &products, const QSizeF &windowSize);
 
 private:
     AppContext &m_context;

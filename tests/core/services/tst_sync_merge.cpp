@@ -329,8 +329,13 @@ private Q_SLOTS:
         QList<qint64> asked;
         const SyncApplyResult r = kelzo::test::waitTask(
             applySyncedDevices(devices(), incoming, SyncReceiveOperation::replaceAll, {}, {}, failingLayoutWriter(&asked)));
-        QCOMPARE(r.toUserMessage(), QString("Sync applied (replace_all): inserted=%1, updated=0, skipped=0, failed=2")
-                                        .arg(ids.size() - 2));
+        QCOMPARE(r.toUserMessage(), QString("Sync applied (replace_all): inserted=%1, updated=0, skipped=0, failed=2; "
+                                            "the device list was replaced with %2 devices; devices 3, 4 kept the "
+                                            "layouts stored here: the new layouts could not be stored")
+                                        .arg(ids.size() - 2)
+                                        .arg(ids.size()));
+        QVERIFY(r.replaced);
+        QCOMPARE(r.layoutsKept, (QList<qint64>{3, 4}));
         QCOMPARE(asked, (QList<qint64>{3, 4}));
         QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
         QCOMPARE(devices().allDevices.size(), ids.size());
@@ -339,6 +344,73 @@ private Q_SLOTS:
         QCOMPARE(byId(devices(), 3)->layoutData.get(), QStringLiteral("{\"name\":\"local 3\"}"));
         QCOMPARE(byId(devices(), kOtherDevice)->tag.get(), QStringLiteral("Peer's own device"));
         QCOMPARE(byId(devices(), kOtherDevice)->layoutData.get(), QStringLiteral("{\"name\":\"peer's own\"}"));
+    }
+
+    // A replace of the same devices whose layouts all fail to store has still
+    // replaced every record: the result says so, and which layouts stayed.
+    void replaceWhoseLayoutsAllFailSaysWhatItApplied()
+    {
+        storeGapped(QStringLiteral("{\"name\":\"local %1\"}"));
+        const QList<qint64> ids = test::gappedDeviceIds();
+        QList<Json> incoming;
+        for (const qint64 id : ids) {
+            DeviceItem row = test::deviceRecord(id, QStringLiteral("Device %1").arg(id), incoming.size());
+            row.username = QStringLiteral("peer-user");
+            row.layoutData = QStringLiteral("{\"name\":\"peer %1\"}").arg(id);
+            incoming << row.toMap();
+        }
+        QList<qint64> asked;
+        const SyncApplyResult r = kelzo::test::waitTask(
+            applySyncedDevices(devices(), incoming, SyncReceiveOperation::replaceAll, {}, {}, failingLayoutWriter(&asked)));
+        QVERIFY(r.replaced);
+        QVERIFY(r.anyApplied());
+        QCOMPARE(r.layoutsKept, ids);
+        QCOMPARE(r.failed, int(ids.size()));
+        QVERIFY2(r.toUserMessage().contains(QStringLiteral("; the device list was replaced with %1 devices; devices 0, 1, "
+                                                           "2, 3, 4, 5, 6, 8, 9, 10, … and %2 more kept the layouts stored "
+                                                           "here")
+                                                .arg(ids.size())
+                                                .arg(ids.size() - 10)),
+                 qPrintable(r.toUserMessage()));
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        for (const DeviceItem &d : std::as_const(devices().allDevices)) {
+            QCOMPARE(d.username.value_or(QString()), QStringLiteral("peer-user"));
+            QCOMPARE(d.layoutData.get(), QStringLiteral("{\"name\":\"local %1\"}").arg(d.id.get()));
+        }
+    }
+
+    // While the store runs without its saved list, an apply in any mode
+    // says that nothing was applied, never "Sync applied".
+    void applyWithoutTheStoreSaysNotApplied_data()
+    {
+        QTest::addColumn<int>("operationValue");
+        QTest::newRow("replace") << int(SyncReceiveOperation::replaceAll);
+        QTest::newRow("upsert") << int(SyncReceiveOperation::upsertKeepOthers);
+        QTest::newRow("insert only") << int(SyncReceiveOperation::insertOnly);
+    }
+    void applyWithoutTheStoreSaysNotApplied()
+    {
+        QFETCH(int, operationValue);
+        const auto operation = SyncReceiveOperation(operationValue);
+        fresh();
+        devices().openRetryDelaysMs = {0, 0, 0, 0};
+        secrets().unavailable = true;
+        const QString file = KvStore::dataFilePath(context().paths().documents(), DeviceData::kDevicesBox);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(file + suffix);
+        QFile garbage(file);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("junk");
+        garbage.close();
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(devices().storageFallbackMode.value());
+
+        const QList<Json> incoming{deviceMap(5, "Five", 0), deviceMap(6, "Six", 1), deviceMap(7, "Seven", 2)};
+        const SyncApplyResult r = kelzo::test::waitTask(applySyncedDevices(devices(), incoming, operation));
+        QVERIFY(r.storeUnavailable);
+        QVERIFY(!r.anyApplied());
+        QCOMPARE(r.toUserMessage(), QStringLiteral("Sync (%1) not applied: the device list is not available")
+                                        .arg(wireName(operation)));
     }
 
     // "Insert new + update matched" of a record that names only some fields

@@ -14,6 +14,7 @@
 #include "support/test_env.h"
 
 #include <QCoro/QCoroTask>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -78,6 +79,54 @@ class TestWebConfigServer : public QObject
     {
         return test::runCurl({QStringLiteral("-u"), kUser + u':' + kPassword, QStringLiteral("--data-binary"),
                               QString::fromUtf8(body), base() + path});
+    }
+
+    // The home page with the shipped template, and a list sent as that page
+    // sends it: with every field of its submit form.
+    void serveShippedPage()
+    {
+        const QString htmlTemplate = loadHtmlAsset(m_sandbox->context().paths());
+        QVERIFY(!htmlTemplate.isEmpty());
+        server().homePageBuilder = [htmlTemplate] { return std::optional(htmlTemplate); };
+    }
+    QString loadPage() { return QString::fromUtf8(get(QStringLiteral("/")).body()); }
+    test::CurlResult submitFromPage(const QString &page, const Json &list)
+    {
+        static const QRegularExpression hidden(
+            QStringLiteral("<input type=\"hidden\" name=\"([^\"]+)\" value=\"([^\"]*)\""));
+        QByteArray body;
+        for (auto it = hidden.globalMatch(page); it.hasNext();) {
+            const QRegularExpressionMatch field = it.next();
+            body += QUrl::toPercentEncoding(field.captured(1)) + '=' + QUrl::toPercentEncoding(field.captured(2)) + '&';
+        }
+        body += "data=" + QUrl::toPercentEncoding(QString::fromStdString(list.dump()));
+        return post(QStringLiteral("/submit"), body);
+    }
+    Json listed() { return Json::parse(get(QStringLiteral("/devices")).body().toStdString()); }
+    static void retag(Json &list, qint64 id, const QString &tag)
+    {
+        for (Json &device : list)
+            if (device["id"] == id)
+                device["tag"] = tag;
+    }
+    // What another writer (the agent) does to a stored record.
+    void writeAsAgent(qint64 id, const std::function<void(Json &)> &change)
+    {
+        const DeviceItem *device = nullptr;
+        for (const DeviceItem &d : m_sandbox->context().devices().allDevices)
+            if (d.id.get() == id)
+                device = &d;
+        QVERIFY(device);
+        Json map = device->toMap();
+        change(map);
+        QVERIFY(kelzo::test::waitTask(m_sandbox->context().devices().updateDeviceFromMap(id, map)));
+    }
+    const DeviceItem *byId(qint64 id) const
+    {
+        for (const DeviceItem &d : m_sandbox->context().devices().allDevices)
+            if (d.id.get() == id)
+                return &d;
+        return nullptr;
     }
 
 private Q_SLOTS:
@@ -424,56 +473,136 @@ private Q_SLOTS:
         QVERIFY(byTag(m_sandbox->context().devices(), QStringLiteral("Renamed")));
     }
 
-    // The page carries the list's version: a list submitted from a page loaded
-    // before the list changed is refused and changes nothing; from a page
-    // loaded again it is applied.
-    void staleSubmitIsRefused()
+    // Each entry of a fetched list is judged by itself: one the user left as
+    // it was changes nothing, whatever its record holds now; one the user
+    // changed lands only while its record is as the list gave it out.
+    void pastedListIsJudgedEntryByEntry_data()
+    {
+        QTest::addColumn<qint64>("renamed");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("another device") << qint64(5) << 200 << QString();
+        QTest::newRow("the device the agent renamed")
+            << qint64(6) << 409
+            << "Device 6 (Renamed in the browser) changed since this list was read; get the list again and make the "
+               "change there.";
+        QTest::newRow("the device the agent deleted")
+            << qint64(9) << 409
+            << "Device 9 (Renamed in the browser) was deleted since this list was read; it is not added again.";
+    }
+    void pastedListIsJudgedEntryByEntry()
+    {
+        QFETCH(qint64, renamed);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        DeviceData &store = m_sandbox->context().devices();
+        QVERIFY(!kelzo::test::waitTask(store.insertDevices(test::gappedDeviceRecords())).isEmpty());
+        serveShippedPage();
+        Json list = listed();
+        for (const Json &entry : list)
+            QVERIFY(jsonText(entry, "kelzoStamp").startsWith(QString::number(entry["id"].get<qint64>()) + u':'));
+        retag(list, renamed, QStringLiteral("Renamed in the browser"));
+
+        const QString layout = QStringLiteral("{\"name\":\"Saved in the program\"}");
+        // A password the list shows only as hidden does not make its entry stale.
+        writeAsAgent(5, [](Json &map) { map["password"] = "changed-by-agent"; });
+        writeAsAgent(6, [](Json &map) { map["tag"] = "Renamed by the agent"; });
+        writeAsAgent(8, [&](Json &map) { map["layoutData"] = layout; });
+        QVERIFY(kelzo::test::waitTask(store.deleteDevice(9)));
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        const QList<DeviceItem> before = store.allDevices;
+
+        const auto reply = submitFromPage(loadPage(), list);
+        QCOMPARE(reply.status(), status);
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        QCOMPARE(byId(6)->tag.get(), QStringLiteral("Renamed by the agent"));
+        QCOMPARE(byId(8)->layoutData.get(), layout);
+        QVERIFY(!byId(9));
+        QCOMPARE(store.allDevices.size(), before.size());
+        if (status == 200) {
+            QCOMPARE(Json::parse(reply.body().toStdString())["updated"], Json::array({renamed}));
+            QCOMPARE(byId(renamed)->tag.get(), QStringLiteral("Renamed in the browser"));
+            // The other records, passwords included, are as they were.
+            for (const DeviceItem &d : std::as_const(before))
+                if (d.id.get() != renamed)
+                    QCOMPARE(*byId(d.id.get()), d);
+            QCOMPARE(byId(5)->password.value_or(QString()), QStringLiteral("changed-by-agent"));
+            return;
+        }
+        QCOMPARE(jsonText(Json::parse(reply.body().toStdString()), "message"), message);
+        QCOMPARE(store.allDevices, before);
+        if (renamed != 6)
+            return;
+        // The list fetched again shows the agent's changes, and a rename from it lands.
+        list = listed();
+        for (const Json &entry : list)
+            if (entry["id"] == 6)
+                QCOMPARE(jsonText(entry, "tag"), QStringLiteral("Renamed by the agent"));
+        retag(list, 6, QStringLiteral("Renamed in the browser"));
+        QCOMPARE(submitFromPage(loadPage(), list).status(), 200);
+        QCOMPARE(byId(6)->tag.get(), QStringLiteral("Renamed in the browser"));
+        QCOMPARE(byId(8)->layoutData.get(), layout);
+    }
+
+    // Writes to other devices never make a submit stale: neither one entry
+    // sent alone nor the whole list pasted back with one entry edited.
+    void submitsLandBesideWritesToOtherDevices()
     {
         DeviceData &store = m_sandbox->context().devices();
         QVERIFY(!kelzo::test::waitTask(store.insertDevices(test::gappedDeviceRecords())).isEmpty());
-        const QString htmlTemplate = loadHtmlAsset(m_sandbox->context().paths());
-        QVERIFY(htmlTemplate.contains(QStringLiteral("%%listVersion%%")));
-        server().homePageBuilder = [htmlTemplate] { return std::optional(htmlTemplate); };
-        const auto versionOfPage = [this] {
-            static const QRegularExpression field(QStringLiteral("name=\"version\" value=\"([^\"]+)\""));
-            return field.match(QString::fromUtf8(get(QStringLiteral("/")).body())).captured(1);
-        };
-        const auto submit = [this](const QString &version, const Json &list) {
-            return post(QStringLiteral("/submit"), "version=" + QUrl::toPercentEncoding(version) + "&data="
-                                                       + QUrl::toPercentEncoding(QString::fromStdString(list.dump())));
-        };
+        serveShippedPage();
+        const QString page = loadPage();
+        Json list = listed();
 
-        const QString loaded = versionOfPage();
-        QVERIFY(!loaded.isEmpty());
-        Json list = Json::parse(get(QStringLiteral("/devices")).body().toStdString());
-        for (Json &device : list)
-            if (device["id"] == 5)
-                device["tag"] = "Renamed in the browser";
-        // Meanwhile the agent changes a password and deletes a device.
-        Json changed = byTag(store, QStringLiteral("Device 5"))->toMap();
-        changed["password"] = "changed-by-agent";
-        QVERIFY(kelzo::test::waitTask(store.updateDeviceFromMap(5, changed)));
-        QVERIFY(kelzo::test::waitTask(store.deleteDevice(9)));
-        const QList<DeviceItem> before = store.allDevices;
+        writeAsAgent(10, [](Json &map) { map["modenamelist"] = "[\"Show\",\"Rehearsal\"]"; });
+        Json one = Json::array();
+        for (const Json &entry : list)
+            if (entry["id"] == 5)
+                one.push_back(entry);
+        retag(one, 5, QStringLiteral("Alone"));
+        QCOMPARE(submitFromPage(page, one).status(), 200);
+        QCOMPARE(byId(5)->tag.get(), QStringLiteral("Alone"));
 
-        auto reply = submit(loaded, list);
-        QCOMPARE(reply.status(), 409);
-        QCOMPARE(jsonText(Json::parse(reply.body().toStdString()), "message"),
-                 QStringLiteral("The device list changed since this page was loaded; reload it."));
-        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
-        QCOMPARE(store.allDevices, before);
-
-        // Loaded again: the rename is applied over what the agent stored.
-        list = Json::parse(get(QStringLiteral("/devices")).body().toStdString());
-        for (Json &device : list)
-            if (device["id"] == 5)
-                device["tag"] = "Renamed in the browser";
-        reply = submit(versionOfPage(), list);
+        writeAsAgent(11, [](Json &map) { map["portnamelist"] = "[\"In 1\"]"; });
+        writeAsAgent(12, [](Json &map) { map["tag"] = "Agent's 12"; });
+        retag(list, 13, QStringLiteral("Pasted back"));
+        const auto reply = submitFromPage(page, list);
         QCOMPARE(reply.status(), 200);
-        const DeviceItem *renamed = byTag(store, QStringLiteral("Renamed in the browser"));
-        QVERIFY(renamed);
-        QCOMPARE(renamed->password.value_or(QString()), QStringLiteral("changed-by-agent"));
-        QVERIFY(!byTag(store, QStringLiteral("Device 9")));
+        QCOMPARE(Json::parse(reply.body().toStdString())["updated"], Json::array({13}));
+        QCOMPARE(byId(13)->tag.get(), QStringLiteral("Pasted back"));
+        // The list was read before both the rename of 5 and the agent's writes.
+        QCOMPARE(byId(5)->tag.get(), QStringLiteral("Alone"));
+        QCOMPARE(byId(10)->modenamelist.get(), QStringLiteral("[\"Show\",\"Rehearsal\"]"));
+        QCOMPARE(byId(11)->portnamelist.get(), QStringLiteral("[\"In 1\"]"));
+        QCOMPARE(byId(12)->tag.get(), QStringLiteral("Agent's 12"));
+    }
+
+    // A list served from the in-memory list after a write was stored but
+    // before the list was read again shows the record as it was: sent back,
+    // that entry cannot put the older record back.
+    void listReadBeforeTheReloadCannotUndoAWrite()
+    {
+        DeviceData &store = m_sandbox->context().devices();
+        QVERIFY(!kelzo::test::waitTask(store.insertDevices(test::gappedDeviceRecords())).isEmpty());
+        serveShippedPage();
+        std::optional<DeviceItem> agent = store.storedRecordOf(*byId(6));
+        QVERIFY(agent);
+        agent->tag = QStringLiteral("Renamed by the agent");
+        QList<DeviceItem> records{*agent};
+        store.storeRecords(records);
+        Json list = listed();
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        QCOMPARE(byId(6)->tag.get(), QStringLiteral("Renamed by the agent"));
+
+        retag(list, 5, QStringLiteral("Renamed in the browser"));
+        QCOMPARE(submitFromPage(loadPage(), list).status(), 200);
+        QCOMPARE(byId(5)->tag.get(), QStringLiteral("Renamed in the browser"));
+        QCOMPARE(byId(6)->tag.get(), QStringLiteral("Renamed by the agent"));
+
+        // Its own stale entry edited is refused, not applied over the write.
+        retag(list, 6, QStringLiteral("Edited from the old list"));
+        QCOMPARE(submitFromPage(loadPage(), list).status(), 409);
+        QCOMPARE(byId(6)->tag.get(), QStringLiteral("Renamed by the agent"));
     }
 
     void clientsShareOneServer()

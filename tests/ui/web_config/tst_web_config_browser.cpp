@@ -32,6 +32,8 @@ class DevTools : public QObject
 public:
     bool provideCredentials = false;
     int authChallenges = 0;
+    // The texts of the page's alerts, each accepted.
+    QStringList dialogs;
     QList<QPair<QString, int>> responses;
 
     bool open(const QString &url)
@@ -86,6 +88,9 @@ private:
                               : Json{{"response", "CancelAuth"}};
             send(++m_nextId, QStringLiteral("Fetch.continueWithAuth"),
                  Json{{"requestId", params["requestId"]}, {"authChallengeResponse", answer}});
+        } else if (method == "Page.javascriptDialogOpening") {
+            dialogs << QString::fromStdString(params.value("message", std::string()));
+            send(++m_nextId, QStringLiteral("Page.handleJavaScriptDialog"), Json{{"accept", true}});
         } else if (method == "Network.responseReceived") {
             responses.append({QString::fromStdString(params["response"].value("url", std::string())),
                               params["response"].value("status", 0)});
@@ -254,6 +259,37 @@ private Q_SLOTS:
                                      "Device added successfully.")
                                      != std::string::npos,
                                  15000);
+
+        // A list pasted into the page and refused stays in the text area,
+        // with the reason beside it; the page is not reloaded.
+        QVERIFY(page.call(QStringLiteral("Page.enable")).contains("result"));
+        QVERIFY(navigate(page, origin + u'/'));
+        const Json fetched = page.evaluate(QStringLiteral("fetch('/devices').then(r => r.text())"));
+        QVERIFY(fetched.is_string());
+        Json listed = Json::parse(fetched.get<std::string>());
+        DeviceData &store = m_sandbox->context().devices();
+        Json agent = store.allDevices.first().toMap();
+        const qint64 id = agent["id"].get<qint64>();
+        agent["tag"] = "Renamed by the agent";
+        QVERIFY(kelzo::test::waitTask(store.updateDeviceFromMap(id, agent)));
+        for (Json &entry : listed)
+            if (entry["id"] == id)
+                entry["tag"] = "Renamed in the browser";
+        const QString pasted = QString::fromStdString(listed.dump(2));
+        page.evaluate(QStringLiteral("(() => { window.kelzoStayed = true; document.getElementById('data').value = %1;"
+                                     " document.querySelector('#submit-form button').click(); return true; })()")
+                          .arg(QString::fromStdString(Json(pasted.toStdString()).dump())));
+        QTRY_VERIFY_WITH_TIMEOUT(page.responses.contains({origin + QStringLiteral("/submit"), 409}), 15000);
+        const QString refusal = QStringLiteral("Device %1 (Renamed in the browser) changed since this list was read; "
+                                               "get the list again and make the change there.")
+                                    .arg(id);
+        QTRY_COMPARE_WITH_TIMEOUT(page.evaluate(QStringLiteral("document.getElementById('submit-result').textContent")),
+                                  Json(refusal.toStdString()), 15000);
+        QCOMPARE(page.evaluate(QStringLiteral("window.kelzoStayed === true")), Json(true));
+        QCOMPARE(page.evaluate(QStringLiteral("document.getElementById('data').value")), Json(pasted.toStdString()));
+        QVERIFY(!page.dialogs.isEmpty());
+        QVERIFY(page.dialogs.last().startsWith(QStringLiteral("Response: ")));
+        QCOMPARE(store.allDevices.first().tag.get(), QStringLiteral("Renamed by the agent"));
         page.close();
         browser.close();
     }

@@ -7,6 +7,7 @@
 #include "support/test_env.h"
 #include "core/data/app_data.h"
 #include "core/web_config/web_config_credentials.h"
+#include "core/web_config/web_config_stamp.h"
 #include "support/ui/text_fit.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
@@ -205,14 +206,17 @@ private Q_SLOTS:
 
     void rendersListsAsPlainText()
     {
+        const DeviceItem rack = device(QStringLiteral("<b>Rack</b> & Co"), QString(250, u'x'), QString());
         const QString rendered = WebConfigPage::renderHomePage(
-            WebConfigPage::builtInTemplate() + QStringLiteral("<select>%%productList%%</select>"),
-            {device(QStringLiteral("<b>Rack</b> & Co"), QString(250, u'x'), QString())},
+            WebConfigPage::builtInTemplate() + QStringLiteral("<select>%%productList%%</select>"), {rack},
             {product(QStringLiteral("-2"), QStringLiteral("Shortcut"), QStringLiteral("Web link")),
              product(QStringLiteral("719"), QStringLiteral("M1"), QStringLiteral("Matrix"))},
             QSizeF(800, 600.5));
-        QVERIFY(rendered.contains(QStringLiteral(
-            "<tr><td>3</td><td>719</td><td>KV-719</td><td>&lt;b&gt;Rack&lt;/b&gt; &amp; Co</td><td>10.0.0.9</td>"
+        // The row carries the stamp of the device's entry in "/devices".
+        const QString stamp = jsonText(webconfig::givenOutEntry(rack), "kelzoStamp");
+        QVERIFY2(QRegularExpression(QStringLiteral("^3:[0-9a-f]{16}$")).match(stamp).hasMatch(), qPrintable(stamp));
+        QVERIFY(rendered.contains(QStringLiteral("<tr data-kelzo-stamp=\"%1\">").arg(stamp) + QStringLiteral(
+            "<td>3</td><td>719</td><td>KV-719</td><td>&lt;b&gt;Rack&lt;/b&gt; &amp; Co</td><td>10.0.0.9</td>"
             "<td>250</td><td>3</td><td></td></tr>")));
         QVERIFY(rendered.contains(QStringLiteral("Screen size: Height: 600.50px, Width: 800.00px")));
         QVERIFY(rendered.contains(QStringLiteral("<option value=\"-2\">Web link</option>")));
