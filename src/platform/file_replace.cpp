@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +131,31 @@ FileReplaceResult replaceFileWhole(const QString &path, const QByteArray &bytes,
     }
     flushFolderOf(target);
     return {};
+}
+
+FileChangeLock::FileChangeLock(const QString &path)
+{
+    const QByteArray lockPath = QFile::encodeName(path) + ".lock";
+    m_fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+        m_reason = fileErrorReason(errno);
+        return;
+    }
+    // Held only for one read and one write of a small file.
+    while (::flock(m_fd, LOCK_EX) != 0) {
+        if (errno == EINTR)
+            continue;
+        m_reason = fileErrorReason(errno);
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+}
+
+FileChangeLock::~FileChangeLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 } // namespace kelzo

@@ -24,6 +24,27 @@ struct FileReplaceResult {
 [[nodiscard]] FileReplaceResult replaceFileWhole(const QString &path, const QByteArray &bytes,
                                                  FileAccess access = FileAccess::keep);
 
+// The lock that every process changing one shared file takes around its
+// read, change and write, so that none writes over what another just added:
+// the system's exclusive lock on "<file>.lock", waited for, and let go when
+// the object goes or its process ends.
+class FileChangeLock
+{
+public:
+    explicit FileChangeLock(const QString &path);
+    ~FileChangeLock();
+    FileChangeLock(const FileChangeLock &) = delete;
+    FileChangeLock &operator=(const FileChangeLock &) = delete;
+
+    bool held() const { return m_fd >= 0; }
+    // Why it is not held, as replaceFileWhole says it.
+    QString reason() const { return m_reason; }
+
+private:
+    int m_fd = -1;
+    QString m_reason;
+};
+
 // The words replaceFileWhole uses for a system error number.
 QString fileErrorReason(int error);
 
