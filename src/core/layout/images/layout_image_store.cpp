@@ -10,6 +10,7 @@
 #include "platform/kelzo_exception.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -395,12 +396,20 @@ void LayoutImageStore::removeAll(const QStringList &keys)
 
 QList<LayoutImageStoreEntry> LayoutImageStore::listEntries()
 {
+    refreshIndexIfChanged();
+    const auto present = [this](const IndexEntry &entry) { return QFileInfo::exists(m_folder + QLatin1Char('/') + entry.fileName); };
+    if (std::all_of(m_index.begin(), m_index.end(), [&](const auto &item) { return present(item.second); })) {
+        QList<LayoutImageStoreEntry> result;
+        for (const auto &[key, entry] : m_index)
+            result.append({key, entry.fileName, entry.byteSize, entry.fetchedAtMs});
+        return result;
+    }
     return changeIndex([&] {
         QList<LayoutImageStoreEntry> result;
         const size_t before = m_index.size();
         std::erase_if(m_index, [&](const auto &item) {
             const auto &[key, entry] = item;
-            if (!QFileInfo::exists(m_folder + QLatin1Char('/') + entry.fileName))
+            if (!present(entry))
                 return true;
             result.append({key, entry.fileName, entry.byteSize, entry.fetchedAtMs});
             return false;

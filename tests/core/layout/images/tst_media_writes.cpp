@@ -4,6 +4,8 @@
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/images/media_catalog.h"
 #include "core/layout/images/media_usage.h"
+#include "core/layout/portable/portable_layout.h"
+#include "support/read_only_folder.h"
 #include "support/full_disk.h"
 #include "support/media_upserts.h"
 #include "support/test_env.h"
@@ -47,6 +49,12 @@ struct Window {
     LayoutImageStore images;
     MediaCatalogRepository catalog;
 };
+
+Json bundleAsset(const QByteArray &bytes, const QString &title, const QString &contentType)
+{
+    return Json{{"contentType", contentType}, {"encoding", "base64"}, {"data", QString::fromLatin1(bytes.toBase64())},
+                {"title", title}};
+}
 
 enum class Write { catalogUpsert, catalogUpdate, catalogRemove, catalogClear, imagePut, imageRemove, catalogBackup };
 
@@ -199,6 +207,104 @@ private Q_SLOTS:
         for (const MediaCatalogEntry &entry : after.catalog.listEntries())
             titles.append(entry.title);
         QCOMPARE(titles, (QStringList{QStringLiteral("Lobby logo"), QStringLiteral("Stage map")}));
+    }
+
+    // A bundle that cannot be stored whole puts back what was there: an
+    // image the index had lost for a moment keeps its file and its record,
+    // a record the bundle renamed gets its title and type back, and an image
+    // the bundle brought goes again.
+    void failedBundlePutsImagesBack()
+    {
+        test::TestRoot root;
+        Window window(root.path());
+        const QByteArray lobby = picture('L');
+        const QString lobbyRef = window.put(lobby, QStringLiteral("Lobby logo"));
+        const QString lobbyHash = *localLayoutImageSha256(lobbyRef);
+        MediaCatalogEntry venue = *window.catalog.getBySha256(lobbyHash);
+        venue.categories = QStringList{QStringLiteral("Venue")};
+        window.catalog.updateEntry(venue);
+        const QByteArray stage = picture('S');
+        window.put(stage, QStringLiteral("Stage map"));
+        // The lobby picture is away for a moment: its lookup drops it from the index.
+        const QString lobbyFile = *window.images.getCachedFilePath(lobbyRef);
+        QVERIFY(QFile::rename(lobbyFile, lobbyFile + QStringLiteral(".away")));
+        QVERIFY(!window.images.getCachedFilePath(lobbyRef));
+        QVERIFY(QFile::rename(lobbyFile + QStringLiteral(".away"), lobbyFile));
+
+        const QDir folder(window.images.folder());
+        const QStringList filesBefore = folder.entryList(QDir::Files);
+        const QList<MediaCatalogEntry> recordsBefore = window.catalog.listEntries();
+        const QByteArray fresh = picture('N');
+        Json bundle = Json::object();
+        bundle[lobbyHash.toStdString()] = bundleAsset(lobby, QStringLiteral("Image"), QStringLiteral("image/jpeg"));
+        bundle[sha256Hex(stage).toStdString()] = bundleAsset(stage, QStringLiteral("Sender's map"), QStringLiteral("image/png"));
+        bundle[sha256Hex(fresh).toStdString()] = bundleAsset(fresh, QStringLiteral("New"), QStringLiteral("image/png"));
+        bundle[QString(64, QLatin1Char('b')).toStdString()] = bundleAsset(picture('x'), QStringLiteral("Bad"), QStringLiteral("image/png"));
+
+        const WholeImageBagResult result =
+            storeWholeImageAssetsBag({window.images, window.catalog}, bundle, MediaProvenance::portableImport);
+        QVERIFY(!result.stored);
+        QCOMPARE(folder.entryList(QDir::Files), filesBefore);
+        QCOMPARE(fileBytes(lobbyFile), lobby);
+        const QList<MediaCatalogEntry> recordsAfter = window.catalog.listEntries();
+        QCOMPARE(recordsAfter.size(), recordsBefore.size());
+        for (qsizetype i = 0; i < recordsBefore.size(); ++i)
+            QCOMPARE(toJsonText(recordsAfter.at(i).toJson()), toJsonText(recordsBefore.at(i).toJson()));
+        QCOMPARE(window.catalog.getBySha256(lobbyHash)->title, QStringLiteral("Lobby logo"));
+        QCOMPARE(window.catalog.getBySha256(lobbyHash)->mediaType, QStringLiteral("image/png"));
+        QCOMPARE(window.catalog.getBySha256(lobbyHash)->categories, QStringList{QStringLiteral("Venue")});
+        QVERIFY(!window.catalog.getBySha256(sha256Hex(fresh)));
+    }
+
+    void deleteRemovesTheRecordFirst_data()
+    {
+        QTest::addColumn<bool>("catalogFails");
+        QTest::newRow("catalog cannot be written") << true;
+        QTest::newRow("picture cannot be deleted") << false;
+    }
+    // A delete that stops half-way says what it removed: nothing when the
+    // record could not go, only the record when the picture stayed.
+    void deleteRemovesTheRecordFirst()
+    {
+        QFETCH(bool, catalogFails);
+        test::TestRoot root;
+        Window window(root.path());
+        const QString ref = window.put(picture('d'), QStringLiteral("Lobby logo"));
+        const QString hash = *localLayoutImageSha256(ref);
+        const QString file = *window.images.getCachedFilePath(ref);
+        std::optional<QString> error;
+        {
+            std::optional<test::FullDisk> full;
+            std::optional<test::ReadOnlyFolder> locked;
+            if (catalogFails) {
+                full.emplace(0);
+                QVERIFY(full->ok());
+            } else {
+                // The catalog stays writable for whoever the test runs as
+                // while the image folder is locked.
+                const QString catalogFolder = window.catalog.folder();
+                QVERIFY(QFile::setPermissions(catalogFolder, QFileDevice::Permissions(0x7777)));
+                for (const QString &name : QDir(catalogFolder).entryList(QDir::Files))
+                    QVERIFY(QFile::setPermissions(catalogFolder + u'/' + name, QFileDevice::Permissions(0x6666)));
+                locked.emplace(window.images.folder());
+                QVERIFY(locked->ok());
+            }
+            try {
+                deleteLocalMediaAsset(window.images, window.catalog, hash);
+            } catch (const std::exception &e) {
+                error = QString::fromUtf8(e.what());
+            }
+        }
+        QVERIFY(error);
+        QVERIFY(QFile::exists(file));
+        QVERIFY(window.images.getCachedFilePath(ref));
+        if (catalogFails) {
+            QVERIFY2(error->startsWith(QStringLiteral("The media catalog could not be saved: ")), qPrintable(*error));
+            QCOMPARE(window.catalog.getBySha256(hash)->title, QStringLiteral("Lobby logo"));
+        } else {
+            QVERIFY2(error->startsWith(QStringLiteral("its record was removed, but the picture stayed: ")), qPrintable(*error));
+            QVERIFY(!window.catalog.getBySha256(hash));
+        }
     }
 };
 
