@@ -287,6 +287,29 @@ private Q_SLOTS:
         QVERIFY(child<QLabel>(page, "orphanLine")->isVisible());
     }
 
+    // An image the disk cannot take is not added, and the message says why.
+    void addImageOnFullDiskSaysWhy()
+    {
+        QFile file(m_files.filePath(QStringLiteral("logo.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes(16, 12, Qt::red));
+        file.close();
+        m_picker->path = file.fileName();
+        MediaManagerPage *page = openPage();
+        QVERIFY(page);
+        {
+            test::FullDisk full;
+            QVERIFY(full.ok());
+            QTest::mouseClick(child<QToolButton>(page, "addButton"), Qt::LeftButton);
+        }
+        const QString message = pageMessage(page);
+        QVERIFY2(message.startsWith(QStringLiteral("Could not save image: ")) && message.endsWith(QStringLiteral(". Nothing was changed.")),
+                 qPrintable(message));
+        QCOMPARE(store().listEntries().size(), 0);
+        QCOMPARE(catalog().listEntries().size(), 0);
+        QCOMPARE(QDir(store().folder()).entryList({QStringLiteral("*.png")}, QDir::Files), QStringList());
+    }
+
     // Tapping a row shows it in the pane; title, tags and category are saved
     // as the user typed them and the library shows the change. Another reload
     // of the same entry keeps what is being typed.
