@@ -133,6 +133,14 @@ FileReplaceResult replaceFileWhole(const QString &path, const QByteArray &bytes,
     return {};
 }
 
+std::optional<FileVersion> fileVersionOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileVersion{quint64(info.st_ino), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 FileChangeLock::FileChangeLock(const QString &path)
 {
     const QByteArray lockPath = QFile::encodeName(path) + ".lock";

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace kelzo {
 
 enum class FileAccess {
@@ -44,6 +46,16 @@ private:
     int m_fd = -1;
     QString m_reason;
 };
+
+// One version of a file that replaceFileWhole writes: each write renames a
+// new file over the old, so a reader that kept this learns whether another
+// process wrote the file since. None while the file does not exist.
+struct FileVersion {
+    quint64 inode = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileVersion &) const = default;
+};
+std::optional<FileVersion> fileVersionOf(const QString &path);
 
 // The words replaceFileWhole uses for a system error number.
 QString fileErrorReason(int error);

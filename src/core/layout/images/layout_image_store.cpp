@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <QCoro/QCoroSignal>
 
-#include <sys/stat.h>
 
 namespace kelzo::layout {
 
@@ -45,16 +44,6 @@ void writeImageFileWhole(const QString &path, const QByteArray &bytes)
     const FileReplaceResult written = replaceFileWhole(path, bytes);
     if (!written)
         throw KelzoException(QStringLiteral("Could not write %1: %2").arg(path, written.reason));
-}
-
-// What identifies one version of the index file: every write renames a new
-// file over it.
-std::optional<std::pair<quint64, qint64>> indexFileStamp(const QString &path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return std::pair<quint64, qint64>{quint64(info.st_ino), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 void deleteImageFileIfPresent(const QString &path)
@@ -119,7 +108,7 @@ void LayoutImageStore::refreshIndexIfChanged()
 {
     if (!m_indexLoaded)
         return ensureIndex();
-    if (indexFileStamp(m_folder + QLatin1Char('/') + kImageIndexFile) != m_indexStamp)
+    if (fileVersionOf(m_folder + QLatin1Char('/') + kImageIndexFile) != m_indexStamp)
         loadIndex();
 }
 
@@ -145,7 +134,7 @@ auto LayoutImageStore::changeIndex(Change &&change) -> decltype(change())
 void LayoutImageStore::loadIndex()
 {
     m_index.clear();
-    m_indexStamp = indexFileStamp(m_folder + QLatin1Char('/') + kImageIndexFile);
+    m_indexStamp = fileVersionOf(m_folder + QLatin1Char('/') + kImageIndexFile);
     QFile file(m_folder + QLatin1Char('/') + kImageIndexFile);
     if (!file.exists())
         return;
@@ -220,7 +209,7 @@ void LayoutImageStore::saveIndex()
         entries[key.toStdString()] = Json{{"fileName", entry.fileName}, {"fetchedAtMs", entry.fetchedAtMs}, {"byteSize", entry.byteSize}};
     const QString path = folder() + QLatin1Char('/') + kImageIndexFile;
     writeImageFileWhole(path, toJsonBytes(Json{{"entries", entries}}));
-    m_indexStamp = indexFileStamp(path);
+    m_indexStamp = fileVersionOf(path);
 }
 
 QString LayoutImageStore::writeCachedBytes(const QByteArray &bytes, const QString &fileName, const QString &key)

@@ -7,6 +7,8 @@
 // their end without waiting, so they never interleave; only downloads wait.
 // Each change reads the index file again under a lock, so that two windows
 // on one profile keep what the other added.
+#include "platform/file_replace.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -90,7 +92,7 @@ private:
     QString m_supportFolder;
     QString m_folder;
     bool m_indexLoaded = false;
-    std::optional<std::pair<quint64, qint64>> m_indexStamp; // of the file last read or written
+    std::optional<FileVersion> m_indexStamp; // of the file last read or written
     std::vector<std::pair<QString, IndexEntry>> m_index; // insertion order
     QHash<QString, std::shared_ptr<Download>> m_downloads;
     QNetworkAccessManager *m_network;

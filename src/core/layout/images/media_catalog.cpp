@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
 
 namespace kelzo::layout {
 
@@ -67,16 +66,6 @@ E parseCatalogName(const Json &value, const std::array<const char *, N> &names, 
 constexpr std::array<const char *, 6> kProvenanceNames{"picked", "preloaded", "portableImport", "mcpImport", "onlineCache", "unknown"};
 constexpr std::array<const char *, 3> kResidencyNames{"local", "remoteUrl", "cloud"};
 constexpr std::array<const char *, 4> kSyncStateNames{"localOnly", "pendingUpload", "synced", "remoteOnly"};
-
-// What identifies one version of the catalog file: every write renames a new
-// file over it.
-std::optional<std::pair<quint64, qint64>> catalogFileStamp(const QString &path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return std::pair<quint64, qint64>{quint64(info.st_ino), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
 
 void appendMissingTexts(QStringList &into, const QStringList &more)
 {
@@ -194,13 +183,13 @@ qsizetype MediaCatalogRepository::indexOf(const QString &hash) const
 void MediaCatalogRepository::ensureLoaded()
 {
     // Another window of this profile may have written the file since.
-    if (m_entries && catalogFileStamp(folder() + QStringLiteral("/catalog.json")) != m_fileStamp)
+    if (m_entries && fileVersionOf(folder() + QStringLiteral("/catalog.json")) != m_fileStamp)
         m_entries.reset();
     if (m_entries || m_readOnly)
         return;
     m_loadError.reset();
     const QString path = folder() + QStringLiteral("/catalog.json");
-    m_fileStamp = catalogFileStamp(path);
+    m_fileStamp = fileVersionOf(path);
     QFile file(path);
     if (!file.exists()) {
         m_entries.emplace();
@@ -301,7 +290,7 @@ void MediaCatalogRepository::save()
     const FileReplaceResult written = replaceFileWhole(path, bytes);
     if (!written)
         throw MediaCatalogError(QStringLiteral("The media catalog could not be saved: %1. Nothing was changed.").arg(written.reason));
-    m_fileStamp = catalogFileStamp(path);
+    m_fileStamp = fileVersionOf(path);
 }
 
 MediaCatalogEntry MediaCatalogRepository::upsert(const MediaUpsert &change)

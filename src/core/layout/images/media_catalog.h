@@ -9,6 +9,7 @@
 // file again under a lock, so that two windows on one profile keep what the
 // other added, and one that cannot be written changes nothing.
 #include "core/common/json.h"
+#include "platform/file_replace.h"
 #include "platform/kelzo_exception.h"
 
 #include <QList>
@@ -120,7 +121,7 @@ private:
     std::optional<QString> m_loadError;
     bool m_readOnly = false;
     bool m_backedUp = false;
-    std::optional<std::pair<quint64, qint64>> m_fileStamp; // of the file last read or written
+    std::optional<FileVersion> m_fileStamp; // of the file last read or written
 };
 
 } // namespace kelzo::layout
