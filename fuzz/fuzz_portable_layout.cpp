@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         Json layout = body.contains("layout") && body["layout"].is_object() ? body["layout"] : body;
         LayoutImageUnpackResult unpack = unpackLayoutImageAssets(stores, layout, MediaProvenance::portableImport);
-        removeNewlyStoredImages(stores, unpack.newlyStored);
+        restoreImagesBefore(stores, unpack.before);
         try {
             LayoutSerializer::deserialize(unpack.layout);
         } catch (const KelzoException &) {

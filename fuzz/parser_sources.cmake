@@ -330,6 +330,7 @@ set(KELZO_FUZZ_SOURCES
   src/platform/adb_frame.cpp
   src/platform/app_paths.cpp
   src/platform/dns_sd.h
+  src/platform/file_replace.cpp
   src/platform/mdns_message.cpp
   src/platform/mdns_service_table.cpp
 )

@@ -1,6 +1,7 @@
 #include "platform/secret_store.h"
 
 #include "platform/app_paths.h"
+#include "platform/file_replace.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
@@ -138,13 +139,12 @@ bool KeyFileSecretStore::writeNow(const QString &name, const QByteArray &secret)
     if (name.isEmpty() || !QDir().mkpath(dir))
         return false;
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(pathOf(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Restrict before any byte of the secret reaches the disk.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(secret.toBase64());
-    return file.commit();
+    // Owner-only before any byte of the secret reaches the disk; a key file
+    // that could not be written whole keeps its old content.
+    const FileReplaceResult written = replaceFileWhole(pathOf(name), secret.toBase64(), FileAccess::ownerOnly);
+    if (!written)
+        qWarning().noquote() << QStringLiteral("[secrets] %1 could not be written: %2").arg(holderOf(name), written.reason);
+    return written.ok;
 }
 
 QCoro::Task<SecretStore::ReadResult> KeyFileSecretStore::readSecret(const QString &name) { co_return readNow(name); }

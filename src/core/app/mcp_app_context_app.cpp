@@ -389,7 +389,7 @@ QCoro::Task<SyncReceiveOutcome> AppMcpAppContext::applyReceivedSync(SyncRequestP
         const layout::LayoutImageUnpackResult images =
             layout::storeImageAssetsBag(stores, *payload.imageAssets, layout::MediaProvenance::mcpImport);
         if (!images.rejected.isEmpty()) {
-            layout::removeNewlyStoredImages(stores, images.newlyStored);
+            layout::restoreImagesBefore(stores, images.before);
             const QString reasons = images.warnings.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(images.warnings.join(QStringLiteral("; ")));
             m_lastSync = QStringLiteral("received sync refused: %1 layout images not stored").arg(images.rejected.size());
             co_return SyncReceiveOutcome{false, false,

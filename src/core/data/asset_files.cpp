@@ -1,6 +1,7 @@
 #include "core/data/asset_files.h"
 
 #include "platform/app_paths.h"
+#include "platform/file_replace.h"
 #include "platform/kelzo_exception.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
@@ -8,7 +9,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kelzo {
 
@@ -20,9 +20,10 @@ std::optional<QString> fromAsset(const AppPaths &paths, const QString &assetPath
         return std::nullopt;
     }
     const QString target = paths.documents() + u'/' + fileName;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(source.readAll()) < 0 || !out.commit()) {
-        qWarning().noquote() << "fromAsset error: cannot write " + target + ": " + out.errorString();
+    // A copy that cannot be written whole leaves the older copy as it was.
+    const FileReplaceResult written = replaceFileWhole(target, source.readAll());
+    if (!written) {
+        qWarning().noquote() << "fromAsset error: cannot write " + target + ": " + written.reason;
         return std::nullopt;
     }
     return target;

@@ -2,10 +2,10 @@
 
 #include "core/web_config/layout_credentials.h"
 #include "core/web_config/web_config_redaction.h"
+#include "platform/file_replace.h"
 #include "platform/kelzo_exception.h"
 
 #include <QFileDevice>
-#include <QSaveFile>
 #include <cmath>
 
 namespace kelzo {
@@ -163,22 +163,10 @@ QString rawConfigFileName(const QDateTime &localTime)
 
 void writeRawConfigFile(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KelzoException(QStringLiteral("cannot open %1 (%2)").arg(path, file.errorString()));
     // Owner-only before any byte is written: the text may hold logins.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        throw KelzoException(QStringLiteral("cannot make %1 private to this user").arg(path));
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw KelzoException(QStringLiteral("cannot write %1 (%2)").arg(path, reason));
-    }
-    if (!file.commit())
-        throw KelzoException(QStringLiteral("cannot write %1 (%2)").arg(path, file.errorString()));
+    const FileReplaceResult written = replaceFileWhole(path, text.toUtf8(), FileAccess::ownerOnly);
+    if (!written)
+        throw KelzoException(QStringLiteral("cannot write %1 (%2)").arg(path, written.reason));
 }
 
 } // namespace kelzo

@@ -148,8 +148,16 @@ void MediaDetailPane::fillFields()
 {
     m_title->setText(m_entry.title);
     m_tags->setText(m_entry.tags.join(QStringLiteral(", ")));
-    const int at = m_entry.categories.isEmpty() ? -1 : m_category->findData(m_entry.categories.first());
-    m_category->setCurrentIndex(qMax(0, at));
+    // A category the pane does not offer is shown as it is and kept by a save.
+    while (m_category->count() > mediaCategories().size() + 1)
+        m_category->removeItem(m_category->count() - 1);
+    const QString first = m_entry.categories.isEmpty() ? QString() : m_entry.categories.first();
+    int at = first.isEmpty() ? 0 : m_category->findData(first);
+    if (at < 0) {
+        m_category->addItem(first, first);
+        at = m_category->count() - 1;
+    }
+    m_category->setCurrentIndex(at);
 }
 
 qint64 MediaDetailPane::refCount() const

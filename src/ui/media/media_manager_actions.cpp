@@ -1,6 +1,7 @@
 // What the media library does: reloading, adding an image, deleting the
 // ticked images, rebuilding the catalog and tapping a row.
 #include "core/app/app_context.h"
+#include "core/common/error_text.h"
 #include "core/data/asset_files.h"
 #include "core/data/device_data.h"
 #include "core/layout/images/layout_image_refs.h"
@@ -127,13 +128,15 @@ void MediaManagerPage::preload()
         return;
     }
     std::optional<QString> reference;
+    QString why;
     try {
         reference = m_context.layoutImages().putLocalBytes(picked->bytes, picked->extension);
     } catch (const std::exception &error) {
         qWarning().noquote() << "Media: storing an image failed:" << error.what();
+        why = QStringLiteral(": ") + kelzo::errorText(error) + QStringLiteral(". Nothing was changed.");
     }
     if (!reference) {
-        showMessage(QStringLiteral("Could not save image"));
+        showMessage(QStringLiteral("Could not save image") + why);
         return;
     }
     const std::optional<layout::MediaCatalogEntry> recorded = layout::catalogAfterPutLocalBytes(

@@ -322,9 +322,9 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
 
     AppContext &context = page->m_context;
     const layout::LayoutMediaStores media{context.layoutImages(), context.mediaCatalog()};
-    QStringList newlyImported;
+    layout::ImagesBefore imagesBefore;
     const auto fail = [&](const QString &error) {
-        layout::removeNewlyStoredImages(media, newlyImported);
+        layout::restoreImagesBefore(media, imagesBefore);
         if (page && !page->m_closing) {
             page->m_applying = false;
             page->redrawReceiver();
@@ -334,12 +334,12 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
     };
     if (payload.imageAssets && payload.imageAssets->is_object() && !payload.imageAssets->empty()) {
         // An image that cannot be stored leaves the sync unapplied, with the
-        // images it brought taken out again.
+        // images put back as they were.
         layout::WholeImageBagResult images =
             layout::storeWholeImageAssetsBag(media, *payload.imageAssets, layout::MediaProvenance::portableImport);
         if (!images.stored)
             co_return fail(images.error);
-        newlyImported = std::move(images.newlyStored);
+        imagesBefore = std::move(images.before);
     }
 
     page->m_applying = true;
@@ -384,7 +384,7 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
             page->showMessage(appliedSyncText(result));
         co_return SyncReceiveOutcome{false, true, result.toUserMessage()};
     }
-    layout::removeNewlyStoredImages(media, newlyImported);
+    layout::restoreImagesBefore(media, imagesBefore);
     if (cancelled) {
         if (page)
             page->showMessage(QStringLiteral("Incoming sync cancelled (rolled back)."));

@@ -9,6 +9,7 @@
 #include "core/layout/images/media_usage.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
+#include "support/full_disk.h"
 #include "support/media_upserts.h"
 #include "support/test_env.h"
 #include "support/ui/text_fit.h"
@@ -286,6 +287,29 @@ private Q_SLOTS:
         QVERIFY(child<QLabel>(page, "orphanLine")->isVisible());
     }
 
+    // An image the disk cannot take is not added, and the message says why.
+    void addImageOnFullDiskSaysWhy()
+    {
+        QFile file(m_files.filePath(QStringLiteral("logo.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes(16, 12, Qt::red));
+        file.close();
+        m_picker->path = file.fileName();
+        MediaManagerPage *page = openPage();
+        QVERIFY(page);
+        {
+            test::FullDisk full;
+            QVERIFY(full.ok());
+            QTest::mouseClick(child<QToolButton>(page, "addButton"), Qt::LeftButton);
+        }
+        const QString message = pageMessage(page);
+        QVERIFY2(message.startsWith(QStringLiteral("Could not save image: ")) && message.endsWith(QStringLiteral(". Nothing was changed.")),
+                 qPrintable(message));
+        QCOMPARE(store().listEntries().size(), 0);
+        QCOMPARE(catalog().listEntries().size(), 0);
+        QCOMPARE(QDir(store().folder()).entryList({QStringLiteral("*.png")}, QDir::Files), QStringList());
+    }
+
     // Tapping a row shows it in the pane; title, tags and category are saved
     // as the user typed them and the library shows the change. Another reload
     // of the same entry keeps what is being typed.
@@ -516,16 +540,16 @@ private Q_SLOTS:
         QVERIFY(page->tableModel()->usageOf(a)->inStore);
         tick(page, a);
         tick(page, b);
-        // The catalog file can no longer be written.
-        const QString path = catalog().folder() + QStringLiteral("/catalog.json");
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir().mkpath(path));
+        // The disk takes no more writes.
+        std::optional<test::FullDisk> full(std::in_place);
+        QVERIFY(full->ok());
         clickRow(page, a);
         auto *title = child<QLineEdit>(page->detailPane(), "detailTitle");
         title->selectAll();
         QTest::keyClicks(title, QStringLiteral("Renamed"));
         QTest::mouseClick(child<QPushButton>(page->detailPane(), "detailSave"), Qt::LeftButton);
-        QVERIFY2(pageMessage(page).startsWith(QStringLiteral("Could not save “Renamed”: Could not write the media catalog")),
+        QVERIFY2(pageMessage(page).startsWith(QStringLiteral("Could not save “Renamed”: The media catalog could not be saved: "))
+                     && pageMessage(page).endsWith(QStringLiteral(". Nothing was changed.")),
                  qPrintable(pageMessage(page)));
         QCOMPARE(catalog().getBySha256(a)->title, QStringLiteral("Alpha"));
 
@@ -533,13 +557,39 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(page, "selectionDelete"), Qt::LeftButton);
         answer(question(), true);
         QTRY_COMPARE(reloaded.size(), 1);
+        full.reset();
         const QString message = pageMessage(page);
         QVERIFY2(message.startsWith(QStringLiteral("Could not delete 2 of 2 images: “Alpha” (")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("“Beta” (")), qPrintable(message));
-        // Their files went first: the reload finds their entries, but no stored image.
+        // Their records could not go, so their pictures stayed too.
         QCOMPARE(shownShas(page).size(), 2);
-        QVERIFY(!page->tableModel()->usageOf(a));
+        QVERIFY(page->tableModel()->usageOf(a)->inStore);
+        QVERIFY(store().getLocalBytes(QStringLiteral("kv2local:") + a));
         QCOMPARE(page->tableModel()->ticked(), (QStringList{a, b}));
+    }
+
+    // "Save meta" keeps a category the pane does not offer, shown as it is,
+    // and a category chosen from the list replaces it.
+    void saveMetaKeepsAnUnofferedCategory()
+    {
+        const QString sha = addImage(QStringLiteral("Lobby logo"), Qt::darkCyan, 8, {}, {QStringLiteral("Venue")});
+        MediaManagerPage *page = openPage();
+        QVERIFY(page);
+        clickRow(page, sha);
+        MediaDetailPane *pane = page->detailPane();
+        auto *category = child<QComboBox>(pane, "detailCategory");
+        QCOMPARE(category->currentText(), QStringLiteral("Venue"));
+        test::saveScreenshot(m_fixture->window(), QStringLiteral("media_detail_unoffered_category"));
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(child<QPushButton>(pane, "detailSave"), Qt::LeftButton);
+            QCOMPARE(catalog().getBySha256(sha)->categories, QStringList{QStringLiteral("Venue")});
+            QCOMPARE(category->currentText(), QStringLiteral("Venue"));
+        }
+        choose(category, QStringLiteral("logo"));
+        QTest::mouseClick(child<QPushButton>(pane, "detailSave"), Qt::LeftButton);
+        QCOMPARE(catalog().getBySha256(sha)->categories, QStringList{QStringLiteral("logo")});
+        QCOMPARE(category->findText(QStringLiteral("Venue")), -1);
+        QCOMPARE(category->count(), 6);
     }
 
     // The detail pane beside the table takes two fifths of the width at every

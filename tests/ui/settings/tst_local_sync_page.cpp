@@ -4,6 +4,7 @@
 // Runs in a network namespace of its own: the pages' discovery scans
 // broadcast while they are open, and must reach no real network.
 #include "core/layout/images/layout_image_store.h"
+#include "core/layout/images/media_catalog.h"
 #include "core/sync/sync_receive_server.h"
 #include "core/sync/sync_sender.h"
 #include "support/device_maps.h"
@@ -385,6 +386,58 @@ private Q_SLOTS:
         QVERIFY(stored(held));
         QVERIFY(!stored(fresh));
         QCOMPARE(tags(m_b->fixture.devices()), QStringList{"Wall"});
+    }
+
+    // A picture the image index lost for a moment, then sent back by a sync
+    // that is rolled back, keeps its file and its catalog record; the record
+    // keeps its title and type although the sender named it otherwise.
+    void rolledBackSyncLeavesTheUsersImage()
+    {
+        QVERIFY(receiveOnB());
+        layout::LayoutImageStore &images = m_b->fixture.context().layoutImages();
+        layout::MediaCatalogRepository &catalog = m_b->fixture.context().mediaCatalog();
+        const QByteArray lobby = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(300, 'l');
+        const QByteArray fresh = QByteArray("GIF89a") + QByteArray(300, 'f');
+        const auto hash = [](const QByteArray &bytes) {
+            return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        };
+        const QString lobbyRef = *images.putLocalBytes(lobby, QStringLiteral("png"));
+        layout::MediaUpsert record;
+        record.contentSha256 = hash(lobby);
+        record.byteSize = lobby.size();
+        record.localRef = lobbyRef;
+        record.mediaType = QStringLiteral("image/png");
+        record.provenance = layout::MediaProvenance::preloaded;
+        record.title = QStringLiteral("Lobby logo");
+        catalog.upsert(record);
+        const QString lobbyFile = *images.getCachedFilePath(lobbyRef);
+        QVERIFY(QFile::rename(lobbyFile, lobbyFile + QStringLiteral(".away")));
+        QVERIFY(!images.getCachedFilePath(lobbyRef));
+        QVERIFY(QFile::rename(lobbyFile + QStringLiteral(".away"), lobbyFile));
+        const QString recordBefore = toJsonText(catalog.getBySha256(hash(lobby))->toJson());
+
+        const auto asset = [](const QByteArray &bytes, const char *type) {
+            return Json{{"contentType", type}, {"encoding", "base64"}, {"data", QString::fromLatin1(bytes.toBase64())},
+                        {"title", "Image"}};
+        };
+        sync::SyncSendOptions options;
+        options.syncToken = m_b->syncToken();
+        options.imageAssets = Json{{hash(lobby).toStdString(), asset(lobby, "image/jpeg")},
+                                   {hash(fresh).toStdString(), asset(fresh, "image/gif")}};
+        auto reply = sync::sendConfigTo(m_a->fixture.context().http(), QStringLiteral("127.0.0.1"), m_port,
+                                        {Json{{"tag", 5}}, Json{{"ipaddr", true}}}, SyncPayloadFormat::modern,
+                                        SyncReceiveOperation::upsertKeepOthers, options);
+        LocalSyncConfirmDialog *dialog = m_b->waitDialog();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
+        const SyncReceiveOutcome outcome = waitTask(std::move(reply), std::chrono::milliseconds(kSyncWait_ms));
+        QVERIFY(!outcome.applied);
+        QVERIFY(m_b->saw(QStringLiteral("Incoming sync failed (rolled back).")));
+        QVERIFY(QFile::exists(lobbyFile));
+        QVERIFY(catalog.getBySha256(hash(lobby)));
+        QCOMPARE(toJsonText(catalog.getBySha256(hash(lobby))->toJson()), recordBefore);
+        QVERIFY(!images.getLocalBytes(QStringLiteral("kv2local:") + hash(fresh)));
+        QVERIFY(!catalog.getBySha256(hash(fresh)));
     }
 
     // An image whose bytes do not match its hash cannot be stored: nothing is

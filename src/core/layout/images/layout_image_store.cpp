@@ -6,9 +6,11 @@
 #include "core/common/json_read.h"
 #include "core/common/signal_latch.h"
 #include "core/layout/images/layout_image_refs.h"
+#include "platform/file_replace.h"
 #include "platform/kelzo_exception.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +19,10 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimer>
 #include <QCoro/QCoroSignal>
+
 
 namespace kelzo::layout {
 
@@ -39,9 +41,9 @@ bool isBareImageFileName(const QString &name)
 
 void writeImageFileWhole(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw KelzoException(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
+    const FileReplaceResult written = replaceFileWhole(path, bytes);
+    if (!written)
+        throw KelzoException(QStringLiteral("Could not write %1: %2").arg(path, written.reason));
 }
 
 void deleteImageFileIfPresent(const QString &path)
@@ -100,9 +102,39 @@ void LayoutImageStore::ensureIndex()
     loadIndex();
 }
 
+// A lookup that misses reads the index again when another window of this
+// profile wrote it since, so that the images it added are found.
+void LayoutImageStore::refreshIndexIfChanged()
+{
+    if (!m_indexLoaded)
+        return ensureIndex();
+    if (fileVersionOf(m_folder + QLatin1Char('/') + kImageIndexFile) != m_indexStamp)
+        loadIndex();
+}
+
+template <typename Change>
+auto LayoutImageStore::changeIndex(Change &&change) -> decltype(change())
+{
+    folder();
+    const FileChangeLock lock(m_folder + QLatin1Char('/') + kImageIndexFile);
+    if (!lock.held())
+        throw KelzoException(QStringLiteral("Could not lock the image index: %1").arg(lock.reason()));
+    m_indexLoaded = true;
+    loadIndex();
+    const auto before = m_index;
+    try {
+        return change();
+    } catch (...) {
+        // What is kept in memory stays what the file holds.
+        m_index = before;
+        throw;
+    }
+}
+
 void LayoutImageStore::loadIndex()
 {
     m_index.clear();
+    m_indexStamp = fileVersionOf(m_folder + QLatin1Char('/') + kImageIndexFile);
     QFile file(m_folder + QLatin1Char('/') + kImageIndexFile);
     if (!file.exists())
         return;
@@ -175,24 +207,38 @@ void LayoutImageStore::saveIndex()
     Json entries = Json::object();
     for (const auto &[key, entry] : m_index)
         entries[key.toStdString()] = Json{{"fileName", entry.fileName}, {"fetchedAtMs", entry.fetchedAtMs}, {"byteSize", entry.byteSize}};
-    writeImageFileWhole(folder() + QLatin1Char('/') + kImageIndexFile, toJsonBytes(Json{{"entries", entries}}));
+    const QString path = folder() + QLatin1Char('/') + kImageIndexFile;
+    writeImageFileWhole(path, toJsonBytes(Json{{"entries", entries}}));
+    m_indexStamp = fileVersionOf(path);
 }
 
 QString LayoutImageStore::writeCachedBytes(const QByteArray &bytes, const QString &fileName, const QString &key)
 {
-    ensureIndex();
-    const qsizetype i = indexOf(key);
-    if (i >= 0 && m_index[size_t(i)].second.fileName != fileName)
-        deleteImageFileIfPresent(m_folder + QLatin1Char('/') + m_index[size_t(i)].second.fileName);
-    const QString path = m_folder + QLatin1Char('/') + fileName;
-    writeImageFileWhole(path, bytes);
-    const IndexEntry entry{fileName, imageStoreNowMs(), bytes.size()};
-    if (i >= 0)
-        m_index[size_t(i)].second = entry;
-    else
-        m_index.emplace_back(key, entry);
-    saveIndex();
-    return path;
+    return changeIndex([&] {
+        const qsizetype i = indexOf(key);
+        const QString older = i >= 0 && m_index[size_t(i)].second.fileName != fileName ? m_index[size_t(i)].second.fileName
+                                                                                      : QString();
+        const QString path = m_folder + QLatin1Char('/') + fileName;
+        const bool existed = QFileInfo::exists(path);
+        writeImageFileWhole(path, bytes);
+        const IndexEntry entry{fileName, imageStoreNowMs(), bytes.size()};
+        if (i >= 0)
+            m_index[size_t(i)].second = entry;
+        else
+            m_index.emplace_back(key, entry);
+        try {
+            saveIndex();
+        } catch (...) {
+            // An image the index does not name would only take room.
+            if (!existed)
+                QFile::remove(path);
+            throw;
+        }
+        // The older file goes only once the index names the new one.
+        if (!older.isEmpty())
+            deleteImageFileIfPresent(m_folder + QLatin1Char('/') + older);
+        return path;
+    });
 }
 
 std::optional<QString> LayoutImageStore::putLocalBytes(const QByteArray &bytes, const QString &extension)
@@ -226,18 +272,35 @@ std::optional<QString> LayoutImageStore::getCachedFilePath(const QString &key)
         return std::nullopt;
     }
     ensureIndex();
-    const qsizetype i = indexOf(trimmed);
-    if (i < 0)
+    if (indexOf(trimmed) < 0)
+        refreshIndexIfChanged();
+    const auto found = [&]() -> std::optional<QString> {
+        const qsizetype i = indexOf(trimmed);
+        if (i < 0)
+            return std::nullopt;
+        const QString &fileName = m_index[size_t(i)].second.fileName;
+        if (fileName.toLower().endsWith(QLatin1String(".svg")))
+            return std::nullopt;
+        const QString path = m_folder + QLatin1Char('/') + fileName;
+        return QFileInfo::exists(path) ? std::optional<QString>(path) : std::nullopt;
+    };
+    if (indexOf(trimmed) < 0)
         return std::nullopt;
-    const QString path = m_folder + QLatin1Char('/') + m_index[size_t(i)].second.fileName;
-    const bool svg = m_index[size_t(i)].second.fileName.toLower().endsWith(QLatin1String(".svg"));
-    if (!svg && QFileInfo::exists(path))
+    if (const std::optional<QString> path = found())
         return path;
-    m_index.erase(m_index.begin() + i);
-    if (svg)
-        deleteImageFileIfPresent(path);
-    saveIndex();
-    return std::nullopt;
+    return changeIndex([&]() -> std::optional<QString> {
+        if (const std::optional<QString> path = found())
+            return path;
+        const qsizetype i = indexOf(trimmed);
+        if (i < 0)
+            return std::nullopt;
+        const QString fileName = m_index[size_t(i)].second.fileName;
+        m_index.erase(m_index.begin() + i);
+        saveIndex();
+        if (fileName.toLower().endsWith(QLatin1String(".svg")))
+            deleteImageFileIfPresent(m_folder + QLatin1Char('/') + fileName);
+        return std::nullopt;
+    });
 }
 
 std::optional<QByteArray> LayoutImageStore::getLocalBytes(const QString &key)
@@ -264,14 +327,48 @@ void LayoutImageStore::remove(const QString &key)
 {
     if (!isLayoutImageStoreKey(key))
         return;
-    ensureIndex();
-    const qsizetype i = indexOf(key.trimmed());
-    if (i < 0)
+    changeIndex([&] {
+        const qsizetype i = indexOf(key.trimmed());
+        if (i < 0)
+            return;
+        const QString fileName = m_index[size_t(i)].second.fileName;
+        m_index.erase(m_index.begin() + i);
+        // The file goes once the index no longer names it.
+        saveIndex();
+        deleteImageFileIfPresent(m_folder + QLatin1Char('/') + fileName);
+    });
+}
+
+QStringList LayoutImageStore::localFileNames(const QString &hash)
+{
+    const QString lower = hash.trimmed().toLower();
+    if (lower.isEmpty() || !isBareImageFileName(lower))
+        return {};
+    const QRegularExpression pattern(QStringLiteral("^%1\\.[a-z0-9]{1,8}$").arg(QRegularExpression::escape(lower)));
+    QStringList names;
+    for (const QString &name : QDir(folder()).entryList({lower + QStringLiteral(".*")}, QDir::Files, QDir::Name))
+        if (pattern.match(name).hasMatch())
+            names.append(name);
+    return names;
+}
+
+void LayoutImageStore::restoreLocalFiles(const QString &hash, const QStringList &fileNamesBefore)
+{
+    const QString lower = hash.trimmed().toLower();
+    if (lower.isEmpty())
         return;
-    const QString fileName = m_index[size_t(i)].second.fileName;
-    m_index.erase(m_index.begin() + i);
-    deleteImageFileIfPresent(m_folder + QLatin1Char('/') + fileName);
-    saveIndex();
+    const QString key = QLatin1String(kLocalImageRefPrefix) + lower;
+    changeIndex([&] {
+        const QStringList now = localFileNames(lower);
+        const qsizetype i = indexOf(key);
+        if (i >= 0 && !fileNamesBefore.contains(m_index[size_t(i)].second.fileName)) {
+            m_index.erase(m_index.begin() + i);
+            saveIndex();
+        }
+        for (const QString &name : now)
+            if (!fileNamesBefore.contains(name))
+                deleteImageFileIfPresent(m_folder + QLatin1Char('/') + name);
+    });
 }
 
 void LayoutImageStore::removeAll(const QStringList &keys)
@@ -288,19 +385,28 @@ void LayoutImageStore::removeAll(const QStringList &keys)
 
 QList<LayoutImageStoreEntry> LayoutImageStore::listEntries()
 {
-    ensureIndex();
-    QList<LayoutImageStoreEntry> result;
-    const size_t before = m_index.size();
-    std::erase_if(m_index, [&](const auto &item) {
-        const auto &[key, entry] = item;
-        if (!QFileInfo::exists(m_folder + QLatin1Char('/') + entry.fileName))
-            return true;
-        result.append({key, entry.fileName, entry.byteSize, entry.fetchedAtMs});
-        return false;
+    refreshIndexIfChanged();
+    const auto present = [this](const IndexEntry &entry) { return QFileInfo::exists(m_folder + QLatin1Char('/') + entry.fileName); };
+    if (std::all_of(m_index.begin(), m_index.end(), [&](const auto &item) { return present(item.second); })) {
+        QList<LayoutImageStoreEntry> result;
+        for (const auto &[key, entry] : m_index)
+            result.append({key, entry.fileName, entry.byteSize, entry.fetchedAtMs});
+        return result;
+    }
+    return changeIndex([&] {
+        QList<LayoutImageStoreEntry> result;
+        const size_t before = m_index.size();
+        std::erase_if(m_index, [&](const auto &item) {
+            const auto &[key, entry] = item;
+            if (!present(entry))
+                return true;
+            result.append({key, entry.fileName, entry.byteSize, entry.fetchedAtMs});
+            return false;
+        });
+        if (m_index.size() != before)
+            saveIndex();
+        return result;
     });
-    if (m_index.size() != before)
-        saveIndex();
-    return result;
 }
 
 QCoro::Task<std::optional<QString>> LayoutImageStore::fetchAndCache(QString key)

@@ -5,6 +5,10 @@
 // downloaded once. One per application context, in the folder
 // "kv2_layout_images" of its support folder. Index reads and changes run to
 // their end without waiting, so they never interleave; only downloads wait.
+// Each change reads the index file again under a lock, so that two windows
+// on one profile keep what the other added.
+#include "platform/file_replace.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -53,6 +57,11 @@ public:
     QCoro::Task<std::optional<QString>> fetchAndCache(QString key);
     void remove(const QString &key);
     void removeAll(const QStringList &keys);
+    // The files in the folder named by this hash, whatever the index says.
+    QStringList localFileNames(const QString &hash);
+    // Puts the files of a hash back as localFileNames gave them: files made
+    // since go, and the index entry too when it names one of them.
+    void restoreLocalFiles(const QString &hash, const QStringList &fileNamesBefore);
     // Entries whose files exist; the others leave the index.
     QList<LayoutImageStoreEntry> listEntries();
 
@@ -67,6 +76,11 @@ private:
     struct Download;
 
     void ensureIndex();
+    void refreshIndexIfChanged();
+    // Runs a change of the index under the lock that other windows on this
+    // profile take too, on the index as its file holds it now.
+    template <typename Change>
+    auto changeIndex(Change &&change) -> decltype(change());
     void loadIndex();
     void rebuildIndexFromFolder();
     void saveIndex();
@@ -78,6 +92,7 @@ private:
     QString m_supportFolder;
     QString m_folder;
     bool m_indexLoaded = false;
+    std::optional<FileVersion> m_indexStamp; // of the file last read or written
     std::vector<std::pair<QString, IndexEntry>> m_index; // insertion order
     QHash<QString, std::shared_ptr<Download>> m_downloads;
     QNetworkAccessManager *m_network;

@@ -4,13 +4,15 @@
 #include "core/common/json_read.h"
 #include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"
+#include "platform/file_replace.h"
 
 #include <QDateTime>
 #include <algorithm>
 #include <array>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+
 
 namespace kelzo::layout {
 
@@ -180,10 +182,14 @@ qsizetype MediaCatalogRepository::indexOf(const QString &hash) const
 
 void MediaCatalogRepository::ensureLoaded()
 {
+    // Another window of this profile may have written the file since.
+    if (m_entries && fileVersionOf(folder() + QStringLiteral("/catalog.json")) != m_fileStamp)
+        m_entries.reset();
     if (m_entries || m_readOnly)
         return;
     m_loadError.reset();
     const QString path = folder() + QStringLiteral("/catalog.json");
+    m_fileStamp = fileVersionOf(path);
     QFile file(path);
     if (!file.exists()) {
         m_entries.emplace();
@@ -233,13 +239,17 @@ void MediaCatalogRepository::backupCatalogFile()
         return;
     m_backedUp = true;
     const QString path = m_folder + QStringLiteral("/catalog.json");
-    const QString backup = path + QStringLiteral(".bak");
-    if (!QFile::exists(path))
-        return;
-    QFile::remove(backup);
     QFile source(path);
-    if (!source.copy(backup))
+    if (!source.exists())
+        return;
+    if (!source.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "MediaCatalog: backup failed:" << source.errorString();
+        return;
+    }
+    // A backup that cannot be written whole leaves the one made before.
+    const FileReplaceResult written = replaceFileWhole(path + QStringLiteral(".bak"), source.readAll());
+    if (!written)
+        qWarning().noquote() << "MediaCatalog: backup failed:" << written.reason;
 }
 
 void MediaCatalogRepository::guardChange()
@@ -247,6 +257,25 @@ void MediaCatalogRepository::guardChange()
     ensureLoaded();
     if (m_readOnly || !m_entries)
         throw MediaCatalogError(m_loadError.value_or(QStringLiteral("Media catalog is read-only and cannot be updated")));
+}
+
+template <typename Change>
+auto MediaCatalogRepository::change(Change &&apply) -> decltype(apply())
+{
+    const FileChangeLock lock(folder() + QStringLiteral("/catalog.json"));
+    if (!lock.held())
+        throw MediaCatalogError(QStringLiteral("The media catalog could not be saved: %1. Nothing was changed.").arg(lock.reason()));
+    // The records as the file holds them now, so that what another window
+    // added stays.
+    m_entries.reset();
+    guardChange();
+    const std::vector<MediaCatalogEntry> before = *m_entries;
+    try {
+        return apply();
+    } catch (...) {
+        m_entries = before;
+        throw;
+    }
 }
 
 void MediaCatalogRepository::save()
@@ -257,14 +286,20 @@ void MediaCatalogRepository::save()
     for (const MediaCatalogEntry &entry : *m_entries)
         entries[entry.contentSha256.toStdString()] = entry.toJson();
     const QByteArray bytes = toJsonBytes(Json{{"version", kCatalogVersion}, {"entries", entries}});
-    QSaveFile file(folder() + QStringLiteral("/catalog.json"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw MediaCatalogError(QStringLiteral("Could not write the media catalog: ") + file.errorString());
+    const QString path = folder() + QStringLiteral("/catalog.json");
+    const FileReplaceResult written = replaceFileWhole(path, bytes);
+    if (!written)
+        throw MediaCatalogError(QStringLiteral("The media catalog could not be saved: %1. Nothing was changed.").arg(written.reason));
+    m_fileStamp = fileVersionOf(path);
 }
 
 MediaCatalogEntry MediaCatalogRepository::upsert(const MediaUpsert &change)
 {
-    guardChange();
+    return this->change([&] { return upsertLoaded(change); });
+}
+
+MediaCatalogEntry MediaCatalogRepository::upsertLoaded(const MediaUpsert &change)
+{
     const QString key = change.contentSha256.trimmed().toLower();
     const qint64 now = catalogNowMs();
     const QString title = change.title.trimmed();
@@ -322,19 +357,13 @@ std::optional<MediaCatalogEntry> MediaCatalogRepository::getBySha256(const QStri
 
 void MediaCatalogRepository::removeBySha256(const QString &hash)
 {
-    guardChange();
-    const qsizetype i = indexOf(hash.trimmed().toLower());
-    if (i < 0)
-        return;
-    const MediaCatalogEntry removed = (*m_entries)[size_t(i)];
-    m_entries->erase(m_entries->begin() + i);
-    try {
+    change([&] {
+        const qsizetype i = indexOf(hash.trimmed().toLower());
+        if (i < 0)
+            return;
+        m_entries->erase(m_entries->begin() + i);
         save();
-    } catch (...) {
-        // What is listed stays what the file holds.
-        m_entries->insert(m_entries->begin() + i, removed);
-        throw;
-    }
+    });
 }
 
 QList<MediaCatalogEntry> MediaCatalogRepository::listEntries()
@@ -347,26 +376,16 @@ QList<MediaCatalogEntry> MediaCatalogRepository::listEntries()
 
 void MediaCatalogRepository::updateEntry(const MediaCatalogEntry &entry)
 {
-    guardChange();
-    MediaCatalogEntry record = entry;
-    record.contentSha256 = entry.contentSha256.trimmed().toLower();
-    const qsizetype i = indexOf(record.contentSha256);
-    std::optional<MediaCatalogEntry> before;
-    if (i >= 0) {
-        before = (*m_entries)[size_t(i)];
-        (*m_entries)[size_t(i)] = record;
-    } else {
-        m_entries->push_back(record);
-    }
-    try {
-        save();
-    } catch (...) {
-        if (before)
-            (*m_entries)[size_t(i)] = *before;
+    change([&] {
+        MediaCatalogEntry record = entry;
+        record.contentSha256 = entry.contentSha256.trimmed().toLower();
+        const qsizetype i = indexOf(record.contentSha256);
+        if (i >= 0)
+            (*m_entries)[size_t(i)] = record;
         else
-            m_entries->pop_back();
-        throw;
-    }
+            m_entries->push_back(record);
+        save();
+    });
 }
 
 int MediaCatalogRepository::backfillFromStore()
@@ -374,8 +393,13 @@ int MediaCatalogRepository::backfillFromStore()
     ensureLoaded();
     if (m_readOnly || !m_entries)
         return 0;
-    int added = 0;
     const QList<LayoutImageStoreEntry> stored = m_images.listEntries();
+    return change([&] { return backfillLoaded(stored); });
+}
+
+int MediaCatalogRepository::backfillLoaded(const QList<LayoutImageStoreEntry> &stored)
+{
+    int added = 0;
     for (const LayoutImageStoreEntry &item : stored) {
         const std::optional<QString> hash = localLayoutImageSha256(item.key);
         if (!hash || indexOf(*hash) >= 0)
@@ -408,10 +432,23 @@ int MediaCatalogRepository::rebuildFromStore()
 
 void MediaCatalogRepository::clearAll()
 {
+    const FileChangeLock lock(folder() + QStringLiteral("/catalog.json"));
+    if (!lock.held())
+        throw MediaCatalogError(QStringLiteral("The media catalog could not be saved: %1. Nothing was changed.").arg(lock.reason()));
+    std::optional<std::vector<MediaCatalogEntry>> entries = std::move(m_entries);
+    const std::optional<QString> loadError = m_loadError;
+    const bool readOnly = m_readOnly;
     m_entries.emplace();
     m_loadError.reset();
     m_readOnly = false;
-    save();
+    try {
+        save();
+    } catch (...) {
+        m_entries = std::move(entries);
+        m_loadError = loadError;
+        m_readOnly = readOnly;
+        throw;
+    }
 }
 
 } // namespace kelzo::layout

@@ -5,8 +5,11 @@
 // "kv2_media_catalog/catalog.json" of the support folder. A file that cannot
 // be loaded is copied once a run to "catalog.json.bak" and leaves the catalog
 // read-only until it is cleared or rebuilt. Every operation runs to its end
-// without waiting, so none interleaves with another.
+// without waiting, so none interleaves with another; each change reads the
+// file again under a lock, so that two windows on one profile keep what the
+// other added, and one that cannot be written changes nothing.
 #include "core/common/json.h"
+#include "platform/file_replace.h"
 #include "platform/kelzo_exception.h"
 
 #include <QList>
@@ -18,6 +21,7 @@
 namespace kelzo::layout {
 
 class LayoutImageStore;
+struct LayoutImageStoreEntry;
 
 enum class MediaProvenance { picked, preloaded, portableImport, mcpImport, onlineCache, unknown };
 enum class MediaResidency { local, remoteUrl, cloud };
@@ -99,6 +103,13 @@ public:
 private:
     void ensureLoaded();
     void guardChange();
+    // Runs a change under the lock that other windows on this profile take
+    // too, on the records as the file holds them now; a change that fails
+    // leaves the records as they were.
+    template <typename Change>
+    auto change(Change &&apply) -> decltype(apply());
+    MediaCatalogEntry upsertLoaded(const MediaUpsert &change);
+    int backfillLoaded(const QList<LayoutImageStoreEntry> &stored);
     void save();
     void backupCatalogFile();
     qsizetype indexOf(const QString &hash) const;
@@ -110,6 +121,7 @@ private:
     std::optional<QString> m_loadError;
     bool m_readOnly = false;
     bool m_backedUp = false;
+    std::optional<FileVersion> m_fileStamp; // of the file last read or written
 };
 
 } // namespace kelzo::layout

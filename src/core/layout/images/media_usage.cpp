@@ -1,5 +1,7 @@
 #include "core/layout/images/media_usage.h"
 
+#include "core/common/error_text.h"
+
 #include "core/common/detach.h"
 #include "core/layout/family.h"
 #include "core/layout/images/layout_image_refs.h"
@@ -218,8 +220,13 @@ bool deleteLocalMediaAsset(LayoutImageStore &store, MediaCatalogRepository &cata
     const QString key = hash.trimmed().toLower();
     if (key.isEmpty())
         return false;
-    store.remove(QLatin1String(kLocalImageRefPrefix) + key);
+    // The record goes first: a catalog that refuses leaves the picture too.
     catalog.removeBySha256(key);
+    try {
+        store.remove(QLatin1String(kLocalImageRefPrefix) + key);
+    } catch (const std::exception &e) {
+        throw MediaCatalogError(QStringLiteral("its record was removed, but the picture stayed: ") + errorText(e));
+    }
     return true;
 }
 

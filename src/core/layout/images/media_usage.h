@@ -56,7 +56,9 @@ std::optional<MediaCatalogEntry> catalogAfterPutLocalBytes(MediaCatalogRepositor
                                                            qint64 byteSize, const QString &mediaType,
                                                            MediaProvenance provenance,
                                                            std::optional<QString> sourceLabel);
-// False for a blank hash; a read-only catalog throws after the image is gone.
+// False for a blank hash. The record goes before the picture: a catalog that
+// refuses throws with both kept; a picture that cannot be deleted throws
+// saying that only the record went.
 bool deleteLocalMediaAsset(LayoutImageStore &store, MediaCatalogRepository &catalog, const QString &hash);
 
 } // namespace kelzo::layout

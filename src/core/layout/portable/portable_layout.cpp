@@ -9,6 +9,7 @@
 #include "core/layout/storage/layout_serializer.h"
 
 #include <QSet>
+#include <algorithm>
 #include <array>
 
 namespace kelzo::layout {
@@ -236,10 +237,9 @@ LayoutImageUnpackResult storeImageAssetsBag(LayoutMediaStores stores, const Json
         if (extension == QLatin1String(".bin"))
             extension = QStringLiteral(".png");
         std::optional<QString> stored;
-        bool heldBefore = false;
         try {
-            const std::optional<QByteArray> existing = stores.images.getLocalBytes(reference);
-            heldBefore = existing && !existing->isEmpty();
+            if (!result.before.holds(hash))
+                result.before.add(noteImagesBefore(stores, {hash}));
             stored = stores.images.putLocalBytes(bytes, extension);
         } catch (const std::exception &e) {
             reject(QStringLiteral("Could not store asset %1: %2").arg(hash, errorText(e)));
@@ -269,8 +269,9 @@ LayoutImageUnpackResult storeImageAssetsBag(LayoutMediaStores stores, const Json
             result.warnings.append(QStringLiteral("Catalog upsert skipped for %1: %2").arg(hash, errorText(e)));
         }
         ++result.importedCount;
-        if (!heldBefore)
-            result.newlyStored.append(hash);
+        for (const ImagesBefore::Image &image : result.before.images)
+            if (image.hash == hash && image.fileNames.isEmpty() && !result.newlyStored.contains(hash))
+                result.newlyStored.append(hash);
     }
     return result;
 }
@@ -278,28 +279,17 @@ LayoutImageUnpackResult storeImageAssetsBag(LayoutMediaStores stores, const Json
 WholeImageBagResult storeWholeImageAssetsBag(LayoutMediaStores stores, const Json &bundle, MediaProvenance provenance)
 {
     WholeImageBagResult whole;
-    const auto held = [&stores](const QString &hash) {
-        try {
-            const auto bytes = stores.images.getLocalBytes(QLatin1String(kLocalImageRefPrefix) + hash);
-            return bytes && !bytes->isEmpty();
-        } catch (const std::exception &) {
-            return false;
-        }
-    };
-    // What was held before decides what a failure takes away again, also
-    // when the store stops half-way.
+    // What was there before decides what a failure puts back, also when the
+    // store stops half-way.
     QStringList hashes;
-    QStringList heldBefore;
     if (bundle.is_object()) {
         for (const auto &[key, value] : bundle.items()) {
             const QString hash = QString::fromStdString(key).trimmed().toLower();
-            if (hash.size() == 64) {
+            if (hash.size() == 64 && !hashes.contains(hash))
                 hashes.append(hash);
-                if (held(hash))
-                    heldBefore.append(hash);
-            }
         }
     }
+    whole.before = noteImagesBefore(stores, hashes);
     LayoutImageUnpackResult images;
     try {
         images = storeImageAssetsBag(stores, bundle, provenance);
@@ -307,15 +297,12 @@ WholeImageBagResult storeWholeImageAssetsBag(LayoutMediaStores stores, const Jso
         images = {};
         images.rejected.append(QString());
         images.warnings.append(errorText(e));
-        for (const QString &hash : hashes)
-            if (!heldBefore.contains(hash) && held(hash))
-                images.newlyStored.append(hash);
     }
     if (images.rejected.isEmpty()) {
         whole.newlyStored = images.newlyStored;
         return whole;
     }
-    removeNewlyStoredImages(stores, images.newlyStored);
+    restoreImagesBefore(stores, whole.before);
     whole.stored = false;
     const QString reasons =
         images.warnings.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(images.warnings.join(QStringLiteral("; ")));
@@ -362,13 +349,57 @@ PortableLayoutImport importPortableLayoutFromJsonString(LayoutMediaStores stores
     return PortableLayoutImport{std::move(layout), std::move(unpack)};
 }
 
-void removeNewlyStoredImages(LayoutMediaStores stores, const QStringList &hashes)
+bool ImagesBefore::holds(const QString &hash) const
 {
-    for (const QString &hash : hashes) {
+    return std::any_of(images.begin(), images.end(), [&](const Image &image) { return image.hash == hash; });
+}
+
+void ImagesBefore::add(const ImagesBefore &later)
+{
+    for (const Image &image : later.images)
+        if (!holds(image.hash))
+            images.append(image);
+}
+
+ImagesBefore noteImagesBefore(LayoutMediaStores stores, const QStringList &hashes)
+{
+    ImagesBefore before;
+    for (const QString &raw : hashes) {
+        ImagesBefore::Image image;
+        image.hash = raw.trimmed().toLower();
+        if (image.hash.isEmpty() || before.holds(image.hash))
+            continue;
+        image.fileNames = stores.images.localFileNames(image.hash);
         try {
-            deleteLocalMediaAsset(stores.images, stores.catalog, hash);
+            image.record = stores.catalog.getBySha256(image.hash);
+            image.recordKnown = !stores.catalog.isReadOnly();
         } catch (const std::exception &e) {
-            qWarning().noquote() << "[layout] image" << hash << "removed, its catalog record kept:" << e.what();
+            qWarning().noquote() << "[layout] media catalog not readable:" << e.what();
+            image.recordKnown = false;
+        }
+        before.images.append(std::move(image));
+    }
+    return before;
+}
+
+void restoreImagesBefore(LayoutMediaStores stores, const ImagesBefore &before)
+{
+    for (const ImagesBefore::Image &image : before.images) {
+        try {
+            if (image.recordKnown) {
+                const std::optional<MediaCatalogEntry> now = stores.catalog.getBySha256(image.hash);
+                if (image.record && (!now || now->toJson() != image.record->toJson()))
+                    stores.catalog.updateEntry(*image.record);
+                else if (!image.record && now)
+                    stores.catalog.removeBySha256(image.hash);
+            }
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[layout] the catalog record of image" << image.hash << "could not be put back:" << e.what();
+        }
+        try {
+            stores.images.restoreLocalFiles(image.hash, image.fileNames);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[layout] image" << image.hash << "could not be put back:" << e.what();
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "core/layout/model/layout_model.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace kelzo::layout {
 
@@ -22,6 +23,29 @@ struct LayoutMediaStores {
     LayoutImageStore &images;
     MediaCatalogRepository &catalog;
 };
+
+// What the images a bundle names were before it was stored: the files of
+// each hash in the image store's folder and its catalog record, judged from
+// the files and records themselves, so that an operation that fails or is
+// cancelled puts back exactly that.
+struct ImagesBefore {
+    struct Image {
+        QString hash;
+        QStringList fileNames;
+        std::optional<MediaCatalogEntry> record;
+        bool recordKnown = true; // false while the catalog could not be read
+    };
+    QList<Image> images;
+
+    bool holds(const QString &hash) const;
+    // A hash noted already keeps what it was first.
+    void add(const ImagesBefore &later);
+};
+
+ImagesBefore noteImagesBefore(LayoutMediaStores stores, const QStringList &hashes);
+// Files made since go, records changed since get their old fields back,
+// records added since go; a store or catalog that refuses is logged.
+void restoreImagesBefore(LayoutMediaStores stores, const ImagesBefore &before);
 
 struct LayoutImagePackResult {
     Json layout;
@@ -36,7 +60,8 @@ struct LayoutImageUnpackResult {
     int importedCount = 0;
     QStringList rejected;
     QStringList warnings;
-    QStringList newlyStored;
+    QStringList newlyStored; // hashes that had no file before
+    ImagesBefore before;     // every hash the bundle named
 };
 
 struct SyncImageAssetsPackResult {
@@ -63,17 +88,14 @@ LayoutImageUnpackResult storeImageAssetsBag(LayoutMediaStores stores, const Json
 // reads (strictly, else leniently). Saves nothing.
 PortableLayoutImport importPortableLayoutFromJsonString(LayoutMediaStores stores, const QString &text);
 
-// Removes images a failed operation added (store and catalog); a catalog
-// that refuses keeps its records.
-void removeNewlyStoredImages(LayoutMediaStores stores, const QStringList &hashes);
-
 struct WholeImageBagResult {
     bool stored = true;
     QStringList newlyStored; // set when stored
+    ImagesBefore before;     // what to put back should the operation fail later
     QString error;           // set when not: how many could not be stored and why
 };
 // Stores every image of a received bundle, or none of those it brought: when
-// one cannot be stored, the ones this call added are removed again.
+// one cannot be stored, the images are put back as they were before.
 WholeImageBagResult storeWholeImageAssetsBag(LayoutMediaStores stores, const Json &bundle, MediaProvenance provenance);
 
 } // namespace kelzo::layout

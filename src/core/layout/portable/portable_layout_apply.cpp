@@ -125,7 +125,7 @@ PreparedApply prepareApply(const LayoutMediaStores &stores, const Json &layout, 
             prepared.recoveredIssueCount = issues.size();
         }
     } catch (...) {
-        removeNewlyStoredImages(stores, prepared.unpack.newlyStored);
+        restoreImagesBefore(stores, prepared.unpack.before);
         throw;
     }
     prepared.model->bumpModificationEpoch();
@@ -173,7 +173,7 @@ QCoro::Task<Json> applyPortableLayoutToDeviceItem(ServiceProvider &context, Devi
     if (!saved) {
         // The images this apply added would only be orphans now.
         if (alive)
-            removeNewlyStoredImages(stores, prepared.unpack.newlyStored);
+            restoreImagesBefore(stores, prepared.unpack.before);
         throw LayoutStateError(QStringLiteral("Failed to persist layout for device %1").arg(id));
     }
     co_return applyReply(id, prepared);

@@ -7,6 +7,7 @@
 #include "core/common/error_text.h"
 #include "core/layout/document/layout_document.h"
 #include "core/layout/portable/portable_layout.h"
+#include "platform/file_replace.h"
 #include "ui/base/navigator.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/message_bars.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace kelzo::layout {
 
@@ -95,10 +95,9 @@ QCoro::Task<> LayoutDevicePage::exportLayoutWithMedia()
     const QString path = co_await pickFile(picker);
     if (!self || path.isEmpty())
         co_return;
-    QSaveFile file(path);
-    const QByteArray text = QByteArray::fromStdString(pack.layout.dump(2));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        showNSnackbar(this, QStringLiteral("Export failed: ") + file.errorString());
+    const FileReplaceResult written = replaceFileWhole(path, QByteArray::fromStdString(pack.layout.dump(2)));
+    if (!written) {
+        showNSnackbar(this, QStringLiteral("Export failed: %1. The file was not saved.").arg(written.reason));
         co_return;
     }
     notes << QStringLiteral("Saved portable layout file");

@@ -118,7 +118,7 @@ QCoro::Task<> LayoutRecoveryWizardPage::editRawJson()
         m_in.layout->replaceContentsFrom(std::move(read));
     } catch (const std::exception &error) {
         // Images stored for a layout that was then refused go again.
-        removeNewlyStoredImages(stores, unpacked.newlyStored);
+        restoreImagesBefore(stores, unpacked.before);
         tell(QStringLiteral("Strict parse failed: ") + recoveryErrorText(error));
         co_return;
     }

@@ -11,6 +11,7 @@
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/layout_model.h"
 #include "core/layout/storage/layout_storage.h"
+#include "support/full_disk.h"
 #include "support/ui/device_page_fixture.h"
 #include "support/ui/layout_records.h"
 #include "support/wait_task.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
@@ -218,6 +220,32 @@ private Q_SLOTS:
         for (const auto &[ref, bytes] : {std::pair{refs.at(0), first}, std::pair{refs.at(1), second}})
             QCOMPARE(receiver.context().layoutImages().getLocalBytes(ref), std::optional(bytes));
         QCOMPARE(page->document(), document);
+    }
+
+    // An export the disk cannot take says so and leaves the file that was
+    // there before as it was.
+    void exportOnFullDiskKeepsTheOldFile()
+    {
+        QTemporaryDir files;
+        const QString path = files.filePath(QStringLiteral("stage.json"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(20000, ' ') + "{}");
+        old.close();
+        const QByteArray before = fileBytes(path);
+        DevicePageFixture f;
+        const QString ref = *f.context().layoutImages().putLocalBytes(picture('e'), QStringLiteral("png"));
+        LayoutDevicePage *page = openEditing(f, 504, layoutWithImages({ref}));
+        QVERIFY(page);
+        {
+            test::FullDisk full{100};
+            QVERIFY(full.ok());
+            QVERIFY(runExport(page, path));
+        }
+        QCOMPARE(fileBytes(path), before);
+        QVERIFY(shownText(QStringLiteral("Export failed: the file is larger than this system lets it grow. The file was not saved.")));
+        QVERIFY(!shownText(QStringLiteral("Saved portable layout file")));
+        QCOMPARE(QDir(files.path()).entryList(QDir::Files), QStringList{QStringLiteral("stage.json")});
     }
 
     void exportCarriesNoPasswordAndNamesMissingImages()

@@ -1,17 +1,17 @@
 #include "core/layout/exec/http/http_cookie_store.h"
 
+#include "platform/file_replace.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace kelzo::layout {
 
 namespace {
 
 const char kCookieFileName[] = "cookies.txt";
-const QFileDevice::Permissions kCookieFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 } // namespace
 
@@ -53,24 +53,18 @@ void HttpCookieStore::save() const
         return;
     QDir().mkpath(m_folder);
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString path = QDir(m_folder).filePath(QLatin1String(kCookieFileName));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qInfo().noquote() << QStringLiteral("HttpConnectionManager: Failed to save cookies in %1: %2")
-                                 .arg(m_folder, file.errorString());
-        return;
-    }
-    file.setPermissions(kCookieFileMode);
+    QByteArray text;
     for (const QNetworkCookie &cookie : allCookies()) {
         // The domain is written only when the server gave one; a host-only
         // cookie would otherwise come back valid for sub-domains.
-        file.write(cookie.toRawForm(QNetworkCookie::Full));
-        file.write("\n");
+        text += cookie.toRawForm(QNetworkCookie::Full);
+        text += '\n';
     }
-    if (!file.commit())
-        qInfo().noquote() << QStringLiteral("HttpConnectionManager: Failed to save cookies in %1: %2")
-                                 .arg(m_folder, file.errorString());
-    QFile::setPermissions(path, kCookieFileMode);
+    // A write that fails keeps the cookies saved before.
+    const FileReplaceResult written =
+        replaceFileWhole(QDir(m_folder).filePath(QLatin1String(kCookieFileName)), text, FileAccess::ownerOnly);
+    if (!written)
+        qInfo().noquote() << QStringLiteral("HttpConnectionManager: Failed to save cookies in %1: %2").arg(m_folder, written.reason);
 }
 
 QList<QNetworkCookie> HttpCookieStore::cookiesForUrl(const QUrl &url) const

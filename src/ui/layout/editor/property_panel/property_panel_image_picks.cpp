@@ -5,6 +5,7 @@
 
 #include "core/app/app_context.h"
 #include "core/common/detach.h"
+#include "core/common/error_text.h"
 #include "core/data/asset_files.h"
 #include "core/layout/images/layout_image_refs.h"
 #include "core/layout/images/layout_image_store.h"
@@ -39,13 +40,15 @@ void PropertyPanel::pickImageFromDevice()
     }
     LayoutImageStore &store = m_config.imageSources.store ? *m_config.imageSources.store : context.layoutImages();
     std::optional<QString> reference;
+    QString why;
     try {
         reference = store.putLocalBytes(picked->bytes, picked->extension);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         reference.reset();
+        why = QStringLiteral(": ") + errorText(error) + QStringLiteral(". Nothing was changed.");
     }
     if (!reference) {
-        showNSnackbar(this, QStringLiteral("Could not save image"), kPickMessageSeconds);
+        showNSnackbar(this, QStringLiteral("Could not save image") + why, kPickMessageSeconds);
         return;
     }
     // A catalog that cannot take the entry does not keep the picture off the image.

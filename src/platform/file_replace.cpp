@@ -1,0 +1,169 @@
+#include "platform/file_replace.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <optional>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelzo {
+
+namespace {
+
+FileReplaceResult failedWith(int error)
+{
+    return FileReplaceResult{false, fileErrorReason(error)};
+}
+
+bool writeAll(int fd, const QByteArray &bytes, int &error)
+{
+    const char *at = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        if (written == 0) {
+            error = ENOSPC;
+            return false;
+        }
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+// A rename is durable once the folder that holds the name is flushed too.
+void flushFolderOf(const QByteArray &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// A fresh name beside the target; created with the mode given, less the umask.
+int openTemporaryBeside(const QByteArray &target, mode_t mode, QByteArray &temporary)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = target + ".tmp." + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+QString fileErrorReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("the disk is full");
+    case EFBIG:
+        return QStringLiteral("the file is larger than this system lets it grow");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied");
+    case EROFS:
+        return QStringLiteral("the disk is read-only");
+    case ENOENT:
+        return QStringLiteral("its folder does not exist");
+    default: {
+        QString text = QString::fromLocal8Bit(std::strerror(error));
+        if (!text.isEmpty())
+            text[0] = text[0].toLower();
+        return text;
+    }
+    }
+}
+
+FileReplaceResult replaceFileWhole(const QString &path, const QByteArray &bytes, FileAccess access)
+{
+    const QByteArray target = QFile::encodeName(path);
+    std::optional<mode_t> keptMode;
+    if (access == FileAccess::keep) {
+        struct stat old {};
+        if (::stat(target.constData(), &old) == 0)
+            keptMode = old.st_mode & 07777;
+    }
+    QByteArray temporary;
+    // Owner-only until the content is complete; a kept mode is set after.
+    const int fd = openTemporaryBeside(target, access == FileAccess::keep && !keptMode ? 0666 : 0600, temporary);
+    if (fd < 0)
+        return failedWith(errno);
+    int error = 0;
+    bool ok = writeAll(fd, bytes, error);
+    if (ok && ::fsync(fd) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (ok && keptMode && ::fchmod(fd, *keptMode) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
+    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return failedWith(error);
+    }
+    flushFolderOf(target);
+    return {};
+}
+
+std::optional<FileVersion> fileVersionOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileVersion{quint64(info.st_ino), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+FileChangeLock::FileChangeLock(const QString &path)
+{
+    const QByteArray lockPath = QFile::encodeName(path) + ".lock";
+    m_fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+        m_reason = fileErrorReason(errno);
+        return;
+    }
+    // Held only for one read and one write of a small file.
+    while (::flock(m_fd, LOCK_EX) != 0) {
+        if (errno == EINTR)
+            continue;
+        m_reason = fileErrorReason(errno);
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+}
+
+FileChangeLock::~FileChangeLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+} // namespace kelzo

@@ -1,0 +1,110 @@
+#include "platform/file_replace.h"
+#include "support/full_disk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kelzo;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writePlain(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestFileReplace : public QObject
+{
+    Q_OBJECT
+private slots:
+    void replacesWholeAndBack();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+    void ownerOnlyAndKeptModes();
+    void missingFolderIsReported();
+};
+
+// A write's round trip: the new content, then the first one back.
+void TestFileReplace::replacesWholeAndBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("catalog.json"));
+    QVERIFY(replaceFileWhole(path, "first version"));
+    QCOMPARE(fileBytes(path), QByteArray("first version"));
+    QVERIFY(replaceFileWhole(path, "second"));
+    QCOMPARE(fileBytes(path), QByteArray("second"));
+    QVERIFY(replaceFileWhole(path, "first version"));
+    QCOMPARE(fileBytes(path), QByteArray("first version"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("catalog.json")});
+}
+
+void TestFileReplace::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<int>("bytesThatFit");
+    QTest::addColumn<int>("newSize");
+    QTest::newRow("nothing fits") << 0 << 100;
+    QTest::newRow("part fits") << 100 << 10335;
+    QTest::newRow("all but one byte fits") << 4095 << 4096;
+}
+
+// The old file keeps every byte, the failure is told in words, and no
+// temporary file is left beside it.
+void TestFileReplace::failedWriteKeepsOldFile()
+{
+    QFETCH(int, bytesThatFit);
+    QFETCH(int, newSize);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("catalog.json"));
+    const QByteArray old(20000, 'o');
+    writePlain(path, old);
+    FileReplaceResult result;
+    {
+        test::FullDisk full{rlim_t(bytesThatFit)};
+        QVERIFY(full.ok());
+        result = replaceFileWhole(path, QByteArray(newSize, 'n'));
+    }
+    QVERIFY(!result.ok);
+    QVERIFY2(!result.reason.isEmpty(), "the failure says why");
+    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("catalog.json")});
+}
+
+void TestFileReplace::ownerOnlyAndKeptModes()
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("device.key"));
+    QVERIFY(replaceFileWhole(secret, "c2VjcmV0", FileAccess::ownerOnly));
+    QCOMPARE(QFile::permissions(secret),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+    const QString shared = dir.filePath(QStringLiteral("shared.json"));
+    writePlain(shared, "{}");
+    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                          | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(shared, mode));
+    QVERIFY(replaceFileWhole(shared, "{\"a\":1}"));
+    QCOMPARE(QFile::permissions(shared), mode);
+}
+
+void TestFileReplace::missingFolderIsReported()
+{
+    QTemporaryDir dir;
+    const FileReplaceResult result = replaceFileWhole(dir.filePath(QStringLiteral("gone/index.json")), "{}");
+    QVERIFY(!result.ok);
+    QCOMPARE(result.reason, QStringLiteral("its folder does not exist"));
+}
+
+QTEST_GUILESS_MAIN(TestFileReplace)
+#include "tst_file_replace.moc"
