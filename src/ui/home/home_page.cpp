@@ -278,10 +278,13 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     column->setSpacing(0);
     // Why the saved list is not what it was: the store runs in memory, or a
     // damaged list was set aside (that one until the user dismisses it).
-    m_bannerBox = new QWidget(body);
+    // The box wears the banner's colour, so the button sits on it too.
+    m_bannerBox = new QLabel(body);
     m_bannerBox->setObjectName(QStringLiteral("storageBannerBox"));
+    setTextRole(m_bannerBox, TextRole::banner);
     auto *bannerRow = new QHBoxLayout(m_bannerBox);
     bannerRow->setContentsMargins(0, 0, 0, 0);
+    bannerRow->setSpacing(0);
     m_banner = new QLabel(kStorageFallbackBanner, m_bannerBox);
     m_banner->setObjectName(QStringLiteral("storageBanner"));
     m_banner->setTextFormat(Qt::PlainText);
@@ -291,7 +294,7 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     bannerRow->addWidget(m_banner, 1);
     m_dismissBanner = new QToolButton(m_bannerBox);
     m_dismissBanner->setObjectName(QStringLiteral("dismissStorageBanner"));
-    m_dismissBanner->setIcon(materialIcon(QStringLiteral("close")));
+    m_dismissBanner->setIcon(materialIcon(QStringLiteral("close"), QColor(Qt::black)));
     m_dismissBanner->setToolTip(QStringLiteral("Dismiss"));
     m_dismissBanner->setAutoRaise(true);
     connect(m_dismissBanner, &QToolButton::clicked, this, [this] { m_context.devices().dismissDamagedListNotice(); });

@@ -120,7 +120,7 @@ private:
     bool m_obscureHomeForSingleDeviceEntry = false;
     bool m_autoLaunchAbandoned = false;
 
-    QWidget *m_bannerBox;
+    QLabel *m_bannerBox;
     QLabel *m_banner;
     QToolButton *m_dismissBanner;
     QStackedLayout *m_views;
