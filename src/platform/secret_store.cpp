@@ -259,12 +259,14 @@ bool secretServiceAbsent(const SecretServiceReply &reply, bool serviceReachable)
     switch (reply.error) {
     case E::noBackend:
     case E::notImplemented:
-    case E::noAnswer:
         return true;
     case E::other:
         // No session bus, a bus that is gone, a failed autolaunch, no daemon
         // on the bus: the library says each in words of its own, all of them
         // as this one kind of failure.
+    case E::noAnswer:
+        // A service on the bus that does not answer in time waits on its
+        // unlock prompt; what it holds is there all the same.
         return !serviceReachable;
     default:
         return false;
@@ -332,7 +334,7 @@ QCoro::Task<bool> sessionSecretServiceReachable()
 
 KeychainSecretStore::KeychainSecretStore(QString service, QString fallbackFolder, std::shared_ptr<SecretService> backend)
     : m_backend(backend ? std::move(backend) : std::make_shared<QtKeychainService>(std::move(service))),
-      m_files(std::move(fallbackFolder))
+      m_files(fallbackFolder), m_removals(fallbackFolder + QStringLiteral("/removed"))
 {
 }
 
@@ -346,9 +348,16 @@ void KeychainSecretStore::noteAbsent(const QString &reason)
                                 .arg(reason, m_files.folder());
 }
 
+void KeychainSecretStore::noteAnswered()
+{
+    m_refusal.clear();
+}
+
 QCoro::Task<bool> KeychainSecretStore::absentAfter(SecretServiceReply reply)
 {
-    const bool reachable = reply.error == SecretServiceReply::Error::other && co_await m_backend->reachable();
+    using E = SecretServiceReply::Error;
+    const bool ask = reply.error == E::other || reply.error == E::noAnswer;
+    const bool reachable = ask && co_await m_backend->reachable();
     if (secretServiceAbsent(reply, reachable)) {
         noteAbsent(reply.message);
         co_return true;
@@ -364,6 +373,34 @@ QString secretsCounted(qsizetype count)
 {
     return count == 1 ? QStringLiteral("one password or key") : QStringLiteral("%1 passwords and keys").arg(count);
 }
+
+bool answered(const SecretServiceReply &reply)
+{
+    return reply.error == SecretServiceReply::Error::none || reply.error == SecretServiceReply::Error::entryNotFound;
+}
+
+// A request of the program on one name, from its start to its end.
+class Asking
+{
+public:
+    Asking(QHash<QString, int> &asking, QHash<QString, quint64> &asked, const QString &name)
+        : m_asking(asking), m_name(name)
+    {
+        ++m_asking[name];
+        ++asked[name];
+    }
+    Asking(const Asking &) = delete;
+    Asking &operator=(const Asking &) = delete;
+    ~Asking()
+    {
+        if (--m_asking[m_name] == 0)
+            m_asking.remove(m_name);
+    }
+
+private:
+    QHash<QString, int> &m_asking;
+    QString m_name;
+};
 
 } // namespace
 
@@ -383,74 +420,169 @@ bool KeychainSecretStore::setAside(const QString &name, const QByteArray &secret
 
 bool KeychainSecretStore::writeKeyFile(const QString &name, const QByteArray &secret)
 {
-    m_noKeyFiles = false;
+    m_nothingWaits = false;
     ++m_keyFileWrites;
-    return m_files.writeNow(name, secret);
+    if (!m_files.writeNow(name, secret))
+        return false;
+    // The new secret replaces the one whose removal waited.
+    m_removals.removeNow(name);
+    return true;
 }
 
-QCoro::Task<bool> KeychainSecretStore::moveKeyFilesIn(QString also)
+void KeychainSecretStore::startMove(bool byItself)
 {
-    if (m_noKeyFiles && also.isEmpty())
-        co_return true;
+    if (m_serviceAbsent || m_moving || m_nothingWaits)
+        return;
+    if (byItself && (m_movedByItself || !m_refusal.isEmpty()))
+        return;
+    if (m_files.names().isEmpty() && m_removals.names().isEmpty()) {
+        m_nothingWaits = true;
+        return;
+    }
+    if (byItself)
+        m_movedByItself = true;
+    // Runs on its own; the store's lifetime ends it early.
+    [[maybe_unused]] QCoro::Task<> moving = move(byItself);
+}
+
+QCoro::Task<> KeychainSecretStore::moveKeyFilesIn()
+{
+    if (m_serviceAbsent || m_moving)
+        co_return;
+    co_await move(false);
+}
+
+QCoro::Task<> KeychainSecretStore::move(bool askBus)
+{
+    const std::weak_ptr<const bool> alive = m_alive;
+    const std::shared_ptr<SecretService> backend = m_backend;
+    m_moving = true;
+    // A service not on the bus could only fail, or be started for nothing.
+    if (askBus) {
+        const bool onBus = co_await backend->reachable();
+        if (alive.expired())
+            co_return;
+        if (!onBus) {
+            m_moving = false;
+            co_return;
+        }
+    }
     const quint64 writesBefore = m_keyFileWrites;
-    QStringList names = m_files.names();
-    if (!also.isEmpty() && !names.contains(also) && m_files.has(also))
-        names << also;
-    qsizetype moved = 0;
     bool tookAll = true;
-    for (const QString &name : std::as_const(names)) {
+    bool refused = false;
+    // A refusal of the move stands as any other; one that got no answer in
+    // time never marks the service absent.
+    const auto refusedBy = [&](const SecretServiceReply &reply) -> QCoro::Task<> {
+        refused = true;
+        tookAll = false;
+        if (reply.error == SecretServiceReply::Error::noAnswer)
+            m_refusal = reply.message;
+        else
+            co_await absentAfter(reply);
+    };
+    for (const QString &name : m_removals.names()) {
+        if (m_asking.contains(name)) {
+            tookAll = false;
+            continue;
+        }
+        const quint64 asked = m_asked.value(name);
+        const SecretServiceReply reply = co_await backend->remove(name);
+        if (alive.expired())
+            co_return;
+        if (!answered(reply)) {
+            co_await refusedBy(reply);
+            if (alive.expired())
+                co_return;
+            break;
+        }
+        noteAnswered();
+        if (m_asked.value(name) == asked)
+            m_removals.removeNow(name);
+    }
+    qsizetype moved = 0;
+    const QStringList names = refused ? QStringList() : m_files.names();
+    for (const QString &name : names) {
         const ReadResult kept = m_files.readNow(name);
         if (kept.status != ReadStatus::found)
             continue;
-        const SecretServiceReply reply = co_await m_backend->write(name, kept.secret);
-        if (reply.error != SecretServiceReply::Error::none) {
-            co_await absentAfter(reply);
+        // A request of the program on the name decides it; a move between
+        // would reorder them.
+        if (m_asking.contains(name)) {
             tookAll = false;
+            continue;
+        }
+        const quint64 asked = m_asked.value(name);
+        const SecretServiceReply reply = co_await backend->write(name, kept.secret);
+        if (alive.expired())
+            co_return;
+        if (reply.error != SecretServiceReply::Error::none) {
+            co_await refusedBy(reply);
+            if (alive.expired())
+                co_return;
             break;
         }
-        m_refusal.clear();
-        m_notOnBus = false;
-        // A newer secret written to the file meanwhile stays there, to be moved next.
-        if (m_files.readNow(name).secret != kept.secret)
+        noteAnswered();
+        const SecretServiceReply back = co_await backend->read(name);
+        if (alive.expired())
+            co_return;
+        if (!answered(back)) {
+            co_await refusedBy(back);
+            if (alive.expired())
+                co_return;
+            break;
+        }
+        if (back.error != SecretServiceReply::Error::none || back.secret != kept.secret) {
+            qWarning().noquote() << QStringLiteral("[secrets] The desktop secret service took the secret named \"%1\" but "
+                                                   "gave back something else; %2 is kept")
+                                        .arg(name, m_files.holderOf(name));
+            tookAll = false;
             continue;
+        }
+        // Written again or removed meanwhile: the program's request stands.
+        if (m_asked.value(name) != asked || m_files.readNow(name).secret != kept.secret) {
+            tookAll = false;
+            continue;
+        }
         if (!m_files.removeNow(name)) {
             qWarning().noquote() << QStringLiteral("[secrets] The secret named \"%1\" is in the desktop secret service now, "
                                                    "but %2 could not be removed")
                                         .arg(name, m_files.holderOf(name));
+            tookAll = false;
             continue;
         }
         m_movedIn.insert(name);
         ++moved;
     }
-    m_noKeyFiles = tookAll && moved == names.size() && m_keyFileWrites == writesBefore;
+    m_nothingWaits = tookAll && m_keyFileWrites == writesBefore;
+    m_moving = false;
     if (moved > 0)
         qInfo().noquote() << QStringLiteral("[secrets] The desktop secret service answers again: %1 kept in private key "
                                             "files moved into it")
                                  .arg(secretsCounted(moved));
-    co_return tookAll;
+    else if (refused)
+        qInfo().noquote() << QStringLiteral("[secrets] The desktop secret service would not answer (%1); what waits in "
+                                            "private key files stays there")
+                                 .arg(m_refusal);
 }
 
 QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::readSecret(const QString &name)
 {
-    if (m_serviceAbsent)
-        co_return m_files.readNow(name);
+    // What the file keeps is the secret, moved or not: answered at once.
     if (m_files.has(name)) {
-        // What the file keeps is the secret, moved or not. A service not on
-        // the bus is not asked (it could only fail, or keep the start
-        // waiting); one that starts on demand takes the files at its first
-        // answer to anything else.
         const ReadResult kept = m_files.readNow(name);
-        if (!m_notOnBus)
-            m_notOnBus = !co_await m_backend->reachable();
-        if (!m_notOnBus)
-            co_await moveKeyFilesIn(name);
+        startMove(true);
         co_return kept;
     }
+    if (m_removals.has(name)) {
+        startMove(true);
+        co_return ReadResult{ReadStatus::notFound, {}};
+    }
+    if (m_serviceAbsent)
+        co_return ReadResult{ReadStatus::notFound, {}};
     const SecretServiceReply reply = co_await m_backend->read(name);
-    if (reply.error == SecretServiceReply::Error::none || reply.error == SecretServiceReply::Error::entryNotFound) {
-        m_refusal.clear();
-        m_notOnBus = false;
-        co_await moveKeyFilesIn(QString());
+    if (answered(reply)) {
+        noteAnswered();
+        startMove(true);
         if (reply.error == SecretServiceReply::Error::none)
             co_return ReadResult{ReadStatus::found, reply.secret};
         co_return ReadResult{ReadStatus::notFound, {}};
@@ -465,19 +597,20 @@ QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::readSecret(const QStri
 
 QCoro::Task<bool> KeychainSecretStore::writeSecret(const QString &name, const QByteArray &secret)
 {
+    const Asking asking(m_asking, m_asked, name);
     if (m_serviceAbsent)
         co_return writeKeyFile(name, secret);
     const SecretServiceReply reply = co_await m_backend->write(name, secret);
     if (reply.error == SecretServiceReply::Error::none) {
-        m_refusal.clear();
-        m_notOnBus = false;
+        noteAnswered();
+        m_removals.removeNow(name);
         // An older copy left in a key file would be read in place of this one.
         if (m_files.has(name) && !m_files.removeNow(name)) {
             qWarning().noquote() << QStringLiteral("[secrets] %1 could not be removed; it keeps the new secret too")
                                         .arg(m_files.holderOf(name));
             co_return writeKeyFile(name, secret);
         }
-        co_await moveKeyFilesIn(QString());
+        startMove(false);
         co_return true;
     }
     if (co_await absentAfter(reply))
@@ -490,31 +623,45 @@ QCoro::Task<bool> KeychainSecretStore::writeLocalSecret(const QString &name, con
     if (m_serviceAbsent)
         co_return writeKeyFile(name, secret);
     // Asked just now and refused: asking again would only prompt again.
-    if (!m_refusal.isEmpty())
+    if (!m_refusal.isEmpty()) {
+        const Asking asking(m_asking, m_asked, name);
         co_return setAside(name, secret);
+    }
     co_return co_await writeSecret(name, secret);
 }
 
 QCoro::Task<bool> KeychainSecretStore::removeSecret(const QString &name)
 {
-    bool removed = m_files.removeNow(name);
+    const Asking asking(m_asking, m_asked, name);
+    const bool removed = m_files.removeNow(name);
     if (!removed)
         qWarning().noquote() << QStringLiteral("[secrets] Could not remove %1").arg(m_files.holderOf(name));
     if (m_serviceAbsent)
         co_return removed;
     const SecretServiceReply reply = co_await m_backend->remove(name);
-    if (reply.error == SecretServiceReply::Error::none || reply.error == SecretServiceReply::Error::entryNotFound) {
-        m_refusal.clear();
-        m_notOnBus = false;
+    if (answered(reply)) {
+        noteAnswered();
+        m_removals.removeNow(name);
         m_movedIn.remove(name);
-        co_await moveKeyFilesIn(QString());
+        startMove(true);
         co_return removed;
     }
     if (co_await absentAfter(reply))
         co_return removed;
-    qWarning().noquote() << QStringLiteral("[secrets] The secret service would not remove the secret named \"%1\" (%2)")
+    // Its copy in the service goes when the service answers; until then the
+    // name reads as removed.
+    m_nothingWaits = false;
+    if (!m_removals.writeNow(name, QByteArray())) {
+        qWarning().noquote() << QStringLiteral("[secrets] The secret service would not remove the secret named \"%1\" "
+                                               "(%2), and its removal could not be kept for later in %3")
+                                    .arg(name, reply.message, m_removals.folder());
+        co_return false;
+    }
+    m_movedIn.remove(name);
+    qWarning().noquote() << QStringLiteral("[secrets] The secret service would not remove the secret named \"%1\" (%2) "
+                                           "now; it is removed there once the service answers again")
                                 .arg(name, reply.message);
-    co_return false;
+    co_return removed;
 }
 
 QString KeychainSecretStore::holderOf(const QString &name) const

@@ -5,6 +5,7 @@
 // and falls back to key files in a private folder when none answers.
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,10 @@ public:
         Q_UNUSED(what);
         return std::nullopt;
     }
+    // Moves what waits in key files into a secret service that refused it
+    // before, now: asked by the settings screen, which tells the user to
+    // unlock the keyring and open it again. Ends when the move has.
+    virtual QCoro::Task<> moveKeyFilesIn() { co_return; }
 };
 
 class AppPaths;
@@ -115,9 +120,10 @@ public:
 
 // True when the reply says no secret service runs here at all, so nothing can
 // be stored in one; false for a service that runs but will not give the
-// secret now (locked, refused). A failure of no particular kind (what the
-// keychain library answers when it cannot reach a session bus or the service
-// on it, in whatever words) counts as no service unless one is reachable.
+// secret now (locked, refused, a prompt nobody answered in time). A failure
+// of no particular kind (what the keychain library answers when it cannot
+// reach a session bus or the service on it, in whatever words) and a request
+// that got no answer count as no service unless one is reachable.
 bool secretServiceAbsent(const SecretServiceReply &reply, bool serviceReachable);
 
 // Whether a secret service runs on this session's bus: the bus the
@@ -128,8 +134,14 @@ QCoro::Task<bool> sessionSecretServiceReachable();
 // The desktop secret service. Where none runs, secrets go to key files instead
 // (logged once) and the service is not asked again in this run. A service
 // that runs but refuses (a locked keyring) has what is stored meanwhile kept
-// in key files, each such write logged and told on screen; once it answers
-// again, every key file moves into it. Until then a key file is the one read.
+// in key files, each such write logged and told on screen. A secret kept in a
+// key file is read from it at once, never waiting on the service. The key
+// files move into the service on their own, apart from any request: at most
+// once a run by itself (never while a refusal stands), and again when the
+// service accepts a write or moveKeyFilesIn is asked; a key file goes only
+// once the service gives the same secret back. A secret removed while the
+// service refuses stays removed: its removal there waits in the folder and is
+// made when the service answers.
 class KeychainSecretStore : public SecretStore
 {
 public:
@@ -138,36 +150,51 @@ public:
     QCoro::Task<ReadResult> readSecret(const QString &name) override;
     QCoro::Task<bool> writeSecret(const QString &name, const QByteArray &secret) override;
     QCoro::Task<bool> writeLocalSecret(const QString &name, const QByteArray &secret) override;
-    // Removes the key file and the service's entry, whichever exist.
+    // Removes the key file and the service's entry, whichever exist; one
+    // the service would not remove now goes when it answers again.
     QCoro::Task<bool> removeSecret(const QString &name) override;
     QString holderOf(const QString &name) const override;
     QString placeNote() const override;
     std::optional<QString> setAsideNote(const QString &name, const QString &what) const override;
+    QCoro::Task<> moveKeyFilesIn() override;
 
 private:
     // True when the reply means no service runs here (then noted once).
     QCoro::Task<bool> absentAfter(SecretServiceReply reply);
     void noteAbsent(const QString &reason);
+    // A request the service answered: no refusal stands.
+    void noteAnswered();
     // Keeps the secret in its key file while the service refuses.
     bool setAside(const QString &name, const QByteArray &secret);
-    // Moves every key file (and the named one) into the service and removes
-    // it; stops at the first refusal. True when the service took them all.
-    QCoro::Task<bool> moveKeyFilesIn(QString also);
     // Every write of a key file: the next move looks for files again.
     bool writeKeyFile(const QString &name, const QByteArray &secret);
+    // Starts a move that runs on its own, when one is due: `byItself` is
+    // the once-a-run move, which waits for no refusal and a service on the bus.
+    void startMove(bool byItself);
+    // Makes the removals that wait, then moves every key file into the
+    // service; stops at the first refusal.
+    QCoro::Task<> move(bool askBus);
     std::shared_ptr<SecretService> m_backend;
     KeyFileSecretStore m_files;
+    // The secrets removed while the service would not remove them.
+    KeyFileSecretStore m_removals;
     bool m_serviceAbsent = false;
     // The last refusal of a running service, for the settings screen.
     QString m_refusal;
-    // No secret service was on the bus when last looked for.
-    bool m_notOnBus = false;
     // The names moved from key files into the service in this run.
     QSet<QString> m_movedIn;
-    // The last move took every key file and none was written since: the
-    // requests the service answers need not list the folder again.
-    bool m_noKeyFiles = false;
+    // The last move took every key file and removal and none was written
+    // since: nothing waits, the folder need not be listed again.
+    bool m_nothingWaits = false;
     quint64 m_keyFileWrites = 0;
+    bool m_movedByItself = false;
+    bool m_moving = false;
+    // Per name: the requests of the program that wait on the service now,
+    // and how many it made in this run, so a move never races one.
+    QHash<QString, int> m_asking;
+    QHash<QString, quint64> m_asked;
+    // Expires with the store: a move still waiting on the service then ends.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace kelzo

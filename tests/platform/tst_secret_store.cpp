@@ -1,5 +1,6 @@
 #include "platform/app_paths.h"
 #include "platform/secret_store.h"
+#include "support/locked_secret_service.h"
 #include "support/wait_task.h"
 #include "support/test_env.h"
 
@@ -139,7 +140,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("warnings");
         using E = SecretServiceReply::Error;
         QTest::newRow("service removes") << int(E::none) << true << 0;
-        QTest::newRow("service refuses") << int(E::accessDenied) << false << 2;
+        // The removal there waits for the service's next answer.
+        QTest::newRow("service refuses") << int(E::accessDenied) << true << 2;
         // Said once; the service is not asked again.
         QTest::newRow("no service") << int(E::noBackend) << true << 1;
     }
@@ -180,7 +182,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("serviceOnBus");
         QTest::addColumn<bool>("absent");
         QTest::newRow("no backend") << int(E::noBackend) << true << true;
-        QTest::newRow("no answer") << int(E::noAnswer) << true << true;
+        QTest::newRow("no answer, nothing on the bus") << int(E::noAnswer) << false << true;
+        // A locked keyring whose unlock prompt nobody answered in time.
+        QTest::newRow("no answer, service on the bus") << int(E::noAnswer) << true << false;
         QTest::newRow("no bus start, nothing on the bus") << int(E::other) << false << true;
         QTest::newRow("other failure, service on the bus") << int(E::other) << true << false;
         QTest::newRow("locked") << int(E::accessDenied) << false << false;
@@ -259,6 +263,109 @@ private Q_SLOTS:
                                                    "and keys kept in private key files while it would not answer moved "
                                                    "into it."));
         QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("key"))).secret, QByteArray("k1"));
+    }
+
+    // A keyring locked at every start, with secrets in key files from an
+    // earlier refusal: each is read from its file at once, whatever the
+    // service does, and one move is tried in the run however many are read.
+    void keyFilesAreReadWithoutWaitingOnTheService()
+    {
+        test::TestRoot root;
+        const QString folder = privateKeyFolder(AppPaths(root.path()));
+        const KeyFileSecretStore files(folder);
+        QVERIFY(files.writeNow(QStringLiteral("devices_box_key"), "k1"));
+        QVERIFY(files.writeNow(QStringLiteral("mcp_basic_password_key"), "k2"));
+        auto service = std::make_shared<test::LockedSecretService>();
+        service->answering = false;
+        KeychainSecretStore store(QStringLiteral("kelzo-test"), folder, service);
+        for (int round = 0; round < 2; ++round) {
+            for (const auto &[name, secret] : {std::pair{QStringLiteral("devices_box_key"), QByteArray("k1")},
+                                               std::pair{QStringLiteral("mcp_basic_password_key"), QByteArray("k2")}}) {
+                QCoro::Task<SecretStore::ReadResult> read = store.readSecret(name);
+                QVERIFY2(read.isReady(), qPrintable(name));
+                const SecretStore::ReadResult result = kelzo::test::waitTask(std::move(read));
+                QCOMPARE(result.status, SecretStore::ReadStatus::found);
+                QCOMPARE(result.secret, secret);
+            }
+            QCOMPARE(service->writes, 1);
+            // The prompt is dismissed: the refusal stands for the run.
+            service->answer();
+        }
+        QCOMPARE(service->writes, 1);
+        QVERIFY(files.has(QStringLiteral("devices_box_key")));
+        QVERIFY(files.has(QStringLiteral("mcp_basic_password_key")));
+    }
+
+    // A move whose request got no answer in time (an unlock prompt nobody
+    // answered) leaves the service there: what it holds still reads, never
+    // as "not found".
+    void aMoveWithoutAnswerLeavesWhatTheServiceHolds()
+    {
+        test::TestRoot root;
+        const QString folder = privateKeyFolder(AppPaths(root.path()));
+        QVERIFY(KeyFileSecretStore(folder).writeNow(QStringLiteral("devices_box_key"), "k1"));
+        auto service = std::make_shared<test::LockedSecretService>();
+        service->lockedAnswer = SecretServiceReply::Error::noAnswer;
+        service->kept.insert(QStringLiteral("kv652_login"), "sw1tch");
+        KeychainSecretStore store(QStringLiteral("kelzo-test"), folder, service);
+        QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("devices_box_key"))).secret, QByteArray("k1"));
+        QCOMPARE(service->writes, 1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("would not give the secret named \"kv652_login\"")));
+        QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("kv652_login"))).status,
+                 SecretStore::ReadStatus::unavailable);
+        service->locked = false;
+        const SecretStore::ReadResult read = kelzo::test::waitTask(store.readSecret(QStringLiteral("kv652_login")));
+        QCOMPARE(read.status, SecretStore::ReadStatus::found);
+        QCOMPARE(read.secret, QByteArray("sw1tch"));
+    }
+
+    // A key file goes only once the service gives the same secret back.
+    void aKeyFileStaysWhenTheServiceGivesBackSomethingElse()
+    {
+        test::TestRoot root;
+        const QString folder = privateKeyFolder(AppPaths(root.path()));
+        const KeyFileSecretStore files(folder);
+        QVERIFY(files.writeNow(QStringLiteral("devices_box_key"), "fresh"));
+        auto service = std::make_shared<test::LockedSecretService>();
+        service->locked = false;
+        service->keepsWrites = false;
+        service->kept.insert(QStringLiteral("devices_box_key"), "stale");
+        KeychainSecretStore store(QStringLiteral("kelzo-test"), folder, service);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("gave back something else")));
+        QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("devices_box_key"))).secret, QByteArray("fresh"));
+        QCOMPARE(service->writes, 1);
+        QVERIFY(files.has(QStringLiteral("devices_box_key")));
+        QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("devices_box_key"))).secret, QByteArray("fresh"));
+    }
+
+    // A secret removed while the service refuses stays removed: it reads as
+    // removed at once, and its copy in the service goes when the service
+    // answers, so the next start does not find it either.
+    void aSecretRemovedWhileRefusedStaysRemoved()
+    {
+        test::TestRoot root;
+        const QString folder = privateKeyFolder(AppPaths(root.path()));
+        const QString name = QStringLiteral("av_bulk_provision_switch_password");
+        QVERIFY(KeyFileSecretStore(folder).writeNow(name, "newer"));
+        auto service = std::make_shared<test::LockedSecretService>();
+        service->kept.insert(name, "older");
+        {
+            KeychainSecretStore store(QStringLiteral("kelzo-test"), folder, service);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("would not remove the secret named")));
+            QVERIFY(kelzo::test::waitTask(store.removeSecret(name)));
+            QVERIFY(!KeyFileSecretStore(folder).has(name));
+            QCOMPARE(kelzo::test::waitTask(store.readSecret(name)).status, SecretStore::ReadStatus::notFound);
+            service->locked = false;
+            QCOMPARE(kelzo::test::waitTask(store.readSecret(QStringLiteral("other"))).status,
+                     SecretStore::ReadStatus::notFound);
+            QVERIFY(!service->kept.contains(name));
+            QCOMPARE(kelzo::test::waitTask(store.readSecret(name)).status, SecretStore::ReadStatus::notFound);
+        }
+        KeychainSecretStore next(QStringLiteral("kelzo-test"), folder, service);
+        QCOMPARE(kelzo::test::waitTask(next.readSecret(name)).status, SecretStore::ReadStatus::notFound);
+        // Written again, it is there again.
+        QVERIFY(kelzo::test::waitTask(next.writeSecret(name, "again")));
+        QCOMPARE(kelzo::test::waitTask(next.readSecret(name)).secret, QByteArray("again"));
     }
 
     void keyFileOfAnEarlierRunStaysReadable()

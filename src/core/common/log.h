@@ -12,9 +12,13 @@ namespace kelzo {
 // credentials that slipped into a line masked.
 void installLogHandler();
 
-// Masks what looks like a credential: Authorization and Cookie header values,
-// "user:password@" in addresses, and the value after ":" or "=" of any name
-// that holds a credential word ("password", "token", "secret", ...).
+// The program's one mask for credentials, for log lines and for texts shown
+// from a device or peer: "user:password@" in addresses, and the value after
+// ":" or "=" of any name that holds a credential word ("password", "token",
+// "secret", "api_key", "Authorization", ...), in JSON (quoted, escaped inside
+// a string, arrays), headers, query strings (URL-encoded too), YAML-like
+// lines and XML elements. Linear in the text; a text it cannot check is
+// withheld whole.
 QString redactSecrets(const QString &line);
 
 // Observers of every line (after masking), for tests and diagnostics pages.

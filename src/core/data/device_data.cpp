@@ -272,9 +272,11 @@ QCoro::Task<bool> DeviceData::runLoad()
     if (alive.expired())
         co_return false;
     if (read.partly) {
-        // Taken whole, the part would pass for the list, and the next write
-        // would be made over records nobody read.
-        _setAsideDamagedDeviceList(*read.failure, std::move(read.devices));
+        // Taken whole, the file would pass for the list, and the next write
+        // would be made over records nobody read: what was read goes to a
+        // new file, which is then read as any list.
+        if (_setAsideDamagedDeviceList(*read.failure, std::move(read.devices)))
+            co_return co_await runLoad();
         allDevices = *s.readBeforeDamage;
         deviceListVersion.increment();
         co_return false;

@@ -59,6 +59,12 @@ public:
     // While in that mode: why the saved list could not be opened and what the
     // user can do, when it is known; set before the mode is.
     QString storageFallbackReason;
+    // A devices file read only part way was set aside and what could be read
+    // is the list now: how many devices, and where the file is kept. Told at
+    // every start until the user dismisses it; set before the flag is.
+    QString damagedListNotice;
+    NotifyingBool damagedListNoticeShown{false};
+    void dismissDamagedListNotice();
     // Records kept although the catalog check could not vouch for them: their
     // model is not in this catalog, or the check's repair failed. id -> reason.
     QHash<qint64, QString> catalogMismatches;
@@ -158,9 +164,13 @@ private:
     // The read of each record takes its list order, which was just stored.
     static void markListOrderStored(QList<DeviceItem> &records);
     QCoro::Task<bool> runLoad();
-    // A devices file read only part way: moved aside for the user, the part
-    // read kept as the list, and the store without persistence from now on.
-    void _setAsideDamagedDeviceList(const QString &error, QList<DeviceItem> readable);
+    // A devices file read only part way: moved aside for the user and the
+    // part read written to a new devices file, on which the store goes on
+    // (true). When that cannot be done the part read is the list in memory,
+    // without persistence until the next start (false).
+    bool _setAsideDamagedDeviceList(const QString &error, QList<DeviceItem> readable);
+    bool keepDamagedPartInMemory(QList<DeviceItem> readable, const QString &whereFile);
+    void restoreDamagedListNotice();
     KvStore &kv();
     device_store::State &state() const { return *m_state; }
     // Expires with the store. Its coroutines check it after each wait, so a

@@ -1,6 +1,7 @@
 // Opening the device store: retries, health check, quarantine, fallback.
 #include "core/services/service_provider.h"
 #include "core/common/error_text.h"
+#include "core/common/json.h"
 #include "core/crypto/aes_gcm.h"
 #include "core/data/device_data.h"
 #include "core/data/device_data_state.h"
@@ -71,6 +72,36 @@ QCoro::Task<QByteArray> devicesKey(SecretStore &store, const QString folder)
 QString quarantineStamp()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).replace(u':', u'-');
+}
+
+// Moves a store file, and SQLite's side files of it with it so the copy stays
+// readable; false (with why) when the file stays.
+bool moveDataFile(const QString &from, const QString &to, QString *why)
+{
+    QFile file(from);
+    if (!file.rename(to)) {
+        *why = file.errorString();
+        return false;
+    }
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        if (QFile::exists(from + QLatin1String(suffix)))
+            QFile::rename(from + QLatin1String(suffix), to + QLatin1String(suffix));
+    return true;
+}
+
+const QString kDamageNoticeKey = QStringLiteral("device_list_damage_notice");
+
+// What the user is told of a devices file read only part way, until they
+// dismiss it.
+QString damageNotice(qsizetype read, const QString &kept)
+{
+    const QString readText = read == 0   ? QStringLiteral("none of its devices could be read")
+                             : read == 1 ? QStringLiteral("1 device could be read, and it is kept as your list")
+                                         : QStringLiteral("%1 devices could be read, and they are kept as your list")
+                                               .arg(read);
+    return QStringLiteral("Your saved device list was damaged: %1. The devices that could not be read are in the damaged "
+                          "file, kept as %2: restore it from a backup, or keep it for support.")
+        .arg(readText, kept);
 }
 
 } // namespace
@@ -148,6 +179,7 @@ QCoro::Task<void> DeviceData::initDatabase()
                 s.readBeforeDamage.reset();
                 storageFallbackReason.clear();
                 storageFallbackMode.setValue(false);
+                restoreDamagedListNotice();
                 co_return;
             }
         } catch (const std::exception &e) {
@@ -185,7 +217,7 @@ QCoro::Task<void> DeviceData::initDatabase()
                       .arg(lastError));
 }
 
-void DeviceData::_setAsideDamagedDeviceList(const QString &error, QList<DeviceItem> readable)
+bool DeviceData::_setAsideDamagedDeviceList(const QString &error, QList<DeviceItem> readable)
 {
     auto &s = state();
     const QString folder = m_context.paths().documents();
@@ -193,21 +225,62 @@ void DeviceData::_setAsideDamagedDeviceList(const QString &error, QList<DeviceIt
     if (kv().isBoxOpen(kDevicesBox))
         kv().closeBox(kDevicesBox);
     s.devices.reset();
-    s.readBeforeDamage = std::move(readable);
+    const qsizetype count = readable.size();
     const QString kept = dataPath + QStringLiteral(".corrupt-") + quarantineStamp();
-    QFile file(dataPath);
-    const bool moved = file.rename(kept);
-    if (moved) {
-        // SQLite's side files travel with the data file so the copy stays readable.
-        for (const char *suffix : {"-wal", "-shm", "-journal"})
-            if (QFile::exists(dataPath + QLatin1String(suffix)))
-                QFile::rename(dataPath + QLatin1String(suffix), kept + QLatin1String(suffix));
-        storeWarn(QStringLiteral("Quarantined %1 (preserved as %2): it could not be read to its end: %3")
-                      .arg(dataPath, kept, error));
-    } else {
+    QString why;
+    if (!moveDataFile(dataPath, kept, &why)) {
         storeWarn(QStringLiteral("Quarantine rename failed for %1: %2; it could not be read to its end: %3")
-                      .arg(dataPath, file.errorString(), error));
+                      .arg(dataPath, why, error));
+        return keepDamagedPartInMemory(std::move(readable),
+                                       QStringLiteral("The damaged file stays at %1.").arg(dataPath));
     }
+    storeWarn(QStringLiteral("Quarantined %1 (preserved as %2): it could not be read to its end: %3")
+                  .arg(dataPath, kept, error));
+    // What was read goes into a new list file at once, on which the program
+    // runs as on any list.
+    try {
+        std::vector<std::pair<KvKey, Json>> entries;
+        entries.reserve(size_t(count));
+        for (const DeviceItem &item : std::as_const(readable))
+            entries.emplace_back(qint64(item.id.get()), item.toMap());
+        auto box = kv().openBox(kDevicesBox, s.devicesKey);
+        box->putAll(entries);
+        s.devices = box;
+        ++s.writes;
+    } catch (const std::exception &e) {
+        storeWarn(QStringLiteral("The %1 devices read from %2 could not be written to a new list: %3")
+                      .arg(count)
+                      .arg(kept, errorText(e)));
+        if (kv().isBoxOpen(kDevicesBox))
+            kv().closeBox(kDevicesBox);
+        for (const QString &path : {dataPath, dataPath + QStringLiteral("-wal"), dataPath + QStringLiteral("-shm")})
+            QFile::remove(path);
+        // Put back, the damaged file is read again at the next start.
+        const bool back = moveDataFile(kept, dataPath, &why);
+        return keepDamagedPartInMemory(std::move(readable),
+                                       back ? QStringLiteral("Free space on the disk, then restart Kelzo Control: the "
+                                                             "damaged file at %1 is read again.")
+                                                  .arg(dataPath)
+                                            : QStringLiteral("The damaged file was kept as %1.").arg(kept));
+    }
+    const Json notice{{"read", count}, {"kept", kept}};
+    try {
+        if (s.settings)
+            s.settings->put(kDamageNoticeKey, Json(toJsonText(notice)));
+    } catch (const std::exception &e) {
+        storeWarn(QStringLiteral("The notice of the damaged device list could not be kept for the next start: ") +
+                  errorText(e));
+    }
+    storeWarn(QStringLiteral("The %1 devices read from %2 are the device list now").arg(count).arg(kept));
+    damagedListNotice = damageNotice(count, kept);
+    damagedListNoticeShown.setValue(true);
+    return true;
+}
+
+bool DeviceData::keepDamagedPartInMemory(QList<DeviceItem> readable, const QString &whereFile)
+{
+    auto &s = state();
+    s.readBeforeDamage = std::move(readable);
     const qsizetype count = s.readBeforeDamage->size();
     const QString shown = count == 0 ? QStringLiteral("none of its devices could be read")
                                      : QStringLiteral("only the first %1 of its devices could be read, and only "
@@ -216,9 +289,43 @@ void DeviceData::_setAsideDamagedDeviceList(const QString &error, QList<DeviceIt
     storageFallbackReason =
         QStringLiteral("Your saved device list is damaged: %1. %2 Changes you make now are kept in memory only and "
                        "are lost when Kelzo Control closes. Restore that file from a backup, or keep it for support.")
-            .arg(shown, moved ? QStringLiteral("The damaged file was kept as %1.").arg(kept)
-                              : QStringLiteral("The damaged file stays at %1.").arg(dataPath));
+            .arg(shown, whereFile);
     storageFallbackMode.setValue(true);
+    return false;
+}
+
+void DeviceData::restoreDamagedListNotice()
+{
+    auto box = state().settings;
+    std::optional<Json> stored;
+    try {
+        if (box)
+            stored = box->get(kDamageNoticeKey);
+    } catch (const std::exception &e) {
+        storeWarn(QStringLiteral("The notice of the damaged device list could not be read: ") + errorText(e));
+    }
+    if (!stored || !stored->is_string())
+        return;
+    try {
+        const Json notice = parseJson(stored->get<QString>().toUtf8());
+        damagedListNotice = damageNotice(notice.value("read", qint64(0)), notice.value("kept", QString()));
+        damagedListNoticeShown.setValue(true);
+    } catch (const std::exception &e) {
+        storeWarn(QStringLiteral("The notice of the damaged device list is unreadable: ") + errorText(e));
+    }
+}
+
+void DeviceData::dismissDamagedListNotice()
+{
+    damagedListNotice.clear();
+    damagedListNoticeShown.setValue(false);
+    try {
+        if (auto box = state().settings)
+            box->remove(kDamageNoticeKey);
+    } catch (const std::exception &e) {
+        storeWarn(QStringLiteral("The notice of the damaged device list could not be dismissed for good: ") +
+                  errorText(e));
+    }
 }
 
 bool DeviceData::_quarantineStoreFiles()
@@ -257,19 +364,13 @@ bool DeviceData::_quarantineStoreFiles()
             for (const QString &path : {dataPath, KvStore::lockFilePath(folder, name)}) {
                 if (!QFile::exists(path))
                     continue;
-                QFile file(path);
-                if (!file.rename(path + QStringLiteral(".corrupt-") + stamp)) {
-                    storeWarn(QStringLiteral("Quarantine rename failed for %1: %2").arg(path, file.errorString()));
+                QString why;
+                if (!moveDataFile(path, path + QStringLiteral(".corrupt-") + stamp, &why)) {
+                    storeWarn(QStringLiteral("Quarantine rename failed for %1: %2").arg(path, why));
                     continue;
                 }
                 moved = true;
                 storeWarn(QStringLiteral("Quarantined %1 (preserved as .corrupt-%2)").arg(path, stamp));
-                // SQLite's side files travel with the data file so the copy stays readable.
-                if (path == dataPath)
-                    for (const char *suffix : {"-wal", "-shm", "-journal"})
-                        if (QFile::exists(path + QLatin1String(suffix)))
-                            QFile::rename(path + QLatin1String(suffix),
-                                          path + QStringLiteral(".corrupt-") + stamp + QLatin1String(suffix));
             }
         }
     } catch (const std::exception &e) {

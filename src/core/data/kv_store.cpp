@@ -330,6 +330,10 @@ void KvBox::open(const QByteArray &key)
         if (!q.exec())
             fail(QStringLiteral("open"), q.lastError().text());
         const std::optional<QByteArray> check = q.next() ? std::optional(q.value(0).toByteArray()) : std::nullopt;
+        // A damaged page would pass for a box never sealed, whose values
+        // would then be sealed a second time.
+        if (const QString error = stepError(q); !check && !error.isEmpty())
+            fail(QStringLiteral("open"), error);
         q.finish();
         if (check && key.isEmpty())
             fail(QStringLiteral("open"), QStringLiteral("the box is sealed and no key was given"));
@@ -755,13 +759,27 @@ bool KvStore::fileIsSealed(const QString &folder, const QString &name)
     if (!QFile::exists(path))
         return false;
     bool sealed = false;
-    withOwnReadConnection(name + QStringLiteral("-probe"), path, [&sealed](const QSqlDatabase &db) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT 1 FROM meta WHERE name = ?"));
-        q.addBindValue(kSealCheckName);
-        sealed = q.exec() && q.next();
-        return QString();
-    });
+    const QString error =
+        withOwnReadConnection(name + QStringLiteral("-probe"), path, [&sealed](const QSqlDatabase &db) {
+            // A file made before its tables were (an empty one) is no sealed box.
+            const auto holds = [&db](const QString &sql, const QString &bound, bool *found) {
+                QSqlQuery q(db);
+                q.prepare(sql);
+                q.addBindValue(bound);
+                if (!q.exec())
+                    return q.lastError().text().isEmpty() ? QStringLiteral("the query failed") : q.lastError().text();
+                *found = q.next();
+                return *found ? QString() : stepError(q);
+            };
+            bool hasMeta = false;
+            QString failed = holds(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                   QStringLiteral("meta"), &hasMeta);
+            if (failed.isEmpty() && hasMeta)
+                failed = holds(QStringLiteral("SELECT 1 FROM meta WHERE name = ?"), kSealCheckName, &sealed);
+            return failed;
+        });
+    if (!error.isEmpty())
+        throw KvStoreError(QStringLiteral("Box '%1': cannot tell whether it is sealed: %2").arg(name, error));
     return sealed;
 }
 

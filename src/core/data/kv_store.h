@@ -176,7 +176,8 @@ public:
     static QString lockFilePath(const QString &folder, const QString &name);
     // True when a live process other than this one holds the box's lock.
     static bool isLockedByOtherProcess(const QString &folder, const QString &name);
-    // True when the box file exists and was written sealed.
+    // True when the box file exists and was written sealed; throws
+    // KvStoreError when the file cannot be read to tell.
     static bool fileIsSealed(const QString &folder, const QString &name);
 
 private:

@@ -1,5 +1,7 @@
 #include "core/remotes/remote_error.h"
 
+#include "core/common/log.h"
+
 #include <QRegularExpression>
 
 namespace kelzo {
@@ -32,8 +34,8 @@ QString remoteTextForm(RemoteErrorKind kind, const QString &message, int waited_
 } // namespace
 
 RemoteError::RemoteError(RemoteErrorKind kind, const QString &message, int waited_ms)
-    : KelzoException(redactRemoteSecrets(remoteTextForm(kind, message, waited_ms))), m_kind(kind),
-      m_detail(redactRemoteSecrets(message))
+    : KelzoException(remoteTextForShow(remoteTextForm(kind, message, waited_ms))), m_kind(kind),
+      m_detail(remoteTextForShow(message))
 {
 }
 
@@ -55,21 +57,12 @@ QString uriForText(const QUrl &uri)
     return uri.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-QString redactRemoteSecrets(const QString &text)
+namespace {
+
+// Every address in a text shortened as uriForText does.
+QString shortenedAddresses(const QString &text)
 {
     static const QRegularExpression address(QStringLiteral("\\b[A-Za-z][A-Za-z0-9+.-]*://[^\\s\"'<>]+"));
-    static const QRegularExpression quoted(
-        QStringLiteral("(\"(?:client-?key|clientkey|pairtoken|token|auth[a-z_-]*|pin|password|passwd|secret|"
-                       "credentials?|[a-z_-]*key)\"\\s*:\\s*)\"[^\"]*\""),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression assigned(
-        QStringLiteral("\\b((?:client[-_]?key|pair[-_]?token|token|auth[a-z_-]*|pin|password|passwd|secret|"
-                       "credentials?|key)\\s*[=:]\\s*)(?!\\*\\*\\*)"
-                       // A status word after the name is what went wrong, not a secret.
-                       "(?!(?:denied|rejected|forbidden|invalid|unauthori[sz]ed|required|expired|missing|refused|"
-                       "timed|timeout|closed|not|none|null)\\b)[^\\s\"'&,;)]+"),
-        QRegularExpression::CaseInsensitiveOption);
-
     QString out;
     qsizetype from = 0;
     for (auto it = address.globalMatch(text); it.hasNext();) {
@@ -94,9 +87,14 @@ QString redactRemoteSecrets(const QString &text)
         from = end;
     }
     out += text.mid(from);
-    out.replace(quoted, QStringLiteral("\\1\"***\""));
-    out.replace(assigned, QStringLiteral("\\1***"));
     return out;
+}
+
+} // namespace
+
+QString remoteTextForShow(const QString &text)
+{
+    return redactSecrets(shortenedAddresses(text));
 }
 
 bool isUnreachedRemoteError(const std::exception &error)

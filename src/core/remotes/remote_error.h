@@ -47,9 +47,9 @@ bool isUnsupportedRemoteError(const std::exception &error);
 
 // The address for an error text or a log line: no user, password, query or fragment.
 QString uriForText(const QUrl &uri);
-// Tokens, keys, PINs and passwords in a text replaced by "***", and every
-// address in it shortened as uriForText does.
-QString redactRemoteSecrets(const QString &text);
+// A text from a remote's code for an error or a log line: its addresses
+// shortened and its credentials masked (redactSecrets).
+QString remoteTextForShow(const QString &text);
 
 // True when the error says nothing answered at the set's address: the connect
 // was refused, timed out, or found no host or route. A set that answered and

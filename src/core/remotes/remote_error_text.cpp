@@ -62,7 +62,7 @@ QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const
                                                   QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch match = companion.match(raw);
         if (match.hasMatch() && !match.captured(1).trimmed().isEmpty())
-            return QStringLiteral("Apple TV: ") + redactRemoteSecrets(match.captured(1).trimmed())
+            return QStringLiteral("Apple TV: ") + remoteTextForShow(match.captured(1).trimmed())
                    + QStringLiteral(". Click Retry, or check AirPlay access / Remote App Pairing restrictions.");
     }
     if (looksLikeAuthDenial(text)) {
@@ -88,7 +88,7 @@ QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const
     static const QRegularExpression typePrefix(QStringLiteral("^(?:Exception|StateError|TimeoutException|UnsupportedError):\\s*"));
     QString plain = raw;
     plain.remove(typePrefix);
-    return redactRemoteSecrets(plain.trimmed());
+    return remoteTextForShow(plain.trimmed());
 }
 
 QString friendlyRemoteError(const std::exception &error, const QString &brand)

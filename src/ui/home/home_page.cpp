@@ -276,12 +276,30 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_banner = new QLabel(kStorageFallbackBanner, body);
+    // Why the saved list is not what it was: the store runs in memory, or a
+    // damaged list was set aside (that one until the user dismisses it).
+    // The box wears the banner's colour, so the button sits on it too.
+    m_bannerBox = new QLabel(body);
+    m_bannerBox->setObjectName(QStringLiteral("storageBannerBox"));
+    setTextRole(m_bannerBox, TextRole::banner);
+    auto *bannerRow = new QHBoxLayout(m_bannerBox);
+    bannerRow->setContentsMargins(0, 0, 0, 0);
+    bannerRow->setSpacing(0);
+    m_banner = new QLabel(kStorageFallbackBanner, m_bannerBox);
     m_banner->setObjectName(QStringLiteral("storageBanner"));
+    m_banner->setTextFormat(Qt::PlainText);
     m_banner->setWordWrap(true);
     m_banner->setAlignment(Qt::AlignCenter);
     setTextRole(m_banner, TextRole::banner);
-    column->addWidget(m_banner);
+    bannerRow->addWidget(m_banner, 1);
+    m_dismissBanner = new QToolButton(m_bannerBox);
+    m_dismissBanner->setObjectName(QStringLiteral("dismissStorageBanner"));
+    m_dismissBanner->setIcon(materialIcon(QStringLiteral("close"), QColor(Qt::black)));
+    m_dismissBanner->setToolTip(QStringLiteral("Dismiss"));
+    m_dismissBanner->setAutoRaise(true);
+    connect(m_dismissBanner, &QToolButton::clicked, this, [this] { m_context.devices().dismissDamagedListNotice(); });
+    bannerRow->addWidget(m_dismissBanner, 0, Qt::AlignTop);
+    column->addWidget(m_bannerBox);
 
     auto *views = new QWidget(body);
     m_views = new QStackedLayout(views);
@@ -323,6 +341,7 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     m_obscureHomeForSingleDeviceEntry = m_context.home().singleDeviceModeAtLaunch;
     connect(&m_context.devices().deviceListVersion, &NotifyingInt::changed, this, &MyHomePage::onDeviceListChanged);
     connect(&m_context.devices().storageFallbackMode, &NotifyingBool::changed, this, &MyHomePage::rebuild);
+    connect(&m_context.devices().damagedListNoticeShown, &NotifyingBool::changed, this, &MyHomePage::rebuild);
     connect(m_controller, &HomePageController::updated, this, [this](const QStringList &channels) {
         if (channels.contains(kMainChannel))
             rebuild();
@@ -335,6 +354,7 @@ MyHomePage::~MyHomePage()
 {
     disconnect(&m_context.devices().deviceListVersion, nullptr, this, nullptr);
     disconnect(&m_context.devices().storageFallbackMode, nullptr, this, nullptr);
+    disconnect(&m_context.devices().damagedListNoticeShown, nullptr, this, nullptr);
 }
 
 void MyHomePage::hideEvent(QHideEvent *event)
@@ -372,9 +392,16 @@ void MyHomePage::rebuild()
 void MyHomePage::rebuildViews()
 {
     const bool hasDevices = !m_controller->homeDevices.isEmpty();
-    m_banner->setText(m_context.devices().storageFallbackReason.isEmpty() ? kStorageFallbackBanner
-                                                                  : m_context.devices().storageFallbackReason);
-    m_banner->setVisible(m_context.devices().storageFallbackMode.value());
+    const DeviceData &devices = m_context.devices();
+    const bool inMemory = devices.storageFallbackMode.value();
+    const bool damaged = !inMemory && devices.damagedListNoticeShown.value();
+    if (inMemory)
+        m_banner->setText(devices.storageFallbackReason.isEmpty() ? kStorageFallbackBanner : devices.storageFallbackReason);
+    else if (damaged)
+        m_banner->setText(devices.damagedListNotice);
+    m_banner->setVisible(inMemory || damaged);
+    m_bannerBox->setVisible(inMemory || damaged);
+    m_dismissBanner->setVisible(damaged);
     m_catalogButton->setVisible(hasDevices);
     m_addButton->setVisible(hasDevices);
 

@@ -120,7 +120,9 @@ private:
     bool m_obscureHomeForSingleDeviceEntry = false;
     bool m_autoLaunchAbandoned = false;
 
+    QLabel *m_bannerBox;
     QLabel *m_banner;
+    QToolButton *m_dismissBanner;
     QStackedLayout *m_views;
     QWidget *m_placeholder;
     QWidget *m_spinner;

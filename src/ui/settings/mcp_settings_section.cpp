@@ -410,6 +410,9 @@ QCoro::Task<> McpSettingsSection::load()
 {
     QPointer<McpSettingsSection> self(this);
     AppContext &context = m_context;
+    // What waits in key files for a keyring that refused it moves in now:
+    // the note below tells the user to unlock it and open this page again.
+    QCoro::Task<> moving = context.secrets().moveKeyFilesIn();
     const McpListenSettings settings = co_await McpListenSettings::load(context);
     QStringList addresses = listMcpBindCandidateAddresses();
     addresses.prepend(kLoopback);
@@ -448,6 +451,9 @@ QCoro::Task<> McpSettingsSection::load()
     if (message)
         snack(*message);
     Q_EMIT operationEnded();
+    co_await std::move(moving);
+    if (self)
+        refresh();
 }
 
 McpSettingsSection::Snapshot McpSettingsSection::snapshot() const

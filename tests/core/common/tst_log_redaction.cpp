@@ -50,8 +50,9 @@ private Q_SLOTS:
         QTest::newRow("userPassword") << "userPassword: p@ssw0rd!" << "userPassword: ***";
         QTest::newRow("mcp_basic_password") << "mcp_basic_password: hunter22" << "mcp_basic_password: ***";
         QTest::newRow("a failed reply's body") << "Response data: auth_token: qq77ww" << "Response data: auth_token: ***";
+        // A name that opens its line, as in a header or YAML: the value is the rest of it.
         QTest::newRow("a name before words")
-            << "switch_password: Failed to log in" << "switch_password: *** to log in";
+            << "switch_password: Failed to log in" << "switch_password: ***";
         QTest::newRow("JSON body, longer names")
             << "Response data: {\"api_token\":\"abc\",\"sessionToken\" : \"t 1\",\"client_secret\":42}"
             << "Response data: {\"api_token\":***,\"sessionToken\" : ***,\"client_secret\":***}";
@@ -76,6 +77,47 @@ private Q_SLOTS:
         QTest::newRow("a longer name, quoted") << "{\"switch_password\": \"abc\"}" << "{\"switch_password\": ***}";
         QTest::newRow("a longer name with =") << "switch_password=abc&x=1" << "switch_password=***&x=1";
         QTest::newRow("a header ending in token") << "X-Auth-Token: abc" << "X-Auth-Token: ***";
+        // Every name that holds a credential word, whatever it is written in.
+        QTest::newRow("pass in a JSON body") << "{\"user\":\"admin\",\"pass\":\"hunter2\"}" << "{\"user\":\"admin\",\"pass\":***}";
+        QTest::newRow("an API key header") << "X-Api-Key: abc123 def" << "X-Api-Key: ***";
+        QTest::newRow("api_key, YAML") << "  api_key: abc123" << "  api_key: ***";
+        QTest::newRow("secret_key") << "call secret_key=abc&x=1" << "call secret_key=***&x=1";
+        QTest::newRow("secretKey") << "{\"secretKey\": \"abc\"}" << "{\"secretKey\": ***}";
+        QTest::newRow("apiKey") << "{\"apiKey\": \"abc\", \"n\": 2}" << "{\"apiKey\": ***, \"n\": 2}";
+        QTest::newRow("client-key") << "reply {\"client-key\":\"abc\",\"x\":1}" << "reply {\"client-key\":***,\"x\":1}";
+        QTest::newRow("passphrase with blanks") << "passphrase: my long phrase" << "passphrase: ***";
+        QTest::newRow("an XML element") << "<auth><password>hunter2</password></auth>"
+                                        << "<auth><password>***</password></auth>";
+        QTest::newRow("an array of passwords") << "{\"passwords\": [\"a\", \"b]c\"], \"n\": 1}"
+                                               << "{\"passwords\": ***, \"n\": 1}";
+        QTest::newRow("JSON inside a JSON string")
+            << "{\"layoutData\":\"{\\\"password\\\":\\\"ab\\\\\\\"c\\\",\\\"n\\\":1}\"}"
+            << "{\"layoutData\":\"{\\\"password\\\":***,\\\"n\\\":1}\"}";
+        QTest::newRow("a record's data")
+            << "{\"id\":4,\"data\":\"{\\\"pairToken\\\":\\\"abc\\\",\\\"clientKey\\\":\\\"def\\\"}\"}"
+            << "{\"id\":4,\"data\":\"{\\\"pairToken\\\":***,\\\"clientKey\\\":***}\"}";
+        QTest::newRow("a URL-encoded form") << "body=user%3Dadmin%26password%3Dhunter2%26x%3D1"
+                                            << "body=user%3Dadmin%26password%3D***%26x%3D1";
+        QTest::newRow("URL-encoded JSON") << "q=%7B%22password%22%3A%22hunter2%22%7D" << "q=%7B%22password%22%3A***%7D";
+        QTest::newRow("authorization in JSON") << "{\"authorization\":\"Basic YWRtaW46cHc=\"}"
+                                               << "{\"authorization\":***}";
+        QTest::newRow("a PIN") << "wrong PIN: 1234" << "wrong PIN: ***";
+        QTest::newRow("an address's user info") << "GET https://admin:pw@tv/x?token=abc" << "GET https://***@tv/x?token=***";
+        QTest::newRow("a long value, then a token")
+            << QStringLiteral("{\"password\": \"%1\", \"token\": \"abc\"}").arg(QString(30000, u'x'))
+            << "{\"password\": ***, \"token\": ***}";
+        QTest::newRow("a line of 1 MB")
+            << QStringLiteral("Response data: {\"password\":\"%1\",\"blob\":\"%1\",\"token\":\"abc\"}").arg(QString(512 * 1024, u'y'))
+            << QStringLiteral("Response data: {\"password\":***,\"blob\":\"%1\",\"token\":***}").arg(QString(512 * 1024, u'y'));
+        // What stays: a bare key names a remote's key, a word after a name
+        // says what went wrong, and sentences keep their words.
+        QTest::newRow("a remote's key") << "{\"key\":\"KEY_POWER\"}" << "{\"key\":\"KEY_POWER\"}";
+        QTest::newRow("a word saying what went wrong") << "pairing token: expired" << "pairing token: expired";
+        QTest::newRow("sentence: an empty field") << "The password field is empty" << "The password field is empty";
+        QTest::newRow("sentence: a failed login") << "Authorization failed for user admin"
+                                                  << "Authorization failed for user admin";
+        QTest::newRow("sentence: a folder") << "pwd is /home/user" << "pwd is /home/user";
+        QTest::newRow("a class's member") << "KeychainSecretStore::readSecret failed" << "KeychainSecretStore::readSecret failed";
     }
     void masks()
     {

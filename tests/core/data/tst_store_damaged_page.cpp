@@ -1,6 +1,7 @@
 // A store file with one damaged page: a read that stops there is a failure,
 // never a shorter list. The device list read so is moved aside where the user
-// finds it, the user is told, and nothing written after it lands in its place.
+// finds it, what could be read becomes the list in a new file on which the
+// program goes on, and the user is told at every start until they dismiss it.
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
 #include "platform/app_paths.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace kelzo;
@@ -33,6 +36,40 @@ bool damageMiddlePage(const QString &path)
     if (pages < 8)
         return false;
     return file.seek(pages / 2 * pageBytes) && file.write(QByteArray(int(pageBytes / 2), char(0xa5))) == pageBytes / 2;
+}
+
+// Overwrites the root pages of a table and its indexes with bytes that are
+// no page.
+bool damageTablePages(const QString &path, const QString &table)
+{
+    QList<qint64> roots;
+    const QString connection = QStringLiteral("damage-") + table;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return false;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE tbl_name = ? AND rootpage > 0"));
+        q.addBindValue(table);
+        if (q.exec())
+            while (q.next())
+                roots << q.value(0).toLongLong();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    QFile file(path);
+    if (roots.isEmpty() || !file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray header = file.read(100);
+    qint64 pageBytes = (quint8(header[16]) << 8) | quint8(header[17]);
+    if (pageBytes == 1)
+        pageBytes = 65536;
+    for (const qint64 root : std::as_const(roots))
+        if (!file.seek((root - 1) * pageBytes) || file.write(QByteArray(int(pageBytes), char(0xa5))) != pageBytes)
+            return false;
+    return true;
 }
 
 QStringList setAsideFiles(const QString &folder)
@@ -91,6 +128,31 @@ private Q_SLOTS:
         store.closeAll();
     }
 
+    // A single-row read that meets a damaged page fails too: the seal
+    // check of a box being opened, and the probe of whether its file is sealed.
+    void singleRowReadsOfADamagedPageFail()
+    {
+        test::TestRoot root;
+        const QString folder = AppPaths(root.path()).documents();
+        const QByteArray key(32, 'k');
+        {
+            KvStore store;
+            store.init(folder);
+            store.openBox(QStringLiteral("devices"), key)->put(qint64(1), Json("a"));
+            store.closeAll();
+        }
+        const QString path = KvStore::dataFilePath(folder, QStringLiteral("devices"));
+        QVERIFY(damageTablePages(path, QStringLiteral("meta")));
+        QVERIFY_THROWS_EXCEPTION(KvStoreError, KvStore::fileIsSealed(folder, QStringLiteral("devices")));
+        KvStore store;
+        store.init(folder);
+        QVERIFY_THROWS_EXCEPTION(KvStoreError, store.openBox(QStringLiteral("devices"), key));
+    }
+
+    // A list of 3,000 with one damaged page: the devices read are the list,
+    // kept in a new file that takes what is added; the damaged file is set
+    // aside untouched, and the next start lists the same devices and tells
+    // the user again, until they dismiss it.
     void damagedDeviceListIsSetAsideAndTold()
     {
         constexpr int kDevices = 3000;
@@ -122,30 +184,54 @@ private Q_SLOTS:
         const QString path = KvStore::dataFilePath(folder, DeviceData::kDevicesBox);
         QVERIFY(damageMiddlePage(path));
 
-        test::Sandbox next(root.path(), secrets);
-        DeviceData &devices = next.context().devices();
-        waitTask(devices.initDatabase());
-        QVERIFY(!waitTask(devices.getAllDevice()));
-        QVERIFY(devices.storageFallbackMode.value());
-        QVERIFY(devices.allDevices.size() < kDevices);
-        const QStringList kept = setAsideFiles(folder);
-        QCOMPARE(kept.size(), 1);
-        QVERIFY2(devices.storageFallbackReason.contains(QDir(folder).filePath(kept.first())),
-                 qPrintable(devices.storageFallbackReason));
-        QVERIFY(devices.storageFallbackReason.contains(QLatin1String("damaged")));
-        QFile keptFile(QDir(folder).filePath(kept.first()));
-        QVERIFY(keptFile.open(QIODevice::ReadOnly));
-        const QByteArray keptBytes = keptFile.readAll();
-        keptFile.close();
+        QStringList listed;
+        QByteArray keptBytes;
+        QString keptPath;
+        {
+            test::Sandbox damaged(root.path(), secrets);
+            DeviceData &devices = damaged.context().devices();
+            waitTask(devices.initDatabase());
+            QVERIFY(waitTask(devices.getAllDevice()));
+            QVERIFY(!devices.storageFallbackMode.value());
+            const qsizetype read = devices.allDevices.size();
+            QVERIFY(read > 0 && read < kDevices);
+            const QStringList kept = setAsideFiles(folder);
+            QCOMPARE(kept.size(), 1);
+            keptPath = QDir(folder).filePath(kept.first());
+            QVERIFY(devices.damagedListNoticeShown.value());
+            QVERIFY2(devices.damagedListNotice.contains(keptPath), qPrintable(devices.damagedListNotice));
+            QVERIFY2(devices.damagedListNotice.contains(QStringLiteral("%1 devices could be read").arg(read)),
+                     qPrintable(devices.damagedListNotice));
+            QFile keptFile(keptPath);
+            QVERIFY(keptFile.open(QIODevice::ReadOnly));
+            keptBytes = keptFile.readAll();
 
-        // What the program writes next lands nowhere near the records it could not read.
-        DeviceItem added = devices.allDevices.isEmpty() ? DeviceItem() : devices.allDevices.first();
-        if (!devices.allDevices.isEmpty()) {
+            DeviceItem added = devices.allDevices.first();
             added.id = -1;
-            QVERIFY(!waitTask(devices.insertDevice(added)));
+            added.tag = QStringLiteral("Added while damaged");
+            QVERIFY(waitTask(devices.insertDevice(added)));
+            QCOMPARE(devices.allDevices.size(), read + 1);
+            for (const DeviceItem &item : std::as_const(devices.allDevices))
+                listed << QStringLiteral("%1 %2").arg(item.id.get()).arg(item.tag.get());
         }
-        QVERIFY(!waitTask(devices.getAllDevice()));
-        QVERIFY(devices.allDevices.size() < kDevices);
+
+        for (const bool dismiss : {false, true}) {
+            test::Sandbox next(root.path(), secrets);
+            DeviceData &devices = next.context().devices();
+            waitTask(devices.initDatabase());
+            QVERIFY(waitTask(devices.getAllDevice()));
+            QStringList again;
+            for (const DeviceItem &item : std::as_const(devices.allDevices))
+                again << QStringLiteral("%1 %2").arg(item.id.get()).arg(item.tag.get());
+            QCOMPARE(again, listed);
+            QCOMPARE(devices.damagedListNoticeShown.value(), !dismiss);
+            if (!dismiss) {
+                QVERIFY(devices.damagedListNotice.contains(keptPath));
+                devices.dismissDamagedListNotice();
+            }
+        }
+        QCOMPARE(setAsideFiles(folder).size(), 1);
+        QFile keptFile(keptPath);
         QVERIFY(keptFile.open(QIODevice::ReadOnly));
         QCOMPARE(keptFile.readAll(), keptBytes);
     }

@@ -155,7 +155,7 @@ private Q_SLOTS:
         QTest::newRow("address ends a sentence") << "no reply from wss://tv:8002/api?token=CANARY9. Retry."
                                                  << "no reply from wss://tv:8002/api. Retry.";
         QTest::newRow("bracket of the address") << "failed https://tv/list(1)?token=CANARY9" << "failed https://tv/list(1)";
-        QTest::newRow("json key") << R"(reply {"client-key":"CANARY9","x":1})" << R"(reply {"client-key":"***","x":1})";
+        QTest::newRow("json key") << R"(reply {"client-key":"CANARY9","x":1})" << R"(reply {"client-key":***,"x":1})";
         QTest::newRow("assigned token") << "register failed, token=CANARY9" << "register failed, token=***";
         QTest::newRow("pin") << "wrong PIN: CANARY9" << "wrong PIN: ***";
         QTest::newRow("password") << "login password=CANARY9 refused" << "login password=*** refused";

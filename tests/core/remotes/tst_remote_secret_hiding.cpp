@@ -96,7 +96,7 @@ private Q_SLOTS:
                                  QStringLiteral("unexpected reply {\"event\":\"ms.channel.connect\",\"data\":{\"token\":\"") + kCanary
                                      + QStringLiteral("\"}}"));
         shown << echoed.message() << friendlyRemoteError(echoed, QStringLiteral("Samsung TV"));
-        qWarning().noquote() << "Samsung: " + redactRemoteSecrets(QStringLiteral("token=") + kCanary);
+        qWarning().noquote() << "Samsung: " + remoteTextForShow(QStringLiteral("token=") + kCanary);
 
         QCOMPARE(shown.size(), 4);
         QVERIFY2(shown[1].startsWith(QLatin1String("Cannot reach Samsung TV")), qPrintable(shown[1]));

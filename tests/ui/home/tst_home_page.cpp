@@ -569,6 +569,41 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<QLabel *>(QStringLiteral("storageBanner"))->isVisible());
     }
 
+    // A damaged list set aside: the banner says so until the user dismisses
+    // it, which the store keeps for the next start; the in-memory banner
+    // has no such button.
+    void damagedListBannerIsDismissed()
+    {
+        test::HomeFixture home;
+        home.store({homeRecord(1, "A", "612", 612, 0)});
+        const QString notice = QStringLiteral("Your saved device list was damaged: 1482 devices could be read, and they "
+                                              "are kept as your list. The devices that could not be read are in the "
+                                              "damaged file, kept as /home/user/Kelzo/devices.sqlite.corrupt-2026-12-29T"
+                                              "10-00-00.000: restore it from a backup, or keep it for support.");
+        test::waitTask(home.settings().set(QStringLiteral("device_list_damage_notice"),
+                                           QStringLiteral("{\"read\":1482,\"kept\":\"/x\"}")));
+        home.devices().damagedListNotice = notice;
+        home.devices().damagedListNoticeShown.setValue(true);
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        auto *banner = page->findChild<QLabel *>(QStringLiteral("storageBanner"));
+        auto *dismiss = page->findChild<QToolButton *>(QStringLiteral("dismissStorageBanner"));
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(banner->text(), notice);
+        QVERIFY(dismiss->isVisible());
+        home.window()->resize(800, 600);
+        QTRY_VERIFY(banner->visibleRegion().boundingRect().width() > 0);
+        test::saveScreenshot(home.window(), QStringLiteral("home_damaged_list_banner"));
+        KELZO_VERIFY_TEXT_FITS(home.window());
+        dismiss->click();
+        QVERIFY(!banner->isVisible());
+        QVERIFY(!home.devices().damagedListNoticeShown.value());
+        QCOMPARE(test::waitTask(home.settings().get(QStringLiteral("device_list_damage_notice"))), std::nullopt);
+        home.devices().storageFallbackMode.setValue(true);
+        QVERIFY(banner->isVisible());
+        QVERIFY(!dismiss->isVisible());
+    }
+
     // A long list asks whether a device is online only for the rows the user
     // can see; a row further down asks once it is scrolled into view.
     void longListProbesTheRowsItShows()
