@@ -125,6 +125,7 @@ private Q_SLOTS:
         // The stopped preview's own figures, as they stand before the change.
         QVERIFY(test::shownIn(m_page.get(), QStringLiteral("reviewPosition")));
         QVERIFY(labelText(m_page.get(), QStringLiteral("drawerSummary")).contains(QStringLiteral("provisioned")));
+        QVERIFY(test::shownNow(m_page.get(), QStringLiteral("savedProgressNotice")));
 
         for (const QString &choice : choices) {
             c.goToStep(0);
@@ -139,6 +140,8 @@ private Q_SLOTS:
         const QString drawer = labelText(m_page.get(), QStringLiteral("drawerSummary"));
         QVERIFY2(!drawer.contains(QStringLiteral("provisioned")), qPrintable(drawer));
         QVERIFY(c.job().registry.isEmpty());
+        // No "Switch … · n/46 ports done · n devices" of the stopped preview.
+        QVERIFY(!test::shownNow(m_page.get(), QStringLiteral("savedProgressNotice")));
         if (choices.size() == 1) {
             // The bench's sweep, simulated as the job is a preview.
             QTRY_VERIFY(c.sweep().poolSweepResult().has_value() && !c.sweep().isPoolSweepRunning());
