@@ -2,10 +2,11 @@
 // Escape keep the wizard open (the safe answer holds the focus), and only
 // "Continue" leaves. On the demo switches, under an X server, where the
 // focus goes as on a desktop.
+#include "core/data/device_data.h"
+#include "core/devices/kv652/device.h"
+#include "support/sandbox.h"
 #include "support/test_env.h"
 #include "support/wait_task.h"
-#include "support/sandbox.h"
-#include "core/data/device_data.h"
 #include "ui/app/main_window.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
