@@ -6,7 +6,8 @@
 // even when a page tries. The program's DNS-SD service counts its browses.
 // Nor does a demo ask its own device for what it cannot answer. The Dante
 // demo and the demo's remote hub show their devices and members, and route
-// and send without the network.
+// and send without the network; the Dante demo says that it shows sample
+// devices and does not scan.
 #include "core/dante/dante_routing_model.h"
 #include "core/devices/framework/matrix_device.h"
 #include "platform/mdns_browser.h"
@@ -18,6 +19,7 @@
 #include "ui/home/home_fixture.h"
 #include "ui/remotes/hub/hub_member_rail.h"
 #include "ui/remotes/hub/main_page.h"
+#include "ui/widgets/busy_spinner.h"
 
 #include <QNetworkProxyFactory>
 #include <QTimer>
@@ -181,6 +183,23 @@ private Q_SLOTS:
         QCOMPARE(page->phase(), dante::DanteDiscoveryPhase::scanning);
         QVERIFY2(!page->phaseLabel().startsWith(QStringLiteral("Discovery error")), qPrintable(page->phaseLabel()));
         QCOMPARE(page->routingRows().size(), 11);
+        // The banner says it is the demo's sample devices; nothing spins and no Stop offers to end a scan.
+        QWidget *banner = page->banner();
+        const auto *title = banner->findChild<QLabel *>(QStringLiteral("bannerTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("Dante demo"));
+        const QString phaseLine = banner->findChild<QLabel *>(QStringLiteral("bannerPhase"))->text();
+        QVERIFY2(phaseLine.startsWith(QStringLiteral("Sample devices; nothing is scanned")), qPrintable(phaseLine));
+        QVERIFY2(!phaseLine.contains(QStringLiteral("Scanning")), qPrintable(phaseLine));
+        for (const BusySpinner *spinner : banner->findChildren<BusySpinner *>())
+            QVERIFY(!spinner->isVisibleTo(banner));
+        QVERIFY(!banner->findChild<QPushButton *>(QStringLiteral("bannerButton"))->isVisibleTo(banner));
+        QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("tab_Routing")), Qt::LeftButton);
+        QLabel *note = nullptr;
+        QTRY_VERIFY((note = page->findChild<QLabel *>(QStringLiteral("routingInfoText"))) && note->isVisible());
+        QVERIFY2(!note->text().contains(QStringLiteral("frame")), qPrintable(note->text()));
+        shoot(home.window(), QStringLiteral("demo_dante_routing"));
+        QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("tab_Devices")), Qt::LeftButton);
         shoot(home.window(), QStringLiteral("demo_dante"));
 
         const dante::DanteRxEndpoint rx = page->routingRows().first();

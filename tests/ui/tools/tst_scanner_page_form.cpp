@@ -1,7 +1,8 @@
 // The scanner page's form as a new user meets it (no network): a refused
 // range marks the end that is wrong and says how large a range was, the range
-// comes from the computer's Wi-Fi or wired address or stays empty, and the
-// product lists show names, never the catalog's internal numbers.
+// comes from the computer's Wi-Fi or wired address or stays empty, Enter in
+// an address field starts the scan, and the product lists show names, never
+// the catalog's internal numbers.
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/tools/network_scanner/fixed_network_info.h"
@@ -118,6 +119,35 @@ private Q_SLOTS:
         QTRY_VERIFY(shownText(&page, QStringLiteral("endIpError")).isEmpty());
         QVERIFY(shownText(&page, QStringLiteral("startIpError")).isEmpty());
         QVERIFY(!shownText(&page, QStringLiteral("errorText")).isEmpty());
+    }
+
+    // Enter in either address field asks for the scan as the button does: a
+    // range too large is refused with the same words.
+    void enterInAnAddressFieldStartsTheScan_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Start IP") << QStringLiteral("startIp");
+        QTest::newRow("End IP") << QStringLiteral("endIp");
+    }
+    void enterInAnAddressFieldStartsTheScan()
+    {
+        QFETCH(QString, field);
+        test::Sandbox sandbox;
+        waitTask(sandbox.context().devices().initDatabase());
+        NetworkScannerPage page(sandbox.context(), offlineServices(sandbox, nullptr));
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(!page.controller().products().isEmpty());
+        typeInto(page.findChild<QLineEdit *>(QStringLiteral("startIp")), QStringLiteral("10.0.0.1"));
+        typeInto(page.findChild<QLineEdit *>(QStringLiteral("endIp")), QStringLiteral("10.0.15.254"));
+        auto *typed = page.findChild<QLineEdit *>(field);
+        typed->setFocus();
+        QTest::keyClick(typed, Qt::Key_Return);
+        QTRY_COMPARE(shownText(&page, QStringLiteral("errorText")),
+                     QStringLiteral("Enter a valid IP range (max 1025 addresses). ")
+                         + QString::fromUtf8("10.0.0.1 – 10.0.15.254 holds 4,094 addresses."));
+        QCOMPARE(shownText(&page, QStringLiteral("startIpError")), QStringLiteral("4,094 addresses (max 1025)"));
     }
 
     // The range comes from the computer's own network; with neither Wi-Fi nor

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace kelzo::layout {
 
@@ -122,17 +123,43 @@ double inferVerticalGap(const QList<ComponentPtr> &members)
     return defaultGap;
 }
 
-std::pair<qint64, qint64> gridCoords(const UIComponent &component, const QString &rowName, const QString &colName,
-                                     qsizetype position, qint64 columns)
+using GridCell = std::pair<qint64, qint64>;
+
+// A grid's row and column index names: the first two index mappings', else "rowIndex" and "colIndex".
+std::pair<QString, QString> gridIndexNames(const ButtonGroup &group)
 {
-    const GroupIndexValues values = ownIndexValues(component);
-    const auto row = indexValue(values, rowName);
-    const auto column = indexValue(values, colName);
-    if (row && column)
-        return {*row, *column};
-    if (columns < 1)
-        return {0, position};
-    return {position / columns, position % columns};
+    return {group.indexMappings.isEmpty() ? QStringLiteral("rowIndex") : group.indexMappings[0].indexName,
+            group.indexMappings.size() < 2 ? QStringLiteral("colIndex") : group.indexMappings[1].indexName};
+}
+
+// Each member's (row, column) from its values under the grid's index names,
+// when they give every member a cell of its own inside the grid's columns
+// and take no more rows than the members fill; else none, and the members
+// stand in list order. A grid that maps only the linear index, or names its
+// column first, holds values that would lay its one row out as a diagonal or
+// a column.
+std::optional<QList<GridCell>> namedGridCells(const ButtonGroup &group, const QList<ComponentPtr> &members)
+{
+    const qint64 columns = group.gridColumns.value_or(1);
+    if (columns < 1 || members.isEmpty())
+        return std::nullopt;
+    const auto [rowName, colName] = gridIndexNames(group);
+    QList<GridCell> cells;
+    std::set<GridCell> taken;
+    qint64 lastRow = 0;
+    for (const ComponentPtr &member : members) {
+        const GroupIndexValues values = ownIndexValues(*member);
+        const std::optional<qint64> row = indexValue(values, rowName);
+        const std::optional<qint64> column = indexValue(values, colName);
+        if (!row || !column || *row < 0 || *column < 0 || *column >= columns || !taken.insert({*row, *column}).second)
+            return std::nullopt;
+        lastRow = std::max(lastRow, *row);
+        cells << GridCell{*row, *column};
+    }
+    const qint64 filledRows = (qint64(members.size()) + columns - 1) / columns;
+    if (lastRow + 1 > filledRows)
+        return std::nullopt;
+    return cells;
 }
 
 // The whole member's JSON is kept, so its styling survives; only the place,
@@ -249,11 +276,16 @@ std::optional<GroupTopologyResizeResult> resizeGridTopology(const QList<Componen
     const QList<ComponentPtr> members = membersOnPage(pageComponents, group);
     if (members.isEmpty())
         return std::nullopt;
-    const QString rowName = group.indexMappings.isEmpty() ? QStringLiteral("rowIndex") : group.indexMappings[0].indexName;
-    const QString colName = group.indexMappings.size() < 2 ? QStringLiteral("colIndex") : group.indexMappings[1].indexName;
-    std::map<std::pair<qint64, qint64>, ComponentPtr> placed;
-    for (qsizetype i = 0; i < members.size(); ++i)
-        placed[gridCoords(*members[i], rowName, colName, i, *group.gridColumns)] = members[i];
+    const auto [rowName, colName] = gridIndexNames(group);
+    const std::optional<QList<GridCell>> named = namedGridCells(group, members);
+    const qint64 listColumns = *group.gridColumns;
+    std::map<GridCell, ComponentPtr> placed;
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const GridCell cell = named          ? named->at(i)
+                              : listColumns < 1 ? GridCell{0, i}
+                                                : GridCell{i / listColumns, i % listColumns};
+        placed[cell] = members[i];
+    }
     const ComponentPtr templateMember = placed.rbegin()->second;
     if (!isCellKind(*templateMember)) {
         for (int r = 0; r < rows; ++r)
@@ -309,14 +341,14 @@ int inferGridRowCount(const ButtonGroup &group, const QList<ComponentPtr> &compo
 {
     if (components.isEmpty())
         return 0;
-    const qint64 columns = std::max<qint64>(1, group.gridColumns.value_or(1));
-    const QString rowName = group.indexMappings.isEmpty() ? QStringLiteral("rowIndex") : group.indexMappings[0].indexName;
-    qint64 lastRow = 0;
-    for (qsizetype i = 0; i < components.size(); ++i) {
-        const qint64 row = indexValue(ownIndexValues(*components[i]), rowName).value_or(i / columns);
-        lastRow = std::max(lastRow, row);
+    if (const std::optional<QList<GridCell>> named = namedGridCells(group, components)) {
+        qint64 lastRow = 0;
+        for (const GridCell &cell : *named)
+            lastRow = std::max(lastRow, cell.first);
+        return int(lastRow + 1);
     }
-    return int(lastRow + 1);
+    const qint64 columns = std::max<qint64>(1, group.gridColumns.value_or(1));
+    return int((components.size() + columns - 1) / columns);
 }
 
 } // namespace kelzo::layout

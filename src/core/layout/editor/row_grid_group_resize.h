@@ -29,7 +29,10 @@ std::optional<GroupTopologyResizeResult> resizeRowTopology(const QList<Component
 std::optional<GroupTopologyResizeResult> resizeGridTopology(const QList<ComponentPtr> &pageComponents,
                                                             const ButtonGroup &group, int columns, int rows,
                                                             GroupTopologyIds &ids);
-// A gridColumns of 0 or below counts as 1.
+// The rows a grid's members stand in: by their row index values when those
+// give each member a cell of its own and fill no more rows than the members
+// can, else by their places in the list. A gridColumns of 0 or below counts
+// as 1.
 int inferGridRowCount(const ButtonGroup &group, const QList<ComponentPtr> &components);
 
 } // namespace kelzo::layout

@@ -204,8 +204,21 @@ QCoro::Task<> MainPage::_refreshDiscovery()
     }
 }
 
+bool MainPage::isDemo() const
+{
+    return m_device->item.isDemo();
+}
+
+bool MainPage::scanningShown() const
+{
+    return !isDemo() && (m_phase == DanteDiscoveryPhase::starting || m_phase == DanteDiscoveryPhase::scanning);
+}
+
 QString MainPage::phaseLabel() const
 {
+    // The demo's devices are there at once and its browse never ends: it says what it is, not that it scans.
+    if (isDemo())
+        return QStringLiteral("Sample devices; nothing is scanned or sent on the network.");
     switch (m_phase) {
     case DanteDiscoveryPhase::idle: return QStringLiteral("Idle \u2014 start discovery or add a device manually.");
     case DanteDiscoveryPhase::starting: return QStringLiteral("Starting mDNS browsers\u2026");
@@ -493,7 +506,10 @@ void MainPage::buildBanner()
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *first = new QLabel(QStringLiteral("Experimental \u00B7 unofficial Dante control"), banner);
+    auto *first = new QLabel(isDemo() ? QStringLiteral("Dante demo")
+                                      : QStringLiteral("Experimental \u00B7 unofficial Dante control"),
+                             banner);
+    first->setObjectName(QStringLiteral("bannerTitle"));
     setTextRole(first, TextRole::strong);
     texts->addWidget(first);
     m_bannerLine = new QLabel(banner);
@@ -519,7 +535,7 @@ void MainPage::buildBanner()
 
 void MainPage::updateBanner()
 {
-    const bool running = m_phase == DanteDiscoveryPhase::starting || m_phase == DanteDiscoveryPhase::scanning;
+    const bool running = scanningShown();
     const ColorScheme scheme = colorScheme();
     m_bannerSpinner->setVisible(running);
     m_bannerIcon->setVisible(!running);
@@ -532,6 +548,7 @@ void MainPage::updateBanner()
     m_bannerLine->setText(phaseLabel() + QStringLiteral(" \u00B7 dialect ") + DanteProtocolVersionX::label(m_version)
                           + (m_versionPinned ? QString() : QStringLiteral(" \u00B7 auto")));
     m_bannerButton->setText(running ? QStringLiteral("Stop") : QStringLiteral("Scan"));
+    m_bannerButton->setVisible(!isDemo());
 }
 
 void MainPage::rebuild()
@@ -610,7 +627,8 @@ void MainPage::fillDevices()
     auto *rows = static_cast<QVBoxLayout *>(m_devicesList->layout());
     clearDanteLayout(rows);
     if (shown.isEmpty()) {
-        auto *empty = new QLabel(m_phase == DanteDiscoveryPhase::scanning
+        auto *empty = new QLabel(isDemo() ? QStringLiteral("No sample device matches the filter.")
+                                 : m_phase == DanteDiscoveryPhase::scanning
                                      ? QStringLiteral("Waiting for mDNS advertisements\u2026")
                                      : QStringLiteral("No devices yet. Click Scan or Add to enter name + IP."),
                                  m_devicesList);

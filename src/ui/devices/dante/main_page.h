@@ -68,7 +68,10 @@ public:
     bool isRowBusy(const QString &rxKey) const { return m_busyRows.contains(rxKey); }
     // How many times the manual devices were written to the record.
     int manualDeviceWrites() const { return m_manualWrites; }
+    // The banner's second line before the dialect: the discovery's phase, or
+    // on the demo that it shows sample devices.
     QString phaseLabel() const;
+    bool isDemo() const;
     // The rows of the Routing tab: receive channels of shown devices with an address.
     QList<DanteRxEndpoint> routingRows() const;
     QList<DanteTxEndpoint> routingChoices() const;
@@ -125,6 +128,8 @@ private:
     void updateCountLine();
     void buildBanner();
     void updateBanner();
+    // Discovery is starting or scanning, and not the demo's (which never ends).
+    bool scanningShown() const;
     void updateAppBar();
     QWidget *makeDevicesTab(QWidget *parent);
     QWidget *makeRoutingTab(QWidget *parent);

@@ -165,10 +165,14 @@ void MainPage::fillRouting()
     }
     QString info = QStringLiteral("RX-centric routing: pick a TX for each receive channel, or clear. Presets / bulk / "
                                   "import are experimental. Dialect: ")
-                   + DanteProtocolVersionX::label(m_version) + (m_versionPinned ? QString() : QStringLiteral(" (auto)"))
-                   + QStringLiteral(" \u00B7 frame ")
-                   + (m_device->client().framing() == DanteArcFraming::wrap2830 ? QStringLiteral("2830")
-                                                                                 : QStringLiteral("27ff"));
+                   + DanteProtocolVersionX::label(m_version) + (m_versionPinned ? QString() : QStringLiteral(" (auto)"));
+    // The demo sends nothing: no framing was ever tried.
+    if (isDemo())
+        info += QStringLiteral(" \u00B7 demo: routes reach the sample devices only");
+    else
+        info += QStringLiteral(" \u00B7 frame ")
+                + (m_device->client().framing() == DanteArcFraming::wrap2830 ? QStringLiteral("2830")
+                                                                              : QStringLiteral("27ff"));
     if (!m_presets.isEmpty())
         info += QStringLiteral(" \u00B7 ") + QString::number(m_presets.size()) + QStringLiteral(" preset(s)");
     if (m_bulkProgress)

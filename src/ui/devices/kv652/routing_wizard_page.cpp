@@ -171,7 +171,8 @@ QCoro::Task<void> RoutingWizardPage::confirmDiscard()
 {
     QPointer<RoutingWizardPage> self(this);
     const bool discard = co_await showConfirmationModal(
-        this, QStringLiteral("Are you sure you want to discard changes and return to the previous page?"), {});
+        this, QStringLiteral("Are you sure you want to discard changes and return to the previous page?"), {},
+        DialogTone::destructive);
     if (discard && self)
         leave();
 }

@@ -288,10 +288,12 @@ QWidget *NetworkScannerPage::buildConfigCard()
     column->addLayout(range);
     connect(m_startIp, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller->setStartIp(text); });
     connect(m_endIp, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller->setEndIp(text); });
-    connect(m_endIp, &QLineEdit::returnPressed, this, [this] {
-        if (!m_controller->isScanning() && !m_controller->isImporting())
-            detachShown(this, m_controller->startScan(), QStringLiteral("Scanning"));
-    });
+    // Enter in either end starts the scan, as the button does.
+    for (QLineEdit *field : {m_startIp, m_endIp})
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (!m_controller->isScanning() && !m_controller->isImporting())
+                detachShown(this, m_controller->startScan(), QStringLiteral("Scanning"));
+        });
     m_useWifi = new QPushButton(materialIcon(QStringLiteral("wifi_find"), colorScheme().primary, 18),
                                 QStringLiteral("Use my Wi‑Fi subnet"), m_config);
     m_useWifi->setObjectName(QStringLiteral("useWifiSubnet"));

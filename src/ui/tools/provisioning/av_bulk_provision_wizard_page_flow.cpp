@@ -6,7 +6,6 @@
 #include "core/tools/provisioning/wizard/setup_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/job_setup_step.h"
-#include "ui/tools/provisioning/switch_ip_field.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
@@ -16,10 +15,8 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kelzo::provisioning {
@@ -153,19 +150,9 @@ QCoro::Task<void> AvBulkProvisionWizardPage::continueFromStep()
         co_return;
     }
     if (!c.validateStep(step)) {
-        // A missing switch address is marked at its field too, which takes the focus.
-        auto *setup = qobject_cast<JobSetupStep *>(stepWidget());
-        if (step == 0 && c.missesSwitchIp() && setup && setup->switchIpField()->isVisible()) {
-            SwitchIpField *field = setup->switchIpField();
-            field->setError(c.validationHint(step));
-            field->edit()->setFocus(Qt::OtherFocusReason);
-            for (QWidget *up = field->parentWidget(); up; up = up->parentWidget())
-                if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
-                    // Clear of the message bar, which stands over the foot of the form.
-                    scroll->ensureWidgetVisible(field->edit(), 0, 96);
-                    break;
-                }
-        }
+        // A missing switch model or address is marked at its field too, which takes the focus.
+        if (auto *setup = qobject_cast<JobSetupStep *>(stepWidget()); setup && step == 0)
+            setup->markMissingField(c.validationHint(step));
         showNSnackbar(this, c.validationHint(step));
         co_return;
     }

@@ -10,6 +10,7 @@
 #include "core/tools/provisioning/wizard/sweep_step_controller.h"
 #include "ui/base/theme.h"
 #include "ui/tools/provisioning/av_wizard_expandable_section.h"
+#include "ui/tools/provisioning/bench/bench_text.h"
 #include "ui/tools/provisioning/bench/ip_pool_config_card.h"
 #include "ui/tools/provisioning/job_summary_card.h"
 #include "ui/tools/provisioning/manual_isolation_mode_hint.h"
@@ -29,8 +30,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -215,9 +218,13 @@ QWidget *JobSetupStep::buildSwitchBlock(QWidget *parent)
     for (SwitchModel model : ProvisioningModels::switchModelsSortedByKvId())
         m_model->addItem(SwitchModelExt::catalogName(model), int(model));
     column->addWidget(labelledField(QStringLiteral("Switch model"), m_model, block));
+    m_modelError = BenchText::line(QString(), TextRole::fieldError, block, QStringLiteral("switchModelError"));
+    m_modelError->hide();
+    column->addWidget(m_modelError);
     connect(m_model, &QComboBox::activated, this, [this](int index) {
         if (m_refreshing)
             return;
+        setSwitchModelError(QString());
         const int value = m_model->itemData(index).toInt();
         m_controller.setup().setSwitchModel(value < 0 ? std::nullopt : std::optional<SwitchModel>(SwitchModel(value)));
         refresh();
@@ -276,11 +283,56 @@ void JobSetupStep::refresh()
     m_refreshing = false;
 }
 
+bool JobSetupStep::markMissingField(const QString &hint)
+{
+    if (m_controller.missesSwitchModel() && m_model->isVisible()) {
+        setSwitchModelError(hint);
+        focusAndReveal(m_model);
+        return true;
+    }
+    if (m_controller.missesSwitchIp() && m_ipField->isVisible()) {
+        m_ipField->setError(hint);
+        focusAndReveal(m_ipField->edit());
+        return true;
+    }
+    return false;
+}
+
+QString JobSetupStep::switchModelError() const
+{
+    return m_modelError->isVisible() ? m_modelError->text() : QString();
+}
+
+void JobSetupStep::setSwitchModelError(const QString &text)
+{
+    m_modelError->setText(text);
+    m_modelError->setVisible(!text.isEmpty());
+}
+
+void JobSetupStep::focusAndReveal(QWidget *field)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    for (QWidget *up = field->parentWidget(); up; up = up->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+            // With the mark under it, clear of the message bar over the foot of
+            // the form: once the mark is laid out.
+            QTimer::singleShot(0, field, [scroll = QPointer<QScrollArea>(scroll), field] {
+                if (!scroll || !scroll->widget())
+                    return;
+                const QPoint foot = field->mapTo(scroll->widget(), QPoint(0, field->height()));
+                scroll->ensureVisible(foot.x(), foot.y(), 0, 120);
+            });
+            break;
+        }
+}
+
 void JobSetupStep::refreshSwitchBlock()
 {
     const ProvisionJob &job = m_controller.job();
     setCombo(m_model, job.switchModel ? int(*job.switchModel) : -1);
     const bool hasModel = job.switchModel.has_value();
+    if (hasModel)
+        setSwitchModelError(QString());
     m_noModelNote->setVisible(!hasModel);
     delete m_banner;
     m_banner = nullptr;

@@ -35,6 +35,12 @@ public:
     explicit JobSetupStep(AvBulkProvisionWizard &controller, QWidget *parent = nullptr);
 
     void refresh();
+    // Continue refused at Setup: marks the field that misses its value (the
+    // switch model, else the switch address) with the hint, gives it the
+    // focus and scrolls it into view. False when neither is at fault.
+    bool markMissingField(const QString &hint);
+    // The text under the model field; empty when unmarked.
+    QString switchModelError() const;
 
     // Where the IP-pool card and the cabling guide go.
     AvWizardExpandableSection *ipPoolsSection() const { return m_pools; }
@@ -55,6 +61,8 @@ protected:
 private:
     QWidget *buildSwitchBlock(QWidget *parent);
     void refreshSwitchBlock();
+    void setSwitchModelError(const QString &text);
+    void focusAndReveal(QWidget *field);
 
     AvBulkProvisionWizard &m_controller;
     QHBoxLayout *m_outer = nullptr;
@@ -69,6 +77,7 @@ private:
     ManualIsolationModeHint *m_modeHint = nullptr;
     QWidget *m_switchBlock = nullptr;
     QComboBox *m_model = nullptr;
+    QLabel *m_modelError = nullptr;
     QLabel *m_noModelNote = nullptr;
     QVBoxLayout *m_bannerSlot = nullptr;
     QWidget *m_banner = nullptr;

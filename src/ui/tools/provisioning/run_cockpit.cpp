@@ -1,5 +1,6 @@
 #include "ui/tools/provisioning/run_cockpit.h"
 
+#include "core/tools/provisioning/bench/sweep_ui_labels.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_wizard.h"
 #include "core/tools/provisioning/wizard/run_step_controller.h"
 #include "core/tools/provisioning/wizard/isolation_step_controller.h"
@@ -206,7 +207,8 @@ void RunCockpit::fillList()
     if (bench || manual) {
         const QString sweep = c.sweep().isPoolSweepRunning()        ? QStringLiteral("Scan in progress…")
                               : !c.sweep().poolSweepResult().has_value() ? QStringLiteral("Open to scan / view map")
-                                                                 : QStringLiteral("Results ready — open for details");
+                                                                 : SweepUiLabels::simulatedMark(job.dryRun)
+                                                                       + QStringLiteral("Results ready — open for details");
         addTile(m_listColumn, QStringLiteral("subnetTile"), QStringLiteral("radar"),
                 bench ? QStringLiteral("Bench subnet") : QStringLiteral("Subnet sweep"), sweep,
                 int(AvWizardPanelKind::subnet));

@@ -1,5 +1,8 @@
 // Row and grid resizes: the pitch, the fresh index values and labels, the
-// cells cloned from the template member, what is removed, and the bounds.
+// cells cloned from the template member, what is removed, and the bounds; a
+// grid's rows as its cells stand, also where its index values would say
+// otherwise.
+#include "core/layout/design/templates/page_template_chrome.h"
 #include "core/layout/editor/group_topology_ids.h"
 #include "core/layout/editor/row_grid_group_resize.h"
 #include "core/layout/model/button_component.h"
@@ -258,6 +261,66 @@ private Q_SLOTS:
             components.append(button);
         }
         QCOMPARE(inferGridRowCount(resizeGroup(components, columns), components), count);
+    }
+
+    // A grid counts the rows its members stand in, and a resize to that
+    // shape keeps every member where it is: also a template's grid whose index
+    // values name the linear index, or the column, as the row.
+    void gridShapeAsItsCellsStand_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("deck row of five mapping only the linear index") << "deck" << 1 << 5;
+        QTest::newRow("route row naming its column first") << "route" << 1 << 3;
+        QTest::newRow("2 x 3 grid listed column by column") << "byColumn" << 2 << 3;
+    }
+    void gridShapeAsItsCellsStand()
+    {
+        QFETCH(QString, which);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        int next = 0;
+        const IdGenerator ids = [&next] { return QStringLiteral("id%1").arg(next++); };
+        QList<ComponentPtr> page;
+        ButtonGroup group;
+        if (which == QLatin1String("deck")) {
+            const TemplateChromeSet set = PageTemplateChrome::matrixUtilityChrome(ids, 100);
+            page = set.components;
+            group = set.groups.first();
+        } else if (which == QLatin1String("route")) {
+            const TemplateChromeSet set = PageTemplateChrome::crosspointTapMatrix(ids, {"A", "B"}, {"1", "2", "3"});
+            page = set.components;
+            group = set.groups.last();
+        } else {
+            page = resizeMembers(QStringLiteral("0 0;0 50;110 0;110 50;220 0;220 50"));
+            group = resizeGroup(page, 3);
+            group.indexMappings = {IndexMapping(), IndexMapping()};
+            group.indexMappings[0].indexName = QStringLiteral("r");
+            group.indexMappings[1].indexName = QStringLiteral("c");
+            for (qsizetype i = 0; i < page.size(); ++i)
+                dynamic_cast<ButtonComponent &>(*page[i]).groupIndexValues =
+                    GroupIndexValues{{QStringLiteral("r"), i % 2}, {QStringLiteral("c"), i / 2}};
+        }
+        QCOMPARE(group.gridColumns, std::optional<qint64>(columns));
+        QList<ComponentPtr> members;
+        for (const QString &id : group.componentIds)
+            for (const ComponentPtr &c : page)
+                if (c->id == id)
+                    members << c;
+        QCOMPARE(inferGridRowCount(group, members), rows);
+
+        GroupTopologyIds topologyIds;
+        const auto result = resizeGridTopology(page, group, columns, rows, topologyIds);
+        QVERIFY(result);
+        QCOMPARE(result->removedIds, QStringList());
+        QMap<QString, QString> before;
+        QMap<QString, QString> after;
+        for (const ComponentPtr &m : members)
+            before.insert(m->id, QStringLiteral("%1 %2").arg(m->x).arg(m->y));
+        for (const ComponentPtr &c : result->cells)
+            after.insert(c->id, QStringLiteral("%1 %2").arg(c->x).arg(c->y));
+        QCOMPARE(after, before);
     }
 
 private:

@@ -214,8 +214,11 @@ BenchSubnetMapModel BenchLiveMapBuilder::build(const ProvisionJob &job, const Be
     }
     if (context.phase != BenchAutoPhase::idle)
         model.liveContext = context;
-    if (lastSweep)
+    if (lastSweep) {
         model.sweptAt = lastSweep->sweptAt;
+        // A preview's sweep is simulated; leaving the preview forgets it.
+        model.simulated = job.dryRun;
+    }
     return model;
 }
 

@@ -53,6 +53,8 @@ struct BenchSubnetMapModel {
     QList<BenchMapCell> decoderPoolCells;
     std::optional<BenchLiveContext> liveContext;
     std::optional<QDateTime> sweptAt;
+    // The sweep was a preview's, simulated.
+    bool simulated = false;
 
     QList<BenchMapCell> allCells() const;
     int encoderSuccessCount() const;

@@ -48,6 +48,11 @@ QString SweepUiLabels::factoryReachability(bool decoderAlive, const QString &dec
            + u' ' + state(decoderAlive);
 }
 
+QString SweepUiLabels::simulatedMark(bool preview)
+{
+    return preview ? QStringLiteral("Preview (simulated) \u00b7 ") : QString();
+}
+
 QString SweepUiLabels::sweepSummaryLine(int aliveCount, bool stoppedEarly, int conflictCount, bool channelScan,
                                         int unitCount, const QDateTime &time)
 {

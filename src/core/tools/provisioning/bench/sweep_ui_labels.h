@@ -21,6 +21,9 @@ public:
     // units and the addresses on the map instead.
     static QString sweepSummaryLine(int aliveCount, bool stoppedEarly, int conflictCount, bool channelScan,
                                     int unitCount, const QDateTime &time);
+    // What goes before each line of a preview's sweep, which was simulated:
+    // "Preview (simulated) · "; nothing for a live job's own.
+    static QString simulatedMark(bool preview);
 };
 
 } // namespace kelzo::provisioning

@@ -211,6 +211,7 @@ void AvBulkProvisionController::batchEdit(const std::function<void(ProvisionJob 
 {
     // An edit made of edits notifies once, at the end of the outermost.
     const bool outer = m_inBatchEdit;
+    const bool ledgerHeld = !m_job->portLedger.isEmpty();
     m_inBatchEdit = true;
     try {
         action(*m_job);
@@ -220,6 +221,10 @@ void AvBulkProvisionController::batchEdit(const std::function<void(ProvisionJob 
     }
     m_job->touch();
     m_inBatchEdit = outer;
+    // The review walks the port ledger: an edit that emptied it (a new plan,
+    // other cabling) ends the review, whose cursor stood on a run now gone.
+    if (ledgerHeld && m_job->portLedger.isEmpty() && m_review->portReviewMode())
+        m_review->exitPortReviewMode();
     notifyNow();
 }
 

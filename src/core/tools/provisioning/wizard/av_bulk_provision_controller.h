@@ -60,6 +60,7 @@ public:
     bool validateStep(int rawStep) const override;
     QString validationHint(int rawStep) const override;
     bool missesSwitchIp() const override;
+    bool missesSwitchModel() const override;
     QStringList poolCapacityIssues() const override;
     void goToStep(int rawStep) override;
     QCoro::Task<void> prepareLeaveRunStep() override;

@@ -147,6 +147,11 @@ bool AvBulkProvisionController::missesSwitchIp() const
     return !usesManualCabling() && m_job->switchModel && !isDeviceIpv4(m_job->switchIp.trimmed());
 }
 
+bool AvBulkProvisionController::missesSwitchModel() const
+{
+    return !usesManualCabling() && !m_job->switchModel;
+}
+
 QString AvBulkProvisionController::validationHint(int rawStep) const
 {
     switch (rawStep) {
@@ -154,7 +159,7 @@ QString AvBulkProvisionController::validationHint(int rawStep) const
         // With switch control the hint names what is missing, in the order the step asks for it.
         if (usesManualCabling())
             return QStringLiteral("Finish Setup before continuing.");
-        if (!m_job->switchModel)
+        if (missesSwitchModel())
             return QStringLiteral("Choose the switch model to continue.");
         // A right address with pools at fault: the general hint, as with manual cabling.
         if (!missesSwitchIp() && m_job->ipPools.validate())

@@ -105,6 +105,8 @@ public:
     // Setup with switch control refused for the switch address alone: none
     // given, or not a device address.
     virtual bool missesSwitchIp() const = 0;
+    // Setup with switch control refused for want of a switch model.
+    virtual bool missesSwitchModel() const = 0;
     virtual QStringList poolCapacityIssues() const = 0;
     virtual void goToStep(int rawStep) = 0;
     virtual QCoro::Task<void> prepareLeaveRunStep() = 0;

@@ -1,5 +1,6 @@
 #include "ui/tools/provisioning/bench/ip_pool_bench_map.h"
 
+#include "core/tools/provisioning/bench/sweep_ui_labels.h"
 #include "ui/tools/provisioning/av_wizard_layout.h"
 #include "ui/tools/provisioning/bench/bench_palette.h"
 #include "ui/tools/provisioning/bench/bench_text.h"
@@ -122,7 +123,7 @@ void IpPoolBenchMap::apply()
     }
     m_banner->setVisible(m_model.liveContext.has_value());
     if (m_model.sweptAt)
-        m_sweptAt->setText(QStringLiteral("Reachability from scan ") +
+        m_sweptAt->setText(SweepUiLabels::simulatedMark(m_model.simulated) + QStringLiteral("Reachability from scan ") +
                            m_model.sweptAt->toLocalTime().toString(QStringLiteral("HH:mm:ss")));
     m_sweptAt->setVisible(m_model.sweptAt.has_value());
 

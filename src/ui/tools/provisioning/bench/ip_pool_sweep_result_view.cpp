@@ -95,13 +95,17 @@ IpPoolSweepResultView::IpPoolSweepResultView(AvBulkProvisionWizard &controller, 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    // A preview's result was simulated: each line says so.
+    const QString simulated = SweepUiLabels::simulatedMark(job.dryRun);
     column->addWidget(BenchText::line(
-        SweepUiLabels::sweepSummaryLine(result.aliveCount(), result.cancelled, result.conflictCount(), result.channelFirst,
-                                        result.ip694UnitCount(), result.sweptAt),
+        simulated + SweepUiLabels::sweepSummaryLine(result.aliveCount(), result.cancelled, result.conflictCount(),
+                                                    result.channelFirst, result.ip694UnitCount(), result.sweptAt),
         TextRole::body, this, QStringLiteral("sweepSummary")));
     column->addWidget(BenchText::line(
-        SweepUiLabels::factoryReachability(result.factoryDecoderAlive(), job.factoryIpFor(DeviceRole::decoder),
-                                           result.factoryEncoderAlive(), job.factoryIpFor(DeviceRole::encoder)),
+        simulated + SweepUiLabels::factoryReachability(result.factoryDecoderAlive(),
+                                                       job.factoryIpFor(DeviceRole::decoder),
+                                                       result.factoryEncoderAlive(),
+                                                       job.factoryIpFor(DeviceRole::encoder)),
         TextRole::strong, this, QStringLiteral("sweepFactoryLine")));
 
     if (result.channelFirst && result.ip694UnitCount() > 0) {

@@ -1,7 +1,9 @@
 // The group panel beside a real editing canvas, driven as a user drives it:
-// which cards each kind of group shows, the geometry, topology, name and
-// option fields, the confirmations, the command preview, and the index
-// mapping cards with their one pending edit.
+// which cards each kind of group shows, the geometry, topology (a template's
+// one-row grid counted as it stands), name and option fields, the
+// confirmations, the command preview, and the index mapping cards with their
+// one pending edit.
+#include "core/layout/design/templates/page_template_chrome.h"
 #include "core/layout/editor/group_index_mapping_edits.h"
 #include "support/ui/property_panel_host.h"
 #include "support/ui/widget_steps.h"
@@ -219,6 +221,24 @@ private Q_SLOTS:
         panel().lineField(key)->setFocus();
         QTest::keyClick(panel().lineField(key), Qt::Key_Return);
         QTRY_COMPARE(requests.size(), 2);
+    }
+
+    // A template's deck of five buttons in one row: Rows 1, Columns 5, though
+    // its only index mapping counts the cells 0 to 4.
+    void aDeckRowShowsItsTrueRowsAndColumns()
+    {
+        int next = 0;
+        const IdGenerator ids = [&next] { return QStringLiteral("deck%1").arg(next++); };
+        const TemplateChromeSet set = PageTemplateChrome::matrixUtilityChrome(ids, 400);
+        const ButtonGroup deck = set.groups.first();
+        for (const ComponentPtr &c : set.components)
+            if (deck.componentIds.contains(c->id))
+                QVERIFY(host().document().addComponent(QStringLiteral("p1"), c));
+        putGroup(deck);
+        selectGroup(deck.id);
+        QCOMPARE(panel().fieldText(QStringLiteral("group_topo_rows_") + deck.id), QStringLiteral("1"));
+        QCOMPARE(panel().fieldText(QStringLiteral("group_topo_cols_") + deck.id), QStringLiteral("5"));
+        test::saveScreenshot(host().sidebar(), QStringLiteral("property_panel_group_deck_row"));
     }
 
     void geometryFieldsCommitOnLeaving()
