@@ -114,6 +114,9 @@ public:
     // Keeps what it needs of the box, so it outlives a box closed meanwhile.
     KvDecoder decoder() const;
     std::optional<qint64> highestIntKey() const;
+    // The highest integer key the box ever held, removed ones included: the
+    // box keeps the highest key a removal took away (since this was kept).
+    std::optional<qint64> highestIntKeyEver() const;
     void close();
 
 private:

@@ -2,6 +2,7 @@
 // tables, the console answers it reads, the discovery merge, the choice of
 // the local address, tile tones, fault counting and the stored settings.
 #include "core/common/udp_sender.h"
+#include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/kv627/device.h"
 #include "core/devices/kv627/iptv_cmd_codec.h"
@@ -387,6 +388,27 @@ private Q_SLOTS:
         QCOMPARE(device->settings["rx"][0]["connected"], true);
         QVERIFY(!device->settings["rx"][1].contains("connected"));
         QVERIFY(device->tcpQueue.isEmpty());
+    }
+
+    // A setting switched on and saved, then back and saved: the store holds
+    // what the page shows.
+    void aSettingPutBackIsStored()
+    {
+        DeviceData &store = m_sandbox->context().devices();
+        waitTask(store.initDatabase());
+        DeviceItem record = test::kv627Record(-1);
+        QVERIFY(waitTask(store.insertDevice(record)));
+        Device *device = make();
+        device->item = record;
+        const QString first = jsonText(device->settings, "networkControlMode");
+        const QString other = first == QLatin1String("tcp") ? QStringLiteral("udp") : QStringLiteral("tcp");
+        for (const QString &mode : {other, first}) {
+            device->settings["networkControlMode"] = mode;
+            waitTask(device->updateSaveModeList());
+            QVERIFY(waitTask(store.getAllDevice()));
+            const DeviceItem stored = store.allDevices.first();
+            QCOMPARE(jsonText(jsonDecode(stored.savemodelist.get()), "networkControlMode"), mode);
+        }
     }
 
     void settingsSurviveReopening()
