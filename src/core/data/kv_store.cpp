@@ -661,12 +661,15 @@ std::vector<KvEntry> KvBox::entries() const
     return out;
 }
 
-std::optional<qint64> KvBox::highestIntKey() const
+std::optional<qint64> KvBox::singleInt(const QString &sql, const QVariantList &values) const
 {
     if (!m_open)
         fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.exec(QStringLiteral("SELECT max(key) FROM entries WHERE typeof(key) = 'integer'")))
+    q.prepare(sql);
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+    if (!q.exec())
         fail(QStringLiteral("read"), q.lastError().text());
     if (!q.next()) {
         if (const QString error = stepError(q); !error.isEmpty())
@@ -678,25 +681,17 @@ std::optional<qint64> KvBox::highestIntKey() const
     return q.value(0).toLongLong();
 }
 
+std::optional<qint64> KvBox::highestIntKey() const
+{
+    return singleInt(QStringLiteral("SELECT max(key) FROM entries WHERE typeof(key) = 'integer'"), {});
+}
+
 std::optional<qint64> KvBox::highestIntKeyEver() const
 {
-    if (!m_open)
-        fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT max(coalesce((SELECT max(key) FROM entries WHERE typeof(key) = 'integer'), m.value), "
-                             "coalesce(m.value, (SELECT max(key) FROM entries WHERE typeof(key) = 'integer'))) "
-                             "FROM (SELECT (SELECT value FROM meta WHERE name = ? AND typeof(value) = 'integer') AS value) m"));
-    q.addBindValue(kIntKeyMarkName);
-    if (!q.exec())
-        fail(QStringLiteral("read"), q.lastError().text());
-    if (!q.next()) {
-        if (const QString error = stepError(q); !error.isEmpty())
-            fail(QStringLiteral("read"), error);
-        return std::nullopt;
-    }
-    if (q.value(0).isNull())
-        return std::nullopt;
-    return q.value(0).toLongLong();
+    return singleInt(QStringLiteral("SELECT max(coalesce(k.highest, m.mark), coalesce(m.mark, k.highest)) FROM "
+                                    "(SELECT max(key) AS highest FROM entries WHERE typeof(key) = 'integer') k, "
+                                    "(SELECT (SELECT value FROM meta WHERE name = ? AND typeof(value) = 'integer') AS mark) m"),
+                     {kIntKeyMarkName});
 }
 
 void KvBox::close()

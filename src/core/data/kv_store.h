@@ -129,6 +129,8 @@ private:
     // Every write through the box drops what getMany last read.
     void dropReadCache() const;
     [[noreturn]] void fail(const QString &what, const QString &error) const;
+    // The one integer the statement answers, if any.
+    std::optional<qint64> singleInt(const QString &sql, const QVariantList &values) const;
 
     QString m_name;
     QString m_path;

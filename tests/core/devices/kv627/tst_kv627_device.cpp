@@ -94,6 +94,18 @@ class TestKv627Device : public QObject
         device->item = test::kv627Record();
         return device;
     }
+    // A device over a record the store holds; nullptr when it was refused.
+    Device *storedDevice()
+    {
+        DeviceData &store = m_sandbox->context().devices();
+        waitTask(store.initDatabase());
+        DeviceItem record = test::kv627Record(-1);
+        if (!waitTask(store.insertDevice(record)))
+            return nullptr;
+        Device *device = make();
+        device->item = record;
+        return device;
+    }
 
 private Q_SLOTS:
     void init()
@@ -395,11 +407,8 @@ private Q_SLOTS:
     void aSettingPutBackIsStored()
     {
         DeviceData &store = m_sandbox->context().devices();
-        waitTask(store.initDatabase());
-        DeviceItem record = test::kv627Record(-1);
-        QVERIFY(waitTask(store.insertDevice(record)));
-        Device *device = make();
-        device->item = record;
+        Device *device = storedDevice();
+        QVERIFY(device);
         const QString first = jsonText(device->settings, "networkControlMode");
         const QString other = first == QLatin1String("tcp") ? QStringLiteral("udp") : QStringLiteral("tcp");
         for (const QString &mode : {other, first}) {
@@ -414,12 +423,9 @@ private Q_SLOTS:
     void settingsSurviveReopening()
     {
         DeviceData &store = m_sandbox->context().devices();
-        waitTask(store.initDatabase());
-        DeviceItem record = test::kv627Record(-1);
-        QVERIFY(waitTask(store.insertDevice(record)));
-
-        Device *device = make();
-        device->item = record;
+        Device *device = storedDevice();
+        QVERIFY(device);
+        const DeviceItem record = device->item;
         device->settings["tx"].push_back(unit("tx", 1, "Lobby", "192.168.1.21", 7));
         device->settings["networkControlMode"] = "tcp";
         device->settings.erase("lastScreen");
