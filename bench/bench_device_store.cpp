@@ -97,7 +97,7 @@ void BM_UpdateEach(benchmark::State &state)
     for (auto _ : state) {
         for (DeviceItem &d : list) {
             d.savemodelist = QStringLiteral("{\"n\":%1}").arg(state.iterations());
-            test::waitTask(store.devices().updateDevice(d.id, d, false));
+            test::waitTask(store.devices().updateDevice(d, false));
         }
     }
     state.SetItemsProcessed(state.iterations() * kRecords);

@@ -44,7 +44,7 @@ QCoro::Task<Json> applyLayout(DeviceData &store, Json body)
         if (d.id.get() != id)
             continue;
         d.layoutData = QString::fromUtf8(toJsonBytes(body.value("layout", Json::object())));
-        if (!co_await store.updateDevice(id, d))
+        if (!co_await store.updateDevice(d))
             throw KelzoException(QStringLiteral("layout not stored"));
         co_return Json{{"matchedBy", "peerDeviceId"}, {"deviceId", id}, {"receivedKeys", body.size()}};
     }

@@ -21,7 +21,7 @@ QCoro::Task<bool> storeRecord(DeviceData &store, DeviceItem &record, EditMode mo
         // The edit page's copy of a layout device may be older than the layout
         // its open page saved since: the store keeps the layout it holds.
         if (mode == EditMode::edit)
-            co_return co_await store.updateDeviceKeepingLayout(record.id.get(), record);
+            co_return co_await store.updateDeviceKeepingLayout(record);
         co_return co_await store.insertDevice(record);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Saving the device failed: ") + errorText(e);
@@ -47,7 +47,7 @@ QCoro::Task<bool> resetAppData(ServiceProvider &context, DeviceItem &record, QSt
         record.layoutData = listed->layoutData.get();
     bool ok = false;
     try {
-        ok = co_await context.devices().updateDevice(id, record);
+        ok = co_await context.devices().updateDevice(record);
         if (ok && !layout.isEmpty()) {
             qInfo().noquote() << QStringLiteral("%1: Clearing layoutData for device %2, current length=%3")
                                      .arg(logPrefix)

@@ -64,7 +64,7 @@ DanteRecordAccess DanteRecordAccess::of(DeviceData &store)
         }
         return std::nullopt;
     };
-    access.write = [&store](qint64 id, DeviceItem &item) { return store.updateDevice(id, item); };
+    access.write = [&store](qint64, DeviceItem &item) { return store.updateDevice(item); };
     return access;
 }
 

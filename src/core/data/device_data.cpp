@@ -186,11 +186,6 @@ DeviceData::~DeviceData()
 
 KvStore &DeviceData::kv() { return m_context.kv(); }
 
-qint64 DeviceData::newId()
-{
-    const auto highest = state().devices->highestIntKey();
-    return highest ? *highest + 1 : 0;
-}
 
 QCoro::Task<bool> DeviceData::getAllDevice()
 {
@@ -260,7 +255,7 @@ QCoro::Task<bool> DeviceData::runLoad()
     // Reading and opening the records is most of what a long list costs at
     // start: such a list is read and opened on the pool while the loop goes
     // on; a short one costs less read here than handed to another thread.
-    const quint64 readAt = s.writes;
+    quint64 readAt = s.writes;
     s.loadReadAt = readAt;
     StoredDevicesRead read;
     if (s.lastLoadSize && *s.lastLoadSize < qsizetype(kRecordsReadOnTheLoop)) {
@@ -268,6 +263,14 @@ QCoro::Task<bool> DeviceData::runLoad()
     } else {
         QFuture<StoredDevicesRead> reading = readStoredDevicesOnThePool(s.devices->storedReader(), s.devices->decoder());
         read = co_await reading;
+        // A write landed while the pool read: which of it that read saw is
+        // not known, so the list is read again here, where none can land, and
+        // its records carry the count of writes they saw.
+        if (!alive.expired() && s.writes != readAt && hasDevicesBox()) {
+            readAt = s.writes;
+            s.loadReadAt = readAt;
+            read = readStoredDevices([box = s.devices] { return box->storedEntries(); }, s.devices->decoder());
+        }
     }
     if (alive.expired())
         co_return false;
@@ -293,6 +296,18 @@ QCoro::Task<bool> DeviceData::runLoad()
     co_return true;
 }
 
+void DeviceData::noteWriteProblem(const QString &context, const std::exception &e)
+{
+    if (const auto *stale = dynamic_cast<const StaleDeviceWriteError *>(&e)) {
+        m_lastWriteProblem = stale->message();
+        storeWarn(context + stale->detail() + QStringLiteral(": ") + stale->message());
+        return;
+    }
+    // Any other failure has no words of the store's: the caller tells its own.
+    m_lastWriteProblem.clear();
+    storeWarn(context + what(e));
+}
+
 QCoro::Task<bool> DeviceData::insertDevice(DeviceItem &item)
 {
     if (staysInMemory(item))
@@ -302,12 +317,19 @@ QCoro::Task<bool> DeviceData::insertDevice(DeviceItem &item)
     if (taken)
         item.listorder = DeviceListOrder::nextListOrder(allDevices);
     if (!hasDevicesBox()) {
+        m_lastWriteProblem.clear();
         storeWarn(QStringLiteral("Device store not available; the device cannot be persisted (in-memory mode)"));
         co_return false;
     }
     const bool fresh = item.id.get() == -1;
     QList<DeviceItem> records{item};
-    storeRecords(records);
+    try {
+        storeRecords(records, StoredKey::refuse);
+    } catch (const std::exception &e) {
+        noteWriteProblem(QStringLiteral("Failed to insert device: "), e);
+        co_return false;
+    }
+    m_lastWriteProblem.clear();
     item = records.first();
     if (fresh)
         storeLog(QStringLiteral("Assigned new ID: %1").arg(item.id.get()));
@@ -329,29 +351,63 @@ QCoro::Task<QList<DeviceItem>> DeviceData::insertDevices(QList<DeviceItem> items
         working.append(item);
     }
     if (!hasDevicesBox()) {
+        m_lastWriteProblem.clear();
         storeWarn(QStringLiteral("Device store not available; the batch cannot be inserted (in-memory mode)"));
         co_return QList<DeviceItem>();
     }
-    storeRecords(items);
+    try {
+        storeRecords(items, StoredKey::refuse);
+    } catch (const std::exception &e) {
+        noteWriteProblem(QStringLiteral("Failed to insert devices: "), e);
+        throw;
+    }
+    m_lastWriteProblem.clear();
     co_await getAllDevice();
     co_return items;
 }
 
-QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool refreshDeviceList)
+QCoro::Task<bool> DeviceData::updateDevice(DeviceItem &record, bool refreshDeviceList)
 {
-    if (staysInMemory(item))
+    return writeRecord(record, nullptr, refreshDeviceList);
+}
+
+QCoro::Task<bool> DeviceData::editDevice(DeviceItem &record, DeviceEdit edit, bool refreshDeviceList)
+{
+    return writeRecord(record, &edit, refreshDeviceList);
+}
+
+QCoro::Task<bool> DeviceData::writeRecord(DeviceItem &item, const DeviceEdit *edit, bool refreshDeviceList)
+{
+    // Everything up to the write runs before the first wait: the caller's
+    // record and edit are not used after it.
+    if (staysInMemory(item)) {
+        if (edit)
+            (*edit)(item);
         co_return true;
+    }
     const auto alive = lifetime();
     try {
-        _preserveListOrderOnCollision(id, item);
         if (!hasDevicesBox()) {
+            m_lastWriteProblem.clear();
             storeWarn(QStringLiteral("Device store not available; the device cannot be updated (in-memory mode)"));
             co_return false;
         }
-        QList<DeviceItem> records{item};
-        records.first().id = id;
-        storeRecords(records);
-        item = records.first();
+        const qint64 id = item.id.get();
+        QList<DeviceItem> records;
+        if (edit) {
+            DeviceItem edited = storedForEdit(item);
+            (*edit)(edited);
+            _preserveListOrderOnCollision(id, edited);
+            records.append(std::move(edited));
+            storeRecords(records);
+            item.rebaseOnto(records.first());
+        } else {
+            _preserveListOrderOnCollision(id, item);
+            records.append(item);
+            storeRecords(records);
+            item = records.first();
+        }
+        m_lastWriteProblem.clear();
         const qint64 key = item.id.get();
         if (id == -1)
             storeLog(QStringLiteral("Assigned new ID: %1").arg(key));
@@ -361,17 +417,18 @@ QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool ref
                 deviceListVersion.increment();
             co_return ok;
         }
+        const DeviceItem &written = records.first();
         auto it = std::find_if(allDevices.begin(), allDevices.end(),
                                [key](const DeviceItem &d) { return d.id.get() == key; });
         if (it == allDevices.end()) {
-            allDevices.append(item);
+            allDevices.append(written);
         } else if (&*it != &item) {
-            const auto takePageFields = [&item](DeviceItem &record) {
-                record.modenamelist = item.modenamelist;
-                record.portnamelist = item.portnamelist;
-                record.savemodelist = item.savemodelist;
-                record.data = item.data;
-                record.layoutData = item.layoutData;
+            const auto takePageFields = [&written](DeviceItem &listed) {
+                listed.modenamelist = written.modenamelist;
+                listed.portnamelist = written.portnamelist;
+                listed.savemodelist = written.savemodelist;
+                listed.data = written.data;
+                listed.layoutData = written.layoutData;
             };
             takePageFields(*it);
             // Its read holds them as stored too, so that a write from it does
@@ -384,7 +441,7 @@ QCoro::Task<bool> DeviceData::updateDevice(qint64 id, DeviceItem &item, bool ref
         }
         co_return true;
     } catch (const std::exception &e) {
-        storeWarn(QStringLiteral("Failed to update device: ") + what(e));
+        noteWriteProblem(QStringLiteral("Failed to update device: "), e);
         co_return false;
     }
 }
@@ -400,25 +457,26 @@ std::optional<QString> DeviceData::storedLayoutText(qint64 id) const
     return text != stored->end() && text->is_string() ? text->get<QString>() : QString();
 }
 
-QCoro::Task<bool> DeviceData::updateDeviceKeepingLayout(qint64 id, DeviceItem &item, bool refreshDeviceList)
+QCoro::Task<bool> DeviceData::updateDeviceKeepingLayout(DeviceItem &item, bool refreshDeviceList)
 {
     if (staysInMemory(item))
         co_return true;
     // Read and written with no wait between, so no layout write lands in between.
     try {
-        if (id != -1)
-            if (const std::optional<QString> layout = storedLayoutText(id))
+        if (item.id.get() != -1)
+            if (const std::optional<QString> layout = storedLayoutText(item.id.get()))
                 item.layoutData = *layout;
     } catch (const std::exception &e) {
-        storeWarn(QStringLiteral("Failed to read the stored layout of the device: ") + what(e));
+        noteWriteProblem(QStringLiteral("Failed to read the stored layout of the device: "), e);
         co_return false;
     }
-    co_return co_await updateDevice(id, item, refreshDeviceList);
+    co_return co_await updateDevice(item, refreshDeviceList);
 }
 
 QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
 {
     if (!hasDevicesBox()) {
+        m_lastWriteProblem.clear();
         storeWarn(QStringLiteral("Device store not available; the device cannot be updated from the map (in-memory mode)"));
         co_return false;
     }
@@ -427,8 +485,7 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
         auto &s = state();
         const std::optional<Json> stored = s.devices->get(id);
         if (!stored)
-            throw StaleDeviceWriteError(
-                QStringLiteral("Device %1 is no longer stored (deleted after it was read); it is not stored again").arg(id));
+            throw StaleDeviceWriteError(kDeletedSinceRead, QStringLiteral("device %1 is no longer stored").arg(id));
         // The map is the listed record with the writer's changes: the keys it
         // leaves as listed keep what is stored now, which may be newer.
         Json toStore = map;
@@ -436,9 +493,8 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
                                          [id](const DeviceItem &d) { return d.id.get() == id; });
         if (listed != allDevices.cend() && listed->storeRead && stored->is_object() && map.is_object()) {
             if (s.identityChanged.value(id, 0) > listed->storeRead->storeWrites)
-                throw StaleDeviceWriteError(QStringLiteral("Another device is stored under id %1 since it was read; "
-                                                           "it is not stored over it")
-                                                .arg(id));
+                throw StaleDeviceWriteError(kReplacedSinceRead,
+                                            QStringLiteral("another device is stored under id %1 since it was read").arg(id));
             const Json base = listed->storeRead->record.toMap();
             toStore = *stored;
             for (auto it = map.begin(); it != map.end(); ++it) {
@@ -448,13 +504,14 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
             }
         }
         s.devices->put(id, toStore);
-        ++s.writes;
+        countWrite();
+        m_lastWriteProblem.clear();
         const bool ok = co_await getAllDevice();
         if (ok && !alive.expired())
             deviceListVersion.increment();
         co_return ok;
     } catch (const std::exception &e) {
-        storeWarn(QStringLiteral("Failed to update device from map: ") + what(e));
+        noteWriteProblem(QStringLiteral("Failed to update device from map: "), e);
         co_return false;
     }
 }
@@ -472,10 +529,8 @@ QCoro::Task<bool> DeviceData::deleteDevice(qint64 id)
         storeWarn(QStringLiteral("Device store not available; the device cannot be deleted (in-memory mode)"));
         co_return false;
     }
-    auto &s = state();
-    s.devices->remove(id);
-    ++s.writes;
-    s.identityChanged.insert(id, s.writes);
+    state().devices->remove(id);
+    countWrite({id});
     catalogMismatches.remove(id);
     co_return co_await getAllDevice();
 }
@@ -572,23 +627,20 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
                 throw KelzoException(QStringLiteral("the record could not be saved"));
             // The list was read before: only the catalog's fields are written,
             // onto each record as it is stored now, so what a page or a layout
-            // saved since stays. Read and written with no wait in between.
-            std::vector<std::pair<KvKey, Json>> batch;
-            batch.reserve(repairs.size());
+            // saved since stays, and a record deleted since is not brought back.
+            // Read and written with no wait in between.
+            QList<DeviceItem> records;
             for (const Repair &repair : repairs) {
-                const qint64 id = repair.device.id.get();
-                DeviceItem current = repair.device;
-                const std::optional<Json> stored = state().devices->get(id);
-                if (stored && stored->is_object())
-                    current = DeviceItem::fromMap(*stored);
-                current.kvId = repair.device.kvId;
-                current.kvIdAlt = repair.device.kvIdAlt;
-                current.displayName = repair.device.displayName;
-                _preserveListOrderOnCollision(id, current);
-                batch.emplace_back(id, current.toMap());
+                std::optional<DeviceItem> current = storedRecordOf(repair.device);
+                if (!current)
+                    continue;
+                current->kvId = repair.device.kvId;
+                current->kvIdAlt = repair.device.kvIdAlt;
+                current->displayName = repair.device.displayName;
+                _preserveListOrderOnCollision(current->id.get(), *current);
+                records.append(std::move(*current));
             }
-            state().devices->putAll(batch);
-            ++state().writes;
+            storeRecords(records);
             const bool loaded = co_await getAllDevice();
             if (alive.expired())
                 co_return;

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QSet>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -26,13 +27,28 @@ namespace device_store {
 struct State;
 }
 
-// A write refused because the record it was read from is no longer stored:
-// deleted since, or its id now holds another device.
+// A write refused because the record it was read from is no longer stored
+// (deleted since, or its id now holds another device), or because it would
+// replace a stored device it never read. The message is for the user; the
+// detail names the record, for the log.
 class StaleDeviceWriteError : public KelzoException
 {
 public:
-    using KelzoException::KelzoException;
+    StaleDeviceWriteError(const QString &message, QString detail) : KelzoException(message), m_detail(std::move(detail)) {}
+    const QString &detail() const noexcept { return m_detail; }
+
+private:
+    QString m_detail;
 };
+
+// Why a write was refused, in the words the page or the agent shows.
+inline const QString kDeletedSinceRead =
+    QStringLiteral("This device was deleted after this page was opened; it was not saved again.");
+inline const QString kReplacedSinceRead = QStringLiteral(
+    "Another device took this device's place after this page was opened; it was not saved over it.");
+// %1: the id.
+inline const QString kIdTaken =
+    QStringLiteral("Another device is already stored under id %1; it was not replaced. Add the device again to give it an id of its own.");
 
 class DeviceData
 {
@@ -86,20 +102,36 @@ public:
     // --- records ---
     // True when the list was read from the box; callers during a load share it.
     QCoro::Task<bool> getAllDevice();
-    // Stores the record (giving id -1 a new id, written back into item).
+    // Stores a new record (id -1 takes a new id, written back into item); a
+    // record naming the id of a stored device it was not read from is refused.
     QCoro::Task<bool> insertDevice(DeviceItem &item);
-    // One batch write and one load; answers the records with their ids and orders.
+    // One batch write and one load; answers the records with their ids and
+    // orders. Nothing is stored (and none answered) when one is refused.
     QCoro::Task<QList<DeviceItem>> insertDevices(QList<DeviceItem> items);
-    // A record read from the store (or written through it) stores only the
-    // fields changed since over the record as stored now, and is refused
-    // (false) when that record was deleted or replaced by another device
-    // since. On success item is the record as stored.
-    QCoro::Task<bool> updateDevice(qint64 id, DeviceItem &item, bool refreshDeviceList = true);
+    // Writes the caller's record under its id (-1: a new one) and answers
+    // into it. A record read from the store (or written through it) stores
+    // only the fields changed since over the record as stored now, and is
+    // refused (false) when that record was deleted or replaced by another
+    // device since. On success record is the record as stored, so the writer
+    // keeps it: a copy written and dropped leaves the writer's copy with the
+    // older read, and a value it puts back later looks unchanged.
+    QCoro::Task<bool> updateDevice(DeviceItem &record, bool refreshDeviceList = true);
     // The record's other fields, its layout text kept as the store holds it
-    // (written into item too): a record read before its layout was saved
+    // (written into record too): a record read before its layout was saved
     // cannot put the older layout back. The layout's own writer is the
     // layout storage.
-    QCoro::Task<bool> updateDeviceKeepingLayout(qint64 id, DeviceItem &item, bool refreshDeviceList = true);
+    QCoro::Task<bool> updateDeviceKeepingLayout(DeviceItem &record, bool refreshDeviceList = true);
+    // One change (a lock, a setting, a pairing token, a group): applied to
+    // the record as stored at the write, read and written with no wait in
+    // between, then taken into `record` (its other changes kept, its read
+    // moved on). Refused (false) when the record `record` was read from was
+    // deleted or replaced since.
+    using DeviceEdit = std::function<void(DeviceItem &stored)>;
+    QCoro::Task<bool> editDevice(DeviceItem &record, DeviceEdit edit, bool refreshDeviceList = true);
+    // Why the last write was refused (StaleDeviceWriteError), in the words
+    // the user or the agent is shown; empty after a write that was stored or
+    // failed for another reason (the store's file, an unset field).
+    const QString &lastWriteProblem() const { return m_lastWriteProblem; }
     // The layout text the store holds for the record; none for no record.
     std::optional<QString> storedLayoutText(qint64 id) const;
     // The fields the map changes from the listed record, over the record as
@@ -120,11 +152,15 @@ public:
     // The record stored now under the id `read` was read from, when it is
     // still that device (not deleted or replaced since); it carries this read.
     std::optional<DeviceItem> storedRecordOf(const DeviceItem &read) const;
-    // The records in one batch: id -1 takes a new id; a record carrying what
+    // What a record that names the id of a stored device it was not read
+    // from does there.
+    enum class StoredKey { replace, refuse };
+    // The records in one batch: id -1 takes a new id, after every id the box
+    // ever held and every explicit id of the batch; a record carrying what
     // it was read from is stored as the stored record with the fields it
     // changed since. The records come back as stored. Throws
     // StaleDeviceWriteError (nothing written) or the store's error. No reload.
-    void storeRecords(QList<DeviceItem> &records);
+    void storeRecords(QList<DeviceItem> &records, StoredKey storedKey = StoredKey::replace);
     // Every record replaced by these in one transaction; `sameDevices` names
     // the ids that keep the device they held. No reload.
     void replaceAllRecords(QList<DeviceItem> &records, const QSet<qint64> &sameDevices);
@@ -148,7 +184,6 @@ public:
     std::optional<std::pair<DeviceItem, QString>> findLocalMatchingIdentityDetailed(const Json &incoming) const;
 
 private:
-    qint64 newId();
     struct RecordWrite {
         DeviceItem record;
         // No record was stored under the key: the device is new there.
@@ -156,8 +191,21 @@ private:
         // The store holds this record already.
         bool unchanged = false;
     };
-    // What storing item under key writes; throws StaleDeviceWriteError.
-    RecordWrite recordToWrite(qint64 key, const DeviceItem &item) const;
+    // What storing item under key writes; throws StaleDeviceWriteError, or
+    // the store's error when the stored row cannot be read.
+    RecordWrite recordToWrite(qint64 key, const DeviceItem &item, StoredKey storedKey) const;
+    // Throws StaleDeviceWriteError when item, read as `read` (or not read),
+    // may not be written under key, which holds a record or not.
+    void refuseStale(qint64 key, const DeviceItemRead *read, bool stored, const DeviceItem &item) const;
+    // The record stored under record's id, for an edit: refused as a write
+    // of record would be; carries this read.
+    DeviceItem storedForEdit(const DeviceItem &record) const;
+    QCoro::Task<bool> writeRecord(DeviceItem &item, const DeviceEdit *edit, bool refreshDeviceList);
+    // Every write to the devices box is counted here; the keys that now hold
+    // another device (a new one) are marked with it.
+    void countWrite(const QList<qint64> &newDevices = {});
+    // The write failed: why, for the caller to show, and the log line.
+    void noteWriteProblem(const QString &what, const std::exception &e);
     // The records as read from the box when it had had `readAt` writes.
     void markStoreReads(QList<DeviceItem> &records, quint64 readAt) const;
     void markWritten(DeviceItem &record) const;
@@ -179,6 +227,7 @@ private:
     std::weak_ptr<const bool> lifetime() const { return m_alive; }
 
     ServiceProvider &m_context;
+    QString m_lastWriteProblem;
     QHash<QString, QString> m_formerKinds;
     std::unique_ptr<device_store::State> m_state;
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);

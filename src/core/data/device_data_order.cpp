@@ -117,7 +117,7 @@ QSet<qint64> DeviceData::updateListOrder(const QList<DeviceItem> &list)
     }
     if (!batch.empty()) {
         box->putAll(batch);
-        ++state().writes;
+        countWrite();
     }
     return notStored;
 }

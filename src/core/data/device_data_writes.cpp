@@ -37,6 +37,14 @@ quint64 DeviceData::storedListVersion() const
     return state().writes;
 }
 
+void DeviceData::countWrite(const QList<qint64> &newDevices)
+{
+    auto &s = state();
+    ++s.writes;
+    for (const qint64 key : newDevices)
+        s.identityChanged.insert(key, s.writes);
+}
+
 void DeviceData::markWritten(DeviceItem &record) const
 {
     record.storeRead = readAs(record, state().writes);
@@ -59,45 +67,57 @@ void DeviceData::markListOrderStored(QList<DeviceItem> &records)
     }
 }
 
-DeviceData::RecordWrite DeviceData::recordToWrite(qint64 key, const DeviceItem &item) const
+void DeviceData::refuseStale(qint64 key, const DeviceItemRead *read, bool stored, const DeviceItem &item) const
 {
     const auto &s = state();
+    // A key the store removed in this run is never written again by a
+    // writer that cannot show it read the key afterwards.
+    if (!stored && (read || s.identityChanged.contains(key)))
+        throw StaleDeviceWriteError(kDeletedSinceRead,
+                                    QStringLiteral("device %1 (%2) was deleted after it was read").arg(key).arg(labelOf(item)));
+    if (stored && read && s.identityChanged.value(key, 0) > read->storeWrites)
+        throw StaleDeviceWriteError(kReplacedSinceRead,
+                                    QStringLiteral("another device is stored under id %1 since %2 was read")
+                                        .arg(key)
+                                        .arg(labelOf(read->record)));
+}
+
+DeviceData::RecordWrite DeviceData::recordToWrite(qint64 key, const DeviceItem &item, StoredKey storedKey) const
+{
     const DeviceItemRead *read = readOf(key, item);
-    std::optional<Json> stored;
-    std::optional<DeviceItem> current;
-    try {
-        stored = s.devices->get(key);
-        if (stored)
-            current = DeviceItem::fromMap(*stored);
-    } catch (const std::exception &) {
-        // An entry that cannot be read is replaced by the record as the writer has it.
-    }
+    // A row that cannot be read fails the write: it is not taken for a free key.
+    const std::optional<Json> stored = state().devices->get(key);
+    refuseStale(key, read, stored.has_value(), item);
     RecordWrite write;
     if (!stored) {
-        // A key the store removed in this run is never written again by a
-        // writer that cannot show it read the key afterwards.
-        if (read || s.identityChanged.contains(key))
-            throw StaleDeviceWriteError(QStringLiteral("Device %1 (%2) was deleted after it was read; it is not stored again")
-                                            .arg(key)
-                                            .arg(labelOf(item)));
         write.record = item;
         write.newDevice = true;
         return write;
     }
-    if (read && s.identityChanged.value(key, 0) > read->storeWrites)
-        throw StaleDeviceWriteError(
-            QStringLiteral("Another device is stored under id %1 since %2 was read; it is not stored over it")
-                .arg(key)
-                .arg(labelOf(read->record)));
-    if (read && current) {
-        write.record = *current;
+    if (!read && storedKey == StoredKey::refuse)
+        throw StaleDeviceWriteError(kIdTaken.arg(key), QStringLiteral("id %1 holds a stored device").arg(key));
+    const DeviceItem current = DeviceItem::fromMap(*stored);
+    if (read) {
+        write.record = current;
         write.record.takeChangesOf(item, read->record);
         write.record.id = key;
     } else {
         write.record = item;
     }
-    write.unchanged = current && *current == write.record;
+    write.unchanged = current == write.record;
     return write;
+}
+
+DeviceItem DeviceData::storedForEdit(const DeviceItem &record) const
+{
+    const qint64 key = record.id.get();
+    const std::optional<Json> stored = state().devices->get(key);
+    refuseStale(key, readOf(key, record), stored.has_value(), record);
+    if (!stored)
+        throw StaleDeviceWriteError(kDeletedSinceRead, QStringLiteral("device %1 is not stored").arg(key));
+    DeviceItem current = DeviceItem::fromMap(*stored);
+    markWritten(current);
+    return current;
 }
 
 std::optional<DeviceItem> DeviceData::storedRecordOf(const DeviceItem &read) const
@@ -121,12 +141,18 @@ std::optional<DeviceItem> DeviceData::storedRecordOf(const DeviceItem &read) con
     return current;
 }
 
-void DeviceData::storeRecords(QList<DeviceItem> &records)
+void DeviceData::storeRecords(QList<DeviceItem> &records, StoredKey storedKey)
 {
     if (!hasDevicesBox())
         throw KvStoreError(QStringLiteral("The device store is not available"));
-    auto &s = state();
-    qint64 next = newId();
+    // New ids come after every id the box ever gave and the explicit ids
+    // before them in the batch, and are none of the batch's explicit ids.
+    const std::optional<qint64> highest = state().devices->highestIntKeyEver();
+    qint64 next = highest ? *highest + 1 : 0;
+    QSet<qint64> named;
+    for (const DeviceItem &record : std::as_const(records))
+        if (record.id.get() != -1)
+            named.insert(record.id.get());
     QList<DeviceItem> written;
     written.reserve(records.size());
     QList<qint64> newDevices;
@@ -134,11 +160,13 @@ void DeviceData::storeRecords(QList<DeviceItem> &records)
     for (const DeviceItem &record : std::as_const(records)) {
         RecordWrite write;
         if (record.id.get() == -1) {
+            while (named.contains(next))
+                ++next;
             write.record = record;
             write.record.id = next++;
             write.newDevice = true;
         } else {
-            write = recordToWrite(record.id.get(), record);
+            write = recordToWrite(record.id.get(), record, storedKey);
             next = std::max(next, record.id.get() + 1);
         }
         const qint64 key = write.record.id.get();
@@ -149,10 +177,8 @@ void DeviceData::storeRecords(QList<DeviceItem> &records)
         written.append(std::move(write.record));
     }
     if (!batch.empty()) {
-        s.devices->putAll(batch);
-        ++s.writes;
-        for (const qint64 key : std::as_const(newDevices))
-            s.identityChanged.insert(key, s.writes);
+        state().devices->putAll(batch);
+        countWrite(newDevices);
     }
     for (DeviceItem &record : written)
         markWritten(record);
@@ -174,7 +200,7 @@ void DeviceData::replaceAllRecords(QList<DeviceItem> &records, const QSet<qint64
         entries.emplace_back(record.id.get(), record.toMap());
     s.devices->replaceAll(entries);
     const QHash<qint64, quint64> previous = s.identityChanged;
-    ++s.writes;
+    countWrite();
     for (const qint64 id : std::as_const(before))
         s.identityChanged.insert(id, s.writes);
     for (DeviceItem &record : records) {

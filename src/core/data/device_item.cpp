@@ -1,5 +1,7 @@
 #include "core/data/device_item.h"
 
+#include "core/common/value_helpers.h"
+
 #include <QHash>
 
 namespace kelzo {
@@ -167,6 +169,48 @@ void takeIfChanged(Field &mine, const Field &changed, const Field &base)
 }
 } // namespace
 
+namespace {
+// A text that holds a JSON object, as that object.
+std::optional<Json> objectIn(const RequiredField<QString> &text)
+{
+    if (!text.isSet() || text.get().isEmpty())
+        return text.isSet() ? std::optional<Json>(Json::object()) : std::nullopt;
+    try {
+        Json parsed = jsonDecode(text.get());
+        if (parsed.is_object())
+            return parsed;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+// `data` holds the keys of several writers (a page's options, a remote's
+// pairing, a hub's groups): when the three texts are objects, the keys the
+// change touched are taken one by one, so another writer's keys stay.
+void takeDataChanges(RequiredField<QString> &mine, const RequiredField<QString> &changed,
+                     const RequiredField<QString> &base)
+{
+    if (changed == base)
+        return;
+    const std::optional<Json> was = objectIn(base);
+    const std::optional<Json> now = objectIn(changed);
+    std::optional<Json> merged = objectIn(mine);
+    if (!was || !now || !merged) {
+        mine = changed;
+        return;
+    }
+    for (auto it = was->begin(); it != was->end(); ++it)
+        if (!now->contains(it.key()))
+            merged->erase(it.key());
+    for (auto it = now->begin(); it != now->end(); ++it) {
+        const auto before = was->find(it.key());
+        if (before == was->end() || *before != *it)
+            (*merged)[it.key()] = *it;
+    }
+    mine = merged->empty() && changed.get().isEmpty() ? QString() : jsonEncode(*merged);
+}
+} // namespace
+
 void DeviceItem::takeChangesOf(const DeviceItem &changed, const DeviceItem &base)
 {
     takeIfChanged(tag, changed.tag, base.tag);
@@ -180,9 +224,22 @@ void DeviceItem::takeChangesOf(const DeviceItem &changed, const DeviceItem &base
     takeIfChanged(modenamelist, changed.modenamelist, base.modenamelist);
     takeIfChanged(portnamelist, changed.portnamelist, base.portnamelist);
     takeIfChanged(savemodelist, changed.savemodelist, base.savemodelist);
-    takeIfChanged(data, changed.data, base.data);
+    takeDataChanges(data, changed.data, base.data);
     takeIfChanged(layoutData, changed.layoutData, base.layoutData);
     takeIfChanged(listorder, changed.listorder, base.listorder);
+}
+
+void DeviceItem::rebaseOnto(const DeviceItem &stored)
+{
+    DeviceItem merged = stored;
+    if (storeRead)
+        merged.takeChangesOf(*this, storeRead->record);
+    else
+        merged = *this;
+    merged.id = stored.id;
+    merged.storeRead = stored.storeRead;
+    merged.demoSample = demoSample;
+    *this = std::move(merged);
 }
 
 bool DeviceItem::operator==(const DeviceItem &o) const

@@ -90,8 +90,13 @@ public:
     // This record's map with the keys `changes` gives a value (under any of
     // the names toItem reads) taken from it; the others keep this record's.
     Json mapWith(const Json &changes) const;
-    // The fields in which `changed` differs from `base` take changed's value.
+    // The fields in which `changed` differs from `base` take changed's value;
+    // `data`, when the three hold JSON objects, key by key.
     void takeChangesOf(const DeviceItem &changed, const DeviceItem &base);
+    // This copy after a write of the same record stored `stored`: what it
+    // changed since its read and stored does not hold yet stays, every other
+    // field takes the stored value, and its read becomes stored's.
+    void rebaseOnto(const DeviceItem &stored);
 
     // What the device store held when this copy was read from it or last
     // written through it: a write stores only the fields changed since, over

@@ -29,6 +29,12 @@ namespace {
 
 const QString kSealCheckName = QStringLiteral("seal_check");
 const QByteArray kSealCheckText = QByteArrayLiteral("kelzo-box-key-check");
+// The highest integer key the box held before a removal took it away.
+const QString kIntKeyMarkName = QStringLiteral("int_key_mark");
+const QString kKeepIntKeyMark = QStringLiteral(
+    "INSERT INTO meta (name, value) SELECT ?, max(key) FROM entries WHERE typeof(key) = 'integer' AND %1 "
+    "ON CONFLICT(name) DO UPDATE SET value = max(coalesce(value, excluded.value), excluded.value) "
+    "WHERE excluded.value IS NOT NULL");
 
 QVariant bindable(const KvKey &key)
 {
@@ -544,7 +550,9 @@ void KvBox::replaceAll(const std::vector<std::pair<KvKey, Json>> &entries)
     QString error;
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("DELETE FROM entries")))
+        q.prepare(kKeepIntKeyMark.arg(QStringLiteral("1")));
+        q.addBindValue(kIntKeyMarkName);
+        if (!q.exec() || !q.exec(QStringLiteral("DELETE FROM entries")))
             error = q.lastError().text();
         q.prepare(QStringLiteral("INSERT OR REPLACE INTO entries (key, value) VALUES (?, ?)"));
         for (auto it = entries.begin(); error.isEmpty() && it != entries.end(); ++it) {
@@ -567,11 +575,28 @@ void KvBox::remove(const KvKey &key)
     dropReadCache();
     if (!m_open)
         fail(QStringLiteral("delete"), QStringLiteral("the box is closed"));
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("DELETE FROM entries WHERE key = ?"));
-    q.addBindValue(bindable(key));
-    if (!q.exec())
-        fail(QStringLiteral("delete"), q.lastError().text());
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        fail(QStringLiteral("delete"), db.lastError().text());
+    QString error;
+    {
+        QSqlQuery q(db);
+        q.prepare(kKeepIntKeyMark.arg(QStringLiteral("key = ?")));
+        q.addBindValue(kIntKeyMarkName);
+        q.addBindValue(bindable(key));
+        if (!q.exec())
+            error = q.lastError().text();
+        q.prepare(QStringLiteral("DELETE FROM entries WHERE key = ?"));
+        q.addBindValue(bindable(key));
+        if (error.isEmpty() && !q.exec())
+            error = q.lastError().text();
+    }
+    if (error.isEmpty() && !db.commit())
+        error = db.lastError().text();
+    if (!error.isEmpty()) {
+        db.rollback();
+        fail(QStringLiteral("delete"), error);
+    }
 }
 
 std::vector<KvKey> KvBox::keys() const
@@ -640,12 +665,15 @@ std::vector<KvEntry> KvBox::entries() const
     return out;
 }
 
-std::optional<qint64> KvBox::highestIntKey() const
+std::optional<qint64> KvBox::singleInt(const QString &sql, const QVariantList &values) const
 {
     if (!m_open)
         fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.exec(QStringLiteral("SELECT max(key) FROM entries WHERE typeof(key) = 'integer'")))
+    q.prepare(sql);
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+    if (!q.exec())
         fail(QStringLiteral("read"), q.lastError().text());
     if (!q.next()) {
         if (const QString error = stepError(q); !error.isEmpty())
@@ -655,6 +683,19 @@ std::optional<qint64> KvBox::highestIntKey() const
     if (q.value(0).isNull())
         return std::nullopt;
     return q.value(0).toLongLong();
+}
+
+std::optional<qint64> KvBox::highestIntKey() const
+{
+    return singleInt(QStringLiteral("SELECT max(key) FROM entries WHERE typeof(key) = 'integer'"), {});
+}
+
+std::optional<qint64> KvBox::highestIntKeyEver() const
+{
+    return singleInt(QStringLiteral("SELECT max(coalesce(k.highest, m.mark), coalesce(m.mark, k.highest)) FROM "
+                                    "(SELECT max(key) AS highest FROM entries WHERE typeof(key) = 'integer') k, "
+                                    "(SELECT (SELECT value FROM meta WHERE name = ? AND typeof(value) = 'integer') AS mark) m"),
+                     {kIntKeyMarkName});
 }
 
 void KvBox::close()

@@ -114,6 +114,9 @@ public:
     // Keeps what it needs of the box, so it outlives a box closed meanwhile.
     KvDecoder decoder() const;
     std::optional<qint64> highestIntKey() const;
+    // The highest integer key the box ever held, removed ones included: the
+    // box keeps the highest key a removal took away (since this was kept).
+    std::optional<qint64> highestIntKeyEver() const;
     void close();
 
 private:
@@ -126,6 +129,8 @@ private:
     // Every write through the box drops what getMany last read.
     void dropReadCache() const;
     [[noreturn]] void fail(const QString &what, const QString &error) const;
+    // The one integer the statement answers, if any.
+    std::optional<qint64> singleInt(const QString &sql, const QVariantList &values) const;
 
     QString m_name;
     QString m_path;

@@ -10,13 +10,12 @@ bool isStoredRemoteRecord(const DeviceItem &record)
     return !record.isDemo() && record.id.isSet() && record.id.get() >= 0;
 }
 
-QCoro::Task<bool> saveRemoteRecord(DeviceData *devices, DeviceItem record)
+QCoro::Task<bool> saveRemoteRecord(DeviceData *devices, DeviceItem &record)
 {
     if (!devices || !isStoredRemoteRecord(record))
         co_return true;
-    const qint64 id = record.id.get();
-    const bool saved = co_await devices->updateDevice(id, record);
-    co_return saved;
+    // The record is written before the store's first wait, and not used after.
+    co_return co_await devices->updateDevice(record);
 }
 
 void pinRemoteCertificate(DeviceData *devices, DeviceItem &record, const QString &fingerprint)

@@ -20,7 +20,9 @@ bool isStoredRemoteRecord(const DeviceItem &record);
 // Writes a stored record to `devices`; without `devices`, or for a record
 // that is not stored, writes nothing. False only when the write failed: the
 // values stay in memory and the next save writes them.
-QCoro::Task<bool> saveRemoteRecord(DeviceData *devices, DeviceItem record);
+// The record comes back as stored, so the writer keeps it: a later save
+// counts only what changed after this one.
+QCoro::Task<bool> saveRemoteRecord(DeviceData *devices, DeviceItem &record);
 // Pins the fingerprint in the record and, with `devices`, saves a stored record in the background.
 void pinRemoteCertificate(DeviceData *devices, DeviceItem &record, const QString &fingerprint);
 // What a client calls with the certificate it meets: pinned while the record lives.

@@ -180,6 +180,38 @@ private Q_SLOTS:
         }
     }
 
+    // A peer's sync renames the inputs while the page is open: the page's
+    // saves (a preset, the window minimised) and its close keep the peer's
+    // names, and the page shows them.
+    void aPeersRenameSurvivesThePagesSaves()
+    {
+        const DeviceItem item = stored(1);
+        DeviceObjectPtr device = fake::Device::make(context());
+        device->item = reloaded(item.id);
+        device->ports = Json{{"inputs", {{"1", {{"name", "PC"}}}, {"2", {{"name", "Cam"}}}}}, {"outputs", Json::object()}};
+        kelzo::test::waitTask(persistDeviceState(context(), device));
+
+        Json peer = reloaded(item.id).toMap();
+        Json peerPorts = jsonDecode(peer["portnamelist"].get<QString>());
+        peerPorts["inputs"]["1"]["name"] = "Lectern";
+        peer["portnamelist"] = jsonEncode(peerPorts);
+        QVERIFY(kelzo::test::waitTask(devices().updateDeviceFromMap(item.id, peer)));
+
+        QSignalSpy shown(device.get(), &DeviceObject::changed);
+        device->modes["1"]["name"] = "Show";
+        kelzo::test::waitTask(persistDeviceState(context(), device));
+        QCOMPARE(device->ports["inputs"]["1"]["name"], "Lectern");
+        QVERIFY(!shown.isEmpty());
+        device->modes["1"]["name"] = "Evening";
+        kelzo::test::waitTask(persistDeviceState(context(), device));
+        standardDispose(context(), device);
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite(context()));
+        const DeviceItem saved = reloaded(item.id);
+        QCOMPARE(jsonDecode(saved.portnamelist.get())["inputs"]["1"]["name"], "Lectern");
+        QCOMPARE(jsonDecode(saved.portnamelist.get())["inputs"]["2"]["name"], "Cam");
+        QCOMPARE(jsonDecode(saved.modenamelist.get())["1"]["name"], "Evening");
+    }
+
     void demoAndNoLoginAddresses()
     {
         test::LogCapture log;

@@ -1,4 +1,5 @@
 #include "core/app/app_context.h"
+#include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/data/device_store_hooks.h"
 #include "support/wait_task.h"
@@ -171,7 +172,7 @@ private Q_SLOTS:
         DeviceItem copy = devices().allDevices.at(1);
         copy.tag = QStringLiteral("Renamed");
         copy.portnamelist = QStringLiteral("{\"1\":\"Cam\"}");
-        QVERIFY(kelzo::test::waitTask(devices().updateDevice(1, copy, false)));
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(copy, false)));
         QCOMPARE(devices().allDevices.at(1).tag.get(), QStringLiteral("B"));
         QCOMPARE(devices().allDevices.at(1).portnamelist.get(), copy.portnamelist.get());
         QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
@@ -186,16 +187,170 @@ private Q_SLOTS:
         // Saved with order 0 while another record holds 0: keeps its place.
         DeviceItem b = devices().allDevices.at(1);
         b.listorder = 0;
-        QVERIFY(kelzo::test::waitTask(devices().updateDevice(1, b)));
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(b)));
         QCOMPARE(b.listorder.get(), 4);
         // id -1 stores under a new key and gives the record that id.
         DeviceItem fresh = deviceRecord(-1, QStringLiteral("C"), 7);
-        QVERIFY(kelzo::test::waitTask(devices().updateDevice(-1, fresh)));
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(fresh)));
         QCOMPARE(fresh.id.get(), 2);
         QCOMPARE(ids(devices().allDevices), (QList<qint64>{0, 1, 2}));
         // A record with an unset field is refused, not stored.
         DeviceItem broken;
-        QVERIFY(!kelzo::test::waitTask(devices().updateDevice(5, broken)));
+        QVERIFY(!kelzo::test::waitTask(devices().updateDevice(broken)));
+    }
+
+    // Deleting the highest id and adding a device gives a new id, in this run
+    // and after a restart: a layout component, an agent session or a page
+    // that still names the deleted id never reaches the new device.
+    void idsAreNeverHandedOutTwice_data()
+    {
+        QTest::addColumn<bool>("restartBetween");
+        QTest::newRow("same run") << false;
+        QTest::newRow("after a restart") << true;
+    }
+    void idsAreNeverHandedOutTwice()
+    {
+        QFETCH(bool, restartBetween);
+        storeMany(test::gappedDeviceRecords());
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QVERIFY(kelzo::test::waitTask(devices().deleteDevice(60)));
+        QVERIFY(kelzo::test::waitTask(devices().deleteDevice(59)));
+        if (restartBetween)
+            restart();
+        DeviceItem added = deviceRecord(-1, QStringLiteral("New"), 0);
+        QVERIFY(kelzo::test::waitTask(devices().insertDevice(added)));
+        QCOMPARE(added.id.get(), 61);
+        const auto batch = kelzo::test::waitTask(devices().insertDevices({deviceRecord(-1, QStringLiteral("B"), 0)}));
+        QCOMPARE(ids(batch), QList<qint64>{62});
+    }
+
+    // New ids of a batch come after its explicit ids; an insert never
+    // replaces a stored device it did not read.
+    void insertsNeverReplaceAStoredDevice()
+    {
+        store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 1)});
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        const auto out = kelzo::test::waitTask(
+            devices().insertDevices({deviceRecord(-1, QStringLiteral("new"), 2), deviceRecord(2, QStringLiteral("named"), 3)}));
+        QCOMPARE(ids(out), (QList<qint64>{3, 2}));
+        const auto next = kelzo::test::waitTask(
+            devices().insertDevices({deviceRecord(-1, QStringLiteral("new 2"), 4), deviceRecord(4, QStringLiteral("named 4"), 5)}));
+        QCOMPARE(ids(next), (QList<qint64>{5, 4}));
+        QCOMPARE(devices().allDevices.size(), 6);
+
+        DeviceItem over = deviceRecord(1, QStringLiteral("Over B"), 5);
+        QVERIFY(!kelzo::test::waitTask(devices().insertDevice(over)));
+        QCOMPARE(devices().lastWriteProblem(), kIdTaken.arg(1));
+        QVERIFY_THROWS_EXCEPTION(StaleDeviceWriteError,
+                                 kelzo::test::waitTask(devices().insertDevices({deviceRecord(0, QStringLiteral("Over A"), 6)})));
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QCOMPARE(devices().allDevices.at(0).tag.get(), QStringLiteral("A"));
+        QCOMPARE(devices().allDevices.at(1).tag.get(), QStringLiteral("B"));
+        // One read from the store is an update there.
+        DeviceItem listed = devices().allDevices.at(1);
+        listed.tag = QStringLiteral("B renamed");
+        QVERIFY(kelzo::test::waitTask(devices().insertDevice(listed)));
+        QCOMPARE(devices().allDevices.at(1).tag.get(), QStringLiteral("B renamed"));
+    }
+
+    // `data` holds keys of several writers: each keeps its own; a key one
+    // removed is removed; the same key changed by both goes to the later.
+    void dataMergesKeyByKey_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a pairing token beside another writer's key") << R"({"a":1,"token":"T"})" << R"({"a":1,"b":2})" << R"({"a":1,"b":2,"token":"T"})";
+        QTest::newRow("a key removed") << R"({"a":1,"c":3})" << R"({"b":2})" << R"({"b":2,"c":3})";
+        QTest::newRow("same key, later wins") << R"({"a":"first"})" << R"({"a":"second"})" << R"({"a":"second"})";
+        QTest::newRow("text that is no object") << R"({"a":1,"token":"T"})" << R"(plain)" << R"(plain)";
+    }
+    void dataMergesKeyByKey()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, stored);
+        DeviceItem record = deviceRecord(0, QStringLiteral("A"), 0);
+        record.data = QStringLiteral(R"({"a":1})");
+        store({record});
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        DeviceItem one = devices().allDevices.first();
+        DeviceItem two = devices().allDevices.first();
+        one.data = first;
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(one)));
+        two.data = second;
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(two)));
+        // Key order aside: "key=value" per key, sorted.
+        const auto entries = [](const QString &text) {
+            if (!text.startsWith(u'{'))
+                return QStringList{text};
+            QStringList out;
+            const Json decoded = jsonDecode(text);
+            for (const auto &[key, value] : decoded.items())
+                out << QString::fromStdString(key + "=" + value.dump());
+            out.sort();
+            return out;
+        };
+        const QString got = devices().allDevices.first().data.get();
+        QCOMPARE(entries(got), entries(stored));
+        QCOMPARE(two.data.get(), got);
+    }
+
+    // An edit is made on the record as stored at the write; the writer's
+    // record takes the answer, so a value it puts back later is stored too.
+    void anEditPutBackIsStored()
+    {
+        store({deviceRecord(0, QStringLiteral("A"), 0)});
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        DeviceItem page = devices().allDevices.first();
+        page.tag = QStringLiteral("Typed, not saved");
+        DeviceItem other = devices().allDevices.first();
+        other.ipaddr = QStringLiteral("10.0.0.9");
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(other)));
+        for (const QString &password : {QStringLiteral("on"), QStringLiteral("s3cret-A")}) {
+            QVERIFY(kelzo::test::waitTask(
+                devices().editDevice(page, [password](DeviceItem &stored) { stored.password = password; })));
+            QCOMPARE(devices().allDevices.first().password.value_or(QString()), password);
+            QCOMPARE(page.password.value_or(QString()), password);
+        }
+        const DeviceItem kept = devices().allDevices.first();
+        QCOMPARE(kept.ipaddr.get(), QStringLiteral("10.0.0.9"));
+        QCOMPARE(kept.tag.get(), QStringLiteral("A"));
+        QCOMPARE(page.tag.get(), QStringLiteral("Typed, not saved"));
+        QCOMPARE(page.ipaddr.get(), QStringLiteral("10.0.0.9"));
+    }
+
+    // A refused write says why, in the words the page or the agent shows.
+    void aRefusedWriteSaysWhy()
+    {
+        store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 1)});
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        DeviceItem page = devices().allDevices.at(1);
+        QVERIFY(kelzo::test::waitTask(devices().deleteDevice(1)));
+        page.tag = QStringLiteral("Renamed");
+        QVERIFY(!kelzo::test::waitTask(devices().updateDevice(page)));
+        QCOMPARE(devices().lastWriteProblem(), kDeletedSinceRead);
+        QVERIFY(!kelzo::test::waitTask(devices().editDevice(page, [](DeviceItem &stored) { stored.tag = QStringLiteral("x"); })));
+        QCOMPARE(devices().lastWriteProblem(), kDeletedSinceRead);
+        DeviceItem a = devices().allDevices.first();
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(a)));
+        QVERIFY(devices().lastWriteProblem().isEmpty());
+        QCOMPARE(ids(devices().allDevices), QList<qint64>{0});
+    }
+
+    // The catalog check writes through the write path: a record deleted
+    // while it ran is not brought back.
+    void catalogCheckDoesNotBringBackADeletedRecord()
+    {
+        QVERIFY(kelzo::test::waitTask(context().catalog().getAllProduct()));
+        DeviceItem legacy = deviceRecord(1, QStringLiteral("Layout"), 1, QStringLiteral("10000"), 10002);
+        store({deviceRecord(0, QStringLiteral("A"), 0), legacy});
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        const QList<DeviceItem> readBefore = devices().allDevices;
+        QVERIFY(kelzo::test::waitTask(devices().deleteDevice(1)));
+        kelzo::test::waitTask(devices().checkDbEntries(readBefore, context().catalog().allProducts));
+        QCOMPARE(ids(devices().allDevices), QList<qint64>{0});
+        QVERIFY(!devices().devicesBox()->get(qint64(1)));
     }
 
     void deleteRunsHookAndReloads()
@@ -342,7 +497,7 @@ private Q_SLOTS:
         const QList<DeviceItem> readBefore = devices().allDevices;
         DeviceItem saved = legacy;
         saved.portnamelist = QStringLiteral("{\"inputs\":{}}");
-        QVERIFY(kelzo::test::waitTask(devices().updateDevice(1, saved)));
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(saved)));
         kelzo::test::waitTask(devices().checkDbEntries(readBefore, context().catalog().allProducts));
         QCOMPARE(devices().allDevices.at(1).portnamelist.get(), QStringLiteral("{\"inputs\":{}}"));
         QCOMPARE(ids(devices().allDevices), (QList<qint64>{0, 1}));
@@ -425,7 +580,7 @@ private Q_SLOTS:
         QVERIFY(devices().storageFallbackMode.value());
         DeviceItem item = deviceRecord(-1, QStringLiteral("A"), 0);
         QVERIFY(!kelzo::test::waitTask(devices().insertDevice(item)));
-        QVERIFY(!kelzo::test::waitTask(devices().updateDevice(0, item)));
+        QVERIFY(!kelzo::test::waitTask(devices().updateDevice(item)));
         QVERIFY(!kelzo::test::waitTask(devices().deleteDevice(0)));
         QVERIFY(kelzo::test::waitTask(devices().insertDevices({item})).isEmpty());
         QVERIFY(!kelzo::test::waitTask(devices().getAllDevice()));

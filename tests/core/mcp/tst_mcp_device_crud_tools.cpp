@@ -106,6 +106,19 @@ private Q_SLOTS:
                                                  << QByteArray(R"({"device_id":"%1","patch":{"product_kv_id":"nope"}})")
                                                  << "unknown_product" << "Unknown product_kv_id \"nope\" — check list_products";
     }
+    // An edit of a device deleted after the agent's list was read is refused,
+    // and the result says why in the store's words.
+    void aRefusedEditSaysWhy()
+    {
+        const QString device = addDevice("-2");
+        context().devices().devicesBox()->remove(device.toLongLong());
+        const Json result = call("kv2_update_device", Json{{"device_id", device}, {"patch", Json{{"tag", "Hall"}}}});
+        QCOMPARE(result.value("isError", false), true);
+        QCOMPARE(jsonText(refusalBody(result), "error"),
+                 QStringLiteral("Failed to update device %1: ").arg(device) + kDeletedSinceRead);
+        QVERIFY(!context().devices().devicesBox()->get(device.toLongLong()));
+    }
+
     void refusalsStoreNothing()
     {
         QFETCH(QString, tool);

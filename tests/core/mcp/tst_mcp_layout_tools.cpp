@@ -223,7 +223,7 @@ private Q_SLOTS:
             if (QString::number(candidate.id.get()) == m_panel)
                 record = candidate;
         record.layoutData = QString::fromUtf8(text);
-        QVERIFY(waitTask(context().devices().updateDevice(record.id.get(), record)));
+        QVERIFY(waitTask(context().devices().updateDevice(record)));
 
         // Reads say why; an edit is refused and writes nothing.
         const Json read = call("kv2_get_layout", Json{{"device_id", m_panel}});

@@ -57,7 +57,7 @@ class TestMcpSdkRefusals : public QObject, protected test::SdkCallHarness
         for (DeviceItem record : devices().allDevices)
             if (QString::number(record.id.get()) == id) {
                 record.layoutData = text;
-                if (!waitTask(devices().updateDevice(record.id.get(), record)))
+                if (!waitTask(devices().updateDevice(record)))
                     return QString();
             }
         return id;

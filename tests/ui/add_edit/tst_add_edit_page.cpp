@@ -139,6 +139,23 @@ private Q_SLOTS:
         QVERIFY(test::homeRows(home)->isVisible());
     }
 
+    // The device was deleted after the page opened: the save is refused and
+    // the page says why.
+    void refusedSaveSaysWhy()
+    {
+        test::AddEditFixture f;
+        f.store({test::homeRecord(4, "Rack", "735", 735, 0)});
+        auto *page = f.open<AddEditPage>("735", "edit", *f.stored(4));
+        QVERIFY(page);
+        QVERIFY(test::waitTask(f.devices().deleteDevice(4)));
+        type(page->nameField(), "Renamed");
+        page->saveButton()->click();
+        QTRY_COMPARE(f.pageMessage(page), kDeletedSinceRead);
+        QVERIFY(!f.atHome());
+        QVERIFY(!f.stored(4));
+        test::saveScreenshot(f.window(), QStringLiteral("add_edit_page_save_refused"));
+    }
+
     void failedSaveStaysOnThePage()
     {
         test::AddEditFixture f;

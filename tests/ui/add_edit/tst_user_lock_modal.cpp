@@ -149,6 +149,40 @@ private Q_SLOTS:
         QVERIFY(!page->lockOn());
     }
 
+    // The page opened from the list, as the home page opens it: the lock
+    // switched on and then off stays off, and the page's own Save after it too.
+    void lockSwitchedBackOffStaysOff()
+    {
+        test::AddEditFixture f;
+        f.store({homeRecord(11, "Controller", "752", 752, 0)});
+        auto *page = f.open<AddEditPage>("752", "edit", *f.stored(11));
+        QVERIFY(page);
+        page->userLockButton()->click();
+        UserLockModal *modal = modalOf(page);
+        QVERIFY(modal);
+        modal->lockSwitch()->click();
+        type(modal->passwordField(), kPassword);
+        press(modal, QStringLiteral("saveButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(storedData(f, 11)["installer"]["userLock"], true, kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(page->lockOn(), kWait_ms);
+
+        page->userLockButton()->click();
+        LockPasswordDialog *dialog = passwordDialogOf(page);
+        QVERIFY(dialog);
+        type(dialog->field(), kPassword);
+        press(dialog, QStringLiteral("continueButton"));
+        modal = modalOf(page);
+        QVERIFY(modal);
+        modal->lockSwitch()->click();
+        press(modal, QStringLiteral("saveButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->lockOn(), kWait_ms);
+        QCOMPARE(storedData(f, 11)["installer"]["userLock"], false);
+
+        page->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f.atHome(), kWait_ms);
+        QCOMPARE(storedData(f, 11)["installer"]["userLock"], false);
+    }
+
     // Locking the address and the name while adding leaves them open: the
     // record is saved, and the lock holds from then on.
     void lockTurnedOnWhileAddingTakesEffectOnceStored()

@@ -466,7 +466,7 @@ private Q_SLOTS:
 
         DeviceItem b = home.devices().allDevices.at(1);
         b.tag = QStringLiteral("B renamed");
-        QVERIFY(test::waitTask(home.devices().updateDevice(2, b)));
+        QVERIFY(test::waitTask(home.devices().updateDevice(b)));
         // The rows' reachability checks may answer meanwhile; only the record's change counts here.
         QList<int> recordChanges;
         for (const QList<QVariant> &change : std::as_const(changed))
@@ -555,10 +555,10 @@ private Q_SLOTS:
         });
         DeviceItem b = home.devices().allDevices.at(1);
         b.ipaddr = QStringLiteral("127.0.0.9");
-        QVERIFY(test::waitTask(home.devices().updateDevice(2, b)));
+        QVERIFY(test::waitTask(home.devices().updateDevice(b)));
         QCOMPARE(redraws, 0);
         b.tag = QStringLiteral("Renamed");
-        QVERIFY(test::waitTask(home.devices().updateDevice(2, b)));
+        QVERIFY(test::waitTask(home.devices().updateDevice(b)));
         QCOMPARE(redraws, 1);
         QCOMPARE(test::homeRowTags(page), (QStringList{"A", "Renamed"}));
 

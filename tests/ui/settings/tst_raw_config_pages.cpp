@@ -166,7 +166,7 @@ private Q_SLOTS:
             const QList<DeviceItem> stored = store().allDevices;
             for (DeviceItem item : stored) {
                 item.displayName = QStringLiteral("renamed since");
-                QVERIFY(waitTask(store().updateDevice(item.id.get(), item)));
+                QVERIFY(waitTask(store().updateDevice(item)));
             }
         }
         auto *load = open<LoadRawConfigPage>("/LoadRawConfigPage");
@@ -208,7 +208,7 @@ private Q_SLOTS:
         if (deviceKnown) {
             panel.layoutData = newer;
             panel.displayName = QStringLiteral("renamed since");
-            QVERIFY(waitTask(store().updateDevice(1, panel)));
+            QVERIFY(waitTask(store().updateDevice(panel)));
         } else {
             QVERIFY(waitTask(store().deleteDevice(1)));
         }
@@ -338,7 +338,7 @@ private Q_SLOTS:
     {
         DeviceItem panel = store().allDevices.first();
         panel.layoutData = QStringLiteral(R"({"pages":[],"blob":"%1"})").arg(QString(300000, u'x'));
-        QVERIFY(waitTask(store().updateDevice(panel.id.get(), panel)));
+        QVERIFY(waitTask(store().updateDevice(panel)));
         auto *page = open<RawConfigPage>("/RawConfigPage");
         QVERIFY(page);
         QVERIFY(estimateRawConfigChars(page->scope(), true) >= kRawConfirmChars);

@@ -6,6 +6,7 @@
 #include "core/devices/fabric/parser.h"
 #include "core/devices/fabric/switch_models.h"
 #include "core/data/device_data.h"
+#include "core/devices/framework/store_record.h"
 
 #include <QPointer>
 
@@ -95,8 +96,7 @@ QCoro::Task<bool> Device::keepSwitchEntries(QList<vlanswitch::SwitchEntry> entri
     }
     persistLocalState();
     if (!demo && recordInStore()) {
-        DeviceItem record = item;
-        co_await services().store.updateDevice(record.id.get(), record);
+        co_await storeOwnRecord(*this, true);
         if (!self)
             co_return false;
     }

@@ -53,4 +53,33 @@ void DeviceObject::writeStateIntoRecord()
     item.savemodelist = jsonEncode(settings);
 }
 
+void DeviceObject::readStoredFields(StoredFields changed)
+{
+    const auto objectOf = [](const RequiredField<QString> &text) -> std::optional<Json> {
+        try {
+            if (Json decoded = jsonDecode(text.get()); decoded.is_object())
+                return decoded;
+        } catch (const std::exception &) {
+        }
+        return std::nullopt;
+    };
+    DeviceChanges what;
+    if (changed.portnamelist)
+        if (std::optional<Json> stored = objectOf(item.portnamelist)) {
+            ports = std::move(*stored);
+            what |= DeviceChange::names;
+        }
+    if (changed.modenamelist)
+        if (std::optional<Json> stored = objectOf(item.modenamelist)) {
+            modes = std::move(*stored);
+            what |= DeviceChange::presets;
+        }
+    if (changed.savemodelist)
+        if (std::optional<Json> stored = objectOf(item.savemodelist)) {
+            settings = std::move(*stored);
+            what |= DeviceChange::status;
+        }
+    announce(what);
+}
+
 } // namespace kelzo

@@ -100,6 +100,19 @@ public:
     // record codec of the family): by default the port map in
     // "portnamelist", the presets in "modenamelist", the settings in "savemodelist".
     virtual void writeStateIntoRecord();
+    // Which codec fields came back from a save changed by another writer.
+    struct StoredFields {
+        bool portnamelist = false;
+        bool modenamelist = false;
+        bool savemodelist = false;
+        explicit operator bool() const { return portnamelist || modenamelist || savemodelist; }
+    };
+    // After a save, `item` is the record as stored: the fields named came
+    // back changed by another writer (a peer's sync, another page) and are
+    // read into the family's state, which the page then shows, so that the
+    // next save does not write the older state back. By default the inverse
+    // of the default codec; a family with a codec of its own reads its own.
+    virtual void readStoredFields(StoredFields changed);
     // Why the last login failed, for the user: the cause and what to do.
     // Empty when it did not fail or the family cannot tell.
     QString loginFailure;
@@ -117,6 +130,8 @@ Q_SIGNALS:
     // After a poll pass or a change the user made, with what it changed;
     // not emitted when nothing did. Pages update the parts that show it.
     void changed(kelzo::DeviceChanges what);
+    // A save of the record was refused or failed: why, and what to do.
+    void recordNotStored(const QString &why);
 
 private:
     DeviceServices m_services;

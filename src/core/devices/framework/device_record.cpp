@@ -5,6 +5,8 @@
 #include "core/devices/framework/device_object.h"
 #include "core/devices/framework/login_problem.h"
 
+#include <QPointer>
+
 namespace kelzo {
 
 QString recordAddress(const DeviceItem &record)
@@ -23,14 +25,33 @@ QString addressProblem(const DeviceObject &device)
     return matrixAddressProblem(address, device.transport().reachesIpv4(address));
 }
 
-QCoro::Task<void> storeDeviceRecord(DeviceObject &device)
+QCoro::Task<bool> storeDeviceRecord(DeviceObject &device, bool refreshDeviceList)
 {
     device.writeStateIntoRecord();
+    return storeOwnRecord(device, refreshDeviceList);
+}
+
+QCoro::Task<bool> storeOwnRecord(DeviceObject &device, bool refreshDeviceList)
+{
     if (!device.recordInStore())
-        co_return;
-    // Written as the device's own record, which comes back as stored, so a
-    // later save counts only what changed after this one.
-    co_await device.services().store.updateDevice(device.item.id.get(), device.item, false);
+        co_return true;
+    DeviceData &store = device.services().store;
+    const DeviceItem written = device.item;
+    // The store writes before its first wait: here the record is as stored.
+    QCoro::Task<bool> storing = store.updateDevice(device.item, refreshDeviceList);
+    const QString problem = store.lastWriteProblem();
+    DeviceObject::StoredFields changed;
+    changed.portnamelist = !(device.item.portnamelist == written.portnamelist);
+    changed.modenamelist = !(device.item.modenamelist == written.modenamelist);
+    changed.savemodelist = !(device.item.savemodelist == written.savemodelist);
+    if (changed)
+        device.readStoredFields(changed);
+    QPointer<DeviceObject> alive(&device);
+    const bool stored = co_await std::move(storing);
+    // A write that was stored but whose reload failed is not told as refused.
+    if (!stored && alive && !problem.isEmpty())
+        Q_EMIT alive->recordNotStored(problem);
+    co_return stored;
 }
 
 } // namespace kelzo

@@ -3,6 +3,7 @@
 // The record of a device as the device object keeps it: its address, whether
 // the device can be asked anything at it, and storing the object's state in it.
 #include "core/data/device_item.h"
+#include "core/devices/framework/store_record.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -21,9 +22,5 @@ QString recordUrl(const DeviceItem &record, const QString &path);
 // Why the device of `device`'s record cannot be asked anything yet (see
 // matrixAddressProblem), or empty when it can.
 QString addressProblem(const DeviceObject &device);
-
-// Keeps `device`'s state in its record and stores the record, unless the
-// store does not keep it (a demo's).
-QCoro::Task<void> storeDeviceRecord(DeviceObject &device);
 
 } // namespace kelzo

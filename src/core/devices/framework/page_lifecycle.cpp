@@ -3,6 +3,7 @@
 #include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/data/device_data.h"
+#include "core/devices/framework/store_record.h"
 #include "core/devices/framework/page_lifecycle_state.h"
 #include "core/devices/framework/refresh_timer.h"
 #include "core/services/service_provider.h"
@@ -50,24 +51,19 @@ qint64 recordId(const DeviceObject *device)
 
 // The device's own record is written, so that it comes back as stored: a
 // later save counts as changed only what the page changed after this one.
-QCoro::Task<> saveInBackground(DeviceData &store, DeviceObjectPtr device)
+QCoro::Task<> saveInBackground(DeviceObjectPtr device, bool refreshDeviceList, const char *what)
 {
     try {
-        if (!co_await store.updateDevice(device->item.id.get(), device->item))
-            qInfo().noquote() << QStringLiteral("page save failed: the device store refused the record");
+        if (!co_await storeOwnRecord(*device, refreshDeviceList))
+            qInfo().noquote() << QLatin1String(what) + QStringLiteral(" failed: the device store refused the record");
     } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("page save failed: ") + errorText(e);
+        qInfo().noquote() << QLatin1String(what) + QStringLiteral(" failed: ") + errorText(e);
     }
 }
 
-QCoro::Task<> disposeSave(ServiceProvider &services, DeviceItem record, std::shared_ptr<PendingSave> pending)
+QCoro::Task<> disposeSave(ServiceProvider &services, DeviceObjectPtr device, std::shared_ptr<PendingSave> pending)
 {
-    try {
-        if (!co_await services.devices().updateDevice(record.id.get(), record, false))
-            qInfo().noquote() << QStringLiteral("standardDispose persist failed: the device store refused the record");
-    } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("standardDispose persist failed: ") + errorText(e);
-    }
+    co_await saveInBackground(std::move(device), false, "standardDispose persist");
     PageLifecycleState &shared = services.pageLifecycle();
     if (shared.pendingDispose == pending)
         shared.pendingDispose.reset();
@@ -81,11 +77,11 @@ FamilyServices pageServices(ServiceProvider &services)
     return FamilyServices(services);
 }
 
-QCoro::Task<> persistDeviceState(ServiceProvider &services, DeviceObjectPtr device)
+QCoro::Task<> persistDeviceState(ServiceProvider &, DeviceObjectPtr device)
 {
     writeMapsIntoRecord(device.get());
     if (!isDemo(device.get()) && recordId(device.get()) >= 0)
-        co_await saveInBackground(services.devices(), std::move(device));
+        co_await saveInBackground(std::move(device), true, "page save");
 }
 
 void standardDispose(ServiceProvider &services, DeviceObjectPtr device)
@@ -101,7 +97,7 @@ void standardDispose(ServiceProvider &services, DeviceObjectPtr device)
         writeMapsIntoRecord(device.get());
         auto pending = std::make_shared<PendingSave>();
         services.pageLifecycle().pendingDispose = pending;
-        detach(disposeSave(services, device->item, pending), QStringLiteral("Saving the device on close"));
+        detach(disposeSave(services, device, pending), QStringLiteral("Saving the device on close"));
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("standardDispose: ") + errorText(e);
     }

@@ -225,6 +225,17 @@ QString setUserLockPassword(const QString &data, const QString &password)
     return jsonEncode(lock);
 }
 
+QString withUserLockOf(const QString &data, const QString &lockData)
+{
+    Json merged = decodeData(data);
+    const Json lock = decodeData(lockData);
+    if (lock.contains("installer"))
+        merged["installer"] = lock["installer"];
+    else
+        merged.erase("installer");
+    return jsonEncode(merged);
+}
+
 QString protectUserLockPassword(const QString &data)
 {
     if (data.isEmpty())

@@ -70,5 +70,8 @@ QString setUserLockPassword(const QString &data, const QString &password);
 // Replaces a lock password held in the clear (a record from an older instance)
 // by its verifier; any other text comes back unchanged.
 QString protectUserLockPassword(const QString &data);
+// `data` text with the user lock (its "installer" section) as `lockData`
+// holds it; its other keys stay as `data` has them.
+QString withUserLockOf(const QString &data, const QString &lockData);
 
 } // namespace kelzo

@@ -7,6 +7,8 @@
 #include "core/data/device_data.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/devices/switch_cgi/switch_cgi_session.h"
+#include "core/devices/framework/store_record.h"
+#include "core/devices/framework/stored_json.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -65,13 +67,20 @@ void Device::writeStateIntoRecord()
     item.modenamelist = jsonEncode(modes);
 }
 
+void Device::readStoredFields(StoredFields changed)
+{
+    if (changed.portnamelist)
+        settings = Pages::fromRecord(item.portnamelist.get(), m_portCount);
+    if (changed.modenamelist)
+        if (const std::optional<Json> stored = storedJson(item.modenamelist, [](const QString &) {}); stored && stored->is_object())
+            modes = *stored;
+    if (changed.portnamelist || changed.modenamelist)
+        publishLocal(derive());
+}
+
 QCoro::Task<void> Device::storeRecord()
 {
-    writeStateIntoRecord();
-    if (!recordInStore())
-        co_return;
-    DeviceItem record = item;
-    co_await services().store.updateDevice(record.id.get(), record);
+    co_await storeDeviceRecord(*this, true);
 }
 
 QString Device::offline()

@@ -45,6 +45,7 @@ public:
     QCoro::Task<> getAllSettings() override;
     // The switch's pages into "portnamelist", the modes into "modenamelist".
     void writeStateIntoRecord() override;
+    void readStoredFields(StoredFields changed) override;
 
     // MatrixRouting
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;

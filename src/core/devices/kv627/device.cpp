@@ -11,6 +11,7 @@
 #include "platform/kelzo_exception.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
+#include "core/devices/framework/store_record.h"
 
 #include <QDebug>
 
@@ -261,8 +262,7 @@ QCoro::Task<> Device::updateSaveModeList()
     if (!recordInStore() || (item.savemodelist.isSet() && item.savemodelist.get() == text))
         co_return;
     item.savemodelist = text;
-    DeviceItem record = item;
-    if (!co_await services().store.updateDevice(record.id.get(), record))
+    if (!co_await storeOwnRecord(*this, true))
         qInfo().noquote() << QStringLiteral("KV627: the settings could not be stored");
 }
 

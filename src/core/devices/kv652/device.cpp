@@ -12,6 +12,7 @@
 #include "core/devices/kv652/page_scraping.h"
 #include "core/devices/kv652/page_scraping.h"
 #include "platform/secret_store.h"
+#include "core/devices/framework/store_record.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -318,6 +319,19 @@ QCoro::Task<> Device::keepPassword(QString switchId, QString name, QString passw
                                         "record")
                              .arg(switchId, holder);
     Q_EMIT passwordNotStored(passwordStoreProblem);
+}
+
+void Device::readStoredFields(StoredFields changed)
+{
+    // The ports are what the page saves; the settings come from the switches
+    // at each login, and the record's copy lacks the passwords.
+    if (!changed.portnamelist)
+        return;
+    const Json stored = kv652Stored(item.portnamelist, "ports");
+    if (!stored.is_object())
+        return;
+    ports = stored;
+    announce(DeviceChange::names);
 }
 
 void Device::writeStateIntoRecord()
@@ -764,10 +778,7 @@ QCoro::Task<bool> Device::storeRecord(bool refreshDeviceList)
     // list's) is never written: it would land on the stored device of that id.
     if (!recordInStore())
         co_return true;
-    DeviceItem record = item;
-    const qint64 id = record.id.isSet() ? record.id.get() : -1;
-    const bool stored = co_await services().store.updateDevice(id, record, refreshDeviceList);
-    co_return stored;
+    co_return co_await storeOwnRecord(*this, refreshDeviceList);
 }
 
 } // namespace kelzo::kv652

@@ -190,6 +190,7 @@ public:
     // record; changed passwords go to the secret store. A switch's password
     // leaves the record once the secret store has it.
     void writeStateIntoRecord() override;
+    void readStoredFields(StoredFields changed) override;
     static QString secretName(qint64 recordId, const QString &switchId);
     // What the user is to be told of the last password the secret store
     // refused; empty while none was refused.

@@ -273,6 +273,14 @@ void Device::restoreFromRecord(const DeviceItem &record)
                 entry["show"] = true;
 }
 
+void Device::readStoredFields(StoredFields changed)
+{
+    if (!changed)
+        return;
+    restoreFromRecord(item);
+    announce(DeviceChange::names | DeviceChange::presets);
+}
+
 void Device::writeStateIntoRecord()
 {
     DeviceObject::writeStateIntoRecord();
@@ -284,11 +292,7 @@ void Device::writeStateIntoRecord()
 
 QCoro::Task<void> Device::storeRecord(bool refreshList)
 {
-    writeStateIntoRecord();
-    if (!recordInStore())
-        co_return;
-    DeviceItem record = item;
-    co_await services().store.updateDevice(record.id.get(), record, refreshList);
+    co_await storeDeviceRecord(*this, refreshList);
 }
 
 // ---- Parsing
@@ -574,10 +578,7 @@ QCoro::Task<> Device::getAllSettings()
         co_return;
     item.portnamelist = jsonEncode(ports);
     item.modenamelist = jsonEncode(modes);
-    if (!recordInStore())
-        co_return;
-    DeviceItem record = item;
-    co_await services().store.updateDevice(record.id.get(), record);
+    co_await storeOwnRecord(*this, true);
 }
 
 // ---- Requests

@@ -83,6 +83,7 @@ public:
     Json &parseSettings();
     // The record's fields, with the matrix's key left out of the stored settings.
     void writeStateIntoRecord() override;
+    void readStoredFields(StoredFields changed) override;
 
     // The session cookie of the last good login; never logged.
     QString cookie() const { return m_cookie; }

@@ -108,6 +108,7 @@ public:
     void keepDemoState();
     // Keeps the port model and the view settings, not the controller's replies, which the next poll asks again.
     void writeStateIntoRecord() override;
+    void readStoredFields(StoredFields changed) override;
 
     // Whether the controller answers: unknown before the first connection;
     // unreachable while attempts fail or a poll got no reply, with why.

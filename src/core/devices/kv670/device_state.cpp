@@ -214,6 +214,14 @@ void Device::keepDemoState()
     keepShowFlags(ports, demo.ports());
 }
 
+void Device::readStoredFields(StoredFields changed)
+{
+    if (!changed.portnamelist && !changed.savemodelist)
+        return;
+    restoreFromRecord();
+    announce(DeviceChange::names | DeviceChange::status);
+}
+
 void Device::writeStateIntoRecord()
 {
     item.portnamelist = jsonEncode(ports);

@@ -102,6 +102,7 @@ public:
 
     // The state of this family lives on the unit: nothing is kept in the record.
     void writeStateIntoRecord() override {}
+    void readStoredFields(StoredFields) override {}
 
 private:
     QString address() const;

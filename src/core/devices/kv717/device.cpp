@@ -236,6 +236,17 @@ Json Device::parsePorts(const Json &)
     return ports;
 }
 
+void Device::readStoredFields(StoredFields changed)
+{
+    if (!changed.portnamelist)
+        return;
+    const Json portMap = kv717Decoded(std::optional<QString>(item.portnamelist.get()));
+    kv717TakeNames(portMap, "inputs", m_inputNames);
+    kv717TakeNames(portMap, "outputs", m_outputNames);
+    updatePorts();
+    publishLocal(derive());
+}
+
 void Device::updatePorts()
 {
     const QString in = m_state.text(kSplicingSection, QStringLiteral("in"));
@@ -425,8 +436,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     writeStateIntoRecord();
     if (!recordInStore())
         co_return Outcome::success();
-    DeviceItem record = item;
-    const bool stored = co_await services().store.updateDevice(record.id.get(), record, false);
+    const bool stored = co_await storeOwnRecord(*this, false);
     if (!self)
         co_return Outcome::success();
     if (!stored)

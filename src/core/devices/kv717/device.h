@@ -73,6 +73,7 @@ public:
     QCoro::Task<Outcome> reboot() override;
     // Kept by the application only: the splicer has no port names.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
+    void readStoredFields(StoredFields changed) override;
 
 private:
     QCoro::Task<> readResources();

@@ -62,7 +62,7 @@ QCoro::Task<void> Device::updateUserOperationMode(const Json &from)
     if (storeRecord)
         co_await storeRecord(item);
     else if (store)
-        co_await store->updateDevice(item.id.get(), item);
+        co_await store->updateDevice(item);
 }
 
 QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString password, QString priv)

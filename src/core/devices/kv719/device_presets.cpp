@@ -155,7 +155,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList given)
     noteLocalChange();
     updateLists();
     if (recordInStore() && store)
-        co_await store->updateDevice(item.id.get(), item);
+        co_await store->updateDevice(item);
     if (!self)
         co_return Outcome::failure(QString());
     const QList<bool> results = co_await remoteSetPresetNames(Json(modes));

@@ -6,6 +6,7 @@
 #include "core/data/device_data.h"
 #include "core/devices/kv746/commands.h"
 #include "core/devices/kv746/family.h"
+#include "core/devices/framework/store_record.h"
 
 #include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroTimer>
@@ -315,8 +316,7 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     item.portnamelist = jsonEncode(ports);
     showPorts();
     if (recordInStore()) {
-        DeviceItem record = item;
-        if (!co_await services().store.updateDevice(record.id.get(), record))
+        if (!co_await storeOwnRecord(*this, true))
             co_return Outcome::failure(QStringLiteral("The names are in use but could not be stored; they are stored again "
                                                       "when the page closes."));
     }
@@ -350,6 +350,14 @@ void Device::setPortShown(PortSide side, const QString &key, bool shown)
     Json &entry = ports[name][key.toStdString()];
     if (entry.is_object())
         entry["show"] = shown;
+}
+
+void Device::readStoredFields(StoredFields changed)
+{
+    if (!changed)
+        return;
+    restoreFromRecord();
+    showPorts();
 }
 
 void Device::showPorts()

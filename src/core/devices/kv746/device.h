@@ -112,6 +112,7 @@ public:
 
     // Port names live in the port map only; the matrix has no names.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
+    void readStoredFields(StoredFields changed) override;
     QList<PortEntry> filterablePorts(PortSide side) const override;
     void setPortShown(PortSide side, const QString &key, bool shown) override;
     // Puts the port names and shown flags of `ports` into the typed port lists.

@@ -19,8 +19,8 @@ using SharedEndpoints = HeldObject<Ip694EndpointServices>;
 std::unique_ptr<FamilyObject> makeEndpoints(const FamilyServices &services)
 {
     DeviceData *devices = &services.devices();
-    auto shared = std::make_unique<SharedEndpoints>([devices](qint64 id, DeviceItem &item) -> QCoro::Task<bool> {
-        const bool stored = co_await devices->updateDevice(id, item, false);
+    auto shared = std::make_unique<SharedEndpoints>([devices](qint64, DeviceItem &item) -> QCoro::Task<bool> {
+        const bool stored = co_await devices->updateDevice(item, false);
         co_return stored;
     });
     // The network card the endpoints are reached through, as the user chose it.

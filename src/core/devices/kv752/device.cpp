@@ -11,6 +11,7 @@
 #include "core/devices/kv752/kvy_status_parser.h"
 #include "core/devices/kv752/kvy_units.h"
 #include "core/devices/kv752/refresh_system.h"
+#include "core/devices/framework/store_record.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDateTime>
@@ -356,9 +357,7 @@ QCoro::Task<> Device::persistSessionUi()
     if (!recordInStore())
         co_return;
     try {
-        writeStateIntoRecord();
-        DeviceItem record = item;
-        co_await services().store.updateDevice(record.id.get(), record, false);
+        co_await storeDeviceRecord(*this, false);
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("KV752 persistSessionUi: ") + QString::fromUtf8(error.what());
     }

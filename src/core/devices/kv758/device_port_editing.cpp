@@ -6,6 +6,7 @@
 #include "core/data/device_data.h"
 #include "core/devices/kinds/vlan_switch/port_editor_rules.h"
 #include "core/devices/kv758/switch_pages.h"
+#include "core/devices/framework/store_record.h"
 
 #include <QMap>
 #include <QPointer>
@@ -103,9 +104,7 @@ QCoro::Task<> Device::keepPortEdit()
     ports = parsePorts(settings);
     updateLists();
     item.portnamelist = jsonEncode(settings);
-    if (!recordInStore())
-        co_return;
-    co_await services().store.updateDevice(item.id.get(), item);
+    co_await storeOwnRecord(*this, true);
 }
 
 } // namespace kelzo::kv758

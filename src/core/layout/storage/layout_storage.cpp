@@ -53,8 +53,7 @@ public:
     explicit DeviceStoreWriter(DeviceData &devices) : m_devices(devices) {}
     QCoro::Task<bool> write(DeviceItem record) override
     {
-        const qint64 id = record.id.get();
-        co_return co_await m_devices.updateDevice(id, record, false);
+        co_return co_await m_devices.updateDevice(record, false);
     }
 
 private:

@@ -304,8 +304,11 @@ QCoro::Task<std::optional<Json>> AppLayoutMcpBridge::addDevice(NewDevice device)
                                                {"data", ""},
                                                {"layoutData", ""},
                                                {"listorder", highest < 0 ? 0 : highest + 1}});
-    if (!co_await m_context.devices().insertDevice(item))
-        throw McpToolException(QStringLiteral("Failed to insert device \"%1\" (%2)").arg(device.name, device.address));
+    if (!co_await m_context.devices().insertDevice(item)) {
+        const QString problem = m_context.devices().lastWriteProblem();
+        throw McpToolException(QStringLiteral("Failed to insert device \"%1\" (%2)").arg(device.name, device.address)
+                               + (problem.isEmpty() ? QString() : QStringLiteral(": ") + problem));
+    }
     const QString newId = QString::number(item.id.get());
     if (std::optional<Json> row = co_await getDevice(newId))
         co_return row;
@@ -330,8 +333,12 @@ QCoro::Task<std::optional<Json>> AppLayoutMcpBridge::updateDeviceRow(QString dev
     // The patch never holds the layout: it stays as the store holds it.
     if (const std::optional<QString> layout = m_context.devices().storedLayoutText(record.id.get()))
         map["layoutData"] = *layout;
-    if (!co_await m_context.devices().updateDeviceFromMap(record.id.get(), map))
+    if (!co_await m_context.devices().updateDeviceFromMap(record.id.get(), map)) {
+        // A refusal says why, in the store's words.
+        if (const QString problem = m_context.devices().lastWriteProblem(); !problem.isEmpty())
+            throw McpToolException(QStringLiteral("Failed to update device %1: %2").arg(deviceId, problem));
         co_return std::nullopt;
+    }
     co_return co_await getDevice(deviceId);
 }
 

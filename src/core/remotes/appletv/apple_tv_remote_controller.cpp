@@ -250,13 +250,12 @@ QCoro::Task<bool> AppleTvRemoteController::refreshCompanionPortFromMdns()
 QCoro::Task<> AppleTvRemoteController::saveRecord()
 {
     DeviceData *devices = m_services.devices;
-    const qint64 id = m_record.id.isSet() ? m_record.id.get() : -1;
     if (!devices || !isStoredRemoteRecord(m_record))
         co_return;
-    // A failed save leaves the change in this record only.
-    DeviceItem copy = m_record;
+    // The controller's own record is written and takes the answer; a failed
+    // save leaves the change in it only.
     try {
-        co_await devices->updateDevice(id, copy);
+        co_await devices->updateDevice(m_record);
     } catch (const std::exception &e) {
         qDebug().noquote() << "AppleTv: saving the device record failed -" << errorText(e);
     }

@@ -50,19 +50,15 @@ QCoro::Task<QString> take(SecretStore &secrets, DeviceData &devices, DeviceItem 
     if (!co_await keep(secrets, id, inRecord))
         co_return inRecord;
     record.password = QString();
-    // The stored record as it is now, without the password.
-    for (DeviceItem stored : devices.allDevices) {
-        if (!stored.id.isSet() || stored.id.get() != id)
-            continue;
-        if (stored.password.value_or(QString()) == inRecord) {
+    // The stored record as it is at the write loses the password, if it still holds this one.
+    const DeviceData::DeviceEdit forget = [inRecord](DeviceItem &stored) {
+        if (stored.password.value_or(QString()) == inRecord)
             stored.password = QString();
-            if (!co_await devices.updateDevice(id, stored))
-                qInfo().noquote() << QStringLiteral("VLM: device %1 still holds its login password; it is moved at "
-                                                    "the next login")
-                                         .arg(id);
-        }
-        break;
-    }
+    };
+    if (!co_await devices.editDevice(record, forget))
+        qInfo().noquote() << QStringLiteral("VLM: device %1 still holds its login password; it is moved at "
+                                            "the next login")
+                                 .arg(id);
     co_return inRecord;
 }
 

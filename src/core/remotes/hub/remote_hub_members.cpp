@@ -127,14 +127,19 @@ QCoro::Task<bool> RemoteHubStore::clearPairingFor(DeviceData &store, RemoteContr
     for (const qint64 id : std::as_const(memberIds)) {
         co_await pool.release(id);
         std::optional<DeviceItem> record = findById(id, devices);
-        if (!record)
+        if (!record || !record->id.isSet() || record->id.get() < 0 || record->isDemo())
             continue;
-        RemotePairStore::clearPairing(*record);
-        removeDataKey(*record, "tlsCertFp");
-        Json data = parseData(record->data.isSet() ? record->data.get() : QString());
-        data["pairingForgotten"] = true;
-        record->data = encode(data);
-        saved = co_await persistHub(store, *record) && saved;
+        // On the record as stored at the write: another writer's keys of
+        // `data` saved meanwhile stay.
+        const DeviceData::DeviceEdit forget = [](DeviceItem &stored) {
+            RemotePairStore::clearPairing(stored);
+            removeDataKey(stored, "tlsCertFp");
+            Json data = parseData(stored.data.isSet() ? stored.data.get() : QString());
+            data["pairingForgotten"] = true;
+            stored.data = encode(data);
+        };
+        const bool stored = co_await store.editDevice(*record, forget);
+        saved = stored && saved;
     }
     co_return saved;
 }
@@ -144,12 +149,13 @@ void RemoteHubStore::persistTlsCertFpBestEffort(DeviceData &store, DeviceItem &r
     RemotePairStore::writeTlsCertFp(record, fingerprint);
     if (record.isDemo() || !record.id.isSet() || record.id.get() < 0)
         return;
+    // Written at once onto the record as stored, which the record takes.
     detach(
-        [](DeviceData &devices, DeviceItem copy) -> QCoro::Task<> {
-            const qint64 id = copy.id.get();
-            if (!co_await devices.updateDevice(id, copy))
+        [](QCoro::Task<bool> saving, qint64 id) -> QCoro::Task<> {
+            if (!co_await std::move(saving))
                 qWarning().noquote() << QStringLiteral("[hub] the pinned certificate of device %1 was not saved").arg(id);
-        }(store, record),
+        }(store.editDevice(record, [fingerprint](DeviceItem &stored) { RemotePairStore::writeTlsCertFp(stored, fingerprint); }),
+          record.id.get()),
         QStringLiteral("[hub] saving a pinned certificate"));
 }
 

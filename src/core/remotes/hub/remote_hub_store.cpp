@@ -224,11 +224,11 @@ void RemoteHubStore::writeMembership(DeviceItem &hub, std::optional<qint64> defa
     hub.data = encode(data);
 }
 
-QCoro::Task<bool> RemoteHubStore::persistHub(DeviceData &store, DeviceItem record)
+QCoro::Task<bool> RemoteHubStore::persistHub(DeviceData &store, DeviceItem &record)
 {
     if (idOf(record) < 0 || record.isDemo())
         co_return true;
-    co_return co_await store.updateDevice(idOf(record), record);
+    co_return co_await store.updateDevice(record);
 }
 
 QCoro::Task<bool> RemoteHubStore::setDefaultMember(DeviceData &store, DeviceItem &hub, std::optional<qint64> memberId)
@@ -296,11 +296,14 @@ QCoro::Task<bool> RemoteHubStore::claimRemotes(DeviceData &store, DeviceItem &hu
     for (const qint64 ownerId : std::as_const(touched))
         if (const auto owner = findById(ownerId, devices))
             owners << *owner;
-    const DeviceItem claiming = target;
+    DeviceItem claiming = target;
     bool saved = true;
-    for (const DeviceItem &owner : std::as_const(owners))
+    for (DeviceItem &owner : owners)
         saved = co_await persistHub(store, owner) && saved;
-    saved = co_await persistHub(store, claiming) && saved;
+    QCoro::Task<bool> storing = persistHub(store, claiming);
+    // Written now: the caller's record takes what was stored.
+    hub.rebaseOnto(claiming);
+    saved = co_await std::move(storing) && saved;
     co_return saved;
 }
 
@@ -324,8 +327,11 @@ QCoro::Task<bool> RemoteHubStore::removeMembers(DeviceData &store, DeviceItem &h
     applyRemoveMembersInMemory(target, remoteIds);
     if (&target != &hub)
         hub.data = target.data;
-    const DeviceItem copy = target;
-    co_return co_await persistHub(store, copy);
+    DeviceItem copy = target;
+    QCoro::Task<bool> storing = persistHub(store, copy);
+    // Written now: the caller's record takes what was stored.
+    hub.rebaseOnto(copy);
+    co_return co_await std::move(storing);
 }
 
 QList<qint64> RemoteHubStore::claimedRemoteIds(const QList<DeviceItem> &devices)

@@ -101,8 +101,10 @@ public:
     static QList<DeviceItem> demoMembersOf(const QList<DeviceItem> &demoSamples);
     static void writeMembership(DeviceItem &hub, std::optional<qint64> defaultMemberId, const QList<qint64> &memberIds);
     // False when the store did not keep it; records with a negative id are
-    // not saved and count as kept.
-    static QCoro::Task<bool> persistHub(DeviceData &store, DeviceItem record);
+    // not saved and count as kept. The writer's record is written before the
+    // first wait and takes the answer, so the writer keeps it (a group put
+    // back later is a change), and is not used after.
+    static QCoro::Task<bool> persistHub(DeviceData &store, DeviceItem &record);
     // Throws RemoteHubArgumentError for an id that is not a member.
     static QCoro::Task<bool> setDefaultMember(DeviceData &store, DeviceItem &hub, std::optional<qint64> memberId);
     static QCoro::Task<bool> claimRemotes(DeviceData &store, DeviceItem &hub, QList<qint64> remoteIds);

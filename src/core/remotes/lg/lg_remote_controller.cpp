@@ -21,11 +21,12 @@ QString addressOf(const DeviceItem &record)
     return record.ipaddr.isSet() ? record.ipaddr.get() : QString();
 }
 
-QCoro::Task<> saveRecord(DeviceData *store, DeviceItem record)
+QCoro::Task<> saveRecord(DeviceData *store, DeviceItem &record)
 {
+    const qint64 id = record.id.isSet() ? record.id.get() : -1;
     const bool saved = co_await saveRemoteRecord(store, record);
     if (!saved)
-        qWarning().noquote() << QStringLiteral("LG: the pairing of device %1 was not saved").arg(record.id.get());
+        qWarning().noquote() << QStringLiteral("LG: the pairing of device %1 was not saved").arg(id);
 }
 
 QCoro::Task<bool> wakeByDefault(QString macAddress, QString address)

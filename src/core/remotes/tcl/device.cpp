@@ -18,10 +18,8 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     if (!phoneId) {
         phoneId = TclLanClient::randomPhoneId();
         RemotePairStore::writeTclPhoneId(item, *phoneId);
-        const qint64 id = item.id.isSet() ? item.id.get() : -1;
         if (recordInStore()) {
-            DeviceItem copy = item;
-            co_await services().store.updateDevice(id, copy);
+            co_await services().store.updateDevice(item);
             if (!self)
                 co_return ConnResult::success;
         }

@@ -224,7 +224,7 @@ QCoro::Task<bool> TclAdbClient::persist(const QString &, std::function<void(Devi
             break;
         }
     }
-    co_return co_await m_devices->updateDevice(id, *m_record);
+    co_return co_await m_devices->updateDevice(*m_record);
 }
 
 QCoro::Task<> TclAdbClient::markKeyApproved()

@@ -32,7 +32,7 @@ QCoro::Task<> saveRecord(DeviceData *devices, std::shared_ptr<DeviceItem> record
     if (!devices || !isStoredRemoteRecord(*record))
         co_return;
     try {
-        if (!co_await devices->updateDevice(id, *record))
+        if (!co_await devices->updateDevice(*record))
             qInfo().noquote() << QStringLiteral("TCL: the record of device %1 was not saved").arg(id);
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("TCL: saving device %1 failed: ").arg(id) + remoteErrorTextForm(e);

@@ -210,10 +210,14 @@ QCoro::Task<> AddEditPage::protectStoredLockPassword()
     m_record.data = protectedData;
     if (m_mode != EditMode::edit || m_record.id.get() < 0)
         co_return;
-    DeviceItem stored = m_record;
-    const bool ok = co_await m_context.devices().updateDevice(stored.id.get(), stored);
+    const qint64 id = m_record.id.get();
+    // Named: a lambda made inside the awaited expression is not kept safely.
+    const DeviceData::DeviceEdit protect = [](DeviceItem &stored) {
+        stored.data = protectUserLockPassword(stored.data.get());
+    };
+    const bool ok = co_await m_context.devices().editDevice(m_record, protect);
     if (!ok)
-        qWarning().noquote() << QStringLiteral("Could not store the protected lock password of device %1").arg(stored.id.get());
+        qWarning().noquote() << QStringLiteral("Could not store the protected lock password of device %1").arg(id);
 }
 
 QCoro::Task<> AddEditPage::editUserLock()
@@ -234,8 +238,11 @@ QCoro::Task<> AddEditPage::editUserLock()
         if (check->rehashedData) {
             m_record.data = *check->rehashedData;
             if (m_record.id.get() >= 0) {
-                DeviceItem stored = m_record;
-                co_await m_context.devices().updateDevice(stored.id.get(), stored);
+                const QString lock = m_record.data.get();
+                const DeviceData::DeviceEdit takeLock = [lock](DeviceItem &stored) {
+                    stored.data = withUserLockOf(stored.data.get(), lock);
+                };
+                co_await m_context.devices().editDevice(m_record, takeLock);
                 if (!self)
                     co_return;
             }

@@ -566,7 +566,7 @@ QCoro::Task<> AddEditPageRemote::save()
         if (!kept) {
             // Kept with the record rather than lost; the next login moves it.
             m_record.password = *loginPassword;
-            stored = co_await m_context.devices().updateDevice(m_record.id.get(), m_record);
+            stored = co_await m_context.devices().updateDevice(m_record);
             if (!self)
                 co_return;
         }

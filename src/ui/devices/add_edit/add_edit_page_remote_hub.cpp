@@ -167,7 +167,7 @@ QCoro::Task<bool> AddEditPageRemoteHub::storeMembership()
         if (ok)
             ok = co_await RemoteHubStore::setDefaultMember(store, m_record, m_defaultMemberId);
         if (ok)
-            ok = co_await store.updateDevice(m_record.id.get(), m_record);
+            ok = co_await store.updateDevice(m_record);
         co_return ok;
     }
     ok = co_await store.insertDevice(m_record);
@@ -200,6 +200,8 @@ QCoro::Task<> AddEditPageRemoteHub::save()
     QString failure = QStringLiteral("Failed to save the device.");
     try {
         stored = co_await storeMembership();
+        if (!stored && !m_context.devices().lastWriteProblem().isEmpty())
+            failure = m_context.devices().lastWriteProblem();
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }

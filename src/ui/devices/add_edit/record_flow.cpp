@@ -22,7 +22,8 @@ QCoro::Task<bool> storeFromPage(DeviceData &store, QWidget *page, DeviceItem &re
     if (!self)
         co_return false;
     if (!ok)
-        showNSnackbar(page, QStringLiteral("Failed to save the device."));
+        showNSnackbar(page, store.lastWriteProblem().isEmpty() ? QStringLiteral("Failed to save the device.")
+                                                               : store.lastWriteProblem());
     co_return ok;
 }
 

@@ -14,8 +14,9 @@ namespace kelzo {
 
 class DeviceData;
 
-// "Saving...", then the store; a refusal leaves the page open with
-// "Failed to save the device.". True when stored and the page is still open.
+// "Saving...", then the store; a refusal leaves the page open with why (the
+// store's words), or "Failed to save the device.". True when stored and the
+// page is still open.
 QCoro::Task<bool> storeFromPage(DeviceData &store, QWidget *page, DeviceItem &record, EditMode mode);
 
 // Asks the question, then deletes the stored record; a refusal leaves the page

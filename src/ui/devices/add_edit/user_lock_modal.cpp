@@ -4,6 +4,7 @@
 #include "core/common/value_helpers.h"
 #include "core/crypto/password_hash.h"
 #include "core/data/device_data.h"
+#include "core/devices/framework/user_lock.h"
 #include "ui/base/theme.h"
 #include "ui/devices/add_edit/form_field.h"
 #include "ui/widgets/confirmation_dialog.h"
@@ -225,11 +226,22 @@ QCoro::Task<> UserLockModal::persist()
     const qint64 id = m_record->id.get();
     if (id < 0)
         co_return;
-    // The store works on its own copy: the page may close while it writes.
-    DeviceItem stored = *m_record;
-    const bool ok = co_await m_store.updateDevice(id, stored);
-    if (!ok)
+    // Only the lock is written, onto the record as stored at the write, and
+    // the page's record takes the answer then, before the first wait: the
+    // page may close while the list reloads.
+    const QString lock = m_record->data.get();
+    DeviceData &store = m_store;
+    // Named: a lambda made inside the awaited expression is not kept safely.
+    const DeviceData::DeviceEdit takeLock = [lock](DeviceItem &stored) {
+        stored.data = withUserLockOf(stored.data.get(), lock);
+    };
+    const bool ok = co_await store.editDevice(*m_record, takeLock);
+    if (!ok) {
         qWarning().noquote() << QStringLiteral("UserLockModal: failed to persist user lock for device %1").arg(id);
+        showRSnackbar(store.lastWriteProblem().isEmpty() ? QStringLiteral("The lock could not be saved.")
+                                                         : store.lastWriteProblem(),
+                      6);
+    }
 }
 
 QCoro::Task<> UserLockModal::save()

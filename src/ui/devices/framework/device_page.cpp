@@ -30,6 +30,9 @@ DevicePage::DevicePage(ServiceProvider &services, DeviceObjectPtr device, QWidge
       m_deviceObject(std::move(device))
 {
     const QString title = m_deviceObject->item.tag.isSet() ? m_deviceObject->item.tag.get() : QString();
+    // An overlay bar: the refusal may come from the save on closing.
+    connect(m_deviceObject.get(), &DeviceObject::recordNotStored, m_deviceObject.get(),
+            [](const QString &why) { showRSnackbar(why, 10); });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -47,8 +47,8 @@ std::shared_ptr<VlmDecoderDevice> decoderFrom(ServiceProvider &services, const D
 
 VlmLayoutPresetStore recordStore(DeviceData &store)
 {
-    return VlmLayoutPresetStore([&store](qint64 id, DeviceItem &item) -> QCoro::Task<bool> {
-        co_return co_await store.updateDevice(id, item);
+    return VlmLayoutPresetStore([&store](qint64, DeviceItem &item) -> QCoro::Task<bool> {
+        co_return co_await store.updateDevice(item);
     });
 }
 

@@ -154,13 +154,13 @@ void HubManageGroupsDialog::refresh()
     if (!pruned)
         return;
     const HubShowMessage tell = notifier();
+    // Written at once, and the sheet's record takes what was stored.
     detach(
-        [](DeviceData &store, DeviceItem hub, HubShowMessage tell) -> QCoro::Task<> {
-            QCoro::Task<bool> saving = RemoteHubStore::persistHub(store, hub);
+        [](QCoro::Task<bool> saving, HubShowMessage tell) -> QCoro::Task<> {
             const bool saved = co_await std::move(saving);
             if (!saved)
                 tell(hubSaveFailedMessage());
-        }(m_store, *m_hub, tell),
+        }(RemoteHubStore::persistHub(m_store, *m_hub), tell),
         QStringLiteral("[hub] saving the pruned groups"), tell);
 }
 

@@ -2,6 +2,7 @@
 // tables, the console answers it reads, the discovery merge, the choice of
 // the local address, tile tones, fault counting and the stored settings.
 #include "core/common/udp_sender.h"
+#include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
 #include "core/devices/kv627/device.h"
 #include "core/devices/kv627/iptv_cmd_codec.h"
@@ -91,6 +92,18 @@ class TestKv627Device : public QObject
         auto *device = new Device(m_sandbox->context());
         device->setParent(this);
         device->item = test::kv627Record();
+        return device;
+    }
+    // A device over a record the store holds; nullptr when it was refused.
+    Device *storedDevice()
+    {
+        DeviceData &store = m_sandbox->context().devices();
+        waitTask(store.initDatabase());
+        DeviceItem record = test::kv627Record(-1);
+        if (!waitTask(store.insertDevice(record)))
+            return nullptr;
+        Device *device = make();
+        device->item = record;
         return device;
     }
 
@@ -389,15 +402,30 @@ private Q_SLOTS:
         QVERIFY(device->tcpQueue.isEmpty());
     }
 
+    // A setting switched on and saved, then back and saved: the store holds
+    // what the page shows.
+    void aSettingPutBackIsStored()
+    {
+        DeviceData &store = m_sandbox->context().devices();
+        Device *device = storedDevice();
+        QVERIFY(device);
+        const QString first = jsonText(device->settings, "networkControlMode");
+        const QString other = first == QLatin1String("tcp") ? QStringLiteral("udp") : QStringLiteral("tcp");
+        for (const QString &mode : {other, first}) {
+            device->settings["networkControlMode"] = mode;
+            waitTask(device->updateSaveModeList());
+            QVERIFY(waitTask(store.getAllDevice()));
+            const DeviceItem stored = store.allDevices.first();
+            QCOMPARE(jsonText(jsonDecode(stored.savemodelist.get()), "networkControlMode"), mode);
+        }
+    }
+
     void settingsSurviveReopening()
     {
         DeviceData &store = m_sandbox->context().devices();
-        waitTask(store.initDatabase());
-        DeviceItem record = test::kv627Record(-1);
-        QVERIFY(waitTask(store.insertDevice(record)));
-
-        Device *device = make();
-        device->item = record;
+        Device *device = storedDevice();
+        QVERIFY(device);
+        const DeviceItem record = device->item;
         device->settings["tx"].push_back(unit("tx", 1, "Lobby", "192.168.1.21", 7));
         device->settings["networkControlMode"] = "tcp";
         device->settings.erase("lastScreen");

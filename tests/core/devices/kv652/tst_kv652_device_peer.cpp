@@ -337,7 +337,7 @@ private slots:
         DeviceData &store = m_sandbox->context().devices();
         waitTask(store.initDatabase());
         DeviceItem stored = kv652Record(QStringLiteral("10.0.0.52"));
-        QVERIFY(waitTask(store.updateDevice(52, stored)));
+        QVERIFY(waitTask(store.updateDevice(stored)));
         Device device(m_sandbox->context());
         device.item = kv652Record(kDemoAddress);
         device.item.tag = QStringLiteral("Demo KV-652");

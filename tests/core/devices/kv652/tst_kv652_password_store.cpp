@@ -96,6 +96,41 @@ private Q_SLOTS:
         QVERIFY(!next->item.modenamelist.get().contains(QLatin1String("switch-two")));
         QVERIFY(!next->item.modenamelist.get().contains(QLatin1String("switch-one")));
     }
+
+    // The page opened from the list: a password the secret store refused and
+    // took later leaves the stored record, not only the page's copy.
+    void aPasswordTakenLaterLeavesTheStoredRecord()
+    {
+        test::Sandbox sandbox;
+        DeviceData &devices = sandbox.context().devices();
+        waitTask(devices.initDatabase());
+        DeviceItem record = kv652PasswordRecord();
+        QVERIFY(waitTask(devices.insertDevice(record)));
+        {
+            std::shared_ptr<Device> first = kv652ReadyDevice(sandbox.context(), record);
+            QVERIFY(first);
+            QVERIFY(waitTask(first->storeState()));
+        }
+        QVERIFY(waitTask(devices.getAllDevice()));
+        std::shared_ptr<Device> device = kv652ReadyDevice(sandbox.context(), devices.allDevices.first());
+        QVERIFY(device);
+        device->settings["1"]["settings"]["password"] = "switch-one";
+        sandbox.secrets().unavailable = true;
+        QSignalSpy told(device.get(), &Device::passwordNotStored);
+        QVERIFY(waitTask(device->storeState()));
+        QTRY_COMPARE(told.count(), 1);
+        QVERIFY(waitTask(devices.getAllDevice()));
+        QVERIFY(devices.allDevices.first().modenamelist.get().contains(QLatin1String("switch-one")));
+
+        sandbox.secrets().unavailable = false;
+        QVERIFY(waitTask(device->storeState()));
+        const QString name = Device::secretName(record.id.get(), QStringLiteral("1"));
+        QTRY_COMPARE(sandbox.secrets().secrets.value(name), QByteArray("switch-one"));
+        QTRY_VERIFY(!device->item.modenamelist.get().contains(QLatin1String("switch-one")));
+        // The write is made with the page's copy, so the stored record lost it too.
+        QVERIFY(waitTask(devices.getAllDevice()));
+        QVERIFY(!devices.allDevices.first().modenamelist.get().contains(QLatin1String("switch-one")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestKv652PasswordStore)

@@ -237,6 +237,33 @@ private Q_SLOTS:
     // The sections live in "savemodelist", the port names in "portnamelist":
     // renaming keeps the sections, and an older record that kept the sections
     // where the names belong opens with them.
+    // A port renamed and renamed back: the store holds the name put back.
+    void aPortNamePutBackIsStored()
+    {
+        FakeKv717Splicer fake;
+        QVERIFY(fake.listen());
+        auto device = open(fake);
+        QVERIFY(device);
+        DeviceData &store = m_sandbox.context().devices();
+        waitTask(store.initDatabase());
+        device->item.id = -1;
+        QVERIFY(waitTask(store.insertDevice(device->item)));
+        const qint64 id = device->item.id.get();
+        QStringList outputs;
+        for (int o = 1; o <= kOutputs; ++o)
+            outputs << QStringLiteral("Screen %1").arg(o);
+        for (const char *name : {"PC", "Desk", "PC"}) {
+            QVERIFY(waitTask(device->setPortNames({name, "VGA", "DP", "Cam"}, outputs)).ok);
+            QVERIFY(waitTask(store.getAllDevice()));
+            const auto record = std::find_if(store.allDevices.cbegin(), store.allDevices.cend(),
+                                             [id](const DeviceItem &d) { return d.id.get() == id; });
+            QVERIFY(record != store.allDevices.cend());
+            const Json stored = jsonDecode(record->portnamelist.get());
+            QCOMPARE(jsonText(stored["inputs"]["1"], "name"), QString::fromLatin1(name));
+            QCOMPARE(device->inputPorts().value(0).name, QString::fromLatin1(name));
+        }
+    }
+
     void theRecordKeepsSectionsAndNames()
     {
         FakeKv717Splicer fake;

@@ -40,7 +40,7 @@ public:
         if (const std::shared_ptr<SignalLatch> held = gate; held && !held->isReleased())
             co_await qCoro(held.get(), &SignalLatch::released);
         written.append(record.layoutData.get());
-        co_return co_await m_devices.updateDevice(record.id.get(), record, false);
+        co_return co_await m_devices.updateDevice(record, false);
     }
     std::shared_ptr<SignalLatch> gate;
     int arrived = 0;

@@ -41,7 +41,7 @@ public:
             --failures;
             co_return false;
         }
-        co_return co_await m_devices.updateDevice(record.id.get(), record, false);
+        co_return co_await m_devices.updateDevice(record, false);
     }
     // The layout names written for a device, in order.
     QStringList namesFor(qint64 id) const
@@ -236,7 +236,7 @@ private Q_SLOTS:
         storage().saveLayout(record, layoutNamed("runtime"));
         DeviceItem replaced = record;
         replaced.layoutData = replacedBy;
-        QVERIFY(test::waitTask(devices().updateDevice(record.id, replaced, false)));
+        QVERIFY(test::waitTask(devices().updateDevice(replaced, false)));
         m_clock->advance(800);
         QTRY_VERIFY(!storage().hasPendingSaves());
         test::waitTask(storage().flushAll());
@@ -367,7 +367,7 @@ private Q_SLOTS:
 
         DeviceItem renamed = listed(record.id);
         renamed.tag = QStringLiteral("renamed");
-        QVERIFY(test::waitTask(devices().updateDevice(record.id, renamed)));
+        QVERIFY(test::waitTask(devices().updateDevice(renamed)));
         QCOMPARE(storedOnDisk(record.id), before);
     }
 

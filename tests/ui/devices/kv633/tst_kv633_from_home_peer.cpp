@@ -62,7 +62,7 @@ private Q_SLOTS:
         QVERIFY(record);
         QCOMPARE(record->kvId.get(), QStringLiteral("633"));
         record->ipaddr = fake.address();
-        QVERIFY(test::waitTask(f.devices().updateDevice(record->id.get(), *record)));
+        QVERIFY(test::waitTask(f.devices().updateDevice(*record)));
         f.probePort = quint16(fake.address().section(u':', 1).toUInt());
 
         // The program started again: the home list reads the stored record.

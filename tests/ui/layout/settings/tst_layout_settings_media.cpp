@@ -127,8 +127,7 @@ public:
     {
         if (failing)
             co_return false;
-        const qint64 id = record.id.get();
-        co_return co_await m_devices.updateDevice(id, record, false);
+        co_return co_await m_devices.updateDevice(record, false);
     }
     bool failing = false;
 

@@ -156,6 +156,34 @@ private Q_SLOTS:
         m_sandbox.reset();
     }
 
+    // A group change undone on the same record is stored too: the record the
+    // sheet keeps takes each answer, so the first groups put back are a change.
+    void aGroupChangeUndoneIsStored_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::newRow("a group renamed back") << true;
+        QTest::newRow("a group created, then deleted") << false;
+    }
+    void aGroupChangeUndoneIsStored()
+    {
+        QFETCH(bool, rename);
+        storeGroups({"1:Front:0,1"});
+        DeviceItem record = hub();
+        const QList<RemoteHubGroup> first = RemoteHubStore::groupsOf(record);
+        QList<RemoteHubGroup> changed = first;
+        if (rename)
+            changed[0].name = QStringLiteral("Back");
+        else
+            changed << RemoteHubGroup{2, QStringLiteral("New"), {m_ids[2]}};
+        RemoteHubStore::writeGroups(record, changed);
+        QVERIFY(waitTask(RemoteHubStore::persistHub(store(), record)));
+        QCOMPARE(RemoteHubStore::groupsOf(hub()).size(), changed.size());
+        RemoteHubStore::writeGroups(record, first);
+        QVERIFY(waitTask(RemoteHubStore::persistHub(store(), record)));
+        QCOMPARE(groupsText(hub()), groupsText(record));
+        QCOMPARE(groupsText(hub()), QStringList{QStringLiteral("1:Front:[%1,%2]").arg(m_ids[0]).arg(m_ids[1])});
+    }
+
     // Groups stored beforehand, what is edited ("new" or the id of a stored
     // group), the name typed (replacing the field's text), the member
     // indexes whose rows are clicked, how the editor closes; then the groups

@@ -3,6 +3,7 @@
 #include "core/common/json_read.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/kinds/vlan_switch/remembered_port_choices.h"
+#include "core/devices/framework/stored_json.h"
 
 #include <QDebug>
 #include <QSet>
@@ -223,6 +224,19 @@ void SwitchMatrixDevice::writeStateIntoRecord()
 {
     item.portnamelist = jsonEncode(settings);
     item.modenamelist = jsonEncode(modes);
+}
+
+void SwitchMatrixDevice::readStoredFields(StoredFields changed)
+{
+    if (changed.portnamelist && takeStoredSwitchState(settings, item.portnamelist.get())) {
+        ports = parsePorts(settings);
+        updateLists();
+    }
+    if (changed.modenamelist)
+        if (const std::optional<Json> stored = storedJson(item.modenamelist, [](const QString &) {}); stored && stored->is_object())
+            modes = *stored;
+    if (changed.portnamelist || changed.modenamelist)
+        localChange();
 }
 
 QList<SwitchEntry> SwitchMatrixDevice::switchEntries() const

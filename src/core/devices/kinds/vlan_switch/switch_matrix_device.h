@@ -93,6 +93,7 @@ public:
     Json parsePresets(const Json &) { return modes; }
     void _ensureOptionsInitialized();
     void writeStateIntoRecord() override;
+    void readStoredFields(StoredFields changed) override;
 
     // Sessions: one per switch, all with the record's account.
     QCoro::Task<ConnResult> login(DeviceItem record) override;

@@ -4,6 +4,7 @@
 #include "core/data/device_data.h"
 #include "core/devices/kinds/vlan_switch/port_editor_rules.h"
 #include "core/devices/kinds/vlan_switch/switch_routing.h"
+#include "core/devices/framework/store_record.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -156,10 +157,7 @@ std::optional<QString> SwitchMatrixDevice::editedSwitchAddress(int port) const
 
 QCoro::Task<> SwitchMatrixDevice::keepPortEdit()
 {
-    writeStateIntoRecord();
-    if (!recordInStore())
-        co_return;
-    co_await services().store.updateDevice(item.id.get(), item);
+    co_await storeDeviceRecord(*this, true);
 }
 
 QCoro::Task<bool> SwitchMatrixDevice::applyPortName(int port, QString name)

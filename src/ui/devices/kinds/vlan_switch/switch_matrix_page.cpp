@@ -17,6 +17,7 @@
 #include "ui/widgets/matrix/filter_dialog.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
+#include "core/devices/framework/store_record.h"
 
 #include <QBoxLayout>
 #include <QCoro/QCoroSignal>
@@ -64,11 +65,7 @@ QCoro::Task<void> closeInBackground(ServiceProvider &services, std::shared_ptr<M
                 qInfo().noquote() << QStringLiteral("%1 waiting switch writes were sent before closing").arg(waiting);
             queue->dispose();
         }
-        device->writeStateIntoRecord();
-        if (device->recordInStore()) {
-            DeviceItem record = device->item;
-            co_await services.devices().updateDevice(record.id.get(), record);
-        }
+        co_await storeDeviceRecord(*device, true);
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("Storing the matrix on close failed: ") + errorText(error);
     }

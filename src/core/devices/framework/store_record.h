@@ -1,0 +1,21 @@
+#pragma once
+
+// Storing a device object's record: the object keeps the record as stored.
+#include <QCoro/QCoroTask>
+
+namespace kelzo {
+
+class DeviceObject;
+
+// Keeps `device`'s state in its record and stores the record, unless the
+// store does not keep it (a demo's): storeOwnRecord after the codec.
+QCoro::Task<bool> storeDeviceRecord(DeviceObject &device, bool refreshDeviceList = false);
+// Stores `device.item` as it stands, unless the store does not keep it (true
+// then). The record comes back as stored, so the next save counts only what
+// changed after this one; fields another writer changed meanwhile are read
+// into the state (readStoredFields). A refusal is told by recordNotStored,
+// with why. `device` is not used after the store's write, so it may go
+// while the list reloads.
+QCoro::Task<bool> storeOwnRecord(DeviceObject &device, bool refreshDeviceList = false);
+
+} // namespace kelzo
