@@ -3,6 +3,7 @@
 // product that does not open the layout editor), relabelled, rebound to
 // another product with the hint what that means, and deleted; refusals,
 // addresses the add page would refuse among them, store nothing.
+#include "core/data/kv_store.h"
 #include "layout_tool_harness.h"
 
 #include <QtTest>
