@@ -199,15 +199,20 @@ void takeDataChanges(RequiredField<QString> &mine, const RequiredField<QString> 
         mine = changed;
         return;
     }
-    for (auto it = was->begin(); it != was->end(); ++it)
-        if (!now->contains(it.key()))
-            merged->erase(it.key());
+    // The writer's keys keep the writer's order; keys another writer added
+    // since the read follow them.
+    Json result = Json::object();
     for (auto it = now->begin(); it != now->end(); ++it) {
         const auto before = was->find(it.key());
         if (before == was->end() || *before != *it)
-            (*merged)[it.key()] = *it;
+            result[it.key()] = *it;
+        else if (const auto stored = merged->find(it.key()); stored != merged->end())
+            result[it.key()] = *stored;
     }
-    mine = merged->empty() && changed.get().isEmpty() ? QString() : jsonEncode(*merged);
+    for (auto it = merged->begin(); it != merged->end(); ++it)
+        if (!was->contains(it.key()) && !now->contains(it.key()))
+            result[it.key()] = *it;
+    mine = result.empty() && changed.get().isEmpty() ? QString() : jsonEncode(result);
 }
 } // namespace
 
