@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 
 namespace kelzo {
@@ -222,6 +223,19 @@ bool DeviceData::_setAsideDamagedDeviceList(const QString &error, QList<DeviceIt
     auto &s = state();
     const QString folder = m_context.paths().documents();
     const QString dataPath = KvStore::dataFilePath(folder, kDevicesBox);
+    // Ids of the records that could not be read are never handed out again:
+    // the new list starts after the highest id the damaged file can still
+    // tell, and after every id read.
+    std::optional<qint64> highestId;
+    if (s.devices) {
+        try {
+            highestId = s.devices->highestIntKeyEver();
+        } catch (const std::exception &e) {
+            storeWarn(QStringLiteral("The highest id of the damaged device list could not be read: ") + errorText(e));
+        }
+    }
+    for (const DeviceItem &item : std::as_const(readable))
+        highestId = std::max(highestId.value_or(item.id.get()), qint64(item.id.get()));
     if (kv().isBoxOpen(kDevicesBox))
         kv().closeBox(kDevicesBox);
     s.devices.reset();
@@ -245,8 +259,10 @@ bool DeviceData::_setAsideDamagedDeviceList(const QString &error, QList<DeviceIt
             entries.emplace_back(qint64(item.id.get()), item.toMap());
         auto box = kv().openBox(kDevicesBox, s.devicesKey);
         box->putAll(entries);
+        if (highestId)
+            box->keepIntKeyMark(*highestId);
         s.devices = box;
-        ++s.writes;
+        countWrite({});
     } catch (const std::exception &e) {
         storeWarn(QStringLiteral("The %1 devices read from %2 could not be written to a new list: %3")
                       .arg(count)

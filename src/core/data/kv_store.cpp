@@ -698,6 +698,19 @@ std::optional<qint64> KvBox::highestIntKeyEver() const
                      {kIntKeyMarkName});
 }
 
+void KvBox::keepIntKeyMark(qint64 key)
+{
+    if (!m_open)
+        fail(QStringLiteral("write"), QStringLiteral("the box is closed"));
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("INSERT INTO meta (name, value) VALUES (?, ?) ON CONFLICT(name) DO UPDATE SET "
+                             "value = max(coalesce(value, excluded.value), excluded.value)"));
+    q.addBindValue(kIntKeyMarkName);
+    q.addBindValue(QVariant::fromValue<qlonglong>(key));
+    if (!q.exec())
+        fail(QStringLiteral("write"), q.lastError().text());
+}
+
 void KvBox::close()
 {
     dropReadCache();

@@ -117,6 +117,9 @@ public:
     // The highest integer key the box ever held, removed ones included: the
     // box keeps the highest key a removal took away (since this was kept).
     std::optional<qint64> highestIntKeyEver() const;
+    // New integer keys start after `key` from now on, as if a key that high
+    // had been held and removed.
+    void keepIntKeyMark(qint64 key);
     void close();
 
 private:

@@ -159,6 +159,7 @@ private Q_SLOTS:
         test::TestRoot root;
         auto secrets = std::make_shared<test::MemorySecretStore>();
         const QString folder = AppPaths(root.path()).documents();
+        qint64 highestStored = -1;
         {
             test::Sandbox first(root.path(), secrets);
             waitTask(first.context().devices().initDatabase());
@@ -180,6 +181,8 @@ private Q_SLOTS:
                                                     {"layoutData", ""},
                                                     {"listorder", i}});
             QCOMPARE(waitTask(first.context().devices().insertDevices(records)).size(), kDevices);
+            for (const DeviceItem &item : std::as_const(first.context().devices().allDevices))
+                highestStored = std::max(highestStored, qint64(item.id.get()));
         }
         const QString path = KvStore::dataFilePath(folder, DeviceData::kDevicesBox);
         QVERIFY(damageMiddlePage(path));
@@ -211,6 +214,11 @@ private Q_SLOTS:
             added.tag = QStringLiteral("Added while damaged");
             QVERIFY(waitTask(devices.insertDevice(added)));
             QCOMPARE(devices.allDevices.size(), read + 1);
+            // The new device takes no id of a record left in the damaged file.
+            const auto addedItem = std::find_if(devices.allDevices.cbegin(), devices.allDevices.cend(),
+                                                [](const DeviceItem &item) { return item.tag.get() == "Added while damaged"; });
+            QVERIFY(addedItem != devices.allDevices.cend());
+            QVERIFY2(addedItem->id.get() > highestStored, qPrintable(QString::number(addedItem->id.get())));
             for (const DeviceItem &item : std::as_const(devices.allDevices))
                 listed << QStringLiteral("%1 %2").arg(item.id.get()).arg(item.tag.get());
         }
