@@ -535,23 +535,6 @@ QCoro::Task<bool> DeviceData::deleteDevice(qint64 id)
     co_return co_await getAllDevice();
 }
 
-namespace {
-
-// "3, 7, 9" or "3, 7, 9, … and 120 more": ids for a log line of bounded length.
-QString catalogCheckIds(const QList<qint64> &ids)
-{
-    constexpr int kShown = 10;
-    QStringList parts;
-    for (qsizetype i = 0; i < ids.size() && i < kShown; ++i)
-        parts << QString::number(ids.at(i));
-    QString text = parts.join(QStringLiteral(", "));
-    if (ids.size() > kShown)
-        text += QStringLiteral(", … and %1 more").arg(ids.size() - kShown);
-    return text;
-}
-
-} // namespace
-
 // Records the catalog cannot vouch for are kept and marked, never deleted: a
 // peer or a newer version may know their model. The check runs at every
 // reload of the home list, so a sound record costs no log line of its own:
@@ -673,11 +656,11 @@ QCoro::Task<void> DeviceData::checkDbEntries(QList<DeviceItem> devices, QList<Pr
     if (!unknownModel.isEmpty())
         summary += QStringLiteral("; kept %1 whose model is not in this catalog (ids %2)")
                        .arg(unknownModel.size())
-                       .arg(catalogCheckIds(unknownModel));
+                       .arg(boundedIdList(unknownModel));
     if (!repairFailed.isEmpty())
         summary += QStringLiteral("; kept %1 unchanged that could not be repaired (ids %2)")
                        .arg(repairFailed.size())
-                       .arg(catalogCheckIds(repairFailed));
+                       .arg(boundedIdList(repairFailed));
     if (unknownModel.isEmpty() && repairFailed.isEmpty())
         storeLog(summary);
     else

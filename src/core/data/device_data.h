@@ -146,9 +146,6 @@ public:
     QCoro::Task<QList<DeviceItem>> getAllDemoDevice(QList<ProductItem> products);
 
     // --- the writes' account ---
-    // Grows with every write to the devices box made through the store: a
-    // page that shows the list tells by it that the list changed since.
-    quint64 storedListVersion() const;
     // The record stored now under the id `read` was read from, when it is
     // still that device (not deleted or replaced since); it carries this read.
     std::optional<DeviceItem> storedRecordOf(const DeviceItem &read) const;

@@ -32,11 +32,6 @@ std::shared_ptr<const DeviceItemRead> readAs(const DeviceItem &record, quint64 s
 
 } // namespace
 
-quint64 DeviceData::storedListVersion() const
-{
-    return state().writes;
-}
-
 void DeviceData::countWrite(const QList<qint64> &newDevices)
 {
     auto &s = state();
