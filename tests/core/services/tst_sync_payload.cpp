@@ -187,7 +187,11 @@ private Q_SLOTS:
         QCOMPARE(syncContentFingerprint(a).size(), 64);
         QCOMPARE(jsonText(sanitizeDeviceMapForSync(b), "data"), QString(R"({"a":2,"b":1})"));
         QCOMPARE(stripSyncFingerprintFromData("not json __syncFingerprint"), QString("not json __syncFingerprint"));
-        SyncApplyResult r{SyncReceiveOperation::upsertKeepOthers, 1, 2, 3, 4, false};
+        SyncApplyResult r;
+        r.inserted = 1;
+        r.updated = 2;
+        r.skipped = 3;
+        r.failed = 4;
         QCOMPARE(r.toUserMessage(), QString("Sync applied (upsert_keep_others): inserted=1, updated=2, skipped=3, failed=4"));
         r.cancelled = true;
         QCOMPARE(r.toUserMessage(), QString("Sync cancelled (upsert_keep_others): rolled back"));
