@@ -73,9 +73,9 @@ public:
     QString modulus;
     bool settingsLoaded = false;
 
-    // Saves the record when the privilege level changes: the device store's
-    // updateDevice unless replaced. The page that shows the device gives the
-    // store of its context; without either nothing is saved.
+    // Saves the record when the privilege level changes: the device's own
+    // save unless replaced. The page that shows the device sets `store` (the
+    // store of its context), and the device saves its record only then.
     std::function<QCoro::Task<void>(const DeviceItem &)> storeRecord;
     DeviceData *store = nullptr;
 

@@ -2,6 +2,7 @@
 #include "core/devices/kv719/device.h"
 
 #include "core/data/device_data.h"
+#include "core/devices/framework/store_record.h"
 
 #include "core/devices/kv719/device_log.h"
 #include "core/devices/kv719/route_lists.h"
@@ -62,7 +63,7 @@ QCoro::Task<void> Device::updateUserOperationMode(const Json &from)
     if (storeRecord)
         co_await storeRecord(item);
     else if (store)
-        co_await store->updateDevice(item);
+        co_await storeOwnRecord(*this);
 }
 
 QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString password, QString priv)

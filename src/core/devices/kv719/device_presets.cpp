@@ -9,6 +9,7 @@
 
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
+#include "core/devices/framework/store_record.h"
 
 #include <QPointer>
 #include <vector>
@@ -154,8 +155,8 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList given)
     item.portnamelist = jsonEncode(ports);
     noteLocalChange();
     updateLists();
-    if (recordInStore() && store)
-        co_await store->updateDevice(item);
+    if (store)
+        co_await storeOwnRecord(*this);
     if (!self)
         co_return Outcome::failure(QString());
     const QList<bool> results = co_await remoteSetPresetNames(Json(modes));

@@ -1,6 +1,7 @@
 #include "core/remotes/tcl/device.h"
 
 #include "core/data/device_data.h"
+#include "core/devices/framework/store_record.h"
 #include "core/data/remote_pair_store.h"
 #include "core/remotes/tcl/tcl_lan_client.h"
 
@@ -19,7 +20,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         phoneId = TclLanClient::randomPhoneId();
         RemotePairStore::writeTclPhoneId(item, *phoneId);
         if (recordInStore()) {
-            co_await services().store.updateDevice(item);
+            co_await storeOwnRecord(*this);
             if (!self)
                 co_return ConnResult::success;
         }

@@ -393,6 +393,61 @@ private Q_SLOTS:
         QCOMPARE(fake->presetName(2), QStringLiteral("Morning"));
         QTRY_COMPARE(row->buttons().at(1)->text(), QStringLiteral("Morning"));
     }
+
+    // A stored switch opened as the home list gives it, a preset renamed in
+    // the dialog and then named as it was again: the store keeps what was
+    // saved last, as the page shows it.
+    void presetNamePutBackIsStored()
+    {
+        kelzo::test::waitTask(devices().initDatabase());
+        START_KV719_SWITCH(fake, 24);
+        qint64 id = -1;
+        QString first;
+        {
+            Device added(context());
+            QVERIFY(test::openKv719(added, *fake));
+            added.item.id = qint64(-1);
+            QVERIFY(kelzo::test::waitTask(devices().insertDevice(added.item)));
+            added.store = &devices();
+            PresetAliasesDialog dialog(&added, QStringLiteral("Edit Preset Names"));
+            first = dialog.fields().at(1)->text();
+            QVERIFY(kelzo::test::waitTask(dialog.save()));
+            id = added.item.id.get();
+        }
+        QVERIFY(!first.isEmpty() && first != QStringLiteral("Morning"));
+        const auto stored = [this, id]() -> std::optional<DeviceItem> {
+            if (!kelzo::test::waitTask(devices().getAllDevice()))
+                return std::nullopt;
+            for (const DeviceItem &item : std::as_const(devices().allDevices))
+                if (item.id.get() == id)
+                    return item;
+            return std::nullopt;
+        };
+
+        Device device(context());
+        const std::optional<DeviceItem> listed = stored();
+        QVERIFY(listed);
+        device.item = *listed;
+        device.init();
+        QCOMPARE(kelzo::test::waitTask(device.login(device.item)), ConnResult::success);
+        kelzo::test::waitTask(device.getAllSettings());
+        device.store = &devices();
+        PresetAliasesDialog dialog(&device, QStringLiteral("Edit Preset Names"));
+        QCOMPARE(dialog.fields().at(1)->text(), first);
+        for (const QString &name : {QStringLiteral("Morning"), first}) {
+            dialog.fields().at(1)->setText(name);
+            QVERIFY(kelzo::test::waitTask(dialog.save()));
+            QCOMPARE(fake->presetName(2), name);
+            const std::optional<DeviceItem> now = stored();
+            QVERIFY(now);
+            QCOMPARE(now->savemodelist.get(), device.item.savemodelist.get());
+            QCOMPARE(now->portnamelist.get(), device.item.portnamelist.get());
+            QVERIFY(now->savemodelist.get().contains(name));
+        }
+        QVERIFY(!stored()->savemodelist.get().contains(QStringLiteral("Morning")));
+        PresetAliasesDialog reopened(&device, QStringLiteral("Edit Preset Names"));
+        QCOMPARE(reopened.fields().at(1)->text(), first);
+    }
 };
 
 QTEST_MAIN(TestKv719RoutingPages)
