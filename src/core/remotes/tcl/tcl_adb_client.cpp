@@ -214,17 +214,11 @@ QCoro::Task<AdbKeyPair> TclAdbClient::loadOrCreateKey()
 QCoro::Task<bool> TclAdbClient::persist(const QString &, std::function<void(DeviceItem &)> write)
 {
     write(*m_record);
-    const qint64 id = m_record->id.get();
     if (!isStoredRemoteRecord(*m_record) || !m_devices)
         co_return false;
-    for (DeviceItem &stored : m_devices->allDevices) {
-        if (stored.id.isSet() && stored.id.get() == id && &stored != m_record.get()) {
-            write(stored);
-            m_record->data = stored.data.get();
-            break;
-        }
-    }
-    co_return co_await m_devices->updateDevice(*m_record);
+    // Made on the record as stored at the write, which the client's record
+    // then takes.
+    co_return co_await m_devices->editDevice(*m_record, std::move(write));
 }
 
 QCoro::Task<> TclAdbClient::markKeyApproved()
