@@ -120,8 +120,11 @@ QCoro::Task<> runRecovery(QObject *section, QPointer<QWidget> page, bool &runnin
             DeviceItem &record = host.editedRecord();
             Ip694ScenePersistence::setLastApplied(record, std::nullopt);
             // A copy in this frame: the save finishes even when the page closes.
+            // The page's record takes what was stored, so its own save counts
+            // only what changed after this one.
             DeviceItem stored = record;
-            co_await endpoints(FamilyServices(services)).saves.persist(stored);
+            if (co_await endpoints(FamilyServices(services)).saves.persist(stored) && self)
+                host.editedRecord().rebaseOnto(stored);
         }
     } catch (const std::exception &error) {
         notice = texts.failed + QString::fromUtf8(error.what());
