@@ -186,7 +186,6 @@ DeviceData::~DeviceData()
 
 KvStore &DeviceData::kv() { return m_context.kv(); }
 
-
 QCoro::Task<bool> DeviceData::getAllDevice()
 {
     const auto alive = lifetime();

@@ -31,10 +31,15 @@ const QString kSealCheckName = QStringLiteral("seal_check");
 const QByteArray kSealCheckText = QByteArrayLiteral("kelzo-box-key-check");
 // The highest integer key the box held before a removal took it away.
 const QString kIntKeyMarkName = QStringLiteral("int_key_mark");
-const QString kKeepIntKeyMark = QStringLiteral(
-    "INSERT INTO meta (name, value) SELECT ?, max(key) FROM entries WHERE typeof(key) = 'integer' AND %1 "
+// Raises the mark to the value %1 gives (a SELECT or VALUES of the mark's
+// name and a key), never lowers it.
+const QString kRaiseIntKeyMark = QStringLiteral(
+    "INSERT INTO meta (name, value) %1 "
     "ON CONFLICT(name) DO UPDATE SET value = max(coalesce(value, excluded.value), excluded.value) "
     "WHERE excluded.value IS NOT NULL");
+// The mark raised to the highest integer key of the entries that %1 selects.
+const QString kKeepIntKeyMark = kRaiseIntKeyMark.arg(
+    QStringLiteral("SELECT ?, max(key) FROM entries WHERE typeof(key) = 'integer' AND %1"));
 
 QVariant bindable(const KvKey &key)
 {
@@ -703,8 +708,7 @@ void KvBox::keepIntKeyMark(qint64 key)
     if (!m_open)
         fail(QStringLiteral("write"), QStringLiteral("the box is closed"));
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("INSERT INTO meta (name, value) VALUES (?, ?) ON CONFLICT(name) DO UPDATE SET "
-                             "value = max(coalesce(value, excluded.value), excluded.value)"));
+    q.prepare(kRaiseIntKeyMark.arg(QStringLiteral("VALUES (?, ?)")));
     q.addBindValue(kIntKeyMarkName);
     q.addBindValue(QVariant::fromValue<qlonglong>(key));
     if (!q.exec())
