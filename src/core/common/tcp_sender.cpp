@@ -53,6 +53,13 @@ QCoro::Task<bool> flushSocket(QAbstractSocket &socket)
     co_return true;
 }
 
+QCoro::Task<bool> writeAll(QAbstractSocket &socket, const QByteArray &bytes)
+{
+    if (socket.write(bytes) != bytes.size())
+        co_return false;
+    co_return co_await flushSocket(socket);
+}
+
 int oneshotTransmitWaitMs(qsizetype byteCount)
 {
     const qsizetype ms = (byteCount + 99) / 100;
@@ -122,8 +129,13 @@ QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QB
         if (socket.bytesAvailable() > 0)
             onData();
 
-        socket.write(bytes);
-        co_await flushSocket(socket);
+        // Bytes that never left are no delivery, whatever the socket said
+        // meanwhile: a hang-up before the write is a failure, not a close.
+        if (!co_await writeAll(socket, bytes) && (!done.isReleased() || result.status == TcpReply::Closed)) {
+            qInfo().noquote() << where + QStringLiteral(" error: the bytes could not be written: ") + socket.errorString();
+            result = {TcpReply::Failed, {}};
+            done.release();
+        }
 
         QTimer noAnswer;
         noAnswer.setSingleShot(true);
@@ -179,8 +191,7 @@ QCoro::Task<bool> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QSt
         if (options.noDelay)
             socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         qInfo().noquote() << where + QStringLiteral(": Sending %1 bytes...").arg(bytes.size());
-        socket.write(bytes);
-        if (!co_await flushSocket(socket)) {
+        if (!co_await writeAll(socket, bytes)) {
             qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
         } else {
             qInfo().noquote() << where + QStringLiteral(": ✓ Data flushed to socket buffer");

@@ -65,6 +65,9 @@ int oneshotTransmitWaitMs(qsizetype byteCount);
 // Waits until everything written to `socket` has left (each wait at most
 // 5 s); false when the connection ended or stalled with bytes still queued.
 QCoro::Task<bool> flushSocket(QAbstractSocket &socket);
+// Writes `bytes` whole and waits until they have left (flushSocket); false
+// when the socket would not take them all or they did not leave.
+QCoro::Task<bool> writeAll(QAbstractSocket &socket, const QByteArray &bytes);
 
 // Closes a socket, giving it at most 1 s to finish; a close that hangs is
 // abandoned (the socket is aborted). Returns false when it had to be abandoned.

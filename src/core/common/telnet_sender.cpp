@@ -92,7 +92,7 @@ QCoro::Task<bool> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes
     bool sent = false;
     if (socket.state() == QAbstractSocket::ConnectedState) {
         qInfo().noquote() << where + QStringLiteral(": Sending %1 bytes...").arg(bytes.size());
-        if (socket.write(bytes) == bytes.size() && co_await flushSocket(socket)) {
+        if (co_await writeAll(socket, bytes)) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(oneshotTransmitWaitMs(bytes.size())));
             qInfo().noquote() << where + QStringLiteral(": Sent %1 bytes").arg(bytes.size());
             sent = true;
