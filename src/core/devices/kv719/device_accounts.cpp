@@ -63,7 +63,7 @@ QCoro::Task<void> Device::updateUserOperationMode(const Json &from)
     if (storeRecord)
         co_await storeRecord(item);
     else if (store)
-        co_await storeOwnRecord(*this);
+        co_await storeDeviceRecord(*this);
 }
 
 QCoro::Task<bool> Device::manageAccount(QString action, QString user, QString password, QString priv)

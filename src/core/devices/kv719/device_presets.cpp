@@ -151,8 +151,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList given)
         if (reply.is_object() && reply.contains("data") && reply["data"].is_object())
             reply["data"]["presets"] = presets;
     }
-    item.savemodelist = jsonEncode(settings);
-    item.portnamelist = jsonEncode(ports);
+    writeStateIntoRecord();
     noteLocalChange();
     updateLists();
     if (store)
