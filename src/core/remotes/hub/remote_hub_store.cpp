@@ -7,6 +7,7 @@
 #include "core/remotes/remote_brand.h"
 #include "core/data/remote_pair_store.h"
 
+#include <vector>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -297,13 +298,18 @@ QCoro::Task<bool> RemoteHubStore::claimRemotes(DeviceData &store, DeviceItem &hu
         if (const auto owner = findById(ownerId, devices))
             owners << *owner;
     DeviceItem claiming = target;
-    bool saved = true;
+    // Each write is made when its task starts, before its reload waits: the
+    // owners give the remotes up first, and the caller's record takes what
+    // was stored before anything waits, so it is not used after.
+    std::vector<QCoro::Task<bool>> saving;
+    saving.reserve(size_t(owners.size()) + 1);
     for (DeviceItem &owner : owners)
-        saved = co_await persistHub(store, owner) && saved;
-    QCoro::Task<bool> storing = persistHub(store, claiming);
-    // Written now: the caller's record takes what was stored.
+        saving.push_back(persistHub(store, owner));
+    saving.push_back(persistHub(store, claiming));
     hub.rebaseOnto(claiming);
-    saved = co_await std::move(storing) && saved;
+    bool saved = true;
+    for (QCoro::Task<bool> &task : saving)
+        saved = co_await std::move(task) && saved;
     co_return saved;
 }
 

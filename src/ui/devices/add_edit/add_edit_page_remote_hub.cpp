@@ -195,13 +195,14 @@ QCoro::Task<> AddEditPageRemoteHub::save()
     m_record.ipaddr = QString();
     showNSnackbar(this, QStringLiteral("Saving..."));
     QPointer<AddEditPageRemoteHub> self(this);
+    DeviceData &store = m_context.devices();
     m_busy = true;
     bool stored = false;
     QString failure = QStringLiteral("Failed to save the device.");
     try {
         stored = co_await storeMembership();
-        if (!stored && !m_context.devices().lastWriteProblem().isEmpty())
-            failure = m_context.devices().lastWriteProblem();
+        if (!stored && !store.lastWriteProblem().isEmpty())
+            failure = store.lastWriteProblem();
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
