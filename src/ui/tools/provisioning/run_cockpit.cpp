@@ -207,7 +207,7 @@ void RunCockpit::fillList()
     if (bench || manual) {
         const QString sweep = c.sweep().isPoolSweepRunning()        ? QStringLiteral("Scan in progress…")
                               : !c.sweep().poolSweepResult().has_value() ? QStringLiteral("Open to scan / view map")
-                                                                 : SweepUiLabels::simulatedMark(job.dryRun)
+                                                                 : SweepUiLabels::simulatedMark(c.sweep().poolSweepResult()->simulated)
                                                                        + QStringLiteral("Results ready — open for details");
         addTile(m_listColumn, QStringLiteral("subnetTile"), QStringLiteral("radar"),
                 bench ? QStringLiteral("Bench subnet") : QStringLiteral("Subnet sweep"), sweep,

@@ -216,8 +216,7 @@ BenchSubnetMapModel BenchLiveMapBuilder::build(const ProvisionJob &job, const Be
         model.liveContext = context;
     if (lastSweep) {
         model.sweptAt = lastSweep->sweptAt;
-        // A preview's sweep is simulated; leaving the preview forgets it.
-        model.simulated = job.dryRun;
+        model.simulated = lastSweep->simulated;
     }
     return model;
 }

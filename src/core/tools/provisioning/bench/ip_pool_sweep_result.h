@@ -17,6 +17,8 @@ struct IpPoolSweepResult {
     bool httpIdentified = false;
     QList<ip694::Ip694ScanCandidate> ip694Units;
     bool channelFirst = false;
+    // Made up by a preview, not read from the network.
+    bool simulated = false;
 
     QList<IpPoolSweepEntry> aliveEntries() const;
     int aliveCount() const;

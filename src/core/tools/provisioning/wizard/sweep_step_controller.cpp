@@ -237,6 +237,7 @@ IpPoolSweepResult SweepStepController::_simulateResult() const
     result.sweptAt = QDateTime::currentDateTime();
     result.entries = Ip687SweepClassifier::apply(entries, _job());
     result.targetCount = int(targets.size());
+    result.simulated = true;
     return result;
 }
 
@@ -281,6 +282,7 @@ void SweepStepController::syncRegistryIntoResult(const std::optional<QStringList
     // A channel scan stays one after a registry change: its units and its summary.
     rebuilt.ip694Units = m_result->ip694Units;
     rebuilt.channelFirst = m_result->channelFirst;
+    rebuilt.simulated = m_result->simulated;
     m_result = std::move(rebuilt);
     ++m_resultVersion;
 }

@@ -96,7 +96,7 @@ IpPoolSweepResultView::IpPoolSweepResultView(AvBulkProvisionWizard &controller, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     // A preview's result was simulated: each line says so.
-    const QString simulated = SweepUiLabels::simulatedMark(job.dryRun);
+    const QString simulated = SweepUiLabels::simulatedMark(result.simulated);
     column->addWidget(BenchText::line(
         simulated + SweepUiLabels::sweepSummaryLine(result.aliveCount(), result.cancelled, result.conflictCount(),
                                                     result.channelFirst, result.ip694UnitCount(), result.sweptAt),
