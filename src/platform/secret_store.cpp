@@ -356,7 +356,12 @@ QCoro::Task<bool> KeychainSecretStore::absentAfter(SecretServiceReply reply)
 {
     using E = SecretServiceReply::Error;
     const bool ask = reply.error == E::other || reply.error == E::noAnswer;
-    const bool reachable = ask && co_await m_backend->reachable();
+    // The move runs with nobody waiting on it: the store may go meanwhile.
+    const std::weak_ptr<const bool> alive = m_alive;
+    const std::shared_ptr<SecretService> backend = m_backend;
+    const bool reachable = ask && co_await backend->reachable();
+    if (alive.expired())
+        co_return false;
     if (secretServiceAbsent(reply, reachable)) {
         noteAbsent(reply.message);
         co_return true;

@@ -125,8 +125,10 @@ auto LayoutImageStore::changeIndex(Change &&change) -> decltype(change())
     try {
         return change();
     } catch (...) {
-        // What is kept in memory stays what the file holds.
+        // What is kept in memory stays what the file holds: the change may
+        // have written the index before a later step of it failed.
         m_index = before;
+        m_indexStamp.reset();
         throw;
     }
 }
@@ -326,6 +328,11 @@ std::optional<QByteArray> LayoutImageStore::getLocalBytes(const QString &key)
 void LayoutImageStore::remove(const QString &key)
 {
     if (!isLayoutImageStoreKey(key))
+        return;
+    // Most keys asked to go were never kept (an online image that is not
+    // cached is asked at every lookup): those take no lock and no read.
+    refreshIndexIfChanged();
+    if (indexOf(key.trimmed()) < 0)
         return;
     changeIndex([&] {
         const qsizetype i = indexOf(key.trimmed());

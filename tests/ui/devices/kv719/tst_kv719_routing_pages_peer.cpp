@@ -1,3 +1,4 @@
+#include "core/data/device_data.h"
 #include "core/devices/kv719/device.h"
 #include "core/devices/kv719/family.h"
 #include "support/wait_task.h"
