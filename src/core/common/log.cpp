@@ -136,9 +136,22 @@ bool isCredentialName(QStringView name)
         QLatin1StringView("token"),  QLatin1StringView("secret"), QLatin1StringView("auth"),
         QLatin1StringView("cookie"), QLatin1StringView("credential"), QLatin1StringView("pin"),
         QLatin1StringView("key")};
-    if (std::none_of(kHints.begin(), kHints.end(),
-                     [name](QLatin1StringView hint) { return name.contains(hint, Qt::CaseInsensitive); }))
+    // A short plain name is lowered once rather than at each hint.
+    constexpr qsizetype kShortName = 64;
+    std::array<char, kShortName> lowered{};
+    const bool plain = name.size() <= kShortName && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c.unicode() < 0x80;
+    });
+    if (plain) {
+        for (qsizetype i = 0; i < name.size(); ++i)
+            lowered[size_t(i)] = char(QChar::toLower(name[i].unicode()));
+        const QLatin1StringView lower(lowered.data(), name.size());
+        if (std::none_of(kHints.begin(), kHints.end(), [lower](QLatin1StringView hint) { return lower.contains(hint); }))
+            return false;
+    } else if (std::none_of(kHints.begin(), kHints.end(),
+                            [name](QLatin1StringView hint) { return name.contains(hint, Qt::CaseInsensitive); })) {
         return false;
+    }
     const Words words(name);
     if (words.words().isEmpty())
         return false;
@@ -171,7 +184,7 @@ public:
     {
         qsizetype i = 0;
         while (i < m_n) {
-            if (startsAt(i, u"://")) {
+            if (m_s[i] == u':' && startsAt(i, u"://")) {
                 i = afterScheme(i);
             } else if (isNameChar(m_s[i])) {
                 qsizetype end = i;
