@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 namespace kelzo {
@@ -75,6 +76,9 @@ QString quarantineStamp()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).replace(u':', u'-');
 }
 
+// The files SQLite keeps beside a store file: they belong to it alone.
+constexpr std::array<const char *, 3> kSideFileSuffixes{"-wal", "-shm", "-journal"};
+
 // Moves a store file, and SQLite's side files of it with it so the copy stays
 // readable; false (with why) when the file stays.
 bool moveDataFile(const QString &from, const QString &to, QString *why)
@@ -84,7 +88,7 @@ bool moveDataFile(const QString &from, const QString &to, QString *why)
         *why = file.errorString();
         return false;
     }
-    for (const char *suffix : {"-wal", "-shm", "-journal"})
+    for (const char *suffix : kSideFileSuffixes)
         if (QFile::exists(from + QLatin1String(suffix)))
             QFile::rename(from + QLatin1String(suffix), to + QLatin1String(suffix));
     return true;
@@ -269,8 +273,11 @@ bool DeviceData::_setAsideDamagedDeviceList(const QString &error, QList<DeviceIt
                       .arg(kept, errorText(e)));
         if (kv().isBoxOpen(kDevicesBox))
             kv().closeBox(kDevicesBox);
-        for (const QString &path : {dataPath, dataPath + QStringLiteral("-wal"), dataPath + QStringLiteral("-shm")})
-            QFile::remove(path);
+        // None of the new file's side files may stay to be read as the put
+        // back file's.
+        QFile::remove(dataPath);
+        for (const char *suffix : kSideFileSuffixes)
+            QFile::remove(dataPath + QLatin1String(suffix));
         // Put back, the damaged file is read again at the next start.
         const bool back = moveDataFile(kept, dataPath, &why);
         return keepDamagedPartInMemory(std::move(readable),
