@@ -41,6 +41,30 @@ const QString kRaiseIntKeyMark = QStringLiteral(
 const QString kKeepIntKeyMark = kRaiseIntKeyMark.arg(
     QStringLiteral("SELECT ?, max(key) FROM entries WHERE typeof(key) = 'integer' AND %1"));
 
+// Runs `steps` (which answer the error text of the step that failed, or
+// none) in one transaction on `connection`: any error, a failed commit or a
+// throw rolls all of it back. Answers why it did not land, or nothing.
+template <typename Steps>
+QString inOneTransaction(const QString &connection, Steps &&steps)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    if (!db.transaction())
+        return db.lastError().text();
+    QString error;
+    try {
+        QSqlQuery q(db);
+        error = steps(q);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (error.isEmpty() && !db.commit())
+        error = db.lastError().text();
+    if (!error.isEmpty())
+        db.rollback();
+    return error;
+}
+
 QVariant bindable(const KvKey &key)
 {
     if (const auto *i = std::get_if<qint64>(&key))
@@ -520,28 +544,18 @@ void KvBox::putAll(const std::vector<std::pair<KvKey, Json>> &entries)
         fail(QStringLiteral("write"), QStringLiteral("the box is closed"));
     if (entries.empty())
         return;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction())
-        fail(QStringLiteral("write"), db.lastError().text());
-    QString error;
-    {
-        QSqlQuery q(db);
+    const QString error = inOneTransaction(m_connection, [&](QSqlQuery &q) {
         q.prepare(QStringLiteral("INSERT OR REPLACE INTO entries (key, value) VALUES (?, ?)"));
         for (const auto &[key, value] : entries) {
             q.addBindValue(bindable(key));
             q.addBindValue(encode(key, value));
-            if (!q.exec()) {
-                error = q.lastError().text();
-                break;
-            }
+            if (!q.exec())
+                return q.lastError().text();
         }
-    }
-    if (error.isEmpty() && !db.commit())
-        error = db.lastError().text();
-    if (!error.isEmpty()) {
-        db.rollback();
+        return QString();
+    });
+    if (!error.isEmpty())
         fail(QStringLiteral("write"), error);
-    }
 }
 
 void KvBox::replaceAll(const std::vector<std::pair<KvKey, Json>> &entries)
@@ -549,30 +563,22 @@ void KvBox::replaceAll(const std::vector<std::pair<KvKey, Json>> &entries)
     dropReadCache();
     if (!m_open)
         fail(QStringLiteral("write"), QStringLiteral("the box is closed"));
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction())
-        fail(QStringLiteral("write"), db.lastError().text());
-    QString error;
-    {
-        QSqlQuery q(db);
+    const QString error = inOneTransaction(m_connection, [&](QSqlQuery &q) {
         q.prepare(kKeepIntKeyMark.arg(QStringLiteral("1")));
         q.addBindValue(kIntKeyMarkName);
         if (!q.exec() || !q.exec(QStringLiteral("DELETE FROM entries")))
-            error = q.lastError().text();
+            return q.lastError().text();
         q.prepare(QStringLiteral("INSERT OR REPLACE INTO entries (key, value) VALUES (?, ?)"));
-        for (auto it = entries.begin(); error.isEmpty() && it != entries.end(); ++it) {
-            q.addBindValue(bindable(it->first));
-            q.addBindValue(encode(it->first, it->second));
+        for (const auto &[key, value] : entries) {
+            q.addBindValue(bindable(key));
+            q.addBindValue(encode(key, value));
             if (!q.exec())
-                error = q.lastError().text();
+                return q.lastError().text();
         }
-    }
-    if (error.isEmpty() && !db.commit())
-        error = db.lastError().text();
-    if (!error.isEmpty()) {
-        db.rollback();
+        return QString();
+    });
+    if (!error.isEmpty())
         fail(QStringLiteral("write"), error);
-    }
 }
 
 void KvBox::remove(const KvKey &key)
@@ -580,28 +586,19 @@ void KvBox::remove(const KvKey &key)
     dropReadCache();
     if (!m_open)
         fail(QStringLiteral("delete"), QStringLiteral("the box is closed"));
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction())
-        fail(QStringLiteral("delete"), db.lastError().text());
-    QString error;
-    {
-        QSqlQuery q(db);
+    // The removed key is kept in the mark, so it is never handed out again.
+    const QString error = inOneTransaction(m_connection, [&](QSqlQuery &q) {
         q.prepare(kKeepIntKeyMark.arg(QStringLiteral("key = ?")));
         q.addBindValue(kIntKeyMarkName);
         q.addBindValue(bindable(key));
         if (!q.exec())
-            error = q.lastError().text();
+            return q.lastError().text();
         q.prepare(QStringLiteral("DELETE FROM entries WHERE key = ?"));
         q.addBindValue(bindable(key));
-        if (error.isEmpty() && !q.exec())
-            error = q.lastError().text();
-    }
-    if (error.isEmpty() && !db.commit())
-        error = db.lastError().text();
-    if (!error.isEmpty()) {
-        db.rollback();
+        return q.exec() ? QString() : q.lastError().text();
+    });
+    if (!error.isEmpty())
         fail(QStringLiteral("delete"), error);
-    }
 }
 
 std::vector<KvKey> KvBox::keys() const
