@@ -350,8 +350,13 @@ QCoro::Task<> WebConfigServer::addDevice(HttpExchangePtr exchange)
         }
         _applyProduct(map, *product);
         DeviceItem item = DeviceItem::fromMap(map);
-        if (!co_await m_context.devices().insertDevice(item))
-            throw KelzoException(QStringLiteral("The device store did not store the device"));
+        const bool stored = co_await m_context.devices().insertDevice(item);
+        if (!self)
+            co_return;
+        if (!stored) {
+            const QString problem = m_context.devices().lastWriteProblem();
+            throw KelzoException(problem.isEmpty() ? QStringLiteral("The device store did not store the device") : problem);
+        }
         log(QStringLiteral("Added device %1 from a browser").arg(item.id.get()));
         exchange->respond(200, kAddedReply, kPlain);
     } catch (const std::exception &e) {

@@ -249,13 +249,12 @@ QCoro::Task<bool> AppleTvRemoteController::refreshCompanionPortFromMdns()
 
 QCoro::Task<> AppleTvRemoteController::saveRecord()
 {
-    DeviceData *devices = m_services.devices;
-    if (!devices || !isStoredRemoteRecord(m_record))
-        co_return;
     // The controller's own record is written and takes the answer; a failed
-    // save leaves the change in it only.
+    // save leaves the change in it only. The controller may go meanwhile.
+    const qint64 id = m_record.id.isSet() ? m_record.id.get() : -1;
     try {
-        co_await devices->updateDevice(m_record);
+        if (!co_await saveRemoteRecord(m_services.devices, m_record))
+            qWarning().noquote() << QStringLiteral("AppleTv: the pairing of device %1 was not saved").arg(id);
     } catch (const std::exception &e) {
         qDebug().noquote() << "AppleTv: saving the device record failed -" << errorText(e);
     }

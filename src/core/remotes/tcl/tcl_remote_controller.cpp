@@ -29,10 +29,8 @@ namespace {
 QCoro::Task<> saveRecord(DeviceData *devices, std::shared_ptr<DeviceItem> record)
 {
     const qint64 id = record->id.isSet() ? record->id.get() : -1;
-    if (!devices || !isStoredRemoteRecord(*record))
-        co_return;
     try {
-        if (!co_await devices->updateDevice(*record))
+        if (!co_await saveRemoteRecord(devices, *record))
             qInfo().noquote() << QStringLiteral("TCL: the record of device %1 was not saved").arg(id);
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("TCL: saving device %1 failed: ").arg(id) + remoteErrorTextForm(e);
