@@ -1,5 +1,8 @@
 #include "peers/tcp_peer.h"
 
+#include <QFile>
+#include <QRandomGenerator>
+
 namespace kelzo::test {
 
 TcpPeer::TcpPeer(Behaviour behaviour, QByteArray greeting) : m_behaviour(behaviour), m_greeting(std::move(greeting))
@@ -39,13 +42,31 @@ bool TcpPeer::listenOn(const QHostAddress &address, quint16 port)
     return m_server.listen(address, port);
 }
 
+// The port is taken below the range the system hands out to listeners on
+// port 0 and to outgoing connections: a port freed from that range can be
+// given, a moment later, to another test program's server (which answers and
+// closes) or be the local end of the very connection that dials it.
 quint16 TcpPeer::closedPort()
 {
+    quint32 low = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> bounds = range.readAll().simplified().split(' ');
+        bool ok = false;
+        const quint32 read = bounds.value(0).toUInt(&ok);
+        if (ok)
+            low = read;
+    }
+    constexpr quint32 kLowest = 10000;
+    for (int attempt = 0; low > kLowest + 1000 && attempt < 100; ++attempt) {
+        const auto port = quint16(kLowest + QRandomGenerator::global()->bounded(low - kLowest));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    return probe.serverPort();
 }
 
 } // namespace kelzo::test

@@ -2,6 +2,7 @@
 // Qt's own socket error texts among the inputs, the refused-pairing test, and
 // that no token, key, PIN or query of an address reaches the text.
 #include "core/remotes/remote_error.h"
+#include "peers/tcp_peer.h"
 #include "core/remotes/remote_error_text.h"
 
 #include <QTcpServer>
@@ -107,12 +108,7 @@ private Q_SLOTS:
     // The text of a real refused connection, as Qt words it.
     void refusedLoopbackConnection()
     {
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            port = probe.serverPort();
-        }
+        const quint16 port = kelzo::test::TcpPeer::closedPort();
         QTcpSocket socket;
         QSignalSpy failed(&socket, &QAbstractSocket::errorOccurred);
         socket.connectToHost(QHostAddress::LocalHost, port);

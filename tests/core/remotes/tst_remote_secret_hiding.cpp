@@ -2,6 +2,7 @@
 // configuration and the raw export hide them, and a canary token kept in a
 // record reaches no log line and no error text on the remote code's paths.
 #include "core/remotes/insecure_web_socket.h"
+#include "peers/tcp_peer.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_error_text.h"
 #include "core/data/remote_pair_store.h"
@@ -73,12 +74,7 @@ private Q_SLOTS:
         QCOMPARE(RemotePairStore::readPairToken(record).value_or(QString()), kCanary);
 
         // The token rides in the address, as Samsung sets want it; nobody answers.
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            port = probe.serverPort();
-        }
+        const quint16 port = kelzo::test::TcpPeer::closedPort();
         QUrl address(QStringLiteral("wss://127.0.0.1:%1/api/v2/channels/samsung.remote.control").arg(port));
         address.setQuery(QStringLiteral("name=S2Vsem8=&token=") + *RemotePairStore::readPairToken(record));
         QObject owner;

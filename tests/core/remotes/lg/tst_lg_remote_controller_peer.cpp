@@ -3,6 +3,7 @@
 // state and Wake-on-LAN, the pointer status, re-pairing, the extras, and the
 // device object's client.
 #include "core/data/device_data.h"
+#include "peers/tcp_peer.h"
 #include "core/remotes/lg/device.h"
 #include "core/remotes/lg/lg_remote_controller.h"
 #include "core/remotes/lg/lg_web_os_client.h"
@@ -29,9 +30,7 @@ namespace {
 // A loopback port with nothing behind it.
 quint16 closedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return kelzo::test::TcpPeer::closedPort();
 }
 
 struct Wakes

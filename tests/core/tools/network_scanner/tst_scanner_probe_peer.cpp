@@ -2,6 +2,7 @@
 // accepted, refused and stalled connects, batches, cancel, and callbacks or
 // probes that throw.
 #include "core/tools/network_scanner/host_probe.h"
+#include "peers/tcp_peer.h"
 #include "core/tools/network_scanner/network_scan_service.h"
 #include "support/wait_task.h"
 
@@ -92,9 +93,7 @@ private:
 
 quint16 closedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return kelzo::test::TcpPeer::closedPort();
 }
 
 QStringList loopbackRange(int first, int last)
