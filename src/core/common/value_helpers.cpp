@@ -121,6 +121,16 @@ Json jsonDecode(const QString &text)
     }
 }
 
+std::optional<Json> decodedObject(const QString &text)
+{
+    try {
+        if (Json decoded = jsonDecode(text); decoded.is_object())
+            return decoded;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
 QByteArray utf8Encode(const QString &text)
 {
     return sanitizeSurrogates(text).toUtf8();

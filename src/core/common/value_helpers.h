@@ -22,6 +22,9 @@ QString jsonEncode(const Json &value);
 // KelzoException("Failed to decode JSON: ...") and logs the same line.
 Json jsonDecode(const Json &value);
 Json jsonDecode(const QString &text);
+// The object a text holds, read as jsonDecode reads it; none for a text that
+// holds anything else or does not decode.
+std::optional<Json> decodedObject(const QString &text);
 
 QByteArray utf8Encode(const QString &text);
 QString base64UrlEncode(const QString &text);

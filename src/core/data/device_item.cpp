@@ -175,13 +175,7 @@ std::optional<Json> objectIn(const RequiredField<QString> &text)
 {
     if (!text.isSet() || text.get().isEmpty())
         return text.isSet() ? std::optional<Json>(Json::object()) : std::nullopt;
-    try {
-        Json parsed = jsonDecode(text.get());
-        if (parsed.is_object())
-            return parsed;
-    } catch (const std::exception &) {
-    }
-    return std::nullopt;
+    return decodedObject(text.get());
 }
 
 // `data` holds the keys of several writers (a page's options, a remote's

@@ -55,14 +55,7 @@ void DeviceObject::writeStateIntoRecord()
 
 void DeviceObject::readStoredFields(StoredFields changed)
 {
-    const auto objectOf = [](const RequiredField<QString> &text) -> std::optional<Json> {
-        try {
-            if (Json decoded = jsonDecode(text.get()); decoded.is_object())
-                return decoded;
-        } catch (const std::exception &) {
-        }
-        return std::nullopt;
-    };
+    const auto objectOf = [](const RequiredField<QString> &text) { return decodedObject(text.get()); };
     DeviceChanges what;
     if (changed.portnamelist)
         if (std::optional<Json> stored = objectOf(item.portnamelist)) {
