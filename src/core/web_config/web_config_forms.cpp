@@ -79,6 +79,11 @@ QString quoteBareKeys(const QString &text)
 
 Json parseSubmitBody(const QByteArray &body)
 {
+    // A page from before the entries carried stamps sends the version of the
+    // whole list first and counts on it being checked; that version is gone,
+    // so its list is not applied unchecked but the page is sent to reload.
+    if (body.startsWith("version="))
+        throw KelzoException(QStringLiteral("This page is from an older version of the program; reload it."));
     QByteArray raw = body;
     if (raw.startsWith("data="))
         raw = raw.mid(5);

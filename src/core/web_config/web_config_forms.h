@@ -22,7 +22,8 @@ QString quoteBareKeys(const QString &text);
 
 // The list of device maps of a "/submit" body: an optional "data=" form field,
 // form-decoded, then JSON; bare keys are quoted on a second try. Throws
-// KelzoException when the body is not a list of objects.
+// KelzoException when the body is not a list of objects, or when it comes
+// from an older page (a leading "version=" field) that must be reloaded.
 Json parseSubmitBody(const QByteArray &body);
 
 } // namespace kelzo::webconfig

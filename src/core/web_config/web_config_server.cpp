@@ -50,12 +50,86 @@ Json idList(const QList<qint64> &ids)
     return list;
 }
 
-QString noteFor(qsizetype updated, qsizetype added, qsizetype unchanged)
+// What a submit did with its entries, for the log.
+struct SubmitCounts {
+    qsizetype updated = 0;
+    qsizetype added = 0;
+    qsizetype unchanged = 0;
+    qsizetype alreadyStored = 0;
+    qsizetype leftAsStored = 0;
+    qsizetype deleted = 0;
+};
+
+QString noteFor(const SubmitCounts &counts)
 {
-    return QStringLiteral("Device list applied: %1 updated, %2 added, %3 unchanged.")
-        .arg(updated)
-        .arg(added)
-        .arg(unchanged);
+    return QStringLiteral("Device list applied: %1 updated, %2 added, %3 unchanged, %4 already stored, %5 left as "
+                          "stored, %6 deleted since it was read.")
+        .arg(counts.updated)
+        .arg(counts.added)
+        .arg(counts.unchanged)
+        .arg(counts.alreadyStored)
+        .arg(counts.leftAsStored)
+        .arg(counts.deleted);
+}
+
+// The record a submitted entry makes of `base`, the record it is applied
+// over: its hidden secrets taken back from `base`, the fields it leaves out
+// kept. None when it changes nothing there.
+std::optional<DeviceItem> changedRecord(qint64 key, const Json &map, const DeviceItem &base, const Json &baseMap)
+{
+    QHash<qint64, Json> stored;
+    stored.insert(key, baseMap);
+    const Json restored = webconfig::restoreRedactedWithStored(Json::array({map}), stored).at(0);
+    Json merged = baseMap;
+    for (auto it = restored.begin(); it != restored.end(); ++it)
+        merged[it.key()] = it.value();
+    merged["id"] = key;
+    // The record carries what it was read from: the store writes only the
+    // fields the submit changes.
+    DeviceItem item = base;
+    item.toItem(merged);
+    if (item == base)
+        return std::nullopt;
+    return item;
+}
+
+// One line for each id that more than one entry names: both would be worked
+// out against the same record, and the later would undo the earlier. Ids
+// below 0 ask for new devices. Throws for an id that is not an integer.
+QStringList idsNamedTwice(const Json &submitted)
+{
+    QHash<qint64, int> named;
+    QStringList twice;
+    for (const Json &map : submitted) {
+        const Json id = map.value("id", Json());
+        if (!id.is_null() && !id.is_number_integer())
+            throw KelzoException(QStringLiteral("A device's id is not an integer"));
+        if (id.is_number_integer() && id.get<qint64>() >= 0 && ++named[id.get<qint64>()] == 2)
+            twice << QStringLiteral("Device %1 is in this list more than once; keep one entry for it and submit again.")
+                         .arg(id.get<qint64>());
+    }
+    return twice;
+}
+
+// Why an entry's stamp cannot be taken as the record the entry was read
+// from: it names another record, or it is no stamp the list gives out. None
+// for a stamp of the entry's own id. `stored`: a device is listed under the
+// entry's id, so without the stamp the entry would be applied over it.
+std::optional<QString> stampProblem(const Json &entry, const Json &stamp, bool stored)
+{
+    const Json id = entry.value("id", Json());
+    const std::optional<qint64> owner = webconfig::stampedId(stamp);
+    if (owner && id.is_number_integer() && *owner == id.get<qint64>())
+        return std::nullopt;
+    const qint64 key = id.is_number_integer() ? id.get<qint64>() : -1;
+    const QString tag = jsonText(entry, "tag");
+    const QString who = key >= 0        ? QStringLiteral("Device %1").arg(key)
+                        : tag.isEmpty() ? QStringLiteral("A new entry")
+                                        : QStringLiteral("A new entry (%1)").arg(tag);
+    const QString what = owner ? QStringLiteral("its stamp belongs to device %1").arg(*owner)
+                               : QStringLiteral("its stamp is not one this program gives out");
+    const QString remedy = stored ? QStringLiteral("remove the stamp and the id") : QStringLiteral("remove the stamp");
+    return QStringLiteral("%1: %2; get the list again, or %3 to add the entry as a new device.").arg(who, what, remedy);
 }
 
 } // namespace
@@ -380,47 +454,38 @@ QCoro::Task<> WebConfigServer::submit(HttpExchangePtr exchange)
             listedItems.insert(device.id.get(), device);
         }
 
+        if (const QStringList twice = idsNamedTwice(submitted); !twice.isEmpty()) {
+            exchange->respond(400, errorReply(twice.join(u'\n')), kPlain);
+            co_return;
+        }
+
         // Every entry is checked before anything is written, so a bad or
         // stale entry leaves the list as it was.
         QList<DeviceItem> writes;
         QList<bool> writeIsNew;
         QList<qint64> updated;
         QList<qint64> unchanged;
+        QList<qint64> alreadyStored;
+        QList<qint64> leftAsStored;
+        QList<qint64> deleted;
+        QStringList notes;
+        QStringList refused;
         QStringList stale;
-        const auto update = [&](qint64 key, const Json &map, const DeviceItem &base, const Json &baseMap) {
-            QHash<qint64, Json> stored;
-            stored.insert(key, baseMap);
-            const Json restored = webconfig::restoreRedactedWithStored(Json::array({map}), stored).at(0);
-            Json merged = baseMap;
-            for (auto it = restored.begin(); it != restored.end(); ++it)
-                merged[it.key()] = it.value();
-            merged["id"] = key;
-            // The record carries what it was read from: the store writes
-            // only the fields the submit changes.
-            DeviceItem item = base;
-            item.toItem(merged);
-            if (item == base) {
-                unchanged << key;
-            } else {
-                updated << key;
-                writes << item;
-                writeIsNew << false;
-            }
-        };
         for (Json map : submitted) {
             const Json id = map.value("id", Json());
-            if (!id.is_null() && !id.is_number_integer())
-                throw KelzoException(QStringLiteral("A device's id is not an integer"));
             const qint64 key = id.is_null() ? -1 : id.get<qint64>();
-            std::optional<QString> stamp = webconfig::takeStamp(map);
-            // A listed entry copied under another id is a new entry.
-            if (stamp && webconfig::stampedId(*stamp) != std::optional(key))
-                stamp.reset();
+            const std::optional<Json> stamp = webconfig::takeStamp(map);
             if (!stamp) {
                 // An entry written by hand or by an older page: applied over
                 // the record as listed.
                 if (listedItems.contains(key)) {
-                    update(key, map, listedItems.value(key), listed.value(key));
+                    if (std::optional<DeviceItem> item = changedRecord(key, map, listedItems.value(key), listed.value(key))) {
+                        updated << key;
+                        writes << *item;
+                        writeIsNew << false;
+                    } else {
+                        unchanged << key;
+                    }
                 } else {
                     Json fresh = webconfig::restoreRedactedWithStored(Json::array({map}), QHash<qint64, Json>()).at(0);
                     fresh["id"] = -1;
@@ -429,38 +494,72 @@ QCoro::Task<> WebConfigServer::submit(HttpExchangePtr exchange)
                 }
                 continue;
             }
-            // An entry as it was given out is left alone, whatever its record
-            // holds now.
-            if (*stamp == webconfig::entryStamp(map)) {
-                unchanged << key;
+            if (const std::optional<QString> problem = stampProblem(map, *stamp, listedItems.contains(key))) {
+                refused << *problem;
                 continue;
             }
             if (!store.hasDevicesBox())
                 throw KelzoException(QStringLiteral("The device list is not available; nothing was changed"));
+            const QString given = stamp->get<QString>();
+            // Left as it was given out: whatever its record holds now stays.
+            const bool asRead = given == webconfig::entryStamp(map);
             DeviceItem probe;
             probe.id = key;
             const std::optional<DeviceItem> now = store.storedRecordOf(probe);
             const QString tag = jsonText(map, "tag");
             if (!now) {
-                stale << QStringLiteral("Device %1 (%2) was deleted since this list was read; it is not added again.")
-                             .arg(key)
-                             .arg(tag);
+                if (asRead) {
+                    deleted << key;
+                    notes << QStringLiteral("Device %1 (%2) was deleted since this list was read and was not added "
+                                            "again.")
+                                 .arg(key)
+                                 .arg(tag);
+                } else {
+                    stale << QStringLiteral("Device %1 (%2) was deleted since this list was read; it is not added "
+                                            "again.")
+                                 .arg(key)
+                                 .arg(tag);
+                }
                 continue;
             }
             const Json nowMap = now->toMap();
-            if (webconfig::entryStamp(webconfig::redactDeviceMap(nowMap)) != *stamp) {
+            const bool nowAsRead = webconfig::entryStamp(webconfig::redactDeviceMap(nowMap)) == given;
+            if (asRead) {
+                if (nowAsRead) {
+                    unchanged << key;
+                } else {
+                    leftAsStored << key;
+                    notes << QStringLiteral("Device %1 (%2) changed since this list was read and was left as it is "
+                                            "stored.")
+                                 .arg(key)
+                                 .arg(tag.isEmpty() ? now->tag.get() : tag);
+                }
+                continue;
+            }
+            const std::optional<DeviceItem> item = changedRecord(key, map, *now, nowMap);
+            if (!item) {
+                // What the entry asks for is what is stored: a repeat of a
+                // submit that landed, or a change someone else made as well.
+                (nowAsRead ? unchanged : alreadyStored) << key;
+                continue;
+            }
+            if (!nowAsRead) {
                 stale << QStringLiteral("Device %1 (%2) changed since this list was read; get the list again and "
                                         "make the change there.")
                              .arg(key)
                              .arg(tag.isEmpty() ? now->tag.get() : tag);
                 continue;
             }
-            update(key, map, *now, nowMap);
+            updated << key;
+            writes << *item;
+            writeIsNew << false;
         }
-        if (!stale.isEmpty()) {
-            log(QStringLiteral("Refused a device list with %1 entries changed or deleted since it was read")
+        if (!refused.isEmpty() || !stale.isEmpty()) {
+            log(QStringLiteral("Refused a device list: %1 entries with a stamp of another entry or none, %2 changed "
+                               "or deleted since it was read")
+                    .arg(refused.size())
                     .arg(stale.size()));
-            exchange->respond(409, errorReply(stale.join(u' ')), kPlain);
+            exchange->respond(refused.isEmpty() ? 409 : 400, errorReply((refused + stale).join(u'\n')), kPlain);
             co_return;
         }
 
@@ -473,10 +572,15 @@ QCoro::Task<> WebConfigServer::submit(HttpExchangePtr exchange)
                 if (writeIsNew.at(i))
                     added << written.at(i).id.get();
         }
-        log(noteFor(updated.size(), added.size(), unchanged.size()));
+        log(noteFor({updated.size(), added.size(), unchanged.size(), alreadyStored.size(), leftAsStored.size(),
+                     deleted.size()}));
         const QByteArray reply = kSubmittedReplyHead + ", \"updated\": " + toJsonBytes(idList(updated))
                                  + ", \"added\": " + toJsonBytes(idList(added))
-                                 + ", \"unchanged\": " + toJsonBytes(idList(unchanged)) + '}';
+                                 + ", \"unchanged\": " + toJsonBytes(idList(unchanged))
+                                 + ", \"alreadyStored\": " + toJsonBytes(idList(alreadyStored))
+                                 + ", \"leftAsStored\": " + toJsonBytes(idList(leftAsStored))
+                                 + ", \"deleted\": " + toJsonBytes(idList(deleted))
+                                 + ", \"notes\": " + toJsonBytes(Json(notes)) + '}';
         exchange->respond(200, reply, kPlain);
     } catch (const std::exception &e) {
         exchange->respond(400, errorReply(errorText(e)), kPlain);

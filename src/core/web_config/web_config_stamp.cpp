@@ -3,6 +3,7 @@
 #include "core/web_config/web_config_redaction.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 
 namespace kelzo::webconfig {
 
@@ -29,12 +30,20 @@ QString entryStamp(const Json &entry)
     return idText + u':' + QString::fromLatin1(digest.left(kStampDigits));
 }
 
-std::optional<qint64> stampedId(const QString &stamp)
+std::optional<qint64> stampedId(const Json &stamp)
 {
-    const qsizetype colon = stamp.indexOf(u':');
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("(-?[0-9]{1,19}):[0-9a-f]{%1}").arg(kStampDigits)));
+    if (!stamp.is_string())
+        return std::nullopt;
+    const QString text = stamp.get<QString>();
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
     bool ok = false;
-    const qint64 id = colon > 0 ? QStringView(stamp).left(colon).toLongLong(&ok) : 0;
-    return ok ? std::optional(id) : std::nullopt;
+    const qint64 id = match.capturedView(1).toLongLong(&ok);
+    // Only the id as entryStamp writes it: "05" or "-0" is no stamp given out.
+    return ok && QString::number(id) == match.capturedView(1) ? std::optional(id) : std::nullopt;
 }
 
 Json givenOutEntry(const DeviceItem &device)
@@ -52,14 +61,12 @@ Json givenOutEntries(const QList<DeviceItem> &devices)
     return list;
 }
 
-std::optional<QString> takeStamp(Json &entry)
+std::optional<Json> takeStamp(Json &entry)
 {
     const auto it = entry.find(kStampKey.toStdString());
     if (it == entry.end())
         return std::nullopt;
-    std::optional<QString> stamp;
-    if (it->is_string())
-        stamp = it->get<QString>();
+    std::optional<Json> stamp = *it;
     entry.erase(it);
     return stamp;
 }

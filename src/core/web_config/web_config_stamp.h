@@ -21,17 +21,18 @@ inline const QString kStampKey = QStringLiteral("kelzoStamp");
 // without the stamp key: an entry left as it was still has the stamp it was
 // given out with, and the stamp names the record it was listed from.
 QString entryStamp(const Json &entry);
-// The id of the record a stamp was given out with; none for a text that is
-// no stamp.
-std::optional<qint64> stampedId(const QString &stamp);
+// The id of the record a stamp was given out with; none for a value that is
+// no stamp of the form entryStamp makes (not text, no id, not 16 hex digits).
+std::optional<qint64> stampedId(const Json &stamp);
 
 // The record as the web configuration gives it out: its redacted map and the
 // stamp of that map.
 Json givenOutEntry(const DeviceItem &device);
 Json givenOutEntries(const QList<DeviceItem> &devices);
 
-// The stamp an entry carries, taken off it; none when it carries no text
-// under the key (a list written by hand or by an older page).
-std::optional<QString> takeStamp(Json &entry);
+// The value an entry carries under the stamp key, whatever it is, taken off
+// it; none when the entry has no such key (a list written by hand or by an
+// older page).
+std::optional<Json> takeStamp(Json &entry);
 
 } // namespace kelzo::webconfig

@@ -121,6 +121,14 @@ class TestWebConfigServer : public QObject
         change(map);
         QVERIFY(kelzo::test::waitTask(m_sandbox->context().devices().updateDeviceFromMap(id, map)));
     }
+    static Json &entryOf(Json &list, qint64 id)
+    {
+        for (Json &device : list)
+            if (device["id"] == id)
+                return device;
+        throw std::out_of_range("no listed entry has that id");
+    }
+    static Json answerOf(const test::CurlResult &reply) { return Json::parse(reply.body().toStdString()); }
     const DeviceItem *byId(qint64 id) const
     {
         for (const DeviceItem &d : m_sandbox->context().devices().allDevices)
@@ -421,6 +429,8 @@ private Q_SLOTS:
         added["tag"] = "Fresh";
         added["password"] = "typed";
         added.erase("has_password");
+        // A copy is a new device once its stamp is gone.
+        added.erase("kelzoStamp");
         list.push_back(added);
 
         const QByteArray body = "data=" + QUrl::toPercentEncoding(QString::fromStdString(list.dump()));
@@ -603,6 +613,210 @@ private Q_SLOTS:
         retag(list, 6, QStringLiteral("Edited from the old list"));
         QCOMPARE(submitFromPage(loadPage(), list).status(), 409);
         QCOMPARE(byId(6)->tag.get(), QStringLiteral("Renamed by the agent"));
+    }
+
+    // A stamp says which record its entry was read from. One that is not the
+    // entry's own is never taken as leave to write over a record: the whole
+    // submit is refused, naming the entry, and nothing is stored.
+    void stampsOfOtherEntriesAreRefused_data()
+    {
+        QTest::addColumn<qint64>("copiedFrom");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<QString>("message");
+        const QString stored = QStringLiteral("get the list again, or remove the stamp and the id to add the entry as "
+                                              "a new device.");
+        QTest::newRow("another entry's stamp") << qint64(8) << qint64(8) << "\"%stamp5\""
+                                               << "Device 8: its stamp belongs to device 5; " + stored;
+        QTest::newRow("a stamp without its id") << qint64(8) << qint64(8) << "\":%hash8\""
+                                                << "Device 8: its stamp is not one this program gives out; " + stored;
+        QTest::newRow("a number") << qint64(8) << qint64(8) << "12345"
+                                  << "Device 8: its stamp is not one this program gives out; " + stored;
+        QTest::newRow("an entry copied to a stored id") << qint64(5) << qint64(8) << "\"%stamp5\""
+                                                        << "Device 8: its stamp belongs to device 5; " + stored;
+        QTest::newRow("an entry copied to a free id")
+            << qint64(5) << qint64(7) << "\"%stamp5\""
+            << "Device 7: its stamp belongs to device 5; get the list again, or remove the stamp to add the entry as "
+               "a new device.";
+    }
+    void stampsOfOtherEntriesAreRefused()
+    {
+        QFETCH(qint64, copiedFrom);
+        QFETCH(qint64, id);
+        QFETCH(QString, stamp);
+        QFETCH(QString, message);
+        DeviceData &store = m_sandbox->context().devices();
+        QVERIFY(!kelzo::test::waitTask(store.insertDevices(test::gappedDeviceRecords())).isEmpty());
+        serveShippedPage();
+        Json list = listed();
+        stamp.replace(QStringLiteral("%stamp5"), jsonText(entryOf(list, 5), "kelzoStamp"));
+        stamp.replace(QStringLiteral("%hash8"), jsonText(entryOf(list, 8), "kelzoStamp").section(u':', 1));
+        Json entry = entryOf(list, copiedFrom);
+        entry["id"] = id;
+        entry["tag"] = "Copied in the browser";
+        entry["kelzoStamp"] = Json::parse(stamp.toStdString());
+        if (byId(id))
+            entryOf(list, id) = entry;
+        else
+            list.push_back(entry);
+        // An edit beside it that would land on its own.
+        retag(list, 6, QStringLiteral("Renamed in the browser"));
+        const QList<DeviceItem> before = store.allDevices;
+
+        const auto reply = submitFromPage(loadPage(), list);
+        QCOMPARE(reply.status(), 400);
+        QCOMPARE(jsonText(answerOf(reply), "message"), message);
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        QCOMPARE(store.allDevices, before);
+    }
+
+    // Two entries for one device would both be worked out against the
+    // record as read, and the later would undo the earlier.
+    void oneIdTwiceIsRefused_data()
+    {
+        QTest::addColumn<bool>("secondStamped");
+        QTest::newRow("two stamped edits") << true;
+        QTest::newRow("a stamped edit beside a copy without its stamp") << false;
+    }
+    void oneIdTwiceIsRefused()
+    {
+        QFETCH(bool, secondStamped);
+        DeviceData &store = m_sandbox->context().devices();
+        QVERIFY(!kelzo::test::waitTask(store.insertDevices(test::gappedDeviceRecords())).isEmpty());
+        serveShippedPage();
+        Json list = listed();
+        Json second = entryOf(list, 5);
+        if (secondStamped)
+            second["ipaddr"] = "10.9.9.9";
+        else
+            second.erase("kelzoStamp");
+        retag(list, 5, QStringLiteral("Renamed in the browser"));
+        list.push_back(second);
+        const QList<DeviceItem> before = store.allDevices;
+
+        const auto reply = submitFromPage(loadPage(), list);
+        QCOMPARE(reply.status(), 400);
+        QCOMPARE(jsonText(answerOf(reply), "message"),
+                 QStringLiteral("Device 5 is in this list more than once; keep one entry for it and submit again."));
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        QCOMPARE(store.allDevices, before);
+
+        // New entries carry no id of their own and may come in any number.
+        Json fresh = Json::array();
+        for (const char *tag : {"New one", "New two"})
+            fresh.push_back(Json{{"id", -1}, {"tag", tag}, {"ipaddr", "10.0.0.1"}, {"modelid", 719}, {"kvId", "719"}});
+        const auto added = submitFromPage(loadPage(), fresh);
+        QCOMPARE(added.status(), 200);
+        QCOMPARE(answerOf(added)["added"].size(), size_t(2));
+    }
+
+    // A submit that landed, sent again (a retry after a lost answer, the same
+    // text pasted twice), asks for what is stored: no conflict, no write.
+    void aLandedListSentAgainIsAlreadyStored()
+    {
+        DeviceData &store = m_sandbox->context().devices();
+        QVERIFY(!kelzo::test::waitTask(store.insertDevices(test::gappedDeviceRecords())).isEmpty());
+        serveShippedPage();
+        Json list = listed();
+        retag(list, 5, QStringLiteral("Renamed in the browser"));
+        const auto first = submitFromPage(loadPage(), list);
+        QCOMPARE(first.status(), 200);
+        QCOMPARE(answerOf(first)["updated"], Json::array({5}));
+        const QList<DeviceItem> landed = store.allDevices;
+        const int version = store.deviceListVersion.value();
+
+        const auto again = submitFromPage(loadPage(), list);
+        QCOMPARE(again.status(), 200);
+        const Json answer = answerOf(again);
+        QCOMPARE(answer["updated"], Json::array());
+        QCOMPARE(answer["alreadyStored"], Json::array({5}));
+        QCOMPARE(answer["notes"], Json::array());
+        QCOMPARE(store.deviceListVersion.value(), version);
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        QCOMPARE(store.allDevices, landed);
+    }
+
+    // An entry left as it was read says nothing about its record; when that
+    // record moved on since (the user's own earlier submit put back in the
+    // text, another writer's change, a deletion), it stays as stored and the
+    // answer names it, so neither change vanishes without a word.
+    void entriesLeftAsReadSayWhatBecameOfTheirRecord_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<qint64>("alsoEdited");
+        QTest::addColumn<QString>("listedAs");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("storedTag");
+        const QString left = QStringLiteral("Device 5 (Lobby) changed since this list was read and was left as it is "
+                                            "stored.");
+        QTest::newRow("the user's own change put back") << "user" << qint64(-1) << "leftAsStored" << left << "Foyer";
+        QTest::newRow("put back beside an edit of another device")
+            << "user" << qint64(6) << "leftAsStored" << left << "Foyer";
+        QTest::newRow("renamed by the agent") << "agent" << qint64(6) << "leftAsStored" << left << "Agent's lobby";
+        QTest::newRow("deleted by the agent")
+            << "deletion" << qint64(6) << "deleted"
+            << "Device 5 (Lobby) was deleted since this list was read and was not added again." << QString();
+    }
+    void entriesLeftAsReadSayWhatBecameOfTheirRecord()
+    {
+        QFETCH(QString, since);
+        QFETCH(qint64, alsoEdited);
+        QFETCH(QString, listedAs);
+        QFETCH(QString, note);
+        QFETCH(QString, storedTag);
+        DeviceData &store = m_sandbox->context().devices();
+        QVERIFY(!kelzo::test::waitTask(store.insertDevices(test::gappedDeviceRecords())).isEmpty());
+        writeAsAgent(5, [](Json &map) { map["tag"] = "Lobby"; });
+        serveShippedPage();
+        const Json list = listed();
+        if (since == QLatin1String("user")) {
+            Json renamed = list;
+            retag(renamed, 5, QStringLiteral("Foyer"));
+            QCOMPARE(submitFromPage(loadPage(), renamed).status(), 200);
+        } else if (since == QLatin1String("agent")) {
+            writeAsAgent(5, [](Json &map) { map["tag"] = "Agent's lobby"; });
+        } else {
+            QVERIFY(kelzo::test::waitTask(store.deleteDevice(5)));
+        }
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+
+        Json sent = list;
+        if (alsoEdited >= 0)
+            retag(sent, alsoEdited, QStringLiteral("Renamed in the browser"));
+        const auto reply = submitFromPage(loadPage(), sent);
+        QCOMPARE(reply.status(), 200);
+        const Json answer = answerOf(reply);
+        QCOMPARE(answer["notes"], Json::array({note.toStdString()}));
+        QCOMPARE(answer[listedAs.toStdString()], Json::array({5}));
+        QVERIFY(!answer["unchanged"].contains(Json(5)));
+        QCOMPARE(answer["updated"], alsoEdited >= 0 ? Json::array({alsoEdited}) : Json::array());
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        if (storedTag.isEmpty())
+            QVERIFY(!byId(5));
+        else
+            QCOMPARE(byId(5)->tag.get(), storedTag);
+        if (alsoEdited >= 0)
+            QCOMPARE(byId(alsoEdited)->tag.get(), QStringLiteral("Renamed in the browser"));
+    }
+
+    // A page left open from before the entries carried stamps sends the
+    // list's version first; its user is told to reload, and nothing changes.
+    void anOlderPageIsToldToReload()
+    {
+        DeviceData &store = m_sandbox->context().devices();
+        QVERIFY(!kelzo::test::waitTask(store.insertDevices(test::gappedDeviceRecords())).isEmpty());
+        Json list = listed();
+        for (Json &entry : list)
+            entry.erase("kelzoStamp");
+        retag(list, 5, QStringLiteral("Renamed on an old page"));
+        const QList<DeviceItem> before = store.allDevices;
+        const auto reply = post(QStringLiteral("/submit"), "version=k3x9.41&data="
+                                                               + QUrl::toPercentEncoding(QString::fromStdString(list.dump())));
+        QCOMPARE(reply.status(), 400);
+        QCOMPARE(jsonText(answerOf(reply), "message"),
+                 QStringLiteral("This page is from an older version of the program; reload it."));
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        QCOMPARE(store.allDevices, before);
     }
 
     void clientsShareOneServer()
