@@ -241,7 +241,7 @@ QString WebConfigPage::builtInTemplate()
 <textarea id="data" name="data" rows="10" cols="60"></textarea><br>
 <button type="submit">Submit Data</button>
 </form>
-<p id="submit-result" role="status"></p>
+<p id="submit-result" role="status" style="white-space:pre-line"></p>
 </div>
 </div>
 <h2>Current Data</h2>
@@ -250,8 +250,9 @@ QString WebConfigPage::builtInTemplate()
 <tbody>%%deviceList%%</tbody>
 </table>
 <script>
-// The pasted text stays after a refusal, with the answer beside it; only an
-// applied list reloads the page.
+// The pasted text stays after a refusal, with the answer beside it, and
+// after a list applied with notes (entries left as stored or deleted since);
+// only a list applied without notes reloads the page.
 document.getElementById('submit-form').addEventListener('submit', function (event) {
   event.preventDefault();
   var result = document.getElementById('submit-result');
@@ -259,11 +260,11 @@ document.getElementById('submit-form').addEventListener('submit', function (even
     body: new URLSearchParams(new FormData(event.target)).toString() })
     .then(function (r) { return r.text().then(function (t) { return { ok: r.ok, text: t }; }); })
     .then(function (a) {
-      var message = a.text;
-      try { message = JSON.parse(a.text).message || a.text; } catch (e) {}
-      result.textContent = message;
+      var message = a.text, notes = [];
+      try { var reply = JSON.parse(a.text); message = reply.message || a.text; notes = reply.notes || []; } catch (e) {}
+      result.textContent = [message].concat(notes).join('\n');
       alert('Response: ' + a.text);
-      if (a.ok) location.reload();
+      if (a.ok && !notes.length) location.reload();
     })
     .catch(function (e) { result.textContent = e.message; alert('Error: ' + e.message); });
 });

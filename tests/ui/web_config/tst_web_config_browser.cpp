@@ -275,10 +275,14 @@ private Q_SLOTS:
         for (Json &entry : listed)
             if (entry["id"] == id)
                 entry["tag"] = "Renamed in the browser";
+        const auto paste = [&page](const QString &text) {
+            page.responses.clear();
+            page.evaluate(QStringLiteral("(() => { window.kelzoStayed = true; document.getElementById('data').value = %1;"
+                                         " document.querySelector('#submit-form button').click(); return true; })()")
+                              .arg(QString::fromStdString(Json(text.toStdString()).dump())));
+        };
         const QString pasted = QString::fromStdString(listed.dump(2));
-        page.evaluate(QStringLiteral("(() => { window.kelzoStayed = true; document.getElementById('data').value = %1;"
-                                     " document.querySelector('#submit-form button').click(); return true; })()")
-                          .arg(QString::fromStdString(Json(pasted.toStdString()).dump())));
+        paste(pasted);
         QTRY_VERIFY_WITH_TIMEOUT(page.responses.contains({origin + QStringLiteral("/submit"), 409}), 15000);
         const QString refusal = QStringLiteral("Device %1 (Renamed in the browser) changed since this list was read; "
                                                "get the list again and make the change there.")
@@ -290,6 +294,37 @@ private Q_SLOTS:
         QVERIFY(!page.dialogs.isEmpty());
         QVERIFY(page.dialogs.last().startsWith(QStringLiteral("Response: ")));
         QCOMPARE(store.allDevices.first().tag.get(), QStringLiteral("Renamed by the agent"));
+
+        // A list applied while an entry the user left as read was changed
+        // since: the edit lands, and the page names that entry under the
+        // answer and stays, the pasted text kept.
+        QVERIFY(navigate(page, origin + u'/'));
+        const Json fetchedAgain = page.evaluate(QStringLiteral("fetch('/devices').then(r => r.text())"));
+        QVERIFY(fetchedAgain.is_string());
+        listed = Json::parse(fetchedAgain.get<std::string>());
+        agent = store.allDevices.first().toMap();
+        agent["tag"] = "Renamed by the agent again";
+        QVERIFY(kelzo::test::waitTask(store.updateDeviceFromMap(id, agent)));
+        qint64 other = -1;
+        for (Json &entry : listed)
+            if (entry["id"] != id) {
+                other = entry["id"].get<qint64>();
+                entry["tag"] = "Living Room renamed";
+            }
+        const QString pastedAgain = QString::fromStdString(listed.dump(2));
+        paste(pastedAgain);
+        QTRY_VERIFY_WITH_TIMEOUT(page.responses.contains({origin + QStringLiteral("/submit"), 200}), 15000);
+        const QString told = QStringLiteral("Database updated successfully.\nDevice %1 (Renamed by the agent) changed "
+                                            "since this list was read and was left as it is stored.")
+                                 .arg(id);
+        QTRY_COMPARE_WITH_TIMEOUT(page.evaluate(QStringLiteral("document.getElementById('submit-result').textContent")),
+                                  Json(told.toStdString()), 15000);
+        QCOMPARE(page.evaluate(QStringLiteral("window.kelzoStayed === true")), Json(true));
+        QCOMPARE(page.evaluate(QStringLiteral("document.getElementById('data').value")), Json(pastedAgain.toStdString()));
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        for (const DeviceItem &d : std::as_const(store.allDevices))
+            QCOMPARE(d.tag.get(), d.id.get() == other ? QStringLiteral("Living Room renamed")
+                                                      : QStringLiteral("Renamed by the agent again"));
         page.close();
         browser.close();
     }
