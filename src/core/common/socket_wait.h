@@ -32,7 +32,8 @@ QCoro::Task<SocketWaitEnd> waitClosed(QAbstractSocket &socket, std::chrono::mill
 // Closes a socket, giving it at most `timeout` to finish; a connect still
 // pending is given up at once, and a close that hangs or fails is abandoned
 // (the socket is aborted). Returns false when it had to be abandoned.
-QCoro::Task<bool> closeSocket(QAbstractSocket *socket, std::chrono::milliseconds timeout = std::chrono::milliseconds(1000));
+QCoro::Task<bool> closeSocket(QAbstractSocket *socket,
+                              std::chrono::milliseconds timeout = std::chrono::milliseconds(1000));
 
 // Why a connect wait did not reach the peer: "Connection timed out" for one
 // never answered, else the socket's own words ("Connection refused", ...).

@@ -92,8 +92,8 @@ QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QB
     };
 
     socket.connectToHost(ip, port);
-    const SocketWaitEnd reached = co_await waitConnected(socket, std::chrono::milliseconds(1000));
-    if (reached == SocketWaitEnd::reached) {
+    const SocketWaitEnd connectEnd = co_await waitConnected(socket, std::chrono::milliseconds(1000));
+    if (connectEnd == SocketWaitEnd::reached) {
         // Only the first event counts; a greeting sent on connect is the reply.
         const auto onData = [&] {
             const QByteArray chunk = socket.readAll();
@@ -139,7 +139,7 @@ QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QB
         noAnswer.stop();
         QObject::disconnect(&socket, nullptr, &done, nullptr);
     } else {
-        qInfo().noquote() << where + QStringLiteral(" error: ") + connectFailureText(reached, socket);
+        qInfo().noquote() << where + QStringLiteral(" error: ") + connectFailureText(connectEnd, socket);
         result = {TcpReply::Failed, {}};
     }
 
@@ -174,9 +174,9 @@ QCoro::Task<bool> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QSt
     QTcpSocket socket;
     reachDirectly(socket);
     socket.connectToHost(ip, port);
-    const SocketWaitEnd reached = co_await waitConnected(socket, options.connectTimeout);
-    if (reached != SocketWaitEnd::reached) {
-        qInfo().noquote() << where + QStringLiteral(" error: ") + connectFailureText(reached, socket);
+    const SocketWaitEnd connectEnd = co_await waitConnected(socket, options.connectTimeout);
+    if (connectEnd != SocketWaitEnd::reached) {
+        qInfo().noquote() << where + QStringLiteral(" error: ") + connectFailureText(connectEnd, socket);
     } else {
         qInfo().noquote() << where + QStringLiteral(": ✓ Connected successfully");
         if (options.noDelay)
@@ -217,11 +217,11 @@ QCoro::Task<> sendTCPReportedOn(QTcpSocket &socket, QString ip, quint16 port, QB
     const QString where = QStringLiteral("%1 %2:%3").arg(label, ip).arg(port);
     socket.connectToHost(ip, port);
     QString failure;
-    const SocketWaitEnd reached = co_await waitConnected(socket, connectTimeout);
-    if (reached == SocketWaitEnd::timedOut) {
+    const SocketWaitEnd connectEnd = co_await waitConnected(socket, connectTimeout);
+    if (connectEnd == SocketWaitEnd::timedOut) {
         failure = QStringLiteral("no connection within %1 ms").arg(connectTimeout.count());
-    } else if (reached != SocketWaitEnd::reached) {
-        failure = connectFailureText(reached, socket);
+    } else if (connectEnd != SocketWaitEnd::reached) {
+        failure = connectFailureText(connectEnd, socket);
     } else if (socket.write(bytes) != bytes.size()) {
         failure = socket.errorString();
     } else {

@@ -33,9 +33,9 @@ QCoro::Task<bool> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes
 
     qInfo().noquote() << where + QStringLiteral(": Connecting (timeout: %1ms)...").arg(options.connectTimeout.count());
     socket.connectToHost(host, port);
-    const SocketWaitEnd reached = co_await waitConnected(socket, options.connectTimeout);
-    if (reached != SocketWaitEnd::reached) {
-        qInfo().noquote() << where + QStringLiteral(" error: ") + connectFailureText(reached, socket);
+    const SocketWaitEnd connectEnd = co_await waitConnected(socket, options.connectTimeout);
+    if (connectEnd != SocketWaitEnd::reached) {
+        qInfo().noquote() << where + QStringLiteral(" error: ") + connectFailureText(connectEnd, socket);
         co_return false;
     }
     qInfo().noquote() << where + QStringLiteral(": Connected");

@@ -3,6 +3,7 @@
 // router) and one that refuses it: each reports the send failed and says
 // why; a refusal ends the send at once, not when the connect time-out runs
 // out; and nothing of a failed send is left to resume it after it ended.
+#include "core/common/socket_wait.h"
 #include "core/common/tcp_sender.h"
 #include "core/common/telnet_sender.h"
 #include "peers/tcp_peer.h"
@@ -11,8 +12,10 @@
 #include "support/loopback.h"
 #include "support/wait_task.h"
 
+#include <QTcpSocket>
 #include <QtTest>
 #include <chrono>
+#include <memory>
 
 using namespace kelzo;
 using namespace std::chrono_literals;
@@ -127,6 +130,30 @@ private Q_SLOTS:
             QCOMPARE(result, QStringLiteral("failed"));
             QVERIFY2(log.contains(QStringLiteral(" error: ") + reason), qPrintable(log.lines().join(QLatin1Char('\n'))));
         }
+    }
+
+    // A wait in flight ends at once, as failed, when its socket is aborted
+    // or destroyed, however long its time-out: that is how a caller stops it.
+    void aWaitEndsWithItsSocket_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("socket aborted") << false;
+        QTest::newRow("socket destroyed") << true;
+    }
+    void aWaitEndsWithItsSocket()
+    {
+        QFETCH(bool, destroyed);
+        const test::FullAcceptQueue silent;
+        QVERIFY(silent.isFull());
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, silent.port());
+        QCoro::Task<SocketWaitEnd> waiting = waitConnected(*socket, 60s);
+        QVERIFY(!waiting.isReady());
+        if (destroyed)
+            socket.reset();
+        else
+            socket->abort();
+        QCOMPARE(int(waitTask(std::move(waiting), 20s)), int(SocketWaitEnd::failed));
     }
 };
 

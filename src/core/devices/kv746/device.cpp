@@ -215,10 +215,10 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         const std::unique_ptr<QTcpSocket> connection(transport().lineSocket(nullptr));
         QTcpSocket &socket = *connection;
         socket.connectToHost(host, port);
-        const SocketWaitEnd reached = co_await waitConnected(socket, std::chrono::milliseconds(2000));
-        if (reached != SocketWaitEnd::reached) {
-            const QString why = reached == SocketWaitEnd::timedOut ? QStringLiteral("connection timed out")
-                                                                   : connectFailureText(reached, socket);
+        const SocketWaitEnd connectEnd = co_await waitConnected(socket, std::chrono::milliseconds(2000));
+        if (connectEnd != SocketWaitEnd::reached) {
+            const QString why = connectEnd == SocketWaitEnd::timedOut ? QStringLiteral("connection timed out")
+                                                                      : connectFailureText(connectEnd, socket);
             qInfo().noquote() << QStringLiteral("login: ") + why;
             if (self)
                 loginFailure = QStringLiteral("The audio matrix at %1 did not take a connection on port %2 (%3). Check "

@@ -39,15 +39,15 @@ QCoro::Task<> CompanionConnection::connect()
     const QPointer<QTcpSocket> guard(socket);
     socket->connectToHost(m_host, m_port);
     // A close meanwhile aborts the socket, which ends this wait at once.
-    const SocketWaitEnd reached = co_await waitConnected(*socket, std::chrono::milliseconds(kConnectTimeout_ms));
+    const SocketWaitEnd connectEnd = co_await waitConnected(*socket, std::chrono::milliseconds(kConnectTimeout_ms));
     if (!self || !guard || m_socket != socket)
         throw RemoteError(RemoteErrorKind::state, QStringLiteral("Companion connection closed while connecting"));
-    if (reached != SocketWaitEnd::reached || socket->state() != QAbstractSocket::ConnectedState) {
+    if (connectEnd != SocketWaitEnd::reached || socket->state() != QAbstractSocket::ConnectedState) {
         const QAbstractSocket::SocketError error =
-            reached == SocketWaitEnd::timedOut || socket->error() == QAbstractSocket::UnknownSocketError
+            connectEnd == SocketWaitEnd::timedOut || socket->error() == QAbstractSocket::UnknownSocketError
                 ? QAbstractSocket::SocketTimeoutError
                 : socket->error();
-        const QString text = connectFailureText(reached, *socket);
+        const QString text = connectFailureText(connectEnd, *socket);
         m_socket = nullptr;
         socket->abort();
         socket->deleteLater();

@@ -145,11 +145,12 @@ QCoro::Task<QTcpSocket *> ConnectionPool::openConnection(QString host, int port,
     reachDirectly(*socket);
     entry->socket = socket;
     socket->connectToHost(host, quint16(port));
-    const SocketWaitEnd reached = co_await waitConnected(*socket, std::chrono::milliseconds(m_timings.connectTimeoutMs));
+    const SocketWaitEnd connectEnd =
+        co_await waitConnected(*socket, std::chrono::milliseconds(m_timings.connectTimeoutMs));
     if (!self)
         co_return nullptr;
-    if (reached != SocketWaitEnd::reached || !entry->socket) {
-        const QString why = entry->socket ? connectFailureText(reached, *socket) : QStringLiteral("socket closed");
+    if (connectEnd != SocketWaitEnd::reached || !entry->socket) {
+        const QString why = entry->socket ? connectFailureText(connectEnd, *socket) : QStringLiteral("socket closed");
         if (telnet())
             qInfo().noquote() << QStringLiteral("%1 failed to connect to %2: %3").arg(m_name, key, why);
         else
