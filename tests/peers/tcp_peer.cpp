@@ -1,7 +1,13 @@
 #include "peers/tcp_peer.h"
 
+#include "support/wait_task.h"
+
 #include <QFile>
 #include <QRandomGenerator>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kelzo::test {
 
@@ -67,6 +73,30 @@ quint16 TcpPeer::closedPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+FullAcceptQueue::FullAcceptQueue()
+{
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_fd < 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), size) != 0 || ::listen(m_fd, 0) != 0
+        || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+    m_filler.connectToHost(QHostAddress::LocalHost, m_port);
+    m_filler.waitForConnected(kPeerWait_ms);
+}
+
+FullAcceptQueue::~FullAcceptQueue()
+{
+    m_filler.abort();
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 } // namespace kelzo::test

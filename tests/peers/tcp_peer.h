@@ -38,4 +38,25 @@ private:
     int m_closed = 0;
 };
 
+// A loopback listener whose accept queue is full: it never accepts, and a
+// connect to it is never answered, as for a device switched off behind a
+// router. One connection of its own fills the queue of a backlog of 0.
+class FullAcceptQueue
+{
+public:
+    FullAcceptQueue();
+    ~FullAcceptQueue();
+    FullAcceptQueue(const FullAcceptQueue &) = delete;
+    FullAcceptQueue &operator=(const FullAcceptQueue &) = delete;
+
+    quint16 port() const { return m_port; }
+    // The queue was filled: a further connect gets no answer.
+    bool isFull() const { return m_filler.state() == QAbstractSocket::ConnectedState; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    QTcpSocket m_filler;
+};
+
 } // namespace kelzo::test

@@ -3,6 +3,7 @@
 #include "core/common/ipv4_text.h"
 #include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
+#include "core/common/socket_wait.h"
 #include "core/common/value_helpers.h"
 #include "core/common/demo_address.h"
 #include "platform/kelzo_exception.h"
@@ -10,6 +11,7 @@
 #include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -66,19 +68,6 @@ int oneshotTransmitWaitMs(qsizetype byteCount)
     return int(std::clamp<qsizetype>(ms, 50, 200));
 }
 
-QCoro::Task<bool> closeSocket(QAbstractSocket *socket)
-{
-    if (socket->state() == QAbstractSocket::UnconnectedState)
-        co_return true;
-    socket->disconnectFromHost();
-    if (socket->state() != QAbstractSocket::UnconnectedState
-        && !co_await qCoro(socket).waitForDisconnected(std::chrono::milliseconds(1000))) {
-        socket->abort();
-        co_return false;
-    }
-    co_return true;
-}
-
 QCoro::Task<TcpReply> sendTCP(QString ip, quint16 port, QByteArray bytes)
 {
     if (ip == kDemoAddress)
@@ -103,7 +92,8 @@ QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QB
     };
 
     socket.connectToHost(ip, port);
-    if (co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(1000))) {
+    const SocketWaitEnd connectEnd = co_await waitConnected(socket, std::chrono::milliseconds(1000));
+    if (connectEnd == SocketWaitEnd::reached) {
         // Only the first event counts; a greeting sent on connect is the reply.
         const auto onData = [&] {
             const QByteArray chunk = socket.readAll();
@@ -149,7 +139,7 @@ QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QB
         noAnswer.stop();
         QObject::disconnect(&socket, nullptr, &done, nullptr);
     } else {
-        qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
+        qInfo().noquote() << where + QStringLiteral(" error: ") + connectFailureText(connectEnd, socket);
         result = {TcpReply::Failed, {}};
     }
 
@@ -184,8 +174,9 @@ QCoro::Task<bool> sendTCPOneshot(QString ip, quint16 port, QByteArray bytes, QSt
     QTcpSocket socket;
     reachDirectly(socket);
     socket.connectToHost(ip, port);
-    if (!co_await qCoro(socket).waitForConnected(options.connectTimeout)) {
-        qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
+    const SocketWaitEnd connectEnd = co_await waitConnected(socket, options.connectTimeout);
+    if (connectEnd != SocketWaitEnd::reached) {
+        qInfo().noquote() << where + QStringLiteral(" error: ") + connectFailureText(connectEnd, socket);
     } else {
         qInfo().noquote() << where + QStringLiteral(": ✓ Connected successfully");
         if (options.noDelay)
@@ -226,10 +217,11 @@ QCoro::Task<> sendTCPReportedOn(QTcpSocket &socket, QString ip, quint16 port, QB
     const QString where = QStringLiteral("%1 %2:%3").arg(label, ip).arg(port);
     socket.connectToHost(ip, port);
     QString failure;
-    if (!co_await qCoro(socket).waitForConnected(connectTimeout)) {
-        failure = socket.state() == QAbstractSocket::UnconnectedState
-                      ? socket.errorString()
-                      : QStringLiteral("no connection within %1 ms").arg(connectTimeout.count());
+    const SocketWaitEnd connectEnd = co_await waitConnected(socket, connectTimeout);
+    if (connectEnd == SocketWaitEnd::timedOut) {
+        failure = QStringLiteral("no connection within %1 ms").arg(connectTimeout.count());
+    } else if (connectEnd != SocketWaitEnd::reached) {
+        failure = connectFailureText(connectEnd, socket);
     } else if (socket.write(bytes) != bytes.size()) {
         failure = socket.errorString();
     } else {

@@ -69,8 +69,4 @@ QCoro::Task<bool> flushSocket(QAbstractSocket &socket);
 // when the socket would not take them all or they did not leave.
 QCoro::Task<bool> writeAll(QAbstractSocket &socket, const QByteArray &bytes);
 
-// Closes a socket, giving it at most 1 s to finish; a close that hangs is
-// abandoned (the socket is aborted). Returns false when it had to be abandoned.
-QCoro::Task<bool> closeSocket(QAbstractSocket *socket);
-
 } // namespace kelzo

@@ -1,6 +1,7 @@
 #include "core/common/tcp_turns.h"
 
 #include "core/common/signal_latch.h"
+#include "core/common/socket_wait.h"
 #include "core/common/tcp_sender.h"
 
 #include <QCoro/QCoroAbstractSocket>

@@ -1,10 +1,10 @@
 #include "core/common/telnet_sender.h"
 
 #include "core/common/lan_socket.h"
+#include "core/common/socket_wait.h"
 #include "core/common/tcp_sender.h"
 #include "core/common/demo_address.h"
 
-#include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -31,11 +31,11 @@ QCoro::Task<bool> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes
     QTcpSocket socket;
     reachDirectly(socket);
 
-    qInfo().noquote() << where + QStringLiteral(": Connecting (timeout: 5000ms)...");
+    qInfo().noquote() << where + QStringLiteral(": Connecting (timeout: %1ms)...").arg(options.connectTimeout.count());
     socket.connectToHost(host, port);
-    if (!co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(5000))) {
-        qInfo().noquote() << where + QStringLiteral(" error: ") + socket.errorString();
-        co_await closeSocket(&socket);
+    const SocketWaitEnd connectEnd = co_await waitConnected(socket, options.connectTimeout);
+    if (connectEnd != SocketWaitEnd::reached) {
+        qInfo().noquote() << where + QStringLiteral(" error: ") + connectFailureText(connectEnd, socket);
         co_return false;
     }
     qInfo().noquote() << where + QStringLiteral(": Connected");

@@ -14,6 +14,7 @@ namespace kelzo {
 
 struct TelnetSendOptions
 {
+    std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds quietPeriod{400};
     TelnetOptionPolicy policy = TelnetOptionPolicy::defaultPolicy();
     std::chrono::milliseconds readyTimeout{0};

@@ -85,10 +85,17 @@ QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const
         return QStringLiteral("Connection to ") + brand + QStringLiteral(" closed. Click Retry to reconnect.");
     if (containsAny(text, {"socket", "connection refused", "network is unreachable", "failed host lookup"}))
         return QStringLiteral("Cannot reach ") + brand + QStringLiteral(" at this IP. Check Wi‑Fi / subnet and that the TV is on.");
-    static const QRegularExpression typePrefix(QStringLiteral("^(?:Exception|StateError|TimeoutException|UnsupportedError):\\s*"));
+    static const QRegularExpression typePrefix(
+        QStringLiteral("^(?:Exception|Bad state|StateError|TimeoutException|UnsupportedError):\\s*"));
     QString plain = raw;
     plain.remove(typePrefix);
-    return remoteTextForShow(plain.trimmed());
+    plain = plain.trimmed();
+    // The TCL transports serve the Google TV kind too: their texts name the
+    // set the user has.
+    static const QRegularExpression tclName(QStringLiteral("^TCL\\b"));
+    if (!brandName.trimmed().isEmpty() && !brand.contains(QLatin1String("TCL"), Qt::CaseInsensitive))
+        plain.replace(tclName, brand);
+    return remoteTextForShow(plain);
 }
 
 QString friendlyRemoteError(const std::exception &error, const QString &brand)

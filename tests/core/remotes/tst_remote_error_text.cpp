@@ -63,8 +63,12 @@ private Q_SLOTS:
                                   << "Timed out talking to the Apple TV. Keep it awake on the same Wi\u2011Fi and click Retry.";
         QTest::newRow("11 closed") << state << "socket closed" << "LG TV" << "Connection to LG TV closed. Click Retry to reconnect.";
         QTest::newRow("12 connection refused") << plain << "Connection refused" << "LG TV" << "Cannot reach LG TV" + unreachable;
-        QTest::newRow("13 state error keeps its form") << state << "LG remote is not ready" << "LG TV"
-                                                       << "Bad state: LG remote is not ready";
+        QTest::newRow("13 state error loses its prefix") << state << "LG remote is not ready" << "LG TV"
+                                                         << "LG remote is not ready";
+        QTest::newRow("13 a TCL transport names the Google TV") << state << "TCL ADB not connected" << "Google TV"
+                                                               << "Google TV ADB not connected";
+        QTest::newRow("13 and the TCL TV as it is") << state << "TCL ADB not connected" << "TCL TV"
+                                                    << "TCL ADB not connected";
         QTest::newRow("13 plain loses its prefix") << plain << "  something odd  " << "LG TV" << "something odd";
     }
     void rules()

@@ -1,5 +1,6 @@
 #include "core/services/http/http_service.h"
 #include "peers/http_peer.h"
+#include "peers/tcp_peer.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
@@ -336,6 +337,36 @@ private Q_SLOTS:
             http().post(QStringLiteral("http://127.0.0.1:%1/").arg(listener.port()), QByteArray("x"), options));
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::connectionTimeout);
+    }
+
+    // Without a body to show that the connection was made, a connect that
+    // is never answered and a peer that took it and stays silent are still
+    // told apart, in the words the user reads.
+    void timeoutWords_data()
+    {
+        QTest::addColumn<bool>("connects");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("connect never answered")
+            << false << int(HttpErrorKind::connectionTimeout) << "Connection timed out after 300 ms";
+        QTest::newRow("connected peer stays silent")
+            << true << int(HttpErrorKind::receiveTimeout) << "Receiving timed out after 300 ms";
+    }
+    void timeoutWords()
+    {
+        QFETCH(bool, connects);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        const test::FullAcceptQueue unanswered;
+        QVERIFY(unanswered.isFull());
+        m_peer.enqueue(HttpPeerReply::stall());
+        HttpOptions options = HttpService::createOptions({}, {}, 300);
+        options.connectTimeout_ms = 300;
+        const QString url = connects ? m_peer.url("/quiet") : QStringLiteral("http://127.0.0.1:%1/quiet").arg(unanswered.port());
+        const auto error = failure(http().get(url, options));
+        QVERIFY(error);
+        QCOMPARE(int(error->kind()), kind);
+        QCOMPARE(error->message(), message);
     }
 
     void refusedConnection()

@@ -1,6 +1,7 @@
 #include "core/devices/kv746/device.h"
 
 #include "core/common/error_text.h"
+#include "core/common/socket_wait.h"
 #include "core/common/tcp_sender.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
@@ -8,7 +9,6 @@
 #include "core/devices/kv746/family.h"
 #include "core/devices/framework/store_record.h"
 
-#include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QTcpSocket>
@@ -215,10 +215,10 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         const std::unique_ptr<QTcpSocket> connection(transport().lineSocket(nullptr));
         QTcpSocket &socket = *connection;
         socket.connectToHost(host, port);
-        if (!co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(2000))) {
-            const QString why = socket.error() == QAbstractSocket::SocketTimeoutError || socket.errorString().isEmpty()
-                                    ? QStringLiteral("connection timed out")
-                                    : socket.errorString();
+        const SocketWaitEnd connectEnd = co_await waitConnected(socket, std::chrono::milliseconds(2000));
+        if (connectEnd != SocketWaitEnd::reached) {
+            const QString why = connectEnd == SocketWaitEnd::timedOut ? QStringLiteral("connection timed out")
+                                                                      : connectFailureText(connectEnd, socket);
             qInfo().noquote() << QStringLiteral("login: ") + why;
             if (self)
                 loginFailure = QStringLiteral("The audio matrix at %1 did not take a connection on port %2 (%3). Check "

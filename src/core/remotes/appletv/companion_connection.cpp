@@ -1,10 +1,8 @@
 #include "core/remotes/appletv/companion_connection.h"
 
-#include "core/common/signal_latch.h"
+#include "core/common/socket_wait.h"
 #include "core/remotes/remote_error.h"
 
-#include <QCoro/QCoroAbstractSocket>
-#include <QCoro/QCoroSignal>
 #include <QUrl>
 #include <chrono>
 #include <utility>
@@ -39,20 +37,17 @@ QCoro::Task<> CompanionConnection::connect()
     auto *socket = new QTcpSocket(this);
     m_socket = socket;
     const QPointer<QTcpSocket> guard(socket);
-    // Ends at the connection or at the first error: a refused connection is
-    // known at once, not after the time-out.
-    SignalLatch settled;
-    QObject::connect(socket, &QTcpSocket::connected, &settled, [&settled] { settled.release(); });
-    QObject::connect(socket, &QTcpSocket::errorOccurred, &settled, [&settled] { settled.release(); });
     socket->connectToHost(m_host, m_port);
-    if (!settled.isReleased())
-        co_await qCoro(&settled, &SignalLatch::released, std::chrono::milliseconds(kConnectTimeout_ms));
+    // A close meanwhile aborts the socket, which ends this wait at once.
+    const SocketWaitEnd connectEnd = co_await waitConnected(*socket, std::chrono::milliseconds(kConnectTimeout_ms));
     if (!self || !guard || m_socket != socket)
         throw RemoteError(RemoteErrorKind::state, QStringLiteral("Companion connection closed while connecting"));
-    if (socket->state() != QAbstractSocket::ConnectedState) {
+    if (connectEnd != SocketWaitEnd::reached || socket->state() != QAbstractSocket::ConnectedState) {
         const QAbstractSocket::SocketError error =
-            socket->error() == QAbstractSocket::UnknownSocketError ? QAbstractSocket::SocketTimeoutError : socket->error();
-        const QString text = socket->errorString();
+            connectEnd == SocketWaitEnd::timedOut || socket->error() == QAbstractSocket::UnknownSocketError
+                ? QAbstractSocket::SocketTimeoutError
+                : socket->error();
+        const QString text = connectFailureText(connectEnd, *socket);
         m_socket = nullptr;
         socket->abort();
         socket->deleteLater();
@@ -144,9 +139,8 @@ QCoro::Task<> CompanionConnection::close()
         co_return;
     socket->disconnect(this);
     QPointer<QTcpSocket> guard(socket);
-    socket->disconnectFromHost();
-    if (socket->state() != QAbstractSocket::UnconnectedState)
-        co_await qCoro(socket).waitForDisconnected(std::chrono::milliseconds(kCloseTimeout_ms));
+    // A connect still pending ends at once; an open socket gets the close wait.
+    co_await closeSocket(socket, std::chrono::milliseconds(kCloseTimeout_ms));
     if (guard) {
         guard->abort();
         guard->deleteLater();

@@ -323,15 +323,15 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
         total.start(*options.totalTimeout_ms);
     }
 
-    // Qt reports when a connection starts and when a body goes out, but not
-    // when a connection is made; without a body the wait for the reply gets
-    // both the connect and the receive time.
+    // The connect lasts until the request has gone out on it (Qt reports
+    // when a connection starts and when the request was sent, with or without
+    // a body); from then on the wait is for the reply.
     const bool hasBody = !body.isEmpty();
-    const int firstWait_ms = hasBody ? connect_ms : connect_ms + receive_ms;
-    arm(hasBody ? HttpErrorKind::connectionTimeout : HttpErrorKind::receiveTimeout, firstWait_ms);
+    arm(HttpErrorKind::connectionTimeout, connect_ms);
     QObject::connect(r, &QNetworkReply::socketStartedConnecting, &frame,
-                     [arm, firstWait_ms] { arm(HttpErrorKind::connectionTimeout, firstWait_ms); });
+                     [arm, connect_ms] { arm(HttpErrorKind::connectionTimeout, connect_ms); });
     const auto receiving = [arm, receive_ms] { arm(HttpErrorKind::receiveTimeout, receive_ms); };
+    QObject::connect(r, &QNetworkReply::requestSent, &frame, receiving);
     QObject::connect(r, &QNetworkReply::uploadProgress, &frame, [arm, send_ms, receiving](qint64 sent, qint64 size) {
         if (sent < size)
             arm(HttpErrorKind::sendTimeout, send_ms);
@@ -357,7 +357,7 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
     }
     QObject::connect(r, &QNetworkReply::metaDataChanged, &frame, receiving);
     QObject::connect(r, &QNetworkReply::readyRead, &frame, receiving);
-    QObject::connect(r, &QNetworkReply::redirected, &frame, [r, watch, arm, firstWait_ms, method](const QUrl &target) {
+    QObject::connect(r, &QNetworkReply::redirected, &frame, [r, watch, arm, connect_ms, method](const QUrl &target) {
         if (isClearlyUnusableHost(target.host())) {
             watch->refusedRedirect = QStringLiteral("Refused redirect of %1 request: host is clearly unusable for "
                                                     "networking (%2)")
@@ -365,7 +365,7 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
             r->abort();
             return;
         }
-        arm(HttpErrorKind::connectionTimeout, firstWait_ms);
+        arm(HttpErrorKind::connectionTimeout, connect_ms);
     });
 
     co_await r;

@@ -1,104 +1,68 @@
 #include "core/tools/network_scanner/socket_deadline.h"
 
+#include "core/common/socket_wait.h"
 #include "core/tools/network_scanner/scan_abort.h"
 
-#include <QCoro/QCoroSignal>
 #include <QSslSocket>
 #include <QTcpSocket>
-#include <QTimer>
-#include <algorithm>
 
 namespace kelzo::scanner {
 
 namespace {
 
-// Settles once, with the first outcome: the step's own signal, a socket error
-// or the deadline.
-class Outcome : public QObject
+// An abort that fires ends the step as a time-out.
+void endOnAbort(SocketWait &wait, const ScanAbort *abort)
 {
-    Q_OBJECT
-public:
-    Outcome(int timeout_ms, const ScanAbort *abort)
-    {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { settle(false); });
-        m_timer.start(std::max(0, timeout_ms));
-        if (abort) {
-            if (abort->fired())
-                settle(false);
-            else
-                QObject::connect(abort, &ScanAbort::aborted, this, [this] { settle(false); });
-        }
-    }
-
-    void settle(bool ok)
-    {
-        if (m_done)
-            return;
-        m_done = true;
-        m_ok = ok;
-        m_timer.stop();
-        Q_EMIT settled();
-    }
-
-    bool done() const { return m_done; }
-
-    QCoro::Task<bool> result()
-    {
-        if (!m_done)
-            co_await qCoro(this, &Outcome::settled);
-        co_return m_ok;
-    }
-
-Q_SIGNALS:
-    void settled();
-
-private:
-    QTimer m_timer;
-    bool m_done = false;
-    bool m_ok = false;
-};
+    if (!abort)
+        return;
+    if (abort->fired())
+        wait.end(SocketWaitEnd::timedOut);
+    else
+        QObject::connect(abort, &ScanAbort::aborted, &wait, [&wait] { wait.end(SocketWaitEnd::timedOut); });
+}
 
 } // namespace
 
 QCoro::Task<bool> SocketDeadline::connect(QTcpSocket &socket, QString host, quint16 port, int timeout_ms,
                                           const ScanAbort *abort)
 {
-    Outcome outcome(timeout_ms, abort);
-    if (outcome.done())
+    if (abort && abort->fired())
         co_return false;
-    QObject::connect(&socket, &QTcpSocket::connected, &outcome, [&outcome] { outcome.settle(true); });
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, &outcome, [&outcome] { outcome.settle(false); });
+    // An abort gives the connect up, which ends the wait at once.
+    QObject whileWaiting;
+    if (abort)
+        QObject::connect(abort, &ScanAbort::aborted, &whileWaiting, [&socket] { socket.abort(); });
     socket.connectToHost(host, port);
-    const bool ok = co_await outcome.result();
-    co_return ok && socket.state() == QAbstractSocket::ConnectedState;
+    const SocketWaitEnd end = co_await waitConnected(socket, std::chrono::milliseconds(timeout_ms));
+    co_return end == SocketWaitEnd::reached && socket.state() == QAbstractSocket::ConnectedState;
 }
 
 QCoro::Task<bool> SocketDeadline::connectEncrypted(QSslSocket &socket, QString host, quint16 port, int timeout_ms,
                                                    const ScanAbort *abort)
 {
-    Outcome outcome(timeout_ms, abort);
-    if (outcome.done())
+    if (abort && abort->fired())
         co_return false;
+    SocketWait wait(socket, std::chrono::milliseconds(timeout_ms));
+    endOnAbort(wait, abort);
     socket.setPeerVerifyMode(QSslSocket::QueryPeer);
-    QObject::connect(&socket, &QSslSocket::encrypted, &outcome, [&outcome] { outcome.settle(true); });
-    QObject::connect(&socket, &QSslSocket::errorOccurred, &outcome, [&outcome] { outcome.settle(false); });
+    QObject::connect(&socket, &QSslSocket::encrypted, &wait, [&wait] { wait.end(SocketWaitEnd::reached); });
+    QObject::connect(&socket, &QSslSocket::errorOccurred, &wait, [&wait] { wait.end(SocketWaitEnd::failed); });
     socket.connectToHostEncrypted(host, port);
-    co_return co_await outcome.result();
+    const SocketWaitEnd end = co_await wait.result();
+    co_return end == SocketWaitEnd::reached;
 }
 
 QCoro::Task<bool> SocketDeadline::readable(QAbstractSocket &socket, int timeout_ms, const ScanAbort *abort)
 {
     if (socket.bytesAvailable() > 0)
         co_return true;
-    Outcome outcome(timeout_ms, abort);
-    QObject::connect(&socket, &QAbstractSocket::readyRead, &outcome, [&outcome] { outcome.settle(true); });
-    QObject::connect(&socket, &QAbstractSocket::disconnected, &outcome, [&outcome] { outcome.settle(false); });
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &outcome, [&outcome] { outcome.settle(false); });
-    co_await outcome.result();
+    SocketWait wait(socket, std::chrono::milliseconds(timeout_ms));
+    endOnAbort(wait, abort);
+    QObject::connect(&socket, &QAbstractSocket::readyRead, &wait, [&wait] { wait.end(SocketWaitEnd::reached); });
+    QObject::connect(&socket, &QAbstractSocket::disconnected, &wait, [&wait] { wait.end(SocketWaitEnd::failed); });
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &wait, [&wait] { wait.end(SocketWaitEnd::failed); });
+    co_await wait.result();
     co_return socket.bytesAvailable() > 0;
 }
 
 } // namespace kelzo::scanner
-
-#include "socket_deadline.moc"

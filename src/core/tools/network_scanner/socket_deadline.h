@@ -1,6 +1,6 @@
 #pragma once
 
-// Socket steps of the scanner, each bounded by its own deadline: a connect,
+// Socket steps of the scanner on the program's one socket wait: a connect,
 // a TLS handshake that accepts any certificate, a wait for the first bytes.
 // None throws; each answers whether the step got there in time. A step given
 // an abort ends as a time-out when it fires.

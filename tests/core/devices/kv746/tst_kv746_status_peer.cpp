@@ -5,6 +5,7 @@
 // times before it gives up.
 #include "core/devices/kv746/device.h"
 #include "peers/audiomatrix/fake_audio_matrix.h"
+#include "peers/tcp_peer.h"
 #include "support/loopback.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
@@ -166,6 +167,45 @@ private Q_SLOTS:
         const ConnResult result = waitTask(device->login(device->item));
         QCOMPARE(result, ConnResult::failed);
         QCOMPARE(log.lines().filter(QStringLiteral("login: ")).size(), 4);
+    }
+
+    // A matrix that never answers a connect (its accept queue full, as when
+    // it is switched off behind a router) or refuses it: four tries, then the
+    // login fails and says why. A refusal ends each try at once: the four
+    // are over long before one try's time-out would have run out four times.
+    void loginThatCannotConnect_data()
+    {
+        QTest::addColumn<bool>("refuses");
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<int>("bound_ms");
+        QTest::newRow("never answers") << false << "connection timed out" << 60000;
+        QTest::newRow("refuses") << true << "Connection refused" << 5000;
+    }
+    void loginThatCannotConnect()
+    {
+        QFETCH(bool, refuses);
+        QFETCH(QString, why);
+        QFETCH(int, bound_ms);
+        const test::FullAcceptQueue silent;
+        QVERIFY(silent.isFull());
+        const test::RefusingPort closed;
+        QVERIFY(closed.isHeld());
+        FakeAudioMatrix fake;
+        test::Sandbox sandbox;
+        auto device = matrixDevice(sandbox, fake);
+        device->matrixPort = refuses ? closed.port() : silent.port();
+        test::LogCapture log;
+        QCOMPARE(waitTask(device->login(device->item), std::chrono::milliseconds(bound_ms)), ConnResult::failed);
+        QCOMPARE(log.lines().filter(QStringLiteral("login: ") + why).size(), 4);
+        QVERIFY2(device->loginFailure.contains(QStringLiteral("did not take a connection on port %1 (%2)")
+                                                   .arg(device->matrixPort)
+                                                   .arg(why)),
+                 qPrintable(device->loginFailure));
+
+        // The process goes on: a login to a matrix that listens, after it.
+        QVERIFY(fake.listen());
+        device->matrixPort = fake.port();
+        QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
     }
 
     void loginAndDemoTouchNothing()

@@ -138,6 +138,47 @@ private Q_SLOTS:
         QVERIFY2(result.contains(reason), qPrintable(result));
     }
 
+    // A pooled command to a device that never answers a connect (a listener
+    // whose accept queue is full, as a device switched off behind a router)
+    // or refuses it: the pool gives up, the fallback send fails too, and the
+    // command is reported not sent. A refusal ends the pool's connect at
+    // once, long before its time-out of a minute.
+    void unansweredPooledDeviceFails_data()
+    {
+        QTest::addColumn<bool>("refuses");
+        QTest::addColumn<int>("connectTimeoutMs");
+        QTest::addColumn<QString>("poolLog");
+        QTest::newRow("never answers") << false << 300 << "Connection timed out";
+        QTest::newRow("refuses") << true << 60000 << "Connection refused";
+    }
+    void unansweredPooledDeviceFails()
+    {
+        QFETCH(bool, refuses);
+        QFETCH(int, connectTimeoutMs);
+        QFETCH(QString, poolLog);
+        const test::FullAcceptQueue silent;
+        QVERIFY(silent.isFull());
+        const test::RefusingPort closed;
+        QVERIFY(closed.isHeld());
+        const quint16 port = refuses ? closed.port() : silent.port();
+        ExecutorSettings settings = quickSettings();
+        settings.pools.connectTimeoutMs = connectTimeoutMs;
+        CommandExecutor executor(nullptr, settings);
+        test::LogCapture log;
+        const QString result = outcome(executor.queue(tcpCommand(QStringLiteral("x"), port, ConnectionStrategy::tcpPersistent)));
+        QVERIFY2(result.startsWith(QStringLiteral("TCP command failed: ")), qPrintable(result));
+        QVERIFY2(result.contains(QStringLiteral("TCP send failed: no connection to %1:%2").arg(kLoopbackIp).arg(port)),
+                 qPrintable(result));
+        QVERIFY2(log.contains(QStringLiteral("Failed to connect to %1:%2: %3").arg(kLoopbackIp).arg(port).arg(poolLog)),
+                 qPrintable(log.lines().join(QLatin1Char('\n'))));
+        QVERIFY(executor.tcpConnections().getConnectionStatuses().isEmpty());
+
+        // The executor goes on with the next command.
+        test::TcpPeer listening(test::TcpPeer::Silent);
+        QCOMPARE(outcome(executor.queue(tcpCommand(QStringLiteral("y"), listening.port(), ConnectionStrategy::tcpPersistent))),
+                 QStringLiteral("ok: TCP command sent (persistent): 1 bytes sent"));
+    }
+
     // The same one-shot sends to a device that listens are reported sent.
     void reachableOneshotIsSent_data()
     {

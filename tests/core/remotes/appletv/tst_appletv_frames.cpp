@@ -177,6 +177,28 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(RemoteError, connection.send(CompanionFrameType::eOpack, "late"));
     }
 
+    // A close while the Apple TV never answers the connect (its accept queue
+    // full, as when it sleeps behind a router) ends that connect at once: the
+    // close returns without waiting, and the connect says it was closed
+    // instead of running out its own time-out.
+    void closeDuringAConnectNeverAnswered()
+    {
+        const test::FullAcceptQueue silent;
+        QVERIFY(silent.isFull());
+        CompanionConnection connection(QStringLiteral("127.0.0.1"), silent.port());
+        QCoro::Task<> connecting = connection.connect();
+        QVERIFY(!connecting.isReady());
+        const QCoro::Task<> closing = connection.close();
+        QVERIFY(closing.isReady());
+        try {
+            test::waitTask(std::move(connecting), std::chrono::milliseconds(CompanionConnection::kConnectTimeout_ms / 2));
+            QFAIL("connected");
+        } catch (const RemoteError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Bad state: Companion connection closed while connecting"));
+        }
+        QVERIFY(!connection.isOpen());
+    }
+
     void refused()
     {
         CompanionConnection connection(QStringLiteral("127.0.0.1"), test::TcpPeer::closedPort());

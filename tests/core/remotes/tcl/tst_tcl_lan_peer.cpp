@@ -1,11 +1,15 @@
 // The TCL LAN remote: frames, padding and the cipher, the key map, discovery
 // texts, and the handshake and key frames as a fake set on loopback sees them.
 #include "core/crypto/aes_cbc.h"
+#include "core/data/device_item.h"
 #include "core/remotes/remote_error.h"
+#include "core/remotes/remote_error_text.h"
+#include "core/remotes/tcl/family.h"
 #include "core/remotes/tcl/tcl_key_maps.h"
 #include "core/remotes/tcl/tcl_lan_client.h"
 #include "core/remotes/tcl/tcl_lan_crypto.h"
 #include "core/remotes/tcl/tcl_lan_discovery.h"
+#include "core/remotes/tcl/tcl_remote_controller.h"
 #include "peers/tcl/fake_tcl_tv.h"
 #include "peers/tcp_peer.h"
 #include "support/wait_task.h"
@@ -221,6 +225,35 @@ private Q_SLOTS:
         QVERIFY(!remoteErrorOf(client.connect()).isEmpty());
         QVERIFY(!test::waitTask(TclLanDiscovery::probeControlPort(QStringLiteral("127.0.0.1"), test::TcpPeer::closedPort())));
         QVERIFY(test::waitTask(TclLanDiscovery::probeControlPort(QStringLiteral("127.0.0.1"), silent.port())));
+    }
+
+    // What the user reads of a set that takes the connection and stays
+    // silent: no type prefix, and the brand of the set they have, whichever
+    // of the two kinds this client serves.
+    void silentSetsWords_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("TCL TV") << QString(kTclKind) << "TCL LAN handshake: no response from 127.0.0.1:%1";
+        QTest::newRow("Google TV") << QString(kGoogleTvKind) << "Google TV LAN handshake: no response from 127.0.0.1:%1";
+    }
+    void silentSetsWords()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, words);
+        test::FakeTclTv silent;
+        TclLanClient client(QStringLiteral("127.0.0.1"), TclLanClient::randomPhoneId());
+        client.setPort(silent.port());
+        DeviceItem record;
+        record.kvId = kind;
+        QString shown;
+        try {
+            test::waitTask(client.connect());
+        } catch (const std::exception &e) {
+            shown = friendlyRemoteError(e, TclRemoteController::brandOf(record));
+        }
+        QCOMPARE(shown, words.arg(silent.port()));
+        test::waitTask(client.dispose());
     }
 };
 

@@ -188,7 +188,7 @@ private Q_SLOTS:
         answerPins(*controller, {QStringLiteral("1111"), QStringLiteral("2222")});
         waitTask(controller->ensureReady());
         QCOMPARE(controller->connectionState(), State::failed);
-        QCOMPARE(controller->statusText(), QStringLiteral("Bad state: INVALID_PARAMETER"));
+        QCOMPARE(controller->statusText(), QStringLiteral("INVALID_PARAMETER"));
         QCOMPARE(RemotePairStore::readPairToken(*record), std::nullopt);
         QCOMPARE(tv->log(), (QStringList{"PUT /pairing/start :7345", "PUT /pairing/pair :7345", "PUT /pairing/start :9000",
                                          "PUT /pairing/pair :9000"}));

@@ -3,6 +3,7 @@
 #include "core/common/error_text.h"
 #include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
+#include "core/common/socket_wait.h"
 #include "core/common/telnet_filter.h"
 #include "core/layout/exec/exec_errors.h"
 #include "core/layout/exec/minimum_wait_timer.h"
@@ -144,11 +145,12 @@ QCoro::Task<QTcpSocket *> ConnectionPool::openConnection(QString host, int port,
     reachDirectly(*socket);
     entry->socket = socket;
     socket->connectToHost(host, quint16(port));
-    const bool connected = co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(m_timings.connectTimeoutMs));
+    const SocketWaitEnd connectEnd =
+        co_await waitConnected(*socket, std::chrono::milliseconds(m_timings.connectTimeoutMs));
     if (!self)
         co_return nullptr;
-    if (!connected || !entry->socket) {
-        const QString why = entry->socket ? socket->errorString() : QStringLiteral("socket closed");
+    if (connectEnd != SocketWaitEnd::reached || !entry->socket) {
+        const QString why = entry->socket ? connectFailureText(connectEnd, *socket) : QStringLiteral("socket closed");
         if (telnet())
             qInfo().noquote() << QStringLiteral("%1 failed to connect to %2: %3").arg(m_name, key, why);
         else
