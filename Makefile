@@ -43,12 +43,15 @@ test: build
 	QT_QPA_PLATFORM=offscreen bash scripts/run_tests.sh $(BUILD) --output-on-failure -j $(TEST_JOBS) --timeout 180
 
 # A source that compiles only beside the others of its batch fails here, and
-# so does a co_await of an expression that holds a capturing lambda (which
-# this platform's compiler destroys twice).
+# so do two coroutine forms this platform's compiler gets wrong: a co_await of
+# an expression that holds a capturing lambda (destroyed twice), and a
+# coroutine that awaits in a condition and declares no variable (it crashes
+# when that await resumes).
 # CHECK_BUDGET=<seconds> stops starting new files after that long.
 CHECK_BUDGET ?=
 check: build
 	python3 scripts/check_sources.py co-await-lambdas
+	python3 scripts/check_sources.py co-await-conditions
 	python3 scripts/check_sources.py alone $(BUILD) -j $(JOBS) $(if $(CHECK_BUDGET),--budget $(CHECK_BUDGET))
 
 # Only the programs are run, not the folders beside them.

@@ -24,6 +24,14 @@
       (a QPointer, a shared_ptr, a QString): name the lambda in a statement of
       its own and await with the name.
 
+  scripts/check_sources.py co-await-conditions
+      Lists every coroutine that awaits in the condition of an if, while or
+      switch and declares no variable anywhere in its body (a handler's or a
+      condition's variable counts; a parameter does not). GCC 12 builds such
+      a coroutine with a resume handle that is never written, so the first
+      await there that really suspends crashes when it resumes. Await into a
+      named variable, then test the variable.
+
 The first two need the build folder's compile_commands.json and generated
 files, so run them after a build.
 """
@@ -380,9 +388,172 @@ def check_co_await_lambdas():
     return 1 if failed else 0
 
 
+TOKEN = re.compile(r"[A-Za-z_]\w*|::|->|&&|\|\||[<>]=?|\S")
+CONTROL_HEADS = {"if", "while", "switch", "for", "catch"}
+BODY_SPECIFIERS = {"const", "noexcept", "override", "final", "mutable", "volatile"}
+NOT_A_TYPE = {"return", "co_return", "co_await", "co_yield", "if", "else", "while", "for", "switch", "case",
+              "default", "do", "break", "continue", "goto", "throw", "delete", "new", "emit", "Q_EMIT",
+              "using", "typedef", "sizeof", "static_assert", "try", "catch", "operator", "this", "public",
+              "private", "protected", "namespace", "template"}
+QUALIFIERS = {"static", "const", "constexpr", "volatile", "thread_local", "inline", "typename", "unsigned",
+              "signed", "long", "short", "struct", "class", "enum"}
+
+
+def tokens_of(code):
+    return [(m.group(0), m.start()) for m in TOKEN.finditer(code)]
+
+
+def matching(toks, i):
+    """Index of the bracket closing the one at i."""
+    opening, closing = toks[i][0], {"(": ")", "[": "]", "{": "}"}[toks[i][0]]
+    depth = 0
+    for j in range(i, len(toks)):
+        if toks[j][0] == opening:
+            depth += 1
+        elif toks[j][0] == closing:
+            depth -= 1
+            if depth == 0:
+                return j
+    return len(toks) - 1
+
+
+def opens_function_body(toks, i):
+    """Whether the brace at i opens the body of a function or a lambda."""
+    j = i - 1
+    # A trailing return type: "-> QCoro::Task<T>".
+    k = j
+    while k >= 0 and i - k < 40 and toks[k][0] not in (";", "{", "}", ")"):
+        if toks[k][0] == "->":
+            j = k - 1
+            break
+        k -= 1
+    while j >= 0 and toks[j][0] in BODY_SPECIFIERS:
+        j -= 1
+    if j < 0 or toks[j][0] != ")":
+        return False
+    depth = 0
+    while j >= 0:
+        if toks[j][0] == ")":
+            depth += 1
+        elif toks[j][0] == "(":
+            depth -= 1
+            if depth == 0:
+                break
+        j -= 1
+    return j > 0 and toks[j - 1][0] not in CONTROL_HEADS
+
+
+def declares(toks, i, end, named_last=False):
+    """Whether the statement starting at i (before end) declares a variable;
+    `named_last`: the name may end the range (a handler's parameter)."""
+    while i < end and toks[i][0] in QUALIFIERS:
+        i += 1
+    if i >= end or not re.match(r"[A-Za-z_]", toks[i][0]) or toks[i][0] in NOT_A_TYPE:
+        return False
+    if toks[i][0] == "auto" and i + 1 < end and toks[i + 1][0] in ("[", "&", "&&") and \
+            (toks[i + 1][0] == "[" or (i + 2 < end and toks[i + 2][0] == "[")):
+        return True
+    i += 1
+    while i < end:
+        t = toks[i][0]
+        if t == "::" and i + 1 < end and re.match(r"[A-Za-z_]", toks[i + 1][0]):
+            i += 2
+        elif t == "<":
+            depth = 0
+            while i < end:
+                if toks[i][0] == "<":
+                    depth += 1
+                elif toks[i][0] == ">":
+                    depth -= 1
+                    if depth == 0:
+                        break
+                elif toks[i][0] in (";", "{", "}"):
+                    return False
+                i += 1
+            i += 1
+        else:
+            break
+    while i < end and toks[i][0] in ("*", "&", "&&", "const", "volatile"):
+        i += 1
+    if i >= end or not re.match(r"[A-Za-z_]", toks[i][0]) or toks[i][0] in NOT_A_TYPE:
+        return False
+    return (named_last and i + 1 == end) or (i + 1 < end and toks[i + 1][0] in ("=", "{", "(", ";", ":", "[", ","))
+
+
+def coroutines_miscompiled(text):
+    """(line, name) of each coroutine that awaits in the condition of an if,
+    while or switch and declares no variable of its own."""
+    code = blank_comments_and_literals(text)
+    if "co_await" not in code:
+        return []
+    toks = tokens_of(code)
+    found = []
+    for i, (t, _) in enumerate(toks):
+        if t != "{" or not opens_function_body(toks, i):
+            continue
+        end = matching(toks, i)
+        awaits_in_condition = declared = awaits = False
+        j, statement_start = i + 1, True
+        while j < end:
+            t = toks[j][0]
+            if t == "{" and opens_function_body(toks, j):
+                j = matching(toks, j) + 1
+                statement_start = False
+                continue
+            if statement_start and declares(toks, j, end):
+                declared = True
+            statement_start = t in (";", "{", "}") or (t == ":" and toks[j - 1][0] != "::")
+            if t == "co_await":
+                awaits = True
+            if t in CONTROL_HEADS and j + 1 < end and toks[j + 1][0] == "(":
+                close = matching(toks, j + 1)
+                if t != "catch" and any(toks[k][0] == "co_await" for k in range(j + 2, close)):
+                    awaits_in_condition = True
+                if declares(toks, j + 2, close, named_last=t == "catch"):
+                    declared = True
+                if t == "for":
+                    for k in range(j + 2, close):
+                        if toks[k][0] == ";" and declares(toks, k + 1, close):
+                            declared = True
+                j += 2
+                statement_start = True
+                continue
+            if t in ("else", "do", "try"):
+                statement_start = True
+            j += 1
+        if awaits and awaits_in_condition and not declared:
+            head = max(0, i - 1)
+            while head > 0 and toks[head][0] != "(":
+                head -= 1
+            name = toks[head - 1][0] if head > 0 else "?"
+            found.append((text.count("\n", 0, toks[i][1]) + 1, name))
+    return found
+
+
+def check_co_await_conditions():
+    failed = 0
+    for folder in ("src", "tests", "bench", "fuzz"):
+        for root, _, files in os.walk(os.path.join(SOURCE_ROOT, folder)):
+            for name in sorted(files):
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(root, name)
+                with open(path, errors="replace") as f:
+                    text = f.read()
+                if "co_await" not in text:
+                    continue
+                for line, function in coroutines_miscompiled(text):
+                    what = "a lambda" if function == "]" else function
+                    print(f"{relative(path)}:{line}: {what} awaits in a condition and declares no variable: "
+                          f"await into a named variable first", file=sys.stderr)
+                    failed += 1
+    print(f"coroutines that await in a condition and declare no variable: {failed}")
+    return 1 if failed else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("check", choices=["alone", "dropped-tasks", "co-await-lambdas"])
+    parser.add_argument("check", choices=["alone", "dropped-tasks", "co-await-lambdas", "co-await-conditions"])
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count())
     parser.add_argument("--budget", type=float, default=None,
@@ -391,6 +562,8 @@ def main():
     build = os.path.abspath(opts.build)
     if opts.check == "co-await-lambdas":
         return check_co_await_lambdas()
+    if opts.check == "co-await-conditions":
+        return check_co_await_conditions()
     if opts.check == "alone":
         return check_alone(build, opts.jobs, opts.budget)
     return check_dropped_tasks(build, opts.jobs)

@@ -17,7 +17,8 @@ namespace {
 // Closes the status connection, logging a close that failed with `label`.
 QCoro::Task<> closeLogged(TcpTurns *turns, QString label)
 {
-    if (!co_await turns->close())
+    const bool closed = co_await turns->close();
+    if (!closed)
         qInfo().noquote() << label + QStringLiteral("the close did not finish within 1 s");
 }
 

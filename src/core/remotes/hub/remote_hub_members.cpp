@@ -152,7 +152,8 @@ void RemoteHubStore::persistTlsCertFpBestEffort(DeviceData &store, DeviceItem &r
     // Written at once onto the record as stored, which the record takes.
     detach(
         [](QCoro::Task<bool> saving, qint64 id) -> QCoro::Task<> {
-            if (!co_await std::move(saving))
+            const bool saved = co_await std::move(saving);
+            if (!saved)
                 qWarning().noquote() << QStringLiteral("[hub] the pinned certificate of device %1 was not saved").arg(id);
         }(store.editDevice(record, [fingerprint](DeviceItem &stored) { RemotePairStore::writeTlsCertFp(stored, fingerprint); }),
           record.id.get()),

@@ -84,7 +84,8 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
     // Asks first, then syncs.
     const auto confirmed = [this, device](QString title, QString text, std::function<QCoro::Task<void>(Device &)> sync) {
         return [this, device, title, text, sync]() -> QCoro::Task<void> {
-            if (co_await confirm(title, text))
+            const bool confirmed = co_await confirm(title, text);
+            if (confirmed)
                 co_await sync(*device);
         };
     };
