@@ -75,6 +75,26 @@ QCoro::Task<SocketWaitEnd> waitClosed(QAbstractSocket &socket, std::chrono::mill
     co_return gone ? SocketWaitEnd::reached : end;
 }
 
+QCoro::Task<SocketWaitEnd> waitBytesWritten(QAbstractSocket &socket, std::chrono::milliseconds timeout)
+{
+    if (socket.bytesToWrite() == 0)
+        co_return SocketWaitEnd::reached;
+    const QAbstractSocket::SocketState state = socket.state();
+    // A socket that is closing still writes out what it holds.
+    if (state != QAbstractSocket::ConnectedState && state != QAbstractSocket::ClosingState)
+        co_return SocketWaitEnd::failed;
+
+    SocketWait wait(socket, timeout);
+    QObject::connect(&socket, &QAbstractSocket::bytesWritten, &wait, [&wait] { wait.end(SocketWaitEnd::reached); });
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &wait, [&wait] { wait.end(SocketWaitEnd::failed); });
+    QObject::connect(&socket, &QAbstractSocket::stateChanged, &wait, [&wait](QAbstractSocket::SocketState now) {
+        if (now == QAbstractSocket::UnconnectedState)
+            wait.end(SocketWaitEnd::failed);
+    });
+    const SocketWaitEnd end = co_await wait.result();
+    co_return end;
+}
+
 QCoro::Task<bool> closeSocket(QAbstractSocket *socket, std::chrono::milliseconds timeout)
 {
     const QPointer<QAbstractSocket> guard(socket);

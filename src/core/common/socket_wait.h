@@ -29,6 +29,11 @@ QCoro::Task<SocketWaitEnd> waitConnected(QAbstractSocket &socket, std::chrono::m
 // unconnected; reached at once for a socket that is unconnected or gone.
 QCoro::Task<SocketWaitEnd> waitClosed(QAbstractSocket &socket, std::chrono::milliseconds timeout);
 
+// Waits for the socket to hand the system some of the bytes it holds (its
+// bytesWritten); reached at once when it holds none, failed when it is not
+// connected or fails meanwhile.
+QCoro::Task<SocketWaitEnd> waitBytesWritten(QAbstractSocket &socket, std::chrono::milliseconds timeout);
+
 // Closes a socket, giving it at most `timeout` to finish; a connect still
 // pending is given up at once, and a close that hangs or fails is abandoned
 // (the socket is aborted). Returns false when it had to be abandoned.

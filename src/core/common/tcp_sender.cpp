@@ -8,7 +8,7 @@
 #include "core/common/demo_address.h"
 #include "platform/kelzo_exception.h"
 
-#include <QCoro/QCoroAbstractSocket>
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QPointer>
@@ -44,8 +44,8 @@ QList<int> TcpReply::toList() const
 QCoro::Task<bool> flushSocket(QAbstractSocket &socket)
 {
     while (socket.bytesToWrite() > 0) {
-        const auto written = co_await qCoro(socket).waitForBytesWritten(std::chrono::milliseconds(5000));
-        if (!written || socket.state() != QAbstractSocket::ConnectedState)
+        const SocketWaitEnd written = co_await waitBytesWritten(socket, std::chrono::milliseconds(5000));
+        if (written != SocketWaitEnd::reached || socket.state() != QAbstractSocket::ConnectedState)
             // A socket that failed drops what it still held; one the peer
             // closed after taking everything does not count as failed.
             co_return socket.bytesToWrite() == 0
@@ -225,9 +225,11 @@ QCoro::Task<> sendTCPReportedOn(QTcpSocket &socket, QString ip, quint16 port, QB
     } else if (socket.write(bytes) != bytes.size()) {
         failure = socket.errorString();
     } else {
-        while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
-            if (!co_await qCoro(socket).waitForBytesWritten(std::chrono::milliseconds(1000)))
+        while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState) {
+            const SocketWaitEnd written = co_await waitBytesWritten(socket, std::chrono::milliseconds(1000));
+            if (written != SocketWaitEnd::reached)
                 break;
+        }
         if (socket.bytesToWrite() > 0)
             failure = QStringLiteral("the bytes could not be written: ") + socket.errorString();
     }

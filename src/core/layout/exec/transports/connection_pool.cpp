@@ -9,7 +9,6 @@
 #include "core/layout/exec/minimum_wait_timer.h"
 #include "core/layout/exec/transports/tcp_payload.h"
 
-#include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
@@ -29,8 +28,8 @@ QCoro::Task<bool> poolWriteAndFlush(QPointer<QTcpSocket> socket, QByteArray byte
     // Hand the bytes to the system now rather than on the next turn of the loop.
     socket->flush();
     while (socket && socket->bytesToWrite() > 0) {
-        const auto written = co_await qCoro(socket.data()).waitForBytesWritten(std::chrono::milliseconds(5000));
-        if (!written)
+        const SocketWaitEnd written = co_await waitBytesWritten(*socket, std::chrono::milliseconds(5000));
+        if (written != SocketWaitEnd::reached)
             break;
     }
     co_return socket && socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState;
