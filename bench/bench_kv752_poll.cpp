@@ -31,6 +31,7 @@
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <clocale>
 #include <cstdio>
 #include <vector>
 
@@ -143,6 +144,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("KELZO_SOURCE_DIR"))
         qputenv("KELZO_SOURCE_DIR", QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("..")).toUtf8());
     QApplication app(argc, argv);
+    // As in the program's main: the previews' engine needs the C library's
+    // numbers in "C", which the application object took from the environment.
+    std::setlocale(LC_NUMERIC, "C");
     applyTheme(app);
     benchmark::Initialize(&argc, argv);
     test::FakeKv752Controller fake;

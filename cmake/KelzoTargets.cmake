@@ -405,7 +405,8 @@ function(kelzo_test_program out rel)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
-# kelzo_test_group(NAME DIRS dir... LIBS lib... PCH header... [NAMESPACE test...])
+# kelzo_test_group(NAME DIRS dir... LIBS lib... PCH header... [NAMESPACE test...]
+#                  [XVFB test...] [LOCALE test...])
 # Every tst_*.cpp below the given folders is one Qt Test test, built into its
 # folder's program (above) linking LIBS; a source that writes its own main()
 # is a program of its own. They share one precompiled header. The label is
@@ -415,9 +416,12 @@ endfunction()
 # The tests named in XVFB run on an X server of their own with the toolkit's
 # xcb platform instead of the offscreen one (scripts/under_xvfb.sh), where
 # focus and activation go as on a desktop, and are labelled "xvfb" too.
+# The tests named in LOCALE run a second time as NAME.<locale>, in the locale
+# KELZO_TEST_LOCALE (scripts/in_locale.sh, which finds it installed or made by
+# scripts/setup.sh in the build folder), and are labelled "locale".
 # The target NAME builds every program of the group.
 function(kelzo_test_group group)
-  cmake_parse_arguments(K "" "" "DIRS;LIBS;PCH;NAMESPACE;XVFB" ${ARGN})
+  cmake_parse_arguments(K "" "" "DIRS;LIBS;PCH;NAMESPACE;XVFB;LOCALE" ${ARGN})
   add_library(${group}_pch STATIC ${CMAKE_SOURCE_DIR}/tests/support/pch_anchor.cpp)
   target_link_libraries(${group}_pch PUBLIC ${K_LIBS})
   target_precompile_headers(${group}_pch PRIVATE ${K_PCH})
@@ -469,29 +473,49 @@ function(kelzo_test_group group)
     endif()
     set_property(GLOBAL PROPERTY KELZO_TEST_TARGET_${name} ${command})
     set(platform offscreen)
+    set(lock)
     if(name IN_LIST K_NAMESPACE)
       list(REMOVE_ITEM K_NAMESPACE ${name})
-      add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/in_namespace.sh $<TARGET_FILE:${command}>)
+      set(run ${CMAKE_SOURCE_DIR}/scripts/in_namespace.sh $<TARGET_FILE:${command}>)
       list(APPEND label netns)
     elseif(name IN_LIST K_XVFB)
       list(REMOVE_ITEM K_XVFB ${name})
-      add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/under_xvfb.sh $<TARGET_FILE:${command}>)
+      set(run ${CMAKE_SOURCE_DIR}/scripts/under_xvfb.sh $<TARGET_FILE:${command}>)
       # xvfb-run -a picks a display number that is free when it looks; two
       # started at once can pick the same one, so they run one at a time.
-      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xvfb_display)
+      set(lock xvfb_display)
       list(APPEND label xvfb)
       set(platform xcb)
     else()
-      add_test(NAME ${name} COMMAND ${command})
+      set(run $<TARGET_FILE:${command}>)
     endif()
+    set(shared_environment "QT_QPA_PLATFORM=${platform};KELZO_SOURCE_DIR=${CMAKE_SOURCE_DIR};KELZO_MCP_SDK_DIR=${CMAKE_BINARY_DIR}/test-peers/mcp-sdk-client")
+    add_test(NAME ${name} COMMAND ${run})
     set_tests_properties(${name} PROPERTIES LABELS "${label}"
-      ENVIRONMENT "${environment};QT_QPA_PLATFORM=${platform};KELZO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;KELZO_SOURCE_DIR=${CMAKE_SOURCE_DIR};KELZO_MCP_SDK_DIR=${CMAKE_BINARY_DIR}/test-peers/mcp-sdk-client")
+      ENVIRONMENT "${environment};${shared_environment};KELZO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+    if(name IN_LIST K_LOCALE)
+      list(REMOVE_ITEM K_LOCALE ${name})
+      add_test(NAME ${name}.${KELZO_TEST_LOCALE}
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/in_locale.sh ${KELZO_TEST_LOCALE} ${CMAKE_BINARY_DIR}/locale ${run})
+      # Its pictures go beside those of the first run, not over them.
+      set_tests_properties(${name}.${KELZO_TEST_LOCALE} PROPERTIES LABELS "${label};locale"
+        ENVIRONMENT "${environment};${shared_environment};KELZO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output/${KELZO_TEST_LOCALE}")
+      if(lock)
+        set_tests_properties(${name}.${KELZO_TEST_LOCALE} PROPERTIES RESOURCE_LOCK ${lock})
+      endif()
+    endif()
+    if(lock)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${lock})
+    endif()
   endforeach()
   if(K_NAMESPACE)
     message(FATAL_ERROR "No test of ${group} is named ${K_NAMESPACE}")
   endif()
   if(K_XVFB)
     message(FATAL_ERROR "No test of ${group} is named ${K_XVFB}")
+  endif()
+  if(K_LOCALE)
+    message(FATAL_ERROR "No test of ${group} is named ${K_LOCALE}")
   endif()
   foreach(program IN LISTS programs)
     add_executable(${program} $<TARGET_OBJECTS:kelzo_test_main>)

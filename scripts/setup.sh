@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in scripts/packages.txt that are missing
-# (apt-get runs only then, through sudo when not root), and the npm packages
-# of the test peers into the build folder given as the first argument.
+# (apt-get runs only then, through sudo when not root), the npm packages of
+# the test peers into the build folder given as the first argument, and there
+# too the locale the tests also run under where the system has none such.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
@@ -49,3 +50,18 @@ install_npm_peer "$here/../tests/peers/mcp" "$build/test-peers/mcp-sdk-client" "
 # packages, pinned by tests/peers/appletv/package-lock.json; the Apple TV
 # tests run the fake with these.
 install_npm_peer "$here/../tests/peers/appletv" "$build/test-peers/appletv" "the fake Apple TV's packages"
+
+# The locale of the test command's locale rows (tests/CMakeLists.txt), made
+# from the sources of the Debian package locales into the build folder when
+# the system has no such locale: no root needed, nothing of the system
+# changed. localedef is given a path: a bare name would add the locale to the
+# system's locale archive.
+test_locale=de_DE.UTF-8
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  made="$build/locale/$test_locale"
+  if [ ! -f "$made/LC_IDENTIFICATION" ]; then
+    mkdir -p "$build/locale"
+    echo "Making the locale $test_locale in $build/locale"
+    localedef --no-archive -i de_DE -f UTF-8 "$made"
+  fi
+fi

@@ -12,12 +12,17 @@
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QTimer>
+#include <clocale>
 #include <memory>
 
 int main(int argc, char **argv)
 {
     kelzo::startupMark(QStringLiteral("main"));
     QApplication app(argc, argv);
+    // The application object took every locale category from the environment;
+    // the stream engine needs the C library's numbers in "C", set before any
+    // thread of ours starts. What Qt shows through QLocale stays the user's.
+    std::setlocale(LC_NUMERIC, "C");
     // Once the application object is up: started before it, the helper slowed
     // its loading of the display plugin about as much as it saved later.
     const kelzo::LibraryWarmup warmup;

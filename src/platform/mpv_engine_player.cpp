@@ -85,9 +85,7 @@ void MpvEnginePlayer::setLogHandler(streams::EngineLogHandler handler)
 
 MpvEnginePlayer::MpvEnginePlayer()
 {
-    m_mpv = mpvLibrary().mpv_create();
-    if (!m_mpv)
-        throw KelzoException(QStringLiteral("mpv_create failed"));
+    m_mpv = createMpvHandle();
     // A player for network previews only: no configuration files, scripts,
     // helper programs, terminal or input handling of its own.
     static const char *const fixed[][2] = {

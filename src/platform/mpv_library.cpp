@@ -3,6 +3,8 @@
 #include "platform/opened_library.h"
 
 #include <QString>
+#include <clocale>
+#include <cstring>
 #include <dlfcn.h>
 #include <optional>
 
@@ -43,6 +45,18 @@ std::optional<MpvLibrary> loadMpv(QString &why)
 const MpvLibrary &mpvLibrary()
 {
     return openedLibrary<MpvLibrary, &loadMpv>("The video engine libmpv could not be loaded: ");
+}
+
+mpv_handle *createMpvHandle()
+{
+    if (mpv_handle *mpv = mpvLibrary().mpv_create())
+        return mpv;
+    const char *numeric = std::setlocale(LC_NUMERIC, nullptr);
+    if (numeric && std::strcmp(numeric, "C") != 0 && std::strcmp(numeric, "C.UTF-8") != 0)
+        throw KelzoException(
+            QStringLiteral("The video engine libmpv works only under the numeric locale \"C\", and the program's is \"%1\"")
+                .arg(QString::fromLocal8Bit(numeric)));
+    throw KelzoException(QStringLiteral("mpv_create failed"));
 }
 
 } // namespace kelzo

@@ -26,4 +26,10 @@ struct MpvLibrary {
 // cannot be loaded.
 const MpvLibrary &mpvLibrary();
 
+// A new mpv instance. libmpv makes one only while the C library's numeric
+// locale is "C" (or "C.UTF-8"), which every program that plays streams sets
+// right after its application object took the user's locale; throws
+// KelzoException, naming the locale it met, when it makes none.
+mpv_handle *createMpvHandle();
+
 } // namespace kelzo

@@ -28,13 +28,11 @@ public:
         const MpvLibrary *mpv = nullptr;
         try {
             mpv = &mpvLibrary();
+            m_mpv = createMpvHandle();
         } catch (const std::exception &e) {
             qWarning().noquote() << "[mpv]" << QString::fromUtf8(e.what());
             return;
         }
-        m_mpv = mpv->mpv_create();
-        if (!m_mpv)
-            return;
         for (const auto &option : {std::pair{"config", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"terminal", "no"},
                                    {"idle", "yes"}, {"vo", "null"}, {"ao", "null"}})
             mpv->mpv_set_option_string(m_mpv, option.first, option.second);

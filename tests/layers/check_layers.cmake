@@ -1,6 +1,8 @@
 # Builds each layer probe alone and checks that an include running up a layer
 # fails to compile while one running down compiles.
 #   cmake -DBUILD=<build folder> -P check_layers.cmake
+# The compiler's messages are read in English, whatever the user's language.
+set(ENV{LC_ALL} C)
 set(failures 0)
 function(probe target expect needle)
   execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target ${target}

@@ -4,6 +4,8 @@
 #include "support/test_programs.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +39,18 @@ int usage(const char *program, const char *problem)
     return 2;
 }
 
+// The application object a test makes takes every locale category from the
+// environment; as in the program's own main, the C library's numbers go back
+// to "C" for the stream engine, before the test object is made and before any
+// thread of the test starts. What Qt shows through QLocale stays the user's.
+void useCNumericLocale()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(useCNumericLocale)
 
 bool kelzo::test::registerTestMain(const char *sourceFile, TestMain main)
 {

@@ -17,7 +17,9 @@
 #include <QLockFile>
 #include <QTimer>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 using namespace kelzo;
@@ -144,7 +146,8 @@ private Q_SLOTS:
         setrlimit(RLIMIT_FSIZE, &previous);
         std::signal(SIGXFSZ, previousHandler);
         QVERIFY(devices().storageFallbackMode.value());
-        const QString reason = QStringLiteral("could not be created (File too large)");
+        // The system's words for the error, in the user's language.
+        const QString reason = QStringLiteral("could not be created (%1)").arg(QString::fromLocal8Bit(std::strerror(EFBIG)));
         QVERIFY2(log.contains(QStringLiteral(".lock ") + reason), qPrintable(log.lines().join(u'\n')));
         QVERIFY2(log.contains(QStringLiteral("Device store unavailable after retries (")), qPrintable(log.lines().join(u'\n')));
         QVERIFY(!log.contains(QStringLiteral("another process")));

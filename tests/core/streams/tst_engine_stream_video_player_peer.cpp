@@ -3,6 +3,7 @@
 #include "core/streams/stream_status.h"
 #include "peers/streams/fake_rtsp_camera.h"
 #include "peers/streams/stream_sources.h"
+#include "platform/kelzo_exception.h"
 #include "platform/mpv_engine_player.h"
 #include "platform/mpv_video_engine.h"
 #include "platform/platform_services.h"
@@ -13,6 +14,9 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
 
 using namespace kelzo;
 using namespace kelzo::streams;
@@ -29,6 +33,28 @@ StreamVideoOptions options()
     o.userAgent = QStringLiteral("kelzo-test");
     return o;
 }
+
+// The C library's numeric locale set to another for the life of the object,
+// and back to "C", the program's, after it.
+class NumericLocale
+{
+public:
+    explicit NumericLocale(const QByteArray &name) : m_taken(std::setlocale(LC_NUMERIC, name.constData()) != nullptr) {}
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
+    NumericLocale(const NumericLocale &) = delete;
+    NumericLocale &operator=(const NumericLocale &) = delete;
+    bool taken() const { return m_taken; }
+
+private:
+    bool m_taken;
+};
+
+// The numeric locale that the environment names (LC_ALL, LC_NUMERIC, LANG).
+QByteArray environmentNumericLocale()
+{
+    const NumericLocale environment("");
+    return environment.taken() ? QByteArray(std::setlocale(LC_NUMERIC, nullptr)) : QByteArray("C");
+}
 } // namespace
 
 class TestEngineStreamVideoPlayer : public QObject
@@ -44,6 +70,41 @@ private Q_SLOTS:
         m_sandbox.context().platform().registerService<VideoEngine>(QStringLiteral("video_engine"),
                                                                   std::make_shared<MpvVideoEngine>());
         engines().init();
+    }
+
+    // libmpv makes an instance only under the numeric locales "C" and
+    // "C.UTF-8". Under the environment's own, when that is another (a user's
+    // "de_DE.UTF-8"), the engine's error names it.
+    void numericLocaleOfTheEngine_data()
+    {
+        QTest::addColumn<QByteArray>("numeric");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("C") << QByteArray("C") << true;
+        QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << true;
+        if (const QByteArray own = environmentNumericLocale(); own != "C" && own != "C.UTF-8")
+            QTest::newRow("the environment's") << own << false;
+    }
+    void numericLocaleOfTheEngine()
+    {
+        QFETCH(QByteArray, numeric);
+        QFETCH(bool, taken);
+        QString error;
+        {
+            const NumericLocale scope(numeric);
+            QVERIFY2(scope.taken(), numeric.constData());
+            try {
+                MpvEnginePlayer player;
+            } catch (const KelzoException &e) {
+                error = e.message();
+            }
+        }
+        if (taken) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        } else {
+            QCOMPARE(error, QStringLiteral("The video engine libmpv works only under the numeric locale \"C\", and the "
+                                           "program's is \"%1\"")
+                                .arg(QString::fromLatin1(numeric)));
+        }
     }
 
     void firstFrameFromLoopbackSources_data()
@@ -113,7 +174,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 20000);
         const QString message = errors.first().first().toString();
         QVERIFY2(message.startsWith("Could not open stream: "), qPrintable(message));
-        QVERIFY2(message.contains("refused", Qt::CaseInsensitive), qPrintable(message));
+        // The decoder library's words for the refusal are the system's, in the user's language.
+        QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(ECONNREFUSED))), qPrintable(message));
         QVERIFY(!message.contains("s3cret"));
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains("s3cret"), qPrintable(line));

@@ -1,6 +1,7 @@
 // Media types told from an image's first bytes agree with file(1) on pictures
 // that ImageMagick writes.
 #include "core/layout/images/layout_image_refs.h"
+#include "support/c_locale_tool.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,6 +17,7 @@ namespace {
 std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
+    kelzo::test::runInCLocale(process);
     process.start(program, arguments);
     if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;

@@ -13,6 +13,7 @@
 #include "peers/listener_process.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
+#include "support/c_locale_tool.h"
 #include "support/loopback.h"
 #include "support/media_upserts.h"
 #include "tst_property_panel_sections.h"
@@ -56,6 +57,7 @@ QString systemPython()
 bool made(const QString &program, const QStringList &arguments)
 {
     QProcess process;
+    test::runInCLocale(process);
     process.start(ListenerProcess::find(program), arguments);
     if (!process.waitForFinished(30000) || process.exitCode() != 0) {
         qWarning().noquote() << program << process.readAllStandardError();
