@@ -6,6 +6,7 @@
 // further host and the commands still queued are never sent. The same against
 // an instance in a child process that may open only a few hundred files: out
 // of descriptors it answers again soon after the drops, without spinning.
+#include "core/common/mcp_device_lock.h"
 #include "core/layout/exec/command_executor.h"
 #include "core/layout/model/layout_model.h"
 #include "core/mcp/mcp_http_transport.h"
