@@ -115,9 +115,9 @@ McpDanteOperations &AppMcpAppContext::dante()
     return *m_dante;
 }
 
-QCoro::Task<Json> AppMcpAppContext::scanSubnet(QString range, std::optional<qint64> timeout_ms)
+QCoro::Task<Json> AppMcpAppContext::scanSubnet(QString range, std::optional<qint64> timeout_ms, McpCall call)
 {
-    return scan().scanSubnet(std::move(range), timeout_ms);
+    return scan().scanSubnet(std::move(range), timeout_ms, std::move(call));
 }
 
 QCoro::Task<Json> AppMcpAppContext::scanImportDevices(bool execute, QList<Json> hosts)

@@ -50,7 +50,7 @@ public:
     QCoro::Task<> syncReceiveStop() override;
     QCoro::Task<Json> syncReceiveStatus() override;
 
-    QCoro::Task<Json> scanSubnet(QString range, std::optional<qint64> timeout_ms) override;
+    QCoro::Task<Json> scanSubnet(QString range, std::optional<qint64> timeout_ms, McpCall call) override;
     QCoro::Task<Json> scanImportDevices(bool execute, QList<Json> hosts) override;
 
     QCoro::Task<Json> provisionRun(bool dryRun, Json job) override;

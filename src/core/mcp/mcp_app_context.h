@@ -6,6 +6,7 @@
 // and Dante routing. Operations refuse by raising McpAppContextException with
 // a code.
 #include "core/common/json.h"
+#include "core/mcp/mcp_protocol.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -51,7 +52,8 @@ public:
     virtual QCoro::Task<> syncReceiveStop() = 0;
     virtual QCoro::Task<Json> syncReceiveStatus() = 0;
 
-    virtual QCoro::Task<Json> scanSubnet(QString range, std::optional<qint64> timeout_ms) = 0;
+    // Stops between hosts once the call's client has gone.
+    virtual QCoro::Task<Json> scanSubnet(QString range, std::optional<qint64> timeout_ms, McpCall call) = 0;
     virtual QCoro::Task<Json> scanImportDevices(bool execute, QList<Json> hosts) = 0;
 
     virtual QCoro::Task<Json> provisionRun(bool dryRun, Json job) = 0;

@@ -83,6 +83,42 @@ bool digestsEqual(const QByteArray &a, const QByteArray &b)
     return acc == 0;
 }
 
+// A call's place among those in flight, and the latch its tools watch: the
+// place is left when the call ends or as soon as its client goes, whichever
+// comes first, so a tool still finishing for a client that left holds no
+// place a live client could use.
+class CallPlace : public QObject
+{
+public:
+    CallPlace(std::shared_ptr<int> inFlight, const HttpExchange &ex) : m_inFlight(std::move(inFlight))
+    {
+        ++*m_inFlight;
+        if (ex.connectionLost())
+            leave();
+        else
+            connect(&ex, &HttpExchange::lost, this, &CallPlace::leave);
+    }
+    ~CallPlace() override { release(); }
+
+    McpCall call() const { return McpCall{m_clientGone}; }
+
+private:
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            --*m_inFlight;
+    }
+    void leave()
+    {
+        release();
+        m_clientGone->release();
+    }
+
+    std::shared_ptr<int> m_inFlight;
+    std::shared_ptr<SignalLatch> m_clientGone = std::make_shared<SignalLatch>();
+    bool m_released = false;
+};
+
 bool loggedIn(const HttpExchange &ex, const Login &login)
 {
     const std::optional<QByteArray> header = headerOf(ex, "authorization");
@@ -117,11 +153,7 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
         ex->refuse(503, messageBody(QStringLiteral("MCP server busy")));
         co_return;
     }
-    ++*inFlight;
-    struct Leave {
-        std::shared_ptr<int> count;
-        ~Leave() { --*count; }
-    } leave{inFlight};
+    CallPlace place(inFlight, *ex);
 
     HttpBody body = co_await ex->readBody();
     switch (body.status) {
@@ -157,7 +189,7 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
         }
         std::optional<QByteArray> bytes;
         try {
-            bytes = co_await server->respond(std::move(payload->requests.first()));
+            bytes = co_await server->respond(std::move(payload->requests.first()), place.call());
         } catch (const std::exception &e) {
             failure = errorText(e);
         }
@@ -171,7 +203,7 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
     } else {
         QList<Json> responses;
         try {
-            responses = co_await server->handle(std::move(payload->requests));
+            responses = co_await server->handle(std::move(payload->requests), place.call());
         } catch (const std::exception &e) {
             failure = errorText(e);
         }

@@ -36,8 +36,10 @@ public:
     // The bound address as text, "0.0.0.0" for all IPv4 interfaces.
     QString boundHostText() const;
 
-    // Requests served at once; more are refused with 503.
+    // Requests served at once; more are refused with 503. A request whose
+    // client has gone no longer counts, even while its tool still finishes.
     static constexpr int kMaxRequestsInFlight = 64;
+    int requestsInFlight() const { return *m_inFlight; }
 
 private:
     int m_port;

@@ -189,7 +189,7 @@ Json invokedKeys(const McpTool &tool)
 }
 
 QCoro::Task<McpToolResult> invokeExtended(McpServer *server, Json args, bool confirmRequired, bool readOnlyRequired,
-                                          QString wrapper)
+                                          QString wrapper, McpCall call)
 {
     const QString name = json::memberText(args, "name");
     const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
@@ -216,7 +216,7 @@ QCoro::Task<McpToolResult> invokeExtended(McpServer *server, Json args, bool con
         arguments = given;
     }
     Json wrapped = invokedKeys(*tool);
-    McpToolResult result = co_await server->callTool(name, std::move(arguments));
+    McpToolResult result = co_await server->callTool(name, std::move(arguments), std::move(call));
     if (result.structuredContent)
         wrapped["result"] = *result.structuredContent;
     result.structuredContent = std::move(wrapped);
@@ -345,8 +345,8 @@ void registerMcpMetaTools(McpServer &server, QList<McpDomainModule> modules)
         objectSchema(Json{{"name", property("string", "Exact registered read-only tool name.")},
                           {"arguments", property("object", "Arguments for the target tool (default {}).")}},
                      {QStringLiteral("name")}));
-    readOnly.handler = [s](Json args) {
-        return invokeExtended(s, std::move(args), false, true, QStringLiteral("mcp_invoke_readonly_tool"));
+    readOnly.handler = [s](Json args, McpCall call) {
+        return invokeExtended(s, std::move(args), false, true, QStringLiteral("mcp_invoke_readonly_tool"), std::move(call));
     };
     server.registerTool(std::move(readOnly));
 
@@ -359,8 +359,8 @@ void registerMcpMetaTools(McpServer &server, QList<McpDomainModule> modules)
                           {"confirm_tool", property("string", "Must exactly equal name (hosts surface this in allow prompts).")},
                           {"arguments", property("object", "Arguments for the target tool (default {}).")}},
                      {QStringLiteral("name"), QStringLiteral("confirm_tool")}));
-    mutating.handler = [s](Json args) {
-        return invokeExtended(s, std::move(args), true, false, QStringLiteral("mcp_invoke_tool"));
+    mutating.handler = [s](Json args, McpCall call) {
+        return invokeExtended(s, std::move(args), true, false, QStringLiteral("mcp_invoke_tool"), std::move(call));
     };
     server.registerTool(std::move(mutating));
 }

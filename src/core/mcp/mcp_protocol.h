@@ -3,13 +3,16 @@
 // The value objects that the agent server and every tool domain share: tools,
 // their results and errors, resources and prompts, each with its JSON form.
 #include "core/common/json.h"
+#include "core/common/signal_latch.h"
 #include "platform/kelzo_exception.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <concepts>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kelzo {
@@ -49,7 +52,44 @@ struct McpToolResult {
     Json toJson() &&;
 };
 
-using McpToolHandler = std::function<QCoro::Task<McpToolResult>(Json arguments)>;
+// What a tool hears of the call it runs for, beside its arguments.
+struct McpCall {
+    // Released once the call's client has gone (it closed its connection, or
+    // the endpoint stopped): a long tool gives up at its next cancel point,
+    // keeping what it already stored. Null for a call no client can leave.
+    std::shared_ptr<const SignalLatch> clientGone;
+    bool abandoned() const { return clientGone && clientGone->isReleased(); }
+};
+
+// A tool's handler: called with the arguments, and with the call for a tool
+// that has cancel points; a handler of the arguments alone is taken as well.
+class McpToolHandler
+{
+public:
+    using Function = std::function<QCoro::Task<McpToolResult>(Json arguments, McpCall call)>;
+
+    McpToolHandler() = default;
+    template <typename F>
+        requires(!std::same_as<F, McpToolHandler> && std::invocable<F &, Json, McpCall>)
+    McpToolHandler(F handler) : m_function(std::move(handler))
+    {
+    }
+    template <typename F>
+        requires(!std::same_as<F, McpToolHandler> && !std::invocable<F &, Json, McpCall> && std::invocable<F &, Json>)
+    McpToolHandler(F handler)
+        : m_function([handler = std::move(handler)](Json arguments, McpCall) mutable { return handler(std::move(arguments)); })
+    {
+    }
+
+    explicit operator bool() const { return bool(m_function); }
+    QCoro::Task<McpToolResult> operator()(Json arguments, McpCall call = {}) const
+    {
+        return m_function(std::move(arguments), std::move(call));
+    }
+
+private:
+    Function m_function;
+};
 
 struct McpTool {
     QString name;

@@ -16,6 +16,8 @@ namespace kelzo {
 namespace {
 
 const QString kNotFoundRemark = QStringLiteral("unknown or unavailable; use mcp_search_tools");
+// What a tool that never ran because its client had gone answers; nobody reads it.
+const QString kClientGone = QStringLiteral("The client of this call has gone; the tool did not run");
 
 QString unknownToolMessage(const QString &name)
 {
@@ -111,9 +113,9 @@ void McpServer::registerTool(McpTool tool)
     // types before the handler reads anything.
     if (std::vector<McpTypedArgument> typed = mcpTypedArguments(tool.inputSchema); tool.handler && !typed.empty()) {
         auto checked = std::make_shared<const McpTool>(tool);
-        tool.handler = [checked, typed = std::move(typed)](Json arguments) {
+        tool.handler = [checked, typed = std::move(typed)](Json arguments, McpCall call) {
             mcpRefuseMistypedArguments(*checked, typed, arguments);
-            return checked->handler(std::move(arguments));
+            return checked->handler(std::move(arguments), std::move(call));
         };
     }
     m_toolsListResult.clear();
@@ -234,11 +236,13 @@ bool McpServer::isDeviceSerialized(const QString &name)
     return names.contains(name);
 }
 
-QCoro::Task<QList<Json>> McpServer::handle(QList<Json> requests)
+QCoro::Task<QList<Json>> McpServer::handle(QList<Json> requests, McpCall call)
 {
     QList<Json> responses;
     for (Json &request : requests) {
-        std::optional<Json> response = co_await dispatch(std::move(request));
+        if (call.abandoned())
+            break;
+        std::optional<Json> response = co_await dispatch(std::move(request), call);
         if (response)
             responses.append(std::move(*response));
     }
@@ -270,14 +274,14 @@ RequestParts requestParts(Json &request)
 
 } // namespace
 
-QCoro::Task<std::optional<Json>> McpServer::dispatch(Json request)
+QCoro::Task<std::optional<Json>> McpServer::dispatch(Json request, McpCall call)
 {
     std::optional<Json> invalid = validateRequest(request);
     if (invalid)
         co_return invalid;
     RequestParts parts = requestParts(request);
     if (parts.method == QLatin1String("tools/call")) {
-        ToolAnswer answer = co_await toolCall(parts.id, std::move(parts.params), parts.toolName);
+        ToolAnswer answer = co_await toolCall(parts.id, std::move(parts.params), parts.toolName, std::move(call));
         co_return toolResponse(parts.id, std::move(answer));
     }
     if (parts.method == QLatin1String("resources/read")) {
@@ -287,23 +291,23 @@ QCoro::Task<std::optional<Json>> McpServer::dispatch(Json request)
     co_return answer(parts.id, parts.method, parts.params);
 }
 
-QCoro::Task<std::optional<QByteArray>> McpServer::respond(Json request)
+QCoro::Task<std::optional<QByteArray>> McpServer::respond(Json request, McpCall call)
 {
     if (!request.is_object() || validateRequest(request)
         || request.at("method").get_ref<const std::string &>() != "tools/call") {
-        std::optional<Json> response = co_await dispatch(std::move(request));
+        std::optional<Json> response = co_await dispatch(std::move(request), std::move(call));
         if (!response)
             co_return std::nullopt;
         co_return QByteArray::fromStdString(response->dump());
     }
     RequestParts parts = requestParts(request);
-    ToolAnswer answer = co_await toolCall(parts.id, std::move(parts.params), parts.toolName);
+    ToolAnswer answer = co_await toolCall(parts.id, std::move(parts.params), parts.toolName, std::move(call));
     if (answer.result && answer.result->encoded)
         co_return encodedResultResponse(parts.id, *answer.result->encoded);
     co_return QByteArray::fromStdString(toolResponse(parts.id, std::move(answer)).dump());
 }
 
-QCoro::Task<McpServer::ToolAnswer> McpServer::toolCall(Json id, Json params, QString name)
+QCoro::Task<McpServer::ToolAnswer> McpServer::toolCall(Json id, Json params, QString name, McpCall call)
 {
     ToolAnswer answer;
     if (isDeviceSerialized(name)) {
@@ -311,12 +315,12 @@ QCoro::Task<McpServer::ToolAnswer> McpServer::toolCall(Json id, Json params, QSt
         const QStringList deviceIds = args != params.end() ? McpDeviceLock::serializedDeviceIds(*args) : QStringList();
         // Named rather than a temporary of the awaited call, whose
         // destruction GCC 12 gets wrong in coroutines.
-        std::function<QCoro::Task<ToolAnswer>()> call = [this, id, params = std::move(params)]() {
-            return answerToolCall(id, params);
+        std::function<QCoro::Task<ToolAnswer>()> locked = [this, id, params = std::move(params), call]() {
+            return answerToolCall(id, params, call);
         };
-        answer = co_await m_deviceLock.run<ToolAnswer>(deviceIds, std::move(call));
+        answer = co_await m_deviceLock.run<ToolAnswer>(deviceIds, std::move(locked));
     } else {
-        answer = co_await answerToolCall(id, std::move(params));
+        answer = co_await answerToolCall(id, std::move(params), std::move(call));
     }
     // Most tools leave nothing to finish: no further coroutine for them.
     if (answer.result && answer.result->finish)
@@ -386,12 +390,15 @@ QCoro::Task<McpToolResult> McpServer::guarded(Work work)
     co_return std::move(*result);
 }
 
-QCoro::Task<McpToolResult> McpServer::runHandler(McpToolHandler handler, Json arguments)
+QCoro::Task<McpToolResult> McpServer::runHandler(McpToolHandler handler, Json arguments, McpCall call)
 {
+    // A call that waited for its device while its client went starts nothing.
+    if (call.abandoned())
+        return finished(McpToolResult::text(kClientGone, true));
     // The handler is called inside the guard, so one that throws before it
     // returns a task is caught too.
-    return guarded([handler = std::move(handler), arguments = std::move(arguments)]() mutable {
-        return handler(std::move(arguments));
+    return guarded([handler = std::move(handler), arguments = std::move(arguments), call = std::move(call)]() mutable {
+        return handler(std::move(arguments), std::move(call));
     });
 }
 
@@ -404,7 +411,7 @@ QCoro::Task<McpToolResult> McpServer::finished(McpToolResult result)
     co_return result;
 }
 
-QCoro::Task<McpServer::ToolAnswer> McpServer::answerToolCall(Json id, Json params)
+QCoro::Task<McpServer::ToolAnswer> McpServer::answerToolCall(Json id, Json params, McpCall call)
 {
     const auto nameIt = params.find("name");
     if (nameIt == params.end() || !nameIt->is_string())
@@ -432,7 +439,7 @@ QCoro::Task<McpServer::ToolAnswer> McpServer::answerToolCall(Json id, Json param
     std::exception_ptr failure;
     std::optional<McpToolResult> result;
     try {
-        result = co_await runHandler(tool->handler, std::move(arguments));
+        result = co_await runHandler(tool->handler, std::move(arguments), std::move(call));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -458,7 +465,7 @@ QCoro::Task<McpServer::ToolAnswer> McpServer::completeToolCall(Json id, QString 
     co_return answer;
 }
 
-QCoro::Task<McpToolResult> McpServer::callTool(QString name, Json arguments)
+QCoro::Task<McpToolResult> McpServer::callTool(QString name, Json arguments, McpCall call)
 {
     const McpTool *tool = findTool(name);
     if (!tool)
@@ -466,13 +473,14 @@ QCoro::Task<McpToolResult> McpServer::callTool(QString name, Json arguments)
     McpToolHandler handler = tool->handler;
     McpToolResult result;
     if (!isDeviceSerialized(name)) {
-        result = co_await runHandler(std::move(handler), std::move(arguments));
+        result = co_await runHandler(std::move(handler), std::move(arguments), std::move(call));
     } else {
         const QStringList ids = McpDeviceLock::serializedDeviceIds(arguments);
-        std::function<QCoro::Task<McpToolResult>()> call = [handler = std::move(handler), arguments = std::move(arguments)]() {
-            return runHandler(handler, arguments);
+        std::function<QCoro::Task<McpToolResult>()> locked = [handler = std::move(handler),
+                                                              arguments = std::move(arguments), call]() {
+            return runHandler(handler, arguments, call);
         };
-        result = co_await m_deviceLock.run<McpToolResult>(ids, std::move(call));
+        result = co_await m_deviceLock.run<McpToolResult>(ids, std::move(locked));
     }
     result = co_await finished(std::move(result));
     result.materialize();

@@ -47,13 +47,16 @@ public:
     static bool isDeviceSerialized(const QString &name);
 
     // The responses to one body's requests, in order, without the requests
-    // that get none. Never throws for anything a request contains.
-    QCoro::Task<QList<Json>> handle(QList<Json> requests);
-    QCoro::Task<std::optional<Json>> dispatch(Json request);
+    // that get none. Never throws for anything a request contains. A call
+    // whose client has gone starts no further request, nor a tool still
+    // waiting for its device; a tool already running hears it at its next
+    // cancel point.
+    QCoro::Task<QList<Json>> handle(QList<Json> requests, McpCall call = {});
+    QCoro::Task<std::optional<Json>> dispatch(Json request, McpCall call = {});
     // The same response encoded, as dispatch's response dumps to; a tool
     // result that carries its own encoding goes out as those bytes. Nothing
     // for a request that gets no response.
-    QCoro::Task<std::optional<QByteArray>> respond(Json request);
+    QCoro::Task<std::optional<QByteArray>> respond(Json request, McpCall call = {});
     // The encoded response to a request whose answer does not depend on the
     // server's state beyond its registries (tools/list without a cursor), the
     // same bytes dispatch's response dumps to; nothing for any other request.
@@ -63,8 +66,8 @@ public:
 
     // In-process call used by the meta tools: no hot-set check; tool errors
     // become error results; an unknown name raises McpToolException; other
-    // failures reach the caller.
-    QCoro::Task<McpToolResult> callTool(QString name, Json arguments);
+    // failures reach the caller. `call` is the meta tool's own.
+    QCoro::Task<McpToolResult> callTool(QString name, Json arguments, McpCall call = {});
 
     // One tools/call before it is written: the tool's result, or the error
     // response.
@@ -79,12 +82,12 @@ private:
     const QByteArray &toolsListResultBytes() const;
     // Under the device lock when the tool is serialized; what the tool left
     // to finish runs after the lock is released.
-    QCoro::Task<ToolAnswer> toolCall(Json id, Json params, QString name);
-    QCoro::Task<ToolAnswer> answerToolCall(Json id, Json params);
+    QCoro::Task<ToolAnswer> toolCall(Json id, Json params, QString name, McpCall call);
+    QCoro::Task<ToolAnswer> answerToolCall(Json id, Json params, McpCall call);
     QCoro::Task<ToolAnswer> completeToolCall(Json id, QString name, ToolAnswer answer);
     QCoro::Task<Json> handleResourceRead(Json id, Json params);
     Json handlePromptGet(const Json &id, const Json &params) const;
-    static QCoro::Task<McpToolResult> runHandler(McpToolHandler handler, Json arguments);
+    static QCoro::Task<McpToolResult> runHandler(McpToolHandler handler, Json arguments, McpCall call);
     // Tool errors become error results; other failures reach the caller.
     template <typename Work>
     static QCoro::Task<McpToolResult> guarded(Work work);

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/resource.h>
 
 namespace kelzo::test {
 
@@ -17,6 +18,15 @@ public:
     ~McpInstanceProcess() { stop(); }
     // The instance's own folder: its settings, stores and documents.
     QString root() const { return m_root.path(); }
+    qint64 pid() const { return m_process.processId(); }
+    // The open files the instance may have, set in the child before it runs.
+    void setOpenFileLimit(rlim_t files)
+    {
+        m_process.setChildProcessModifier([files] {
+            const rlimit limit{files, files};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
 
     // False (with the reason in error) when the instance did not come up
     // within `ready_ms`.

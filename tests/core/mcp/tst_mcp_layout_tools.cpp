@@ -323,12 +323,12 @@ private Q_SLOTS:
         const QString device = addDevice("-2", "127.0.0.1");
         const Json command{{"id", "c1"}, {"name", "Ping"}, {"protocol", "tcp"}, {"type", "custom"}, {"target", "127.0.0.1"},
                            {"port", echo.port()}, {"payloadString", "PING"}};
-        const QString report = waitTask(m_bridge->executeCommandJson(device, command), std::chrono::milliseconds(20000));
+        const QString report = waitTask(m_bridge->executeCommandJson(device, command, McpCall{}), std::chrono::milliseconds(20000));
         QVERIFY2(report.startsWith(QStringLiteral("resolved command \"Ping\" (Protocol.tcp) on 127.0.0.1 → ")), qPrintable(report));
         QVERIFY2(report.section(u'\n', 1).contains(QStringLiteral("4 bytes sent")), qPrintable(report));
         QTRY_COMPARE(echo.received(), QByteArray("PING"));
 
-        const QString message = refusal(m_bridge->executeCommandJson(device, Json{{"id", "bad"}, {"protocol", 7}})).second;
+        const QString message = refusal(m_bridge->executeCommandJson(device, Json{{"id", "bad"}, {"protocol", 7}}, McpCall{})).second;
         QVERIFY2(message.startsWith(QStringLiteral("resolved command JSON is invalid (bad): ")), qPrintable(message));
     }
 
@@ -515,7 +515,7 @@ private Q_SLOTS:
     {
         QString message;
         try {
-            waitTask(m_bridge->executeCommand(m_panel, QStringLiteral("cmd-1")));
+            waitTask(m_bridge->executeCommand(m_panel, QStringLiteral("cmd-1"), McpCall{}));
         } catch (const McpToolException &error) {
             message = error.message();
         }

@@ -31,6 +31,12 @@ namespace {
 // turns it off): a macro or an agent sends hundreds of commands through here.
 Q_LOGGING_CATEGORY(lcExecute, "kelzo.layout.execute", QtInfoMsg)
 
+std::exception_ptr callerGoneError(const LayoutCommand &command)
+{
+    qInfo().noquote() << QStringLiteral("CommandExecutor: \"%1\" not sent: whoever asked for it has gone").arg(command.name);
+    return std::make_exception_ptr(CommandError(QStringLiteral("Not sent: whoever asked for the command has gone")));
+}
+
 QString optionalNumberText(std::optional<qint64> value)
 {
     return value ? QString::number(*value) : QStringLiteral("null");
@@ -183,6 +189,10 @@ QCoro::Task<> CommandExecutor::processQueue()
     try {
         while (!m_queue.isEmpty() || m_blocked) {
             if (m_blocked) {
+                if (m_blocked->context.callerHasGone()) {
+                    failBlocked(callerGoneError(m_blocked->command));
+                    continue;
+                }
                 const bool settled = co_await reauthAttempt();
                 if (!self)
                     co_return;
@@ -195,6 +205,10 @@ QCoro::Task<> CommandExecutor::processQueue()
                 continue;
             }
             QueueItem item = m_queue.takeFirst();
+            if (item.context.callerHasGone()) {
+                fail(item, callerGoneError(item.command));
+                continue;
+            }
             std::exception_ptr failure;
             bool park = false;
             try {

@@ -40,6 +40,8 @@ QCoro::Task<CommandResponse> reauthSendDirect(std::shared_ptr<ReauthLoginRun> ru
 {
     if (!run->open || !executor)
         throw CommandError(QStringLiteral("The re-authentication attempt has ended"));
+    if (context.callerHasGone())
+        throw CommandError(QStringLiteral("Whoever asked for the refused command has gone"));
     co_return co_await executor->executeForResponse(std::move(command), std::move(deviceIp), devicePort,
                                                     std::move(context));
 }

@@ -548,7 +548,7 @@ void registerExecuteCommand(McpServer &server, LayoutMcpBridge *bridge)
                               "Sends a stored command as-is (no {{…}} expansion). dry_run:true echoes only. For templates use "
                               "kv2_execute_group_command (execute defaults false). See kelzo://kv2/easy-mode.",
                               false, false, layoutInputSchema(props, {QStringLiteral("device_id"), QStringLiteral("command_id")}));
-    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
+    tool.handler = [bridge](Json args, McpCall call) -> QCoro::Task<McpToolResult> {
         const QString deviceId = requiredTextArgument(args, "device_id");
         const QString commandId = requiredTextArgument(args, "command_id");
         layoutRequireFlags(args, {"dry_run"}, "kv2_execute_command");
@@ -565,7 +565,7 @@ void registerExecuteCommand(McpServer &server, LayoutMcpBridge *bridge)
             assertExpectedPattern(compiled, pattern, echo, QString());
             co_return McpToolResult::json(out);
         }
-        const QString report = co_await bridge->executeCommand(deviceId, commandId);
+        const QString report = co_await bridge->executeCommand(deviceId, commandId, std::move(call));
         cmdToolsAddReport(out, report);
         assertExpectedPattern(compiled, pattern, echo, report);
         co_return McpToolResult::json(out);

@@ -680,7 +680,7 @@ Json groupCommandReply(const GroupCommandCall &call, const GroupMember &found, c
     return kept;
 }
 
-QCoro::Task<McpToolResult> handleExecuteGroupCommand(LayoutMcpBridge *bridge, Json args)
+QCoro::Task<McpToolResult> handleExecuteGroupCommand(LayoutMcpBridge *bridge, Json args, McpCall mcpCall)
 {
     GroupCommandCall call;
     call.deviceId = requiredTextArgument(args, "device_id");
@@ -699,7 +699,8 @@ QCoro::Task<McpToolResult> handleExecuteGroupCommand(LayoutMcpBridge *bridge, Js
     const ResolvedGroupCommand resolved = resolveGroupCommand(*bridge, call.deviceId, found, stored);
     std::optional<QString> report;
     if (call.execute)
-        report = co_await bridge->executeCommandJson(call.deviceId, resolvedOneOffCommand(found, call.componentId, resolved));
+        report = co_await bridge->executeCommandJson(call.deviceId, resolvedOneOffCommand(found, call.componentId, resolved),
+                                                     std::move(mcpCall));
     assertExpectedPattern(compiled, pattern, resolved.payload.left(kPatternEchoLimit), report.value_or(QString()),
                           Json{{"executed", call.execute}, {"resolvedPayload", resolved.payload}});
     co_return McpToolResult::json(groupCommandReply(call, found, resolved, report));
@@ -726,8 +727,8 @@ void registerKv2ExecuteGroupCommand(McpServer &server, LayoutMcpBridge *bridge)
                               false, false, schema);
     tool.title = QStringLiteral("Execute group command");
     tool.searchBlurb = QStringLiteral("Preview or fire a ButtonGroup member command as a tap would.");
-    tool.handler = [bridge](Json args) -> QCoro::Task<McpToolResult> {
-        co_return co_await handleExecuteGroupCommand(bridge, std::move(args));
+    tool.handler = [bridge](Json args, McpCall call) -> QCoro::Task<McpToolResult> {
+        co_return co_await handleExecuteGroupCommand(bridge, std::move(args), std::move(call));
     };
     server.registerTool(std::move(tool));
 }

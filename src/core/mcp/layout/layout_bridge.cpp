@@ -501,7 +501,7 @@ QString mcpCutCommandReply(const QString &reply)
     return reply.left(kLimit) + QStringLiteral("… (%1 chars total)").arg(reply.size());
 }
 
-QCoro::Task<QString> AppLayoutMcpBridge::executeCommand(QString deviceId, QString commandId)
+QCoro::Task<QString> AppLayoutMcpBridge::executeCommand(QString deviceId, QString commandId, McpCall call)
 {
     const DeviceItem record = requireDevice(deviceId);
     const layout::LayoutLoadOutcome outcome = m_context.layoutDocuments().readStored(record.id.get());
@@ -517,10 +517,10 @@ QCoro::Task<QString> AppLayoutMcpBridge::executeCommand(QString deviceId, QStrin
         }
     if (!command)
         throw McpToolException(QStringLiteral("Device %1 layout has no command \"%2\"").arg(deviceId, commandId));
-    co_return co_await runQueued(record, *command, QStringLiteral("command"));
+    co_return co_await runQueued(record, *command, QStringLiteral("command"), std::move(call));
 }
 
-QCoro::Task<QString> AppLayoutMcpBridge::executeCommandJson(QString deviceId, Json command)
+QCoro::Task<QString> AppLayoutMcpBridge::executeCommandJson(QString deviceId, Json command, McpCall call)
 {
     const DeviceItem record = requireDevice(deviceId);
     std::optional<layout::LayoutCommand> resolved;
@@ -534,12 +534,13 @@ QCoro::Task<QString> AppLayoutMcpBridge::executeCommandJson(QString deviceId, Js
                                    .arg(id.is_string() ? id.get<QString>() : QString::fromStdString(id.dump()),
                                         QString::fromUtf8(error.what())));
     }
-    co_return co_await runQueued(record, *resolved, QStringLiteral("resolved command"));
+    co_return co_await runQueued(record, *resolved, QStringLiteral("resolved command"), std::move(call));
 }
 
 // Queued with the device's address and no port; the time includes the wait
 // behind other commands in the shared queue.
-QCoro::Task<QString> AppLayoutMcpBridge::runQueued(DeviceItem record, layout::LayoutCommand command, QString lead)
+QCoro::Task<QString> AppLayoutMcpBridge::runQueued(DeviceItem record, layout::LayoutCommand command, QString lead,
+                                                  McpCall call)
 {
     const QString host = record.ipaddr.get();
     const QString head = QStringLiteral("%1 \"%2\" (Protocol.%3) on %4")
@@ -549,6 +550,7 @@ QCoro::Task<QString> AppLayoutMcpBridge::runQueued(DeviceItem record, layout::La
     // is held while the command runs.
     const std::shared_ptr<layout::LayoutDocument> document = m_context.layoutDocuments().open(record.id.get());
     layout::CommandContext context = document->commandContext();
+    context.callerGone = std::move(call.clientGone);
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     QString reply;
     try {

@@ -8,6 +8,7 @@
 #include "core/layout/kits/layout_kit_catalog_repository.h"
 #include "core/layout/storage/layout_issue.h"
 #include "core/mcp/mcp_bridge.h"
+#include "core/mcp/mcp_protocol.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -98,10 +99,11 @@ public:
     // a save changed.
     virtual bool isLayoutOpen(const QString &deviceId) = 0;
     // Runs a command of the device's layout on the shared command queue and
-    // reports its name, protocol, address, time taken and reply.
-    virtual QCoro::Task<QString> executeCommand(QString deviceId, QString commandId) = 0;
+    // reports its name, protocol, address, time taken and reply. Once the
+    // call's client has gone a command still waiting in the queue is dropped.
+    virtual QCoro::Task<QString> executeCommand(QString deviceId, QString commandId, McpCall call) = 0;
     // The same for a command the caller resolved; the layout is not read.
-    virtual QCoro::Task<QString> executeCommandJson(QString deviceId, Json command) = 0;
+    virtual QCoro::Task<QString> executeCommandJson(QString deviceId, Json command, McpCall call) = 0;
     // deviceId, host, queueLength (all devices), blockedWaitingReauth.
     virtual QCoro::Task<Json> getExecutionState(QString deviceId) = 0;
     // The variable's value in the device's open layout; absent when nobody
@@ -196,8 +198,8 @@ public:
     QCoro::Task<> commitLayoutEdit(layout::LayoutEditSession &session, qint64 stamp, bool replaceUnreadable = false,
                                    std::optional<QString> text = std::nullopt) override;
     bool isLayoutOpen(const QString &deviceId) override;
-    QCoro::Task<QString> executeCommand(QString deviceId, QString commandId) override;
-    QCoro::Task<QString> executeCommandJson(QString deviceId, Json command) override;
+    QCoro::Task<QString> executeCommand(QString deviceId, QString commandId, McpCall call) override;
+    QCoro::Task<QString> executeCommandJson(QString deviceId, Json command, McpCall call) override;
     QCoro::Task<Json> getExecutionState(QString deviceId) override;
     std::optional<Json> liveVariableValue(const QString &deviceId, const QString &variableId) override;
     QCoro::Task<QStringList> deviceLibraryCommandIds(QString deviceId) override;
@@ -229,7 +231,7 @@ private:
     DeviceItem requireDevice(const QString &deviceId) const;
     // The product catalog, read once when nothing has read it yet.
     QCoro::Task<> loadCatalog();
-    QCoro::Task<QString> runQueued(DeviceItem record, layout::LayoutCommand command, QString lead);
+    QCoro::Task<QString> runQueued(DeviceItem record, layout::LayoutCommand command, QString lead, McpCall call);
     // The device's stored layout packed with its local images; one no reader
     // accepts is refused ("layout_unreadable") unless allowed.
     std::pair<Json, McpPackFacts> packLayout(const DeviceItem &record, bool unreadableAllowed) const;

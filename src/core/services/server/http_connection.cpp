@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -227,6 +228,12 @@ void HttpConnection::pump()
         if (m_parser.state() != HttpRequestParser::State::headComplete)
             return;
         clearDeadline();
+        // A request read off a connection whose client has left (one that
+        // waited in the backlog, say) is not started: nobody waits for it.
+        if (clientGone()) {
+            abortConnection();
+            return;
+        }
         m_phase = Phase::handling;
         m_firstRequest = false;
         const HttpRequestHead &head = m_parser.head();
@@ -283,6 +290,12 @@ void HttpConnection::finishBody(int status)
 {
     clearDeadline();
     m_phase = Phase::handling;
+    // The same for a body whose client left after sending it: its handler
+    // sees the exchange aborted.
+    if (HttpBody::Status(status) == HttpBody::Status::complete && clientGone()) {
+        abortConnection();
+        return;
+    }
     QByteArray bytes = std::exchange(m_body, QByteArray());
     if (m_exchange)
         m_exchange->bodyFinished(HttpBody::Status(status), std::move(bytes));
@@ -495,6 +508,21 @@ void HttpConnection::exchangeEnded(HttpExchange *exchange)
         return;
     m_exchange = nullptr;
     abortConnection();
+}
+
+bool HttpConnection::clientGone() const
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return true;
+#ifdef Q_OS_UNIX
+    // Only what the system holds beyond what was read: its end of stream, or
+    // the reset, is there already when the client left after sending.
+    char next = 0;
+    const ssize_t n = ::recv(int(m_socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+#else
+    return false;
+#endif
 }
 
 void HttpConnection::onDisconnected()

@@ -101,6 +101,9 @@ private:
     // The drain is over (cap, silence or limit): the connection goes.
     void endDrain();
     void exchangeEnded(HttpExchange *exchange);
+    // Whether the client has closed its end or reset the connection, as far
+    // as the system knows already.
+    bool clientGone() const;
     void finishBody(int status);
     bool canKeepAlive();
 

@@ -52,6 +52,9 @@ void HttpExchange::abort()
 {
     m_connection = nullptr;
     bodyFinished(HttpBody::Status::aborted, {});
+    if (std::exchange(m_connectionLost, true))
+        return;
+    Q_EMIT lost();
 }
 
 bool HttpExchange::claimRoute()

@@ -67,6 +67,10 @@ public:
                         const HttpHeaders &headers = {});
     void respondJson(int status, const Json &body, const HttpHeaders &headers = {});
     bool responded() const { return m_responded; }
+    // Whether the connection went before an answer was written: its client
+    // closed it, or the server stopped. Nothing written from then on reaches
+    // anyone.
+    bool connectionLost() const { return m_connectionLost; }
 
     // Detaches the socket from HTTP handling without sending anything. The
     // server still owns it and closes it on stop; the caller writes to it and
@@ -96,6 +100,8 @@ public:
 
 Q_SIGNALS:
     void bodyStateChanged();
+    // Once, when connectionLost() becomes true.
+    void lost();
 
 private:
     friend class HttpConnection;
@@ -112,6 +118,7 @@ private:
     bool m_claimed = false;
     bool m_responded = false;
     bool m_bodyStarted = false;
+    bool m_connectionLost = false;
     std::optional<HttpBody::Status> m_bodyStatus;
     QByteArray m_body;
 };

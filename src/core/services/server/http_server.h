@@ -3,8 +3,9 @@
 // The program's small HTTP/1.1 server on QTcpServer: routes by method and
 // path, caps the request head and body before reading them, times reads
 // out, admits one request at a time on the routes that ask for it, keeps
-// connections alive, and closes every connection when it stops. The sync
-// receiver, the web configuration server and the agent server share it.
+// connections alive, and closes every connection when it stops. A request
+// whose client has already gone when it has been read is not handled. The
+// sync receiver, the web configuration server and the agent server share it.
 #include "core/services/server/http_exchange.h"
 
 #include <QAbstractSocket>

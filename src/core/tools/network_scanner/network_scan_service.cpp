@@ -15,6 +15,12 @@ struct Run {
     NetworkScanService::ScanArgs args;
 };
 
+template <typename State>
+bool halted(const State &state, const Run &run)
+{
+    return state.cancelled || (run.args.abort && run.args.abort->fired());
+}
+
 template <typename Call>
 void callGuarded(const char *what, Call &&call)
 {
@@ -31,7 +37,7 @@ template <typename State>
 QCoro::Task<ScannedHostPtr> probeOne(QString address, std::shared_ptr<State> state, std::shared_ptr<Run> run)
 {
     auto host = std::make_shared<ScannedHost>(address);
-    if (state->cancelled)
+    if (halted(*state, *run))
         co_return host;
     host->state = ScannedHostState::probing;
     if (run->args.onHostUpdated)
@@ -44,7 +50,7 @@ QCoro::Task<ScannedHostPtr> probeOne(QString address, std::shared_ptr<State> sta
     } catch (...) {
         qWarning().noquote() << "Scanner: probe of" << address << "failed";
     }
-    if (state->cancelled) {
+    if (halted(*state, *run)) {
         host->state = ScannedHostState::pending;
     } else {
         host->state = result.reachable ? ScannedHostState::alive : ScannedHostState::unreachable;
@@ -75,7 +81,7 @@ QCoro::Task<QList<ScannedHostPtr>> NetworkScanService::scan(QStringList addresse
     const int batch = std::max(1, args.concurrency);
     run->args = std::move(args);
     QList<ScannedHostPtr> out;
-    for (qsizetype offset = 0; offset < addresses.size() && !state->cancelled; offset += batch) {
+    for (qsizetype offset = 0; offset < addresses.size() && !halted(*state, *run); offset += batch) {
         std::vector<QCoro::Task<ScannedHostPtr>> tasks;
         const qsizetype end = std::min(addresses.size(), offset + batch);
         tasks.reserve(size_t(end - offset));

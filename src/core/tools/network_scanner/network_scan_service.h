@@ -5,6 +5,7 @@
 // One instance per owner; reused by the provisioning sweeps, the agent's scan
 // tool and the remote hub's reachability check with probes of their own.
 #include "core/tools/network_scanner/host_probe.h"
+#include "core/tools/network_scanner/scan_abort.h"
 #include "core/tools/network_scanner/scanned_host.h"
 
 #include <QCoro/QCoroTask>
@@ -30,6 +31,8 @@ public:
         Probe probe;
         ProgressCallback onProgress;
         HostCallback onHostUpdated;
+        // Ends the sweep as cancel() does once it fires.
+        std::shared_ptr<const ScanAbort> abort;
     };
 
     NetworkScanService();

@@ -423,8 +423,8 @@ private Q_SLOTS:
         std::shared_ptr<LayoutDocument> documentB = documents().open(b);
 
         AppLayoutMcpBridge bridge(context());
-        QCoro::Task<QString> runA = bridge.executeCommand(QString::number(a), QStringLiteral("query"));
-        QCoro::Task<QString> runB = bridge.executeCommand(QString::number(b), QStringLiteral("query"));
+        QCoro::Task<QString> runA = bridge.executeCommand(QString::number(a), QStringLiteral("query"), McpCall{});
+        QCoro::Task<QString> runB = bridge.executeCommand(QString::number(b), QStringLiteral("query"), McpCall{});
         QVERIFY(test::waitTask(std::move(runB)).contains(QStringLiteral("OFF")));
         QVERIFY(test::waitTask(std::move(runA)).contains(QStringLiteral("ON")));
         QCOMPARE(documentA->variables().getVariableValue(QStringLiteral("power")), Json("ON"));

@@ -668,7 +668,7 @@ private slots:
         stored(f, layoutRecord(49, "B", withLogin("login-b")));
 
         AppLayoutMcpBridge bridge(f.context());
-        const QString reply = waitTask(bridge.executeCommand(QStringLiteral("49"), QStringLiteral("data")));
+        const QString reply = waitTask(bridge.executeCommand(QStringLiteral("49"), QStringLiteral("data"), McpCall{}));
         QVERIFY2(reply.endsWith(QLatin1String("value")), qPrintable(reply));
         QStringList lines;
         for (const test::HttpPeerRequest &request : device.requests())
@@ -706,7 +706,7 @@ private slots:
         click(page->pageView()->control(QStringLiteral("power")));
         QTRY_VERIFY(pooled(deviceA.port()));
         AppLayoutMcpBridge bridge(f.context());
-        waitTask(bridge.executeCommand(QStringLiteral("51"), QStringLiteral("power")));
+        waitTask(bridge.executeCommand(QStringLiteral("51"), QStringLiteral("power"), McpCall{}));
         QVERIFY(pooled(portB));
 
         const QPointer<LayoutDevicePage> closing(page);

@@ -4,6 +4,7 @@
 // and telnet, UDP, HTTP, Wake-on-LAN, remote keys), registered with the
 // command executor, which resolves the address and hands each queued command
 // with what it carries to the transport of its protocol.
+#include "core/common/signal_latch.h"
 #include "core/devices/framework/device_endpoint.h"
 #include "core/layout/exec/transports/tcp_transport_profile.h"
 #include "core/layout/model/layout_command.h"
@@ -45,7 +46,8 @@ struct ReauthRunners
     std::function<QCoro::Task<bool>(QString commandId, QString host, int port, DirectCommandSender send)> command;
 };
 
-// What a queued command carries besides itself: the layout it runs for.
+// What a queued command carries besides itself: the layout it runs for, and
+// whether its caller still waits for it.
 struct CommandContext
 {
     // The layout device: its remote hub, its HTTP sessions.
@@ -58,6 +60,11 @@ struct CommandContext
     // That layout's logins, for when its device refuses the command; none
     // for a command that runs for no layout.
     std::shared_ptr<const ReauthRunners> reauth;
+    // Released once whoever asked for the command has gone (an agent's call
+    // whose client left): a command still waiting in the queue, or parked
+    // for a login, is dropped unsent, and no further login command goes out.
+    std::shared_ptr<const SignalLatch> callerGone;
+    bool callerHasGone() const { return callerGone && callerGone->isReleased(); }
 };
 
 struct CommandRequest

@@ -6,6 +6,7 @@
 #include "core/tools/network_scanner/device_list_importer.h"
 #include "core/tools/network_scanner/host_probe.h"
 #include "core/tools/network_scanner/network_scan_service.h"
+#include "core/tools/network_scanner/scan_abort.h"
 
 #include <QRegularExpression>
 
@@ -49,6 +50,17 @@ Json scanResult(const QStringList &addresses, const QList<ScannedHostPtr> &scann
                 {"hosts", hosts}};
 }
 
+// Fires when the call's client goes.
+std::shared_ptr<scanner::ScanAbort> abortOnLeave(const McpCall &call)
+{
+    auto abort = std::make_shared<scanner::ScanAbort>();
+    if (call.abandoned())
+        abort->fire();
+    else if (call.clientGone)
+        QObject::connect(call.clientGone.get(), &SignalLatch::released, abort.get(), &scanner::ScanAbort::fire);
+    return abort;
+}
+
 Json previewResult(const QList<DeviceImportDraft> &drafts, const QStringList &errors)
 {
     Json list = Json::array();
@@ -87,7 +99,7 @@ std::optional<IpRange> McpScanOperations::parseScanRange(const QString &text)
     return quad.match(text).hasMatch() ? IpRange::localSubnetFromHost(text) : std::nullopt;
 }
 
-QCoro::Task<Json> McpScanOperations::scanSubnet(QString range, std::optional<qint64> timeout_ms)
+QCoro::Task<Json> McpScanOperations::scanSubnet(QString range, std::optional<qint64> timeout_ms, McpCall call)
 {
     const std::optional<IpRange> parsed = parseScanRange(range.trimmed());
     if (!parsed)
@@ -107,9 +119,13 @@ QCoro::Task<Json> McpScanOperations::scanSubnet(QString range, std::optional<qin
     scanner::NetworkScanService::ScanArgs args;
     args.concurrency = kConcurrency;
     args.probe = probe;
+    args.abort = abortOnLeave(call);
+    const std::shared_ptr<const scanner::ScanAbort> abort = args.abort;
     scanner::NetworkScanService service;
     QCoro::Task<QList<ScannedHostPtr>> scanning = service.scan(*addresses, std::move(args));
     const QList<ScannedHostPtr> scanned = co_await std::move(scanning);
+    if (abort->fired())
+        throw McpToolException(QStringLiteral("The scan stopped: its client has gone"));
     co_return scanResult(*addresses, scanned, int(timeout));
 }
 

@@ -4,6 +4,7 @@
 // hosts that accept a TCP connection, and turn named hosts into device
 // records through the scanner's importer.
 #include "core/common/json.h"
+#include "core/mcp/mcp_protocol.h"
 #include "core/tools/network_scanner/ip_range.h"
 
 #include <QCoro/QCoroTask>
@@ -27,8 +28,9 @@ public:
     McpScanOperations(DeviceData &devices, ProductData &catalog) : m_devices(devices), m_catalog(catalog) {}
 
     // Raises "scan_bad_range" for anything but a /24, and "bad_args" for a
-    // time-out outside 50–5,000 ms.
-    QCoro::Task<Json> scanSubnet(QString range, std::optional<qint64> timeout_ms);
+    // time-out outside 50–5,000 ms. Once the call's client has gone no
+    // further host is probed, and the scan ends with an error.
+    QCoro::Task<Json> scanSubnet(QString range, std::optional<qint64> timeout_ms, McpCall call);
     // A bad host entry is reported in "errors" and the others go on.
     QCoro::Task<Json> scanImportDevices(bool execute, QList<Json> hosts);
 

@@ -46,10 +46,10 @@ void registerMcpScanTools(McpServer &server, McpAppContext &app)
     McpTool subnet = mcpDomainTool(domain, "scan_subnet",
                                    "Probe a /24 (or host IP → local /24) for reachable hosts. Does not import devices.",
                                    true, false, subnetProperties(), {QStringLiteral("cidr_or_base")});
-    subnet.handler = [ctx](Json args) -> QCoro::Task<McpToolResult> {
+    subnet.handler = [ctx](Json args, McpCall call) -> QCoro::Task<McpToolResult> {
         const QString range = json::memberText(args, "cidr_or_base");
         const std::optional<qint64> timeout_ms = json::integerMember(args, "timeout_ms");
-        const Json result = co_await ctx->scanSubnet(range, timeout_ms);
+        const Json result = co_await ctx->scanSubnet(range, timeout_ms, std::move(call));
         co_return McpToolResult::json(result);
     };
     server.registerTool(std::move(subnet));

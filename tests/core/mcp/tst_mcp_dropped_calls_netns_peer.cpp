@@ -1,0 +1,329 @@
+// Agents whose clients give up on slow calls: a few times more clients than
+// the endpoint serves at once start a call that takes long (a /24 scan where
+// every host's port 8080 never answers, a layout command to a peer that never
+// replies) and close their connections. The places they held are free again
+// at once and a client that stays is answered meanwhile; the scans probe no
+// further host and the commands still queued are never sent. The same against
+// an instance in a child process that may open only a few hundred files: out
+// of descriptors it answers again soon after the drops, without spinning.
+#include "core/common/mcp_device_lock.h"
+#include "core/layout/exec/command_executor.h"
+#include "core/layout/model/layout_model.h"
+#include "core/mcp/mcp_http_transport.h"
+#include "layout_tool_harness.h"
+#include "mcp_instance_process.h"
+#include "peers/tcp_peer.h"
+#include "support/loopback.h"
+#include "support/mcp_login.h"
+#include "support/packet_capture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTimer>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace kelzo;
+
+namespace {
+
+constexpr int kDroppingClients = McpHttpServer::kMaxRequestsInFlight + 16;
+// What the instance in the child process may open: far fewer descriptors
+// than the dropped scans would take.
+constexpr int kChildOpenFiles = 256;
+
+QByteArray mcpPost(const QByteArray &body)
+{
+    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nAuthorization: Basic "
+           + (test::kMcpUser + u':' + test::kMcpPassword).toUtf8().toBase64()
+           + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray toolCallBody(const Json &params)
+{
+    return toJsonBytes(Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", params}});
+}
+
+// A /24 scan that takes eleven of its longest time-outs, through the meta tool.
+QByteArray slowScanBody()
+{
+    const Json scan{{"cidr_or_base", "127.0.0.0/24"}, {"timeout_ms", 5000}};
+    return toolCallBody(Json{{"name", "mcp_invoke_readonly_tool"}, {"arguments", Json{{"name", "scan_subnet"}, {"arguments", scan}}}});
+}
+
+const QByteArray kPingBody = R"({"jsonrpc":"2.0","id":2,"method":"ping"})";
+
+// Port 8080 of every loopback address: a listener whose backlog is full and
+// which never accepts, so the system drops further connection attempts and
+// each host probe waits for its whole time-out.
+class SilentProbePort
+{
+public:
+    bool open()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int reuse = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(8080);
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(m_fd, 0) != 0)
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            auto *filler = new QTcpSocket(&m_owner);
+            filler->connectToHost(QHostAddress::LocalHost, 8080);
+            m_fillers.append(filler);
+        }
+        return QTest::qWaitFor([this] {
+            return std::any_of(m_fillers.cbegin(), m_fillers.cend(),
+                               [](const QTcpSocket *s) { return s->state() == QAbstractSocket::ConnectedState; });
+        });
+    }
+    ~SilentProbePort()
+    {
+        qDeleteAll(m_fillers);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+private:
+    int m_fd = -1;
+    QObject m_owner;
+    QList<QTcpSocket *> m_fillers;
+};
+
+// A client that sends one request as soon as it is connected and keeps what
+// comes back; from a loopback address of its own, as the agents of several
+// programs on this machine would.
+class DroppingClient
+{
+public:
+    DroppingClient(const QHostAddress &from, quint16 port, const QByteArray &request)
+    {
+        QObject::connect(&socket, &QTcpSocket::connected, &socket, [this, request] {
+            socket.write(request);
+            m_written = true;
+        });
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { received += socket.readAll(); });
+        socket.bind(from);
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool refusedBusy() const { return received.startsWith("HTTP/1.1 503 "); }
+    // The whole request went to the system.
+    bool sent() const { return m_written && socket.bytesToWrite() == 0; }
+
+    QTcpSocket socket;
+    QByteArray received;
+
+private:
+    bool m_written = false;
+};
+
+std::vector<std::unique_ptr<DroppingClient>> startDroppingClients(quint16 port, const QByteArray &request)
+{
+    std::vector<std::unique_ptr<DroppingClient>> clients;
+    for (int i = 0; i < kDroppingClients; ++i) {
+        const QHostAddress from(QStringLiteral("127.0.0.%1").arg(11 + i % 4));
+        clients.push_back(std::make_unique<DroppingClient>(from, port, mcpPost(request)));
+    }
+    return clients;
+}
+
+// Asks until a request is answered 200: a connection refused for room, or
+// closed before an answer, is made again a moment later.
+class LiveClient : public QObject
+{
+public:
+    LiveClient(quint16 port, QByteArray request) : m_port(port), m_request(std::move(request))
+    {
+        connect(&m_socket, &QTcpSocket::connected, this, [this] { m_socket.write(m_request); });
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { m_received += m_socket.readAll(); });
+        connect(&m_socket, &QTcpSocket::disconnected, this, &LiveClient::retry);
+        connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] {
+            if (m_socket.state() == QAbstractSocket::UnconnectedState)
+                retry();
+        });
+        m_again.setSingleShot(true);
+        connect(&m_again, &QTimer::timeout, this, &LiveClient::ask);
+        ask();
+    }
+    // The socket closes as it goes, which must start no further attempt.
+    ~LiveClient() override { m_socket.disconnect(this); }
+    bool answered() const { return m_received.startsWith("HTTP/1.1 200 ") && m_received.contains("\r\n\r\n{"); }
+
+private:
+    void ask()
+    {
+        m_received.clear();
+        m_socket.abort();
+        m_socket.connectToHost(QHostAddress::LocalHost, m_port);
+    }
+    void retry()
+    {
+        if (!answered() && !m_again.isActive())
+            m_again.start(200);
+    }
+
+    quint16 m_port;
+    QByteArray m_request;
+    QTcpSocket m_socket;
+    QByteArray m_received;
+    QTimer m_again;
+};
+
+int openDescriptors(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// User and system time the process has used so far.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // Fields after the program name, which is in parentheses: utime and
+    // stime are the 12th and 13th of them.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+class TestMcpDroppedCallsNetnsPeer : public QObject, protected test::LayoutToolHarness
+{
+    Q_OBJECT
+    SilentProbePort m_silentProbePort;
+
+    // A layout device whose command "slow" goes to `port` as a telnet one-shot
+    // and waits there for a prompt that never comes.
+    QString slowCommandDevice(quint16 port)
+    {
+        const QString device = addDevice("-2", "127.0.0.1");
+        layout::LayoutModel model = layout::LayoutModel::empty();
+        layout::CustomCommandOptions options;
+        options.connectionStrategy = layout::ConnectionStrategy::telnetOneshot;
+        options.tcpTransportProfile = QStringLiteral(R"({"ready":{"pattern":"OK>","timeoutMs":2000}})");
+        model.commands.append(layout::LayoutCommand::custom(QStringLiteral("slow"), QStringLiteral("Slow"), layout::Protocol::tcp,
+                                                            QStringLiteral("STATUS?"), layout::PayloadFormat::string,
+                                                            QStringLiteral("127.0.0.1"), port, options));
+        test::waitTask(m_bridge->saveLayoutJson(device, toJsonText(model.toJson()), true));
+        return device;
+    }
+    // The tool called bare when it is listed, else through its meta tool.
+    QByteArray callOf(const QString &name, const Json &arguments)
+    {
+        if (isListed(name))
+            return toolCallBody(Json{{"name", name}, {"arguments", arguments}});
+        return toolCallBody(Json{{"name", "mcp_invoke_tool"},
+                                 {"arguments", Json{{"name", name}, {"confirm_tool", name}, {"arguments", arguments}}}});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!test::inOwnNetworkNamespace())
+            QSKIP("not inside a network namespace of its own (ctest runs this test in one where user namespaces are allowed)");
+        QVERIFY(m_silentProbePort.open());
+    }
+    void init() { startHarness(); }
+    void cleanup() { stopHarness(); }
+
+    void droppedCallsLeaveTheirPlaces_data()
+    {
+        QTest::addColumn<bool>("scan");
+        QTest::newRow("a scan") << true;
+        QTest::newRow("a command to a peer that never replies") << false;
+    }
+    void droppedCallsLeaveTheirPlaces()
+    {
+        QFETCH(bool, scan);
+        test::TcpPeer silent(test::TcpPeer::Silent);
+        const QByteArray body = scan ? slowScanBody()
+                                     : callOf(QStringLiteral("kv2_execute_command"),
+                                              Json{{"device_id", slowCommandDevice(silent.port())}, {"command_id", "slow"}});
+        McpHttpServer listener(0, QStringLiteral("127.0.0.1"), test::kMcpUser, test::kMcpPassword);
+        QVERIFY(listener.start(m_server));
+        const quint16 port = quint16(*listener.boundPort());
+        const int descriptorsBefore = openDescriptors(getpid());
+
+        std::vector<std::unique_ptr<DroppingClient>> clients = startDroppingClients(port, body);
+        // Every place is taken; the clients beyond them are refused.
+        QTRY_COMPARE(listener.requestsInFlight(), McpHttpServer::kMaxRequestsInFlight);
+        QTRY_COMPARE(std::count_if(clients.cbegin(), clients.cend(), [](const auto &c) { return c->refusedBusy(); }),
+                     kDroppingClients - McpHttpServer::kMaxRequestsInFlight);
+        for (const auto &client : clients)
+            client->socket.close();
+
+        // The places are free while the tools still wind down, and a client
+        // that stays is served.
+        QTRY_COMPARE(listener.requestsInFlight(), 0);
+        LiveClient live(port, mcpPost(kPingBody));
+        QTRY_VERIFY(live.answered());
+
+        if (scan) {
+            // No further batch of hosts is probed: the sockets of the scans go
+            // with the batch that was running.
+            QTRY_VERIFY(openDescriptors(getpid()) <= descriptorsBefore + 8);
+        } else {
+            // Only the command that was already running reached the peer.
+            layout::CommandExecutor &executor = context().commandExecutor();
+            QTRY_VERIFY(context().mcpDeviceLock().activeKeyCount() == 0 && !executor.isBusy() && executor.queueLength() == 0);
+            QCOMPARE(silent.connections(), 1);
+        }
+    }
+
+    // Out of descriptors while the dropped scans run, with hundreds of
+    // connections whose clients left still waiting to be taken: the instance
+    // answers again within a few seconds, without spinning meanwhile, and the
+    // scans stop.
+    void outOfDescriptorsAnswersAgain()
+    {
+        test::McpInstanceProcess instance;
+        instance.setOpenFileLimit(kChildOpenFiles);
+        const quint16 port = test::freePort();
+        QVERIFY2(instance.start(port, test::kMcpUser, test::kMcpPassword, QStringLiteral(R"(["127.0.0.1"])")),
+                 qPrintable(instance.error));
+        const qint64 pid = instance.pid();
+        const int descriptorsBefore = openDescriptors(pid);
+
+        for (int round = 0; round < 10; ++round) {
+            std::vector<std::unique_ptr<DroppingClient>> clients = startDroppingClients(port, slowScanBody());
+            QTRY_VERIFY(std::all_of(clients.cbegin(), clients.cend(), [](const auto &c) { return c->sent(); }));
+            // The first scans take every descriptor; the later clients wait
+            // in the backlog.
+            if (round == 0)
+                QTRY_VERIFY(openDescriptors(pid) >= kChildOpenFiles - 16);
+            for (const auto &client : clients)
+                client->socket.close();
+        }
+
+        const double cpuAtDrops = cpuSeconds(pid);
+        QElapsedTimer since;
+        since.start();
+        // Half a core at most, and a quarter of a second, however long it took.
+        const auto cpuStayedLow = [&] {
+            const double used = cpuSeconds(pid) - cpuAtDrops;
+            const double wall = double(since.elapsed()) / 1000.0;
+            return std::pair{used < 0.5 * wall + 0.25,
+                             QStringLiteral("%1 s of processor time in %2 s after the drops").arg(used).arg(wall)};
+        };
+        LiveClient live(port, mcpPost(kPingBody));
+        QTRY_VERIFY_WITH_TIMEOUT(live.answered(), 15000);
+        const auto [lowUntilAnswered, untilAnswered] = cpuStayedLow();
+        QVERIFY2(lowUntilAnswered, qPrintable(untilAnswered));
+        QTRY_VERIFY(openDescriptors(pid) <= descriptorsBefore + 8);
+        const auto [lowUntilStopped, untilStopped] = cpuStayedLow();
+        QVERIFY2(lowUntilStopped, qPrintable(untilStopped));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMcpDroppedCallsNetnsPeer)
+#include "tst_mcp_dropped_calls_netns_peer.moc"
