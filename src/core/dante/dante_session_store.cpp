@@ -175,8 +175,13 @@ QCoro::Task<bool> DanteSessionStore::_editDocument(DocumentChange change)
         co_return false;
     // The change is made on the document the record holds at the write, so
     // what another store saved since this one last read it is kept.
-    auto edited = std::make_shared<std::optional<Json>>();
-    DanteRecordAccess::Change onRecord = [change, edited](DeviceItem &record) {
+    struct Edit {
+        bool reached = false;
+        std::optional<Json> document;
+    };
+    auto edit = std::make_shared<Edit>();
+    DanteRecordAccess::Change onRecord = [change, edit](DeviceItem &record) {
+        edit->reached = true;
         std::optional<Json> document = sessionDocumentOf(sessionDataOf(record));
         if (!document) {
             qDebug() << "Dante session: the stored document is not a JSON object; left as it is";
@@ -184,22 +189,31 @@ QCoro::Task<bool> DanteSessionStore::_editDocument(DocumentChange change)
         }
         change(*document);
         record.data = toJsonText(*document);
-        *edited = std::move(document);
+        edit->document = std::move(document);
     };
     // A record the store does not keep (negative id) changes in memory only.
     if (sessionIdOf(*m_item) < 0 || !m_access.edit) {
         onRecord(*m_item);
-        if (*edited)
-            m_document = **edited;
-        co_return edited->has_value();
+        if (edit->document)
+            m_document = *edit->document;
+        co_return edit->document.has_value();
     }
     const std::shared_ptr<DeviceItem> item = m_item;
     QCoro::Task<bool> writing = m_access.edit(*item, std::move(onRecord));
     // The edit ran before the store's first wait.
-    if (*edited)
-        m_document = **edited;
+    if (edit->document) {
+        m_document = *edit->document;
+    } else if (!edit->reached && writing.isReady()) {
+        // The store could not take the edit at all (it runs without its file,
+        // or the record is gone): the change stays in memory, as the page
+        // made it.
+        Json document = m_document;
+        change(document);
+        m_document = document;
+        m_item->data = toJsonText(document);
+    }
     const bool written = co_await std::move(writing);
-    co_return written && edited->has_value();
+    co_return written && edit->document.has_value();
 }
 
 QCoro::Task<bool> DanteSessionStore::_saveKey(const char *key, Json value)

@@ -1,6 +1,6 @@
 // The session document: tolerant loads, saves that keep every other key and
 // never overwrite a document that is not a JSON object, and two stores over
-// one record that keep each other's keys.
+// one record that keep each other's keys and each other's list elements.
 #include "core/dante/dante_session_store.h"
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
@@ -386,6 +386,16 @@ private Q_SLOTS:
         QCOMPARE(item->data.get(), QStringLiteral(R"({"nameFilter":"amp"})"));
         QCOMPARE(records.writes, 0);
         QVERIFY(records.data.isEmpty());
+
+        // A store that cannot take the edit at all (the record is not there):
+        // the save answers false, and the change stays in memory too.
+        auto gone = std::make_shared<DeviceItem>();
+        gone->id = 12;
+        gone->data = QString();
+        DanteSessionStore orphan(gone, records.access());
+        QVERIFY(!waitTask(orphan.saveNameFilter(QStringLiteral("desk"))));
+        QCOMPARE(orphan.loadNameFilter(), QStringLiteral("desk"));
+        QCOMPARE(records.writes, 0);
     }
 };
 
