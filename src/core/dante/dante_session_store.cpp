@@ -1,7 +1,6 @@
 #include "core/dante/dante_session_store.h"
 
 #include "core/data/device_data.h"
-#include "core/data/kv_store.h"
 #include "platform/kelzo_exception.h"
 
 #include <QDebug>
@@ -42,29 +41,109 @@ Json sessionArrayAt(const Json &document, const char *key)
     return it != document.end() && it->is_array() ? *it : Json::array();
 }
 
+DanteSessionStore::SubMap subMapIn(const Json &document, const char *key)
+{
+    DanteSessionStore::SubMap subs;
+    for (const Json &element : sessionArrayAt(document, key)) {
+        if (!element.is_object())
+            continue;
+        try {
+            const DanteSubscription sub = DanteSubscription::fromJson(element);
+            if (!sub.rxDevice.isEmpty() && sub.rxChannelId > 0)
+                subs.insert(sub.key(), sub);
+        } catch (const std::exception &) {
+            // A member of the wrong type: skipped like any unusable entry.
+        }
+    }
+    return subs;
+}
+
+Json subArrayOf(const DanteSessionStore::SubMap &subs)
+{
+    Json array = Json::array();
+    for (const DanteSubscription &sub : subs)
+        array.push_back(sub.toJson());
+    return array;
+}
+
+// Sorted by name, compared lower-cased.
+QList<DanteRoutePreset> presetsIn(const Json &document)
+{
+    QList<DanteRoutePreset> presets;
+    for (const Json &element : sessionArrayAt(document, DanteSessionStore::kRoutePresets)) {
+        if (!element.is_object())
+            continue;
+        try {
+            DanteRoutePreset preset = DanteRoutePreset::fromJson(element);
+            if (!preset.name.isEmpty())
+                presets.append(std::move(preset));
+        } catch (const std::exception &) {
+        }
+    }
+    std::stable_sort(presets.begin(), presets.end(), [](const DanteRoutePreset &a, const DanteRoutePreset &b) {
+        return a.name.toLower() < b.name.toLower();
+    });
+    return presets;
+}
+
+Json presetArrayOf(const QList<DanteRoutePreset> &presets)
+{
+    Json array = Json::array();
+    for (const DanteRoutePreset &preset : presets)
+        array.push_back(preset.toJson());
+    return array;
+}
+
+QList<DanteDiscoveredDevice> manualDevicesIn(const Json &document)
+{
+    QList<DanteDiscoveredDevice> devices;
+    for (const Json &element : sessionArrayAt(document, DanteSessionStore::kManualDevices)) {
+        if (!element.is_object())
+            continue;
+        try {
+            DanteDiscoveredDevice device = DanteDiscoveredDevice::fromManualJson(element);
+            if (!device.name.isEmpty())
+                devices.append(std::move(device));
+        } catch (const std::exception &) {
+        }
+    }
+    return devices;
+}
+
+Json manualArrayOf(const QList<DanteDiscoveredDevice> &devices)
+{
+    Json array = Json::array();
+    for (const DanteDiscoveredDevice &device : devices)
+        if (device.manual && !device.name.isEmpty())
+            array.push_back(device.toManualJson());
+    return array;
+}
+
+QSet<QString> favoritesIn(const Json &document)
+{
+    QSet<QString> names;
+    for (const Json &element : sessionArrayAt(document, DanteSessionStore::kFavorites))
+        if (element.is_string())
+            names.insert(element.get<QString>());
+    return names;
+}
+
+Json favoriteArrayOf(const QSet<QString> &names)
+{
+    QStringList sorted(names.cbegin(), names.cend());
+    std::sort(sorted.begin(), sorted.end());
+    Json array = Json::array();
+    for (const QString &name : sorted)
+        array.push_back(name);
+    return array;
+}
+
 } // namespace
 
 DanteRecordAccess DanteRecordAccess::of(DeviceData &store)
 {
     DanteRecordAccess access;
-    access.currentData = [&store](qint64 id) -> std::optional<QString> {
-        try {
-            if (store.hasDevicesBox()) {
-                const auto stored = store.devicesBox()->get(id);
-                if (stored && stored->is_object()) {
-                    const auto data = stored->find("data");
-                    return data != stored->end() && data->is_string() ? data->get<QString>() : QString();
-                }
-            }
-            for (const DeviceItem &row : std::as_const(store.allDevices))
-                if (row.id.isSet() && row.id.get() == id)
-                    return sessionDataOf(row);
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "Dante session: cannot read the stored record:" << e.what();
-        }
-        return std::nullopt;
-    };
-    access.write = [&store](qint64, DeviceItem &item) { return store.updateDevice(item); };
+    access.edit = [&store](DeviceItem &item, Change change) { return store.editDevice(item, std::move(change)); };
     return access;
 }
 
@@ -90,136 +169,160 @@ Json DanteSessionStore::_parse() const
     return m_corrupt ? Json::object() : m_document;
 }
 
-QCoro::Task<> DanteSessionStore::_saveKey(const char *key, Json value)
+QCoro::Task<bool> DanteSessionStore::_editDocument(DocumentChange change)
 {
     if (m_corrupt)
-        co_return;
-    // Start from the record as it is now, so what another store saved since
-    // this one was built is kept.
-    const qint64 id = sessionIdOf(*m_item);
-    QString current = sessionDataOf(*m_item);
-    if (id >= 0 && m_access.currentData) {
-        if (const auto stored = m_access.currentData(id))
-            current = *stored;
+        co_return false;
+    // The change is made on the document the record holds at the write, so
+    // what another store saved since this one last read it is kept.
+    struct Edit {
+        bool reached = false;
+        std::optional<Json> document;
+    };
+    auto edit = std::make_shared<Edit>();
+    DanteRecordAccess::Change onRecord = [change, edit](DeviceItem &record) {
+        edit->reached = true;
+        std::optional<Json> document = sessionDocumentOf(sessionDataOf(record));
+        if (!document) {
+            qDebug() << "Dante session: the stored document is not a JSON object; left as it is";
+            return;
+        }
+        change(*document);
+        record.data = toJsonText(*document);
+        edit->document = std::move(document);
+    };
+    // A record the store does not keep (negative id) changes in memory only.
+    if (sessionIdOf(*m_item) < 0 || !m_access.edit) {
+        onRecord(*m_item);
+        if (edit->document)
+            m_document = *edit->document;
+        co_return edit->document.has_value();
     }
-    std::optional<Json> document = sessionDocumentOf(current);
-    if (!document) {
-        qDebug() << "Dante session: the stored document is not a JSON object; left as it is";
-        co_return;
-    }
-    (*document)[key] = std::move(value);
-    m_document = *document;
-    m_item->data = toJsonText(m_document);
-    if (id < 0 || !m_access.write)
-        co_return;
     const std::shared_ptr<DeviceItem> item = m_item;
-    co_await m_access.write(id, *item);
+    QCoro::Task<bool> writing = m_access.edit(*item, std::move(onRecord));
+    // The edit ran before the store's first wait.
+    if (edit->document) {
+        m_document = *edit->document;
+    } else if (!edit->reached && writing.isReady()) {
+        // The store could not take the edit at all (it runs without its file,
+        // or the record is gone): the change stays in memory, as the page
+        // made it.
+        Json document = m_document;
+        change(document);
+        m_document = document;
+        m_item->data = toJsonText(document);
+    }
+    const bool written = co_await std::move(writing);
+    co_return written && edit->document.has_value();
+}
+
+QCoro::Task<bool> DanteSessionStore::_saveKey(const char *key, Json value)
+{
+    const std::string name = key;
+    // Named: a temporary in the awaited call is destroyed twice by GCC 12.
+    const DocumentChange change = [name, value = std::move(value)](Json &document) { document[name] = value; };
+    co_return co_await _editDocument(change);
 }
 
 DanteSessionStore::SubMap DanteSessionStore::_loadSubMap(const char *key) const
 {
-    SubMap subs;
-    for (const Json &element : sessionArrayAt(_parse(), key)) {
-        if (!element.is_object())
-            continue;
-        try {
-            const DanteSubscription sub = DanteSubscription::fromJson(element);
-            if (!sub.rxDevice.isEmpty() && sub.rxChannelId > 0)
-                subs.insert(sub.key(), sub);
-        } catch (const std::exception &) {
-            // A member of the wrong type: skipped like any unusable entry.
-        }
-    }
-    return subs;
+    return subMapIn(_parse(), key);
 }
 
-QCoro::Task<> DanteSessionStore::_saveSubMap(const char *key, const SubMap &subs)
+QCoro::Task<bool> DanteSessionStore::_saveSubMap(const char *key, const SubMap &subs)
 {
-    Json array = Json::array();
-    for (const DanteSubscription &sub : subs)
-        array.push_back(sub.toJson());
-    co_await _saveKey(key, std::move(array));
+    Json array = subArrayOf(subs);
+    co_return co_await _saveKey(key, std::move(array));
 }
 
-QCoro::Task<> DanteSessionStore::saveOptimisticSubs(SubMap subs)
+QCoro::Task<bool> DanteSessionStore::saveOptimisticSubs(SubMap subs)
 {
-    co_await _saveSubMap(kOptimisticSubs, subs);
+    co_return co_await _saveSubMap(kOptimisticSubs, subs);
 }
 
-QCoro::Task<> DanteSessionStore::saveLastKnownSubs(SubMap subs)
+QCoro::Task<bool> DanteSessionStore::changeOptimisticSubs(SubMap set, QStringList removed)
 {
-    co_await _saveSubMap(kLastKnownSubs, subs);
+    const DocumentChange change = [set = std::move(set), removed = std::move(removed)](Json &document) {
+        SubMap subs = subMapIn(document, kOptimisticSubs);
+        for (const QString &key : removed)
+            subs.remove(key);
+        for (auto it = set.cbegin(); it != set.cend(); ++it)
+            subs.insert(it.key(), it.value());
+        document[kOptimisticSubs] = subArrayOf(subs);
+    };
+    co_return co_await _editDocument(change);
+}
+
+QCoro::Task<bool> DanteSessionStore::saveLastKnownSubs(SubMap subs)
+{
+    co_return co_await _saveSubMap(kLastKnownSubs, subs);
 }
 
 QList<DanteRoutePreset> DanteSessionStore::loadPresets() const
 {
-    QList<DanteRoutePreset> presets;
-    for (const Json &element : sessionArrayAt(_parse(), kRoutePresets)) {
-        if (!element.is_object())
-            continue;
-        try {
-            DanteRoutePreset preset = DanteRoutePreset::fromJson(element);
-            if (!preset.name.isEmpty())
-                presets.append(std::move(preset));
-        } catch (const std::exception &) {
-        }
-    }
-    std::stable_sort(presets.begin(), presets.end(), [](const DanteRoutePreset &a, const DanteRoutePreset &b) {
-        return a.name.toLower() < b.name.toLower();
-    });
-    return presets;
+    return presetsIn(_parse());
 }
 
-QCoro::Task<> DanteSessionStore::savePresets(QList<DanteRoutePreset> presets)
+QCoro::Task<bool> DanteSessionStore::savePresets(QList<DanteRoutePreset> presets)
 {
-    Json array = Json::array();
-    for (const DanteRoutePreset &preset : presets)
-        array.push_back(preset.toJson());
-    co_await _saveKey(kRoutePresets, std::move(array));
+    Json array = presetArrayOf(presets);
+    co_return co_await _saveKey(kRoutePresets, std::move(array));
 }
 
-QCoro::Task<> DanteSessionStore::upsertPreset(DanteRoutePreset preset)
+QCoro::Task<bool> DanteSessionStore::upsertPreset(DanteRoutePreset preset)
 {
-    QList<DanteRoutePreset> presets = loadPresets();
-    auto same = std::find_if(presets.begin(), presets.end(),
-                             [&](const DanteRoutePreset &p) { return p.name == preset.name; });
-    if (same != presets.end())
-        *same = std::move(preset);
-    else
-        presets.append(std::move(preset));
-    co_await savePresets(std::move(presets));
+    const DocumentChange change = [preset = std::move(preset)](Json &document) {
+        QList<DanteRoutePreset> presets = presetsIn(document);
+        auto same = std::find_if(presets.begin(), presets.end(),
+                                 [&](const DanteRoutePreset &p) { return p.name == preset.name; });
+        if (same != presets.end())
+            *same = preset;
+        else
+            presets.append(preset);
+        document[kRoutePresets] = presetArrayOf(presets);
+    };
+    co_return co_await _editDocument(change);
 }
 
-QCoro::Task<> DanteSessionStore::deletePreset(QString name)
+QCoro::Task<bool> DanteSessionStore::deletePreset(QString name)
 {
-    QList<DanteRoutePreset> presets = loadPresets();
-    presets.removeIf([&](const DanteRoutePreset &p) { return p.name == name; });
-    co_await savePresets(std::move(presets));
+    const DocumentChange change = [name = std::move(name)](Json &document) {
+        QList<DanteRoutePreset> presets = presetsIn(document);
+        presets.removeIf([&](const DanteRoutePreset &p) { return p.name == name; });
+        document[kRoutePresets] = presetArrayOf(presets);
+    };
+    co_return co_await _editDocument(change);
 }
 
 QList<DanteDiscoveredDevice> DanteSessionStore::loadManualDevices() const
 {
-    QList<DanteDiscoveredDevice> devices;
-    for (const Json &element : sessionArrayAt(_parse(), kManualDevices)) {
-        if (!element.is_object())
-            continue;
-        try {
-            DanteDiscoveredDevice device = DanteDiscoveredDevice::fromManualJson(element);
-            if (!device.name.isEmpty())
-                devices.append(std::move(device));
-        } catch (const std::exception &) {
-        }
-    }
-    return devices;
+    return manualDevicesIn(_parse());
 }
 
-QCoro::Task<> DanteSessionStore::saveManualDevices(QList<DanteDiscoveredDevice> devices)
+QCoro::Task<bool> DanteSessionStore::saveManualDevices(QList<DanteDiscoveredDevice> devices)
 {
-    Json array = Json::array();
-    for (const DanteDiscoveredDevice &device : devices)
-        if (device.manual && !device.name.isEmpty())
-            array.push_back(device.toManualJson());
-    co_await _saveKey(kManualDevices, std::move(array));
+    Json array = manualArrayOf(devices);
+    co_return co_await _saveKey(kManualDevices, std::move(array));
+}
+
+QCoro::Task<bool> DanteSessionStore::changeManualDevices(QList<DanteDiscoveredDevice> set, QStringList removed)
+{
+    const DocumentChange change = [set = std::move(set), removed = std::move(removed)](Json &document) {
+        QList<DanteDiscoveredDevice> devices = manualDevicesIn(document);
+        devices.removeIf([&](const DanteDiscoveredDevice &d) { return removed.contains(d.name); });
+        for (const DanteDiscoveredDevice &device : set) {
+            if (!device.manual || device.name.isEmpty())
+                continue;
+            auto same = std::find_if(devices.begin(), devices.end(),
+                                     [&](const DanteDiscoveredDevice &d) { return d.name == device.name; });
+            if (same != devices.end())
+                *same = device;
+            else
+                devices.append(device);
+        }
+        document[kManualDevices] = manualArrayOf(devices);
+    };
+    co_return co_await _editDocument(change);
 }
 
 DanteProtocolVersion DanteSessionStore::loadProtocolVersion() const
@@ -227,28 +330,33 @@ DanteProtocolVersion DanteSessionStore::loadProtocolVersion() const
     return DanteProtocolVersionX::fromLabel(jsonText(_parse(), kProtocolVersion));
 }
 
-QCoro::Task<> DanteSessionStore::saveProtocolVersion(DanteProtocolVersion version)
+QCoro::Task<bool> DanteSessionStore::saveProtocolVersion(DanteProtocolVersion version)
 {
-    co_await _saveKey(kProtocolVersion, Json(DanteProtocolVersionX::label(version)));
+    co_return co_await _saveKey(kProtocolVersion, Json(DanteProtocolVersionX::label(version)));
 }
 
 QSet<QString> DanteSessionStore::loadFavorites() const
 {
-    QSet<QString> names;
-    for (const Json &element : sessionArrayAt(_parse(), kFavorites))
-        if (element.is_string())
-            names.insert(element.get<QString>());
-    return names;
+    return favoritesIn(_parse());
 }
 
-QCoro::Task<> DanteSessionStore::saveFavorites(QSet<QString> names)
+QCoro::Task<bool> DanteSessionStore::saveFavorites(QSet<QString> names)
 {
-    QStringList sorted(names.cbegin(), names.cend());
-    std::sort(sorted.begin(), sorted.end());
-    Json array = Json::array();
-    for (const QString &name : sorted)
-        array.push_back(name);
-    co_await _saveKey(kFavorites, std::move(array));
+    Json array = favoriteArrayOf(names);
+    co_return co_await _saveKey(kFavorites, std::move(array));
+}
+
+QCoro::Task<bool> DanteSessionStore::setFavorite(QString name, bool favorite)
+{
+    const DocumentChange change = [name = std::move(name), favorite](Json &document) {
+        QSet<QString> names = favoritesIn(document);
+        if (favorite)
+            names.insert(name);
+        else
+            names.remove(name);
+        document[kFavorites] = favoriteArrayOf(names);
+    };
+    co_return co_await _editDocument(change);
 }
 
 QString DanteSessionStore::loadNameFilter() const
@@ -256,9 +364,9 @@ QString DanteSessionStore::loadNameFilter() const
     return jsonText(_parse(), kNameFilter);
 }
 
-QCoro::Task<> DanteSessionStore::saveNameFilter(QString filter)
+QCoro::Task<bool> DanteSessionStore::saveNameFilter(QString filter)
 {
-    co_await _saveKey(kNameFilter, Json(filter));
+    co_return co_await _saveKey(kNameFilter, Json(filter));
 }
 
 } // namespace kelzo::dante

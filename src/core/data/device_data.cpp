@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <vector>
 
 namespace kelzo {
@@ -496,9 +497,16 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
                                             QStringLiteral("another device is stored under id %1 since it was read").arg(id));
             const Json base = listed->storeRead->record.toMap();
             toStore = *stored;
+            static const std::set<std::string> kMaps{"portnamelist", "modenamelist", "savemodelist", "data"};
             for (auto it = map.begin(); it != map.end(); ++it) {
                 const auto was = base.find(it.key());
-                if (was == base.end() || *was != *it)
+                if (was != base.end() && *was == *it)
+                    continue;
+                const auto kept = toStore.find(it.key());
+                if (kMaps.count(it.key()) && was != base.end() && kept != toStore.end() && it->is_string()
+                    && was->is_string() && kept->is_string())
+                    toStore[it.key()] = mergedRecordText(kept->get<QString>(), it->get<QString>(), was->get<QString>());
+                else
                     toStore[it.key()] = *it;
             }
         }

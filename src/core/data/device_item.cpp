@@ -170,45 +170,70 @@ void takeIfChanged(Field &mine, const Field &changed, const Field &base)
 } // namespace
 
 namespace {
-// A text that holds a JSON object, as that object.
-std::optional<Json> objectIn(const RequiredField<QString> &text)
+// A text that holds a JSON object, as that object; an empty text is an empty object.
+std::optional<Json> objectIn(const QString &text)
 {
-    if (!text.isSet() || text.get().isEmpty())
-        return text.isSet() ? std::optional<Json>(Json::object()) : std::nullopt;
-    return decodedObject(text.get());
+    if (text.isEmpty())
+        return Json::object();
+    return decodedObject(text);
 }
 
-// `data` holds the keys of several writers (a page's options, a remote's
-// pairing, a hub's groups): when the three texts are objects, the keys the
-// change touched are taken one by one, so another writer's keys stay.
-void takeDataChanges(RequiredField<QString> &mine, const RequiredField<QString> &changed,
-                     const RequiredField<QString> &base)
+// `now` as a writer wrote it over its read `was`, applied to `stored`: the
+// keys it changed at any depth of nested objects take its value, every other
+// key keeps the stored one. The writer's keys keep the writer's order; keys
+// another writer added since the read follow them. An array is one value.
+Json mergedObject(const Json &stored, const Json &now, const Json &was)
+{
+    Json result = Json::object();
+    for (auto it = now.begin(); it != now.end(); ++it) {
+        const auto before = was.find(it.key());
+        const auto kept = stored.find(it.key());
+        if (before != was.end() && *before == *it) {
+            if (kept != stored.end())
+                result[it.key()] = *kept;
+        } else if (before != was.end() && kept != stored.end() && before->is_object() && it->is_object()
+                   && kept->is_object()) {
+            result[it.key()] = mergedObject(*kept, *it, *before);
+        } else {
+            result[it.key()] = *it;
+        }
+    }
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        if (!was.contains(it.key()) && !now.contains(it.key()))
+            result[it.key()] = *it;
+    return result;
+}
+
+// The fields that hold the keys of several writers (a page's port names, a
+// peer's, a remote's pairing in `data`): when the three texts are objects,
+// the change is applied key by key, so another writer's keys stay.
+void takeObjectChanges(RequiredField<QString> &mine, const RequiredField<QString> &changed,
+                       const RequiredField<QString> &base)
 {
     if (changed == base)
         return;
-    const std::optional<Json> was = objectIn(base);
-    const std::optional<Json> now = objectIn(changed);
-    std::optional<Json> merged = objectIn(mine);
-    if (!was || !now || !merged) {
+    if (!mine.isSet() || !changed.isSet() || !base.isSet() || mine == base) {
         mine = changed;
         return;
     }
-    // The writer's keys keep the writer's order; keys another writer added
-    // since the read follow them.
-    Json result = Json::object();
-    for (auto it = now->begin(); it != now->end(); ++it) {
-        const auto before = was->find(it.key());
-        if (before == was->end() || *before != *it)
-            result[it.key()] = *it;
-        else if (const auto stored = merged->find(it.key()); stored != merged->end())
-            result[it.key()] = *stored;
-    }
-    for (auto it = merged->begin(); it != merged->end(); ++it)
-        if (!was->contains(it.key()) && !now->contains(it.key()))
-            result[it.key()] = *it;
-    mine = result.empty() && changed.get().isEmpty() ? QString() : jsonEncode(result);
+    mine = mergedRecordText(mine.get(), changed.get(), base.get());
 }
 } // namespace
+
+QString mergedRecordText(const QString &stored, const QString &written, const QString &read)
+{
+    if (written == read)
+        return stored;
+    if (stored == read)
+        return written;
+    const std::optional<Json> was = objectIn(read);
+    const std::optional<Json> now = objectIn(written);
+    const std::optional<Json> current = objectIn(stored);
+    if (!was || !now || !current)
+        return written;
+    const Json result = mergedObject(*current, *now, *was);
+    return result.empty() && written.isEmpty() ? QString() : jsonEncode(result);
+}
 
 void DeviceItem::takeChangesOf(const DeviceItem &changed, const DeviceItem &base)
 {
@@ -220,10 +245,10 @@ void DeviceItem::takeChangesOf(const DeviceItem &changed, const DeviceItem &base
     takeIfChanged(kvId, changed.kvId, base.kvId);
     takeIfChanged(kvIdAlt, changed.kvIdAlt, base.kvIdAlt);
     takeIfChanged(displayName, changed.displayName, base.displayName);
-    takeIfChanged(modenamelist, changed.modenamelist, base.modenamelist);
-    takeIfChanged(portnamelist, changed.portnamelist, base.portnamelist);
-    takeIfChanged(savemodelist, changed.savemodelist, base.savemodelist);
-    takeDataChanges(data, changed.data, base.data);
+    takeObjectChanges(modenamelist, changed.modenamelist, base.modenamelist);
+    takeObjectChanges(portnamelist, changed.portnamelist, base.portnamelist);
+    takeObjectChanges(savemodelist, changed.savemodelist, base.savemodelist);
+    takeObjectChanges(data, changed.data, base.data);
     takeIfChanged(layoutData, changed.layoutData, base.layoutData);
     takeIfChanged(listorder, changed.listorder, base.listorder);
 }

@@ -91,7 +91,8 @@ public:
     // the names toItem reads) taken from it; the others keep this record's.
     Json mapWith(const Json &changes) const;
     // The fields in which `changed` differs from `base` take changed's value;
-    // `data`, when the three hold JSON objects, key by key.
+    // the port, mode and settings maps and `data` element by element
+    // (mergedRecordText).
     void takeChangesOf(const DeviceItem &changed, const DeviceItem &base);
     // This copy after a write of the same record stored `stored`: what it
     // changed since its read and stored does not hold yet stays, every other
@@ -114,6 +115,16 @@ struct DeviceItemRead {
 };
 
 size_t qHash(const DeviceItem &item, size_t seed = 0);
+
+// A record's map text (`portnamelist`, `modenamelist`, `savemodelist`,
+// `data`) after a writer that read `read` wrote `written` while the store
+// held `stored`: when the three hold JSON objects, each key the writer
+// changed, at any depth of nested objects, takes its value and every other
+// key keeps the stored one (the same key changed by both goes to the
+// writer); otherwise the written text. An array is one value: a list that
+// two writers change element by element is changed by an edit of the
+// record as stored (DeviceData::editDevice).
+QString mergedRecordText(const QString &stored, const QString &written, const QString &read);
 
 // The stored keys, in order.
 const QStringList &deviceItemKeys();

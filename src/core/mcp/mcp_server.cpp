@@ -232,7 +232,9 @@ bool McpServer::isDeviceSerialized(const QString &name)
         "kv2_remove_group", "kv2_add_component_to_group", "kv2_remove_component_from_group",
         "kv2_execute_group_command", "kv2_list_design_targets", "kv2_scale_layout", "kv2_apply_review_fixes",
         "kv2_verify_layout", "kv2_list_component_presets", "kv2_insert_component_preset", "kv2_list_layout_kits",
-        "kv2_get_layout_kit", "kv2_import_layout_kit"};
+        "kv2_get_layout_kit", "kv2_import_layout_kit",
+        // The Dante tools that change a controller's session.
+        "dante_apply_preset", "dante_set_routes", "dante_save_preset"};
     return names.contains(name);
 }
 

@@ -14,6 +14,7 @@
 #include "peers/tcp_peer.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
+#include "support/peer_write.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
 
@@ -210,6 +211,35 @@ private Q_SLOTS:
         QCOMPARE(jsonDecode(saved.portnamelist.get())["inputs"]["1"]["name"], "Lectern");
         QCOMPARE(jsonDecode(saved.portnamelist.get())["inputs"]["2"]["name"], "Cam");
         QCOMPARE(jsonDecode(saved.modenamelist.get())["1"]["name"], "Evening");
+    }
+
+    // A peer changes one key of a nested object in the record's data while
+    // the page is open; the page changes another key of it, saves twice and
+    // closes: every key is stored, and the page's record holds the peer's.
+    void aPeersNestedDataKeySurvivesThePagesSaves()
+    {
+        const DeviceItem item = stored(1);
+        DeviceObjectPtr device = fake::Device::make(context());
+        device->item = reloaded(item.id);
+        device->item.data = QStringLiteral(R"({"options":{"a":1,"b":1},"pairing":"T"})");
+        kelzo::test::waitTask(persistDeviceState(context(), device));
+
+        QVERIFY(test::peerChangesStoredMap(devices(), item.id, "data", [](Json &data) { data["options"]["b"] = 2; }));
+        const auto changeOption = [&device](const char *key, int value) {
+            Json data = jsonDecode(device->item.data.get());
+            data["options"][key] = value;
+            device->item.data = jsonEncode(data);
+        };
+        changeOption("a", 2);
+        kelzo::test::waitTask(persistDeviceState(context(), device));
+        QCOMPARE(jsonDecode(device->item.data.get())["options"]["b"], 2);
+        changeOption("c", 3);
+        kelzo::test::waitTask(persistDeviceState(context(), device));
+        standardDispose(context(), device);
+        kelzo::test::waitTask(awaitPendingStandardDisposeWrite(context()));
+        const Json expected = Json::parse(R"({"options":{"a":2,"b":2,"c":3},"pairing":"T"})");
+        QCOMPARE(jsonDecode(reloaded(item.id).data.get()), expected);
+        QCOMPARE(jsonDecode(device->item.data.get()), expected);
     }
 
     void demoAndNoLoginAddresses()

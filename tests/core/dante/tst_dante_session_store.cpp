@@ -1,6 +1,6 @@
 // The session document: tolerant loads, saves that keep every other key and
 // never overwrite a document that is not a JSON object, and two stores over
-// one record that keep each other's keys.
+// one record that keep each other's keys and each other's list elements.
 #include "core/dante/dante_session_store.h"
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
@@ -22,18 +22,23 @@ struct FakeRecords
     QHash<qint64, QString> data;
     int writes = 0;
 
+    static QCoro::Task<bool> answered(bool written) { co_return written; }
+
+    // Edits the text stored under the item's id, as the device store does.
     DanteRecordAccess access()
     {
         DanteRecordAccess a;
-        a.currentData = [this](qint64 id) -> std::optional<QString> {
+        a.edit = [this](DeviceItem &item, DanteRecordAccess::Change change) {
+            const qint64 id = item.id.get();
             if (!data.contains(id))
-                return std::nullopt;
-            return data.value(id);
-        };
-        a.write = [this](qint64 id, DeviceItem &item) -> QCoro::Task<bool> {
+                return answered(false);
+            DeviceItem stored = item;
+            stored.data = data.value(id);
+            change(stored);
             ++writes;
-            data[id] = item.data.get();
-            co_return true;
+            data[id] = stored.data.get();
+            item.data = stored.data.get();
+            return answered(true);
         };
         return a;
     }
@@ -233,6 +238,102 @@ private Q_SLOTS:
         QCOMPARE(stored->data.get(), QStringLiteral(R"({"pairing":"kept","nameFilter":"amp","favorites":["Desk"]})"));
     }
 
+    // Two stores over one stored record (the page and an agent call, each
+    // built from the listed record) save a preset each, both started before
+    // either write has finished: both presets are stored, and each store
+    // sees the other's after its own save.
+    void presetsSavedAtOnceKeepBoth()
+    {
+        test::Sandbox sandbox;
+        DeviceData &devices = sandbox.context().devices();
+        waitTask(devices.initDatabase());
+        DeviceItem record = DeviceItem::fromMap(
+            test::deviceRecordMap(-1, "Dante", "", 0, R"({"routePresets":[{"name":"Noon"}]})"));
+        record.kvId = QStringLiteral("-15");
+        QVERIFY(waitTask(devices.insertDevice(record)));
+        const qint64 id = record.id.get();
+
+        DanteSessionStore page(std::make_shared<DeviceItem>(record), DanteRecordAccess::of(devices));
+        DanteSessionStore agent(std::make_shared<DeviceItem>(record), DanteRecordAccess::of(devices));
+        auto first = page.upsertPreset(preset(QStringLiteral("Morning")));
+        auto second = agent.upsertPreset(preset(QStringLiteral("Evening")));
+        waitTask(std::move(first));
+        waitTask(std::move(second));
+
+        const DanteSessionStore reopened(std::make_shared<DeviceItem>(*devices.storedRecordOf(record)),
+                                         DanteRecordAccess::of(devices));
+        const auto names = [](const DanteSessionStore &store) {
+            QStringList list;
+            for (const DanteRoutePreset &p : store.loadPresets())
+                list << p.name;
+            return list;
+        };
+        const QStringList all{"Evening", "Morning", "Noon"};
+        QCOMPARE(names(reopened), all);
+        QCOMPARE(names(agent), all);
+        QCOMPARE(reopened.item()->id.get(), id);
+    }
+
+    // One element of a list each, from two stores at once: both stay.
+    void elementsChangedAtOnceKeepBoth_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("routes") << R"({"optimisticSubs":[{"rxDevice":"Amp","rxChannelId":3,"txDevice":"Old","txChannel":"L"}]})"
+                                << "routes" << "subs Amp|1>Desk/L Amp|2>Desk/R";
+        QTest::newRow("favourites") << R"({"favorites":["Amp","Old","Rack"]})" << "favorites" << "favorites Amp Desk Rack";
+        QTest::newRow("manual devices") << R"({"manualDevices":[{"name":"Old","ip":"10.0.0.9"}]})" << "manual"
+                                        << "manual Desk=10.0.0.1 Rack=10.0.0.2";
+    }
+    void elementsChangedAtOnceKeepBoth()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, what);
+        QFETCH(QString, expected);
+        test::Sandbox sandbox;
+        DeviceData &devices = sandbox.context().devices();
+        waitTask(devices.initDatabase());
+        DeviceItem record = DeviceItem::fromMap(test::deviceRecordMap(-1, "Dante", "", 0, stored));
+        record.kvId = QStringLiteral("-15");
+        QVERIFY(waitTask(devices.insertDevice(record)));
+        DanteSessionStore page(std::make_shared<DeviceItem>(record), DanteRecordAccess::of(devices));
+        DanteSessionStore agent(std::make_shared<DeviceItem>(record), DanteRecordAccess::of(devices));
+
+        const auto manual = [](const char *name, const char *ip) {
+            DanteDiscoveredDevice device;
+            device.name = QString::fromLatin1(name);
+            device.ip = QString::fromLatin1(ip);
+            device.manual = true;
+            return device;
+        };
+        const auto sub = [](int channel, const char *tx) {
+            return DanteSubscription{QStringLiteral("Amp"), channel, QStringLiteral("Desk"), QString::fromLatin1(tx),
+                                     DanteSubConfidence::sent};
+        };
+        // Both started before either write has finished.
+        const auto both = [&]() -> std::pair<QCoro::Task<bool>, QCoro::Task<bool>> {
+            if (what == QLatin1String("routes")) {
+                const DanteSubscription one = sub(1, "L");
+                const DanteSubscription two = sub(2, "R");
+                QCoro::Task<bool> a = page.changeOptimisticSubs({{one.key(), one}}, {QStringLiteral("Amp|3")});
+                return {std::move(a), agent.changeOptimisticSubs({{two.key(), two}})};
+            }
+            if (what == QLatin1String("favorites")) {
+                QCoro::Task<bool> a = page.setFavorite(QStringLiteral("Desk"), true);
+                return {std::move(a), agent.setFavorite(QStringLiteral("Old"), false)};
+            }
+            QCoro::Task<bool> a = page.changeManualDevices({manual("Desk", "10.0.0.1")}, {QStringLiteral("Old")});
+            return {std::move(a), agent.changeManualDevices({manual("Rack", "10.0.0.2")})};
+        };
+        auto [first, second] = both();
+        QVERIFY(waitTask(std::move(first)));
+        QVERIFY(waitTask(std::move(second)));
+        const DanteSessionStore reopened(std::make_shared<DeviceItem>(*devices.storedRecordOf(record)),
+                                         DanteRecordAccess::of(devices));
+        QVERIFY(loaded(reopened).contains(expected));
+    }
+
     void presetsUpsertAndDelete()
     {
         FakeRecords records;
@@ -285,6 +386,16 @@ private Q_SLOTS:
         QCOMPARE(item->data.get(), QStringLiteral(R"({"nameFilter":"amp"})"));
         QCOMPARE(records.writes, 0);
         QVERIFY(records.data.isEmpty());
+
+        // A store that cannot take the edit at all (the record is not there):
+        // the save answers false, and the change stays in memory too.
+        auto gone = std::make_shared<DeviceItem>();
+        gone->id = 12;
+        gone->data = QString();
+        DanteSessionStore orphan(gone, records.access());
+        QVERIFY(!waitTask(orphan.saveNameFilter(QStringLiteral("desk"))));
+        QCOMPARE(orphan.loadNameFilter(), QStringLiteral("desk"));
+        QCOMPARE(records.writes, 0);
     }
 };
 

@@ -296,6 +296,89 @@ private Q_SLOTS:
         QCOMPARE(two.data.get(), got);
     }
 
+    // Two writers of one read, each changing the map field its own way (the
+    // first writes first): the keys each changed stay, at any depth of
+    // nested objects; the same key, or a list, goes to the later writer.
+    void mapFieldsMergeElementByElement_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("stored");
+        const QString ports = R"({"inputs":{"1":{"name":"PC"},"2":{"name":"Cam"}},"outputs":{"1":{"in":"1"}}})";
+        QTest::newRow("two port names") << "portnamelist" << ports
+                                        << R"({"inputs":{"1":{"name":"PC"},"2":{"name":"Peer cam"}},"outputs":{"1":{"in":"1"}}})"
+                                        << R"({"inputs":{"1":{"name":"Lectern"},"2":{"name":"Cam"}},"outputs":{"1":{"in":"1"}}})"
+                                        << R"({"inputs":{"1":{"name":"Lectern"},"2":{"name":"Peer cam"}},"outputs":{"1":{"in":"1"}}})";
+        QTest::newRow("a port added, a route changed") << "portnamelist" << ports
+                                                       << R"({"inputs":{"1":{"name":"PC"},"2":{"name":"Cam"},"3":{"name":"New"}},"outputs":{"1":{"in":"1"}}})"
+                                                       << R"({"inputs":{"1":{"name":"PC"},"2":{"name":"Cam"}},"outputs":{"1":{"in":"2"}}})"
+                                                       << R"({"inputs":{"1":{"name":"PC"},"2":{"name":"Cam"},"3":{"name":"New"}},"outputs":{"1":{"in":"2"}}})";
+        QTest::newRow("the same name, later wins") << "portnamelist" << ports
+                                                   << R"({"inputs":{"1":{"name":"First"},"2":{"name":"Cam"}},"outputs":{"1":{"in":"1"}}})"
+                                                   << R"({"inputs":{"1":{"name":"Second"},"2":{"name":"Cam"}},"outputs":{"1":{"in":"1"}}})"
+                                                   << R"({"inputs":{"1":{"name":"Second"},"2":{"name":"Cam"}},"outputs":{"1":{"in":"1"}}})";
+        QTest::newRow("a nested key removed beside one changed") << "savemodelist" << R"({"s":{"a":1,"b":2,"c":3}})"
+                                                                 << R"({"s":{"a":1,"c":3}})" << R"({"s":{"a":1,"b":2,"c":4}})"
+                                                                 << R"({"s":{"a":1,"c":4}})";
+        QTest::newRow("two keys of a nested object in data") << "data" << R"({"userLock":{"enabled":false,"pin":""},"x":1})"
+                                                             << R"({"userLock":{"enabled":true,"pin":""},"x":1})"
+                                                             << R"({"userLock":{"enabled":false,"pin":"1234"},"x":1})"
+                                                             << R"({"userLock":{"enabled":true,"pin":"1234"},"x":1})";
+        QTest::newRow("a list is one value") << "modenamelist" << R"({"1":{"names":["a","b"]}})" << R"({"1":{"names":["a","B"]}})"
+                                             << R"({"1":{"names":["A","b"]}})" << R"({"1":{"names":["A","b"]}})";
+        QTest::newRow("an object put where a value was") << "modenamelist" << R"({"1":{"name":"a"},"2":"x"})"
+                                                         << R"({"1":{"name":"b"},"2":"x"})" << R"({"1":{"name":"a"},"2":{"name":"y"}})"
+                                                         << R"({"1":{"name":"b"},"2":{"name":"y"}})";
+        QTest::newRow("a text that is no object") << "portnamelist" << ports << R"({"inputs":{}})" << "null" << "null";
+    }
+    void mapFieldsMergeElementByElement()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, read);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, stored);
+        const auto fieldOf = [&field](DeviceItem &item) -> RequiredField<QString> & {
+            return field == QLatin1String("portnamelist")   ? item.portnamelist
+                   : field == QLatin1String("modenamelist") ? item.modenamelist
+                   : field == QLatin1String("savemodelist") ? item.savemodelist
+                                                            : item.data;
+        };
+        DeviceItem record = deviceRecord(0, QStringLiteral("A"), 0);
+        fieldOf(record) = read;
+        store({record});
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        DeviceItem one = devices().allDevices.first();
+        DeviceItem two = devices().allDevices.first();
+        fieldOf(one) = first;
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(one)));
+        fieldOf(two) = second;
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(two)));
+        // Key order aside: an object's text with its keys sorted.
+        const auto sorted = [](const QString &text) {
+            return text.startsWith(u'{') ? nlohmann::json::parse(text.toStdString()).dump() : text.toStdString();
+        };
+        DeviceItem got = devices().allDevices.first();
+        QCOMPARE(sorted(fieldOf(got).get()), sorted(stored));
+        QCOMPARE(fieldOf(two).get(), fieldOf(got).get());
+    }
+
+    // A write with no other writer since its read stores the very text written.
+    void aLoneWriteStoresItsText()
+    {
+        DeviceItem record = deviceRecord(0, QStringLiteral("A"), 0);
+        record.portnamelist = QStringLiteral(R"({"b":1,"a":{"y":1,"x":2}})");
+        store({record});
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        DeviceItem page = devices().allDevices.first();
+        const QString written = QStringLiteral(R"({ "a": {"x": 2.0, "y": 1}, "b": 2 })");
+        page.portnamelist = written;
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(page)));
+        QCOMPARE(devices().allDevices.first().portnamelist.get(), written);
+    }
+
     // An edit is made on the record as stored at the write; the writer's
     // record takes the answer, so a value it puts back later is stored too.
     void anEditPutBackIsStored()

@@ -53,19 +53,26 @@ protected:
         return false;
     }
 
+    // The "tools/call" request an agent sends for the tool: bare when it is
+    // listed, else through the meta tool.
+    Json toolCallRequest(const QString &name, const Json &arguments) const
+    {
+        const McpTool *tool = m_server->findTool(name);
+        Json params{{"name", name}, {"arguments", arguments}};
+        if (!isListed(name) && tool)
+            params = tool->readOnlyHint
+                         ? Json{{"name", "mcp_invoke_readonly_tool"}, {"arguments", Json{{"name", name}, {"arguments", arguments}}}}
+                         : Json{{"name", "mcp_invoke_tool"},
+                                {"arguments", Json{{"name", name}, {"confirm_tool", name}, {"arguments", arguments}}}};
+        return Json{{"id", 1}, {"method", "tools/call"}, {"params", params}};
+    }
+
     // The tool's own result: {"rpcError": …} for a JSON-RPC error.
     Json call(const QString &name, const Json &arguments)
     {
         const bool listed = isListed(name);
         const McpTool *tool = m_server->findTool(name);
-        Json params{{"name", name}, {"arguments", arguments}};
-        if (!listed && tool)
-            params = tool->readOnlyHint
-                         ? Json{{"name", "mcp_invoke_readonly_tool"}, {"arguments", Json{{"name", name}, {"arguments", arguments}}}}
-                         : Json{{"name", "mcp_invoke_tool"},
-                                {"arguments", Json{{"name", name}, {"confirm_tool", name}, {"arguments", arguments}}}};
-        const auto response = waitTask(m_server->dispatch(Json{{"id", 1}, {"method", "tools/call"}, {"params", params}}),
-                                       std::chrono::milliseconds(20000));
+        const auto response = waitTask(m_server->dispatch(toolCallRequest(name, arguments)), std::chrono::milliseconds(20000));
         if (!response->contains("result"))
             return Json{{"rpcError", (*response)["error"]}};
         Json result = (*response)["result"];

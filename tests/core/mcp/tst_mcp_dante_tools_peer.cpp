@@ -123,6 +123,31 @@ private Q_SLOTS:
         QCOMPARE(m_stage->subscriptions.value(3), (FakeDanteDevice::Route{"C", "Desk"}));
     }
 
+    // Two agent sessions save a preset each on one controller at once: both
+    // answer saved, and both presets are stored beside the one before them.
+    void presetsSavedAtOnceKeepBoth()
+    {
+        structured("dante_set_routes", Json{{"device_id", m_controller}, {"routes", Json::array({route("Stage", 1, "Desk", "L")})}});
+        structured("dante_save_preset", Json{{"device_id", m_controller}, {"preset_name", "Noon"}});
+        std::vector<QCoro::Task<std::optional<Json>>> calls;
+        for (const char *name : {"Morning", "Evening", "Night"})
+            calls.push_back(m_server->dispatch(toolCallRequest(QStringLiteral("dante_save_preset"),
+                                                            Json{{"device_id", m_controller}, {"preset_name", name}})));
+        for (QCoro::Task<std::optional<Json>> &call : calls) {
+            const std::optional<Json> response = waitTask(std::move(call), std::chrono::milliseconds(20000));
+            QVERIFY(response && response->contains("result"));
+            QVERIFY2(!(*response)["result"].value("isError", false), (*response).dump().c_str());
+        }
+        const Json presets = routesOf(m_controller)["presets"];
+        QStringList names;
+        for (const Json &preset : presets) {
+            names << jsonText(preset, "name");
+            // Each holds the working routes as stored.
+            QCOMPARE(preset["routes"].size(), size_t(1));
+        }
+        QCOMPARE(names, (QStringList{"Evening", "Morning", "Night", "Noon"}));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("tool");

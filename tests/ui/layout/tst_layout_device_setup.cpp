@@ -240,7 +240,8 @@ private Q_SLOTS:
         DeviceItem stale = *f.stored(7);
         stale.data = QStringLiteral("{\"installer\":{\"userLock\":false},\"layout\":{\"remoteHubId\":55}}");
         f.store({stale});
-        page = f.open<AddEditPageLayout>("-2", "edit", stale);
+        // Opened from the list, as the home page opens it: the record as stored now.
+        page = f.open<AddEditPageLayout>("-2", "edit", *f.stored(7));
         QVERIFY(page);
         QCOMPARE(page->hubBox()->currentIndex(), 0);
         page->saveButton()->click();

@@ -31,7 +31,7 @@ QCoro::Task<bool> storeDeviceRecord(DeviceObject &device, bool refreshDeviceList
     return storeOwnRecord(device, refreshDeviceList);
 }
 
-QCoro::Task<bool> storeOwnRecord(DeviceObject &device, bool refreshDeviceList)
+QCoro::Task<bool> storeOwnRecord(DeviceObject &device, bool refreshDeviceList, StoredReadBack readBack)
 {
     if (!device.recordInStore())
         co_return true;
@@ -44,7 +44,7 @@ QCoro::Task<bool> storeOwnRecord(DeviceObject &device, bool refreshDeviceList)
     changed.portnamelist = !(device.item.portnamelist == written.portnamelist);
     changed.modenamelist = !(device.item.modenamelist == written.modenamelist);
     changed.savemodelist = !(device.item.savemodelist == written.savemodelist);
-    if (changed)
+    if (changed && readBack == StoredReadBack::changedFields)
         device.readStoredFields(changed);
     QPointer<DeviceObject> alive(&device);
     const bool stored = co_await std::move(storing);

@@ -7,15 +7,25 @@ namespace kelzo {
 
 class DeviceObject;
 
+// What a save of the record takes back into the device object's state.
+enum class StoredReadBack {
+    // The fields another writer changed meanwhile (a save of the user's change).
+    changedFields,
+    // Nothing: the state is what the device itself just reported (a poll's
+    // save), which no peer's stored value may cover; its next save writes it.
+    keepState,
+};
+
 // Keeps `device`'s state in its record and stores the record, unless the
 // store does not keep it (a demo's): storeOwnRecord after the codec.
 QCoro::Task<bool> storeDeviceRecord(DeviceObject &device, bool refreshDeviceList = false);
 // Stores `device.item` as it stands, unless the store does not keep it (true
 // then). The record comes back as stored, so the next save counts only what
 // changed after this one; fields another writer changed meanwhile are read
-// into the state (readStoredFields). A refusal is told by recordNotStored,
+// into the state (readStoredFields) unless `readBack` keeps it. A refusal is told by recordNotStored,
 // with why. `device` is not used after the store's write, so it may go
 // while the list reloads.
-QCoro::Task<bool> storeOwnRecord(DeviceObject &device, bool refreshDeviceList = false);
+QCoro::Task<bool> storeOwnRecord(DeviceObject &device, bool refreshDeviceList = false,
+                                 StoredReadBack readBack = StoredReadBack::changedFields);
 
 } // namespace kelzo

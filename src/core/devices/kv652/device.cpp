@@ -323,15 +323,36 @@ QCoro::Task<> Device::keepPassword(QString switchId, QString name, QString passw
 
 void Device::readStoredFields(StoredFields changed)
 {
-    // The ports are what the page saves; the settings come from the switches
-    // at each login, and the record's copy lacks the passwords.
-    if (!changed.portnamelist)
+    DeviceChanges what;
+    if (changed.modenamelist) {
+        Json stored = kv652Stored(item.modenamelist, "settings");
+        if (stored.is_object()) {
+            // The record lacks the passwords the secret store holds: a switch
+            // whose stored password is empty keeps the one this object has.
+            for (const QString &switchId : switchIds()) {
+                const QString password = switchAccess(switchId).password;
+                const auto kept = stored.find(switchId.toStdString());
+                if (password.isEmpty() || kept == stored.end() || !kept->is_object())
+                    continue;
+                const auto s = kept->find("settings");
+                if (s != kept->end() && s->is_object() && json::textOrInteger(json::at(*s, {"password"})).isEmpty())
+                    (*s)["password"] = password;
+            }
+            settings = std::move(stored);
+            what |= DeviceChange::status;
+        }
+    }
+    if (changed.portnamelist) {
+        const Json stored = kv652Stored(item.portnamelist, "ports");
+        if (stored.is_object()) {
+            ports = stored;
+            what |= DeviceChange::names;
+        }
+    }
+    if (!what)
         return;
-    const Json stored = kv652Stored(item.portnamelist, "ports");
-    if (!stored.is_object())
-        return;
-    ports = stored;
-    announce(DeviceChange::names);
+    updateLists();
+    announce(what);
 }
 
 void Device::writeStateIntoRecord()

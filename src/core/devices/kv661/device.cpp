@@ -578,7 +578,9 @@ QCoro::Task<> Device::getAllSettings()
         co_return;
     item.portnamelist = jsonEncode(ports);
     item.modenamelist = jsonEncode(modes);
-    co_await storeOwnRecord(*this, true);
+    // The names and settings are what the matrix just said; a peer's stored
+    // ones do not cover them.
+    co_await storeOwnRecord(*this, true, StoredReadBack::keepState);
 }
 
 // ---- Requests

@@ -74,6 +74,16 @@ void Device::restoreState()
     take(status);
 }
 
+void Device::readStoredState()
+{
+    // The KV-676 opens without the stored status only because it waits for
+    // the matrix; the status another writer stored after is kept like the KV-684's.
+    if (const std::optional<sxmatrix::SxStatusRecord> stored = statusFromSettings(model(), kv676Decoded(item, item.savemodelist)))
+        m_status = *stored;
+    modes = storedPresets(item.modenamelist.isSet() ? item.modenamelist.get() : QString());
+    take(m_status);
+}
+
 bool Device::takeStatus(const sxmatrix::SxStatusRecord &status)
 {
     take(takenStatus(status));

@@ -83,6 +83,8 @@ private:
     const sxmatrix::SxDialect *statusDialect() const override;
     // What the record keeps: the KV-684 its last state too.
     void restoreState() override;
+    // Either model takes the status the record holds after a save.
+    void readStoredState() override;
     MatrixState derive() const override;
     bool takeStatus(const sxmatrix::SxStatusRecord &status) override;
     void take(const sxmatrix::SxStatusRecord &status);

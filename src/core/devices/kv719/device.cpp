@@ -223,6 +223,13 @@ void Device::init()
               .arg(outputList.size()));
 }
 
+void Device::readStoredFields(StoredFields changed)
+{
+    DeviceObject::readStoredFields(changed);
+    if (changed)
+        updateLists();
+}
+
 void Device::updateLists()
 {
     inputList.clear();

@@ -86,6 +86,8 @@ public:
     void init();
     // The lists and the typed state the pages read, from the port map.
     void updateLists();
+    // The maps as stored after a save, shown through the lists.
+    void readStoredFields(StoredFields changed) override;
     // Derives the typed state again from the settings a page edited; the
     // pages hear what differs.
     void showSettings() { fillTypedLists(); }

@@ -1,8 +1,30 @@
 #include "core/remotes/decoders/preset_store.h"
 
+#include "core/data/device_data.h"
+
 #include <memory>
 
 namespace kelzo::decoders {
+
+namespace {
+
+QCoro::Task<bool> writeToStore(DeviceData &store, DeviceItem &item)
+{
+    QCoro::Task<bool> writing = store.updateDevice(item);
+    // The store writes before its first wait: this is the reason of this write.
+    const QString problem = store.lastWriteProblem();
+    const bool written = co_await std::move(writing);
+    if (!written && !problem.isEmpty())
+        throw KelzoException(problem);
+    co_return written;
+}
+
+} // namespace
+
+VlmLayoutPresetStore::Writer VlmLayoutPresetStore::deviceStoreWriter(DeviceData &store)
+{
+    return [&store](qint64, DeviceItem &item) { return writeToStore(store, item); };
+}
 
 Json VlmLayoutPresetStore::parseData(const DeviceItem &item)
 {

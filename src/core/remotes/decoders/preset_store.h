@@ -14,6 +14,10 @@
 #include <memory>
 #include <functional>
 
+namespace kelzo {
+class DeviceData;
+}
+
 namespace kelzo::decoders {
 
 class VlmLayoutPresetStore
@@ -24,9 +28,14 @@ public:
     inline static const char *kCurrentStateKey = "vlmCurrentState";
     inline static const char *kPollModeKey = "vlmPollMode";
 
-    // Stores a record with an id of 0 or more; true when it was written.
+    // Stores a record with an id of 0 or more; true when it was written. A
+    // writer that knows why the record was refused throws KelzoException
+    // with it, which the saves pass on.
     using Writer = std::function<QCoro::Task<bool>(qint64 id, DeviceItem &item)>;
     explicit VlmLayoutPresetStore(Writer writer) : m_writer(std::move(writer)) {}
+    // Writes through the device store; a refusal throws the store's reason
+    // (DeviceData::lastWriteProblem).
+    static Writer deviceStoreWriter(DeviceData &store);
 
     static QList<VlmLayoutPreset> load(const DeviceItem &item);
     static QStringList loadFavoriteIds(const DeviceItem &item);

@@ -232,6 +232,15 @@ QCoro::Task<bool> RemoteHubStore::persistHub(DeviceData &store, DeviceItem &reco
     co_return co_await store.updateDevice(record);
 }
 
+QCoro::Task<bool> RemoteHubStore::editHub(DeviceData &store, DeviceItem &hub, std::function<void(DeviceItem &stored)> edit)
+{
+    if (idOf(hub) < 0 || hub.isDemo()) {
+        edit(hub);
+        co_return true;
+    }
+    co_return co_await store.editDevice(hub, std::move(edit));
+}
+
 QCoro::Task<bool> RemoteHubStore::setDefaultMember(DeviceData &store, DeviceItem &hub, std::optional<qint64> memberId)
 {
     const QList<qint64> members = memberIdsOf(hub);

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace kelzo {
@@ -105,6 +106,11 @@ public:
     // first wait and takes the answer, so the writer keeps it (a group put
     // back later is a change), and is not used after.
     static QCoro::Task<bool> persistHub(DeviceData &store, DeviceItem &record);
+    // One change of the hub (a group added, changed or removed) made on the
+    // record as stored at the write (DeviceData::editDevice), which `hub`
+    // takes; in memory only for a record the store does not keep. False when
+    // the store refused or failed it: `hub` is then as it was.
+    static QCoro::Task<bool> editHub(DeviceData &store, DeviceItem &hub, std::function<void(DeviceItem &stored)> edit);
     // Throws RemoteHubArgumentError for an id that is not a member.
     static QCoro::Task<bool> setDefaultMember(DeviceData &store, DeviceItem &hub, std::optional<qint64> memberId);
     static QCoro::Task<bool> claimRemotes(DeviceData &store, DeviceItem &hub, QList<qint64> remoteIds);

@@ -328,20 +328,27 @@ QCoro::Task<> MainPage::_onFilterChanged(QString text)
     std::shared_ptr<DanteSessionStore> store = m_store;
     m_filter = text;
     rebuild();
-    QCoro::Task<> save = store->saveNameFilter(text.trimmed());
+    QCoro::Task<bool> save = store->saveNameFilter(text.trimmed());
     co_await std::move(save);
 }
 
 QCoro::Task<> MainPage::_toggleFavorite(QString name)
 {
+    QPointer<MainPage> self(this);
     std::shared_ptr<DanteSessionStore> store = m_store;
-    if (m_favorites.contains(name))
-        m_favorites.remove(name);
-    else
+    const bool favorite = !m_favorites.contains(name);
+    if (favorite)
         m_favorites.insert(name);
+    else
+        m_favorites.remove(name);
     rebuild();
-    QCoro::Task<> save = store->saveFavorites(m_favorites);
-    co_await std::move(save);
+    // The one name, into the favourites as stored: those another writer set stay.
+    QCoro::Task<bool> save = store->setFavorite(name, favorite);
+    const bool saved = co_await std::move(save);
+    if (!self || !saved)
+        co_return;
+    m_favorites = store->loadFavorites();
+    rebuild();
 }
 
 QCoro::Task<> MainPage::_addManual()
@@ -419,9 +426,19 @@ QCoro::Task<> MainPage::_persistManuals()
     // devices themselves is written.
     if (forms == m_storedManuals)
         co_return;
+    // Only the devices added, changed or removed here: those another writer
+    // stored meanwhile stay.
+    QList<DanteDiscoveredDevice> changed;
+    for (const DanteDiscoveredDevice &device : std::as_const(manuals))
+        if (!m_storedManuals.contains(device.manualEntry()))
+            changed << device;
+    QStringList removed;
+    for (const DanteManualEntry &entry : std::as_const(m_storedManuals))
+        if (std::none_of(forms.cbegin(), forms.cend(), [&entry](const DanteManualEntry &f) { return f.name == entry.name; }))
+            removed << entry.name;
     m_storedManuals = forms;
     ++m_manualWrites;
-    QCoro::Task<> save = store->saveManualDevices(manuals);
+    QCoro::Task<bool> save = store->changeManualDevices(changed, removed);
     co_await std::move(save);
 }
 

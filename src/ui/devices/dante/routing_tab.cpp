@@ -315,7 +315,6 @@ QCoro::Task<> MainPage::_subscribeRow(DanteRxEndpoint rx, DanteTxEndpoint tx)
     std::shared_ptr<DanteSessionStore> store = m_store;
     const QString key = rx.key();
     const DanteProtocolVersion version = m_version;
-    SubMap grid = m_optimistic;
     markRowBusy(key, true);
     rebuild();
     try {
@@ -336,10 +335,14 @@ QCoro::Task<> MainPage::_subscribeRow(DanteRxEndpoint rx, DanteTxEndpoint tx)
             m_optimistic[s.key()] = s;
             m_arcDebug[key] = _formatArcDebug(write, query);
             rebuild();
-            grid = m_optimistic;
         }
-        QCoro::Task<> save = store->saveOptimisticSubs(grid);
-        co_await std::move(save);
+        // The one route, into the grid as stored: routes others stored meanwhile stay.
+        SubMap route;
+        route.insert(s.key(), s);
+        QCoro::Task<bool> save = store->changeOptimisticSubs(route);
+        const bool saved = co_await std::move(save);
+        if (self && saved)
+            m_optimistic = store->loadOptimisticSubs();
         if (self)
             _snack(QStringLiteral("Subscribed ") + rx.title() + QStringLiteral(" \u2190 ") + tx.deviceName
                    + QStringLiteral(" / ") + tx.channelName + QStringLiteral(" (") + confidenceWord(confidence)
@@ -365,7 +368,6 @@ QCoro::Task<> MainPage::_clearRow(DanteRxEndpoint rx)
     std::shared_ptr<DanteSessionStore> store = m_store;
     const QString key = rx.key();
     const DanteProtocolVersion version = m_version;
-    SubMap grid = m_optimistic;
     markRowBusy(key, true);
     rebuild();
     const std::optional<DanteSubscription> prior =
@@ -388,10 +390,11 @@ QCoro::Task<> MainPage::_clearRow(DanteRxEndpoint rx)
             m_optimistic.remove(key);
             m_arcDebug[key] = _formatArcDebug(write, query);
             rebuild();
-            grid = m_optimistic;
         }
-        QCoro::Task<> save = store->saveOptimisticSubs(grid);
-        co_await std::move(save);
+        QCoro::Task<bool> save = store->changeOptimisticSubs(SubMap(), QStringList(key));
+        const bool saved = co_await std::move(save);
+        if (self && saved)
+            m_optimistic = store->loadOptimisticSubs();
         if (self)
             _snack(QStringLiteral("Cleared ") + rx.title() + QStringLiteral(" (") + confidenceWord(confidence)
                    + QStringLiteral(")"));
@@ -414,7 +417,6 @@ QCoro::Task<> MainPage::_reverifyRow(DanteRxEndpoint rx)
     QPointer<MainPage> self(this);
     std::shared_ptr<Device> device = m_device;
     std::shared_ptr<DanteSessionStore> store = m_store;
-    SubMap grid = m_optimistic;
     markRowBusy(key, true);
     rebuild();
     try {
@@ -426,14 +428,18 @@ QCoro::Task<> MainPage::_reverifyRow(DanteRxEndpoint rx)
             confidence = DanteSubConfidence::sent;
         else if (arc::repliesContainAscii(result.replies, s.txDevice) && arc::repliesContainAscii(result.replies, s.txChannel))
             confidence = DanteSubConfidence::verified;
+        const DanteSubscription checked = s.copyWith(confidence);
         if (self) {
-            m_optimistic[key] = s.copyWith(confidence);
+            m_optimistic[key] = checked;
             m_arcDebug[key] = _formatArcDebug(std::nullopt, result);
             rebuild();
-            grid = m_optimistic;
         }
-        QCoro::Task<> save = store->saveOptimisticSubs(grid);
-        co_await std::move(save);
+        SubMap route;
+        route.insert(key, checked);
+        QCoro::Task<bool> save = store->changeOptimisticSubs(route);
+        const bool saved = co_await std::move(save);
+        if (self && saved)
+            m_optimistic = store->loadOptimisticSubs();
         if (self)
             _snack(QStringLiteral("Recheck ") + rx.title() + QStringLiteral(": ") + confidenceWord(confidence));
     } catch (const std::exception &e) {
@@ -498,28 +504,36 @@ QCoro::Task<> MainPage::_mergeApplyResult(DanteRouteApplyResult result, bool cle
     QPointer<MainPage> self(this);
     std::shared_ptr<DanteSessionStore> store = m_store;
     SubMap next = self ? m_optimistic : store->loadOptimisticSubs();
+    SubMap set;
+    QStringList removed;
     QMap<QString, QString> debug;
     for (const DanteRouteApplyItemResult &item : std::as_const(result.items)) {
         if (!item.ok)
             continue;
         const DanteRouteEntry &entry = item.entry;
         const QString key = rxKey(entry.rxDevice, entry.rxChannelId);
-        if (clearing)
+        if (clearing) {
             next.remove(key);
-        else
+            removed << key;
+        } else {
             next[key] = DanteSubscription{entry.rxDevice, entry.rxChannelId, entry.txDevice, entry.txChannel,
                                           item.confidence};
+            set[key] = next[key];
+        }
         if (item.debug)
             debug[key] = *item.debug;
     }
+    // The routes of the run, into the grid as stored.
+    QCoro::Task<bool> saveGrid = store->changeOptimisticSubs(set, removed);
+    const bool savedGrid = co_await std::move(saveGrid);
+    if (savedGrid)
+        next = store->loadOptimisticSubs();
     if (self) {
         m_optimistic = next;
         m_lastKnown = next;
         m_arcDebug.insert(debug);
     }
-    QCoro::Task<> saveGrid = store->saveOptimisticSubs(next);
-    co_await std::move(saveGrid);
-    QCoro::Task<> saveLastKnown = store->saveLastKnownSubs(next);
+    QCoro::Task<bool> saveLastKnown = store->saveLastKnownSubs(next);
     co_await std::move(saveLastKnown);
     if (self)
         self->rebuild();
@@ -633,7 +647,7 @@ QCoro::Task<> MainPage::_importRoutes()
                                                   DanteSubConfidence::unknown};
         m_optimistic = grid;
         rebuild();
-        QCoro::Task<> save = store->saveOptimisticSubs(grid);
+        QCoro::Task<bool> save = store->saveOptimisticSubs(grid);
         co_await std::move(save);
         if (!self)
             co_return;
@@ -713,7 +727,7 @@ QCoro::Task<> MainPage::_applyPresetFlow()
         co_return;
     const DanteRoutePreset preset = answer->preset;
     if (answer->action == DantePresetChoice::Action::remove) {
-        QCoro::Task<> removing = store->deletePreset(preset.name);
+        QCoro::Task<bool> removing = store->deletePreset(preset.name);
         co_await std::move(removing);
         if (!self)
             co_return;
@@ -753,7 +767,8 @@ QCoro::Task<> MainPage::_savePresetFromCurrent()
     preset.name = *name;
     preset.routes = DanteRouteSheet::fromSubscriptions(m_optimistic).routes;
     preset.savedAt = danteTimestampNow();
-    QCoro::Task<> saving = store->upsertPreset(preset);
+    // The one preset, into the presets as stored: those another writer saved stay.
+    QCoro::Task<bool> saving = store->upsertPreset(preset);
     co_await std::move(saving);
     if (!self)
         co_return;
@@ -769,7 +784,7 @@ QCoro::Task<> MainPage::_snapshotLastKnown()
     std::shared_ptr<DanteSessionStore> store = m_store;
     m_lastKnown = m_optimistic;
     const SubMap snapshot = m_lastKnown;
-    QCoro::Task<> saving = store->saveLastKnownSubs(snapshot);
+    QCoro::Task<bool> saving = store->saveLastKnownSubs(snapshot);
     co_await std::move(saving);
     if (self)
         _snack(QStringLiteral("Saved last-known snapshot (") + QString::number(snapshot.size())

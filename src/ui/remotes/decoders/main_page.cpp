@@ -45,13 +45,6 @@ std::shared_ptr<VlmDecoderDevice> decoderFrom(ServiceProvider &services, const D
     return device;
 }
 
-VlmLayoutPresetStore recordStore(DeviceData &store)
-{
-    return VlmLayoutPresetStore([&store](qint64, DeviceItem &item) -> QCoro::Task<bool> {
-        co_return co_await store.updateDevice(item);
-    });
-}
-
 RemoteLayoutCatalogItem catalogItem(const VlmLayoutPreset &preset)
 {
     return {preset.id, preset.label, preset.isBuiltIn};
@@ -129,8 +122,9 @@ void VlmDecoderMainPage::makeController()
         if (self)
             self->setPollPeriod(period_s);
     };
-    m_controller = new VlmDecoderPageController(m_device, m_device->client(), recordStore(m_device->services().store),
-                                                std::move(hooks), &services().secrets(), this);
+    const VlmLayoutPresetStore presets(VlmLayoutPresetStore::deviceStoreWriter(m_device->services().store));
+    m_controller = new VlmDecoderPageController(m_device, m_device->client(), presets, std::move(hooks),
+                                                &services().secrets(), this);
     m_device->setPageController(m_controller);
     connect(m_controller, &VlmDecoderPageController::changed, this, &VlmDecoderMainPage::rebuild);
 }
@@ -588,8 +582,9 @@ QCoro::Task<> VlmDecoderMainPage::openPresetsPage()
     if (!m_controller || !mayRun(QStringLiteral("managePresets")))
         co_return;
     QPointer<VlmDecoderMainPage> self(this);
-    auto *page = new VlmPresetsPage(m_device, recordStore(m_device->services().store), m_controller->voposForPresets(),
-                                    m_controller->slotsForSave(), m_controller->sources());
+    const VlmLayoutPresetStore presets(VlmLayoutPresetStore::deviceStoreWriter(m_device->services().store));
+    auto *page = new VlmPresetsPage(m_device, presets, m_controller->voposForPresets(), m_controller->slotsForSave(),
+                                    m_controller->sources());
     co_await openHeld(page, QStringLiteral("/VlmPresetsPage"));
     if (self && m_controller)
         m_controller->reloadPresets();

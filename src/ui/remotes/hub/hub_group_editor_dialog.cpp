@@ -79,9 +79,10 @@ QList<qint64> idsOfMembers(const QList<DeviceItem> &members)
 
 } // namespace
 
-QString hubSaveFailedMessage()
+QString hubSaveFailedMessage(const QString &problem)
 {
-    return QStringLiteral("Could not save the hub — the device list could not be written. Try again.");
+    return problem.isEmpty() ? QStringLiteral("Could not save the hub — the device list could not be written. Try again.")
+                             : problem;
 }
 
 HubGroupEditorDialog::HubGroupEditorDialog(const QList<DeviceItem> &members,
@@ -190,26 +191,27 @@ QCoro::Task<bool> editHubGroupOn(QWidget *parent, DeviceData &store, std::shared
             showMessage(name.isEmpty() ? kNeedsName : QStringLiteral("Pick at least one remote"));
         co_return false;
     }
-    QList<RemoteHubGroup> groups = RemoteHubStore::groupsOf(*hub);
-    if (!existing) {
-        groups << RemoteHubGroup{nextGroupId(groups), name, ids};
-    } else {
-        for (RemoteHubGroup &group : groups)
-            if (group.id == existing->id) {
-                group = existing->copyWith(ids, name);
-                break;
-            }
-    }
-    const auto before = hub->data;
-    RemoteHubStore::writeGroups(*hub, groups);
-    QCoro::Task<bool> saving = RemoteHubStore::persistHub(store, *hub);
+    // The one group, in the groups as stored: the groups another writer
+    // changed meanwhile stay. A refusal leaves the record as it was.
+    const std::optional<qint64> editedId = existing ? std::optional<qint64>(existing->id) : std::nullopt;
+    const DeviceData::DeviceEdit edit = [editedId, name, ids](DeviceItem &stored) {
+        QList<RemoteHubGroup> groups = RemoteHubStore::groupsOf(stored);
+        if (!editedId) {
+            groups << RemoteHubGroup{nextGroupId(groups), name, ids};
+        } else {
+            for (RemoteHubGroup &group : groups)
+                if (group.id == *editedId) {
+                    group = group.copyWith(ids, name);
+                    break;
+                }
+        }
+        RemoteHubStore::writeGroups(stored, groups);
+    };
+    QCoro::Task<bool> saving = RemoteHubStore::editHub(store, *hub, edit);
+    const QString problem = store.lastWriteProblem();
     const bool saved = co_await std::move(saving);
-    if (!saved) {
-        // The record keeps what the store holds.
-        hub->data = before;
-        if (caller && showMessage)
-            showMessage(hubSaveFailedMessage());
-    }
+    if (!saved && caller && showMessage)
+        showMessage(hubSaveFailedMessage(problem));
     co_return saved;
 }
 
@@ -245,18 +247,22 @@ QCoro::Task<std::optional<RemoteHubGroup>> showHubSaveSelectionAsGroupSheet(QWid
         groupMemberIdsFrom(QList<qint64>(selectedIds.cbegin(), selectedIds.cend()), idsOfMembers(members));
     if (ids.isEmpty())
         co_return std::nullopt;
-    QList<RemoteHubGroup> groups = RemoteHubStore::groupsOf(hub);
-    const RemoteHubGroup group{nextGroupId(groups), name, ids};
-    groups << group;
-    RemoteHubStore::writeGroups(hub, groups);
-    QCoro::Task<bool> saving = RemoteHubStore::persistHub(store, hub);
+    auto group = std::make_shared<RemoteHubGroup>();
+    const DeviceData::DeviceEdit edit = [group, name, ids](DeviceItem &stored) {
+        QList<RemoteHubGroup> groups = RemoteHubStore::groupsOf(stored);
+        *group = RemoteHubGroup{nextGroupId(groups), name, ids};
+        groups << *group;
+        RemoteHubStore::writeGroups(stored, groups);
+    };
+    QCoro::Task<bool> saving = RemoteHubStore::editHub(store, hub, edit);
+    const QString problem = store.lastWriteProblem();
     const bool saved = co_await std::move(saving);
     if (!saved) {
         if (caller && showMessage)
-            showMessage(hubSaveFailedMessage());
+            showMessage(hubSaveFailedMessage(problem));
         co_return std::nullopt;
     }
-    co_return group;
+    co_return *group;
 }
 
 } // namespace kelzo::hub

@@ -29,8 +29,10 @@ class HubTickRow;
 
 using HubShowMessage = std::function<void(const QString &text)>;
 
-// What the user reads when the device store did not keep the hub record.
-QString hubSaveFailedMessage();
+// What the user reads when the device store did not keep the hub record:
+// why it refused the write (DeviceData::lastWriteProblem), or when it gave
+// none, that the device list could not be written.
+QString hubSaveFailedMessage(const QString &problem);
 
 // The editor itself; it stores nothing.
 class HubGroupEditorDialog : public QDialog

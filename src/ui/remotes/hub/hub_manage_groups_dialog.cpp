@@ -149,19 +149,23 @@ QString HubManageGroupsDialog::notice() const
 // Former members leave the groups; a change this makes is saved without waiting.
 void HubManageGroupsDialog::refresh()
 {
-    const bool pruned = RemoteHubStore::pruneGroupsToMembers(*m_hub);
+    DeviceItem probe = *m_hub;
+    if (RemoteHubStore::pruneGroupsToMembers(probe)) {
+        const HubShowMessage tell = notifier();
+        // Pruned in the record as stored, at once; the sheet's record takes
+        // what was stored, or stays as it was when the store refused it.
+        const DeviceData::DeviceEdit prune = [](DeviceItem &stored) { RemoteHubStore::pruneGroupsToMembers(stored); };
+        QCoro::Task<bool> pruning = RemoteHubStore::editHub(m_store, *m_hub, prune);
+        const QString problem = m_store.lastWriteProblem();
+        detach(
+            [](QCoro::Task<bool> saving, HubShowMessage tell, QString problem) -> QCoro::Task<> {
+                const bool saved = co_await std::move(saving);
+                if (!saved)
+                    tell(hubSaveFailedMessage(problem));
+            }(std::move(pruning), tell, problem),
+            QStringLiteral("[hub] saving the pruned groups"), tell);
+    }
     m_groups = RemoteHubStore::visibleGroupsOf(*m_hub);
-    if (!pruned)
-        return;
-    const HubShowMessage tell = notifier();
-    // Written at once, and the sheet's record takes what was stored.
-    detach(
-        [](QCoro::Task<bool> saving, HubShowMessage tell) -> QCoro::Task<> {
-            const bool saved = co_await std::move(saving);
-            if (!saved)
-                tell(hubSaveFailedMessage());
-        }(RemoteHubStore::persistHub(m_store, *m_hub), tell),
-        QStringLiteral("[hub] saving the pruned groups"), tell);
 }
 
 void HubManageGroupsDialog::reload()
@@ -327,20 +331,21 @@ QCoro::Task<> HubManageGroupsDialog::deleteGroup(RemoteHubGroup group)
         setWorking(false);
         co_return;
     }
-    const QString before = m_hub->data.get();
-    QList<RemoteHubGroup> kept;
-    for (const RemoteHubGroup &stored : RemoteHubStore::groupsOf(*m_hub))
-        if (stored.id != group.id)
-            kept << stored;
-    RemoteHubStore::writeGroups(*m_hub, kept);
-    QCoro::Task<bool> saving = RemoteHubStore::persistHub(m_store, *m_hub);
+    // Only this group leaves the groups as stored; a refusal leaves the record as it was.
+    const qint64 id = group.id;
+    const DeviceData::DeviceEdit remove = [id](DeviceItem &stored) {
+        QList<RemoteHubGroup> kept = RemoteHubStore::groupsOf(stored);
+        kept.removeIf([id](const RemoteHubGroup &g) { return g.id == id; });
+        RemoteHubStore::writeGroups(stored, kept);
+    };
+    QCoro::Task<bool> saving = RemoteHubStore::editHub(m_store, *m_hub, remove);
+    const QString problem = m_store.lastWriteProblem();
     const bool saved = co_await std::move(saving);
     if (!self)
         co_return;
     setWorking(false);
     if (!saved) {
-        m_hub->data = before;
-        notify(hubSaveFailedMessage());
+        notify(hubSaveFailedMessage(problem));
         co_return;
     }
     reload();

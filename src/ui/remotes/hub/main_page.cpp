@@ -395,12 +395,19 @@ QCoro::Task<> MainPage::reload()
     QPointer<MainPage> self(this);
     refreshHubFromStore();
     m_selection.syncToMembers(members());
-    if (RemoteHubStore::pruneGroupsToMembers(m_hub)) {
-        const bool saved = co_await RemoteHubStore::persistHub(m_provider.devices(), m_hub);
+    DeviceItem probe = m_hub;
+    if (RemoteHubStore::pruneGroupsToMembers(probe)) {
+        // Pruned in the record as stored, which the page's record takes.
+        const DeviceData::DeviceEdit prune = [](DeviceItem &stored) { RemoteHubStore::pruneGroupsToMembers(stored); };
+        QCoro::Task<bool> pruning = RemoteHubStore::editHub(m_provider.devices(), m_hub, prune);
+        const QString problem = m_provider.devices().lastWriteProblem();
+        const bool saved = co_await std::move(pruning);
         if (!self)
             co_return;
         if (!saved)
-            showMessage(QStringLiteral("Could not save the hub's groups — check the device list storage and try again"));
+            showMessage(problem.isEmpty()
+                            ? QStringLiteral("Could not save the hub's groups — check the device list storage and try again")
+                            : problem);
     }
     rebuild();
     co_await probeMembers();

@@ -161,7 +161,7 @@ void MainPage::runOperation(QCoro::Task<> operation, const QString &what)
 
 void MainPage::showSaveFailure()
 {
-    showMessage(hubSaveFailedMessage());
+    showMessage(hubSaveFailedMessage(m_provider.devices().lastWriteProblem()));
 }
 
 QCoro::Task<> MainPage::addExisting()
@@ -364,7 +364,10 @@ QCoro::Task<> MainPage::removeSelected()
     const bool saved = co_await RemoteHubStore::removeMembers(m_provider.devices(), m_hub, ids);
     if (!self)
         co_return;
-    showMessage(saved ? QStringLiteral("Removed %1 remote(s) from hub").arg(ids.size()) : hubSaveFailedMessage());
+    if (saved)
+        showMessage(QStringLiteral("Removed %1 remote(s) from hub").arg(ids.size()));
+    else
+        showSaveFailure();
     m_selection.clear();
     refreshHubFromStore();
     m_selection.syncToMembers(members());
@@ -409,9 +412,11 @@ QCoro::Task<> MainPage::forgetPairing(DeviceItem member)
     const bool saved = co_await RemoteHubStore::clearPairingFor(m_provider.devices(), m_services->pool(), ids);
     if (!self)
         co_return;
+    const QString problem = m_provider.devices().lastWriteProblem();
     showMessage(saved ? QStringLiteral("Pairing cleared for ") + label
                       : QStringLiteral("Could not save the cleared pairing of ") + label
-                            + QStringLiteral(" — the device list could not be written. Try again."));
+                            + (problem.isEmpty() ? QStringLiteral(" — the device list could not be written. Try again.")
+                                                 : QStringLiteral(": ") + problem));
 }
 
 QCoro::Task<> MainPage::setDefault(DeviceItem member)

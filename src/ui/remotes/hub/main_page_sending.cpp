@@ -246,11 +246,13 @@ QCoro::Task<> MainPage::storeHubAndRefresh()
 {
     QPointer<MainPage> self(this);
     QCoro::Task<bool> storing = RemoteHubStore::persistHub(m_provider.devices(), m_hub);
+    const QString problem = m_provider.devices().lastWriteProblem();
     const bool saved = co_await std::move(storing);
     if (!self)
         co_return;
     if (!saved)
-        showMessage(QStringLiteral("Could not save the hub — check the device list storage and try again"));
+        showMessage(problem.isEmpty() ? QStringLiteral("Could not save the hub — check the device list storage and try again")
+                                      : problem);
     rebuild();
 }
 

@@ -1,9 +1,11 @@
 // The switch passwords of a KV-652 leave its record only once the secret
 // store holds them: a list saved while the store refuses keeps every
-// switch's login for the next start, and the refusal is told.
+// switch's login for the next start, and the refusal is told. Settings
+// another writer stored are read back beside the passwords the page holds.
 #include "core/data/device_data.h"
 #include "core/devices/framework/device_families.h"
 #include "core/devices/kv652/device.h"
+#include "support/peer_write.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -130,6 +132,36 @@ private Q_SLOTS:
         // The write is made with the page's copy, so the stored record lost it too.
         QVERIFY(waitTask(devices.getAllDevice()));
         QVERIFY(!devices.allDevices.first().modenamelist.get().contains(QLatin1String("switch-one")));
+    }
+
+    // The page open while another writer sets switch 1's address: the page's
+    // saves of another setting keep the address and show it, and the switch
+    // password the secret store holds stays with the page.
+    void anotherWritersAddressStaysThroughTwoSaves()
+    {
+        test::Sandbox sandbox;
+        DeviceData &devices = sandbox.context().devices();
+        waitTask(devices.initDatabase());
+        DeviceItem record = kv652PasswordRecord();
+        QVERIFY(waitTask(devices.insertDevice(record)));
+        std::shared_ptr<Device> device = kv652ReadyDevice(sandbox.context(), record);
+        QVERIFY(device);
+        device->settings["1"]["settings"]["password"] = "switch-one";
+        QVERIFY(waitTask(device->storeState()));
+        const qint64 id = record.id.get();
+        QTRY_VERIFY(test::storedMap(devices, id, "modenamelist").dump().find("switch-one") == std::string::npos);
+
+        QVERIFY(test::peerChangesStoredMap(devices, id, "modenamelist",
+                                           [](Json &settings) { settings["1"]["settings"]["switchIp"] = "127.0.0.7"; }));
+        for (const char *tab : {"routing", "status"}) {
+            device->settings["settings"]["lastViewed"] = tab;
+            QVERIFY(waitTask(device->storeState()));
+            QCOMPARE(device->switchAccess(QStringLiteral("1")).address, QStringLiteral("127.0.0.7"));
+            QCOMPARE(device->switchAccess(QStringLiteral("1")).password, QStringLiteral("switch-one"));
+            const Json stored = test::storedMap(devices, id, "modenamelist");
+            QCOMPARE(stored["1"]["settings"]["switchIp"], Json("127.0.0.7"));
+            QCOMPARE(stored["settings"]["lastViewed"], Json(tab));
+        }
     }
 };
 

@@ -2,12 +2,16 @@
 // read into the typed state, the lines each action sends with each model's
 // words, the names sent one a second, the presets of both kinds and a matrix
 // that stops answering.
+#include "core/app/app_context.h"
 #include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv676/app_preset_sender.h"
 #include "core/devices/kv676/device.h"
 #include "core/devices/kinds/status_matrix/demo_command_matrix.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
+#include "support/peer_write.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -262,6 +266,50 @@ private Q_SLOTS:
 
         QVERIFY(waitTask(device->clearAppPreset(9)).ok);
         QVERIFY(!device->loadAppPreset(9));
+    }
+
+    // A page is open while a peer renames app preset 10 and switches output
+    // 3 off in the stored status; the user renames preset 9 and saves,
+    // renames preset 11 and saves, and the page closes: every name and the
+    // peer's status are stored, and the page shows them from the first save on.
+    void aPeersPresetNameAndStatusStayBesideThePagesRenames()
+    {
+        auto fake = fakeOf(QStringLiteral("676"));
+        QVERIFY(fake);
+        std::shared_ptr<Device> device = open(*fake, QStringLiteral("676"));
+        QVERIFY(device);
+        AppContext &context = m_sandbox.context();
+        DeviceData &store = context.devices();
+        waitTask(store.initDatabase());
+        device->writeStateIntoRecord();
+        device->item.id = -1;
+        QVERIFY(waitTask(store.insertDevice(device->item)));
+        const qint64 id = device->item.id.get();
+        QVERIFY(device->outputOn(3));
+
+        QVERIFY(test::peerChangesStoredMap(store, id, "modenamelist",
+                                           [](Json &modes) { modes["10"]["name"] = "Peer scene"; }));
+        QVERIFY(test::peerChangesStoredMap(store, id, "savemodelist", [](Json &status) { status["onoff_out"][2] = 0; }));
+        const auto names = [](const QList<PresetAliases::Alias> &aliases) {
+            QStringList list;
+            for (const PresetAliases::Alias &alias : aliases)
+                if (alias.number >= 9 && alias.number <= 11)
+                    list << alias.alias;
+            return list;
+        };
+        QVERIFY(waitTask(device->renamePreset(9, QStringLiteral("Lectern"))).ok);
+        QCOMPARE(names(device->presetAliases()), (QStringList{"Lectern", "Peer scene", "Preset11"}));
+        QVERIFY(!device->outputOn(3));
+        QVERIFY(waitTask(device->renamePreset(11, QStringLiteral("Stage"))).ok);
+        standardDispose(context, device);
+        waitTask(awaitPendingStandardDisposeWrite(context));
+
+        const Json modes = test::storedMap(store, id, "modenamelist");
+        QCOMPARE((QStringList{jsonText(modes["9"], "name"), jsonText(modes["10"], "name"), jsonText(modes["11"], "name")}),
+                 (QStringList{"Lectern", "Peer scene", "Stage"}));
+        QCOMPARE(test::storedMap(store, id, "savemodelist")["onoff_out"][2], Json(0));
+        QCOMPARE(names(device->presetAliases()), (QStringList{"Lectern", "Peer scene", "Stage"}));
+        QVERIFY(!device->outputOn(3));
     }
 
     // The demo takes any login and every line, and what the user changed stays.

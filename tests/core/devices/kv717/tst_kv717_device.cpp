@@ -3,7 +3,9 @@
 #include "core/data/device_data.h"
 #include "core/devices/kv717/device.h"
 #include "peers/kv717/fake_kv717_splicer.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "peers/sxmatrix/sx_records.h"
+#include "support/peer_write.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -262,6 +264,52 @@ private Q_SLOTS:
             QCOMPARE(jsonText(stored["inputs"]["1"], "name"), QString::fromLatin1(name));
             QCOMPARE(device->inputPorts().value(0).name, QString::fromLatin1(name));
         }
+    }
+
+    // A page is open while a peer renames input 2; the user renames input 1
+    // and saves, renames input 3 and saves, and the page closes: every name
+    // is stored, and the page shows the peer's from the first save on.
+    void aPeersRenameStaysBesideThePagesRenames()
+    {
+        FakeKv717Splicer fake;
+        QVERIFY(fake.listen());
+        std::shared_ptr<Device> device = open(fake);
+        QVERIFY(device);
+        AppContext &context = m_sandbox.context();
+        DeviceData &store = context.devices();
+        waitTask(store.initDatabase());
+        device->item.id = -1;
+        QVERIFY(waitTask(store.insertDevice(device->item)));
+        const qint64 id = device->item.id.get();
+        QStringList outputs;
+        for (int o = 1; o <= kOutputs; ++o)
+            outputs << QStringLiteral("Screen %1").arg(o);
+        QVERIFY(waitTask(device->setPortNames({"PC", "Cam", "DP", "VGA"}, outputs)).ok);
+
+        QVERIFY(test::peerChangesStoredMap(store, id, "portnamelist",
+                                           [](Json &ports) { ports["inputs"]["2"]["name"] = "Peer cam"; }));
+        const auto shownInputs = [&device] {
+            QStringList names;
+            for (const MatrixPort &port : device->inputPorts())
+                names << port.name;
+            return names;
+        };
+        QStringList inputs = shownInputs();
+        inputs[0] = QStringLiteral("Lectern");
+        QVERIFY(waitTask(device->setPortNames(inputs, outputs)).ok);
+        QCOMPARE(shownInputs(), (QStringList{"Lectern", "Peer cam", "DP", "VGA"}));
+        inputs = shownInputs();
+        inputs[2] = QStringLiteral("Stage");
+        QVERIFY(waitTask(device->setPortNames(inputs, outputs)).ok);
+        standardDispose(context, device);
+        waitTask(awaitPendingStandardDisposeWrite(context));
+
+        const Json stored = test::storedMap(store, id, "portnamelist");
+        QStringList names;
+        for (int k = 1; k <= 4; ++k)
+            names << jsonText(stored["inputs"][std::to_string(k)], "name");
+        QCOMPARE(names, (QStringList{"Lectern", "Peer cam", "Stage", "VGA"}));
+        QCOMPARE(shownInputs(), names);
     }
 
     void theRecordKeepsSectionsAndNames()

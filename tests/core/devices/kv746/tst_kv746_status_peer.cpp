@@ -2,10 +2,14 @@
 // loopback: a complete reply ends the read at once however the network cuts
 // it, a reply short of one row ends at the read limit with what arrived,
 // reads never overlap, a closed page stops a read, and the login tries four
-// times before it gives up.
+// times before it gives up; a peer's port name stays beside the page's.
+#include "core/app/app_context.h"
+#include "core/data/device_test_records.h"
+#include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv746/device.h"
 #include "peers/audiomatrix/fake_audio_matrix.h"
 #include "peers/tcp_peer.h"
+#include "support/peer_write.h"
 #include "support/loopback.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
@@ -206,6 +210,49 @@ private Q_SLOTS:
         QVERIFY(fake.listen());
         device->matrixPort = fake.port();
         QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
+    }
+
+    // A page is open while a peer renames input 2; the user renames input 1
+    // and saves, renames input 3 and saves, and the page closes: every name
+    // is stored, and the page shows the peer's from the first save on.
+    void aPeersRenameStaysBesideThePagesRenames()
+    {
+        FakeAudioMatrix fake;
+        test::Sandbox sandbox;
+        std::shared_ptr<Device> device = matrixDevice(sandbox, fake);
+        DeviceData &store = sandbox.context().devices();
+        waitTask(store.initDatabase());
+        DeviceItem record = test::deviceRecord(-1, QStringLiteral("Audio"), 0, QStringLiteral("746"), 746);
+        record.portnamelist = jsonEncode(device->ports);
+        QVERIFY(waitTask(store.insertDevice(record)));
+        device->item = record;
+        const qint64 id = record.id.get();
+        const auto shown = [&device](const PortList &ports) {
+            QStringList names;
+            for (const MatrixPort &port : ports)
+                names << port.name;
+            return names;
+        };
+        QVERIFY(test::peerChangesStoredMap(store, id, "portnamelist",
+                                           [](Json &ports) { ports["inputs"]["2"]["name"] = "Peer mic"; }));
+        QStringList inputs = shown(device->inputPorts());
+        const QStringList outputs = shown(device->outputPorts());
+        QVERIFY(inputs.size() == 16 && inputs[1] != QLatin1String("Peer mic"));
+        inputs[0] = QStringLiteral("Lectern");
+        QVERIFY(waitTask(device->setPortNames(inputs, outputs)).ok);
+        QCOMPARE(shown(device->inputPorts()).mid(0, 2), (QStringList{"Lectern", "Peer mic"}));
+        inputs = shown(device->inputPorts());
+        inputs[2] = QStringLiteral("Stage");
+        QVERIFY(waitTask(device->setPortNames(inputs, outputs)).ok);
+        standardDispose(sandbox.context(), device);
+        waitTask(awaitPendingStandardDisposeWrite(sandbox.context()));
+
+        const Json stored = test::storedMap(store, id, "portnamelist");
+        QStringList names;
+        for (int k = 1; k <= 3; ++k)
+            names << jsonText(stored["inputs"][std::to_string(k)], "name");
+        QCOMPARE(names, (QStringList{"Lectern", "Peer mic", "Stage"}));
+        QCOMPARE(shown(device->inputPorts()).mid(0, 3), names);
     }
 
     void loginAndDemoTouchNothing()

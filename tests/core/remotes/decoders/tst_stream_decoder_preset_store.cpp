@@ -1,4 +1,8 @@
+#include "core/app/app_context.h"
+#include "core/data/device_data.h"
+#include "core/data/device_test_records.h"
 #include "core/remotes/decoders/preset_store.h"
+#include "support/sandbox.h"
 #include "support/wait_task.h"
 
 #include <QCoro/QCoroTimer>
@@ -118,6 +122,27 @@ private Q_SLOTS:
         waitTask(store.saveFavoriteIds(fresh, {QStringLiteral("y")}));
         QCOMPARE(calls, 2);
         QCOMPARE(VlmLayoutPresetStore::loadFavoriteIds(fresh), QStringList{"y"});
+    }
+
+    // Through the device store: a save of a record deleted after the page
+    // read it is refused with the store's reason, and nothing is written.
+    void aStaleRefusalSaysTheStoresReason()
+    {
+        test::Sandbox sandbox;
+        DeviceData &devices = sandbox.context().devices();
+        waitTask(devices.initDatabase());
+        DeviceItem item = test::deviceRecord(-1, QStringLiteral("Decoder"), 0, QStringLiteral("-21"), -1);
+        QVERIFY(waitTask(devices.insertDevice(item)));
+        QVERIFY(waitTask(devices.deleteDevice(item.id.get())));
+        VlmLayoutPresetStore store(VlmLayoutPresetStore::deviceStoreWriter(devices));
+        QString told;
+        try {
+            waitTask(store.save(item, {userPreset("custom_c")}));
+        } catch (const KelzoException &e) {
+            told = e.message();
+        }
+        QCOMPARE(told, kDeletedSinceRead);
+        QVERIFY(devices.allDevices.isEmpty());
     }
 };
 

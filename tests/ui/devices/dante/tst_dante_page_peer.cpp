@@ -6,6 +6,9 @@
 #include "dante_page_host.h"
 
 #include "core/dante/dante_discovery.h"
+#include "core/dante/dante_session_store.h"
+#include "core/dante/family.h"
+#include "core/mcp/domains/dante/mcp_dante_operations.h"
 #include "peers/dante/fake_dante_device.h"
 #include "support/ui/widget_steps.h"
 
@@ -336,6 +339,43 @@ private Q_SLOTS:
         QCOMPARE(m_host->message(), QStringLiteral("Deleted preset \"Show A\""));
         QVERIFY(page->presets().isEmpty());
         QCOMPARE(int(m_stage->frames.size()), framesBefore);
+    }
+
+    // The agent saves a preset while the page is open: the page's own preset
+    // save keeps it, and the page lists both.
+    void aPresetSavedBesideTheAgentsIsKept()
+    {
+        MainPage *page = openWithDevices(QStringLiteral(
+            R"({"optimisticSubs":[{"rxDevice":"Stage-Box","rxChannelId":1,"txDevice":"Desk","txChannel":"Mic 1"}]})"));
+        QVERIFY(page);
+        page->selectTab(1);
+        const auto entry = std::find_if(m_host->context().devices().allDevices.cbegin(),
+                                        m_host->context().devices().allDevices.cend(),
+                                        [](const DeviceItem &d) { return d.kvId.get() == QLatin1String(kDanteKind); });
+        QVERIFY(entry != m_host->context().devices().allDevices.cend());
+        const qint64 id = entry->id.get();
+        McpDanteOperations agent(m_host->context());
+        const Json saved = waitTask(agent.savePreset(QString::number(id), std::nullopt, QStringLiteral("Morning")));
+        QCOMPARE(saved.value("saved", false), true);
+
+        QCoro::Task<> save = page->runMenuEntry(QStringLiteral("save_preset"));
+        QDialog *name = DantePageHost::dialog(QStringLiteral("dantePresetNameDialog"));
+        QVERIFY(name);
+        name->findChild<QLineEdit *>(QStringLiteral("presetName"))->setText(QStringLiteral("Evening"));
+        click(name, QStringLiteral("saveButton"));
+        waitTask(std::move(save));
+        QCOMPARE(m_host->message(), QStringLiteral("Saved preset \"Evening\" (1 routes)"));
+
+        const auto names = [](const QList<DanteRoutePreset> &presets) {
+            QStringList list;
+            for (const DanteRoutePreset &preset : presets)
+                list << preset.name;
+            return list;
+        };
+        const DanteSessionStore stored(std::make_shared<DeviceItem>(m_host->stored(id)),
+                                       DanteRecordAccess::of(m_host->context().devices()));
+        QCOMPARE(names(stored.loadPresets()), (QStringList{"Evening", "Morning"}));
+        QCOMPARE(names(page->presets()), (QStringList{"Evening", "Morning"}));
     }
 
     void loadOnlyReplacesTheGridUnverified()

@@ -2,6 +2,7 @@
 // editing groups, "Save as group" for a selection, the "Hub groups" sheet
 // with pruning, editing and deletion, and what the user reads when the
 // device store refuses to save the hub. Driven by mouse and keyboard.
+#include "core/data/device_data.h"
 #include "core/data/kv_store.h"
 #include "platform/app_paths.h"
 #include "core/remotes/hub/hub_records.h"
@@ -445,7 +446,7 @@ private Q_SLOTS:
     {
         storeGroups({"1:Front:0"});
         failHubWrites();
-        const QString failure = hubSaveFailedMessage();
+        const QString failure = hubSaveFailedMessage(QString());
 
         QCoro::Task<> editing = showHubEditGroupSheet(m_page.get(), store(), hub(), members(), std::nullopt, messages());
         auto *editor = waitForDialog<HubGroupEditorDialog>();
@@ -482,6 +483,38 @@ private Q_SLOTS:
         waitTask(std::move(managing));
         QCOMPARE(m_messages.size(), 2);
         QCOMPARE(groupsText(hub()), QStringList{QStringLiteral("1:Front:[%1]").arg(m_ids[0])});
+    }
+
+    // The hub deleted after the sheets read it: each refusal says so in the
+    // store's words, and the sheet keeps the group it could not delete.
+    void aStaleRefusalSaysWhy()
+    {
+        storeGroups({"1:Front:0"});
+        const DeviceItem opened = hub();
+        const QList<DeviceItem> listed = members();
+        QVERIFY(waitTask(store().deleteDevice(m_hub)));
+
+        QCoro::Task<> editing = showHubEditGroupSheet(m_page.get(), store(), opened, listed, std::nullopt, messages());
+        auto *editor = waitForDialog<HubGroupEditorDialog>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor->nameField(), QStringLiteral("Stage"));
+        tick(editor, {m_ids[1]});
+        QTest::keyClick(editor->nameField(), Qt::Key_Return);
+        waitTask(std::move(editing));
+        QCOMPARE(m_messages, QStringList{kDeletedSinceRead});
+
+        QCoro::Task<> managing = showHubManageGroupsSheet(m_page.get(), store(), opened, listed, {}, messages());
+        auto *sheet = waitForDialog<HubManageGroupsDialog>();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->deleteButton(1)->isVisible());
+        QTest::mouseClick(sheet->deleteButton(1), Qt::LeftButton);
+        auto *question = waitForDialog<QDialog>(sheet);
+        QVERIFY(question);
+        QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        QTRY_COMPARE(sheet->notice(), kDeletedSinceRead);
+        QVERIFY(sheet->row(1)->isVisible());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        waitTask(std::move(managing));
     }
 };
 

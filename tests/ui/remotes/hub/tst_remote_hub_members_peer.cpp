@@ -3,6 +3,7 @@
 // by address with the dialog's checks, forgetting a pairing, removing members
 // and the default, a member's pad holding the pool off that member (a Roku on
 // its fake ECP server), and saves the device store refuses.
+#include "core/data/device_data.h"
 #include "core/data/kv_store.h"
 #include "core/data/product_data.h"
 #include "core/remotes/hub/hub_records.h"
@@ -557,6 +558,20 @@ private Q_SLOTS:
             memberMenu(page, bar, operation);
         }
         QTRY_COMPARE(lastMessage(page), message);
+        QTRY_VERIFY(!page->busy());
+    }
+
+    // The hub deleted after the page read it: a save it refuses says why.
+    void aStaleRefusalSaysWhy()
+    {
+        const qint64 den = store(kLg, QStringLiteral("Den"), QStringLiteral("127.0.96.1"));
+        const qint64 bar = store(kLg, QStringLiteral("Bar"), QStringLiteral("127.0.96.2"));
+        const qint64 hub = storeHub(QStringLiteral("Bar hub"), {den, bar});
+        MainPage *page = open(hub);
+        QVERIFY(page);
+        QVERIFY(waitTask(context().devices().deleteDevice(hub)));
+        memberMenu(page, bar, QStringLiteral("default"));
+        QTRY_COMPARE(lastMessage(page), kDeletedSinceRead);
         QTRY_VERIFY(!page->busy());
     }
 };

@@ -31,6 +31,15 @@ void StatusMatrixDevice::init()
     show(derive());
 }
 
+void StatusMatrixDevice::readStoredFields(StoredFields changed)
+{
+    if (!changed)
+        return;
+    readStoredState();
+    show(derive());
+    announce(DeviceChange::status);
+}
+
 void StatusMatrixDevice::log(const QString &line) const
 {
     qInfo().noquote() << m_row.logName + line;

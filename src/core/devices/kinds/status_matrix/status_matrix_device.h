@@ -95,6 +95,8 @@ public:
     std::optional<QString> portNameProblem(const QString &name) const override;
     // The presets as the pages show them, each titled "Preset <n>".
     QList<Alias> presetAliases() const override;
+    // The record as stored after a save into the family's state (readStoredState), shown.
+    void readStoredFields(StoredFields changed) override;
 
 protected:
     const StatusMatrixRow &row() const { return m_row; }
@@ -110,6 +112,10 @@ protected:
     virtual QCoro::Task<Outcome> presetCommand(int number, bool save) = 0;
     // The record's stored state into the family's; `init` shows it after.
     virtual void restoreState() = 0;
+    // After a save, the record as stored (with what another writer changed)
+    // into the family's state, so that the next save keeps it: by default
+    // what restoreState reads.
+    virtual void readStoredState() { restoreState(); }
     virtual MatrixState derive() const = 0;
     // The login after the record was taken: by default the session cookie
     // through the dialect row, or the plain login form without one.

@@ -22,24 +22,6 @@ using dante::DanteSubscription;
 
 namespace {
 
-// Counts the record writes of one session store, so that a save the store
-// passed over (the stored document is not a JSON object) or the device store
-// refused is reported instead of answered as done.
-struct WriteWatch {
-    int writes = 0;
-    bool failed = false;
-};
-
-QCoro::Task<bool> watchedWrite(std::function<QCoro::Task<bool>(qint64, DeviceItem &)> write,
-                               std::shared_ptr<WriteWatch> watch, qint64 id, DeviceItem &item)
-{
-    QCoro::Task<bool> writing = write(id, item);
-    const bool written = co_await std::move(writing);
-    ++watch->writes;
-    watch->failed = watch->failed || !written;
-    co_return written;
-}
-
 McpAppContextException storeFailed(const QString &deviceId)
 {
     return McpAppContextException(QStringLiteral("store_failed"),
@@ -51,7 +33,6 @@ McpAppContextException storeFailed(const QString &deviceId)
 struct Controller {
     QString deviceId;
     DeviceItem record;
-    std::shared_ptr<WriteWatch> watch = std::make_shared<WriteWatch>();
     std::unique_ptr<DanteSessionStore> store;
 
     // Refuses before anything is sent when the session cannot be written.
@@ -60,20 +41,18 @@ struct Controller {
         if (store->isCorrupt())
             throw storeFailed(deviceId);
     }
-    void checkStored(int writesBefore) const
+    // A save the store passed over (the stored document is not a JSON
+    // object) or the device store refused is reported, not answered as done.
+    void checkStored(bool stored) const
     {
-        if (watch->failed || watch->writes == writesBefore)
+        if (!stored)
             throw storeFailed(deviceId);
     }
 };
 
-std::unique_ptr<DanteSessionStore> openStore(DeviceData &devices, const DeviceItem &record,
-                                             const std::shared_ptr<WriteWatch> &watch)
+std::unique_ptr<DanteSessionStore> openStore(DeviceData &devices, const DeviceItem &record)
 {
-    dante::DanteRecordAccess access = dante::DanteRecordAccess::of(devices);
-    auto write = access.write;
-    access.write = [write, watch](qint64 id, DeviceItem &item) { return watchedWrite(write, watch, id, item); };
-    return std::make_unique<DanteSessionStore>(std::make_shared<DeviceItem>(record), std::move(access));
+    return std::make_unique<DanteSessionStore>(std::make_shared<DeviceItem>(record), dante::DanteRecordAccess::of(devices));
 }
 
 Controller requireDanteItem(DeviceData &devices, const QString &deviceId)
@@ -91,8 +70,10 @@ Controller requireDanteItem(DeviceData &devices, const QString &deviceId)
                                                                       QStringLiteral(" is not a Dante controller (kvId -15)"));
     Controller controller;
     controller.deviceId = deviceId;
-    controller.record = *found;
-    controller.store = openStore(devices, controller.record, controller.watch);
+    // The session as stored now: the listed copy may not hold a save that
+    // has not been listed yet.
+    controller.record = devices.storedRecordOf(*found).value_or(*found);
+    controller.store = openStore(devices, controller.record);
     return controller;
 }
 
@@ -209,23 +190,18 @@ QCoro::Task<DanteRouteApplyResult> applyLive(ServiceProvider &services, const Da
     co_return result;
 }
 
-// Working routes: the loaded ones with what the device confirmed; the
+// The working routes take what the device confirmed, route by route; the
 // confirmed ones alone become the last known.
-QCoro::Task<DanteRouteApplyResult> applyAndRecord(ServiceProvider &services, Controller &c, QList<DanteRouteEntry> routes,
-                                                  DanteSessionStore::SubMap loaded)
+QCoro::Task<DanteRouteApplyResult> applyAndRecord(ServiceProvider &services, Controller &c, QList<DanteRouteEntry> routes)
 {
     QCoro::Task<DanteRouteApplyResult> applying = applyLive(services, *c.store, validOnly(routes));
     const DanteRouteApplyResult result = co_await std::move(applying);
     const DanteSessionStore::SubMap confirmed = result.toSubscriptionMap();
-    for (auto it = confirmed.cbegin(); it != confirmed.cend(); ++it)
-        loaded.insert(it.key(), it.value());
-    const int before = c.watch->writes;
-    QCoro::Task<> savingWorking = c.store->saveOptimisticSubs(loaded);
-    co_await std::move(savingWorking);
-    QCoro::Task<> savingKnown = c.store->saveLastKnownSubs(confirmed);
-    co_await std::move(savingKnown);
-    if (c.watch->failed || c.watch->writes < before + 2)
-        throw storeFailed(c.deviceId);
+    QCoro::Task<bool> savingWorking = c.store->changeOptimisticSubs(confirmed);
+    const bool working = co_await std::move(savingWorking);
+    QCoro::Task<bool> savingKnown = c.store->saveLastKnownSubs(confirmed);
+    const bool known = co_await std::move(savingKnown);
+    c.checkStored(working && known);
     co_return result;
 }
 
@@ -236,14 +212,12 @@ QCoro::Task<std::optional<DanteRouteApplyResult>> loadRoutes(ServiceProvider &se
                                                              QList<DanteRouteEntry> routes, bool execute)
 {
     c.requireWritable();
-    const DanteSessionStore::SubMap working = subscriptionsOf(routes);
-    const int before = c.watch->writes;
-    QCoro::Task<> saving = c.store->saveOptimisticSubs(working);
-    co_await std::move(saving);
-    c.checkStored(before);
+    QCoro::Task<bool> saving = c.store->saveOptimisticSubs(subscriptionsOf(routes));
+    const bool stored = co_await std::move(saving);
+    c.checkStored(stored);
     if (!execute)
         co_return std::nullopt;
-    QCoro::Task<DanteRouteApplyResult> applying = applyAndRecord(services, c, routes, working);
+    QCoro::Task<DanteRouteApplyResult> applying = applyAndRecord(services, c, routes);
     DanteRouteApplyResult result = co_await std::move(applying);
     co_return result;
 }
@@ -257,8 +231,7 @@ QCoro::Task<Json> McpDanteOperations::listControllers()
     for (const DeviceItem &record : std::as_const(devices.allDevices)) {
         if (!record.kvId.isSet() || record.kvId.get() != QLatin1String(dante::kDanteKind))
             continue;
-        const auto watch = std::make_shared<WriteWatch>();
-        const std::unique_ptr<DanteSessionStore> store = openStore(devices, record, watch);
+        const std::unique_ptr<DanteSessionStore> store = openStore(devices, record);
         list.push_back(controllerRow(record, *store));
     }
     co_return list;
@@ -306,10 +279,9 @@ QCoro::Task<Json> McpDanteOperations::savePreset(QString deviceId, std::optional
     preset.routes = DanteRouteSheet::fromSubscriptions(c.store->loadOptimisticSubs()).routes;
     preset.savedAt = dante::danteTimestampNow();
     preset.notes = notes;
-    const int before = c.watch->writes;
-    QCoro::Task<> saving = c.store->upsertPreset(preset);
-    co_await std::move(saving);
-    c.checkStored(before);
+    QCoro::Task<bool> saving = c.store->upsertPreset(preset);
+    const bool stored = co_await std::move(saving);
+    c.checkStored(stored);
     co_return presetSavedResult(preset);
 }
 
