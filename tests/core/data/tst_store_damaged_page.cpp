@@ -2,6 +2,7 @@
 // never a shorter list. The device list read so is moved aside where the user
 // finds it, what could be read becomes the list in a new file on which the
 // program goes on, and the user is told at every start until they dismiss it.
+#include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
 #include "platform/app_paths.h"
@@ -10,9 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+#include <algorithm>
 
 using namespace kelzo;
 using kelzo::test::waitTask;
@@ -38,9 +42,11 @@ bool damageMiddlePage(const QString &path)
     return file.seek(pages / 2 * pageBytes) && file.write(QByteArray(int(pageBytes / 2), char(0xa5))) == pageBytes / 2;
 }
 
-// Overwrites the root pages of a table and its indexes with bytes that are
-// no page.
-bool damageTablePages(const QString &path, const QString &table)
+// Overwrites the root pages of a table and its indexes (or of the table
+// alone, which leaves its keys readable through the index) with bytes that
+// are no page.
+enum class Roots { withIndexes, tableOnly };
+bool damageTablePages(const QString &path, const QString &table, Roots which = Roots::withIndexes)
 {
     QList<qint64> roots;
     const QString connection = QStringLiteral("damage-") + table;
@@ -50,8 +56,9 @@ bool damageTablePages(const QString &path, const QString &table)
         if (!db.open())
             return false;
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE tbl_name = ? AND rootpage > 0"));
+        q.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE tbl_name = ? AND rootpage > 0 AND (? OR type = 'table')"));
         q.addBindValue(table);
+        q.addBindValue(which == Roots::withIndexes);
         if (q.exec())
             while (q.next())
                 roots << q.value(0).toLongLong();
@@ -75,6 +82,53 @@ bool damageTablePages(const QString &path, const QString &table)
 QStringList setAsideFiles(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("devices.sqlite.corrupt-*")}, QDir::Files);
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+DeviceItem roomRecord(int i)
+{
+    return DeviceItem::fromMap(Json{{"id", -1},
+                                    {"tag", QStringLiteral("Room %1").arg(i)},
+                                    {"ipaddr", QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250 + 1)},
+                                    {"username", "admin"},
+                                    {"password", "secret"},
+                                    {"modelid", 10002},
+                                    {"kvId", "-2"},
+                                    {"kvIdAlt", ""},
+                                    {"displayName", "Layout Device"},
+                                    {"modenamelist", ""},
+                                    {"portnamelist", ""},
+                                    {"savemodelist", ""},
+                                    {"data", ""},
+                                    {"layoutData", ""},
+                                    {"listorder", i}});
+}
+
+// Stores that many rooms through the store; answers the highest id given.
+qint64 storeRooms(DeviceData &devices, int count)
+{
+    test::waitTask(devices.initDatabase());
+    QList<DeviceItem> records;
+    for (int i = 0; i < count; ++i)
+        records << roomRecord(i);
+    qint64 highest = -1;
+    for (const DeviceItem &item : test::waitTask(devices.insertDevices(records)))
+        highest = std::max(highest, qint64(item.id.get()));
+    return highest;
+}
+
+QList<qint64> listedIds(const DeviceData &devices)
+{
+    QList<qint64> ids;
+    for (const DeviceItem &item : devices.allDevices)
+        ids << item.id.get();
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 } // namespace
@@ -242,6 +296,135 @@ private Q_SLOTS:
         QFile keptFile(keptPath);
         QVERIFY(keptFile.open(QIODevice::ReadOnly));
         QCOMPARE(keptFile.readAll(), keptBytes);
+    }
+
+    // A list whose table cannot be read from its first row (its root page
+    // damaged) is damage too: the file is kept aside untouched, the user is
+    // told, and a new list takes what is added, after the highest id the
+    // table's index still tells.
+    void listUnreadableFromItsFirstRowIsSetAside_data()
+    {
+        QTest::addColumn<bool>("indexToo");
+        QTest::newRow("table root page") << false;
+        QTest::newRow("table and index root pages") << true;
+    }
+    void listUnreadableFromItsFirstRowIsSetAside()
+    {
+        QFETCH(bool, indexToo);
+        test::TestRoot root;
+        auto secrets = std::make_shared<test::MemorySecretStore>();
+        const QString folder = AppPaths(root.path()).documents();
+        qint64 highestStored = -1;
+        {
+            test::Sandbox first(root.path(), secrets);
+            highestStored = storeRooms(first.context().devices(), 300);
+        }
+        const QString path = KvStore::dataFilePath(folder, DeviceData::kDevicesBox);
+        QVERIFY(damageTablePages(path, QStringLiteral("entries"), indexToo ? Roots::withIndexes : Roots::tableOnly));
+        const QByteArray damagedBytes = bytesOf(path);
+
+        QString keptPath;
+        qint64 addedId = -1;
+        {
+            test::Sandbox damaged(root.path(), secrets);
+            DeviceData &devices = damaged.context().devices();
+            waitTask(devices.initDatabase());
+            QVERIFY(waitTask(devices.getAllDevice()));
+            QVERIFY(!devices.storageFallbackMode.value());
+            QVERIFY(devices.allDevices.isEmpty());
+            const QStringList kept = setAsideFiles(folder);
+            QCOMPARE(kept.size(), 1);
+            keptPath = QDir(folder).filePath(kept.first());
+            QVERIFY(devices.damagedListNoticeShown.value());
+            QVERIFY2(devices.damagedListNotice.contains(keptPath), qPrintable(devices.damagedListNotice));
+            DeviceItem added = roomRecord(1000);
+            QVERIFY(waitTask(devices.insertDevice(added)));
+            QCOMPARE(devices.allDevices.size(), 1);
+            addedId = devices.allDevices.first().id.get();
+            if (!indexToo)
+                QVERIFY2(addedId > highestStored, qPrintable(QString::number(addedId)));
+        }
+        test::Sandbox next(root.path(), secrets);
+        DeviceData &devices = next.context().devices();
+        waitTask(devices.initDatabase());
+        QVERIFY(waitTask(devices.getAllDevice()));
+        QCOMPARE(listedIds(devices), QList<qint64>{addedId});
+        QVERIFY(devices.damagedListNoticeShown.value());
+        QCOMPARE(setAsideFiles(folder), QStringList{QFileInfo(keptPath).fileName()});
+        QCOMPARE(bytesOf(keptPath), damagedBytes);
+    }
+
+    // The program stops (killed, nothing closed) after each step of setting
+    // up the new list; the next two starts list the devices the damaged file
+    // gives and tell the user, and a device added takes an id after every id
+    // the damaged file held.
+    void rescueStoppedAfterAnyStepLosesNothing_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("notice stored") << int(DeviceData::DamagedListStep::noticeStored);
+        QTest::newRow("new list written") << int(DeviceData::DamagedListStep::newListWritten);
+        QTest::newRow("damaged file kept") << int(DeviceData::DamagedListStep::damagedFileKept);
+        QTest::newRow("new list in place") << int(DeviceData::DamagedListStep::newListInPlace);
+    }
+    void rescueStoppedAfterAnyStepLosesNothing()
+    {
+        QFETCH(int, step);
+        test::TestRoot root;
+        const QString folder = AppPaths(root.path()).documents();
+        // The key files of the private folder hold the list's key for every
+        // process over the root.
+        const AppContextOptions options{root.path(), QString()};
+        qint64 highestStored = -1;
+        {
+            AppContext first(options);
+            highestStored = storeRooms(first.devices(), 800);
+        }
+        const QString path = KvStore::dataFilePath(folder, DeviceData::kDevicesBox);
+        QVERIFY(damageMiddlePage(path));
+        const QByteArray damagedBytes = bytesOf(path);
+        QList<qint64> readable;
+        try {
+            KvStore::storedReaderOfFile(DeviceData::kDevicesBox, path)();
+            QFAIL("the damaged file reads to its end");
+        } catch (const KvPartialReadError &e) {
+            for (const KvStoredEntry &entry : e.readBefore)
+                readable << std::get<qint64>(entry.key);
+        }
+        QVERIFY(!readable.isEmpty() && readable.size() < 800);
+
+        QProcess child;
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kelzo_device_rescue_child"),
+                    {root.path(), QString::number(step)});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("stopped\n"));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        qint64 addedId = -1;
+        for (int start = 0; start < 2; ++start) {
+            AppContext next(options);
+            DeviceData &devices = next.devices();
+            waitTask(devices.initDatabase());
+            QVERIFY(waitTask(devices.getAllDevice()));
+            QVERIFY(!devices.storageFallbackMode.value());
+            QList<qint64> expected = readable;
+            if (start == 1)
+                expected << addedId;
+            QCOMPARE(listedIds(devices), expected);
+            const QStringList kept = setAsideFiles(folder);
+            QCOMPARE(kept.size(), 1);
+            QVERIFY(devices.damagedListNoticeShown.value());
+            QVERIFY2(devices.damagedListNotice.contains(QDir(folder).filePath(kept.first())),
+                     qPrintable(devices.damagedListNotice));
+            QCOMPARE(bytesOf(QDir(folder).filePath(kept.first())), damagedBytes);
+            QVERIFY(!QFile::exists(path + QStringLiteral(".new")));
+            if (start == 0) {
+                DeviceItem added = roomRecord(2000);
+                QVERIFY(waitTask(devices.insertDevice(added)));
+                addedId = added.id.get();
+                QVERIFY2(addedId > highestStored, qPrintable(QString::number(addedId)));
+            }
+        }
     }
 };
 
