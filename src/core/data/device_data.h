@@ -222,7 +222,8 @@ private:
     bool _setAsideDamagedDeviceList(const QString &error, QList<DeviceItem> readable);
     // The kept damaged file a list that is empty and never held a device was
     // to be set up from, when a start stopped part way through that (as the
-    // stored notice names it); none otherwise.
+    // stored notice names it, or the newest file set aside that is sealed
+    // with the list's key); none otherwise.
     std::optional<QString> damagedListToTakeUp() const;
     // The devices read from that kept file become the list, as above.
     bool _takeUpKeptDamagedList(const QString &kept, const QString &error, QList<DeviceItem> readable);

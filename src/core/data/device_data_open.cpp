@@ -12,7 +12,9 @@
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -266,12 +268,26 @@ std::optional<QString> DeviceData::damagedListToTakeUp() const
         if (s.devices->highestIntKeyEver())
             return std::nullopt;
         const std::optional<Json> stored = s.settings->get(kDamageNoticeKey);
-        if (!stored || !stored->is_string())
-            return std::nullopt;
-        const QString kept = parseJson(stored->get<QString>().toUtf8()).value("kept", QString());
-        if (kept.isEmpty() || !QFile::exists(kept))
-            return std::nullopt;
-        return kept;
+        if (stored && stored->is_string()) {
+            const QString kept = parseJson(stored->get<QString>().toUtf8()).value("kept", QString());
+            if (!kept.isEmpty() && QFile::exists(kept))
+                return kept;
+        }
+        // An earlier version stored the notice last: a start it stopped
+        // after it moved the damaged file aside left no word of it. The
+        // newest file set aside that is this list's, sealed with its key, is
+        // that file.
+        const QString dataPath = KvStore::dataFilePath(m_context.paths().documents(), kDevicesBox);
+        const QFileInfo list(dataPath);
+        QStringList aside = list.dir().entryList({list.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files, QDir::Name);
+        for (auto it = aside.crbegin(); it != aside.crend(); ++it) {
+            const bool sideFile = std::any_of(kSideFileSuffixes.begin(), kSideFileSuffixes.end(),
+                                              [&](const char *suffix) { return it->endsWith(QLatin1String(suffix)); });
+            const QString kept = list.dir().filePath(*it);
+            if (!sideFile && KvStore::fileOpensWithKey(kDevicesBox, kept, s.devicesKey))
+                return kept;
+        }
+        return std::nullopt;
     } catch (const std::exception &e) {
         storeWarn(QStringLiteral("Whether the device list is to be set up from a damaged one could not be told: ") +
                   errorText(e));

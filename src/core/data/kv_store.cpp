@@ -831,6 +831,25 @@ std::shared_ptr<KvBox> KvStore::openBox(const QString &name, const QByteArray &k
     return b;
 }
 
+bool KvStore::fileOpensWithKey(const QString &name, const QString &path, const QByteArray &key)
+{
+    if (key.isEmpty() || !QFile::exists(path))
+        return false;
+    std::optional<QByteArray> check;
+    withOwnReadConnection(
+        name + QStringLiteral("-key-check"), path,
+        [&check](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT value FROM meta WHERE name = ?"));
+            q.addBindValue(kSealCheckName);
+            if (q.exec() && q.next())
+                check = q.value(0).toByteArray();
+            return QString();
+        },
+        FileReading::untouched);
+    return check && crypto::aesGcmOpen(key, *check, name.toUtf8()) == kSealCheckText;
+}
+
 std::shared_ptr<KvBox> KvStore::openBoxFile(const QString &name, const QString &path, const QByteArray &key)
 {
     std::shared_ptr<KvBox> b(new KvBox(name, path));

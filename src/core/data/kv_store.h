@@ -196,6 +196,8 @@ public:
     // highestIntKeyEver() of that file. The reader throws as the box's does.
     static KvStoredReader storedReaderOfFile(const QString &name, const QString &path);
     static std::optional<qint64> highestIntKeyEverOfFile(const QString &path);
+    // True when that file was sealed as the box `name` with this key.
+    static bool fileOpensWithKey(const QString &name, const QString &path, const QByteArray &key);
 
 private:
     QString m_folder;

@@ -6,6 +6,7 @@
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
 #include "platform/app_paths.h"
+#include "platform/secret_store.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -130,6 +131,69 @@ QList<qint64> listedIds(const DeviceData &devices)
     std::sort(ids.begin(), ids.end());
     return ids;
 }
+
+// A root whose device list of 800 rooms has one damaged page, its list's key
+// in the key files of the root's private folder, which every process over
+// the root reads; what a read of the damaged file gives.
+struct DamagedListRoot {
+    test::TestRoot root;
+    const AppContextOptions options{root.path(), QString()};
+    const QString folder = AppPaths(root.path()).documents();
+    const QString path = KvStore::dataFilePath(folder, DeviceData::kDevicesBox);
+    qint64 highestStored = -1;
+    QByteArray damagedBytes;
+    QList<qint64> readable;
+
+    bool make()
+    {
+        {
+            AppContext first(options);
+            highestStored = storeRooms(first.devices(), 800);
+        }
+        if (!damageMiddlePage(path))
+            return false;
+        damagedBytes = bytesOf(path);
+        try {
+            KvStore::storedReaderOfFile(DeviceData::kDevicesBox, path)();
+        } catch (const KvPartialReadError &e) {
+            for (const KvStoredEntry &entry : e.readBefore)
+                readable << std::get<qint64>(entry.key);
+        }
+        return !readable.isEmpty() && readable.size() < 800;
+    }
+
+    // Two starts: each lists what the damaged file gives (and, the second,
+    // the device the first added, after every id the damaged file held),
+    // tells the user where the file is kept, and keeps it untouched.
+    void startTwiceAndCheck()
+    {
+        qint64 addedId = -1;
+        for (int start = 0; start < 2; ++start) {
+            AppContext next(options);
+            DeviceData &devices = next.devices();
+            test::waitTask(devices.initDatabase());
+            QVERIFY(test::waitTask(devices.getAllDevice()));
+            QVERIFY(!devices.storageFallbackMode.value());
+            QList<qint64> expected = readable;
+            if (start == 1)
+                expected << addedId;
+            QCOMPARE(listedIds(devices), expected);
+            const QStringList kept = setAsideFiles(folder);
+            QCOMPARE(kept.size(), 1);
+            QVERIFY(devices.damagedListNoticeShown.value());
+            QVERIFY2(devices.damagedListNotice.contains(QDir(folder).filePath(kept.first())),
+                     qPrintable(devices.damagedListNotice));
+            QCOMPARE(bytesOf(QDir(folder).filePath(kept.first())), damagedBytes);
+            QVERIFY(!QFile::exists(path + QStringLiteral(".new")));
+            if (start == 0) {
+                DeviceItem added = roomRecord(2000);
+                QVERIFY(test::waitTask(devices.insertDevice(added)));
+                addedId = added.id.get();
+                QVERIFY2(addedId > highestStored, qPrintable(QString::number(addedId)));
+            }
+        }
+    }
+};
 
 } // namespace
 
@@ -369,62 +433,43 @@ private Q_SLOTS:
     void rescueStoppedAfterAnyStepLosesNothing()
     {
         QFETCH(int, step);
-        test::TestRoot root;
-        const QString folder = AppPaths(root.path()).documents();
-        // The key files of the private folder hold the list's key for every
-        // process over the root.
-        const AppContextOptions options{root.path(), QString()};
-        qint64 highestStored = -1;
-        {
-            AppContext first(options);
-            highestStored = storeRooms(first.devices(), 800);
-        }
-        const QString path = KvStore::dataFilePath(folder, DeviceData::kDevicesBox);
-        QVERIFY(damageMiddlePage(path));
-        const QByteArray damagedBytes = bytesOf(path);
-        QList<qint64> readable;
-        try {
-            KvStore::storedReaderOfFile(DeviceData::kDevicesBox, path)();
-            QFAIL("the damaged file reads to its end");
-        } catch (const KvPartialReadError &e) {
-            for (const KvStoredEntry &entry : e.readBefore)
-                readable << std::get<qint64>(entry.key);
-        }
-        QVERIFY(!readable.isEmpty() && readable.size() < 800);
-
+        DamagedListRoot damaged;
+        QVERIFY(damaged.make());
         QProcess child;
         child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kelzo_device_rescue_child"),
-                    {root.path(), QString::number(step)});
+                    {damaged.root.path(), QString::number(step)});
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForFinished(120000));
         QCOMPARE(child.readAllStandardOutput(), QByteArray("stopped\n"));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        damaged.startTwiceAndCheck();
+    }
 
-        qint64 addedId = -1;
-        for (int start = 0; start < 2; ++start) {
-            AppContext next(options);
-            DeviceData &devices = next.devices();
-            waitTask(devices.initDatabase());
-            QVERIFY(waitTask(devices.getAllDevice()));
-            QVERIFY(!devices.storageFallbackMode.value());
-            QList<qint64> expected = readable;
-            if (start == 1)
-                expected << addedId;
-            QCOMPARE(listedIds(devices), expected);
-            const QStringList kept = setAsideFiles(folder);
-            QCOMPARE(kept.size(), 1);
-            QVERIFY(devices.damagedListNoticeShown.value());
-            QVERIFY2(devices.damagedListNotice.contains(QDir(folder).filePath(kept.first())),
-                     qPrintable(devices.damagedListNotice));
-            QCOMPARE(bytesOf(QDir(folder).filePath(kept.first())), damagedBytes);
-            QVERIFY(!QFile::exists(path + QStringLiteral(".new")));
-            if (start == 0) {
-                DeviceItem added = roomRecord(2000);
-                QVERIFY(waitTask(devices.insertDevice(added)));
-                addedId = added.id.get();
-                QVERIFY2(addedId > highestStored, qPrintable(QString::number(addedId)));
-            }
+    // An earlier version moved the damaged file aside first and stored the
+    // notice last: a start stopped in between left the list missing, or
+    // made anew and empty, with no word of the file. The next starts take
+    // that file up again all the same.
+    void listLeftEmptyByAnEarlierVersionIsTakenUp_data()
+    {
+        QTest::addColumn<bool>("emptyListMade");
+        QTest::newRow("list missing") << false;
+        QTest::newRow("empty list made") << true;
+    }
+    void listLeftEmptyByAnEarlierVersionIsTakenUp()
+    {
+        QFETCH(bool, emptyListMade);
+        DamagedListRoot damaged;
+        QVERIFY(damaged.make());
+        QVERIFY(QFile::rename(damaged.path, damaged.path + QStringLiteral(".corrupt-2026-01-02T03-04-05.678")));
+        if (emptyListMade) {
+            AppContext context(damaged.options);
+            const QByteArray key = test::waitTask(context.secrets().readSecret(DeviceData::kDevicesKeyName)).secret;
+            KvStore store;
+            store.init(damaged.folder);
+            store.openBox(DeviceData::kDevicesBox, key);
+            store.closeAll();
         }
+        damaged.startTwiceAndCheck();
     }
 };
 
