@@ -283,21 +283,7 @@ private Q_SLOTS:
             waitTask(first.context().devices().initDatabase());
             QList<DeviceItem> records;
             for (int i = 0; i < kDevices; ++i)
-                records << DeviceItem::fromMap(Json{{"id", -1},
-                                                    {"tag", QStringLiteral("Room %1").arg(i)},
-                                                    {"ipaddr", QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250 + 1)},
-                                                    {"username", "admin"},
-                                                    {"password", "secret"},
-                                                    {"modelid", 10002},
-                                                    {"kvId", "-2"},
-                                                    {"kvIdAlt", ""},
-                                                    {"displayName", "Layout Device"},
-                                                    {"modenamelist", ""},
-                                                    {"portnamelist", ""},
-                                                    {"savemodelist", ""},
-                                                    {"data", ""},
-                                                    {"layoutData", ""},
-                                                    {"listorder", i}});
+                records << roomRecord(i);
             QCOMPARE(waitTask(first.context().devices().insertDevices(records)).size(), kDevices);
             for (const DeviceItem &item : std::as_const(first.context().devices().allDevices))
                 highestStored = std::max(highestStored, qint64(item.id.get()));
