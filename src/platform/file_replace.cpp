@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -67,6 +68,30 @@ int openTemporaryBeside(const QByteArray &target, mode_t mode, QByteArray &tempo
     return -1;
 }
 
+// The file a name finally stands for: a symbolic link is followed (its
+// target may not exist yet), so that the link stays and what it points to
+// gets the bytes. A chain that never ends stays the name given.
+QByteArray finalTarget(const QByteArray &path)
+{
+    QByteArray at = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info {};
+        if (::lstat(at.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return at;
+        QByteArray link(qsizetype(info.st_size > 0 ? info.st_size : PATH_MAX), Qt::Uninitialized);
+        const ssize_t length = ::readlink(at.constData(), link.data(), size_t(link.size()));
+        if (length < 0 || length > link.size())
+            return path;
+        link.truncate(qsizetype(length));
+        if (!link.startsWith('/')) {
+            const qsizetype slash = at.lastIndexOf('/');
+            link.prepend(slash < 0 ? QByteArray() : at.left(slash + 1));
+        }
+        at = link;
+    }
+    return path;
+}
+
 } // namespace
 
 QString fileErrorReason(int error)
@@ -95,13 +120,16 @@ QString fileErrorReason(int error)
 
 FileReplaceResult replaceFileWhole(const QString &path, const QByteArray &bytes, FileAccess access)
 {
-    const QByteArray target = QFile::encodeName(path);
+    const QByteArray target = finalTarget(QFile::encodeName(path));
     std::optional<mode_t> keptMode;
-    if (access == FileAccess::keep) {
-        struct stat old {};
-        if (::stat(target.constData(), &old) == 0)
-            keptMode = old.st_mode & 07777;
-    }
+    struct stat old {};
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    // A file made read-only is not replaced behind its owner's back, not
+    // even by the superuser, whom the system lets write anything.
+    if (exists && ((old.st_mode & 0222) == 0 || (::access(target.constData(), W_OK) != 0 && errno != EROFS)))
+        return FileReplaceResult{false, QStringLiteral("the file is read-only")};
+    if (exists && access == FileAccess::keep)
+        keptMode = old.st_mode & 07777;
     QByteArray temporary;
     // Owner-only until the content is complete; a kept mode is set after.
     const int fd = openTemporaryBeside(target, access == FileAccess::keep && !keptMode ? 0666 : 0600, temporary);

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +35,9 @@ private slots:
     void failedWriteKeepsOldFile();
     void ownerOnlyAndKeptModes();
     void missingFolderIsReported();
+    void writesThroughALink_data();
+    void writesThroughALink();
+    void refusesAReadOnlyFile();
 };
 
 // A write's round trip: the new content, then the first one back.
@@ -104,6 +108,71 @@ void TestFileReplace::missingFolderIsReported()
     const FileReplaceResult result = replaceFileWhole(dir.filePath(QStringLiteral("gone/index.json")), "{}");
     QVERIFY(!result.ok);
     QCOMPARE(result.reason, QStringLiteral("its folder does not exist"));
+}
+
+void TestFileReplace::writesThroughALink_data()
+{
+    QTest::addColumn<QString>("linkTarget"); // as the link names it
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("viaSecondLink");
+    QTest::newRow("relative link") << QStringLiteral("shared/catalog.json") << true << false;
+    QTest::newRow("absolute link") << QStringLiteral("<dir>/shared/catalog.json") << true << false;
+    QTest::newRow("link to a link") << QStringLiteral("shared/catalog.json") << true << true;
+    QTest::newRow("link to a file not made yet") << QStringLiteral("shared/catalog.json") << false << false;
+}
+
+// A file kept as a link into another folder (a synced one): the file it
+// points to gets the new bytes, in its own mode, and the link stays a link.
+void TestFileReplace::writesThroughALink()
+{
+    QFETCH(QString, linkTarget);
+    QFETCH(bool, targetExists);
+    QFETCH(bool, viaSecondLink);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+    const QString target = dir.filePath(QStringLiteral("shared/catalog.json"));
+    const QFileDevice::Permissions mode =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadOther;
+    if (targetExists) {
+        writePlain(target, "old layout");
+        QVERIFY(QFile::setPermissions(target, mode));
+    }
+    linkTarget.replace(QStringLiteral("<dir>"), dir.path());
+    const QString link = dir.filePath(QStringLiteral("catalog.json"));
+    QVERIFY(QFile::link(linkTarget, link));
+    QString written = link;
+    if (viaSecondLink) {
+        written = dir.filePath(QStringLiteral("catalog-link.json"));
+        QVERIFY(QFile::link(QStringLiteral("catalog.json"), written));
+    }
+
+    QVERIFY(replaceFileWhole(written, "new layout"));
+    QCOMPARE(fileBytes(target), QByteArray("new layout"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    if (viaSecondLink)
+        QVERIFY(QFileInfo(written).isSymLink());
+    if (targetExists)
+        QCOMPARE(QFile::permissions(target), mode);
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("shared"))).entryList(QDir::Files), QStringList{QStringLiteral("catalog.json")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), viaSecondLink ? 2 : 1);
+}
+
+// A file the user made read-only keeps its bytes, and the caller learns why.
+void TestFileReplace::refusesAReadOnlyFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("layout.json"));
+    writePlain(path, "kept");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup
+                                            | QFileDevice::ReadOther));
+    for (const FileAccess access : {FileAccess::keep, FileAccess::ownerOnly}) {
+        const FileReplaceResult result = replaceFileWhole(path, "replaced", access);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.reason, QStringLiteral("the file is read-only"));
+        QCOMPARE(fileBytes(path), QByteArray("kept"));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("layout.json")});
 }
 
 QTEST_GUILESS_MAIN(TestFileReplace)

@@ -286,6 +286,27 @@ QCoro::Task<bool> DeviceData::runLoad()
     }
     if (read.failure)
         throw KvStoreError(*read.failure);
+    if (read.devices.isEmpty() && read.errors.isEmpty()) {
+        // A start that stopped while it set up the list from a damaged one
+        // left the list missing (made anew as it opened) or empty: what that
+        // file still gives is the list again.
+        if (const std::optional<QString> kept = damagedListToTakeUp()) {
+            const quint64 writesBefore = s.writes;
+            StoredDevicesRead again =
+                co_await readStoredDevicesOnThePool(KvStore::storedReaderOfFile(kDevicesBox, *kept), s.devices->decoder());
+            if (alive.expired())
+                co_return false;
+            // Not over a device added meanwhile.
+            if (s.writes == writesBefore && damagedListToTakeUp() == kept) {
+                if (_takeUpKeptDamagedList(*kept, again.failure.value_or(QString()), std::move(again.devices)))
+                    co_return co_await runLoad();
+                allDevices = *s.readBeforeDamage;
+                deviceListVersion.increment();
+                co_return false;
+            }
+            co_return co_await runLoad();
+        }
+    }
     s.lastLoadSize = read.devices.size() + read.errors.size();
     for (const QString &error : std::as_const(read.errors))
         storeWarn(QStringLiteral("Error parsing device item: ") + error);

@@ -85,6 +85,12 @@ public:
     // model is not in this catalog, or the check's repair failed. id -> reason.
     QHash<qint64, QString> catalogMismatches;
 
+    // The steps of setting up a new list from a damaged one, in order; a
+    // start after any of them lists the same devices and tells the same.
+    enum class DamagedListStep { noticeStored, newListWritten, damagedFileKept, newListInPlace };
+    // Called after each step, for tests that stop the program there.
+    std::function<void(DamagedListStep)> afterDamagedListStep;
+
     // Waits before each of the four opening attempts.
     std::array<int, 4> openRetryDelaysMs{0, 250, 1000, 3000};
 
@@ -214,6 +220,23 @@ private:
     // (true). When that cannot be done the part read is the list in memory,
     // without persistence until the next start (false).
     bool _setAsideDamagedDeviceList(const QString &error, QList<DeviceItem> readable);
+    // The kept damaged file a list that is empty and never held a device was
+    // to be set up from, when a start stopped part way through that (as the
+    // stored notice names it, or the newest file set aside that is sealed
+    // with the list's key); none otherwise.
+    std::optional<QString> damagedListToTakeUp() const;
+    // The devices read from that kept file become the list, as above.
+    bool _takeUpKeptDamagedList(const QString &kept, const QString &error, QList<DeviceItem> readable);
+    struct DamagedList {
+        QString kept;       // where the damaged file is kept
+        bool isTheList;     // it is still the list's file, to be moved there
+        std::optional<qint64> highestId; // the highest id it tells
+    };
+    // The steps themselves: the notice stored, the new list written under a
+    // name of its own, the damaged file moved aside, the new list renamed
+    // into place and opened.
+    bool setUpListFromDamaged(const DamagedList &damaged, QList<DeviceItem> readable);
+    void damagedListStepDone(DamagedListStep step);
     bool keepDamagedPartInMemory(QList<DeviceItem> readable, const QString &whereFile);
     void restoreDamagedListNotice();
     KvStore &kv();

@@ -12,10 +12,15 @@
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 namespace kelzo {
 
@@ -79,19 +84,31 @@ QString quarantineStamp()
 // The files SQLite keeps beside a store file: they belong to it alone.
 constexpr std::array<const char *, 3> kSideFileSuffixes{"-wal", "-shm", "-journal"};
 
-// Moves a store file, and SQLite's side files of it with it so the copy stays
-// readable; false (with why) when the file stays.
+// Moves a store file in one rename, over a file of the new name, and
+// SQLite's side files of it with it so the copy stays readable; side files
+// of the file it replaces go, so none is read as the moved file's. False
+// (with why) when the file stays.
 bool moveDataFile(const QString &from, const QString &to, QString *why)
 {
-    QFile file(from);
-    if (!file.rename(to)) {
-        *why = file.errorString();
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    for (const char *suffix : kSideFileSuffixes)
+    for (const char *suffix : kSideFileSuffixes) {
+        QFile::remove(to + QLatin1String(suffix));
         if (QFile::exists(from + QLatin1String(suffix)))
             QFile::rename(from + QLatin1String(suffix), to + QLatin1String(suffix));
+    }
     return true;
+}
+
+// A store file, its side files and its lock file gone.
+void removeDataFile(const QString &path)
+{
+    QFile::remove(path);
+    for (const char *suffix : kSideFileSuffixes)
+        QFile::remove(path + QLatin1String(suffix));
+    QFile::remove(path + QStringLiteral(".lock"));
 }
 
 const QString kDamageNoticeKey = QStringLiteral("device_list_damage_notice");
@@ -225,8 +242,7 @@ QCoro::Task<void> DeviceData::initDatabase()
 bool DeviceData::_setAsideDamagedDeviceList(const QString &error, QList<DeviceItem> readable)
 {
     auto &s = state();
-    const QString folder = m_context.paths().documents();
-    const QString dataPath = KvStore::dataFilePath(folder, kDevicesBox);
+    const QString dataPath = KvStore::dataFilePath(m_context.paths().documents(), kDevicesBox);
     // Ids of the records that could not be read are never handed out again:
     // the new list starts after the highest id the damaged file can still
     // tell, and after every id read.
@@ -238,62 +254,169 @@ bool DeviceData::_setAsideDamagedDeviceList(const QString &error, QList<DeviceIt
             storeWarn(QStringLiteral("The highest id of the damaged device list could not be read: ") + errorText(e));
         }
     }
+    storeWarn(QStringLiteral("%1 could not be read to its end: %2").arg(dataPath, error));
+    return setUpListFromDamaged(DamagedList{dataPath + QStringLiteral(".corrupt-") + quarantineStamp(), true, highestId},
+                                std::move(readable));
+}
+
+std::optional<QString> DeviceData::damagedListToTakeUp() const
+{
+    const auto &s = state();
+    if (!s.devices || !s.settings)
+        return std::nullopt;
+    try {
+        if (s.devices->highestIntKeyEver())
+            return std::nullopt;
+        const std::optional<Json> stored = s.settings->get(kDamageNoticeKey);
+        if (stored && stored->is_string()) {
+            const QString kept = parseJson(stored->get<QString>().toUtf8()).value("kept", QString());
+            if (!kept.isEmpty() && QFile::exists(kept))
+                return kept;
+        }
+        // An earlier version stored the notice last: a start it stopped
+        // after it moved the damaged file aside left no word of it. The
+        // newest file set aside that is this list's, sealed with its key, is
+        // that file.
+        const QString dataPath = KvStore::dataFilePath(m_context.paths().documents(), kDevicesBox);
+        const QFileInfo list(dataPath);
+        QStringList aside = list.dir().entryList({list.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files, QDir::Name);
+        for (auto it = aside.crbegin(); it != aside.crend(); ++it) {
+            const bool sideFile = std::any_of(kSideFileSuffixes.begin(), kSideFileSuffixes.end(),
+                                              [&](const char *suffix) { return it->endsWith(QLatin1String(suffix)); });
+            const QString kept = list.dir().filePath(*it);
+            if (!sideFile && KvStore::fileOpensWithKey(kDevicesBox, kept, s.devicesKey))
+                return kept;
+        }
+        return std::nullopt;
+    } catch (const std::exception &e) {
+        storeWarn(QStringLiteral("Whether the device list is to be set up from a damaged one could not be told: ") +
+                  errorText(e));
+        return std::nullopt;
+    }
+}
+
+bool DeviceData::_takeUpKeptDamagedList(const QString &kept, const QString &error, QList<DeviceItem> readable)
+{
+    std::optional<qint64> highestId;
+    try {
+        highestId = KvStore::highestIntKeyEverOfFile(kept);
+    } catch (const std::exception &e) {
+        storeWarn(QStringLiteral("The highest id of the damaged device list could not be read: ") + errorText(e));
+    }
+    storeWarn(QStringLiteral("The device list was being set up from the damaged list kept as %1 when Kelzo Control "
+                             "stopped; it is set up from that file again%2")
+                  .arg(kept, error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')'));
+    return setUpListFromDamaged(DamagedList{kept, false, highestId}, std::move(readable));
+}
+
+void DeviceData::damagedListStepDone(DamagedListStep step)
+{
+    if (afterDamagedListStep)
+        afterDamagedListStep(step);
+}
+
+bool DeviceData::setUpListFromDamaged(const DamagedList &damaged, QList<DeviceItem> readable)
+{
+    auto &s = state();
+    const QString dataPath = KvStore::dataFilePath(m_context.paths().documents(), kDevicesBox);
+    const QString building = dataPath + QStringLiteral(".new");
+    const QString &kept = damaged.kept;
+    std::optional<qint64> highestId = damaged.highestId;
     for (const DeviceItem &item : std::as_const(readable))
         highestId = std::max(highestId.value_or(item.id.get()), qint64(item.id.get()));
-    if (kv().isBoxOpen(kDevicesBox))
-        kv().closeBox(kDevicesBox);
-    s.devices.reset();
     const qsizetype count = readable.size();
-    const QString kept = dataPath + QStringLiteral(".corrupt-") + quarantineStamp();
-    QString why;
-    if (!moveDataFile(dataPath, kept, &why)) {
-        storeWarn(QStringLiteral("Quarantine rename failed for %1: %2; it could not be read to its end: %3")
-                      .arg(dataPath, why, error));
-        return keepDamagedPartInMemory(std::move(readable),
-                                       QStringLiteral("The damaged file stays at %1.").arg(dataPath));
+    const auto closeList = [&] {
+        if (kv().isBoxOpen(kDevicesBox))
+            kv().closeBox(kDevicesBox);
+        s.devices.reset();
+    };
+
+    // The notice first: from here on, a start that finds the list missing or
+    // never used finds the damaged file it is to be set up from.
+    std::optional<Json> noticeBefore;
+    try {
+        if (s.settings) {
+            noticeBefore = s.settings->get(kDamageNoticeKey);
+            s.settings->put(kDamageNoticeKey, Json(toJsonText(Json{{"read", count}, {"kept", kept}})));
+        }
+    } catch (const std::exception &e) {
+        storeWarn(QStringLiteral("The notice of the damaged device list could not be kept for the next start: ") +
+                  errorText(e));
     }
-    storeWarn(QStringLiteral("Quarantined %1 (preserved as %2): it could not be read to its end: %3")
-                  .arg(dataPath, kept, error));
-    // What was read goes into a new list file at once, on which the program
-    // runs as on any list.
+    const auto putBackNotice = [&] {
+        try {
+            if (s.settings && noticeBefore)
+                s.settings->put(kDamageNoticeKey, *noticeBefore);
+            else if (s.settings)
+                s.settings->remove(kDamageNoticeKey);
+        } catch (const std::exception &e) {
+            storeWarn(QStringLiteral("The notice of the damaged device list could not be put back: ") + errorText(e));
+        }
+    };
+    damagedListStepDone(DamagedListStep::noticeStored);
+
+    // What was read goes into a new list under a name of its own, which a
+    // start never reads: it takes the list's name only once it is whole.
+    removeDataFile(building);
     try {
         std::vector<std::pair<KvKey, Json>> entries;
         entries.reserve(size_t(count));
         for (const DeviceItem &item : std::as_const(readable))
             entries.emplace_back(qint64(item.id.get()), item.toMap());
-        auto box = kv().openBox(kDevicesBox, s.devicesKey);
+        const std::shared_ptr<KvBox> box = kv().openBoxFile(kDevicesBox, building, s.devicesKey);
         box->putAll(entries);
-        if (highestId)
-            box->keepIntKeyMark(*highestId);
-        s.devices = box;
-        countWrite({});
+        // Also with no id known: the mark tells a later start that this list
+        // was set up, not left empty part way.
+        box->keepIntKeyMark(highestId.value_or(-1));
+        box->close();
     } catch (const std::exception &e) {
         storeWarn(QStringLiteral("The %1 devices read from %2 could not be written to a new list: %3")
                       .arg(count)
-                      .arg(kept, errorText(e)));
-        if (kv().isBoxOpen(kDevicesBox))
-            kv().closeBox(kDevicesBox);
-        // None of the new file's side files may stay to be read as the put
-        // back file's.
-        QFile::remove(dataPath);
-        for (const char *suffix : kSideFileSuffixes)
-            QFile::remove(dataPath + QLatin1String(suffix));
-        // Put back, the damaged file is read again at the next start.
-        const bool back = moveDataFile(kept, dataPath, &why);
+                      .arg(damaged.isTheList ? dataPath : kept, errorText(e)));
+        removeDataFile(building);
+        putBackNotice();
+        closeList();
         return keepDamagedPartInMemory(std::move(readable),
-                                       back ? QStringLiteral("Free space on the disk, then restart Kelzo Control: the "
-                                                             "damaged file at %1 is read again.")
-                                                  .arg(dataPath)
-                                            : QStringLiteral("The damaged file was kept as %1.").arg(kept));
+                                       damaged.isTheList
+                                           ? QStringLiteral("Free space on the disk, then restart Kelzo Control: the "
+                                                            "damaged file at %1 is read again.")
+                                                 .arg(dataPath)
+                                           : QStringLiteral("Free space on the disk, then restart Kelzo Control: the "
+                                                            "damaged file kept as %1 is read again.")
+                                                 .arg(kept));
     }
-    const Json notice{{"read", count}, {"kept", kept}};
+    damagedListStepDone(DamagedListStep::newListWritten);
+
+    closeList();
+    if (damaged.isTheList) {
+        QString why;
+        if (!moveDataFile(dataPath, kept, &why)) {
+            storeWarn(QStringLiteral("Quarantine rename failed for %1: %2").arg(dataPath, why));
+            removeDataFile(building);
+            putBackNotice();
+            return keepDamagedPartInMemory(std::move(readable),
+                                           QStringLiteral("The damaged file stays at %1.").arg(dataPath));
+        }
+        storeWarn(QStringLiteral("Quarantined %1 (preserved as %2)").arg(dataPath, kept));
+        damagedListStepDone(DamagedListStep::damagedFileKept);
+    }
+
+    // One rename puts the new list in place (over the one never used, when
+    // it is taken up again).
+    QString why;
+    if (!moveDataFile(building, dataPath, &why)) {
+        storeWarn(QStringLiteral("The new device list %1 could not be renamed to %2: %3").arg(building, dataPath, why));
+        return keepDamagedPartInMemory(std::move(readable), QStringLiteral("The damaged file was kept as %1.").arg(kept));
+    }
+    damagedListStepDone(DamagedListStep::newListInPlace);
     try {
-        if (s.settings)
-            s.settings->put(kDamageNoticeKey, Json(toJsonText(notice)));
+        s.devices = kv().openBox(kDevicesBox, s.devicesKey);
     } catch (const std::exception &e) {
-        storeWarn(QStringLiteral("The notice of the damaged device list could not be kept for the next start: ") +
-                  errorText(e));
+        storeWarn(QStringLiteral("The new device list could not be opened: ") + errorText(e));
+        closeList();
+        return keepDamagedPartInMemory(std::move(readable), QStringLiteral("The damaged file was kept as %1.").arg(kept));
     }
+    countWrite({});
     storeWarn(QStringLiteral("The %1 devices read from %2 are the device list now").arg(count).arg(kept));
     damagedListNotice = damageNotice(count, kept);
     damagedListNoticeShown.setValue(true);

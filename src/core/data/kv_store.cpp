@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QSysInfo>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
@@ -88,14 +89,26 @@ QString stepError(const QSqlQuery &q)
     return error.text().isEmpty() ? QStringLiteral("a step of the read failed") : error.text();
 }
 
+// SQLite's word that the file is damaged (SQLITE_CORRUPT, SQLITE_NOTADB),
+// not that it could not be read now.
+bool tellsOfDamage(const QSqlError &error)
+{
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number) & 0xff;
+    return number && (code == 11 || code == 26);
+}
+
 // Every entry as stored, in key order; the driver's error, or nothing. When
-// a step failed, `out` holds what was read before it and `partly` is set.
+// a step failed, `out` holds what was read before it and `partly` is set;
+// also when the first step met damage (a table whose root page is damaged
+// gives no row at all).
 QString readStoredEntries(const QSqlDatabase &db, std::vector<KvStoredEntry> &out, bool *partly)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT key, value FROM entries ORDER BY key"))) {
         const QString error = q.lastError().text();
+        *partly = tellsOfDamage(q.lastError());
         return error.isEmpty() ? QStringLiteral("the query failed") : error;
     }
     while (q.next())
@@ -116,19 +129,30 @@ QString connectionName(const QString &box, const void *holder)
     return QStringLiteral("kvbox-%1-%2").arg(box).arg(quintptr(holder), 0, 16);
 }
 
+// How a read-only connection opens its file: beside a box that is open, or
+// as a file nobody writes, which leaves nothing beside it (SQLite's
+// immutable file; its write-ahead log, should one lie beside it, is read).
+enum class FileReading { besideTheBox, untouched };
+
 // Opens a read-only connection of its own to the file, on the calling thread,
 // hands it to `use`, then closes and removes it. What `use` answers, or the
 // driver's error when the file does not open.
 QString withOwnReadConnection(const QString &purpose, const QString &path,
-                              const std::function<QString(const QSqlDatabase &)> &use)
+                              const std::function<QString(const QSqlDatabase &)> &use,
+                              FileReading reading = FileReading::besideTheBox)
 {
     QString error;
     // Named after this call, so connections made on other threads meanwhile never share it.
     const QString connection = connectionName(purpose, &error);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (reading == FileReading::untouched && !QFile::exists(path + QStringLiteral("-wal"))) {
+            db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        } else {
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        }
         error = db.open() ? use(db) : db.lastError().text();
         db.close();
     }
@@ -632,16 +656,16 @@ std::vector<KvStoredEntry> KvBox::storedEntries() const
     return out;
 }
 
-KvStoredReader KvBox::storedReader() const
+namespace {
+
+KvStoredReader storedReaderOf(const QString &name, const QString &path, FileReading reading)
 {
-    if (!m_open)
-        fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
-    return [name = m_name, path = m_path] {
+    return [name, path, reading] {
         std::vector<KvStoredEntry> out;
         bool partly = false;
-        const QString error = withOwnReadConnection(name + QStringLiteral("-reader"), path, [&](const QSqlDatabase &db) {
-            return readStoredEntries(db, out, &partly);
-        });
+        const QString error = withOwnReadConnection(
+            name + QStringLiteral("-reader"), path,
+            [&](const QSqlDatabase &db) { return readStoredEntries(db, out, &partly); }, reading);
         if (!error.isEmpty()) {
             const QString message = QStringLiteral("Box '%1': read: %2").arg(name, error);
             if (partly)
@@ -650,6 +674,47 @@ KvStoredReader KvBox::storedReader() const
         }
         return out;
     };
+}
+
+// The highest integer key a box file ever held, removed ones included.
+const QString kHighestIntKeyEver = QStringLiteral(
+    "SELECT max(coalesce(k.highest, m.mark), coalesce(m.mark, k.highest)) FROM "
+    "(SELECT max(key) AS highest FROM entries WHERE typeof(key) = 'integer') k, "
+    "(SELECT (SELECT value FROM meta WHERE name = ? AND typeof(value) = 'integer') AS mark) m");
+
+} // namespace
+
+KvStoredReader KvBox::storedReader() const
+{
+    if (!m_open)
+        fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
+    return storedReaderOf(m_name, m_path, FileReading::besideTheBox);
+}
+
+KvStoredReader KvStore::storedReaderOfFile(const QString &name, const QString &path)
+{
+    return storedReaderOf(name, path, FileReading::untouched);
+}
+
+std::optional<qint64> KvStore::highestIntKeyEverOfFile(const QString &path)
+{
+    std::optional<qint64> highest;
+    const QString error = withOwnReadConnection(
+        QStringLiteral("highest-key"), path,
+        [&highest](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.prepare(kHighestIntKeyEver);
+            q.addBindValue(kIntKeyMarkName);
+            if (!q.exec())
+                return q.lastError().text().isEmpty() ? QStringLiteral("the query failed") : q.lastError().text();
+            if (q.next() && !q.value(0).isNull())
+                highest = q.value(0).toLongLong();
+            return stepError(q);
+        },
+        FileReading::untouched);
+    if (!error.isEmpty())
+        throw KvStoreError(QStringLiteral("%1: the highest key cannot be read: %2").arg(path, error));
+    return highest;
 }
 
 std::vector<KvEntry> KvBox::entries() const
@@ -694,10 +759,7 @@ std::optional<qint64> KvBox::highestIntKey() const
 
 std::optional<qint64> KvBox::highestIntKeyEver() const
 {
-    return singleInt(QStringLiteral("SELECT max(coalesce(k.highest, m.mark), coalesce(m.mark, k.highest)) FROM "
-                                    "(SELECT max(key) AS highest FROM entries WHERE typeof(key) = 'integer') k, "
-                                    "(SELECT (SELECT value FROM meta WHERE name = ? AND typeof(value) = 'integer') AS mark) m"),
-                     {kIntKeyMarkName});
+    return singleInt(kHighestIntKeyEver, {kIntKeyMarkName});
 }
 
 void KvBox::keepIntKeyMark(qint64 key)
@@ -766,6 +828,32 @@ std::shared_ptr<KvBox> KvStore::openBox(const QString &name, const QByteArray &k
     std::shared_ptr<KvBox> b(new KvBox(name, dataFilePath(m_folder, name)));
     b->open(key);
     m_boxes[name] = b;
+    return b;
+}
+
+bool KvStore::fileOpensWithKey(const QString &name, const QString &path, const QByteArray &key)
+{
+    if (key.isEmpty() || !QFile::exists(path))
+        return false;
+    std::optional<QByteArray> check;
+    withOwnReadConnection(
+        name + QStringLiteral("-key-check"), path,
+        [&check](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT value FROM meta WHERE name = ?"));
+            q.addBindValue(kSealCheckName);
+            if (q.exec() && q.next())
+                check = q.value(0).toByteArray();
+            return QString();
+        },
+        FileReading::untouched);
+    return check && crypto::aesGcmOpen(key, *check, name.toUtf8()) == kSealCheckText;
+}
+
+std::shared_ptr<KvBox> KvStore::openBoxFile(const QString &name, const QString &path, const QByteArray &key)
+{
+    std::shared_ptr<KvBox> b(new KvBox(name, path));
+    b->open(key);
     return b;
 }
 

@@ -173,6 +173,10 @@ public:
     // plain values found in it are sealed in place. Throws KvBoxLockedError
     // when another process holds the box, KvStoreError for any other failure.
     std::shared_ptr<KvBox> openBox(const QString &name, const QByteArray &key = QByteArray());
+    // A box of that name kept in another file of the folder (a box being
+    // set up under a temporary name, to be renamed into place once whole);
+    // it is not among the open boxes, and closes when its holder lets go.
+    std::shared_ptr<KvBox> openBoxFile(const QString &name, const QString &path, const QByteArray &key);
     void closeBox(const QString &name);
     void closeAll();
 
@@ -187,6 +191,13 @@ public:
     // True when the box file exists and was written sealed; throws
     // KvStoreError when the file cannot be read to tell.
     static bool fileIsSealed(const QString &folder, const QString &name);
+    // The file of a box named `name` kept elsewhere (one set aside), read
+    // without writing to it or beside it: storedReader() and
+    // highestIntKeyEver() of that file. The reader throws as the box's does.
+    static KvStoredReader storedReaderOfFile(const QString &name, const QString &path);
+    static std::optional<qint64> highestIntKeyEverOfFile(const QString &path);
+    // True when that file was sealed as the box `name` with this key.
+    static bool fileOpensWithKey(const QString &name, const QString &path, const QByteArray &key);
 
 private:
     QString m_folder;

@@ -28,6 +28,22 @@ namespace {
 constexpr int kPictureMaxHeight = 120;
 constexpr int kNoPictureHeight = 88;
 
+// The tags the pane changed from `read` to `typed`, applied to those stored
+// now: a tag the user took out goes, one they added comes, in the order
+// typed; a tag another writer added or took out since stays so. With no
+// other writer in between it is the list typed.
+QStringList editedTags(const QStringList &read, const QStringList &typed, const QStringList &stored)
+{
+    QStringList tags;
+    for (const QString &tag : typed)
+        if (!read.contains(tag) || stored.contains(tag))
+            tags.append(tag);
+    for (const QString &tag : stored)
+        if (!read.contains(tag) && !typed.contains(tag))
+            tags.append(tag);
+    return tags;
+}
+
 } // namespace
 
 const QStringList &mediaCategories()
@@ -222,20 +238,50 @@ bool MediaDetailPane::saveMeta()
 {
     if (m_readOnly)
         return false;
-    layout::MediaCatalogEntry updated = m_entry;
-    const QString title = m_title->text().trimmed();
-    updated.title = title.isEmpty() ? QStringLiteral("Image") : title;
-    updated.tags = parseMediaTags(m_tags->text());
+    // What the pane read and what its fields would store now: only a field
+    // the user changed is written, over the record as it is stored now, so
+    // what another window or the agent changed since stays.
+    const layout::MediaCatalogEntry read = m_entry;
+    const QString typed = m_title->text().trimmed();
+    const QString title = typed.isEmpty() ? QStringLiteral("Image") : typed;
+    const QStringList tags = parseMediaTags(m_tags->text());
     const QVariant category = m_category->currentData();
-    updated.categories = category.isValid() ? QStringList{category.toString()} : QStringList();
-    updated.updatedAtMs = QDateTime::currentMSecsSinceEpoch();
+    const QStringList categories = category.isValid() ? QStringList{category.toString()} : QStringList();
+    bool deleted = false;
+    std::optional<layout::MediaCatalogEntry> stored;
     try {
-        m_catalog.updateEntry(updated);
+        stored = m_catalog.editEntry(read.contentSha256, [&](std::optional<layout::MediaCatalogEntry> &record) {
+            if (!record) {
+                deleted = true;
+                return;
+            }
+            bool edited = false;
+            if (title != read.title) {
+                record->title = title;
+                edited = true;
+            }
+            if (tags != read.tags) {
+                record->tags = editedTags(read.tags, tags, record->tags);
+                edited = true;
+            }
+            if (categories != read.categories) {
+                record->categories = categories;
+                edited = true;
+            }
+            if (edited)
+                record->updatedAtMs = QDateTime::currentMSecsSinceEpoch();
+        });
     } catch (const std::exception &error) {
-        showAdvice(this, QStringLiteral("Could not save “%1”: %2").arg(updated.title, QString::fromUtf8(error.what())));
+        showAdvice(this, QStringLiteral("Could not save “%1”: %2").arg(title, QString::fromUtf8(error.what())));
         return false;
     }
-    m_entry = updated;
+    if (deleted) {
+        showAdvice(this, QStringLiteral("“%1” was deleted after it was opened here; it was not saved again.").arg(read.title));
+        // The library shows what is stored now.
+        Q_EMIT changed();
+        return false;
+    }
+    m_entry = *stored;
     // What was stored is what the fields show now.
     fillFields();
     Q_EMIT changed();

@@ -29,7 +29,9 @@ public:
     void setEntry(const layout::MediaCatalogEntry &entry, std::optional<layout::MediaAssetUsage> usage, bool readOnly);
     QString sha() const { return m_entry.contentSha256; }
 
-    // Stores title, tags and category; false when the catalog refused.
+    // Stores the title, tags and category the user changed over the record
+    // as stored now; false when the catalog refused, or the record was
+    // deleted since (not stored again, and the pane says so).
     bool saveMeta();
     QCoro::Task<> deleteEntry();
 

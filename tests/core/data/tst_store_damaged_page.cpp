@@ -2,17 +2,22 @@
 // never a shorter list. The device list read so is moved aside where the user
 // finds it, what could be read becomes the list in a new file on which the
 // program goes on, and the user is told at every start until they dismiss it.
+#include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
 #include "platform/app_paths.h"
+#include "platform/secret_store.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+#include <algorithm>
 
 using namespace kelzo;
 using kelzo::test::waitTask;
@@ -38,9 +43,11 @@ bool damageMiddlePage(const QString &path)
     return file.seek(pages / 2 * pageBytes) && file.write(QByteArray(int(pageBytes / 2), char(0xa5))) == pageBytes / 2;
 }
 
-// Overwrites the root pages of a table and its indexes with bytes that are
-// no page.
-bool damageTablePages(const QString &path, const QString &table)
+// Overwrites the root pages of a table and its indexes (or of the table
+// alone, which leaves its keys readable through the index) with bytes that
+// are no page.
+enum class Roots { withIndexes, tableOnly };
+bool damageTablePages(const QString &path, const QString &table, Roots which = Roots::withIndexes)
 {
     QList<qint64> roots;
     const QString connection = QStringLiteral("damage-") + table;
@@ -50,8 +57,9 @@ bool damageTablePages(const QString &path, const QString &table)
         if (!db.open())
             return false;
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE tbl_name = ? AND rootpage > 0"));
+        q.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE tbl_name = ? AND rootpage > 0 AND (? OR type = 'table')"));
         q.addBindValue(table);
+        q.addBindValue(which == Roots::withIndexes);
         if (q.exec())
             while (q.next())
                 roots << q.value(0).toLongLong();
@@ -76,6 +84,116 @@ QStringList setAsideFiles(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("devices.sqlite.corrupt-*")}, QDir::Files);
 }
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+DeviceItem roomRecord(int i)
+{
+    return DeviceItem::fromMap(Json{{"id", -1},
+                                    {"tag", QStringLiteral("Room %1").arg(i)},
+                                    {"ipaddr", QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250 + 1)},
+                                    {"username", "admin"},
+                                    {"password", "secret"},
+                                    {"modelid", 10002},
+                                    {"kvId", "-2"},
+                                    {"kvIdAlt", ""},
+                                    {"displayName", "Layout Device"},
+                                    {"modenamelist", ""},
+                                    {"portnamelist", ""},
+                                    {"savemodelist", ""},
+                                    {"data", ""},
+                                    {"layoutData", ""},
+                                    {"listorder", i}});
+}
+
+// Stores that many rooms through the store; answers the highest id given.
+qint64 storeRooms(DeviceData &devices, int count)
+{
+    test::waitTask(devices.initDatabase());
+    QList<DeviceItem> records;
+    for (int i = 0; i < count; ++i)
+        records << roomRecord(i);
+    qint64 highest = -1;
+    for (const DeviceItem &item : test::waitTask(devices.insertDevices(records)))
+        highest = std::max(highest, qint64(item.id.get()));
+    return highest;
+}
+
+QList<qint64> listedIds(const DeviceData &devices)
+{
+    QList<qint64> ids;
+    for (const DeviceItem &item : devices.allDevices)
+        ids << item.id.get();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// A root whose device list of 800 rooms has one damaged page, its list's key
+// in the key files of the root's private folder, which every process over
+// the root reads; what a read of the damaged file gives.
+struct DamagedListRoot {
+    test::TestRoot root;
+    const AppContextOptions options{root.path(), QString()};
+    const QString folder = AppPaths(root.path()).documents();
+    const QString path = KvStore::dataFilePath(folder, DeviceData::kDevicesBox);
+    qint64 highestStored = -1;
+    QByteArray damagedBytes;
+    QList<qint64> readable;
+
+    bool make()
+    {
+        {
+            AppContext first(options);
+            highestStored = storeRooms(first.devices(), 800);
+        }
+        if (!damageMiddlePage(path))
+            return false;
+        damagedBytes = bytesOf(path);
+        try {
+            KvStore::storedReaderOfFile(DeviceData::kDevicesBox, path)();
+        } catch (const KvPartialReadError &e) {
+            for (const KvStoredEntry &entry : e.readBefore)
+                readable << std::get<qint64>(entry.key);
+        }
+        return !readable.isEmpty() && readable.size() < 800;
+    }
+
+    // Two starts: each lists what the damaged file gives (and, the second,
+    // the device the first added, after every id the damaged file held),
+    // tells the user where the file is kept, and keeps it untouched.
+    void startTwiceAndCheck()
+    {
+        qint64 addedId = -1;
+        for (int start = 0; start < 2; ++start) {
+            AppContext next(options);
+            DeviceData &devices = next.devices();
+            test::waitTask(devices.initDatabase());
+            QVERIFY(test::waitTask(devices.getAllDevice()));
+            QVERIFY(!devices.storageFallbackMode.value());
+            QList<qint64> expected = readable;
+            if (start == 1)
+                expected << addedId;
+            QCOMPARE(listedIds(devices), expected);
+            const QStringList kept = setAsideFiles(folder);
+            QCOMPARE(kept.size(), 1);
+            QVERIFY(devices.damagedListNoticeShown.value());
+            QVERIFY2(devices.damagedListNotice.contains(QDir(folder).filePath(kept.first())),
+                     qPrintable(devices.damagedListNotice));
+            QCOMPARE(bytesOf(QDir(folder).filePath(kept.first())), damagedBytes);
+            QVERIFY(!QFile::exists(path + QStringLiteral(".new")));
+            if (start == 0) {
+                DeviceItem added = roomRecord(2000);
+                QVERIFY(test::waitTask(devices.insertDevice(added)));
+                addedId = added.id.get();
+                QVERIFY2(addedId > highestStored, qPrintable(QString::number(addedId)));
+            }
+        }
+    }
+};
 
 } // namespace
 
@@ -165,21 +283,7 @@ private Q_SLOTS:
             waitTask(first.context().devices().initDatabase());
             QList<DeviceItem> records;
             for (int i = 0; i < kDevices; ++i)
-                records << DeviceItem::fromMap(Json{{"id", -1},
-                                                    {"tag", QStringLiteral("Room %1").arg(i)},
-                                                    {"ipaddr", QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250 + 1)},
-                                                    {"username", "admin"},
-                                                    {"password", "secret"},
-                                                    {"modelid", 10002},
-                                                    {"kvId", "-2"},
-                                                    {"kvIdAlt", ""},
-                                                    {"displayName", "Layout Device"},
-                                                    {"modenamelist", ""},
-                                                    {"portnamelist", ""},
-                                                    {"savemodelist", ""},
-                                                    {"data", ""},
-                                                    {"layoutData", ""},
-                                                    {"listorder", i}});
+                records << roomRecord(i);
             QCOMPARE(waitTask(first.context().devices().insertDevices(records)).size(), kDevices);
             for (const DeviceItem &item : std::as_const(first.context().devices().allDevices))
                 highestStored = std::max(highestStored, qint64(item.id.get()));
@@ -242,6 +346,116 @@ private Q_SLOTS:
         QFile keptFile(keptPath);
         QVERIFY(keptFile.open(QIODevice::ReadOnly));
         QCOMPARE(keptFile.readAll(), keptBytes);
+    }
+
+    // A list whose table cannot be read from its first row (its root page
+    // damaged) is damage too: the file is kept aside untouched, the user is
+    // told, and a new list takes what is added, after the highest id the
+    // table's index still tells.
+    void listUnreadableFromItsFirstRowIsSetAside_data()
+    {
+        QTest::addColumn<bool>("indexToo");
+        QTest::newRow("table root page") << false;
+        QTest::newRow("table and index root pages") << true;
+    }
+    void listUnreadableFromItsFirstRowIsSetAside()
+    {
+        QFETCH(bool, indexToo);
+        test::TestRoot root;
+        auto secrets = std::make_shared<test::MemorySecretStore>();
+        const QString folder = AppPaths(root.path()).documents();
+        qint64 highestStored = -1;
+        {
+            test::Sandbox first(root.path(), secrets);
+            highestStored = storeRooms(first.context().devices(), 300);
+        }
+        const QString path = KvStore::dataFilePath(folder, DeviceData::kDevicesBox);
+        QVERIFY(damageTablePages(path, QStringLiteral("entries"), indexToo ? Roots::withIndexes : Roots::tableOnly));
+        const QByteArray damagedBytes = bytesOf(path);
+
+        QString keptPath;
+        qint64 addedId = -1;
+        {
+            test::Sandbox damaged(root.path(), secrets);
+            DeviceData &devices = damaged.context().devices();
+            waitTask(devices.initDatabase());
+            QVERIFY(waitTask(devices.getAllDevice()));
+            QVERIFY(!devices.storageFallbackMode.value());
+            QVERIFY(devices.allDevices.isEmpty());
+            const QStringList kept = setAsideFiles(folder);
+            QCOMPARE(kept.size(), 1);
+            keptPath = QDir(folder).filePath(kept.first());
+            QVERIFY(devices.damagedListNoticeShown.value());
+            QVERIFY2(devices.damagedListNotice.contains(keptPath), qPrintable(devices.damagedListNotice));
+            DeviceItem added = roomRecord(1000);
+            QVERIFY(waitTask(devices.insertDevice(added)));
+            QCOMPARE(devices.allDevices.size(), 1);
+            addedId = devices.allDevices.first().id.get();
+            if (!indexToo)
+                QVERIFY2(addedId > highestStored, qPrintable(QString::number(addedId)));
+        }
+        test::Sandbox next(root.path(), secrets);
+        DeviceData &devices = next.context().devices();
+        waitTask(devices.initDatabase());
+        QVERIFY(waitTask(devices.getAllDevice()));
+        QCOMPARE(listedIds(devices), QList<qint64>{addedId});
+        QVERIFY(devices.damagedListNoticeShown.value());
+        QCOMPARE(setAsideFiles(folder), QStringList{QFileInfo(keptPath).fileName()});
+        QCOMPARE(bytesOf(keptPath), damagedBytes);
+    }
+
+    // The program stops (killed, nothing closed) after each step of setting
+    // up the new list; the next two starts list the devices the damaged file
+    // gives and tell the user, and a device added takes an id after every id
+    // the damaged file held.
+    void rescueStoppedAfterAnyStepLosesNothing_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("notice stored") << int(DeviceData::DamagedListStep::noticeStored);
+        QTest::newRow("new list written") << int(DeviceData::DamagedListStep::newListWritten);
+        QTest::newRow("damaged file kept") << int(DeviceData::DamagedListStep::damagedFileKept);
+        QTest::newRow("new list in place") << int(DeviceData::DamagedListStep::newListInPlace);
+    }
+    void rescueStoppedAfterAnyStepLosesNothing()
+    {
+        QFETCH(int, step);
+        DamagedListRoot damaged;
+        QVERIFY(damaged.make());
+        QProcess child;
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kelzo_device_rescue_child"),
+                    {damaged.root.path(), QString::number(step)});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("stopped\n"));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        damaged.startTwiceAndCheck();
+    }
+
+    // An earlier version moved the damaged file aside first and stored the
+    // notice last: a start stopped in between left the list missing, or
+    // made anew and empty, with no word of the file. The next starts take
+    // that file up again all the same.
+    void listLeftEmptyByAnEarlierVersionIsTakenUp_data()
+    {
+        QTest::addColumn<bool>("emptyListMade");
+        QTest::newRow("list missing") << false;
+        QTest::newRow("empty list made") << true;
+    }
+    void listLeftEmptyByAnEarlierVersionIsTakenUp()
+    {
+        QFETCH(bool, emptyListMade);
+        DamagedListRoot damaged;
+        QVERIFY(damaged.make());
+        QVERIFY(QFile::rename(damaged.path, damaged.path + QStringLiteral(".corrupt-2026-01-02T03-04-05.678")));
+        if (emptyListMade) {
+            AppContext context(damaged.options);
+            const QByteArray key = test::waitTask(context.secrets().readSecret(DeviceData::kDevicesKeyName)).secret;
+            KvStore store;
+            store.init(damaged.folder);
+            store.openBox(DeviceData::kDevicesBox, key);
+            store.closeAll();
+        }
+        damaged.startTwiceAndCheck();
     }
 };
 

@@ -7,6 +7,7 @@
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/images/media_catalog.h"
 #include "core/layout/images/media_usage.h"
+#include "platform/app_paths.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
 #include "support/full_disk.h"
@@ -566,6 +567,64 @@ private Q_SLOTS:
         QVERIFY(page->tableModel()->usageOf(a)->inStore);
         QVERIFY(store().getLocalBytes(QStringLiteral("kv2local:") + a));
         QCOMPARE(page->tableModel()->ticked(), (QStringList{a, b}));
+    }
+
+    // Another window (or the agent) changes the record while the pane shows
+    // it: "Save meta" writes only what the user changed, over the record as
+    // stored, and a record deleted meanwhile is not stored again.
+    void saveMetaKeepsAnotherWritersChange_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("a tag added") << "tag";
+        QTest::newRow("a source label given") << "source";
+        QTest::newRow("deleted") << "delete";
+    }
+    void saveMetaKeepsAnotherWritersChange()
+    {
+        QFETCH(QString, elsewhere);
+        const QString sha = addImage(QStringLiteral("Lobby logo"), Qt::darkGreen, 8, {QStringLiteral("hall")});
+        MediaManagerPage *page = openPage();
+        QVERIFY(page);
+        clickRow(page, sha);
+        MediaDetailPane *pane = page->detailPane();
+        auto *title = child<QLineEdit>(pane, "detailTitle");
+        auto *tags = child<QLineEdit>(pane, "detailTags");
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Foyer logo"));
+
+        layout::LayoutImageStore otherImages(context().paths().support());
+        layout::MediaCatalogRepository other(context().paths().support(), otherImages);
+        if (elsewhere == QLatin1String("tag")) {
+            layout::MediaCatalogEntry tagged = *other.getBySha256(sha);
+            tagged.tags.append(QStringLiteral("stage"));
+            other.updateEntry(tagged);
+        } else if (elsewhere == QLatin1String("source")) {
+            layout::MediaCatalogEntry labelled = *other.getBySha256(sha);
+            labelled.sourceLabel = QStringLiteral("Agent import");
+            other.updateEntry(labelled);
+        } else {
+            QVERIFY(layout::deleteLocalMediaAsset(otherImages, other, sha));
+        }
+        QSignalSpy reloaded(page, &MediaManagerPage::reloaded);
+        QTest::mouseClick(child<QPushButton>(pane, "detailSave"), Qt::LeftButton);
+        QTRY_COMPARE(reloaded.size(), 1);
+
+        const std::optional<layout::MediaCatalogEntry> stored = catalog().getBySha256(sha);
+        if (elsewhere == QLatin1String("delete")) {
+            QVERIFY2(!stored, "a record deleted elsewhere is not stored again");
+            QVERIFY(!other.getBySha256(sha));
+            QCOMPARE(pageMessage(page), QStringLiteral("“Lobby logo” was deleted after it was opened here; it was not saved again."));
+            return;
+        }
+        QVERIFY(stored);
+        QCOMPARE(stored->title, QStringLiteral("Foyer logo"));
+        if (elsewhere == QLatin1String("tag")) {
+            QCOMPARE(stored->tags, (QStringList{"hall", "stage"}));
+            QCOMPARE(tags->text(), QStringLiteral("hall, stage"));
+        } else {
+            QCOMPARE(stored->sourceLabel, std::optional<QString>(QStringLiteral("Agent import")));
+            QCOMPARE(stored->tags, QStringList{"hall"});
+        }
     }
 
     // "Save meta" keeps a category the pane does not offer, shown as it is,

@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace kelzo::kv652 {
@@ -227,10 +228,15 @@ void Device::init()
     }
     ports = parsePorts(settings);
     if (switchCount() > 1) {
-        int sum = 0;
-        for (const QString &id : switchIds())
-            sum += int(pageInt(json::at(settings[id.toStdString()], {"settings", "switchPortCount"}), 0));
-        portCount = sum;
+        // Only a count a switch of this family has (24 or 48) is added, so a
+        // record of any size never takes the sum past what its switches hold.
+        qint64 sum = 0;
+        for (const QString &id : switchIds()) {
+            const qint64 count = pageInt(json::at(settings[id.toStdString()], {"settings", "switchPortCount"}), 0);
+            if (count == 24 || count == 48)
+                sum += count;
+        }
+        portCount = int(std::min<qint64>(sum, std::numeric_limits<int>::max()));
     }
     updateLists();
 }

@@ -359,22 +359,46 @@ QStringList LayoutImageStore::localFileNames(const QString &hash)
     return names;
 }
 
-void LayoutImageStore::restoreLocalFiles(const QString &hash, const QStringList &fileNamesBefore)
+QList<LayoutImageFile> LayoutImageStore::localFilesMadeSince(const QString &hash, const QStringList &before)
+{
+    QList<LayoutImageFile> made;
+    for (const QString &name : localFileNames(hash)) {
+        if (before.contains(name))
+            continue;
+        if (const std::optional<FileVersion> version = fileVersionOf(m_folder + QLatin1Char('/') + name))
+            made.append({name, *version});
+    }
+    return made;
+}
+
+QStringList LayoutImageStore::removeLocalFilesMade(const QString &hash, const QList<LayoutImageFile> &made)
 {
     const QString lower = hash.trimmed().toLower();
-    if (lower.isEmpty())
-        return;
+    if (lower.isEmpty() || made.isEmpty())
+        return {};
     const QString key = QLatin1String(kLocalImageRefPrefix) + lower;
-    changeIndex([&] {
-        const QStringList now = localFileNames(lower);
+    return changeIndex([&] {
+        QStringList gone;
+        QStringList left;
+        for (const LayoutImageFile &file : made) {
+            if (!isBareImageFileName(file.name))
+                continue;
+            const std::optional<FileVersion> now = fileVersionOf(m_folder + QLatin1Char('/') + file.name);
+            if (!now)
+                continue;
+            if (*now == file.version)
+                gone.append(file.name);
+            else
+                left.append(file.name);
+        }
         const qsizetype i = indexOf(key);
-        if (i >= 0 && !fileNamesBefore.contains(m_index[size_t(i)].second.fileName)) {
+        if (i >= 0 && gone.contains(m_index[size_t(i)].second.fileName)) {
             m_index.erase(m_index.begin() + i);
             saveIndex();
         }
-        for (const QString &name : now)
-            if (!fileNamesBefore.contains(name))
-                deleteImageFileIfPresent(m_folder + QLatin1Char('/') + name);
+        for (const QString &name : std::as_const(gone))
+            deleteImageFileIfPresent(m_folder + QLatin1Char('/') + name);
+        return left;
     });
 }
 

@@ -32,6 +32,13 @@ struct LayoutImageStoreEntry {
     qint64 fetchedAtMs = 0;
 };
 
+// A file of the image folder as one write left it: a later write of that
+// name replaces it with a file of another version.
+struct LayoutImageFile {
+    QString name;
+    FileVersion version;
+};
+
 class LayoutImageStore : public QObject
 {
     Q_OBJECT
@@ -59,9 +66,13 @@ public:
     void removeAll(const QStringList &keys);
     // The files in the folder named by this hash, whatever the index says.
     QStringList localFileNames(const QString &hash);
-    // Puts the files of a hash back as localFileNames gave them: files made
-    // since go, and the index entry too when it names one of them.
-    void restoreLocalFiles(const QString &hash, const QStringList &fileNamesBefore);
+    // Those of them not in `before`, each as it stands now.
+    QList<LayoutImageFile> localFilesMadeSince(const QString &hash, const QStringList &before);
+    // Takes out the files of a hash that one operation made, each only while
+    // it still stands as that operation wrote it, and the index entry when it
+    // names one that went. Answers the names left because another writer
+    // wrote them again since.
+    QStringList removeLocalFilesMade(const QString &hash, const QList<LayoutImageFile> &made);
     // Entries whose files exist; the others leave the index.
     QList<LayoutImageStoreEntry> listEntries();
 

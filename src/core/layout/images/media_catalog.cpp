@@ -388,6 +388,31 @@ void MediaCatalogRepository::updateEntry(const MediaCatalogEntry &entry)
     });
 }
 
+std::optional<MediaCatalogEntry> MediaCatalogRepository::editEntry(const QString &hash, const EntryEdit &edit)
+{
+    return change([&]() -> std::optional<MediaCatalogEntry> {
+        const QString key = hash.trimmed().toLower();
+        const qsizetype i = indexOf(key);
+        std::optional<MediaCatalogEntry> record;
+        if (i >= 0)
+            record = (*m_entries)[size_t(i)];
+        const std::optional<Json> before = record ? std::optional<Json>(record->toJson()) : std::nullopt;
+        edit(record);
+        if (record)
+            record->contentSha256 = key;
+        if ((record ? std::optional<Json>(record->toJson()) : std::nullopt) == before)
+            return record;
+        if (record && i >= 0)
+            (*m_entries)[size_t(i)] = *record;
+        else if (record)
+            m_entries->push_back(*record);
+        else
+            m_entries->erase(m_entries->begin() + i);
+        save();
+        return record;
+    });
+}
+
 int MediaCatalogRepository::backfillFromStore()
 {
     ensureLoaded();

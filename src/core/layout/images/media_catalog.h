@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -91,6 +92,13 @@ public:
     void removeBySha256(const QString &hash);
     QList<MediaCatalogEntry> listEntries();
     void updateEntry(const MediaCatalogEntry &entry);
+    // One change to the record of a hash as the file holds it now, made
+    // under the lock with no other change in between: `edit` is given that
+    // record (none when there is none) and changes it, resets it to remove
+    // it, or leaves it; the file is written only when it changed. Answers
+    // the record as stored after.
+    using EntryEdit = std::function<void(std::optional<MediaCatalogEntry> &record)>;
+    std::optional<MediaCatalogEntry> editEntry(const QString &hash, const EntryEdit &edit);
     // Records for stored local images that have none; the number added.
     int backfillFromStore();
     int rebuildFromStore();

@@ -6,21 +6,18 @@
 #include "core/layout/kits/layout_kit_local_paths.h"
 #include "core/layout/model/layout_errors.h"
 #include "platform/app_paths.h"
+#include "platform/file_replace.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <chrono>
+#include <QHash>
+#include <QRegularExpression>
 
 namespace kelzo::layout {
 
 namespace {
-
-QString microsecondStamp()
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return QString::number(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
-}
 
 QString readFileText(const QString &path)
 {
@@ -28,11 +25,6 @@ QString readFileText(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw LayoutKitFileError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     return QString::fromUtf8(file.readAll());
-}
-
-bool removeIfExists(const QString &path)
-{
-    return !QFileInfo::exists(path) || QFile::remove(path);
 }
 
 } // namespace
@@ -68,6 +60,42 @@ bool LayoutKitLocalStore::quarantine(const QString &id)
     return QFileInfo::exists(path) && quarantineFile(path);
 }
 
+// A save of an earlier version moved the old kit to ".<id>.<stamp>.json.bak"
+// before it renamed the new one in; stopped in between, it left the id with
+// no kit. The newest such backup of an id without a kit file is its kit again.
+void LayoutKitLocalStore::putBackLeftOverBackups()
+{
+    static const QRegularExpression backupName(QStringLiteral("^\\.(.+)\\.(\\d+)\\.json\\.bak$"));
+    QHash<QString, std::pair<qint64, QString>> newest; // id -> stamp, path
+    for (const QFileInfo &info : QDir(root()).entryInfoList({QStringLiteral(".*.json.bak")},
+                                                           QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = backupName.match(info.fileName());
+        if (!match.hasMatch())
+            continue;
+        const QString id = match.captured(1);
+        const qint64 stamp = match.captured(2).toLongLong();
+        if (!newest.contains(id) || newest.value(id).first < stamp)
+            newest.insert(id, {stamp, info.filePath()});
+    }
+    for (auto it = newest.cbegin(); it != newest.cend(); ++it) {
+        try {
+            LayoutKitLocalPaths::validateKitId(it.key());
+        } catch (const std::exception &) {
+            continue;
+        }
+        const QString kit = kitFilePath(it.key());
+        if (QFileInfo::exists(kit))
+            continue;
+        if (QFile::rename(it.value().second, kit))
+            qWarning().noquote() << QStringLiteral("[layout] Local kit \"%1\" was put back from %2, left by a save that "
+                                                   "did not end")
+                                        .arg(it.key(), it.value().second);
+        else
+            qWarning().noquote() << QStringLiteral("[layout] Local kit \"%1\" could not be put back from %2")
+                                        .arg(it.key(), it.value().second);
+    }
+}
+
 LayoutKitDefinition LayoutKitLocalStore::readKitFile(const QString &path, const QString &expectedId,
                                                      const QString &fileName)
 {
@@ -89,6 +117,7 @@ QCoro::Task<LayoutKitLocalListResult> LayoutKitLocalStore::listEntries()
         co_return result;
     if (!QFileInfo(folder.path()).isReadable())
         throw LayoutKitFileError(QStringLiteral("Cannot list %1").arg(folder.path()));
+    putBackLeftOverBackups();
     QStringList files;
     for (const QFileInfo &info : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString name = info.fileName();
@@ -147,47 +176,12 @@ QCoro::Task<> LayoutKitLocalStore::save(QString id, QString text)
 {
     LayoutKitLocalPaths::validateKitId(id);
     const QString kit = kitFilePath(id);
-    const QString stamp = microsecondStamp();
-    const QString temporary = root() + QStringLiteral("/.%1.%2.json.tmp").arg(id, stamp);
-    const QString backup = root() + QStringLiteral("/.%1.%2.json.bak").arg(id, stamp);
-
-    {
-        QFile out(temporary);
-        const QByteArray bytes = text.toUtf8();
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush()) {
-            const QString error = out.errorString();
-            out.close();
-            removeIfExists(temporary);
-            throw LayoutKitFileError(QStringLiteral("Cannot write %1: %2").arg(temporary, error));
-        }
-    }
-
-    bool movedOld = false;
-    QString failure;
-    if (QFileInfo::exists(kit)) {
-        if (QFile::rename(kit, backup))
-            movedOld = true;
-        else
-            failure = QStringLiteral("Cannot move %1 aside").arg(kit);
-    }
-    if (failure.isEmpty() && !QFile::rename(temporary, kit)) {
-        if (QFile::copy(temporary, kit))
-            removeIfExists(temporary);
-        else
-            failure = QStringLiteral("Cannot write %1").arg(kit);
-    }
-    if (failure.isEmpty() && !removeIfExists(backup))
-        failure = QStringLiteral("Cannot remove %1").arg(backup);
-    if (failure.isEmpty())
-        co_return;
-
-    if (movedOld && QFileInfo::exists(backup)) {
-        removeIfExists(kit);
-        if (!QFile::rename(backup, kit) && QFile::copy(backup, kit))
-            QFile::remove(backup);
-    }
-    removeIfExists(temporary);
-    throw LayoutKitFileError(failure);
+    // One rename puts the new kit in place: no moment leaves the id without
+    // a kit, whenever the program stops.
+    const FileReplaceResult written = replaceFileWhole(kit, text.toUtf8());
+    if (!written)
+        throw LayoutKitFileError(QStringLiteral("Cannot write %1: %2").arg(kit, written.reason));
+    co_return;
 }
 
 QCoro::Task<> LayoutKitLocalStore::remove(QString id)

@@ -39,8 +39,8 @@ public:
     // Throws LayoutKitValidationException for any failure.
     QCoro::Task<LayoutKitDefinition> loadKit(QString id);
     QCoro::Task<QString> loadRaw(QString id);
-    // Writes the text unchanged; a failure leaves the previous kit in place
-    // and no temporary file.
+    // Writes the text unchanged, replacing the kit in one rename; a failure
+    // leaves the previous kit in place and no temporary file.
     QCoro::Task<> save(QString id, QString text);
     QCoro::Task<> remove(QString id);
     // Keeps the ".bad" files. Tries every file, then throws when a kit file
@@ -57,6 +57,7 @@ public:
 
 private:
     bool quarantineFile(const QString &path);
+    void putBackLeftOverBackups();
     LayoutKitDefinition readKitFile(const QString &path, const QString &expectedId, const QString &fileName);
 
     const AppPaths &m_paths;

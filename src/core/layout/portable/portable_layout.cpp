@@ -109,6 +109,57 @@ LayoutModel readPortableLayout(const Json &map, LayoutIssues *issues = nullptr)
     }
 }
 
+// Takes back from the record as stored now what the operation stored into
+// it: a record it added goes while it stands as stored; of a record it
+// changed, each field it changed gets its old value back while it still
+// holds the value stored. A field another writer changed since stays, and
+// is named in `left`. False when the record stays because another writer
+// changed it.
+bool takeBackStoredRecord(const ImagesBefore::Image &image, std::optional<MediaCatalogEntry> &record, QStringList &left)
+{
+    const Json now = record->toJson();
+    const Json stored = image.storedRecord->toJson();
+    if (!image.record) {
+        if (now != stored) {
+            left.append(QStringLiteral("its catalog record"));
+            return false;
+        }
+        record.reset();
+        return true;
+    }
+    const Json was = image.record->toJson();
+    Json result = now;
+    bool othersStand = false;
+    const auto valueOf = [](const Json &map, const std::string &key) {
+        const auto it = map.find(key);
+        return it == map.end() ? std::optional<Json>() : std::optional<Json>(*it);
+    };
+    QStringList keys;
+    for (const Json *map : {&was, &stored})
+        for (auto it = map->begin(); it != map->end(); ++it)
+            if (!keys.contains(QString::fromStdString(it.key())))
+                keys.append(QString::fromStdString(it.key()));
+    for (const QString &name : std::as_const(keys)) {
+        const std::string key = name.toStdString();
+        const std::optional<Json> before = valueOf(was, key);
+        const std::optional<Json> written = valueOf(stored, key);
+        if (before == written)
+            continue;
+        if (valueOf(now, key) != written) {
+            othersStand = true;
+            left.append(name);
+            continue;
+        }
+        if (before)
+            result[key] = *before;
+        else
+            result.erase(key);
+    }
+    if (std::optional<MediaCatalogEntry> back = MediaCatalogEntry::fromJson(result))
+        record = std::move(back);
+    return !othersStand;
+}
+
 } // namespace
 
 qint64 estimateImageAssetsEncodedBytes(const Json &bundle)
@@ -237,10 +288,14 @@ LayoutImageUnpackResult storeImageAssetsBag(LayoutMediaStores stores, const Json
         if (extension == QLatin1String(".bin"))
             extension = QStringLiteral(".png");
         std::optional<QString> stored;
+        ImagesBefore::Image *noted = nullptr;
         try {
             if (!result.before.holds(hash))
                 result.before.add(noteImagesBefore(stores, {hash}));
+            noted = result.before.find(hash);
             stored = stores.images.putLocalBytes(bytes, extension);
+            if (stored && noted->madeFiles.isEmpty())
+                noted->madeFiles = stores.images.localFilesMadeSince(hash, noted->fileNames);
         } catch (const std::exception &e) {
             reject(QStringLiteral("Could not store asset %1: %2").arg(hash, errorText(e)));
             continue;
@@ -264,7 +319,7 @@ LayoutImageUnpackResult storeImageAssetsBag(LayoutMediaStores stores, const Json
                 change.sourceLabel = portableAssetText(*label);
             if (const auto extras = asset.find("extras"); extras != asset.end() && extras->is_object())
                 change.extras = *extras;
-            stores.catalog.upsert(change);
+            noted->storedRecord = stores.catalog.upsert(change);
         } catch (const std::exception &e) {
             result.warnings.append(QStringLiteral("Catalog upsert skipped for %1: %2").arg(hash, errorText(e)));
         }
@@ -298,6 +353,7 @@ WholeImageBagResult storeWholeImageAssetsBag(LayoutMediaStores stores, const Jso
         images.rejected.append(QString());
         images.warnings.append(errorText(e));
     }
+    whole.before.add(images.before);
     if (images.rejected.isEmpty()) {
         whole.newlyStored = images.newlyStored;
         return whole;
@@ -354,11 +410,25 @@ bool ImagesBefore::holds(const QString &hash) const
     return std::any_of(images.begin(), images.end(), [&](const Image &image) { return image.hash == hash; });
 }
 
+ImagesBefore::Image *ImagesBefore::find(const QString &hash)
+{
+    const auto it = std::find_if(images.begin(), images.end(), [&](const Image &image) { return image.hash == hash; });
+    return it == images.end() ? nullptr : &*it;
+}
+
 void ImagesBefore::add(const ImagesBefore &later)
 {
-    for (const Image &image : later.images)
-        if (!holds(image.hash))
+    for (const Image &image : later.images) {
+        Image *noted = find(image.hash);
+        if (!noted) {
             images.append(image);
+            continue;
+        }
+        if (noted->madeFiles.isEmpty())
+            noted->madeFiles = image.madeFiles;
+        if (image.storedRecord)
+            noted->storedRecord = image.storedRecord;
+    }
 }
 
 ImagesBefore noteImagesBefore(LayoutMediaStores stores, const QStringList &hashes)
@@ -385,22 +455,41 @@ ImagesBefore noteImagesBefore(LayoutMediaStores stores, const QStringList &hashe
 void restoreImagesBefore(LayoutMediaStores stores, const ImagesBefore &before)
 {
     for (const ImagesBefore::Image &image : before.images) {
+        // What another writer changed since this operation stored it.
+        QStringList left;
+        bool claimed = false;
         try {
-            if (image.recordKnown) {
+            if (image.recordKnown && image.storedRecord) {
+                stores.catalog.editEntry(image.hash, [&](std::optional<MediaCatalogEntry> &record) {
+                    if (record)
+                        claimed = !takeBackStoredRecord(image, record, left);
+                });
+            } else if (image.recordKnown) {
+                // No record of this operation's: one that came since is another writer's.
                 const std::optional<MediaCatalogEntry> now = stores.catalog.getBySha256(image.hash);
-                if (image.record && (!now || now->toJson() != image.record->toJson()))
-                    stores.catalog.updateEntry(*image.record);
-                else if (!image.record && now)
-                    stores.catalog.removeBySha256(image.hash);
+                claimed = (now ? std::optional<Json>(now->toJson()) : std::nullopt)
+                          != (image.record ? std::optional<Json>(image.record->toJson()) : std::nullopt);
+                if (claimed)
+                    left.append(QStringLiteral("its catalog record"));
             }
         } catch (const std::exception &e) {
             qWarning().noquote() << "[layout] the catalog record of image" << image.hash << "could not be put back:" << e.what();
         }
         try {
-            stores.images.restoreLocalFiles(image.hash, image.fileNames);
+            // The picture of a record another writer changed is theirs too now.
+            if (claimed) {
+                for (const LayoutImageFile &file : image.madeFiles)
+                    left.append(file.name);
+            } else {
+                left += stores.images.removeLocalFilesMade(image.hash, image.madeFiles);
+            }
         } catch (const std::exception &e) {
             qWarning().noquote() << "[layout] image" << image.hash << "could not be put back:" << e.what();
         }
+        if (!left.isEmpty())
+            qWarning().noquote() << QStringLiteral("[layout] Image %1 was changed by another writer since it was stored; "
+                                                   "left as it stands: %2")
+                                        .arg(image.hash, left.join(QStringLiteral(", ")));
     }
 }
 

@@ -6,6 +6,7 @@
 // its pictures. Packing reads the image store and the media catalog;
 // unpacking checks each asset on its own and stores the good ones.
 #include "core/common/json.h"
+#include "core/layout/images/layout_image_store.h"
 #include "core/layout/images/media_catalog.h"
 #include "core/layout/model/layout_model.h"
 
@@ -13,8 +14,6 @@
 #include <optional>
 
 namespace kelzo::layout {
-
-class LayoutImageStore;
 
 inline constexpr qint64 kImageBundleSoftLimitBytes = 15728640;
 
@@ -26,25 +25,34 @@ struct LayoutMediaStores {
 
 // What the images a bundle names were before it was stored: the files of
 // each hash in the image store's folder and its catalog record, judged from
-// the files and records themselves, so that an operation that fails or is
-// cancelled puts back exactly that.
+// the files and records themselves; and what the operation then stored of
+// them, so that one that fails or is cancelled takes back exactly that.
 struct ImagesBefore {
     struct Image {
         QString hash;
         QStringList fileNames;
         std::optional<MediaCatalogEntry> record;
         bool recordKnown = true; // false while the catalog could not be read
+        // Stored by the operation: the files it made, each as it wrote it,
+        // and the record as it stored it (none when it stored none).
+        QList<LayoutImageFile> madeFiles;
+        std::optional<MediaCatalogEntry> storedRecord;
     };
     QList<Image> images;
 
     bool holds(const QString &hash) const;
-    // A hash noted already keeps what it was first.
+    Image *find(const QString &hash);
+    // A hash noted already keeps what it was first, and takes what the
+    // later note says the operation stored of it.
     void add(const ImagesBefore &later);
 };
 
 ImagesBefore noteImagesBefore(LayoutMediaStores stores, const QStringList &hashes);
-// Files made since go, records changed since get their old fields back,
-// records added since go; a store or catalog that refuses is logged.
+// Takes back what the operation stored, where it still stands as stored:
+// files it made go, a record it added goes, and a record it changed gets
+// back the fields it changed. What another writer changed since stays (a
+// record another writer changed keeps its image's files), and the log says
+// what was left; a store or catalog that refuses is logged.
 void restoreImagesBefore(LayoutMediaStores stores, const ImagesBefore &before);
 
 struct LayoutImagePackResult {

@@ -20,6 +20,40 @@ class TestKv652RoutingSetup : public QObject
     Q_OBJECT
 
 private slots:
+    // The device's port count is the sum of its switches' counts; a stored
+    // count no switch has (any size a record may hold) adds nothing.
+    void portCountTakesOnlyASwitchsCount_data()
+    {
+        QTest::addColumn<qint64>("first");
+        QTest::addColumn<qint64>("second");
+        QTest::addColumn<int>("portCount");
+        QTest::newRow("24 and 48") << qint64(24) << qint64(48) << 72;
+        QTest::newRow("one near 2^31") << qint64(2147483647) << qint64(24) << 24;
+        QTest::newRow("both near 2^31") << qint64(2147483647) << qint64(2147483640) << 0;
+        QTest::newRow("beyond an int") << qint64(4294967344) << qint64(48) << 48;
+        QTest::newRow("negative") << qint64(-24) << qint64(48) << 48;
+        QTest::newRow("not a switch's count") << qint64(30) << qint64(24) << 24;
+    }
+    void portCountTakesOnlyASwitchsCount()
+    {
+        QFETCH(qint64, first);
+        QFETCH(qint64, second);
+        QFETCH(int, portCount);
+        test::Sandbox sandbox;
+        const QList<PoeSwitchSetup> switches{{"10.0.0.2", "admin", "pw", 24, {1}, {2}}, {"10.0.0.3", "admin", "pw", 24, {}, {3}}};
+        Json settings = test::poeSettings(switches, true);
+        settings["1"]["settings"]["switchPortCount"] = first;
+        settings["2"]["settings"]["switchPortCount"] = second;
+        Json map = {{"id", 74}, {"tag", "PoE"}, {"ipaddr", "10.0.0.2"}, {"username", "admin"}, {"password", "pw"},
+                    {"modelid", 652}, {"kvId", "652"}, {"kvIdAlt", ""}, {"displayName", "KV-652"},
+                    {"modenamelist", settings.dump()}, {"portnamelist", test::poePorts(switches).dump()},
+                    {"savemodelist", ""}, {"data", "{}"}, {"layoutData", ""}, {"listorder", 0}};
+        Device device(sandbox.context());
+        device.item = DeviceItem::fromMap(map);
+        device.init();
+        QCOMPARE(device.portCount, portCount);
+    }
+
     void setupOverTwoSwitchesKeepsWhatTheUserGave()
     {
         test::Sandbox sandbox;

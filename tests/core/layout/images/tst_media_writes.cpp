@@ -7,6 +7,7 @@
 #include "core/layout/portable/portable_layout.h"
 #include "support/read_only_folder.h"
 #include "support/full_disk.h"
+#include "support/log_capture.h"
 #include "support/media_upserts.h"
 #include "support/test_env.h"
 
@@ -254,6 +255,60 @@ private Q_SLOTS:
         QCOMPARE(window.catalog.getBySha256(lobbyHash)->mediaType, QStringLiteral("image/png"));
         QCOMPARE(window.catalog.getBySha256(lobbyHash)->categories, QStringList{QStringLiteral("Venue")});
         QVERIFY(!window.catalog.getBySha256(sha256Hex(fresh)));
+    }
+
+    // A bundle stored and then taken back (a cancelled sync, a failed
+    // apply) after another window stored one of its pictures itself and
+    // retitled another: that picture keeps its file and its record, the title
+    // given stays, and the log says what was left; what only the bundle
+    // stored goes, and of a record it changed the fields nobody changed since
+    // get their old values back.
+    void takingBackKeepsAnotherWritersChanges()
+    {
+        test::TestRoot root;
+        Window window(root.path());
+        const QByteArray stage = picture('S');
+        const QString stageHash = *localLayoutImageSha256(window.put(stage, QStringLiteral("Stage map")));
+        const MediaCatalogEntry stageBefore = *window.catalog.getBySha256(stageHash);
+        const QByteArray logo = picture('L');
+        const QByteArray fresh = picture('N');
+        Json bundle = Json::object();
+        bundle[sha256Hex(logo).toStdString()] = bundleAsset(logo, QStringLiteral("Sender's logo"), QStringLiteral("image/png"));
+        Json sentStage = bundleAsset(stage, QStringLiteral("Sender's map"), QStringLiteral("image/png"));
+        sentStage["tags"] = Json::array({"sent"});
+        bundle[stageHash.toStdString()] = sentStage;
+        bundle[sha256Hex(fresh).toStdString()] = bundleAsset(fresh, QStringLiteral("New"), QStringLiteral("image/png"));
+        const WholeImageBagResult result =
+            storeWholeImageAssetsBag({window.images, window.catalog}, bundle, MediaProvenance::portableImport);
+        QVERIFY(result.stored);
+        QCOMPARE(window.catalog.getBySha256(stageHash)->tags, QStringList{QStringLiteral("sent")});
+
+        {
+            Window other(root.path());
+            const QString logoRef = other.put(logo, QStringLiteral("Lobby logo"));
+            QCOMPARE(*localLayoutImageSha256(logoRef), sha256Hex(logo));
+            MediaCatalogEntry retitled = *other.catalog.getBySha256(stageHash);
+            retitled.title = QStringLiteral("Stage plan");
+            other.catalog.updateEntry(retitled);
+        }
+        test::LogCapture log;
+        restoreImagesBefore({window.images, window.catalog}, result.before);
+
+        Window after(root.path());
+        const QString logoRef = QStringLiteral("kv2local:") + sha256Hex(logo);
+        QVERIFY2(after.images.getCachedFilePath(logoRef), "the picture another window stored stays");
+        QCOMPARE(after.catalog.getBySha256(sha256Hex(logo))->title, QStringLiteral("Lobby logo"));
+        const MediaCatalogEntry stageNow = *after.catalog.getBySha256(stageHash);
+        QCOMPARE(stageNow.title, QStringLiteral("Stage plan"));
+        QCOMPARE(stageNow.tags, stageBefore.tags);
+        QCOMPARE(stageNow.provenance, stageBefore.provenance);
+        QVERIFY(after.images.getCachedFilePath(QStringLiteral("kv2local:") + stageHash));
+        QVERIFY(!after.catalog.getBySha256(sha256Hex(fresh)));
+        QVERIFY(!after.images.getCachedFilePath(QStringLiteral("kv2local:") + sha256Hex(fresh)));
+        QCOMPARE(QDir(after.images.folder()).entryList({sha256Hex(fresh) + QStringLiteral(".*")}, QDir::Files), QStringList());
+        QVERIFY2(log.contains(QStringLiteral("Image %1 was changed by another writer").arg(sha256Hex(logo))), qPrintable(log.lines().join(u'\n')));
+        QVERIFY2(log.contains(QStringLiteral("Image %1 was changed by another writer since it was stored; left as it stands: title").arg(stageHash)),
+                 qPrintable(log.lines().join(u'\n')));
     }
 
     void deleteRemovesTheRecordFirst_data()

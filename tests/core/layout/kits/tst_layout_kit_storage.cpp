@@ -277,6 +277,36 @@ private slots:
         waitTask(store.remove(QStringLiteral("k"))); // nothing to delete is no error
     }
 
+    // A save of an earlier version that stopped between moving the old kit
+    // aside and renaming the new one in left only the backup (and maybe the
+    // new text): the listing finds the kit again, from the newest backup of
+    // its id. A kit in place keeps its file.
+    void kitLeftAsABackupIsListedAgain_data()
+    {
+        QTest::addColumn<QStringList>("leftOver"); // name=title
+        QTest::addColumn<QString>("listedTitle");
+        QTest::newRow("moved aside") << QStringList{".k.1700000000000002.json.bak=Before"} << "Before";
+        QTest::newRow("moved aside, new text written")
+            << QStringList{".k.1700000000000002.json.bak=Before", ".k.1700000000000002.json.tmp=After"} << "Before";
+        QTest::newRow("an older backup beside it")
+            << QStringList{".k.1700000000000001.json.bak=Older", ".k.1700000000000002.json.bak=Before"} << "Before";
+        QTest::newRow("kit in place") << QStringList{".k.1700000000000002.json.bak=Before", "k.json=After"} << "After";
+    }
+    void kitLeftAsABackupIsListedAgain()
+    {
+        QFETCH(QStringList, leftOver);
+        QFETCH(QString, listedTitle);
+        const QString folder = localFolder();
+        for (const QString &file : std::as_const(leftOver))
+            kitWriteFile(folder + u'/' + file.section(u'=', 0, 0), kitDocumentText("k", file.section(u'=', 1)).toUtf8());
+        LayoutKitLocalStore store(*m_paths);
+        const LayoutKitLocalListResult listed = waitTask(store.listEntries());
+        QCOMPARE(kitIdsOf(listed.entries), QStringList{"k"});
+        QCOMPARE(listed.entries.first().title, listedTitle);
+        QVERIFY(listed.dropped.isEmpty());
+        QCOMPARE(waitTask(store.loadKit(QStringLiteral("k"))).title, listedTitle);
+    }
+
     void refusedSaveKeepsTheOldKit()
     {
         LayoutKitLocalStore store(*m_paths);
