@@ -100,7 +100,7 @@ const Json &Device::global() const
 
 int Device::switchCount() const
 {
-    return int(pageInt(json::at(global(), {"switchCount"}), 0));
+    return boundedCount(json::at(global(), {"switchCount"}), kMaxSwitches);
 }
 
 bool Device::routingEnabled() const
@@ -558,7 +558,7 @@ Json Device::parsePorts(const Json &state)
         if (port.is_object() && json::textOrInteger(json::at(port, {"type"})) == QLatin1String("Rx"))
             port["inputs"] = Json::array();
     const Json inputs = json::at(g, {"inputs"});
-    const int switches = int(pageInt(json::at(g, {"switchCount"}), 0));
+    const int switches = boundedCount(json::at(g, {"switchCount"}), kMaxSwitches);
     auto findPort = [this](qint64 number, const QString &switchId, const char *type) -> Json * {
         for (auto &[key, port] : ports.items())
             if (port.is_object() && pageInt(json::at(port, {"portNumber"}), -1) == number

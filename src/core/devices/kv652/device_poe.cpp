@@ -51,7 +51,7 @@ void Device::setLocalPoe(const QString &portKey, bool enable)
 
 QList<int> Device::setLocalPoeOfSwitch(const QString &switchId, bool enable)
 {
-    const int count = int(pageInt(json::at(settings, {json::key(switchId), "settings", "switchPortCount"}), 0));
+    const int count = boundedCount(json::at(settings, {json::key(switchId), "settings", "switchPortCount"}), kMaxSwitchPorts);
     Json state = Json::array();
     QList<int> numbers;
     for (int n = 1; n <= count; ++n) {

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <optional>
 
 namespace kelzo::kv652 {
@@ -47,6 +48,18 @@ std::optional<qint64> pageInteger(const Json &value);
 inline qint64 pageInt(const Json &value, qint64 fallback = 0)
 {
     return pageInteger(value).value_or(fallback);
+}
+
+// What a device of this family can have, for the counts a stored record
+// gives (one an import or a sync brought may hold any number): one to four
+// switches of 24 or 48 ports.
+inline constexpr int kMaxSwitches = 4;
+inline constexpr int kMaxSwitchPorts = 48;
+// A stored count as a loop over switches or ports may take it: 0 for none or
+// a negative one, at most `most`.
+inline int boundedCount(const Json &value, int most)
+{
+    return int(std::clamp<qint64>(pageInt(value, 0), 0, most));
 }
 
 } // namespace kelzo::kv652

@@ -173,7 +173,7 @@ bool kv652vHasPort(const Json &list, qint64 port)
 void Device::applyRoutingSetup(Json working)
 {
     Json &g = working["settings"];
-    const int switches = int(pageInt(json::at(g, {"switchCount"}), 0));
+    const int switches = boundedCount(json::at(g, {"switchCount"}), kMaxSwitches);
     Json inputs = Json::array();
     Json outputs = Json::array();
     qint64 inputCount = 0;
@@ -212,7 +212,7 @@ void Device::applyRoutingSetup(Json working)
         Json &sw = working[id];
         // A copy: adding the pages below may move the switch object's members.
         const Json s = json::at(sw, {"settings"});
-        const int m = int(pageInt(json::at(s, {"switchPortCount"}), 0));
+        const int m = boundedCount(json::at(s, {"switchPortCount"}), kMaxSwitchPorts);
         for (int p = 1; p <= m; ++p) {
             Json port = {{"name", QString::number(p)}, {"type", ""}, {"vid", 100 * n + p},
                          {"outputs", Json::array()}, {"inputs", Json::array()}, {"switchId", QString::number(n)},

@@ -54,6 +54,32 @@ private slots:
         QCOMPARE(device.portCount, portCount);
     }
 
+    // A record brought by an import or a sync may name any number of switches
+    // and ports: the loops over them go only as far as a device can have.
+    void storedCountsBoundTheLoops()
+    {
+        test::Sandbox sandbox;
+        const QList<PoeSwitchSetup> switches{{"10.0.0.2", "admin", "pw", 24, {1}, {2}}};
+        Json settings = test::poeSettings(switches, true);
+        settings["settings"]["switchCount"] = 2147483647;
+        settings["1"]["settings"]["switchPortCount"] = 2147483647;
+        Json map = {{"id", 75}, {"tag", "PoE"}, {"ipaddr", "10.0.0.2"}, {"username", "admin"}, {"password", "pw"},
+                    {"modelid", 652}, {"kvId", "652"}, {"kvIdAlt", ""}, {"displayName", "KV-652"},
+                    {"modenamelist", settings.dump()}, {"portnamelist", test::poePorts(switches).dump()},
+                    {"savemodelist", ""}, {"data", "{}"}, {"layoutData", ""}, {"listorder", 0}};
+        Device device(sandbox.context());
+        device.item = DeviceItem::fromMap(map);
+        device.init();
+        QCOMPARE(device.switchIds(), QStringList{"1"});
+        QCOMPARE(device.setLocalPoeOfSwitch(QStringLiteral("1"), true).size(), 48);
+
+        Json working = settings;
+        for (const char *list : {"inputs", "outputs"})
+            working["settings"][list] = Json::array();
+        device.applyRoutingSetup(working);
+        QCOMPARE(int(device.ports.size()), 48);
+    }
+
     void setupOverTwoSwitchesKeepsWhatTheUserGave()
     {
         test::Sandbox sandbox;
