@@ -59,6 +59,11 @@ QCoro::Task<> RecordingSwitchApi::record(QString line)
 {
     // The switch outlives its APIs; this one may go while its call waits.
     RecordingSwitch &target = m_target;
+    struct Answered {
+        RecordingSwitch &target;
+        ~Answered() { --target.inFlight; }
+    } answered{target};
+    ++target.inFlight;
     // Every call yields to the event loop once, as a real request would.
     QTimer tick;
     tick.setSingleShot(true);

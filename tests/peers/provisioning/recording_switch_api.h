@@ -30,6 +30,8 @@ struct RecordingSwitch
     QString holdOn;
     // How many calls wait now.
     int held = 0;
+    // Calls sent and not answered yet, the held ones among them.
+    int inFlight = 0;
     std::shared_ptr<SignalLatch> hold = std::make_shared<SignalLatch>();
     void releaseHeld();
     // The ports disabled by a call that landed and not enabled since.

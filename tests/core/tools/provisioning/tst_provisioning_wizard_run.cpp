@@ -646,6 +646,8 @@ private Q_SLOTS:
             controller->goToStep(2);
         else
             controller.reset();
+        // The held call is answered once what the leave sends without waiting for it has been answered.
+        QTRY_COMPARE(fake.inFlight, fake.held);
         fake.releaseHeld();
         waitTask(std::move(*operating));
         if (leaving) {
