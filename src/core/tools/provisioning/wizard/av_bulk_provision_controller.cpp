@@ -136,7 +136,8 @@ QCoro::Task<void> AvBulkProvisionController::_restoreWorkingPortsInBackground(st
                                                                               AvBulkProvisionJobStore jobs,
                                                                               int generation)
 {
-    // The close stopped the operation under way at its next step; nothing it sends lands after the restore.
+    // After the switch operation still under way (an opening stops at its next
+    // step), so nothing it sends lands after the restore.
     const KeyedTurns::Turn turn = co_await IsolationStepController::switchTurn(std::move(turns));
     std::optional<QString> failure;
     if (restore) {
