@@ -141,6 +141,8 @@ QByteArray FakeDanteDevice::answerTo(const QByteArray &frame)
         const int channel = u16At(body, longPrefix ? 10 : 2);
         const int channelAt = u16At(body, longPrefix ? 14 : 4);
         const int deviceAt = u16At(body, longPrefix ? 16 : 6);
+        if (onRouteCommand)
+            onRouteCommand(channel);
         if (channelAt == 0)
             subscriptions.remove(channel);
         else

@@ -4,7 +4,8 @@
 // the RX channel count, RX status pages from a table of subscriptions that
 // make and clear commands change, and an acknowledgement of each command.
 // It can stay silent, answer late, answer from another port or with another
-// sequence number, and it logs every frame it receives.
+// sequence number, and it logs every frame it receives; a test can act as a
+// route command arrives.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QUdpSocket>
 #include <chrono>
+#include <functional>
 
 namespace kelzo::test {
 
@@ -48,6 +50,9 @@ public:
     QList<QByteArray> framesOf(quint16 command) const;
     // The page numbers of the RX status queries received.
     QList<int> statusPagesAsked() const;
+    // Called with the RX channel of each make or clear command as it arrives,
+    // before it is applied or answered.
+    std::function<void(int channel)> onRouteCommand;
 
 private:
     void onReadyRead();

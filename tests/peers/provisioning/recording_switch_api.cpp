@@ -2,12 +2,50 @@
 
 #include "core/tools/provisioning/switch/switch_unreachable_exception.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
 namespace kelzo::test {
 
 using namespace provisioning;
+
+namespace {
+
+QList<int> portsOf(const QString &list)
+{
+    QList<int> ports;
+    for (const QString &port : list.split(u',', Qt::SkipEmptyParts))
+        ports << port.toInt();
+    return ports;
+}
+
+// What a call that landed leaves on the switch's ports.
+void land(RecordingSwitch &target, const QString &line)
+{
+    const QStringList words = line.split(u' ');
+    const QString call = words.value(0);
+    if (call == QLatin1String("disablePorts"))
+        for (int port : portsOf(words.value(1)))
+            target.isolated.insert(port);
+    else if (call == QLatin1String("enablePorts"))
+        for (int port : portsOf(words.value(1)))
+            target.isolated.remove(port);
+    else if (call == QLatin1String("enablePort"))
+        target.isolated.remove(words.value(1).toInt());
+    else if (call == QLatin1String("setPortEnabled") && words.value(2) == QLatin1String("off"))
+        target.isolated.insert(words.value(1).toInt());
+    else if (call == QLatin1String("setPortEnabled"))
+        target.isolated.remove(words.value(1).toInt());
+}
+
+} // namespace
+
+void RecordingSwitch::releaseHeld()
+{
+    holdOn.clear();
+    std::exchange(hold, std::make_shared<SignalLatch>())->release();
+}
 
 SwitchApiFactory RecordingSwitch::factory()
 {
@@ -19,17 +57,31 @@ SwitchApiFactory RecordingSwitch::factory()
 
 QCoro::Task<> RecordingSwitchApi::record(QString line)
 {
+    // The switch outlives its APIs; this one may go while its call waits.
+    RecordingSwitch &target = m_target;
+    struct Answered {
+        RecordingSwitch &target;
+        ~Answered() { --target.inFlight; }
+    } answered{target};
+    ++target.inFlight;
     // Every call yields to the event loop once, as a real request would.
     QTimer tick;
     tick.setSingleShot(true);
     tick.start(0);
     co_await tick;
-    const QString failure = m_target.failWith ? m_target.failWith(line) : QString();
+    if (!target.holdOn.isEmpty() && line.startsWith(target.holdOn)) {
+        const std::shared_ptr<SignalLatch> latch = target.hold;
+        ++target.held;
+        co_await qCoro(latch.get(), &SignalLatch::released);
+        --target.held;
+    }
+    const QString failure = target.failWith ? target.failWith(line) : QString();
     if (failure.startsWith(QStringLiteral("unreachable: ")))
         throw SwitchUnreachableException(failure.mid(13));
     if (!failure.isEmpty())
         throw KelzoException(failure);
-    m_target.calls.append(line);
+    target.calls.append(line);
+    land(target, line);
 }
 
 QCoro::Task<> RecordingSwitchApi::connect(SwitchConnectionConfig config)

@@ -2,11 +2,14 @@
 
 // A switch API in memory for the engine's tests: every call is written as
 // one line ("enablePort 3", "disablePorts 1,2") into a list the test shares,
-// and a call can be made to fail. Sends nothing anywhere.
+// a call can be made to fail or to wait until the test lets it land, and the
+// ports the switch keeps off are kept. Sends nothing anywhere.
+#include "core/common/signal_latch.h"
 #include "core/tools/provisioning/switch/switch_api.h"
 #include "core/tools/provisioning/switch/switch_port_snapshot.h"
 #include "core/tools/provisioning/switch/switch_session.h"
 
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -22,6 +25,17 @@ struct RecordingSwitch
     int made = 0;
     // What getPortSnapshot answers.
     provisioning::SwitchPortSnapshot snapshot;
+    // Calls whose line starts so wait, as a request in flight does, until
+    // releaseHeld(); then they land (or fail) as any call does.
+    QString holdOn;
+    // How many calls wait now.
+    int held = 0;
+    // Calls sent and not answered yet, the held ones among them.
+    int inFlight = 0;
+    std::shared_ptr<SignalLatch> hold = std::make_shared<SignalLatch>();
+    void releaseHeld();
+    // The ports disabled by a call that landed and not enabled since.
+    QSet<int> isolated;
 
     // A factory making APIs that record here; `this` outlives them.
     provisioning::SwitchApiFactory factory();

@@ -152,6 +152,39 @@ private Q_SLOTS:
         QVERIFY(f.stored(storedLg->id.get()));
     }
 
+    // Back (the page freed at once) while the new hub's insert waits for the
+    // store's reload: nothing is written into the page that went, and the hub
+    // is stored with its members and its default.
+    void hubStoredWhenItsPageGoesDuringTheSave()
+    {
+        test::AddEditFixture f;
+        const qint64 den = 7;
+        const qint64 bar = 8;
+        f.store({homeRecord(den, "Den TV", "-11", 10011, 0, "127.0.0.31"), homeRecord(bar, "Bar TV", "-11", 10011, 1, "127.0.0.32")});
+        QPointer<AddEditPageRemoteHub> hubPage = f.open<AddEditPageRemoteHub>("-13", "add");
+        QVERIFY(hubPage);
+        type(hubPage->nameField(), "Lounge");
+        Q_EMIT hubPage->memberSection()->selectedIdsChanged({den, bar});
+        Q_EMIT hubPage->memberSection()->defaultIdChanged(bar);
+        DeviceData &devices = f.devices();
+        const qsizetype before = devices.allDevices.size();
+        // The reload that first holds the hub is its insert's own: the page goes as it lands.
+        connect(&devices.deviceListVersion, &NotifyingInt::changed, hubPage,
+                [&devices, before, navigator = f.navigator()] {
+                    if (devices.allDevices.size() <= before)
+                        return;
+                    QWidget *top = navigator->top();
+                    navigator->pop();
+                    delete top;
+                });
+        QTest::mouseClick(hubPage->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!hubPage);
+        QTRY_VERIFY(f.storedByName("Lounge") && !hub::RemoteHubStore::memberIdsOf(*f.storedByName("Lounge")).isEmpty());
+        const DeviceItem hub = *f.storedByName("Lounge");
+        QCOMPARE(hub::RemoteHubStore::memberIdsOf(hub), (QList<qint64>{den, bar}));
+        QTRY_COMPARE(hub::RemoteHubStore::defaultMemberIdOf(*f.storedByName("Lounge")), std::optional<qint64>(bar));
+    }
+
     void appleTvPickedFromTheFoundList()
     {
         test::AddEditFixture f;

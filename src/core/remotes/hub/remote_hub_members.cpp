@@ -49,7 +49,9 @@ DeviceItem newMemberRecord(const ProductItem &product, const QString &tag, const
     return record;
 }
 
-QCoro::Task<QList<DeviceItem>> insertAndClaim(DeviceData &store, DeviceItem &hub, QList<DeviceItem> records)
+// On its own copy of the hub: the page that asked may go while the reload
+// waits, and the claim writes onto the hub as the store holds it either way.
+QCoro::Task<QList<DeviceItem>> insertAndClaim(DeviceData &store, DeviceItem hub, QList<DeviceItem> records)
 {
     const QList<DeviceItem> inserted = co_await store.insertDevices(std::move(records));
     QList<qint64> ids;
@@ -74,7 +76,7 @@ void removeDataKey(DeviceItem &record, const char *key)
 } // namespace
 
 QCoro::Task<QList<DeviceItem>> RemoteHubStore::createRemotesForHub(DeviceData &store, const ProductData &catalog,
-                                                                   DeviceItem &hub, QStringList addresses, QString kvId)
+                                                                   DeviceItem hub, QStringList addresses, QString kvId)
 {
     if (addresses.isEmpty())
         co_return {};
@@ -84,11 +86,11 @@ QCoro::Task<QList<DeviceItem>> RemoteHubStore::createRemotesForHub(DeviceData &s
     QList<DeviceItem> records;
     for (const QString &address : std::as_const(addresses))
         records << newMemberRecord(*product, brandLabelForKvId(kvId) + QLatin1Char(' ') + address, address);
-    co_return co_await insertAndClaim(store, hub, std::move(records));
+    co_return co_await insertAndClaim(store, std::move(hub), std::move(records));
 }
 
 QCoro::Task<QList<DeviceItem>> RemoteHubStore::createIp694RemotesForHub(DeviceData &store, const ProductData &catalog,
-                                                                        DeviceItem &hub, QList<FoundIp694Decoder> found)
+                                                                        DeviceItem hub, QList<FoundIp694Decoder> found)
 {
     if (found.isEmpty())
         co_return {};
@@ -117,7 +119,7 @@ QCoro::Task<QList<DeviceItem>> RemoteHubStore::createIp694RemotesForHub(DeviceDa
     }
     if (records.isEmpty())
         co_return {};
-    co_return co_await insertAndClaim(store, hub, std::move(records));
+    co_return co_await insertAndClaim(store, std::move(hub), std::move(records));
 }
 
 QCoro::Task<bool> RemoteHubStore::clearPairingFor(DeviceData &store, RemoteControllerPool &pool, QList<qint64> memberIds)

@@ -145,10 +145,12 @@ public:
     // --- member records, pairing reset, KV-751 library ---
     // New records carry no login: the user enters one on the member's page.
     // Throws RemoteHubSaveError when the records were stored but the hub was not.
+    // The hub is claimed for as the store holds it; the caller's record is
+    // left as it was: it reads the hub from the store again.
     static QCoro::Task<QList<DeviceItem>> createRemotesForHub(DeviceData &store, const ProductData &catalog,
-                                                              DeviceItem &hub, QStringList addresses, QString kvId);
+                                                              DeviceItem hub, QStringList addresses, QString kvId);
     static QCoro::Task<QList<DeviceItem>> createIp694RemotesForHub(DeviceData &store, const ProductData &catalog,
-                                                                   DeviceItem &hub, QList<FoundIp694Decoder> found);
+                                                                   DeviceItem hub, QList<FoundIp694Decoder> found);
     static QCoro::Task<bool> clearPairingFor(DeviceData &store, RemoteControllerPool &pool, QList<qint64> memberIds);
     static void persistTlsCertFpBestEffort(DeviceData &store, DeviceItem &record, const QString &fingerprint);
     // The hub library as the record keeps it (stream URLs without passwords,

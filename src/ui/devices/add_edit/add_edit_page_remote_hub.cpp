@@ -154,32 +154,57 @@ QCoro::Task<bool> AddEditPageRemoteHub::storeMembership()
 {
     DeviceData &store = m_context.devices();
     using hub::RemoteHubStore;
+    // The steps write through their own copies, so the page may go while the
+    // store waits: what the user saved is stored either way, and the page,
+    // while it is there, takes each answer.
+    QPointer<AddEditPageRemoteHub> self(this);
+    DeviceItem record = m_record;
+    const QList<qint64> memberIds = m_memberIds;
+    const std::optional<qint64> defaultMemberId = m_defaultMemberId;
+    const auto keep = [&self, &record] {
+        if (self)
+            self->m_record = record;
+    };
     bool ok = true;
     if (m_mode == EditMode::edit) {
         QList<qint64> removed;
-        for (qint64 id : RemoteHubStore::memberIdsOf(m_record))
-            if (!m_memberIds.contains(id))
+        for (qint64 id : RemoteHubStore::memberIdsOf(record))
+            if (!memberIds.contains(id))
                 removed.append(id);
-        if (!removed.isEmpty())
-            ok = co_await RemoteHubStore::removeMembers(store, m_record, removed);
-        if (ok && !m_memberIds.isEmpty())
-            ok = co_await RemoteHubStore::claimRemotes(store, m_record, m_memberIds);
-        if (ok)
-            ok = co_await RemoteHubStore::setDefaultMember(store, m_record, m_defaultMemberId);
-        if (ok)
-            ok = co_await store.updateDevice(m_record);
+        if (!removed.isEmpty()) {
+            ok = co_await RemoteHubStore::removeMembers(store, record, removed);
+            keep();
+        }
+        if (ok && !memberIds.isEmpty()) {
+            ok = co_await RemoteHubStore::claimRemotes(store, record, memberIds);
+            keep();
+        }
+        if (ok) {
+            ok = co_await RemoteHubStore::setDefaultMember(store, record, defaultMemberId);
+            keep();
+        }
+        if (ok) {
+            ok = co_await store.updateDevice(record);
+            keep();
+        }
         co_return ok;
     }
-    ok = co_await store.insertDevice(m_record);
+    ok = co_await store.insertDevice(record);
+    keep();
     if (!ok)
         co_return false;
     // Stored now: a retry after a failed member step must not insert it again.
-    m_mode = EditMode::edit;
-    m_members->setCurrentHubId(m_record.id.get());
-    if (!m_memberIds.isEmpty()) {
-        ok = co_await RemoteHubStore::claimRemotes(store, m_record, m_memberIds);
-        if (ok && m_defaultMemberId)
-            ok = co_await RemoteHubStore::setDefaultMember(store, m_record, m_defaultMemberId);
+    if (self) {
+        m_mode = EditMode::edit;
+        m_members->setCurrentHubId(record.id.get());
+    }
+    if (!memberIds.isEmpty()) {
+        ok = co_await RemoteHubStore::claimRemotes(store, record, memberIds);
+        keep();
+        if (ok && defaultMemberId) {
+            ok = co_await RemoteHubStore::setDefaultMember(store, record, defaultMemberId);
+            keep();
+        }
     }
     co_return ok;
 }

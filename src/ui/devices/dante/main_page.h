@@ -122,7 +122,9 @@ private:
     void onDevices(const QList<DanteDiscoveredDevice> &devices);
     void _maybeAutoDialect(const QList<DanteDiscoveredDevice> &devices);
     QCoro::Task<> _persistManuals();
-    QCoro::Task<> _mergeApplyResult(DanteRouteApplyResult result, bool clearing);
+    // Through the store the run took before it started; the page, if still there, shows the result.
+    static QCoro::Task<> _mergeApplyResult(QPointer<MainPage> self, std::shared_ptr<DanteSessionStore> store,
+                                           DanteRouteApplyResult result, bool clearing);
     void _snack(const QString &text);
     void rebuild();
     void updateCountLine();

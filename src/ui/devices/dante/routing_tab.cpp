@@ -463,6 +463,7 @@ QCoro::Task<> MainPage::_runBulk(bool clearing, QString label, BulkRun run)
         co_return;
     }
     QPointer<MainPage> self(this);
+    std::shared_ptr<DanteSessionStore> store = m_store;
     m_bulkStop = false;
     m_bulkProgress = label + QStringLiteral("\u2026");
     rebuild();
@@ -477,7 +478,7 @@ QCoro::Task<> MainPage::_runBulk(bool clearing, QString label, BulkRun run)
     try {
         QCoro::Task<DanteRouteApplyResult> running = run(onProgress, isCancelled);
         const DanteRouteApplyResult result = co_await std::move(running);
-        QCoro::Task<> merge = _mergeApplyResult(result, clearing);
+        QCoro::Task<> merge = _mergeApplyResult(self, store, result, clearing);
         co_await std::move(merge);
         if (self) {
             if (anyCancelled(result))
@@ -499,11 +500,10 @@ QCoro::Task<> MainPage::_runBulk(bool clearing, QString label, BulkRun run)
 }
 
 // Also runs when the page closed during the run: the grid is then the one saved last.
-QCoro::Task<> MainPage::_mergeApplyResult(DanteRouteApplyResult result, bool clearing)
+QCoro::Task<> MainPage::_mergeApplyResult(QPointer<MainPage> self, std::shared_ptr<DanteSessionStore> store,
+                                          DanteRouteApplyResult result, bool clearing)
 {
-    QPointer<MainPage> self(this);
-    std::shared_ptr<DanteSessionStore> store = m_store;
-    SubMap next = self ? m_optimistic : store->loadOptimisticSubs();
+    SubMap next = self ? self->m_optimistic : store->loadOptimisticSubs();
     SubMap set;
     QStringList removed;
     QMap<QString, QString> debug;
@@ -529,9 +529,9 @@ QCoro::Task<> MainPage::_mergeApplyResult(DanteRouteApplyResult result, bool cle
     if (savedGrid)
         next = store->loadOptimisticSubs();
     if (self) {
-        m_optimistic = next;
-        m_lastKnown = next;
-        m_arcDebug.insert(debug);
+        self->m_optimistic = next;
+        self->m_lastKnown = next;
+        self->m_arcDebug.insert(debug);
     }
     QCoro::Task<bool> saveLastKnown = store->saveLastKnownSubs(next);
     co_await std::move(saveLastKnown);

@@ -596,6 +596,82 @@ private Q_SLOTS:
         closeWizard(controller);
     }
 
+    // The Run step is left (or the wizard closed) while a switch call of the
+    // review watch's opening or of "Isolate all" is still under way: the close
+    // waits for it, and the working ports end open on the switch, or the
+    // wizard says which may still be isolated.
+    void leavingWhileASwitchCallIsUnderWay_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("failOn");
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("watch isolating, Back") << "watch" << "disablePorts" << "" << "back";
+        QTest::newRow("watch isolating, another step tapped") << "watch" << "disablePorts" << "" << "tap";
+        QTest::newRow("watch opening its port, another step tapped") << "watch" << "enablePort 1" << "" << "tap";
+        QTest::newRow("watch isolating, the restore refused") << "watch" << "disablePorts" << "enablePorts" << "tap";
+        QTest::newRow("watch isolating, the wizard closed") << "watch" << "disablePorts" << "" << "close";
+        QTest::newRow("isolate all refused, undone after Back") << "isolate all" << "disablePorts" << "disablePorts"
+                                                                << "back";
+        QTest::newRow("isolate all refused, another step tapped") << "isolate all" << "disablePorts"
+                                                                  << "disablePorts" << "tap";
+    }
+    void leavingWhileASwitchCallIsUnderWay()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, held);
+        QFETCH(QString, failOn);
+        QFETCH(QString, leave);
+        auto controller = readyWith(wizardRunJob(false));
+        controller->goToStep(3);
+        QCOMPARE(controller->step(), 3);
+        test::RecordingSwitch &fake = m_fixture->switchFake();
+        fake.failWith = [failOn](const QString &line) {
+            return !failOn.isEmpty() && line.startsWith(failOn) ? QStringLiteral("HTTP 500") : QString();
+        };
+        fake.holdOn = held;
+        std::optional<QCoro::Task<void>> operating;
+        if (operation == QLatin1String("watch")) {
+            controller->review().enterPortReviewMode();
+            operating.emplace(controller->review().openReviewPortWatch());
+        } else {
+            operating.emplace(controller->isolation().isolateAll());
+        }
+        QTRY_COMPARE(fake.held, 1);
+
+        std::optional<QCoro::Task<void>> leaving;
+        if (leave == QLatin1String("back"))
+            leaving.emplace(controller->prepareLeaveRunStep());
+        else if (leave == QLatin1String("tap"))
+            controller->goToStep(2);
+        else
+            controller.reset();
+        // The held call is answered once what the leave sends without waiting for it has been answered.
+        QTRY_COMPARE(fake.inFlight, fake.held);
+        fake.releaseHeld();
+        waitTask(std::move(*operating));
+        if (leaving) {
+            waitTask(std::move(*leaving));
+            controller->goToStep(2);
+        }
+        QTRY_COMPARE(fake.calls.value(fake.calls.size() - 1), QStringLiteral("disconnect"));
+        const bool refused = failOn == QLatin1String("enablePorts");
+        QCOMPARE(fake.isolated, refused ? (QSet<int>{1, 2, 3, 4}) : QSet<int>{});
+        if (!controller)
+            return;
+        QTRY_VERIFY(!controller->isolation().hasIsolationSession());
+        QVERIFY(!controller->review().reviewWatchBusy());
+        QVERIFY(!controller->isolation().isolationBusy());
+        QVERIFY(!controller->review().reviewWatchPort());
+        QCOMPARE(controller->step(), 2);
+        for (int port = 1; port <= 4; ++port)
+            QCOMPARE(controller->isolation().isolationStatusFor(port),
+                     refused ? PortIsolationUiStatus::unknown : PortIsolationUiStatus::open);
+        if (refused)
+            QCOMPARE(controller->isolation().isolationMessage(),
+                     std::optional<QString>(QStringLiteral("Ports 1, 2, 3, 4 may still be isolated")));
+    }
+
     void previewSendsNothingToTheSwitch()
     {
         auto controller = readyWith(wizardRunJob(true));

@@ -115,6 +115,17 @@ public:
     // After the dialog's layout has settled on the loop.
     static QString screenshotOf(QWidget *widget, const QString &name) { return saveScreenshot(widget, name); }
 
+    // Back, with the page freed at once rather than on a later turn of the loop.
+    void leavePageAtOnce()
+    {
+        Navigator *navigator = m_window ? m_window->navigator() : nullptr;
+        if (!navigator || !m_page)
+            return;
+        QWidget *top = navigator->top();
+        navigator->pop();
+        delete top;
+    }
+
     bool closePage()
     {
         if (!m_window || !m_page)

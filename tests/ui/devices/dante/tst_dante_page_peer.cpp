@@ -254,6 +254,45 @@ private Q_SLOTS:
         QCOMPARE(m_stage->subscriptions.size(), 2);
     }
 
+    // Back (the page freed at once) while a bulk apply sends its third route:
+    // the run ends without the page, nothing of the page that went is read,
+    // and the routes it applied are stored as the grid and the last-known map.
+    void pageLeftDuringABulkApply()
+    {
+        MainPage *page = openWithDevices();
+        QVERIFY(page);
+        page->selectTab(1);
+        const qint64 id = page->device()->item.id.get();
+        DantePageHost *host = m_host.get();
+        m_stage->onRouteCommand = [host](int channel) {
+            if (channel == 3)
+                host->leavePageAtOnce();
+        };
+        QGuiApplication::clipboard()->setText(kSixRoutes);
+        QCoro::Task<> import = page->runMenuEntry(QStringLiteral("import"));
+        QDialog *paste = DantePageHost::dialog(QStringLiteral("danteImportDialog"));
+        QVERIFY(paste);
+        click(paste, QStringLiteral("importButton"));
+        QDialog *choice = DantePageHost::dialog(QStringLiteral("danteImportChoiceDialog"));
+        QVERIFY(choice);
+        click(choice, QStringLiteral("applyButton"));
+        waitTask(std::move(import));
+        QVERIFY(m_stage->subscriptions.contains(3));
+
+        DanteSessionStore stored(std::make_shared<DeviceItem>(m_host->stored(id)),
+                                 DanteRecordAccess::of(m_host->context().devices()));
+        const DanteSessionStore::SubMap lastKnown = stored.loadLastKnownSubs();
+        QCOMPARE(stored.loadOptimisticSubs(), lastKnown);
+        // The six imported routes; those sent before the page went carry what the run found.
+        QCOMPARE(lastKnown.size(), 6);
+        for (int channel : {1, 2})
+            QVERIFY(lastKnown.value(QStringLiteral("Stage-Box|%1").arg(channel)).confidence != DanteSubConfidence::unknown);
+        for (const DanteSubscription &route : lastKnown)
+            if (route.confidence != DanteSubConfidence::unknown)
+                QCOMPARE(m_stage->subscriptions.value(int(route.rxChannelId)),
+                         (FakeDanteDevice::Route{route.txChannel, route.txDevice}));
+    }
+
     void importApplyStopsMidwayAndPresetsComeBack()
     {
         MainPage *page = openWithDevices();

@@ -307,6 +307,60 @@ private Q_SLOTS:
         QCOMPARE(membersOf(hub).size(), 4);
     }
 
+    // The page goes (Back, and freed at once) while the insert of new remotes
+    // waits for the store's reload: nothing is written into the page that
+    // went, and the remotes are stored and claimed for the hub, and only for it.
+    void pageGoneWhileTheInsertReloads_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("by address") << "batch";
+        QTest::newRow("found KV-IP694TR units") << "found";
+    }
+    void pageGoneWhileTheInsertReloads()
+    {
+        QFETCH(QString, how);
+        const qint64 den = store(kLg, QStringLiteral("Den"), QStringLiteral("127.0.96.1"));
+        const qint64 hub = storeHub(QStringLiteral("Bar hub"), {den});
+        QPointer<MainPage> page = open(hub);
+        QVERIFY(page);
+        DeviceData &devices = context().devices();
+        const qsizetype before = devices.allDevices.size();
+        // The reload that first holds the new records is the insert's own: the
+        // page goes as it lands, before the insert goes on.
+        connect(&devices.deviceListVersion, &NotifyingInt::changed, page, [&devices, before, navigator = m_fixture->navigator()] {
+            if (devices.allDevices.size() <= before)
+                return;
+            QWidget *top = navigator->top();
+            navigator->pop();
+            delete top;
+        });
+
+        std::optional<QCoro::Task<>> adding;
+        if (how == QLatin1String("batch")) {
+            menuEntry(page->addMenu(), QStringLiteral("batch"))->trigger();
+            QTRY_VERIFY(modalDialog<HubBatchAddDialog>());
+            HubBatchAddDialog *dialog = modalDialog<HubBatchAddDialog>();
+            dialog->addressField()->setPlainText(QStringLiteral("127.0.96.21, 127.0.96.22"));
+            QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        } else {
+            adding.emplace(page->addFoundIp694({FoundIp694Decoder{QStringLiteral("11-22-33-44-55-66-00-00"),
+                                                                  QStringLiteral("127.0.96.21"), QStringLiteral("Bar")},
+                                                FoundIp694Decoder{QString(), QStringLiteral("127.0.96.22"), std::nullopt}}));
+        }
+        QTRY_VERIFY(!page);
+        if (adding)
+            waitTask(std::move(*adding));
+        QTRY_COMPARE(membersOf(hub).size(), 3);
+        const QList<DeviceItem> members = RemoteHubStore::membersOf(m_fixture->stored(hub), devices.allDevices);
+        QCOMPARE(members.size(), 3);
+        QCOMPARE(members.at(0).id.get(), den);
+        QCOMPARE(members.at(1).ipaddr.get(), QStringLiteral("127.0.96.21"));
+        QCOMPARE(members.at(2).ipaddr.get(), QStringLiteral("127.0.96.22"));
+        for (const DeviceItem &record : std::as_const(devices.allDevices))
+            if (record.id.get() != hub)
+                QVERIFY2(RemoteHubStore::memberIdsOf(record).isEmpty(), qPrintable(record.tag.get()));
+    }
+
     // "Add new remote": a brand from the menu opens that brand's add page with
     // a new record; what the page saved joins the hub, also when it comes back
     // without its id.

@@ -124,7 +124,7 @@ void AvBulkProvisionController::dispose()
     const std::shared_ptr<ProvisionJob> &sessionJob = released.job;
     const bool restore = released.someIsolated && session && !sessionJob->dryRun;
     if (session)
-        detach(_restoreWorkingPortsInBackground(sessionJob, session, restore, m_services.jobs,
+        detach(_restoreWorkingPortsInBackground(sessionJob, session, released.turns, restore, m_services.jobs,
                                                 m_services.jobs.generation ? m_services.jobs.generation() : 0),
                QStringLiteral("[provisioning] Closing the switch session"));
     m_clock->cancel();
@@ -132,16 +132,20 @@ void AvBulkProvisionController::dispose()
 
 QCoro::Task<void> AvBulkProvisionController::_restoreWorkingPortsInBackground(std::shared_ptr<ProvisionJob> job,
                                                                               std::shared_ptr<SwitchSession> session,
-                                                                              bool restore, AvBulkProvisionJobStore jobs,
+                                                                              KeyedTurns turns, bool restore,
+                                                                              AvBulkProvisionJobStore jobs,
                                                                               int generation)
 {
+    // After the switch operation still under way (an opening stops at its next
+    // step), so nothing it sends lands after the restore.
+    const KeyedTurns::Turn turn = co_await IsolationStepController::switchTurn(std::move(turns));
     std::optional<QString> failure;
     if (restore) {
         try {
-            SwitchApi *api = co_await session->connect();
+            co_await session->connect();
             const QList<int> ports = PortPlan::isolationPortsForJob(job->criticalPorts, job->portCount);
             if (!ports.isEmpty())
-                co_await api->enablePorts(ports);
+                co_await session->requireConnected().enablePorts(ports);
         } catch (const std::exception &e) {
             failure = errorText(e);
         }

@@ -6,6 +6,7 @@
 // through). Each step is a controller of its own, made and owned here; every
 // change ends in changed(), at once, throttled to one per 75 ms, or once at
 // the end of a batch edit, and each step passes it on as its own.
+#include "core/common/keyed_turns.h"
 #include "core/tools/provisioning/bench/bench_factory_prober.h"
 #include "core/tools/provisioning/provision_job.h"
 #include "core/tools/provisioning/wizard/av_bulk_provision_services.h"
@@ -141,9 +142,10 @@ private:
                             const std::optional<QString> &passwordProblem = std::nullopt,
                             const std::optional<QString> &passwordAside = std::nullopt);
     void _notePasswordProblem(const QString &problem);
+    // After the switch operation under way on the session, which takes `turns`.
     static QCoro::Task<void> _restoreWorkingPortsInBackground(std::shared_ptr<ProvisionJob> job,
-                                                              std::shared_ptr<SwitchSession> session, bool restore,
-                                                              AvBulkProvisionJobStore jobs, int generation);
+                                                              std::shared_ptr<SwitchSession> session, KeyedTurns turns,
+                                                              bool restore, AvBulkProvisionJobStore jobs, int generation);
     static QCoro::Task<> _saveForRun(QPointer<AvBulkProvisionController> self, AvBulkProvisionJobStore jobs,
                                      std::shared_ptr<int> epoch, int captured, std::shared_ptr<const ProvisionJob> job);
     QCoro::Task<BenchFactoryProbe> _probeFactories();

@@ -29,6 +29,9 @@ QCoro::Task<> nothingToDo()
     co_return;
 }
 
+// The isolation session is one: its operations share one key.
+constexpr quint64 kSwitchTurnKey = 0;
+
 bool inIsolationVlan(int pvid)
 {
     return pvid > SwitchApi::kIsolationVlanBase && pvid < SwitchApi::kIsolationVlanBase + 53;
@@ -120,15 +123,28 @@ void IsolationStepController::clearIsolationStatusMap()
     m_isolationMessage.reset();
 }
 
-QCoro::Task<SwitchApi *> IsolationStepController::requireIsolationApi()
+SwitchApi &IsolationStepController::HeldSession::api() const
+{
+    return session->requireConnected();
+}
+
+IsolationStepController::HeldSession IsolationStepController::holdIsolationSession()
 {
     // A preview sends nothing to the switch, whoever asks.
     if (_job().dryRun)
         throw KelzoException(QStringLiteral("Preview sends nothing to the switch"));
     _ensureIsolationSession();
-    const std::shared_ptr<SwitchSession> session = m_isolationSession;
-    SwitchApi *api = co_await session->connect();
-    co_return api;
+    return HeldSession{m_isolationSession, m_isolationSessionJob};
+}
+
+QCoro::Task<KeyedTurns::Turn> IsolationStepController::switchTurn(KeyedTurns turns)
+{
+    co_return co_await turns.acquire(kSwitchTurnKey);
+}
+
+bool IsolationStepController::switchOperationInFlight() const
+{
+    return m_switchTurns.busy(kSwitchTurnKey);
 }
 
 QCoro::Task<void> IsolationStepController::_isolationSettle(QString text)
@@ -147,21 +163,27 @@ QCoro::Task<IsolationStepController::IsolationOutcome> IsolationStepController::
     m_isolationMessage = starting;
     markPortsStatus(busy, PortIsolationUiStatus::busy);
     m_wizard.notifyNow();
-    SwitchApi *api = nullptr;
+    const KeyedTurns::Turn turn = co_await takeSwitchTurn();
+    if (!self || isDisposed())
+        co_return outcome;
+    std::optional<HeldSession> held;
+    bool connected = false;
     try {
-        api = co_await requireIsolationApi();
+        held = holdIsolationSession();
+        co_await held->session->connect();
+        connected = true;
         if (!self || isDisposed())
             co_return outcome;
-        co_await call(*api);
+        co_await call(held->api());
         if (self && !isDisposed() && !settle.isEmpty())
             co_await _isolationSettle(settle);
     } catch (const std::exception &e) {
         outcome.error = errorText(e);
     }
-    if (outcome.error && undo && api && self && !isDisposed()) {
+    if (outcome.error && undo && connected && self && !isDisposed()) {
         std::optional<QString> undoError;
         try {
-            co_await undo(*api);
+            co_await undo(held->api());
         } catch (const std::exception &e) {
             undoError = errorText(e);
         }
@@ -391,7 +413,9 @@ IsolationStepController::ReleasedSession IsolationStepController::releaseSession
     ReleasedSession released;
     released.session = std::exchange(m_isolationSession, nullptr);
     released.job = std::exchange(m_isolationSessionJob, nullptr);
-    released.someIsolated = m_workingPortsIsolated;
+    released.turns = m_switchTurns;
+    // An operation under way may still isolate ports when it lands.
+    released.someIsolated = m_workingPortsIsolated || switchOperationInFlight();
     for (const PortIsolationUiStatus status : std::as_const(m_isolationStatus))
         released.someIsolated = released.someIsolated || status == PortIsolationUiStatus::isolated;
     m_workingPortsIsolated = false;

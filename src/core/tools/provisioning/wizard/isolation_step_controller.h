@@ -5,6 +5,7 @@
 // isolation controls (a status per port, a focus port to open or isolate,
 // isolate all, restore all, the ports' state read from the switch). It
 // announces its changes with the wizard's changed().
+#include "core/common/keyed_turns.h"
 #include "core/tools/provisioning/provision_job.h"
 #include "core/tools/provisioning/wizard/wizard_step_controller.h"
 
@@ -58,8 +59,11 @@ public:
     struct ReleasedSession {
         std::shared_ptr<SwitchSession> session;
         std::shared_ptr<ProvisionJob> job;
-        // A working port was isolated, by the run or by hand.
+        // A working port was isolated, by the run or by hand, or a switch
+        // operation was still under way.
         bool someIsolated = false;
+        // The turns on the session: the restore waits for the operation under way.
+        KeyedTurns turns;
     };
     // The wizard closes: the step lets go of its session and forgets every port's state.
     ReleasedSession releaseSession();
@@ -70,7 +74,22 @@ public:
     const std::shared_ptr<ProvisionJob> &isolationSessionJob() const { return m_isolationSessionJob; }
     // Forgets the session when it is still that one.
     void dropIsolationSession(const std::shared_ptr<SwitchSession> &session);
-    QCoro::Task<SwitchApi *> requireIsolationApi();
+    // What a switch operation holds across its waits, so that neither the
+    // session nor the job it reads goes under it.
+    struct HeldSession {
+        std::shared_ptr<SwitchSession> session;
+        std::shared_ptr<ProvisionJob> job;
+        // Throws "Switch session not connected" unless connected.
+        SwitchApi &api() const;
+    };
+    // The isolation session, made on first use; throws for a preview job, which sends nothing.
+    HeldSession holdIsolationSession();
+    // One switch operation at a time on the session: the manual operations,
+    // the review watch's opening and its close each hold a turn while they
+    // talk to the switch, and the close comes after what runs before it.
+    QCoro::Task<KeyedTurns::Turn> takeSwitchTurn() { return switchTurn(m_switchTurns); }
+    static QCoro::Task<KeyedTurns::Turn> switchTurn(KeyedTurns turns);
+    bool switchOperationInFlight() const;
     QCoro::Task<bool> ensureFocusPortOpen();
     // After the run's own isolation batch: every working port isolated (or open).
     void syncIsolationStatusAfterOrchestratorBatch(bool isolated);
@@ -109,6 +128,8 @@ private:
     std::optional<QString> m_isolationMessage;
     std::shared_ptr<SwitchSession> m_isolationSession;
     std::shared_ptr<ProvisionJob> m_isolationSessionJob;
+    // Copies share the turns.
+    KeyedTurns m_switchTurns;
 };
 
 } // namespace kelzo::provisioning

@@ -22,6 +22,18 @@ ReviewStepController::ReviewStepController(WizardStepHost &wizard, QObject *pare
 
 ReviewStepController::~ReviewStepController() = default;
 
+ReviewStepController::WatchWork::WatchWork(ReviewStepController *review) : m_review(review)
+{
+    ++review->m_reviewWatchWork;
+}
+
+void ReviewStepController::WatchWork::end()
+{
+    if (m_review)
+        --m_review->m_reviewWatchWork;
+    m_review.clear();
+}
+
 void ReviewStepController::stopWatch()
 {
     ++m_reviewWatchGeneration;
@@ -60,25 +72,25 @@ bool ReviewStepController::isReviewWatchingCurrent() const
 
 bool ReviewStepController::canOpenReviewPortWatch() const
 {
-    return m_portReviewMode && !m_wizard.isRunning() && !m_reviewWatchBusy && portReviewEntry() &&
+    return m_portReviewMode && !m_wizard.isRunning() && !reviewWatchBusy() && portReviewEntry() &&
            _job().portIsolationMode == PortIsolationMode::switchAutomated && !isReviewWatchingCurrent() &&
            (_job().dryRun || _job().switchSetupComplete());
 }
 
 bool ReviewStepController::canCloseReviewPortWatch() const
 {
-    return m_portReviewMode && m_reviewWatchPort && !m_reviewWatchBusy;
+    return m_portReviewMode && m_reviewWatchPort && !reviewWatchBusy();
 }
 
 bool ReviewStepController::canNextReviewPort() const
 {
-    return m_portReviewMode && !m_reviewWatchBusy && m_reviewCursor < int(_reviewPortPlan().size()) - 1;
+    return m_portReviewMode && !reviewWatchBusy() && m_reviewCursor < int(_reviewPortPlan().size()) - 1;
 }
 
 bool ReviewStepController::canAttemptFetchPort() const
 {
     if (_job().portIsolationMode != PortIsolationMode::switchAutomated || !_job().switchSetupComplete() ||
-        _job().dryRun || m_wizard.isolationStep().isolationBusy() || m_reviewWatchBusy || m_reviewWatchPort)
+        _job().dryRun || m_wizard.isolationStep().isolationBusy() || reviewWatchBusy() || m_reviewWatchPort)
         return false;
     if (m_wizard.isRunning() && !m_wizard.runStep().awaitingFactoryDetect() && !m_wizard.runStep().awaitingPortContinue())
         return m_portReviewMode;
@@ -127,7 +139,7 @@ QCoro::Task<void> ReviewStepController::leavePortReviewMode()
 
 void ReviewStepController::nextReviewPort()
 {
-    if (!m_portReviewMode || m_reviewWatchBusy || _reviewPortPlan().isEmpty())
+    if (!m_portReviewMode || reviewWatchBusy() || _reviewPortPlan().isEmpty())
         return;
     m_reviewCursor = std::clamp(m_reviewCursor + 1, 0, int(_reviewPortPlan().size()) - 1);
     _afterReviewCursorMove();
@@ -135,7 +147,7 @@ void ReviewStepController::nextReviewPort()
 
 void ReviewStepController::previousReviewPort()
 {
-    if (!m_portReviewMode || m_reviewWatchBusy || _reviewPortPlan().isEmpty())
+    if (!m_portReviewMode || reviewWatchBusy() || _reviewPortPlan().isEmpty())
         return;
     m_reviewCursor = std::clamp(m_reviewCursor - 1, 0, int(_reviewPortPlan().size()) - 1);
     _afterReviewCursorMove();
@@ -143,7 +155,7 @@ void ReviewStepController::previousReviewPort()
 
 void ReviewStepController::jumpReviewPort(int port)
 {
-    if (!m_portReviewMode || m_reviewWatchBusy)
+    if (!m_portReviewMode || reviewWatchBusy())
         return;
     const QList<PortPlanEntry> ports = _reviewPortPlan();
     int position = -1;
@@ -225,7 +237,7 @@ QCoro::Task<void> ReviewStepController::_reviewWatchSettle(QString text)
 QCoro::Task<void> ReviewStepController::openReviewPortWatch()
 {
     const std::optional<PortPlanEntry> entry = portReviewEntry();
-    if (!entry || !m_portReviewMode || m_reviewWatchBusy ||
+    if (!entry || !m_portReviewMode || reviewWatchBusy() ||
         _job().portIsolationMode != PortIsolationMode::switchAutomated ||
         (!_job().dryRun && !_job().switchSetupComplete()))
         co_return;
@@ -235,8 +247,14 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
     QPointer<ReviewStepController> self(this);
     const bool preview = _job().dryRun;
     const QString n = QString::number(port);
-    m_reviewWatchBusy = true;
-    ++m_reviewWatchGeneration;
+    WatchWork work(this);
+    int opening = ++m_reviewWatchGeneration;
+    // A close or the wizard's end raises the generation: the opening stops at
+    // its next step and leaves the switch to the close, which restores the
+    // working ports once the opening has let go of the switch.
+    const auto stopped = [&self, &opening] {
+        return !self || self->isDisposed() || self->m_reviewWatchGeneration != opening;
+    };
     m_reviewWatchNote.reset();
     m_reviewWatchMessage = (preview ? QStringLiteral("Preview: opening port ") : QStringLiteral("Opening port ")) + n + u'…';
     m_wizard.notifyNow();
@@ -245,29 +263,42 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
     // What this watch changed on the switch, to put back when it fails.
     bool isolatedHere = false;
     std::optional<QString> failure;
+    std::optional<KeyedTurns::Turn> turn;
+    std::optional<IsolationStepController::HeldSession> held;
     try {
         if (!preview) {
-            SwitchApi *api = co_await m_wizard.isolationStep().requireIsolationApi();
-            if (!self || isDisposed())
+            KeyedTurns::Turn taken = co_await m_wizard.isolationStep().takeSwitchTurn();
+            turn.emplace(std::move(taken));
+            if (stopped())
+                co_return;
+            held = m_wizard.isolationStep().holdIsolationSession();
+            co_await held->session->connect();
+            if (stopped())
                 co_return;
             if (!m_wizard.isolationStep().workingPortsIsolated()) {
                 if (!working.isEmpty()) {
                     isolatedHere = true;
-                    co_await api->disablePorts(working);
+                    co_await held->api().disablePorts(working);
+                    if (stopped())
+                        co_return;
                 }
                 co_await _reviewWatchSettle(QStringLiteral("Isolated working ports for review watch…"));
-                if (!self || isDisposed())
+                if (stopped())
                     co_return;
                 m_wizard.isolationStep().setWorkingPortsIsolated(true);
             } else if (previous && *previous != port) {
-                co_await api->setPortEnabled(*previous, false);
+                co_await held->api().setPortEnabled(*previous, false);
+                if (stopped())
+                    co_return;
                 co_await _reviewWatchSettle(QStringLiteral("Port %1 re-isolated…").arg(*previous));
-                if (!self || isDisposed())
+                if (stopped())
                     co_return;
             }
-            co_await api->enablePort(port);
+            co_await held->api().enablePort(port);
+            if (stopped())
+                co_return;
             co_await _reviewWatchSettle(QStringLiteral("Port %1 open — watching factory IPs…").arg(port));
-            if (!self || isDisposed())
+            if (stopped())
                 co_return;
             QList<int> others = working;
             others.removeAll(port);
@@ -282,27 +313,26 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
                              _job().factoryIpFor(DeviceRole::decoder);
         m_reviewWatchMessage = (preview ? QStringLiteral("Preview: watching ") : QStringLiteral("Watching ")) + both +
                                QStringLiteral(" on port ") + n + u'…';
-        const int generation = ++m_reviewWatchGeneration;
-        detach(_reviewWatchPollLoop(port, generation), QStringLiteral("[provisioning] Watching the reviewed port"));
+        opening = ++m_reviewWatchGeneration;
+        detach(_reviewWatchPollLoop(port, opening), QStringLiteral("[provisioning] Watching the reviewed port"));
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
-    if (!self || isDisposed())
+    if (stopped())
         co_return;
     if (failure) {
         QString message = QStringLiteral("Could not open port ") + n + QStringLiteral(": ") + *failure;
         _job().appendLog(QStringLiteral("Review watch open failed on port ") + n + QStringLiteral(": ") + *failure);
         m_reviewWatchPort.reset();
-        if (!preview && (m_wizard.isolationStep().workingPortsIsolated() || isolatedHere) && m_wizard.isolationStep().isolationSession()) {
+        if (!preview && (m_wizard.isolationStep().workingPortsIsolated() || isolatedHere) && held) {
             std::optional<QString> restoreFailure;
             try {
-                SwitchApi &api = m_wizard.isolationStep().isolationSession()->requireConnected();
                 if (!working.isEmpty())
-                    co_await api.enablePorts(working);
+                    co_await held->api().enablePorts(working);
             } catch (const std::exception &e) {
                 restoreFailure = errorText(e);
             }
-            if (!self || isDisposed())
+            if (stopped())
                 co_return;
             if (restoreFailure) {
                 // The operator must know the switch may still keep these ports off the network.
@@ -317,7 +347,7 @@ QCoro::Task<void> ReviewStepController::openReviewPortWatch()
         }
         m_reviewWatchMessage = message;
     }
-    m_reviewWatchBusy = false;
+    work.end();
     m_wizard.notifyNow();
 }
 
@@ -370,16 +400,22 @@ QCoro::Task<void> ReviewStepController::_reviewWatchPollLoop(int port, int gener
 QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
 {
     QPointer<ReviewStepController> self(this);
+    // An opening under way stops at its next step.
     ++m_reviewWatchGeneration;
     const std::optional<int> watched = std::exchange(m_reviewWatchPort, std::nullopt);
     m_reviewWatchMessage.reset();
     m_reviewWatchNote.reset();
-    if (!watched && !m_wizard.isolationStep().isolationSession()) {
+    if (!watched && !m_wizard.isolationStep().isolationSession() && !m_wizard.isolationStep().switchOperationInFlight()) {
         m_wizard.isolationStep().setWorkingPortsIsolated(false);
         co_return;
     }
-    m_reviewWatchBusy = true;
+    WatchWork work(this);
     m_wizard.notifyNow();
+    // The ports are put back after the switch operation under way has let go
+    // of the switch, so nothing it sends lands after the restore.
+    const KeyedTurns::Turn turn = co_await m_wizard.isolationStep().takeSwitchTurn();
+    if (!self)
+        co_return;
     const std::shared_ptr<SwitchSession> session = m_wizard.isolationStep().isolationSession();
     const std::shared_ptr<ProvisionJob> sessionJob = m_wizard.isolationStep().isolationSessionJob();
     if (session && sessionJob && !sessionJob->dryRun) {
@@ -387,8 +423,8 @@ QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
         std::optional<QString> failure;
         try {
             if (!ports.isEmpty()) {
-                SwitchApi *api = co_await session->connect();
-                co_await api->enablePorts(ports);
+                co_await session->connect();
+                co_await session->requireConnected().enablePorts(ports);
                 if (self && !isDisposed())
                     co_await _reviewWatchSettle(QStringLiteral("Restored working ports after review watch…"));
                 if (self)
@@ -415,7 +451,7 @@ QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
         co_return;
     m_wizard.isolationStep().dropIsolationSession(session);
     m_wizard.isolationStep().setWorkingPortsIsolated(false);
-    m_reviewWatchBusy = false;
+    work.end();
     m_wizard.notifyNow();
     if (m_portReviewMode)
         _schedulePortReviewProbe();

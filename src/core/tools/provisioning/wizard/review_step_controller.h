@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <optional>
 
@@ -35,7 +36,8 @@ public:
     const std::optional<QString> &reviewWatchNote() const { return m_reviewWatchNote; }
     std::optional<int> reviewWatchPort() const { return m_reviewWatchPort; }
     const std::optional<QString> &reviewWatchMessage() const { return m_reviewWatchMessage; }
-    bool reviewWatchBusy() const { return m_reviewWatchBusy; }
+    // An opening or a close of the watch is under way.
+    bool reviewWatchBusy() const { return m_reviewWatchWork > 0; }
     int reviewWatchGeneration() const { return m_reviewWatchGeneration; }
 
     void enterPortReviewMode();
@@ -60,6 +62,21 @@ public:
     void stopWatch();
 
 private:
+    // Counts an opening or a close as busy until it ends, however it ends.
+    class WatchWork
+    {
+    public:
+        explicit WatchWork(ReviewStepController *review);
+        ~WatchWork() { end(); }
+        WatchWork(const WatchWork &) = delete;
+        WatchWork &operator=(const WatchWork &) = delete;
+        void end();
+
+    private:
+        // The frame may outlive the controller.
+        QPointer<ReviewStepController> m_review;
+    };
+
     QList<PortPlanEntry> _reviewPortPlan() const;
     void _afterReviewCursorMove();
     void _schedulePortReviewProbe();
@@ -74,7 +91,7 @@ private:
     std::optional<int> m_reviewWatchPort;
     std::optional<QString> m_reviewWatchMessage;
     std::optional<QString> m_reviewWatchNote;
-    bool m_reviewWatchBusy = false;
+    int m_reviewWatchWork = 0;
     int m_reviewWatchGeneration = 0;
 };
 

@@ -35,7 +35,7 @@ PortPlanRole nextRole(PortPlanRole role)
 
 SetupStepController::SetupStepController(WizardStepHost &wizard, QObject *parent)
     : WizardStepController(wizard, parent),
-      m_networkDiscover(std::make_unique<ProvisioningNetworkDiscover>(*wizard.services().settings, wizard.services().network))
+      m_networkDiscover(std::make_shared<ProvisioningNetworkDiscover>(*wizard.services().settings, wizard.services().network))
 {
 }
 
@@ -363,8 +363,9 @@ QCoro::Task<void> SetupStepController::runQuickNetworkDiscovery()
         self->m_discoveryTotal = total;
         self->m_wizard.notifyThrottled();
     };
+    const std::shared_ptr<ProvisioningNetworkDiscover> discover = m_networkDiscover;
     try {
-        result = co_await m_networkDiscover->run(onProgress);
+        result = co_await discover->run(onProgress);
     } catch (const std::exception &e) {
         result.error = errorText(e);
     }

@@ -95,7 +95,8 @@ private:
     int m_discoveryTotal = 0;
     std::optional<QString> m_discoveryMessage;
     std::optional<QString> m_discoveryError;
-    std::unique_ptr<ProvisioningNetworkDiscover> m_networkDiscover;
+    // Held by a discovery under way too, which goes on after the wizard closes until its scan stops.
+    std::shared_ptr<ProvisioningNetworkDiscover> m_networkDiscover;
 };
 
 } // namespace kelzo::provisioning
