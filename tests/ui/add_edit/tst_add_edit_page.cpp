@@ -110,9 +110,10 @@ private Q_SLOTS:
         type(page->ipField(), "10.0.0.9");
         type(page->passwordField(), "new");
         QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);
-        // An edited record is stored by Enter and stays open.
+        // An edited record is stored by Enter and stays open, saying so.
         QTRY_COMPARE(f.stored(4)->ipaddr.get(), QStringLiteral("10.0.0.9"));
         QCOMPARE(f.stored(4)->password.value_or(QString()), QStringLiteral("new"));
+        QTRY_COMPARE(f.pageMessage(page), QStringLiteral("Saved."));
         QVERIFY(!f.atHome());
         type(page->nameField(), "Rack renamed");
         page->saveButton()->click();
@@ -154,6 +155,21 @@ private Q_SLOTS:
         QVERIFY(!f.atHome());
         QVERIFY(!f.stored(4));
         test::saveScreenshot(f.window(), QStringLiteral("add_edit_page_save_refused"));
+    }
+
+    // Enter on an edited record that the store refuses says why, not "Saved.".
+    void refusedEnterSaveSaysWhy()
+    {
+        test::AddEditFixture f;
+        DeviceItem record = homeRecord(4, "Rack", "752", 752, 0);
+        f.store({record});
+        auto *page = f.open<AddEditPage>("752", "edit", record);
+        QVERIFY(page);
+        QVERIFY(test::waitTask(f.devices().deleteDevice(4)));
+        type(page->passwordField(), "new");
+        QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);
+        QTRY_COMPARE(f.pageMessage(page), kDeletedSinceRead);
+        QVERIFY(!f.atHome());
     }
 
     void failedSaveStaysOnThePage()
