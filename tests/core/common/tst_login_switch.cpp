@@ -37,6 +37,15 @@ class TestLoginSwitch : public QObject
 
     AppContext &context() { return m_sandbox.context(); }
 
+    // The family's login at the server, with a user name and a password.
+    LoginResult logInAt(const test::HttpPeer &server, const QString &kvId)
+    {
+        DeviceItem item = record(kvId, server.hostAndPort());
+        item.username = QStringLiteral("admin");
+        item.password = QStringLiteral("secret");
+        return test::waitTask(loginSwitch(m_sandbox.context(), item));
+    }
+
 private Q_SLOTS:
     void initTestCase() { context().families().setKindToCome(kKindToCome); }
 
@@ -175,10 +184,7 @@ private Q_SLOTS:
             status, status == 200 ? "<!DOCTYPE html><html><head><title>Welcome</title></head><body><p>It works.</p></body></html>"
                                   : "<html><body><h1>Not Found</h1></body></html>",
             "text/html"));
-        DeviceItem item = record(kvId, server.hostAndPort());
-        item.username = QStringLiteral("admin");
-        item.password = QStringLiteral("secret");
-        const LoginResult login = test::waitTask(loginSwitch(m_sandbox.context(), item));
+        const LoginResult login = logInAt(server, kvId);
         QVERIFY(!server.requests().isEmpty());
         QVERIFY(login.result != ConnResult::success);
         const QString shown = loginFailureText(login);
@@ -228,10 +234,7 @@ private Q_SLOTS:
         test::HttpPeer server;
         QVERIFY(server.listen());
         server.setDefaultReply(test::HttpPeerReply::text(status, body, body.startsWith('{') ? "application/json" : "text/html"));
-        DeviceItem item = record(kvId, server.hostAndPort());
-        item.username = QStringLiteral("admin");
-        item.password = QStringLiteral("secret");
-        const LoginResult login = test::waitTask(loginSwitch(m_sandbox.context(), item));
+        const LoginResult login = logInAt(server, kvId);
         QVERIFY(!server.requests().isEmpty());
         QVERIFY(login.result != ConnResult::success);
         QCOMPARE(loginFailureText(login), shown.arg(server.hostAndPort()));

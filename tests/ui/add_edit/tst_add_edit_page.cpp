@@ -140,36 +140,37 @@ private Q_SLOTS:
         QVERIFY(test::homeRows(home)->isVisible());
     }
 
-    // The device was deleted after the page opened: the save is refused and
-    // the page says why.
+    // The device was deleted after the page opened: the save, by Save or by
+    // Enter in the password field, is refused and the page says why (not
+    // "Saved.").
+    void refusedSaveSaysWhy_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("Save") << "735" << false;
+        QTest::newRow("Enter") << "752" << true;
+    }
     void refusedSaveSaysWhy()
     {
+        QFETCH(QString, kvId);
+        QFETCH(bool, enter);
         test::AddEditFixture f;
-        f.store({test::homeRecord(4, "Rack", "735", 735, 0)});
-        auto *page = f.open<AddEditPage>("735", "edit", *f.stored(4));
+        f.store({test::homeRecord(4, "Rack", kvId, kvId.toInt(), 0)});
+        auto *page = f.open<AddEditPage>(kvId, "edit", *f.stored(4));
         QVERIFY(page);
         QVERIFY(test::waitTask(f.devices().deleteDevice(4)));
         type(page->nameField(), "Renamed");
-        page->saveButton()->click();
+        if (enter) {
+            type(page->passwordField(), "new");
+            QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);
+        } else {
+            page->saveButton()->click();
+        }
         QTRY_COMPARE(f.pageMessage(page), kDeletedSinceRead);
         QVERIFY(!f.atHome());
         QVERIFY(!f.stored(4));
-        test::saveScreenshot(f.window(), QStringLiteral("add_edit_page_save_refused"));
-    }
-
-    // Enter on an edited record that the store refuses says why, not "Saved.".
-    void refusedEnterSaveSaysWhy()
-    {
-        test::AddEditFixture f;
-        DeviceItem record = homeRecord(4, "Rack", "752", 752, 0);
-        f.store({record});
-        auto *page = f.open<AddEditPage>("752", "edit", record);
-        QVERIFY(page);
-        QVERIFY(test::waitTask(f.devices().deleteDevice(4)));
-        type(page->passwordField(), "new");
-        QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);
-        QTRY_COMPARE(f.pageMessage(page), kDeletedSinceRead);
-        QVERIFY(!f.atHome());
+        if (!enter)
+            test::saveScreenshot(f.window(), QStringLiteral("add_edit_page_save_refused"));
     }
 
     void failedSaveStaysOnThePage()
