@@ -6,6 +6,7 @@
 #include "core/common/log.h"
 #include "platform/session_watch.h"
 #include "ui/app/main_window.h"
+#include "ui/base/screen_fit.h"
 #include "ui/base/theme.h"
 
 #include <QApplication>
@@ -50,7 +51,7 @@ int main(int argc, char **argv)
     auto starting = std::make_unique<QLabel>(QStringLiteral("Starting Kelzo Control…"));
     starting->setWindowTitle(QStringLiteral("Kelzo Control"));
     starting->setAlignment(Qt::AlignCenter);
-    starting->resize(kelzo::MainWindow::kDesignedWidth, kelzo::MainWindow::kDesignedHeight);
+    kelzo::openWithinScreen(starting.get(), QSize(kelzo::MainWindow::kDesignedWidth, kelzo::MainWindow::kDesignedHeight));
     constexpr int kStartingWindowAfterMs = 200;
     QTimer::singleShot(kStartingWindowAfterMs, starting.get(), [&starting] { starting->show(); });
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 
 namespace kelzo {
 
@@ -92,44 +93,59 @@ public:
             while (end < name.size() && name[end].isLetter())
                 ++end;
             const QStringView run = name.sliced(i, end - i);
-            m_runs << run.toString().toLower();
+            m_lastRun = run.toString().toLower();
             qsizetype from = 0;
             for (qsizetype j = 1; j <= run.size(); ++j) {
                 const bool cut = j == run.size()
                                  || (run[j].isUpper() && (run[j - 1].isLower()
                                                           || (j + 1 < run.size() && run[j + 1].isLower())));
                 if (cut) {
-                    m_words << run.sliced(from, j - from).toString().toLower();
+                    m_lastWord = run.sliced(from, j - from).toString().toLower();
+                    ++m_count;
                     from = j;
                 }
             }
             i = end;
         }
     }
-    bool has(QStringView word) const { return m_words.contains(word) || m_runs.contains(word); }
-    const QStringList &words() const { return m_words; }
-    const QStringList &runs() const { return m_runs; }
+    int count() const { return m_count; }
+    const QString &lastWord() const { return m_lastWord; }
+    const QString &lastRun() const { return m_lastRun; }
 
 private:
-    QStringList m_words;
-    QStringList m_runs;
+    int m_count = 0;
+    QString m_lastWord;
+    QString m_lastRun;
 };
 
-// A name that holds a credential word: "password", "api_token", "X-Api-Key",
-// "sessionToken". "key" counts only as the last word of a longer name: a bare
-// "key" names a remote's key.
-bool isCredentialName(QStringView name)
+enum class NameKind {
+    plain,
+    credential,
+    header,      // "Authorization", "Cookie": the value is the rest of the line
+    authScheme,  // "auth": a credential only before a scheme ("Basic ...")
+};
+
+// What a name holds, judged by its last word ("password", "api_token",
+// "X-Api-Key", "sessionToken") or, for a name written without cuts, its last
+// run ("userpassword"). "key" counts only as the last word of a longer name:
+// a bare "key" names a remote's key, and "hotkey" or "monkey" none at all.
+NameKind credentialKind(QStringView name)
 {
     static const QStringList kWords{
-        QStringLiteral("password"),    QStringLiteral("passwords"),   QStringLiteral("passwd"),
-        QStringLiteral("pwd"),         QStringLiteral("pass"),        QStringLiteral("passphrase"),
-        QStringLiteral("psd"),         QStringLiteral("token"),       QStringLiteral("tokens"),
-        QStringLiteral("secret"),      QStringLiteral("secrets"),     QStringLiteral("authorization"),
-        QStringLiteral("auth"),        QStringLiteral("cookie"),      QStringLiteral("cookies"),
-        QStringLiteral("credential"),  QStringLiteral("credentials"), QStringLiteral("pin")};
-    // Endings of words written together ("userpassword", "pairtoken").
+        QStringLiteral("password"),   QStringLiteral("passwords"),   QStringLiteral("passwd"),
+        QStringLiteral("pwd"),        QStringLiteral("pass"),        QStringLiteral("passphrase"),
+        QStringLiteral("psd"),        QStringLiteral("token"),       QStringLiteral("tokens"),
+        QStringLiteral("secret"),     QStringLiteral("secrets"),     QStringLiteral("credential"),
+        QStringLiteral("credentials"), QStringLiteral("pin")};
+    static const QStringList kHeaders{QStringLiteral("authorization"), QStringLiteral("cookie"), QStringLiteral("cookies")};
+    // Endings of words written together ("userpassword", "pairtoken"); no
+    // plain word ends in them.
     static const QStringList kEndings{QStringLiteral("password"), QStringLiteral("passwd"), QStringLiteral("passphrase"),
                                       QStringLiteral("token"), QStringLiteral("secret"), QStringLiteral("pwd")};
+    // Keys written as one word.
+    static const QStringList kKeys{QStringLiteral("apikey"),    QStringLiteral("accesskey"),  QStringLiteral("secretkey"),
+                                   QStringLiteral("privatekey"), QStringLiteral("clientkey"), QStringLiteral("authkey"),
+                                   QStringLiteral("sessionkey"), QStringLiteral("pairingkey")};
     // Most names hold none of these: they are not cut into words.
     static constexpr std::array<QLatin1StringView, 10> kHints{
         QLatin1StringView("pass"),   QLatin1StringView("pwd"),    QLatin1StringView("psd"),
@@ -147,26 +163,47 @@ bool isCredentialName(QStringView name)
             lowered[size_t(i)] = char(QChar::toLower(name[i].unicode()));
         const QLatin1StringView lower(lowered.data(), name.size());
         if (std::none_of(kHints.begin(), kHints.end(), [lower](QLatin1StringView hint) { return lower.contains(hint); }))
-            return false;
+            return NameKind::plain;
     } else if (std::none_of(kHints.begin(), kHints.end(),
                             [name](QLatin1StringView hint) { return name.contains(hint, Qt::CaseInsensitive); })) {
-        return false;
+        return NameKind::plain;
     }
     const Words words(name);
-    if (words.words().isEmpty())
-        return false;
-    for (const QString &word : words.words() + words.runs()) {
-        if (kWords.contains(word))
-            return true;
+    if (words.count() == 0)
+        return NameKind::plain;
+    for (const QString *word : {&words.lastWord(), &words.lastRun()}) {
+        if (kHeaders.contains(*word))
+            return NameKind::header;
+        if (kWords.contains(*word) || kKeys.contains(*word))
+            return NameKind::credential;
         for (const QString &ending : kEndings)
-            if (word.size() > ending.size() && word.endsWith(ending))
-                return true;
+            if (word->size() > ending.size() && word->endsWith(ending))
+                return NameKind::credential;
     }
-    const QString &last = words.words().last();
-    if ((last == QLatin1String("key") || last == QLatin1String("keys")) && words.words().size() > 1)
-        return true;
-    const QString &lastRun = words.runs().last();
-    return lastRun.size() > 3 && lastRun.endsWith(QLatin1String("key"));
+    const QString &last = words.lastWord();
+    if ((last == QLatin1String("key") || last == QLatin1String("keys")) && words.count() > 1)
+        return NameKind::credential;
+    if (last == QLatin1String("auth") || words.lastRun() == QLatin1String("auth"))
+        return NameKind::authScheme;
+    return NameKind::plain;
+}
+
+bool isNameChar(char16_t u)
+{
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'-'
+           || u == u'.';
+}
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
 }
 
 } // namespace
@@ -184,13 +221,30 @@ public:
     {
         qsizetype i = 0;
         while (i < m_n) {
-            if (m_s[i] == u':' && startsAt(i, u"://")) {
-                i = afterScheme(i);
-            } else if (isNameChar(m_s[i])) {
-                qsizetype end = i;
-                while (end < m_n && isNameChar(m_s[end]))
-                    ++end;
-                i = afterName(i, end);
+            if (i >= m_contentFrom) {
+                i = afterTagContent(i);
+                continue;
+            }
+            const char16_t c = m_s[i].unicode();
+            char16_t decoded = 0;
+            if (c == u':') {
+                i = startsAt(i, u"://") ? afterScheme(i) : i + 1;
+            } else if (c == u'-' && startsAt(i, u"-----BEGIN")) {
+                i = afterPemBegin(i);
+            } else if (c == u'<') {
+                if (i + 1 < m_n && m_s[i + 1].unicode() < 0x80 && m_s[i + 1].isLetter())
+                    lookAtTag(i);
+                ++i;
+            } else if (isNameChar(c) || ((c == u'\\' || c == u'%') && escapedNameCharAt(i, &decoded))) {
+                bool escaped = false;
+                const qsizetype end = nameEnd(i, &escaped);
+                i = afterName(i, end, escaped);
+            } else if (c == u'\\') {
+                while (i < m_n && m_s[i] == u'\\')
+                    ++i;
+            } else if (c == u'%' && i + 2 < m_n && hexValue(m_s[i + 1]) >= 0 && hexValue(m_s[i + 2]) >= 0) {
+                // An encoded character between names ("%22", "%7B").
+                i += 3;
             } else {
                 ++i;
             }
@@ -202,12 +256,6 @@ public:
     }
 
 private:
-    static bool isNameChar(QChar c)
-    {
-        const char16_t u = c.unicode();
-        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
-               || u == u'-' || u == u'.';
-    }
     static bool isSpace(QChar c) { return c == u' ' || c == u'\t'; }
     static bool isLineEnd(QChar c) { return c == u'\n' || c == u'\r'; }
 
@@ -226,6 +274,70 @@ private:
         m_copied = to;
     }
 
+    // A name character written as a JSON escape of "p" (behind any number of
+    // backslashes, as in a string inside a string) or "%70": its length, and
+    // the character in `decoded`; 0 for none.
+    qsizetype escapedNameCharAt(qsizetype i, char16_t *decoded) const
+    {
+        qsizetype j = i;
+        int digits = 2;
+        if (m_s[i] == u'%') {
+            ++j;
+        } else {
+            while (j < m_n && m_s[j] == u'\\')
+                ++j;
+            if (j == i || j >= m_n || m_s[j] != u'u')
+                return 0;
+            ++j;
+            digits = 4;
+        }
+        if (j + digits > m_n)
+            return 0;
+        int value = 0;
+        for (int d = 0; d < digits; ++d) {
+            const int hex = hexValue(m_s[j + d]);
+            if (hex < 0)
+                return 0;
+            value = value * 16 + hex;
+        }
+        if (!isNameChar(char16_t(value)))
+            return 0;
+        *decoded = char16_t(value);
+        return j + digits - i;
+    }
+
+    qsizetype nameEnd(qsizetype i, bool *escaped) const
+    {
+        char16_t decoded = 0;
+        while (i < m_n) {
+            if (isNameChar(m_s[i].unicode())) {
+                ++i;
+                continue;
+            }
+            const qsizetype length = m_s[i] == u'\\' || m_s[i] == u'%' ? escapedNameCharAt(i, &decoded) : 0;
+            if (length == 0)
+                break;
+            *escaped = true;
+            i += length;
+        }
+        return i;
+    }
+
+    QString decodedName(qsizetype start, qsizetype end) const
+    {
+        QString name;
+        char16_t decoded = 0;
+        for (qsizetype i = start; i < end;) {
+            if (isNameChar(m_s[i].unicode())) {
+                name += m_s[i++];
+            } else {
+                i += escapedNameCharAt(i, &decoded);
+                name += QChar(decoded);
+            }
+        }
+        return name;
+    }
+
     // "scheme://user:password@": the user information goes.
     qsizetype afterScheme(qsizetype i)
     {
@@ -242,6 +354,136 @@ private:
             return end;
         }
         return from;
+    }
+
+    // A line break, plain or escaped inside a string ("\n", "\\r\\n"): its
+    // length, or 0.
+    qsizetype lineBreakAt(qsizetype i) const
+    {
+        if (m_s[i] == u'\n')
+            return 1;
+        if (m_s[i] == u'\r')
+            return i + 1 < m_n && m_s[i + 1] == u'\n' ? 2 : 1;
+        qsizetype j = i;
+        while (j < m_n && m_s[j] == u'\\')
+            ++j;
+        return j > i && j < m_n && (m_s[j] == u'n' || m_s[j] == u'r') ? j + 1 - i : 0;
+    }
+
+    // "-----BEGIN RSA PRIVATE KEY-----": everything up to its END line goes,
+    // or the rest of the text when there is none.
+    qsizetype afterPemBegin(qsizetype i)
+    {
+        constexpr qsizetype kLongestLabel = 80;
+        qsizetype j = i + 10;
+        while (j < m_n && j - i < kLongestLabel && (m_s[j].isLetterOrNumber() || m_s[j] == u' '))
+            ++j;
+        if (!startsAt(j, u"-----"))
+            return i + 5;
+        qsizetype from = j + 5;
+        while (from < m_n) {
+            const qsizetype lineBreak = lineBreakAt(from);
+            if (lineBreak == 0)
+                break;
+            from += lineBreak;
+        }
+        const qsizetype endMark = QStringView(m_s + from, m_n - from).indexOf(u"-----END");
+        const qsizetype endLine = endMark < 0 ? m_n : from + endMark;
+        qsizetype to = endLine;
+        if (endMark >= 0) {
+            if (to > from && m_s[to - 1] == u'\n') {
+                --to;
+                if (to > from && m_s[to - 1] == u'\r')
+                    --to;
+            } else if (to - 2 >= from && m_s[to - 1] == u'n' && m_s[to - 2] == u'\\') {
+                to -= 2;
+                while (to > from && m_s[to - 1] == u'\\')
+                    --to;
+            }
+        }
+        if (to > from)
+            mask(from, to);
+        return std::max(endLine, to);
+    }
+
+    // An element that names a credential in an attribute
+    // (<input type="password" value="...">, <entry key="password">...</entry>):
+    // its "value" attribute and its text are the credential. Looked at up to
+    // the tag's end, and never past the next "<", so no text is looked at
+    // twice by two tags.
+    void lookAtTag(qsizetype open)
+    {
+        qsizetype j = open + 1;
+        while (j < m_n && (isNameChar(m_s[j].unicode()) || m_s[j] == u':'))
+            ++j;
+        bool credential = false;
+        while (j < m_n && m_s[j] != u'>' && m_s[j] != u'<') {
+            if (!isNameChar(m_s[j].unicode())) {
+                ++j;
+                continue;
+            }
+            const qsizetype nameStart = j;
+            while (j < m_n && isNameChar(m_s[j].unicode()))
+                ++j;
+            const QStringView attribute(m_s + nameStart, j - nameStart);
+            qsizetype k = j;
+            while (k < m_n && m_s[k].isSpace())
+                ++k;
+            if (k >= m_n || m_s[k] != u'=')
+                continue;
+            ++k;
+            while (k < m_n && (m_s[k].isSpace() || m_s[k] == u'\\'))
+                ++k;
+            qsizetype valueStart = k;
+            if (k < m_n && (m_s[k] == u'"' || m_s[k] == u'\'')) {
+                const QChar quote = m_s[k];
+                valueStart = ++k;
+                while (k < m_n && m_s[k] != quote && m_s[k] != u'<')
+                    ++k;
+            } else {
+                while (k < m_n && !m_s[k].isSpace() && m_s[k] != u'>' && m_s[k] != u'<')
+                    ++k;
+            }
+            qsizetype valueEnd = k;
+            while (valueEnd > valueStart && m_s[valueEnd - 1] == u'\\')
+                --valueEnd;
+            if (k < m_n && (m_s[k] == u'"' || m_s[k] == u'\''))
+                ++k;
+            j = k;
+            const bool naming = attribute.compare(u"type", Qt::CaseInsensitive) == 0
+                                || attribute.compare(u"name", Qt::CaseInsensitive) == 0
+                                || attribute.compare(u"id", Qt::CaseInsensitive) == 0
+                                || attribute.compare(u"key", Qt::CaseInsensitive) == 0;
+            credential = credential
+                         || (naming
+                             && credentialKind(QStringView(m_s + valueStart, valueEnd - valueStart)) == NameKind::credential);
+        }
+        m_tagStart = open;
+        m_tagEnd = j;
+        m_tagCredential = credential;
+        if (!credential || j >= m_n || m_s[j] != u'>' || m_s[j - 1] == u'/')
+            return;
+        m_contentFrom = j + 1;
+        if (startsAt(m_contentFrom, u"<![CDATA[")) {
+            const qsizetype close = QStringView(m_s + m_contentFrom, m_n - m_contentFrom).indexOf(u"]]>");
+            m_contentTo = close < 0 ? m_n : m_contentFrom + close + 3;
+            return;
+        }
+        m_contentTo = m_contentFrom;
+        while (m_contentTo < m_n && m_s[m_contentTo] != u'<')
+            ++m_contentTo;
+    }
+
+    qsizetype afterTagContent(qsizetype i)
+    {
+        const qsizetype from = std::max(i, m_contentFrom);
+        const qsizetype to = m_contentTo;
+        m_contentFrom = kNowhere;
+        if (from >= to)
+            return i;
+        if (std::any_of(m_s + from, m_s + to, [](QChar c) { return !c.isSpace(); }))
+            mask(from, to);
+        return to;
     }
 
     // A quote as it closes a name or opens a value: plain, escaped inside a
@@ -280,11 +522,75 @@ private:
         return 0;
     }
 
-    qsizetype afterName(qsizetype start, qsizetype end)
+    // curl's "-u user:password" ("--user", "--proxy-user", "-U"): the
+    // password goes. -1 when the name is no such option.
+    qsizetype afterUserOption(qsizetype start, qsizetype end)
     {
+        const QStringView option(m_s + start, end - start);
+        const bool longForm = option == u"--user" || option == u"--proxy-user";
+        if ((!longForm && option != u"-u" && option != u"-U") || (start > 0 && !m_s[start - 1].isSpace()))
+            return -1;
+        qsizetype k = end;
+        if (longForm && k < m_n && m_s[k] == u'=') {
+            ++k;
+        } else {
+            if (k >= m_n || !isSpace(m_s[k]))
+                return -1;
+            while (k < m_n && isSpace(m_s[k]))
+                ++k;
+        }
+        QChar quote;
+        if (k < m_n && (m_s[k] == u'"' || m_s[k] == u'\''))
+            quote = m_s[k++];
+        qsizetype colon = -1;
+        qsizetype j = k;
+        while (j < m_n && !isLineEnd(m_s[j]) && (quote.isNull() ? !m_s[j].isSpace() : m_s[j] != quote)) {
+            if (colon < 0 && m_s[j] == u':')
+                colon = j;
+            ++j;
+        }
+        if (colon < 0 || colon + 1 >= j)
+            return -1;
+        mask(colon + 1, j);
+        return j;
+    }
+
+    // The column of a name that opens its line as in YAML or a header
+    // ("  api_key: ...", "- passwords:"), or -1.
+    qsizetype columnOf(qsizetype start) const
+    {
+        qsizetype i = start;
+        while (i > 0 && (isSpace(m_s[i - 1]) || m_s[i - 1] == u'-'))
+            --i;
+        if (i > 0 && !isLineEnd(m_s[i - 1]))
+            return -1;
+        return start - i;
+    }
+
+    // "Basic ...", "Bearer ...", "Digest ..." at i, quoted or not.
+    bool schemeAt(qsizetype i) const
+    {
+        i += quoteAt(i);
+        for (const QStringView scheme : {QStringView(u"basic "), QStringView(u"bearer "), QStringView(u"digest ")})
+            if (startsAt(i, scheme))
+                return true;
+        return false;
+    }
+
+    qsizetype afterName(qsizetype start, qsizetype end, bool escaped)
+    {
+        QString decoded;
+        QStringView name(m_s + start, end - start);
+        if (escaped) {
+            decoded = decodedName(start, end);
+            name = decoded;
+        }
+        if (m_s[start] == u'-')
+            if (const qsizetype after = afterUserOption(start, end); after >= 0)
+                return after;
         // <password>...</password>
         if (start > 0 && m_s[start - 1] == u'<' && end < m_n && m_s[end] == u'>') {
-            if (!isCredentialName(QStringView(m_s + start, end - start)))
+            if (credentialKind(name) != NameKind::credential)
                 return end;
             qsizetype close = end + 1;
             while (close < m_n && m_s[close] != u'<')
@@ -303,44 +609,87 @@ private:
         const qsizetype separator = separatorAt(k, &encoded);
         if (separator == 0)
             return end;
-        const QStringView name(m_s + start, end - start);
-        if (!isCredentialName(name))
+        const bool inTag = start > m_tagStart && start < m_tagEnd;
+        const NameKind kind = inTag && m_tagCredential && name.compare(u"value", Qt::CaseInsensitive) == 0
+                                  ? NameKind::credential
+                                  : credentialKind(name);
+        if (kind == NameKind::plain)
             return end;
         const bool colon = m_s[k] == u':' || (encoded && m_s[k + 2].toLower() == u'a');
         k += separator;
         while (k < m_n && isSpace(m_s[k]))
             ++k;
-        if (k >= m_n || isLineEnd(m_s[k]) || startsAt(k, u"***"))
+        if (kind == NameKind::authScheme && !schemeAt(k))
             return k;
-        const qsizetype valueEnd = endOfValue(k, encoded, closing > 0 ? nameQuoteBackslashes : 0,
-                                              wholeLineValue(start, name, closing > 0 || encoded, colon));
+        const bool bare = closing == 0 && !encoded && !inTag;
+        const qsizetype column = bare && colon ? columnOf(start) : -1;
+        if (k >= m_n || isLineEnd(m_s[k]))
+            return column >= 0 ? afterBlock(k, column, true) : k;
+        if (startsAt(k, u"***"))
+            return k;
+        ValueEnd until = ValueEnd::token;
+        if (bare && kind != NameKind::credential)
+            until = ValueEnd::wholeLine;
+        else if (bare && colon)
+            until = ValueEnd::line;
+        const qsizetype valueEnd = endOfValue(k, encoded, closing > 0 ? nameQuoteBackslashes : 0, until);
         if (valueEnd < 0)
             return k;
         mask(k, valueEnd);
+        if (column >= 0 && (valueEnd >= m_n || isLineEnd(m_s[valueEnd])))
+            return afterBlock(valueEnd, column, false);
         return valueEnd;
     }
 
-    // A header of credentials, or a name that opens its line as in a header
-    // or YAML ("X-Api-Key: ...", "passphrase: ..."): its value is the rest of
-    // the line.
-    bool wholeLineValue(qsizetype start, QStringView name, bool quotedOrEncoded, bool colon) const
+    // The lines under a name that opens its line and are indented below it
+    // (YAML's list, mapping or text of that name) belong to its value; so do
+    // the items of a list at its own indentation when nothing follows the
+    // name. Each such line's text goes; `i` is the end of the name's line.
+    qsizetype afterBlock(qsizetype i, qsizetype column, bool nothingAfterName)
     {
-        if (quotedOrEncoded)
-            return false;
-        const Words words(name);
-        if (words.has(u"authorization") || words.has(u"cookie"))
-            return true;
-        if (!colon)
-            return false;
-        qsizetype i = start;
-        while (i > 0 && (isSpace(m_s[i - 1]) || m_s[i - 1] == u'-'))
-            --i;
-        return i == 0 || isLineEnd(m_s[i - 1]);
+        qsizetype resume = i;
+        while (i < m_n) {
+            i += lineBreakAt(i);
+            const qsizetype lineStart = i;
+            qsizetype text = i;
+            while (text < m_n && isSpace(m_s[text]))
+                ++text;
+            qsizetype end = text;
+            while (end < m_n && !isLineEnd(m_s[end]))
+                ++end;
+            if (text == end) {
+                // A blank line: the block may go on below it.
+                if (end >= m_n)
+                    break;
+                i = end;
+                continue;
+            }
+            const qsizetype indent = text - lineStart;
+            const bool item = m_s[text] == u'-' && (text + 1 == end || isSpace(m_s[text + 1]));
+            if (indent < column || (indent == column && !(nothingAfterName && item)))
+                break;
+            qsizetype from = text;
+            if (item) {
+                ++from;
+                while (from < end && isSpace(m_s[from]))
+                    ++from;
+            }
+            if (from < end)
+                mask(from, end);
+            resume = i = end;
+        }
+        return resume;
     }
 
-    // Where the value that starts at i ends; -1 for a value that is a word
-    // saying what went wrong ("token: expired"), which stays.
-    qsizetype endOfValue(qsizetype i, bool encoded, qsizetype level, bool wholeLine) const
+    // How far an unquoted value goes: a word ("password=s3cret&user=a", a
+    // JSON number), the rest of the line but a string's end (after a bare
+    // name and ":"), or the whole rest of the line (a header of
+    // credentials).
+    enum class ValueEnd { token, line, wholeLine };
+
+    // Where the value that starts at i ends; -1 for a value that is only a
+    // word saying what went wrong ("token: expired"), which stays.
+    qsizetype endOfValue(qsizetype i, bool encoded, qsizetype level, ValueEnd until) const
     {
         qsizetype backslashes = 0;
         if (const qsizetype open = quoteAt(i, &backslashes)) {
@@ -353,23 +702,43 @@ private:
         }
         if (m_s[i] == u'[' || m_s[i] == u'{')
             return endOfNested(i, level);
-        if (startsWithStatusWord(i))
-            return -1;
         qsizetype j = i;
-        if (wholeLine) {
+        if (until == ValueEnd::wholeLine) {
             while (j < m_n && !isLineEnd(m_s[j]))
                 ++j;
-            return j;
+        } else if (until == ValueEnd::line) {
+            j = endOfLineValue(i);
+        } else {
+            while (j < m_n) {
+                const QChar c = m_s[j];
+                if (c.isSpace() || c == u'&' || c == u',' || c == u';' || c == u'}' || c == u']' || c == u'"'
+                    || c == u'\'' || c == u'<' || c == u'>')
+                    break;
+                if (encoded && c == u'%' && (startsAt(j, u"%26") || startsAt(j, u"%20") || startsAt(j, u"%2C")
+                                             || startsAt(j, u"%3B") || startsAt(j, u"%22") || startsAt(j, u"%7D")))
+                    break;
+                ++j;
+            }
         }
-        while (j < m_n) {
-            const QChar c = m_s[j];
-            if (c.isSpace() || c == u'&' || c == u',' || c == u';' || c == u'}' || c == u']' || c == u'"'
-                || c == u'\'' || c == u'<')
-                break;
-            if (encoded && c == u'%' && (startsAt(j, u"%26") || startsAt(j, u"%20") || startsAt(j, u"%2C")
-                                         || startsAt(j, u"%3B") || startsAt(j, u"%22") || startsAt(j, u"%7D")))
-                break;
-            ++j;
+        return isStatusWord(i, j) ? -1 : j;
+    }
+
+    // The rest of the line, up to a quote or a line break written inside a
+    // string ("\"", "\n") when the line is a string's text.
+    qsizetype endOfLineValue(qsizetype i) const
+    {
+        qsizetype j = i;
+        while (j < m_n && !isLineEnd(m_s[j]) && m_s[j] != u'"') {
+            if (m_s[j] != u'\\') {
+                ++j;
+                continue;
+            }
+            qsizetype run = j;
+            while (run < m_n && m_s[run] == u'\\')
+                ++run;
+            if (run < m_n && (m_s[run] == u'"' || m_s[run] == u'n' || m_s[run] == u'r'))
+                return j;
+            j = run;
         }
         return j;
     }
@@ -421,18 +790,24 @@ private:
         return m_n;
     }
 
-    bool startsWithStatusWord(qsizetype i) const
+    // A value that is nothing but a word saying what went wrong ("expired",
+    // "none."); one that only begins with such a word ("none_of_it") is a value.
+    bool isStatusWord(qsizetype from, qsizetype to) const
     {
         static constexpr std::array<std::u16string_view, 16> kWords{
             u"denied",  u"rejected", u"forbidden", u"invalid", u"unauthorized", u"unauthorised", u"required", u"expired",
             u"missing", u"refused",  u"timed",     u"timeout", u"closed",       u"not",          u"none",     u"null"};
-        for (const std::u16string_view word : kWords) {
-            const qsizetype size = qsizetype(word.size());
-            if (startsAt(i, QStringView(word.data(), size)) && (i + size == m_n || !m_s[i + size].isLetterOrNumber()))
-                return true;
-        }
-        return false;
+        while (to > from && m_s[to - 1].isSpace())
+            --to;
+        if (to > from && (m_s[to - 1] == u'.' || m_s[to - 1] == u'!'))
+            --to;
+        const QStringView value(m_s + from, to - from);
+        return std::any_of(kWords.begin(), kWords.end(), [value](std::u16string_view word) {
+            return value.compare(QStringView(word.data(), qsizetype(word.size())), Qt::CaseInsensitive) == 0;
+        });
     }
+
+    static constexpr qsizetype kNowhere = std::numeric_limits<qsizetype>::max();
 
     const QChar *m_s;
     qsizetype m_n;
@@ -440,6 +815,13 @@ private:
     QString m_out;
     qsizetype m_copied = 0;
     bool m_masked = false;
+    // The last tag looked at: from its "<" to its ">" (or where the look stopped).
+    qsizetype m_tagStart = -1;
+    qsizetype m_tagEnd = -1;
+    bool m_tagCredential = false;
+    // The text of an element that names a credential, masked once reached.
+    qsizetype m_contentFrom = kNowhere;
+    qsizetype m_contentTo = kNowhere;
 };
 
 } // namespace

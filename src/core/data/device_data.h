@@ -79,6 +79,8 @@ public:
     // is the list now: how many devices, and where the file is kept. Told at
     // every start until the user dismisses it; set before the flag is.
     QString damagedListNotice;
+    // The damaged file as it is kept, for the notice's button that shows it.
+    QString damagedListFile;
     NotifyingBool damagedListNoticeShown{false};
     void dismissDamagedListNotice();
     // Records kept although the catalog check could not vouch for them: their

@@ -114,16 +114,23 @@ void removeDataFile(const QString &path)
 const QString kDamageNoticeKey = QStringLiteral("device_list_damage_notice");
 
 // What the user is told of a devices file read only part way, until they
-// dismiss it.
+// dismiss it: what the list is now, what is missing, how to get it back and
+// where the damaged file is (its folder by name; the banner's button shows it).
 QString damageNotice(qsizetype read, const QString &kept)
 {
-    const QString readText = read == 0   ? QStringLiteral("none of its devices could be read")
-                             : read == 1 ? QStringLiteral("1 device could be read, and it is kept as your list")
-                                         : QStringLiteral("%1 devices could be read, and they are kept as your list")
-                                               .arg(read);
-    return QStringLiteral("Your saved device list was damaged: %1. The devices that could not be read are in the damaged "
-                          "file, kept as %2: restore it from a backup, or keep it for support.")
-        .arg(readText, kept);
+    const QString readText =
+        read == 0   ? QStringLiteral("Your saved device list was damaged, and none of its devices could be read: your "
+                                     "device list is empty now.")
+        : read == 1 ? QStringLiteral("Your saved device list was damaged. The 1 device that could be read is your device "
+                                     "list now; the devices stored after the damaged part are missing.")
+                    : QStringLiteral("Your saved device list was damaged. The %1 devices that could be read are your "
+                                     "device list now; the devices stored after the damaged part are missing.")
+                          .arg(read);
+    const QFileInfo file(kept);
+    return readText
+           + QStringLiteral(" If you exported your configuration, App Settings \u2192 Load raw configuration brings "
+                            "them back. The damaged file is kept as %1 in the folder \u201c%2\u201d.")
+                 .arg(file.fileName(), file.dir().dirName());
 }
 
 } // namespace
@@ -419,6 +426,7 @@ bool DeviceData::setUpListFromDamaged(const DamagedList &damaged, QList<DeviceIt
     countWrite({});
     storeWarn(QStringLiteral("The %1 devices read from %2 are the device list now").arg(count).arg(kept));
     damagedListNotice = damageNotice(count, kept);
+    damagedListFile = kept;
     damagedListNoticeShown.setValue(true);
     return true;
 }
@@ -455,6 +463,7 @@ void DeviceData::restoreDamagedListNotice()
     try {
         const Json notice = parseJson(stored->get<QString>().toUtf8());
         damagedListNotice = damageNotice(notice.value("read", qint64(0)), notice.value("kept", QString()));
+        damagedListFile = notice.value("kept", QString());
         damagedListNoticeShown.setValue(true);
     } catch (const std::exception &e) {
         storeWarn(QStringLiteral("The notice of the damaged device list is unreadable: ") + errorText(e));
@@ -464,6 +473,7 @@ void DeviceData::restoreDamagedListNotice()
 void DeviceData::dismissDamagedListNotice()
 {
     damagedListNotice.clear();
+    damagedListFile.clear();
     damagedListNoticeShown.setValue(false);
     try {
         if (auto box = state().settings)

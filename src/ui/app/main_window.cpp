@@ -6,6 +6,7 @@
 #include "core/common/detach.h"
 #include "ui/app/app_pages.h"
 #include "ui/base/navigator.h"
+#include "ui/base/screen_fit.h"
 #include "ui/home/home_page.h"
 #include "ui/layout/page/layout_close_guard.h"
 
@@ -53,7 +54,7 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Kelzo Control"));
     setObjectName(QStringLiteral("mainWindow"));
-    resize(kDesignedWidth, kDesignedHeight);
+    openWithinScreen(this, QSize(kDesignedWidth, kDesignedHeight));
     setCentralWidget(m_pages);
     m_navigator->pushNamed(QStringLiteral("/"));
     if (auto *home = qobject_cast<MyHomePage *>(m_navigator->top()); home && !home->showsContent()) {

@@ -4,6 +4,7 @@
 #include "ui/base/focus_ring.h"
 #include "ui/base/keyboard_order.h"
 #include "ui/base/popup_menu.h"
+#include "ui/base/screen_fit.h"
 #include "ui/base/wheel_guard.h"
 
 #include <QApplication>
@@ -345,7 +346,9 @@ QString themeStyleSheet()
     const ColorScheme c = colorScheme();
     const QString border = QStringLiteral("rgba(255,255,255,128)");
     // Fields keep a modest corner: a radius above half their height would
-    // leave Qt nothing to draw the text in.
+    // leave Qt nothing to draw the text in. A button's corner is at most
+    // half its height (33 pixels with the theme's text and padding): for a
+    // larger one Qt draws square corners.
     return QStringLiteral(
                "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {"
                "  background: transparent; border: 1px solid %1; border-radius: 8px; padding: 6px 10px;"
@@ -366,7 +369,7 @@ QString themeStyleSheet()
                "QToolBar#appBar { background: %7; border: none; }"
                "QLabel#appBarTitle { font-size: 18px; color: %2; }"
                "QLabel#appBarTitle[compactTitle=\"true\"] { font-size: 15px; }"
-               "QPushButton { border-radius: 18px; padding: 8px 18px; background: %4; color: %5; }"
+               "QPushButton { border-radius: 16px; padding: 8px 18px; background: %4; color: %5; }"
                "QPushButton:default, QPushButton[accent=\"true\"] { background: %3; color: black; }"
                "QPushButton:disabled { color: rgba(255,255,255,97); }")
                .arg(border, c.onSurface.name(), c.primary.name(), c.primaryContainer.name(), c.onPrimaryContainer.name())
@@ -521,6 +524,7 @@ void applyTheme(QApplication &app)
     app.setStyleSheet(themeStyleSheet());
     FocusRingTracker::install();
     keepMenusInsideWindows();
+    keepDialogsOnScreen();
     keepMonospaceFaces();
     installDialogKeyboardRules();
     WheelGuard::install();

@@ -145,7 +145,8 @@ QPalette themePalette();
 QString themeStyleSheet();
 
 // Installs the palette, the style and the style sheet on the application,
-// keeps menus inside their windows and a scrolling page's wheel away from
+// keeps menus inside their windows, dialogs inside the screen's available
+// area (ui/base/screen_fit.h) and a scrolling page's wheel away from
 // the choices on it (ui/base/wheel_guard.h), and opens drop-down lists as
 // tall as their entries (ui/base/combo_popups.h).
 void applyTheme(QApplication &app);

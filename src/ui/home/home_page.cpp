@@ -11,6 +11,8 @@
 #include "core/home/home_list.h"
 #include "core/home/home_options.h"
 #include "platform/app_paths.h"
+#include "platform/platform_services.h"
+#include "platform/services.h"
 #include "ui/base/navigator.h"
 #include "ui/base/theme.h"
 #include "ui/widgets/home_assets.h"
@@ -24,6 +26,8 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -33,6 +37,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kelzo {
@@ -292,6 +297,11 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     m_banner->setAlignment(Qt::AlignCenter);
     setTextRole(m_banner, TextRole::banner);
     bannerRow->addWidget(m_banner, 1);
+    m_showDamagedFile = new QPushButton(QStringLiteral("Show file"), m_bannerBox);
+    m_showDamagedFile->setObjectName(QStringLiteral("showDamagedFile"));
+    setButtonKind(m_showDamagedFile, ButtonKind::compact);
+    connect(m_showDamagedFile, &QPushButton::clicked, this, [this] { showDamagedListFile(); });
+    bannerRow->addWidget(m_showDamagedFile, 0, Qt::AlignVCenter);
     m_dismissBanner = new QToolButton(m_bannerBox);
     m_dismissBanner->setObjectName(QStringLiteral("dismissStorageBanner"));
     m_dismissBanner->setIcon(materialIcon(QStringLiteral("close"), QColor(Qt::black)));
@@ -401,6 +411,7 @@ void MyHomePage::rebuildViews()
         m_banner->setText(devices.damagedListNotice);
     m_banner->setVisible(inMemory || damaged);
     m_bannerBox->setVisible(inMemory || damaged);
+    m_showDamagedFile->setVisible(damaged && !devices.damagedListFile.isEmpty());
     m_dismissBanner->setVisible(damaged);
     m_catalogButton->setVisible(hasDevices);
     m_addButton->setVisible(hasDevices);
@@ -435,6 +446,16 @@ void MyHomePage::rebuildViews()
         m_listHolder->layout()->addWidget(m_deviceList);
     }
     m_views->setCurrentWidget(m_listHolder);
+}
+
+// The folder that holds the damaged list, in the desktop's file manager.
+void MyHomePage::showDamagedListFile()
+{
+    const QString folder = QFileInfo(m_context.devices().damagedListFile).absolutePath();
+    auto *opener = m_context.platform().get<UrlOpener>();
+    if (opener && opener->openUrl(QUrl::fromLocalFile(folder).toString()))
+        return;
+    showNSnackbar(this, QStringLiteral("Could not open the folder %1.").arg(QDir::toNativeSeparators(folder)));
 }
 
 QCoro::Task<> MyHomePage::reloadDeviceList()

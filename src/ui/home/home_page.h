@@ -20,6 +20,7 @@
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -112,6 +113,7 @@ private:
     QCoro::Task<> tryAutoLaunchSingleDevice();
     QCoro::Task<> networkTest();
     QCoro::Task<> openRouteThenReload(QString route, bool refreshGuard);
+    void showDamagedListFile();
 
     HomePageController *m_controller;
     bool m_autoLaunchAttempted = false;
@@ -122,6 +124,7 @@ private:
 
     QLabel *m_bannerBox;
     QLabel *m_banner;
+    QPushButton *m_showDamagedFile;
     QToolButton *m_dismissBanner;
     QStackedLayout *m_views;
     QWidget *m_placeholder;

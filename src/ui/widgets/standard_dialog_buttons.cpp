@@ -1,5 +1,6 @@
 #include "ui/widgets/standard_dialog_buttons.h"
 
+#include "ui/base/focus_ring.h"
 #include "ui/base/theme.h"
 
 #include <QBoxLayout>
@@ -17,6 +18,10 @@ DialogButtons addDialogButtons(QDialog *dialog, QBoxLayout *layout, const QStrin
     DialogButtons buttons;
     buttons.box = new QDialogButtonBox(dialog);
     buttons.box->setObjectName(QStringLiteral("dialogButtons"));
+    // Room for the keyboard focus ring, which the box would otherwise cut
+    // off above, below and beside its outer buttons.
+    const int ring = FocusRing::kWidth + FocusRing::kGap;
+    buttons.box->setContentsMargins(ring, ring, ring, ring);
     if (!rejectText.isEmpty()) {
         buttons.reject = buttons.box->addButton(rejectText, QDialogButtonBox::RejectRole);
         buttons.reject->setObjectName(QStringLiteral("cancelButton"));

@@ -65,16 +65,16 @@ private Q_SLOTS:
                                  << int(LoginProblem::none);
         QTest::newRow("wrong password") << 200 << QByteArray("{\"status\":\"6\"}") << int(ConnResult::nameOrPassError)
                                         << int(LoginProblem::wrongPassword);
-        QTest::newRow("other status") << 200 << QByteArray("{\"status\":\"3\"}") << int(ConnResult::failed)
-                                      << int(LoginProblem::refused);
+        QTest::newRow("other status: still starting") << 200 << QByteArray("{\"status\":\"3\"}") << int(ConnResult::failed)
+                                                      << int(LoginProblem::busy);
         QTest::newRow("no status") << 200 << QByteArray("{\"result\":\"0\"}") << int(ConnResult::failed)
                                    << int(LoginProblem::refused);
         QTest::newRow("a plain web page") << 200 << QByteArray("<html><body>It works.</body></html>")
                                           << int(ConnResult::failed) << int(LoginProblem::refused);
         QTest::newRow("not found") << 404 << QByteArray("{\"status\":\"0\"}") << int(ConnResult::failed)
                                    << int(LoginProblem::refused);
-        QTest::newRow("server error") << 500 << QByteArray("{\"status\":\"0\"}") << int(ConnResult::failed)
-                                      << int(LoginProblem::refused);
+        QTest::newRow("server error: busy") << 500 << QByteArray("{\"status\":\"0\"}") << int(ConnResult::failed)
+                                            << int(LoginProblem::busy);
     }
     void outcomeFollowsTheReplyStatus()
     {

@@ -118,6 +118,59 @@ private Q_SLOTS:
                                                   << "Authorization failed for user admin";
         QTest::newRow("sentence: a folder") << "pwd is /home/user" << "pwd is /home/user";
         QTest::newRow("a class's member") << "KeychainSecretStore::readSecret failed" << "KeychainSecretStore::readSecret failed";
+        // A key's PEM block goes from its BEGIN line to its END line, also
+        // with its line breaks escaped inside a string, and to the text's end
+        // when the END line is missing.
+        QTest::newRow("a PEM key")
+            << "key file:\n-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA7\nq2Xz9+/w==\n-----END RSA PRIVATE KEY-----\nok"
+            << "key file:\n-----BEGIN RSA PRIVATE KEY-----\n***\n-----END RSA PRIVATE KEY-----\nok";
+        QTest::newRow("a PEM key on one line")
+            << R"({"key":"-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBg\nkqhkiG9w0=\n-----END PRIVATE KEY-----\n","n":1})"
+            << R"({"key":"-----BEGIN PRIVATE KEY-----\n***\n-----END PRIVATE KEY-----\n","n":1})";
+        QTest::newRow("a PEM key cut short") << "-----BEGIN EC PRIVATE KEY-----\nMHcCAQEEIB"
+                                             << "-----BEGIN EC PRIVATE KEY-----\n***";
+        // The indented block under a name that opens its line is its value.
+        QTest::newRow("a YAML list of passwords") << "passwords:\n  - hunter2\n  - s3cret\nuser: admin"
+                                                  << "passwords:\n  - ***\n  - ***\nuser: admin";
+        QTest::newRow("a YAML list at the name's indentation") << "passwords:\n- hunter2\n- s3cret\nuser: admin"
+                                                               << "passwords:\n- ***\n- ***\nuser: admin";
+        QTest::newRow("a YAML text block") << "  private_key: |\n    line one\n\n    line two\n  port: 22"
+                                           << "  private_key: ***\n    ***\n\n    ***\n  port: 22";
+        // An element named for a credential in its attributes.
+        QTest::newRow("a password input") << R"(<form><input type="password" name="pw" value="hunter2"><input name="user" value="admin"></form>)"
+                                          << R"(<form><input type="password" name="pw" value=***><input name="user" value="admin"></form>)";
+        QTest::newRow("a password input, value first") << R"(<input value=hunter2 type=password>)"
+                                                       << R"(<input value=*** type=password>)";
+        QTest::newRow("a properties entry") << R"(<entry key="user">admin</entry><entry key="password">hunter2</entry>)"
+                                            << R"(<entry key="user">admin</entry><entry key="password">***</entry>)";
+        // A name written with escapes is the name it spells.
+        QTest::newRow("a name with a JSON escape") << R"({"pass\u0077ord":"hunter2","\u0074oken":"t1","n":1})"
+                                                   << R"({"pass\u0077ord":***,"\u0074oken":***,"n":1})";
+        QTest::newRow("a percent-encoded name") << "GET /login?user=a&p%61ssword=hunter2&%70in=1234"
+                                                << "GET /login?user=a&p%61ssword=***&%70in=***";
+        QTest::newRow("curl's user option") << "run: curl -u admin:pw1 --proxy-user=proxy:pw2 http://10.0.0.9/x"
+                                            << "run: curl -u admin:*** --proxy-user=proxy:*** http://10.0.0.9/x";
+        // A value that only begins with a word saying what went wrong.
+        QTest::newRow("a value beginning with none") << "login password=none_of_it&x=1" << "login password=***&x=1";
+        QTest::newRow("a value beginning with not") << "token: not.real" << "token: ***";
+        QTest::newRow("a value beginning with null") << "pin=null-1" << "pin=***";
+        QTest::newRow("a value that is a status word") << "{\"token\": null, \"pin\": none}" << "{\"token\": null, \"pin\": none}";
+        // After a name in the middle of a line and ":", the rest of the line.
+        QTest::newRow("a phrase after a name mid-line")
+            << "Response data: password: correct horse battery staple\nnext line"
+            << "Response data: password: ***\nnext line";
+        QTest::newRow("a phrase inside a string") << R"({"note":"password: correct horse","n":1})"
+                                                  << R"({"note":"password: ***","n":1})";
+        // "auth" alone only before a scheme; a word that merely ends in "key"
+        // is no key.
+        QTest::newRow("auth with a scheme") << "auth: Basic YWRtaW46cHc=" << "auth: ***";
+        QTest::newRow("plain: auth") << "auth: ok" << "auth: ok";
+        QTest::newRow("plain: hotkey") << "hotkey: F5" << "hotkey: F5";
+        QTest::newRow("plain: monkey") << "monkey: 3 of 4" << "monkey: 3 of 4";
+        QTest::newRow("plain: a name that does not end in a credential word") << "token_expiry: 3600 s, key: F5"
+                                                                               << "token_expiry: 3600 s, key: F5";
+        QTest::newRow("plain: a text input") << R"(<input type="text" name="user" value="admin">)"
+                                             << R"(<input type="text" name="user" value="admin">)";
     }
     void masks()
     {

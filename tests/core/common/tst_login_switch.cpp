@@ -37,6 +37,15 @@ class TestLoginSwitch : public QObject
 
     AppContext &context() { return m_sandbox.context(); }
 
+    // The family's login at the server, with a user name and a password.
+    LoginResult logInAt(const test::HttpPeer &server, const QString &kvId)
+    {
+        DeviceItem item = record(kvId, server.hostAndPort());
+        item.username = QStringLiteral("admin");
+        item.password = QStringLiteral("secret");
+        return test::waitTask(loginSwitch(m_sandbox.context(), item));
+    }
+
 private Q_SLOTS:
     void initTestCase() { context().families().setKindToCome(kKindToCome); }
 
@@ -154,14 +163,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kvId");
         QTest::addColumn<int>("status");
-        // The KV-652 takes any 200 for its login, so only its 404 is here.
-        const QStringList families = {"612", "633", "634", "638", "641", "645", "649", "657", "661",
+        // The KV-652 takes any 200 for its login, and the KV-634 reads any
+        // answer of 200 but "1" as a refused password, so only their 404s are here.
+        const QStringList families = {"612", "633", "638", "641", "645", "649", "657", "661",
                                       "676", "717", "719", "722", "742", "758", "759"};
         for (const QString &kvId : families) {
             QTest::addRow("%s, a plain page", qPrintable(kvId)) << kvId << 200;
             QTest::addRow("%s, not found", qPrintable(kvId)) << kvId << 404;
         }
         QTest::addRow("652, not found") << QStringLiteral("652") << 404;
+        QTest::addRow("634, not found") << QStringLiteral("634") << 404;
     }
     void otherServerIsNotThisDevice()
     {
@@ -173,15 +184,60 @@ private Q_SLOTS:
             status, status == 200 ? "<!DOCTYPE html><html><head><title>Welcome</title></head><body><p>It works.</p></body></html>"
                                   : "<html><body><h1>Not Found</h1></body></html>",
             "text/html"));
-        DeviceItem item = record(kvId, server.hostAndPort());
-        item.username = QStringLiteral("admin");
-        item.password = QStringLiteral("secret");
-        const LoginResult login = test::waitTask(loginSwitch(m_sandbox.context(), item));
+        const LoginResult login = logInAt(server, kvId);
         QVERIFY(!server.requests().isEmpty());
         QVERIFY(login.result != ConnResult::success);
         const QString shown = loginFailureText(login);
         QVERIFY2(shown.contains(QStringLiteral("Check that the address belongs to this kind of device")), qPrintable(shown));
         QVERIFY2(!shown.contains(QStringLiteral("password"), Qt::CaseInsensitive), qPrintable(shown));
+    }
+
+    // What the login's answer says, in the words the user reads: a busy
+    // unit or one still starting is to be tried again, never another kind of
+    // device; a family's own refusal is a refused password.
+    void answerTellsTheUser_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown"); // "%1" stands for the address
+        const auto busy = [](int status) {
+            return QStringLiteral("The device at %1 is busy or still starting (HTTP ") + QString::number(status)
+                   + QStringLiteral("); try again in a moment.");
+        };
+        for (const char *kvId : {"634", "661", "759", "633", "641", "652", "717", "742"}) {
+            QTest::addRow("%s, 503", kvId) << QString::fromLatin1(kvId) << 503 << QByteArray("busy") << busy(503);
+            QTest::addRow("%s, 500", kvId) << QString::fromLatin1(kvId) << 500 << QByteArray("busy") << busy(500);
+        }
+        // The status matrices answer with their status pair, but neither
+        // the login's success nor its refusal, while they start.
+        for (const char *kvId : {"633", "638", "641", "645", "676", "717", "722", "742"})
+            QTest::addRow("%s, still starting", kvId)
+                << QString::fromLatin1(kvId) << 200 << QByteArray(R"({"status":"9"})")
+                << QStringLiteral("The device at %1 is busy or still starting; try again in a moment.");
+        const QString refused = QStringLiteral(
+            "The device at %1 refused the user name or password. Edit the device and enter the ones of its web page.");
+        QTest::newRow("634, an empty answer") << "634" << 200 << QByteArray() << refused;
+        QTest::newRow("634, another answer") << "634" << 200 << QByteArray("0") << refused;
+        QTest::newRow("759, a sign-in form")
+            << "759" << 200
+            << QByteArray(R"(<html><body><form action="/cgi/auth" method="post"><input name="user">)"
+                          R"(<input type="password" name="pw"><button>Sign in</button></form></body></html>)")
+            << refused;
+    }
+    void answerTellsTheUser()
+    {
+        QFETCH(QString, kvId);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        test::HttpPeer server;
+        QVERIFY(server.listen());
+        server.setDefaultReply(test::HttpPeerReply::text(status, body, body.startsWith('{') ? "application/json" : "text/html"));
+        const LoginResult login = logInAt(server, kvId);
+        QVERIFY(!server.requests().isEmpty());
+        QVERIFY(login.result != ConnResult::success);
+        QCOMPARE(loginFailureText(login), shown.arg(server.hostAndPort()));
     }
 
     void messages()

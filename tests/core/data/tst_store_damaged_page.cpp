@@ -294,6 +294,7 @@ private Q_SLOTS:
         QStringList listed;
         QByteArray keptBytes;
         QString keptPath;
+        QString notice;
         {
             test::Sandbox damaged(root.path(), secrets);
             DeviceData &devices = damaged.context().devices();
@@ -306,9 +307,16 @@ private Q_SLOTS:
             QCOMPARE(kept.size(), 1);
             keptPath = QDir(folder).filePath(kept.first());
             QVERIFY(devices.damagedListNoticeShown.value());
-            QVERIFY2(devices.damagedListNotice.contains(keptPath), qPrintable(devices.damagedListNotice));
-            QVERIFY2(devices.damagedListNotice.contains(QStringLiteral("%1 devices could be read").arg(read)),
-                     qPrintable(devices.damagedListNotice));
+            // What the list is now, what is missing, how to get it back, and
+            // where the damaged file is: its name and its folder, not the whole path.
+            notice = QStringLiteral("Your saved device list was damaged. The %1 devices that could be read are your "
+                                    "device list now; the devices stored after the damaged part are missing. If you "
+                                    "exported your configuration, App Settings \u2192 Load raw configuration brings "
+                                    "them back. The damaged file is kept as %2 in the folder \u201c%3\u201d.")
+                         .arg(read)
+                         .arg(kept.first(), QDir(folder).dirName());
+            QCOMPARE(devices.damagedListNotice, notice);
+            QCOMPARE(devices.damagedListFile, keptPath);
             QFile keptFile(keptPath);
             QVERIFY(keptFile.open(QIODevice::ReadOnly));
             keptBytes = keptFile.readAll();
@@ -338,8 +346,10 @@ private Q_SLOTS:
             QCOMPARE(again, listed);
             QCOMPARE(devices.damagedListNoticeShown.value(), !dismiss);
             if (!dismiss) {
-                QVERIFY(devices.damagedListNotice.contains(keptPath));
+                QCOMPARE(devices.damagedListNotice, notice);
+                QCOMPARE(devices.damagedListFile, keptPath);
                 devices.dismissDamagedListNotice();
+                QVERIFY(devices.damagedListFile.isEmpty());
             }
         }
         QCOMPARE(setAsideFiles(folder).size(), 1);

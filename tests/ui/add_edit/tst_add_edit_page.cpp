@@ -110,9 +110,10 @@ private Q_SLOTS:
         type(page->ipField(), "10.0.0.9");
         type(page->passwordField(), "new");
         QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);
-        // An edited record is stored by Enter and stays open.
+        // An edited record is stored by Enter and stays open, saying so.
         QTRY_COMPARE(f.stored(4)->ipaddr.get(), QStringLiteral("10.0.0.9"));
         QCOMPARE(f.stored(4)->password.value_or(QString()), QStringLiteral("new"));
+        QTRY_COMPARE(f.pageMessage(page), QStringLiteral("Saved."));
         QVERIFY(!f.atHome());
         type(page->nameField(), "Rack renamed");
         page->saveButton()->click();
@@ -139,21 +140,37 @@ private Q_SLOTS:
         QVERIFY(test::homeRows(home)->isVisible());
     }
 
-    // The device was deleted after the page opened: the save is refused and
-    // the page says why.
+    // The device was deleted after the page opened: the save, by Save or by
+    // Enter in the password field, is refused and the page says why (not
+    // "Saved.").
+    void refusedSaveSaysWhy_data()
+    {
+        QTest::addColumn<QString>("kvId");
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("Save") << "735" << false;
+        QTest::newRow("Enter") << "752" << true;
+    }
     void refusedSaveSaysWhy()
     {
+        QFETCH(QString, kvId);
+        QFETCH(bool, enter);
         test::AddEditFixture f;
-        f.store({test::homeRecord(4, "Rack", "735", 735, 0)});
-        auto *page = f.open<AddEditPage>("735", "edit", *f.stored(4));
+        f.store({test::homeRecord(4, "Rack", kvId, kvId.toInt(), 0)});
+        auto *page = f.open<AddEditPage>(kvId, "edit", *f.stored(4));
         QVERIFY(page);
         QVERIFY(test::waitTask(f.devices().deleteDevice(4)));
         type(page->nameField(), "Renamed");
-        page->saveButton()->click();
+        if (enter) {
+            type(page->passwordField(), "new");
+            QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);
+        } else {
+            page->saveButton()->click();
+        }
         QTRY_COMPARE(f.pageMessage(page), kDeletedSinceRead);
         QVERIFY(!f.atHome());
         QVERIFY(!f.stored(4));
-        test::saveScreenshot(f.window(), QStringLiteral("add_edit_page_save_refused"));
+        if (!enter)
+            test::saveScreenshot(f.window(), QStringLiteral("add_edit_page_save_refused"));
     }
 
     void failedSaveStaysOnThePage()

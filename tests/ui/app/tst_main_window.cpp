@@ -4,6 +4,7 @@
 #include "ui/base/theme.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QtTest>
 
 using namespace kelzo;
@@ -12,6 +13,8 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // At its designed size, or, as on the test's screen of 800 × 800, at the
+    // screen's, frame and all.
     void opensDarkAtDesignedSize()
     {
         applyTheme(*qApp);
@@ -19,7 +22,9 @@ private Q_SLOTS:
         MainWindow window(sandbox.context());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.size(), QSize(MainWindow::kDesignedWidth, MainWindow::kDesignedHeight));
+        const QRect area = window.screen()->availableGeometry();
+        QCOMPARE(window.frameGeometry(), QRect(area.topLeft(), QSize(MainWindow::kDesignedWidth, MainWindow::kDesignedHeight)
+                                                                   .boundedTo(area.size())));
         QCOMPARE(window.palette().color(QPalette::Window), colorScheme().surface);
         const QImage shot = window.grab().toImage();
         QCOMPARE(QColor(shot.pixel(5, 5)), colorScheme().surface);

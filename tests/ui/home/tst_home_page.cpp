@@ -3,6 +3,7 @@
 #include "core/data/app_data.h"
 #include "peers/fake_matrix.h"
 #include "support/log_capture.h"
+#include "support/recording_url_opener.h"
 #include "support/ui/home_rows.h"
 #include "support/ui/message_wait.h"
 #include "support/ui/text_fit.h"
@@ -12,6 +13,7 @@
 #include "ui/widgets/message_bars.h"
 
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QToolButton>
+#include <QUrl>
 
 using namespace kelzo;
 using test::homeRecord;
@@ -570,31 +573,45 @@ private Q_SLOTS:
     }
 
     // A damaged list set aside: the banner says so until the user dismisses
-    // it, which the store keeps for the next start; the in-memory banner
-    // has no such button.
+    // it, which the store keeps for the next start, and its button shows
+    // the folder of the kept file; the in-memory banner has neither button.
     void damagedListBannerIsDismissed()
     {
         test::HomeFixture home;
         home.store({homeRecord(1, "A", "612", 612, 0)});
-        const QString notice = QStringLiteral("Your saved device list was damaged: 1482 devices could be read, and they "
-                                              "are kept as your list. The devices that could not be read are in the "
-                                              "damaged file, kept as /home/user/Kelzo/devices.sqlite.corrupt-2026-12-29T"
-                                              "10-00-00.000: restore it from a backup, or keep it for support.");
+        auto opener = std::make_shared<test::RecordingUrlOpener>();
+        home.context().platform().registerService<UrlOpener>(QStringLiteral("url_launcher"), opener);
+        const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("kelzo_control"));
+        const QString notice = QStringLiteral(
+            "Your saved device list was damaged. The 1482 devices that could be read are your device list now; the "
+            "devices stored after the damaged part are missing. If you exported your configuration, App Settings "
+            "\u2192 Load raw configuration brings them back. The damaged file is kept as "
+            "devices.sqlite.corrupt-2026-12-29T10-00-00.000 in the folder \u201ckelzo_control\u201d.");
         test::waitTask(home.settings().set(QStringLiteral("device_list_damage_notice"),
                                            QStringLiteral("{\"read\":1482,\"kept\":\"/x\"}")));
         home.devices().damagedListNotice = notice;
+        home.devices().damagedListFile = folder + QStringLiteral("/devices.sqlite.corrupt-2026-12-29T10-00-00.000");
         home.devices().damagedListNoticeShown.setValue(true);
         MyHomePage *page = home.showHome();
         QVERIFY(page);
         auto *banner = page->findChild<QLabel *>(QStringLiteral("storageBanner"));
         auto *dismiss = page->findChild<QToolButton *>(QStringLiteral("dismissStorageBanner"));
+        auto *show = page->findChild<QPushButton *>(QStringLiteral("showDamagedFile"));
+        QVERIFY(show);
         QTRY_VERIFY(banner->isVisible());
         QCOMPARE(banner->text(), notice);
         QVERIFY(dismiss->isVisible());
+        QVERIFY(show->isVisible());
         home.window()->resize(800, 600);
         QTRY_VERIFY(banner->visibleRegion().boundingRect().width() > 0);
         test::saveScreenshot(home.window(), QStringLiteral("home_damaged_list_banner"));
         KELZO_VERIFY_TEXT_FITS(home.window());
+        show->click();
+        QCOMPARE(opener->asked, QStringList{QUrl::fromLocalFile(folder).toString()});
+        // A desktop that opens nothing: the page says so.
+        opener->answer = false;
+        show->click();
+        QTRY_COMPARE(pageBarText(page), QStringLiteral("Could not open the folder %1.").arg(folder));
         dismiss->click();
         QVERIFY(!banner->isVisible());
         QVERIFY(!home.devices().damagedListNoticeShown.value());
@@ -602,6 +619,7 @@ private Q_SLOTS:
         home.devices().storageFallbackMode.setValue(true);
         QVERIFY(banner->isVisible());
         QVERIFY(!dismiss->isVisible());
+        QVERIFY(!show->isVisible());
     }
 
     // A long list asks whether a device is online only for the rows the user

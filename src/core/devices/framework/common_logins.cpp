@@ -44,6 +44,9 @@ QCoro::Task<LoginVerdict> loginSx(DeviceTransport &transport, DeviceItem record,
             qInfo().noquote() << QStringLiteral("loginSx: HTTP status %1").arg(response.statusCode);
         if (pairs.contains(QStringLiteral("status"))) {
             const QString status = pairs.value(QStringLiteral("status"));
+            // The matrix's own answer with neither status: a unit that is
+            // still starting takes no login yet.
+            verdict = {ConnResult::failed, LoginProblem::busy};
             if (status == options.statusNameOrPassError)
                 verdict = declinedLogin(true);
             if (status == expectedStatus)
@@ -51,7 +54,7 @@ QCoro::Task<LoginVerdict> loginSx(DeviceTransport &transport, DeviceItem record,
         }
     } catch (const HttpError &error) {
         qInfo().noquote() << QStringLiteral("Error: ") + error.message();
-        verdict = {ConnResult::failed, loginProblemOf(error)};
+        verdict = {ConnResult::failed, loginProblemOf(error), httpStatusOf(error)};
     }
     qInfo().noquote() << connResultName(verdict.result);
     co_return verdict;

@@ -21,8 +21,9 @@ struct LoginSxOptions {
 
 // Through the device's transport, so a demo's device answers it. Never
 // raises: a failed request gives `failed` with what the failure says (no
-// answer, a time-out); a reply without the login's status, or one whose
-// status is neither, gives `failed` for a refused login.
+// answer, a time-out, a busy device's status of 500 or above); a reply
+// without the login's status gives `failed` for a refused login, and one
+// whose status is neither a unit that is still starting.
 QCoro::Task<LoginVerdict> loginSx(DeviceTransport &transport, DeviceItem record, QString expectedStatus, LoginSxOptions options = {});
 
 // The session cookie that the login sends and later commands carry.

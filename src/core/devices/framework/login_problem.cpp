@@ -7,7 +7,7 @@
 
 namespace kelzo {
 
-QString loginProblemMessage(LoginProblem problem, const QString &where)
+QString loginProblemMessage(LoginProblem problem, const QString &where, int httpStatus)
 {
     const QString at = where.isEmpty() ? QString() : QStringLiteral(" at ") + where;
     switch (problem) {
@@ -36,8 +36,17 @@ QString loginProblemMessage(LoginProblem problem, const QString &where)
     case LoginProblem::refused:
         return QStringLiteral("The device") + at +
                QStringLiteral(" did not accept the login. Check that the address belongs to this kind of device.");
+    case LoginProblem::busy:
+        return QStringLiteral("The device") + at + QStringLiteral(" is busy or still starting")
+               + (httpStatus > 0 ? QStringLiteral(" (HTTP %1)").arg(httpStatus) : QString())
+               + QStringLiteral("; try again in a moment.");
     }
     return QString();
+}
+
+QString loginProblemMessage(const std::exception &error, const QString &where)
+{
+    return loginProblemMessage(loginProblemOf(error), where, httpStatusOf(error));
 }
 
 LoginVerdict declinedLogin(bool familyAnswer)
@@ -57,6 +66,7 @@ LoginProblem loginProblemOf(const std::exception &error)
         case HttpErrorKind::exchangeTimeout:
             return LoginProblem::timedOut;
         case HttpErrorKind::badResponse:
+            return LoginProblem::busy;
         case HttpErrorKind::tooManyRedirects:
             return LoginProblem::refused;
         default:
@@ -64,6 +74,12 @@ LoginProblem loginProblemOf(const std::exception &error)
         }
     }
     return LoginProblem::unreachable;
+}
+
+int httpStatusOf(const std::exception &error)
+{
+    const auto *http = dynamic_cast<const HttpError *>(&error);
+    return http && http->response() ? http->response()->statusCode : 0;
 }
 
 QString matrixAddressProblem(const QString &address, bool demo)

@@ -17,6 +17,7 @@ enum class LoginProblem {
     unreachable,     // nothing answered at the address
     timedOut,        // the device took too long to answer
     refused,         // the device answered, but not as a login expects
+    busy,            // the device answered that it is busy or still starting
 };
 
 // A login's result and, when it failed, why.
@@ -24,6 +25,8 @@ struct LoginVerdict
 {
     ConnResult result = ConnResult::failed;
     LoginProblem problem = LoginProblem::unreachable;
+    // The HTTP status a busy device answered with (500 or above), or 0.
+    int httpStatus = 0;
 };
 
 // A login the device answered without taking it. Only an answer that is the
@@ -33,14 +36,20 @@ struct LoginVerdict
 LoginVerdict declinedLogin(bool familyAnswer);
 
 // The message for `problem` at `where` (the address, or empty): the cause,
-// then what to do. Empty for none.
-QString loginProblemMessage(LoginProblem problem, const QString &where = QString());
+// then what to do. Empty for none. A busy device's message names the HTTP
+// status it answered with, when there is one.
+QString loginProblemMessage(LoginProblem problem, const QString &where = QString(), int httpStatus = 0);
+// The message for a request to `where` that failed with `error`.
+QString loginProblemMessage(const std::exception &error, const QString &where);
 
 // Why a matrix at `address` cannot be asked anything yet, or empty when it
 // can: no address, or one that is not IPv4 (a demo record needs none).
 QString matrixAddressProblem(const QString &address, bool demo);
 
-// What a failed request says about the device: a time-out or no answer.
+// What a failed request says about the device: a time-out, no answer, or a
+// status of 500 or above (busy, or still starting).
 LoginProblem loginProblemOf(const std::exception &error);
+// The status of a failed request's answer, or 0 when none came.
+int httpStatusOf(const std::exception &error);
 
 } // namespace kelzo

@@ -100,7 +100,7 @@ QCoro::Task<> Device::getAllSettings()
     try {
         replies = co_await m_session->getAll(pollPaths());
     } catch (const std::exception &error) {
-        failure = loginProblemMessage(loginProblemOf(error), address);
+        failure = loginProblemMessage(error, address);
         sessionLog(QStringLiteral("poll of ") + address + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
     }
     if (!self)
@@ -172,7 +172,7 @@ QCoro::Task<Outcome> Device::send(QString path, QByteArray body, int totalMs, bo
         const auto *http = dynamic_cast<const HttpError *>(&error);
         if (http && http->kind() == HttpErrorKind::badResponse && http->response())
             co_return Outcome::failure(refusedChange(http->response()->statusCode));
-        co_return Outcome::failure(loginProblemMessage(loginProblemOf(error), address));
+        co_return Outcome::failure(loginProblemMessage(error, address));
     }
 }
 

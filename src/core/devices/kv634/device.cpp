@@ -167,28 +167,25 @@ QCoro::Task<ConnResult> Device::signIn(DeviceItem record)
             co_await transport().sendUnlogged("GET", QUrl(url, QUrl::TolerantMode), {}, options);
         if (!self)
             co_return ConnResult::failed;
-        // The matrix answers its login with a bare number, 1 for taken; a
-        // page of another kind is not its answer.
-        const QString answer = reply.text().trimmed();
-        bool aNumber = false;
-        answer.toLongLong(&aNumber);
+        // The matrix answers its login with 1 for taken; any other answer it
+        // gives with 200, an empty one too, refuses the user name or password.
         if (reply.statusCode != 200)
             result = ConnResult::ipError;
-        else if (answer == QLatin1String("1"))
+        else if (reply.text().trimmed() == QLatin1String("1"))
             result = ConnResult::success;
         else
-            result = declinedLogin(aNumber).result;
+            result = declinedLogin(true).result;
     } catch (const HttpError &error) {
         if (!self)
             co_return ConnResult::failed;
         qInfo().noquote() << QStringLiteral("KV634: exception: ") + httpErrorKindName(error.kind());
-        loginFailure = loginProblemMessage(loginProblemOf(error), recordAddress(item));
+        loginFailure = loginProblemMessage(error, recordAddress(item));
         co_return ConnResult::exception;
     } catch (const std::exception &error) {
         if (!self)
             co_return ConnResult::failed;
         qInfo().noquote() << QStringLiteral("KV634: exception during the login");
-        loginFailure = loginProblemMessage(loginProblemOf(error), recordAddress(item));
+        loginFailure = loginProblemMessage(error, recordAddress(item));
         co_return ConnResult::exception;
     }
     if (result == ConnResult::success) {

@@ -103,15 +103,15 @@ QCoro::Task<std::optional<Json>> Device::readState(QString path, QString *unreac
             co_return std::nullopt;
         }
         kv638Log(QStringLiteral("Error during getSettings: ") + path + QStringLiteral(": ")
-                 + loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+                 + loginProblemMessage(error, recordAddress(item)));
         if (unreachable)
-            *unreachable = loginProblemMessage(loginProblemOf(error), recordAddress(item));
+            *unreachable = loginProblemMessage(error, recordAddress(item));
         co_return std::nullopt;
     } catch (const std::exception &error) {
         kv638Log(QStringLiteral("Error during getSettings: ") + path + QStringLiteral(": ")
-                 + loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+                 + loginProblemMessage(error, recordAddress(item)));
         if (unreachable)
-            *unreachable = loginProblemMessage(loginProblemOf(error), recordAddress(item));
+            *unreachable = loginProblemMessage(error, recordAddress(item));
         co_return std::nullopt;
     }
     if (reply.statusCode != 200) {

@@ -186,13 +186,13 @@ QCoro::Task<ConnResult> Device::signIn(DeviceItem record)
         if (!self)
             co_return ConnResult::failed;
         qInfo().noquote() << QStringLiteral("KV-649 login: the account check failed (%1)").arg(httpErrorKindName(error.kind()));
-        loginFailure = loginProblemMessage(loginProblemOf(error), recordAddress(item));
+        loginFailure = loginProblemMessage(error, recordAddress(item));
         co_return ConnResult::failed;
     } catch (const std::exception &error) {
         if (!self)
             co_return ConnResult::failed;
         qInfo().noquote() << QStringLiteral("KV-649 login: ") + QString::fromUtf8(error.what());
-        loginFailure = loginProblemMessage(loginProblemOf(error), recordAddress(item));
+        loginFailure = loginProblemMessage(error, recordAddress(item));
         co_return ConnResult::failed;
     }
     switch (check) {

@@ -121,7 +121,9 @@ QCoro::Task<ConnResult> kv652Login(Client client, SwitchAccess access, QString *
         co_return ConnResult::failed;
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("login error: ") + errorText(error);
-        if (why)
+        if (why && loginProblemOf(error) == LoginProblem::busy)
+            *why = loginProblemMessage(error, access.address);
+        else if (why)
             *why = QStringLiteral("The switch at %1 could not be reached: %2. Check that it is on and its address.")
                        .arg(access.address, errorText(error));
     }

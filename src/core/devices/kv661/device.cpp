@@ -503,7 +503,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         if (!self)
             co_return ConnResult::failed;
         kv661Log(QStringLiteral("login exception: ") + errorText(error));
-        loginFailure = loginProblemMessage(loginProblemOf(error), recordAddress(item));
+        loginFailure = loginProblemMessage(error, recordAddress(item));
         co_return ConnResult::failed;
     }
     kv661Log(QStringLiteral("login %1: %2").arg(recordAddress(item), connResultName(result)));

@@ -144,7 +144,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         if (!self)
             co_return ConnResult::failed;
         sessionLog(QStringLiteral("Error: ") + errorText(error));
-        loginFailure = loginProblemMessage(loginProblemOf(error), where);
+        loginFailure = loginProblemMessage(error, where);
     } catch (const std::exception &error) {
         if (!self)
             co_return ConnResult::failed;

@@ -190,7 +190,7 @@ QCoro::Task<> Device::readResources()
             if (!http || http->kind() != HttpErrorKind::badResponse || !http->response()) {
                 qInfo().noquote() << QStringLiteral("KV717: reading %1 failed: ").arg(resource) + QString::fromUtf8(error.what());
                 endRead(pass, before);
-                setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+                setReach(DeviceReach::unreachable, loginProblemMessage(error, recordAddress(item)));
                 co_return;
             }
             reply = *http->response();

@@ -85,7 +85,7 @@ QCoro::Task<Device::SwitchRead> Device::readSwitch(Json &perSwitch, int s, QStri
             if (error.isEmpty()) {
                 error = errorText(e);
                 if (problem.isEmpty())
-                    problem = loginProblemMessage(loginProblemOf(e), address);
+                    problem = loginProblemMessage(e, address);
             }
         }
     }

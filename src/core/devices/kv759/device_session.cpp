@@ -98,9 +98,9 @@ QCoro::Task<ConnResult> Device::_loginToSwitch(QString address, QString user, QS
             sessionLog(QStringLiteral("Login failed for %1. Status: %2").arg(address).arg(reply.statusCode));
             // The switch shows its login page again (or sends the browser
             // back to it) for a user name or password it does not take; a
-            // page without a login on it is not the switch answering.
+            // page without a login form on it is not the switch answering.
             const bool loginPageAgain
-                = (reply.statusCode == 200 && reply.text().contains(QLatin1String("login"), Qt::CaseInsensitive))
+                = (reply.statusCode == 200 && isLoginPage(reply.text()))
                   || (reply.statusCode == 302
                       && reply.header("location").value_or(QByteArray()).toLower().contains("login"));
             m_passwordRefused = m_passwordRefused || loginPageAgain;
@@ -116,7 +116,7 @@ QCoro::Task<ConnResult> Device::_loginToSwitch(QString address, QString user, QS
         co_return ConnResult::success;
     } catch (const std::exception &error) {
         if (self && loginFailure.isEmpty())
-            loginFailure = loginProblemMessage(loginProblemOf(error), address);
+            loginFailure = loginProblemMessage(error, address);
         sessionLog(QStringLiteral("Login exception for ") + address + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         co_return ConnResult::exception;
     }

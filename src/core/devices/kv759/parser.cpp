@@ -83,6 +83,13 @@ bool _isSessionExpiredResponse(const HttpResponse &reply)
     return namesNotAuth(body);
 }
 
+bool isLoginPage(const QString &body)
+{
+    static const QRegularExpression form(QStringLiteral("login|\\blog ?(in|on)\\b|\\bsign[ -]?in\\b|type\\s*=\\s*[\"']?password"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return form.match(body).hasMatch();
+}
+
 std::optional<QString> sessionIdOf(const QByteArray &location)
 {
     if (!location.contains("SESSIONID="))

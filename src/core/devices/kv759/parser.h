@@ -73,6 +73,9 @@ bool _checkAuth(const HttpResponse &reply);
 // Whether a reply says the session is gone (a redirect to the login page,
 // 401/403, a body naming the login page or "notAuth").
 bool _isSessionExpiredResponse(const HttpResponse &reply);
+// Whether a page is a login or sign-in form: it names the login ("Login",
+// "Log in", "Sign in") or asks for a password.
+bool isLoginPage(const QString &body);
 // The session id of a login's redirect target; nothing when it names none.
 std::optional<QString> sessionIdOf(const QByteArray &location);
 

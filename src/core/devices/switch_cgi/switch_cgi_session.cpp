@@ -195,7 +195,7 @@ QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user,
         cgiLog(QStringLiteral("login page of ") + at + QStringLiteral(" not read: ") + why(error));
         if (!self)
             co_return LoginResult{};
-        co_return failedLogin(ConnResult::failed, loginProblemOf(error), at);
+        co_return failedLogin(ConnResult::failed, loginProblemOf(error), at, loginProblemMessage(error, at));
     }
     if (!self)
         co_return LoginResult{};
@@ -237,7 +237,7 @@ QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user,
         cgiLog(QStringLiteral("login post to ") + at + QStringLiteral(" failed: ") + why(error));
         if (!self)
             co_return LoginResult{};
-        co_return failedLogin(ConnResult::failed, loginProblemOf(error), at);
+        co_return failedLogin(ConnResult::failed, loginProblemOf(error), at, loginProblemMessage(error, at));
     }
     if (!self)
         co_return LoginResult{};
@@ -256,7 +256,7 @@ QCoro::Task<SwitchCgiSession::LoginResult> SwitchCgiSession::login(QString user,
         check = co_await get(m_paths.sessionCheck);
     } catch (const std::exception &error) {
         cgiLog(QStringLiteral("login check at ") + at + QStringLiteral(" failed: ") + why(error));
-        co_return failedLogin(ConnResult::exception, loginProblemOf(error), at);
+        co_return failedLogin(ConnResult::exception, loginProblemOf(error), at, loginProblemMessage(error, at));
     }
     if (check.status != 200)
         co_return failedLogin(ConnResult::failed, LoginProblem::refused, at,

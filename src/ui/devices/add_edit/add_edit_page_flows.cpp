@@ -82,6 +82,8 @@ QCoro::Task<> AddEditPage::store(bool leave)
     m_busy = false;
     if (stored && leave)
         goHome();
+    else if (stored)
+        showNSnackbar(this, QStringLiteral("Saved."));
 }
 
 QCoro::Task<> AddEditPage::test()

@@ -8,6 +8,7 @@
 #include "core/tools/provisioning/provisioning_run_guard.h"
 #include "platform/platform_services.h"
 #include "platform/services.h"
+#include "support/recording_url_opener.h"
 #include "ui/base/navigator.h"
 #include "ui/tools/provisioning/results/manual_provisioning_guide_card.h"
 #include "ui/tools/provisioning/wizard_page_fixture.h"
@@ -18,18 +19,6 @@
 #include <QVBoxLayout>
 
 namespace kelzo::test {
-
-class RecordingUrlOpener : public UrlOpener
-{
-public:
-    QStringList asked;
-    bool answer = true;
-    bool openUrl(const QString &url) override
-    {
-        asked << url;
-        return answer;
-    }
-};
 
 // One page in a navigator's stack, shown at a size, with a column to put widgets in.
 class NavigatorHost

@@ -47,10 +47,10 @@ QCoro::Task<Outcome> postCommandBody(DeviceTransport &transport, SxPost post, Sx
             if (error.kind() == HttpErrorKind::badResponse && error.response())
                 status = error.response()->statusCode;
             else
-                problem = rule.problemPrefix + loginProblemMessage(loginProblemOf(error), post.address);
+                problem = rule.problemPrefix + loginProblemMessage(error, post.address);
         } catch (const std::exception &error) {
             qInfo().noquote() << QStringLiteral("post failed: ") + QString::fromUtf8(error.what());
-            problem = rule.problemPrefix + loginProblemMessage(loginProblemOf(error), post.address);
+            problem = rule.problemPrefix + loginProblemMessage(error, post.address);
         }
         if (post.only200 ? status == 200 : status / 100 == 2)
             co_return Outcome::success();

@@ -89,7 +89,7 @@ QCoro::Task<ConnResult> StatusMatrixDevice::signIn(DeviceItem record)
         forgetAnswer();
         setReach(DeviceReach::reachable);
     } else {
-        loginFailure = loginProblemMessage(verdict.problem, recordAddress(item));
+        loginFailure = loginProblemMessage(verdict.problem, recordAddress(item), verdict.httpStatus);
     }
     co_return verdict.result;
 }
@@ -116,7 +116,7 @@ QCoro::Task<std::optional<HttpResponse>> StatusMatrixDevice::pollRead(QString ur
         if (!self)
             co_return std::nullopt;
         qInfo().noquote() << logPrefix + QString::fromUtf8(error.what());
-        setReach(DeviceReach::unreachable, loginProblemMessage(loginProblemOf(error), recordAddress(item)));
+        setReach(DeviceReach::unreachable, loginProblemMessage(error, recordAddress(item)));
     }
     co_return std::nullopt;
 }

@@ -30,7 +30,7 @@ QCoro::Task<SxStatusRead> readSxStatus(DeviceTransport &transport, const SxDiale
             co_return read;
         }
         qInfo().noquote() << QStringLiteral("getAllSettings: ") + QString::fromUtf8(error.what());
-        read.unreachable = loginProblemMessage(loginProblemOf(error), address);
+        read.unreachable = loginProblemMessage(error, address);
         co_return read;
     }
     read.status = reply.statusCode;
