@@ -181,8 +181,8 @@ struct DamagedListRoot {
             const QStringList kept = setAsideFiles(folder);
             QCOMPARE(kept.size(), 1);
             QVERIFY(devices.damagedListNoticeShown.value());
-            QVERIFY2(devices.damagedListNotice.contains(QDir(folder).filePath(kept.first())),
-                     qPrintable(devices.damagedListNotice));
+            QCOMPARE(devices.damagedListFile, QDir(folder).filePath(kept.first()));
+            QVERIFY2(devices.damagedListNotice.contains(kept.first()), qPrintable(devices.damagedListNotice));
             QCOMPARE(bytesOf(QDir(folder).filePath(kept.first())), damagedBytes);
             QVERIFY(!QFile::exists(path + QStringLiteral(".new")));
             if (start == 0) {
@@ -396,7 +396,8 @@ private Q_SLOTS:
             QCOMPARE(kept.size(), 1);
             keptPath = QDir(folder).filePath(kept.first());
             QVERIFY(devices.damagedListNoticeShown.value());
-            QVERIFY2(devices.damagedListNotice.contains(keptPath), qPrintable(devices.damagedListNotice));
+            QCOMPARE(devices.damagedListFile, keptPath);
+            QVERIFY2(devices.damagedListNotice.contains(kept.first()), qPrintable(devices.damagedListNotice));
             DeviceItem added = roomRecord(1000);
             QVERIFY(waitTask(devices.insertDevice(added)));
             QCOMPARE(devices.allDevices.size(), 1);
