@@ -368,8 +368,8 @@ def co_await_lambdas(text):
     return found
 
 
-def check_co_await_lambdas():
-    failed = 0
+def coroutine_sources():
+    """(relative path, text) of every source and header that awaits."""
     for folder in ("src", "tests", "bench", "fuzz"):
         for root, _, files in os.walk(os.path.join(SOURCE_ROOT, folder)):
             for name in sorted(files):
@@ -378,12 +378,17 @@ def check_co_await_lambdas():
                 path = os.path.join(root, name)
                 with open(path, errors="replace") as f:
                     text = f.read()
-                if "co_await" not in text:
-                    continue
-                for line, captures in co_await_lambdas(text):
-                    print(f"{relative(path)}:{line}: co_await of an expression holding the lambda [{captures}]: "
-                          f"name the lambda first", file=sys.stderr)
-                    failed += 1
+                if "co_await" in text:
+                    yield relative(path), text
+
+
+def check_co_await_lambdas():
+    failed = 0
+    for path, text in coroutine_sources():
+        for line, captures in co_await_lambdas(text):
+            print(f"{path}:{line}: co_await of an expression holding the lambda [{captures}]: "
+                  f"name the lambda first", file=sys.stderr)
+            failed += 1
     print(f"co_await expressions holding a capturing lambda: {failed}")
     return 1 if failed else 0
 
@@ -532,21 +537,12 @@ def coroutines_miscompiled(text):
 
 def check_co_await_conditions():
     failed = 0
-    for folder in ("src", "tests", "bench", "fuzz"):
-        for root, _, files in os.walk(os.path.join(SOURCE_ROOT, folder)):
-            for name in sorted(files):
-                if not name.endswith((".cpp", ".h")):
-                    continue
-                path = os.path.join(root, name)
-                with open(path, errors="replace") as f:
-                    text = f.read()
-                if "co_await" not in text:
-                    continue
-                for line, function in coroutines_miscompiled(text):
-                    what = "a lambda" if function == "]" else function
-                    print(f"{relative(path)}:{line}: {what} awaits in a condition and declares no variable: "
-                          f"await into a named variable first", file=sys.stderr)
-                    failed += 1
+    for path, text in coroutine_sources():
+        for line, function in coroutines_miscompiled(text):
+            what = "a lambda" if function == "]" else function
+            print(f"{path}:{line}: {what} awaits in a condition and declares no variable: "
+                  f"await into a named variable first", file=sys.stderr)
+            failed += 1
     print(f"coroutines that await in a condition and declare no variable: {failed}")
     return 1 if failed else 0
 
