@@ -14,6 +14,8 @@ set(KELZO_FUZZ_SOURCES
   src/core/common/log.cpp
   src/core/common/rsa_encrypt.cpp
   src/core/common/signal_latch.h
+  src/core/common/socket_wait.cpp
+  src/core/common/socket_wait.h
   src/core/common/tcp_sender.cpp
   src/core/common/telnet_filter.cpp
   src/core/common/value_helpers.cpp
