@@ -32,22 +32,23 @@ QCoro::Task<bool> storeRecord(DeviceData &store, DeviceItem &record, EditMode mo
 QCoro::Task<bool> resetAppData(ServiceProvider &context, DeviceItem &record, QString logPrefix)
 {
     const qint64 id = record.id.get();
-    record.modenamelist = QString();
-    record.portnamelist = QString();
-    record.savemodelist = QString();
-    record.data = QString();
     const QString layout = record.layoutData.get();
     if (!layout.isEmpty()) {
         co_await context.storeHooks().beforeLayoutDataReset(id, layout);
         co_await context.layoutDocuments().forgetDeviceLayout(id, layout);
     }
-    // The record is written with the layout the store has; the layout is
-    // emptied by its own writer, so an open layout hears of it.
-    if (const std::optional<DeviceItem> listed = context.layoutDocuments().record(id))
-        record.layoutData = listed->layoutData.get();
+    // The four fields are emptied as stored, keys other writers stored since
+    // the page read the record included; the layout is emptied by its own
+    // writer, so an open layout hears of it.
+    const DeviceData::DeviceEdit empty = [](DeviceItem &stored) {
+        stored.modenamelist = QString();
+        stored.portnamelist = QString();
+        stored.savemodelist = QString();
+        stored.data = QString();
+    };
     bool ok = false;
     try {
-        ok = co_await context.devices().updateDevice(record);
+        ok = co_await context.devices().editDevice(record, empty);
         if (ok && !layout.isEmpty()) {
             qInfo().noquote() << QStringLiteral("%1: Clearing layoutData for device %2, current length=%3")
                                      .arg(logPrefix)

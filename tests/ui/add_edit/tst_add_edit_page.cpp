@@ -8,6 +8,7 @@
 #include "ui/widgets/image_card.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "support/log_capture.h"
+#include "support/peer_write.h"
 
 #include <QToolButton>
 
@@ -316,6 +317,35 @@ private Q_SLOTS:
         QCOMPARE(f.stored(8)->layoutData.get(), QString());
         QVERIFY(log.contains(QStringLiteral("Reset App Data (NoIP): Clearing layoutData for device 8, current length=7")));
         QCOMPARE(f.overlayMessage(), QString());
+    }
+
+    // Reset App Data empties the four fields as stored: keys another writer
+    // stored after the page was opened go too, and the rest of the record
+    // stays as stored.
+    void resetEmptiesWhatAnotherWriterStoredMeanwhile()
+    {
+        test::AddEditFixture f;
+        DeviceItem record = homeRecord(8, "Hall", "758", 758, 0, "10.1.1.1");
+        record.portnamelist = QStringLiteral("{\"1\":{\"name\":\"Cam\"}}");
+        record.data = QStringLiteral("{\"options\":{\"zoom\":2}}");
+        f.store({record});
+        auto *page = f.open<AddEditPageNoIp>("758", "edit", *f.stored(8));
+        QVERIFY(page);
+        DeviceData &store = f.devices();
+        QVERIFY(test::peerChangesStoredMap(store, 8, "portnamelist", [](Json &ports) { ports["2"]["name"] = "Peer"; }));
+        QVERIFY(test::peerChangesStoredMap(store, 8, "data", [](Json &data) { data["pairing"] = "peer"; }));
+        QVERIFY(test::peerChangesStoredMap(store, 8, "modenamelist", [](Json &modes) { modes["1"] = "Peer mode"; }));
+        page->resetButton()->click();
+        QVERIFY(f.answerConfirmation(QStringLiteral("Are you sure you want to reset local app data?"), true));
+        QTRY_VERIFY(f.atHome());
+        const std::optional<DeviceItem> stored = f.stored(8);
+        QVERIFY(stored);
+        QCOMPARE(stored->portnamelist.get(), QString());
+        QCOMPARE(stored->modenamelist.get(), QString());
+        QCOMPARE(stored->savemodelist.get(), QString());
+        QCOMPARE(stored->data.get(), QString());
+        QCOMPARE(stored->tag.get(), QStringLiteral("Hall"));
+        QCOMPARE(stored->ipaddr.get(), QStringLiteral("10.1.1.1"));
     }
 };
 

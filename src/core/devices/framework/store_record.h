@@ -18,7 +18,8 @@ enum class StoredReadBack {
 
 // Keeps `device`'s state in its record and stores the record, unless the
 // store does not keep it (a demo's): storeOwnRecord after the codec.
-QCoro::Task<bool> storeDeviceRecord(DeviceObject &device, bool refreshDeviceList = false);
+QCoro::Task<bool> storeDeviceRecord(DeviceObject &device, bool refreshDeviceList = false,
+                                    StoredReadBack readBack = StoredReadBack::changedFields);
 // Stores `device.item` as it stands, unless the store does not keep it (true
 // then). The record comes back as stored, so the next save counts only what
 // changed after this one; fields another writer changed meanwhile are read

@@ -78,9 +78,9 @@ void Device::readStoredFields(StoredFields changed)
         publishLocal(derive());
 }
 
-QCoro::Task<void> Device::storeRecord()
+QCoro::Task<void> Device::storeRecord(StoredReadBack readBack)
 {
-    co_await storeDeviceRecord(*this, true);
+    co_await storeDeviceRecord(*this, true, readBack);
 }
 
 QString Device::offline()

@@ -9,6 +9,7 @@
 #include "peers/kv717/fake_kv717_splicer.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "core/services/service_provider.h"
+#include "support/peer_write.h"
 #include "support/ui/device_page_fixture.h"
 #include "ui/devices/framework/port_names_dialog.h"
 #include "ui/devices/kv717/audio_tab.h"
@@ -272,6 +273,55 @@ private Q_SLOTS:
         stored = env.stored(id);
         QVERIFY(stored.savemodelist.get().contains(QStringLiteral("\"splicing.get\"")));
         QVERIFY(stored.portnamelist.get().contains(QStringLiteral("\"Lobby\"")));
+    }
+
+    // The user names a screen, a peer renames an input, then the user puts the
+    // screen's first name back: both names land and show, and stay so once
+    // the page is left.
+    void aNamePutBackBesideAPeersRename()
+    {
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        const qint64 id = page->device()->item.id.get();
+        const auto namesDialog = [page]() -> PortNamesDialog * {
+            page->runMenuEntry(QStringLiteral("Input/Output Setup"));
+            PortNamesDialog *names = nullptr;
+            return QTest::qWaitFor([&] { return (names = page->window()->findChild<PortNamesDialog *>()) && names->isVisible(); })
+                       ? names
+                       : nullptr;
+        };
+        const auto storedName = [&env, id](const char *side, int number) {
+            return jsonText(test::storedMap(env.devices(), id, "portnamelist")[side][std::to_string(number)], "name");
+        };
+        const QString first = page->device()->outputPorts().at(8).name;
+        const QString input2 = page->device()->inputPorts().at(1).name;
+
+        PortNamesDialog *names = namesDialog();
+        QVERIFY(names);
+        names->fields().at(kInputs + 8)->setText(QStringLiteral("Lobby"));
+        QVERIFY(test::waitTask(names->save()));
+        QTRY_VERIFY(!page->window()->findChild<PortNamesDialog *>());
+        QCOMPARE(storedName("outputs", 9), QStringLiteral("Lobby"));
+
+        QVERIFY(test::peerChangesStoredMap(env.devices(), id, "portnamelist",
+                                           [](Json &ports) { ports["inputs"]["2"]["name"] = "Peer cam"; }));
+        names = namesDialog();
+        QVERIFY(names);
+        // The page has not heard of the peer's rename yet.
+        QCOMPARE(names->fields().at(1)->text(), input2);
+        names->fields().at(kInputs + 8)->setText(first);
+        test::saveScreenshot(names, QStringLiteral("kv717_port_names_put_back"));
+        QVERIFY(test::waitTask(names->save()));
+        QCOMPARE(page->device()->outputPorts().at(8).name, first);
+        QCOMPARE(page->device()->inputPorts().at(1).name, QStringLiteral("Peer cam"));
+        QCOMPARE(storedName("outputs", 9), first);
+        QCOMPARE(storedName("inputs", 2), QStringLiteral("Peer cam"));
+
+        QVERIFY(env.navigator()->pop());
+        test::waitTask(awaitPendingStandardDisposeWrite(env.context()));
+        QCOMPARE(storedName("outputs", 9), first);
+        QCOMPARE(storedName("inputs", 2), QStringLiteral("Peer cam"));
     }
 
     // The demo record: the page logs in to the demo and works on its state
