@@ -464,14 +464,21 @@ private:
         if (!credential || j >= m_n || m_s[j] != u'>' || m_s[j - 1] == u'/')
             return;
         m_contentFrom = j + 1;
-        if (startsAt(m_contentFrom, u"<![CDATA[")) {
-            const qsizetype close = QStringView(m_s + m_contentFrom, m_n - m_contentFrom).indexOf(u"]]>");
-            m_contentTo = close < 0 ? m_n : m_contentFrom + close + 3;
-            return;
+        m_contentTo = elementTextEnd(m_contentFrom);
+    }
+
+    // Where the text of an element that begins at `from` ends: after its
+    // CDATA section, or at the next tag.
+    qsizetype elementTextEnd(qsizetype from) const
+    {
+        if (startsAt(from, u"<![CDATA[")) {
+            const qsizetype close = QStringView(m_s + from, m_n - from).indexOf(u"]]>");
+            return close < 0 ? m_n : from + close + 3;
         }
-        m_contentTo = m_contentFrom;
-        while (m_contentTo < m_n && m_s[m_contentTo] != u'<')
-            ++m_contentTo;
+        qsizetype to = from;
+        while (to < m_n && m_s[to] != u'<')
+            ++to;
+        return to;
     }
 
     qsizetype afterTagContent(qsizetype i)
@@ -592,9 +599,7 @@ private:
         if (start > 0 && m_s[start - 1] == u'<' && end < m_n && m_s[end] == u'>') {
             if (credentialKind(name) != NameKind::credential)
                 return end;
-            qsizetype close = end + 1;
-            while (close < m_n && m_s[close] != u'<')
-                ++close;
+            const qsizetype close = elementTextEnd(end + 1);
             if (close > end + 1)
                 mask(end + 1, close);
             return close;

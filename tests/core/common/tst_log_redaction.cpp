@@ -88,6 +88,8 @@ private Q_SLOTS:
         QTest::newRow("passphrase with blanks") << "passphrase: my long phrase" << "passphrase: ***";
         QTest::newRow("an XML element") << "<auth><password>hunter2</password></auth>"
                                         << "<auth><password>***</password></auth>";
+        QTest::newRow("an XML element's CDATA") << "<auth><password><![CDATA[hun<ter2]]></password></auth>"
+                                                << "<auth><password>***</password></auth>";
         QTest::newRow("an array of passwords") << "{\"passwords\": [\"a\", \"b]c\"], \"n\": 1}"
                                                << "{\"passwords\": ***, \"n\": 1}";
         QTest::newRow("JSON inside a JSON string")

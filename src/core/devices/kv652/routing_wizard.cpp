@@ -102,7 +102,7 @@ RoutingWizard::RoutingWizard(const Device &device)
 
 int RoutingWizard::switchCount() const
 {
-    return int(pageInteger(json::at(working, {"settings", "switchCount"})).value_or(1));
+    return int(std::clamp<qint64>(pageInteger(json::at(working, {"settings", "switchCount"})).value_or(1), 0, kMaxSwitches));
 }
 
 void RoutingWizard::setSwitchCount(int count)
@@ -288,7 +288,7 @@ void RoutingWizard::undoCurrentStep()
 
 int RoutingWizard::countOf(int n, WizardPortKind kind) const
 {
-    return int(std::max<qint64>(0, switchNumber(n, kv652wKind(kind).count).value_or(0)));
+    return int(std::clamp<qint64>(switchNumber(n, kv652wKind(kind).count).value_or(0), 0, kMaxSwitchPorts));
 }
 
 int RoutingWizard::offsetOf(int n, WizardPortKind kind) const

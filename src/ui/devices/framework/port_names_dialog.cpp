@@ -43,6 +43,7 @@ PortNamesDialog::PortNamesDialog(MatrixDevice *device, const QString &title, QWi
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTransparent(scroll);
     auto *form = new QWidget(scroll);
     auto *grid = new QGridLayout(form);
     grid->setHorizontalSpacing(24);

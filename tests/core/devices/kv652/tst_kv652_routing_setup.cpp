@@ -4,6 +4,7 @@
 // kept when the setup is done again.
 #include "core/devices/kv652/device.h"
 #include "core/devices/kv652/page_scraping.h"
+#include "core/devices/kv652/routing_wizard.h"
 #include "peers/poe/fake_poe_switch.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
@@ -78,6 +79,13 @@ private slots:
             working["settings"][list] = Json::array();
         device.applyRoutingSetup(working);
         QCOMPARE(int(device.ports.size()), 48);
+
+        // The routing wizard opened on such a record.
+        settings["1"]["settings"]["inputCount"] = 2147483647;
+        device.settings = settings;
+        RoutingWizard wizard(device);
+        QCOMPARE(wizard.switchCount(), kMaxSwitches);
+        QCOMPARE(wizard.countOf(1, WizardPortKind::input), kMaxSwitchPorts);
     }
 
     void setupOverTwoSwitchesKeepsWhatTheUserGave()

@@ -434,7 +434,7 @@ QCoro::Task<void> ReviewStepController::closeReviewPortWatch()
             failure = errorText(e);
         }
         if (failure) {
-            const QString note = m_wizard.isolationStep().mayStillBeIsolated(ports);
+            const QString note = IsolationStepController::mayStillBeIsolated(ports);
             sessionJob->appendLog(QStringLiteral("Review watch close switch ops failed: ") + *failure + QStringLiteral(" — ") + note);
             if (self && !isDisposed()) {
                 m_wizard.isolationStep().setIsolationMessage(note);
