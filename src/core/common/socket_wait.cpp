@@ -12,6 +12,11 @@ SocketWait::SocketWait(QAbstractSocket &socket, std::chrono::milliseconds timeou
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { end(SocketWaitEnd::timedOut); });
     connect(&socket, &QObject::destroyed, this, [this] { end(SocketWaitEnd::failed); });
+    connect(&socket, &QAbstractSocket::errorOccurred, this, [this] { end(SocketWaitEnd::failed); });
+    connect(&socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState now) {
+        if (now == QAbstractSocket::UnconnectedState)
+            end(SocketWaitEnd::failed);
+    });
     m_timer.start(std::max(std::chrono::milliseconds(0), timeout));
 }
 
@@ -45,11 +50,6 @@ QCoro::Task<SocketWaitEnd> waitConnected(QAbstractSocket &socket, std::chrono::m
 
     SocketWait wait(socket, timeout);
     QObject::connect(&socket, &QAbstractSocket::connected, &wait, [&wait] { wait.end(SocketWaitEnd::reached); });
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &wait, [&wait] { wait.end(SocketWaitEnd::failed); });
-    QObject::connect(&socket, &QAbstractSocket::stateChanged, &wait, [&wait](QAbstractSocket::SocketState now) {
-        if (now == QAbstractSocket::UnconnectedState)
-            wait.end(SocketWaitEnd::failed);
-    });
     const SocketWaitEnd end = co_await wait.result();
     const bool pending = guard && guard->state() != QAbstractSocket::ConnectedState
                          && guard->state() != QAbstractSocket::UnconnectedState;
@@ -64,12 +64,9 @@ QCoro::Task<SocketWaitEnd> waitClosed(QAbstractSocket &socket, std::chrono::mill
     if (socket.state() == QAbstractSocket::UnconnectedState)
         co_return SocketWaitEnd::reached;
 
+    // The wait ends when the socket is left unconnected (or fails, or goes):
+    // unconnected or gone is the close reached.
     SocketWait wait(socket, timeout);
-    QObject::connect(&socket, &QAbstractSocket::stateChanged, &wait, [&wait](QAbstractSocket::SocketState now) {
-        if (now == QAbstractSocket::UnconnectedState)
-            wait.end(SocketWaitEnd::reached);
-    });
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &wait, [&wait] { wait.end(SocketWaitEnd::failed); });
     const SocketWaitEnd end = co_await wait.result();
     const bool gone = !guard || guard->state() == QAbstractSocket::UnconnectedState;
     co_return gone ? SocketWaitEnd::reached : end;
@@ -86,13 +83,7 @@ QCoro::Task<SocketWaitEnd> waitBytesWritten(QAbstractSocket &socket, std::chrono
 
     SocketWait wait(socket, timeout);
     QObject::connect(&socket, &QAbstractSocket::bytesWritten, &wait, [&wait] { wait.end(SocketWaitEnd::reached); });
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &wait, [&wait] { wait.end(SocketWaitEnd::failed); });
-    QObject::connect(&socket, &QAbstractSocket::stateChanged, &wait, [&wait](QAbstractSocket::SocketState now) {
-        if (now == QAbstractSocket::UnconnectedState)
-            wait.end(SocketWaitEnd::failed);
-    });
-    const SocketWaitEnd end = co_await wait.result();
-    co_return end;
+    co_return co_await wait.result();
 }
 
 QCoro::Task<bool> closeSocket(QAbstractSocket *socket, std::chrono::milliseconds timeout)

@@ -46,8 +46,9 @@ QString connectFailureText(SocketWaitEnd end, const QAbstractSocket &socket);
 
 // The clock and the single end of a wait, for a step the functions above do
 // not cover (a TLS handshake, the first bytes): connect the step's signals to
-// end(), start it, and await result(). The wait fails when the socket is
-// destroyed; it lives in the waiting frame.
+// end(), start it, and await result(). The wait fails on the socket's error,
+// when it is left unconnected and when it is destroyed; it lives in the
+// waiting frame.
 class SocketWait : public QObject
 {
     Q_OBJECT
@@ -56,7 +57,6 @@ public:
 
     // Only the first end counts.
     void end(SocketWaitEnd end);
-    bool hasEnded() const { return m_ended; }
     QCoro::Task<SocketWaitEnd> result();
 
 Q_SIGNALS:

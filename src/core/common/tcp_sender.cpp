@@ -11,7 +11,6 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
-#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 

@@ -4,7 +4,6 @@
 #include "core/common/socket_wait.h"
 #include "core/common/tcp_sender.h"
 
-#include <QCoro/QCoroAbstractSocket>
 #include <QTimer>
 
 namespace kelzo {

@@ -263,12 +263,6 @@ QList<DanteRoutePreset> DanteSessionStore::loadPresets() const
     return presetsIn(_parse());
 }
 
-QCoro::Task<bool> DanteSessionStore::savePresets(QList<DanteRoutePreset> presets)
-{
-    Json array = presetArrayOf(presets);
-    co_return co_await _saveKey(kRoutePresets, std::move(array));
-}
-
 QCoro::Task<bool> DanteSessionStore::upsertPreset(DanteRoutePreset preset)
 {
     const DocumentChange change = [preset = std::move(preset)](Json &document) {

@@ -74,7 +74,6 @@ public:
 
     // Sorted by name, compared lower-cased.
     QList<DanteRoutePreset> loadPresets() const;
-    QCoro::Task<bool> savePresets(QList<DanteRoutePreset> presets);
     // Replaces the stored preset of exactly that name, or adds it at the end.
     QCoro::Task<bool> upsertPreset(DanteRoutePreset preset);
     QCoro::Task<bool> deletePreset(QString name);

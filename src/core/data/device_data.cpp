@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <set>
+#include <utility>
 #include <vector>
 
 namespace kelzo {
@@ -286,7 +286,7 @@ QCoro::Task<bool> DeviceData::runLoad()
     }
     if (read.failure)
         throw KvStoreError(*read.failure);
-    if (read.devices.isEmpty() && read.errors.isEmpty()) {
+    if (read.devices.isEmpty() && read.errors.isEmpty() && !std::exchange(s.lookedForDamagedList, true)) {
         // A start that stopped while it set up the list from a damaged one
         // left the list missing (made anew as it opened) or empty: what that
         // file still gives is the list again.
@@ -518,13 +518,12 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
                                             QStringLiteral("another device is stored under id %1 since it was read").arg(id));
             const Json base = listed->storeRead->record.toMap();
             toStore = *stored;
-            static const std::set<std::string> kMaps{"portnamelist", "modenamelist", "savemodelist", "data"};
             for (auto it = map.begin(); it != map.end(); ++it) {
                 const auto was = base.find(it.key());
                 if (was != base.end() && *was == *it)
                     continue;
                 const auto kept = toStore.find(it.key());
-                if (kMaps.count(it.key()) && was != base.end() && kept != toStore.end() && it->is_string()
+                if (mergesKeyByKey(it.key()) && was != base.end() && kept != toStore.end() && it->is_string()
                     && was->is_string() && kept->is_string())
                     toStore[it.key()] = mergedRecordText(kept->get<QString>(), it->get<QString>(), was->get<QString>());
                 else

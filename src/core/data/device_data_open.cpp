@@ -206,6 +206,7 @@ QCoro::Task<void> DeviceData::initDatabase()
             if (hasDevicesBox()) {
                 s.opened = true;
                 s.readBeforeDamage.reset();
+                s.lookedForDamagedList = false;
                 storageFallbackReason.clear();
                 storageFallbackMode.setValue(false);
                 restoreDamagedListNotice();

@@ -33,6 +33,9 @@ struct State {
     // The records read from a devices file that could not be read to its
     // end, once it was moved aside: the list until the next start.
     std::optional<QList<DeviceItem>> readBeforeDamage;
+    // Whether a load since the box opened looked for a damaged list to take
+    // up (only the first load of an empty list does).
+    bool lookedForDamagedList = false;
     // Writes to the devices box made through the store in this run.
     quint64 writes = 0;
     // The write after which each key last held another device (a new one,

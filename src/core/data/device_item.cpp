@@ -3,6 +3,7 @@
 #include "core/common/value_helpers.h"
 
 #include <QHash>
+#include <set>
 
 namespace kelzo {
 
@@ -210,15 +211,18 @@ Json mergedObject(const Json &stored, const Json &now, const Json &was)
 void takeObjectChanges(RequiredField<QString> &mine, const RequiredField<QString> &changed,
                        const RequiredField<QString> &base)
 {
-    if (changed == base)
-        return;
-    if (!mine.isSet() || !changed.isSet() || !base.isSet() || mine == base) {
-        mine = changed;
-        return;
-    }
-    mine = mergedRecordText(mine.get(), changed.get(), base.get());
+    if (!mine.isSet() || !changed.isSet() || !base.isSet())
+        takeIfChanged(mine, changed, base);
+    else
+        mine = mergedRecordText(mine.get(), changed.get(), base.get());
 }
 } // namespace
+
+bool mergesKeyByKey(const std::string &field)
+{
+    static const std::set<std::string> kMaps{"portnamelist", "modenamelist", "savemodelist", "data"};
+    return kMaps.count(field) > 0;
+}
 
 QString mergedRecordText(const QString &stored, const QString &written, const QString &read)
 {
@@ -245,6 +249,7 @@ void DeviceItem::takeChangesOf(const DeviceItem &changed, const DeviceItem &base
     takeIfChanged(kvId, changed.kvId, base.kvId);
     takeIfChanged(kvIdAlt, changed.kvIdAlt, base.kvIdAlt);
     takeIfChanged(displayName, changed.displayName, base.displayName);
+    // The fields mergesKeyByKey names.
     takeObjectChanges(modenamelist, changed.modenamelist, base.modenamelist);
     takeObjectChanges(portnamelist, changed.portnamelist, base.portnamelist);
     takeObjectChanges(savemodelist, changed.savemodelist, base.savemodelist);

@@ -125,6 +125,8 @@ size_t qHash(const DeviceItem &item, size_t seed = 0);
 // two writers change element by element is changed by an edit of the
 // record as stored (DeviceData::editDevice).
 QString mergedRecordText(const QString &stored, const QString &written, const QString &read);
+// True for the stored keys of those fields.
+bool mergesKeyByKey(const std::string &field);
 
 // The stored keys, in order.
 const QStringList &deviceItemKeys();

@@ -1,5 +1,6 @@
 #include "ui/base/screen_fit.h"
 
+#include "ui/base/popup_menu.h"
 #include "ui/base/theme.h"
 
 #include <QApplication>
@@ -137,9 +138,7 @@ void fitWindowToScreen(QWidget *window)
     // area lets it; a dialog that was not is centred over its window, and
     // kept inside the area, by the dialog itself.
     if (window->testAttribute(Qt::WA_Moved)) {
-        QRect placed(window->geometry().topLeft(), size);
-        placed.moveLeft(qBound(room.left(), placed.left(), room.right() + 1 - placed.width()));
-        placed.moveTop(qBound(room.top(), placed.top(), room.bottom() + 1 - placed.height()));
+        const QRect placed(placeInside(room, size, window->geometry().topLeft()), size);
         if (placed != window->geometry())
             window->setGeometry(placed);
     }

@@ -24,11 +24,9 @@ ConfirmationDialog::ConfirmationDialog(const QString &message, QWidget *parent, 
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // The message sits on the dialog's own colour, not on a box of its own.
-    scroll->viewport()->setAutoFillBackground(false);
     setTransparent(scroll);
     auto *text = new QLabel(message);
     text->setObjectName(QStringLiteral("confirmationMessage"));
-    setTransparent(text);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     scroll->setWidget(text);

@@ -46,7 +46,6 @@ QCoro::Task<bool> SocketDeadline::connectEncrypted(QSslSocket &socket, QString h
     endOnAbort(wait, abort);
     socket.setPeerVerifyMode(QSslSocket::QueryPeer);
     QObject::connect(&socket, &QSslSocket::encrypted, &wait, [&wait] { wait.end(SocketWaitEnd::reached); });
-    QObject::connect(&socket, &QSslSocket::errorOccurred, &wait, [&wait] { wait.end(SocketWaitEnd::failed); });
     socket.connectToHostEncrypted(host, port);
     const SocketWaitEnd end = co_await wait.result();
     co_return end == SocketWaitEnd::reached;
@@ -59,8 +58,6 @@ QCoro::Task<bool> SocketDeadline::readable(QAbstractSocket &socket, int timeout_
     SocketWait wait(socket, std::chrono::milliseconds(timeout_ms));
     endOnAbort(wait, abort);
     QObject::connect(&socket, &QAbstractSocket::readyRead, &wait, [&wait] { wait.end(SocketWaitEnd::reached); });
-    QObject::connect(&socket, &QAbstractSocket::disconnected, &wait, [&wait] { wait.end(SocketWaitEnd::failed); });
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &wait, [&wait] { wait.end(SocketWaitEnd::failed); });
     co_await wait.result();
     co_return socket.bytesAvailable() > 0;
 }
