@@ -25,10 +25,10 @@ QString addressProblem(const DeviceObject &device)
     return matrixAddressProblem(address, device.transport().reachesIpv4(address));
 }
 
-QCoro::Task<bool> storeDeviceRecord(DeviceObject &device, bool refreshDeviceList, StoredReadBack readBack)
+QCoro::Task<bool> storeDeviceRecord(DeviceObject &device, bool refreshDeviceList)
 {
     device.writeStateIntoRecord();
-    return storeOwnRecord(device, refreshDeviceList, readBack);
+    return storeOwnRecord(device, refreshDeviceList);
 }
 
 QCoro::Task<bool> storeOwnRecord(DeviceObject &device, bool refreshDeviceList, StoredReadBack readBack)

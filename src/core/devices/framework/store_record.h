@@ -13,13 +13,15 @@ enum class StoredReadBack {
     changedFields,
     // Nothing: the state is what the device itself just reported (a poll's
     // save), which no peer's stored value may cover; its next save writes it.
+    // Only for a family whose codec fields hold nothing but what the device
+    // reports: a field the program also keeps data in must be read back, or
+    // the next save puts a peer's change of it back.
     keepState,
 };
 
 // Keeps `device`'s state in its record and stores the record, unless the
 // store does not keep it (a demo's): storeOwnRecord after the codec.
-QCoro::Task<bool> storeDeviceRecord(DeviceObject &device, bool refreshDeviceList = false,
-                                    StoredReadBack readBack = StoredReadBack::changedFields);
+QCoro::Task<bool> storeDeviceRecord(DeviceObject &device, bool refreshDeviceList = false);
 // Stores `device.item` as it stands, unless the store does not keep it (true
 // then). The record comes back as stored, so the next save counts only what
 // changed after this one; fields another writer changed meanwhile are read

@@ -78,9 +78,9 @@ void Device::readStoredFields(StoredFields changed)
         publishLocal(derive());
 }
 
-QCoro::Task<void> Device::storeRecord(StoredReadBack readBack)
+QCoro::Task<void> Device::storeRecord()
 {
-    co_await storeDeviceRecord(*this, true, readBack);
+    co_await storeDeviceRecord(*this, true);
 }
 
 QString Device::offline()

@@ -6,7 +6,6 @@
 // management; the switch keeps four stored routings (modes), one in force.
 #include "core/devices/framework/matrix_capabilities.h"
 #include "core/devices/framework/matrix_device.h"
-#include "core/devices/framework/store_record.h"
 #include "core/devices/kv612/parser.h"
 
 #include <QCoro/QCoroTask>
@@ -89,7 +88,7 @@ private:
     // (of mode 1 for a plain user, which then is the one in force).
     QCoro::Task<Outcome> sendRoutes(Feeds feeds);
     QCoro::Task<Outcome> sendAccount(QString path, QString name, QString password, int privilege);
-    QCoro::Task<void> storeRecord(StoredReadBack readBack = StoredReadBack::changedFields);
+    QCoro::Task<void> storeRecord();
     // The privilege of the account logged in, from the switch's account list; true when it changed.
     bool takePrivilege(Json &from);
 

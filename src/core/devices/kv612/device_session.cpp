@@ -145,10 +145,8 @@ QCoro::Task<> Device::getAllSettings()
     writeStateIntoRecord();
     if (accounts() != accountsBefore)
         Q_EMIT changed(DeviceChange::status);
-    // The pages are what the switch just said; a peer's stored ones do not
-    // cover them.
     if (privilegeChanged)
-        co_await storeRecord(StoredReadBack::keepState);
+        co_await storeRecord();
 }
 
 QCoro::Task<Outcome> Device::send(QString path, QByteArray body, int totalMs, bool withLength)

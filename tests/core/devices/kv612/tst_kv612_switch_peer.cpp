@@ -2,8 +2,6 @@
 #include "core/services/http/http_client.h"
 #include "peers/kv612/fake_kv612_switch.h"
 #include "peers/kv612/kv612_records.h"
-#include "core/data/device_data.h"
-#include "support/peer_write.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -353,35 +351,6 @@ private Q_SLOTS:
         fake->pageDelay_ms = 0;
         waitTask(device->getAllSettings());
         QCOMPARE(port(device->outputPorts(), 12).feed, 0);
-    }
-
-    // The save a poll makes when the login's rights change keeps what the
-    // switch just said: a peer's stored copy of a page this poll read unchanged
-    // stays in the store until the next save, and never covers the switch's
-    // names on the page.
-    void pollSaveKeepsWhatTheSwitchSaid()
-    {
-        START_SWITCH(fake, 24);
-        fake->accounts.append({QStringLiteral("ops"), 15, QStringLiteral("ops")});
-        fake->setPortName(5, QStringLiteral("Lectern"));
-        DeviceData &store = m_sandbox.context().devices();
-        waitTask(store.initDatabase());
-        auto device = open(*fake, QStringLiteral("ops"));
-        QVERIFY(device);
-        QVERIFY(device->isAdmin());
-        device->item.id = -1;
-        QVERIFY(waitTask(store.insertDevice(device->item)));
-        const qint64 id = device->item.id.get();
-        QVERIFY(test::peerChangesStoredMap(store, id, "portnamelist", [](Json &pages) {
-            pages[kPortPath.toStdString()]["data"]["ports"][5]["descp"] = "Peer name";
-        }));
-
-        fake->accounts.last().priv = 1;
-        waitTask(device->getAllSettings());
-        QVERIFY(!device->isAdmin());
-        QCOMPARE(device->allPorts().at(5).name, QStringLiteral("Lectern"));
-        const Json stored = test::storedMap(store, id, "portnamelist");
-        QCOMPARE(jsonText(stored["options"], "privilege"), QStringLiteral("user"));
     }
 
     // A route the switch refuses or never answers says why and is not left
