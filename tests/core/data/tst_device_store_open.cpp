@@ -127,15 +127,23 @@ private Q_SLOTS:
             QCOMPARE(devices().damagedSettingsNoticeShown.value(), settingsBad);
             if (devicesBad)
                 QVERIFY2(devices().damagedListNotice.startsWith(
-                             QStringLiteral("Your saved device list was damaged, and none of its devices could be read.")),
+                             QStringLiteral("Your device list was damaged, and none of its devices could be read.")),
                          qPrintable(devices().damagedListNotice));
             if (settingsBad)
                 QVERIFY2(devices().damagedSettingsNotice.startsWith(
                              QStringLiteral("Your app settings were damaged and none of them could be read")),
                          qPrintable(devices().damagedSettingsNotice));
             QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
-            QCOMPARE(devices().allDevices.size(), devicesBad ? 0 : 1);
+            QCOMPARE(devices().allDevices.size(), devicesBad ? start : 1);
             QCOMPARE(settings().getNow(QStringLiteral("kept_setting")).has_value(), !settingsBad);
+            if (devicesBad && start == 0) {
+                // No id of the damaged list can be read: new ones start after
+                // a margin, which the log names.
+                QVERIFY(log.contains(QStringLiteral("new devices take ids from %1 on").arg(DeviceData::kUnknownIdsMargin)));
+                DeviceItem added = test::deviceRecord(-1, QStringLiteral("Added"), 0);
+                QVERIFY(kelzo::test::waitTask(devices().insertDevice(added)));
+                QCOMPARE(added.id.get(), DeviceData::kUnknownIdsMargin);
+            }
             fresh();
         }
     }

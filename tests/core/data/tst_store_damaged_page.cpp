@@ -241,13 +241,13 @@ struct DamagedListRoot {
     QByteArray damagedBytes;
     QList<qint64> readable;
 
-    bool make()
+    bool make(Damage shape = Damage::recordPage)
     {
         {
             AppContext first(options);
             highestStored = storeRooms(first.devices(), 800);
         }
-        if (!damageMiddlePage(path))
+        if (!(shape == Damage::recordPage ? damageMiddlePage(path) : damage(path, shape)))
             return false;
         damagedBytes = bytesOf(path);
         try {
@@ -256,7 +256,7 @@ struct DamagedListRoot {
             for (const KvStoredEntry &entry : e.readBefore)
                 readable << std::get<qint64>(entry.key);
         }
-        return !readable.isEmpty() && readable.size() < 800;
+        return !readable.isEmpty() && (shape != Damage::recordPage || readable.size() < 800);
     }
 
     // Two starts: each lists what the damaged file gives (and, the second,
@@ -407,10 +407,9 @@ private Q_SLOTS:
             // What the list is now of what it held, how to get the rest back,
             // and where the damaged file is: its name, and the program's data
             // folder as such with its path.
-            notice = QStringLiteral("Your saved device list was damaged: %1 of its %2 devices could be read and are "
-                                    "your device list now. App Settings \u2192 Load raw configuration brings back the "
-                                    "others from an export. The damaged file is kept as %3 in the program's data "
-                                    "folder, %4.")
+            notice = QStringLiteral("Your device list was damaged; %1 of its %2 devices were read. An export brings "
+                                    "back the rest (App Settings \u2192 Load raw configuration). The damaged file is "
+                                    "kept as %3 in the program's data folder, %4.")
                          .arg(read)
                          .arg(kDevices)
                          .arg(kept.first(), QDir::toNativeSeparators(folder));
@@ -631,6 +630,50 @@ private Q_SLOTS:
         QCOMPARE(setAsideFiles(folder).size(), 1);
     }
 
+    // The notice says only what is true at each start: the count of devices
+    // read while the list holds devices, and the kept file while it is there.
+    void noticeSaysOnlyWhatIsTrue()
+    {
+        test::TestRoot root;
+        auto secrets = std::make_shared<test::MemorySecretStore>();
+        const QString folder = AppPaths(root.path()).documents();
+        {
+            test::Sandbox first(root.path(), secrets);
+            storeRooms(first.context().devices(), 20);
+        }
+        const QString path = KvStore::dataFilePath(folder, DeviceData::kDevicesBox);
+        QVERIFY(damage(path, Damage::firstPage));
+        QString kept;
+        {
+            test::Sandbox damaged(root.path(), secrets);
+            DeviceData &devices = damaged.context().devices();
+            waitTask(devices.initDatabase());
+            QVERIFY(waitTask(devices.getAllDevice()));
+            QCOMPARE(devices.allDevices.size(), 20);
+            kept = devices.damagedListFile;
+            QVERIFY(devices.damagedListNotice.startsWith(
+                QStringLiteral("Your device list was damaged; all 20 of its devices were read. The damaged file is kept as ")));
+            // The user deletes every device, and the kept file.
+            for (const DeviceItem &item : QList<DeviceItem>(devices.allDevices))
+                QVERIFY(waitTask(devices.deleteDevice(item.id.get())));
+            QCOMPARE(devices.damagedListNotice,
+                     QStringLiteral("Your device list was damaged. The damaged file is kept as %1 in the program's data "
+                                    "folder, %2.")
+                         .arg(QFileInfo(kept).fileName(), QDir::toNativeSeparators(folder)));
+        }
+        QVERIFY(QFile::remove(kept));
+        test::Sandbox next(root.path(), secrets);
+        DeviceData &devices = next.context().devices();
+        waitTask(devices.initDatabase());
+        QVERIFY(waitTask(devices.getAllDevice()));
+        QVERIFY(devices.damagedListNoticeShown.value());
+        QCOMPARE(devices.damagedListNotice,
+                 QStringLiteral("Your device list was damaged. The damaged file, kept as %1, is no longer in the "
+                                "program's data folder.")
+                     .arg(QFileInfo(kept).fileName()));
+        QVERIFY(devices.damagedListFile.isEmpty());
+    }
+
     // The program stops (killed, nothing closed) after each step of setting
     // up the new list; the next two starts list the devices the damaged file
     // gives and tell the user, and a device added takes an id after every id
@@ -662,17 +705,23 @@ private Q_SLOTS:
     // notice last: a start stopped in between left the list missing, or
     // made anew and empty, with no word of the file. The next starts take
     // that file up again all the same.
+    // Also a file whose damage leaves its seal check unreadable (no database
+    // any more): it is this list's when a record in it opens with the list's key.
     void listLeftEmptyByAnEarlierVersionIsTakenUp_data()
     {
         QTest::addColumn<bool>("emptyListMade");
-        QTest::newRow("list missing") << false;
-        QTest::newRow("empty list made") << true;
+        QTest::addColumn<int>("shape");
+        QTest::newRow("list missing") << false << int(Damage::recordPage);
+        QTest::newRow("empty list made") << true << int(Damage::recordPage);
+        QTest::newRow("list missing, kept file no database") << false << int(Damage::header);
+        QTest::newRow("empty list made, kept file no database") << true << int(Damage::header);
     }
     void listLeftEmptyByAnEarlierVersionIsTakenUp()
     {
         QFETCH(bool, emptyListMade);
+        QFETCH(int, shape);
         DamagedListRoot damaged;
-        QVERIFY(damaged.make());
+        QVERIFY(damaged.make(Damage(shape)));
         QVERIFY(QFile::rename(damaged.path, damaged.path + QStringLiteral(".corrupt-2026-01-02T03-04-05.678")));
         if (emptyListMade) {
             AppContext context(damaged.options);
