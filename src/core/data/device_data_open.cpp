@@ -135,30 +135,19 @@ QString damageNotice(qsizetype read, std::optional<qsizetype> held, const QStrin
     QString text;
     const bool allRead = held && *held <= read;
     if (read == 0)
-        text = held && *held > 0 ? QStringLiteral("Your saved device list was damaged, and none of its %1 devices could "
-                                                  "be read.")
+        text = held && *held > 0 ? QStringLiteral("Your device list was damaged, and none of its %1 devices could be read.")
                                        .arg(*held)
-                                 : QStringLiteral("Your saved device list was damaged, and none of its devices could be "
-                                                  "read.");
+                                 : QStringLiteral("Your device list was damaged, and none of its devices could be read.");
     else if (!listHoldsDevices)
-        text = QStringLiteral("Your saved device list was damaged.");
+        text = QStringLiteral("Your device list was damaged.");
     else if (allRead)
-        text = QStringLiteral("Your saved device list was damaged; all %1 of its devices could be read and are your "
-                              "device list now.")
-                   .arg(read);
+        text = QStringLiteral("Your device list was damaged; all %1 of its devices were read.").arg(read);
     else if (held)
-        text = QStringLiteral("Your saved device list was damaged: %1 of its %2 devices could be read and are your "
-                              "device list now.")
-                   .arg(read)
-                   .arg(*held);
+        text = QStringLiteral("Your device list was damaged; %1 of its %2 devices were read.").arg(read).arg(*held);
     else
-        text = QStringLiteral("Your saved device list was damaged: %1 %2 could be read and %3 your device list now; "
-                              "any others are missing.")
-                   .arg(read)
-                   .arg(read == 1 ? QStringLiteral("device") : QStringLiteral("devices"),
-                        read == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+        text = QStringLiteral("Your device list was damaged; %1 of its devices were read, perhaps not all.").arg(read);
     if (!allRead)
-        text += QStringLiteral(" App Settings \u2192 Load raw configuration brings back the others from an export.");
+        text += QStringLiteral(" An export brings back the rest (App Settings \u2192 Load raw configuration).");
     return text + u' ' + keptFileSentence(kept);
 }
 
