@@ -330,11 +330,9 @@ private slots:
         QTest::addColumn<bool>("all"); // "Delete all" rather than the kit alone
         const QStringList left{".k.1700000000000002.json.bak", ".k.1700000000000002.json.tmp",
                                "k.json.tmp.1x2y3z", "k.json.tmp", "k.json.bak"};
-        for (const QString &name : left) {
+        for (const QString &name : left)
             QTest::addRow("%s, the kit deleted", qPrintable(name)) << QStringList{name} << false;
-            QTest::addRow("%s, all deleted", qPrintable(name)) << QStringList{name} << true;
-        }
-        QTest::newRow("every form, the kit deleted") << left << false;
+        QTest::newRow("every form, all deleted") << left << true;
     }
     void deletedKitStaysDeleted()
     {
