@@ -489,7 +489,10 @@ bool DeviceData::setUpListFromDamaged(const DamagedList &damaged, QList<DeviceIt
                                  "damaged list is not moved aside")
                       .arg(errorText(e)));
         closeList();
-        return keepDamagedPartInMemory(std::move(readable), stays);
+        return keepDamagedPartInMemory(std::move(readable),
+                                       stays + QStringLiteral(" It is not set aside because the program's settings "
+                                                              "could not keep a note of it; make them writable again, "
+                                                              "then restart Kelzo Control."));
     }
     const auto putBackNotice = [&] {
         try {
@@ -576,8 +579,8 @@ bool DeviceData::keepDamagedPartInMemory(QList<DeviceItem> readable, const QStri
     s.readBeforeDamage = std::move(readable);
     const qsizetype count = s.readBeforeDamage->size();
     const QString shown = count == 0 ? QStringLiteral("none of its devices could be read")
-                                     : QStringLiteral("only the first %1 of its devices could be read, and only "
-                                                      "those are shown")
+                                     : QStringLiteral("%1 of its devices could be read, and only those are "
+                                                      "shown")
                                            .arg(count);
     storageFallbackReason =
         QStringLiteral("Your saved device list is damaged: %1. %2 Changes you make now are kept in memory only and "

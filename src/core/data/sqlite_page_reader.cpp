@@ -102,16 +102,10 @@ std::optional<SqliteRecord> parseRecord(const QByteArray &payload)
 class PageFile
 {
 public:
-    explicit PageFile(const QString &path) : m_path(path) {}
+    PageFile(QByteArray bytes, QByteArray wal) : m_bytes(std::move(bytes)), m_wal(std::move(wal)) {}
 
     bool load(QString *error)
     {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = file.errorString();
-            return false;
-        }
-        m_bytes = file.readAll();
         readWal();
         const bool headerIntact = m_bytes.startsWith(QByteArrayLiteral("SQLite format 3\0"));
         if (headerIntact) {
@@ -181,10 +175,6 @@ private:
     // The committed frames of the write-ahead log, each page's last one.
     void readWal()
     {
-        QFile file(m_path + QStringLiteral("-wal"));
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        m_wal = file.readAll();
         if (m_wal.size() < kWalHeaderBytes)
             return;
         const uchar *header = data(m_wal);
@@ -253,7 +243,6 @@ private:
         return best;
     }
 
-    QString m_path;
     QByteArray m_bytes;
     QByteArray m_wal;
     QHash<quint32, qsizetype> m_walPages; // page -> offset of its data in m_wal
@@ -342,8 +331,20 @@ private:
 
 SqlitePageRecords readSqlitePages(const QString &path)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        SqlitePageRecords out;
+        out.error = file.errorString();
+        return out;
+    }
+    QFile wal(path + QStringLiteral("-wal"));
+    return readSqlitePageBytes(file.readAll(), wal.open(QIODevice::ReadOnly) ? wal.readAll() : QByteArray());
+}
+
+SqlitePageRecords readSqlitePageBytes(QByteArray bytes, QByteArray wal)
+{
     SqlitePageRecords out;
-    PageFile file(path);
+    PageFile file(std::move(bytes), std::move(wal));
     if (!file.load(&out.error))
         return out;
     QSet<qint64> free;

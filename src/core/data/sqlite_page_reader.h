@@ -34,5 +34,7 @@ struct SqlitePageRecords {
 };
 
 SqlitePageRecords readSqlitePages(const QString &path);
+// The same over the bytes of a file and of its write-ahead log (none: empty).
+SqlitePageRecords readSqlitePageBytes(QByteArray file, QByteArray wal);
 
 } // namespace kelzo

@@ -3,6 +3,7 @@
 // finds it, what could be read becomes the list in a new file on which the
 // program goes on, and the user is told at every start until they dismiss it.
 #include "core/app/app_context.h"
+#include "core/data/app_data.h"
 #include "core/data/device_data.h"
 #include "core/data/kv_store.h"
 #include "platform/app_paths.h"
@@ -18,6 +19,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 #include <algorithm>
+#include <map>
 #include <unistd.h>
 
 using namespace kelzo;
@@ -362,6 +364,43 @@ private Q_SLOTS:
         KvStore store;
         store.init(folder);
         QVERIFY_THROWS_EXCEPTION(KvStoreError, store.openBox(QStringLiteral("devices"), key));
+    }
+
+    // A file that is no database any more, whose last writes are still in
+    // its write-ahead log: its pages are read with the log's committed pages
+    // over them, so those writes are there too.
+    void pagesAreReadWithTheirLog()
+    {
+        test::TestRoot root;
+        const QString folder = AppPaths(root.path()).documents();
+        const QString copy = folder + QStringLiteral("/copy.sqlite");
+        {
+            KvStore store;
+            store.init(folder);
+            std::vector<std::pair<KvKey, Json>> entries;
+            for (int i = 0; i < 200; ++i)
+                entries.emplace_back(QStringLiteral("key_%1").arg(i, 3, 10, QLatin1Char('0')), Json(std::string(100, 'a')));
+            store.openBox(QStringLiteral("settings"))->putAll(entries);
+            store.closeAll();
+            auto box = store.openBox(QStringLiteral("settings"));
+            box->remove(QStringLiteral("key_000"));
+            box->put(QStringLiteral("late"), Json("in the log"));
+            // Copied while the box is open: the log holds what was written since it opened.
+            const QString path = KvStore::dataFilePath(folder, QStringLiteral("settings"));
+            QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+            QVERIFY(QFile::copy(path, copy));
+            QVERIFY(QFile::copy(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+            store.closeAll();
+        }
+        QVERIFY(damage(copy, Damage::header));
+        const KvFileRead read = KvStore::readFileAsFarAsItGoes(QStringLiteral("settings"), copy);
+        QVERIFY(!read.whole);
+        std::map<QString, QByteArray> values;
+        for (const KvStoredEntry &entry : read.entries)
+            values.emplace(std::get<QString>(entry.key), entry.stored);
+        QCOMPARE(values.size(), size_t(200));
+        QCOMPARE(values.count(QStringLiteral("key_000")), size_t(0));
+        QCOMPARE(values[QStringLiteral("late")], QByteArray("\"in the log\""));
     }
 
     // A list of 3,000 with one damaged page: the devices read are the list,
