@@ -107,7 +107,8 @@ public:
     bool load(QString *error)
     {
         readWal();
-        const bool headerIntact = m_bytes.startsWith(QByteArrayLiteral("SQLite format 3\0"));
+        const bool headerIntact =
+            m_bytes.size() >= kFileHeaderBytes && m_bytes.startsWith(QByteArrayLiteral("SQLite format 3\0"));
         if (headerIntact) {
             qint64 size = bigEndian16(data(m_bytes) + 16);
             if (size == 1)
