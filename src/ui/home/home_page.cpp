@@ -24,10 +24,10 @@
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/permissions.h"
 
+#include <QClipboard>
 #include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QDir>
-#include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
