@@ -525,7 +525,7 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
                 const auto kept = toStore.find(it.key());
                 if (mergesKeyByKey(it.key()) && was != base.end() && kept != toStore.end() && it->is_string()
                     && was->is_string() && kept->is_string())
-                    toStore[it.key()] = mergedRecordText(kept->get<QString>(), it->get<QString>(), was->get<QString>());
+                    toStore[it.key()] = mergedRecordText(it.key(), kept->get<QString>(), it->get<QString>(), was->get<QString>());
                 else
                     toStore[it.key()] = *it;
             }

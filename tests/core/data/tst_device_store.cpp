@@ -332,6 +332,30 @@ private Q_SLOTS:
                                                          << R"({"1":{"name":"b"},"2":"x"})" << R"({"1":{"name":"a"},"2":{"name":"y"}})"
                                                          << R"({"1":{"name":"b"},"2":{"name":"y"}})";
         QTest::newRow("a text that is no object") << "portnamelist" << ports << R"({"inputs":{}})" << "null" << "null";
+        QTest::newRow("keys each added under an object neither had read") << "portnamelist" << ""
+                                                                     << R"({"inputs":{"2":{"name":"Cam"}}})"
+                                                                     << R"({"inputs":{"1":{"name":"PC"}}})"
+                                                                     << R"({"inputs":{"1":{"name":"PC"},"2":{"name":"Cam"}}})";
+        const QString scene = R"({"desired":{"templateId":"full","slots":{"1":"a"},"canvas":"1080p"},"x":1})";
+        QTest::newRow("a scene is one value") << "data" << scene
+                                              << R"({"desired":{"templateId":"custom","slots":{"1":"a","2":"b"},"canvas":"1080p","cells":[{"index":1},{"index":2}]},"x":1})"
+                                              << R"({"desired":{"templateId":"grid_2x2","slots":{"1":"a"},"canvas":"1080p"},"x":2})"
+                                              << R"({"desired":{"templateId":"grid_2x2","slots":{"1":"a"},"canvas":"1080p"},"x":2})";
+        QTest::newRow("what a preset saved is one value, its name apart")
+            << "modenamelist" << R"({"3":{"name":"P3","data":{"settings":{"s":{"i1":"1","i2":"1"}}}}})"
+            << R"({"3":{"name":"Stage","data":{"settings":{"s":{"i1":"5","i2":"1"}}}}})"
+            << R"({"3":{"name":"P3","data":{"settings":{"s":{"i1":"1","i2":"6"}}}}})"
+            << R"({"3":{"name":"Stage","data":{"settings":{"s":{"i1":"1","i2":"6"}}}}})";
+        QTest::newRow("a switch's login is one value, its address apart")
+            << "savemodelist" << R"({"1":{"settings":{"switchIp":"10.0.0.1","username":"admin","password":"a"}}})"
+            << R"({"1":{"settings":{"switchIp":"10.0.0.2","username":"admin","password":"b"}}})"
+            << R"({"1":{"settings":{"switchIp":"10.0.0.1","username":"ops","password":"a"}}})"
+            << R"({"1":{"settings":{"switchIp":"10.0.0.2","username":"ops","password":"a"}}})";
+        QTest::newRow("a certificate and its key are one value")
+            << "data" << R"({"atvCertPem":"c0","atvKeyPem":"k0","atvPaired":true})"
+            << R"({"atvCertPem":"c1","atvKeyPem":"k1","atvPaired":true})"
+            << R"({"atvCertPem":"c0","atvKeyPem":"k2","atvPaired":true})"
+            << R"({"atvCertPem":"c0","atvKeyPem":"k2","atvPaired":true})";
     }
     void mapFieldsMergeElementByElement()
     {
@@ -377,6 +401,28 @@ private Q_SLOTS:
         page.portnamelist = written;
         QVERIFY(kelzo::test::waitTask(devices().updateDevice(page)));
         QCOMPARE(devices().allDevices.first().portnamelist.get(), written);
+    }
+
+    // A login is one value: the later writer's user and password stand
+    // together, beside another writer's change of another field.
+    void aLoginIsOneValue()
+    {
+        DeviceItem record = deviceRecord(0, QStringLiteral("A"), 0);
+        record.username = QStringLiteral("admin");
+        record.password = QStringLiteral("a");
+        store({record});
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        DeviceItem one = devices().allDevices.first();
+        DeviceItem two = devices().allDevices.first();
+        one.username = QStringLiteral("ops");
+        one.tag = QStringLiteral("Rack");
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(one)));
+        two.password = QStringLiteral("b");
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(two)));
+        const DeviceItem got = devices().allDevices.first();
+        QCOMPARE(got.username.value_or(QString()), QStringLiteral("admin"));
+        QCOMPARE(got.password.value_or(QString()), QStringLiteral("b"));
+        QCOMPARE(got.tag.get(), QStringLiteral("Rack"));
     }
 
     // An edit is made on the record as stored at the write; the writer's
