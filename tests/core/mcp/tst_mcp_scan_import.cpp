@@ -185,11 +185,15 @@ private Q_SLOTS:
     {
         constexpr int kHosts = 10 * scanner::DeviceListImporter::kBatchHosts;
         auto clientGone = std::make_shared<SignalLatch>();
+        // The client goes as soon as the list holds a batch's worth.
+        qsizetype storedWhenGone = -1;
+        connect(&devices().deviceListVersion, &NotifyingInt::changed, clientGone.get(), [&] {
+            if (devices().allDevices.size() >= scanner::DeviceListImporter::kBatchHosts && clientGone->release())
+                storedWhenGone = devices().allDevices.size();
+        });
         QCoro::Task<std::optional<Json>> importing = m_server->dispatch(importRequest(hostEntries(kHosts)), McpCall{clientGone});
-        QTRY_VERIFY(devices().allDevices.size() >= scanner::DeviceListImporter::kBatchHosts);
-        const qsizetype storedWhenGone = devices().allDevices.size();
-        clientGone->release();
         const std::optional<Json> response = waitTask(std::move(importing));
+        QVERIFY(storedWhenGone >= 0);
         QVERIFY(response);
         QVERIFY2(QString::fromStdString(response->dump()).contains(QLatin1String("The import stopped: its client has gone")),
                  response->dump().c_str());
