@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QUrl>
+#include <algorithm>
 
 namespace kelzo {
 
@@ -119,6 +120,28 @@ private:
     bool m_released = false;
 };
 
+// A body's hold on one of the tool calls that may run at once, kept until
+// its answer is written: the tool's end, not its client's going.
+class ToolCallSlot
+{
+public:
+    explicit ToolCallSlot(std::shared_ptr<int> running) : m_running(std::move(running)) { ++*m_running; }
+    ~ToolCallSlot() { --*m_running; }
+    ToolCallSlot(const ToolCallSlot &) = delete;
+    ToolCallSlot &operator=(const ToolCallSlot &) = delete;
+
+    static bool holdsToolCall(const McpPayload &payload)
+    {
+        return std::any_of(payload.requests.cbegin(), payload.requests.cend(), [](const Json &request) {
+            const auto method = request.is_object() ? request.find("method") : request.end();
+            return method != request.end() && method->is_string() && method->get_ref<const std::string &>() == "tools/call";
+        });
+    }
+
+private:
+    std::shared_ptr<int> m_running;
+};
+
 bool loggedIn(const HttpExchange &ex, const Login &login)
 {
     const std::optional<QByteArray> header = headerOf(ex, "authorization");
@@ -127,7 +150,8 @@ bool loggedIn(const HttpExchange &ex, const Login &login)
     return mcpCheckBasicAuth(header, login.user, login.password);
 }
 
-QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login login, std::shared_ptr<int> inFlight)
+QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login login, std::shared_ptr<int> inFlight,
+                    std::shared_ptr<int> toolCalls)
 {
     if (!mcpOriginAllowed(headerOf(*ex, "origin"))) {
         ex->respondJson(403, messageBody(QStringLiteral("Forbidden — Origin not allowed")));
@@ -179,6 +203,14 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
     if (!payload) {
         respondError(ex, jsonrpc::kParseError, QStringLiteral("Body must be a JSON-RPC message or an array of messages"));
         co_return;
+    }
+    std::optional<ToolCallSlot> toolCall;
+    if (ToolCallSlot::holdsToolCall(*payload)) {
+        if (*toolCalls >= McpHttpServer::kMaxToolCallsRunning) {
+            ex->refuse(503, messageBody(QStringLiteral("MCP server busy")));
+            co_return;
+        }
+        toolCall.emplace(toolCalls);
     }
     QString failure;
     if (!payload->batch) {
@@ -244,8 +276,8 @@ bool McpHttpServer::start(std::shared_ptr<McpServer> server)
                                    .handlerChecks = true};
     http->addRoute({}, QStringLiteral("/mcp"),
                    [server, login = Login{m_user, m_password, loginHeaderDigest(m_user, m_password)},
-                    inFlight = m_inFlight](HttpExchangePtr ex) {
-                       return serve(std::move(ex), server, login, inFlight);
+                    inFlight = m_inFlight, toolCalls = m_toolCalls](HttpExchangePtr ex) {
+                       return serve(std::move(ex), server, login, inFlight, toolCalls);
                    },
                    options);
     if (!http->listen(address, quint16(m_port)))

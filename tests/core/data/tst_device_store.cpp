@@ -165,6 +165,66 @@ private Q_SLOTS:
         QCOMPARE(kelzo::test::waitTask(devices().insertDevices({})).size(), 0);
     }
 
+    // A batch that leaves out stored addresses checks them as the store
+    // holds them at its write, whoever wrote them and whatever became of
+    // them since.
+    void batchSkipsAddressesStoredAtItsWrite_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("batch");
+        QTest::addColumn<QStringList>("skipped");
+        QTest::newRow("stored by an insert whose load is still to come")
+            << "insert" << QStringList{"10.0.0.1", "10.0.0.3"} << QStringList{"10.0.0.1"};
+        QTest::newRow("stored by an earlier batch") << "batch" << QStringList{"10.0.0.1"} << QStringList{"10.0.0.1"};
+        QTest::newRow("twice in one batch") << "" << QStringList{"10.0.0.3", "10.0.0.3"} << QStringList{"10.0.0.3"};
+        QTest::newRow("its device deleted since") << "deleted" << QStringList{"10.0.0.1"} << QStringList{};
+        QTest::newRow("its device moved to another address since")
+            << "moved" << QStringList{"10.0.0.1", "10.0.0.2"} << QStringList{"10.0.0.2"};
+    }
+    void batchSkipsAddressesStoredAtItsWrite()
+    {
+        QFETCH(QString, before);
+        QFETCH(QStringList, batch);
+        QFETCH(QStringList, skipped);
+        const auto at = [](const QString &address) {
+            DeviceItem d = deviceRecord(-1, QStringLiteral("At ") + address, 0);
+            d.ipaddr = address;
+            return d;
+        };
+        DeviceItem inserted = at(QStringLiteral("10.0.0.1"));
+        std::optional<QCoro::Task<bool>> insert;
+        if (before == QLatin1String("insert")) {
+            insert.emplace(devices().insertDevice(inserted));
+        } else if (!before.isEmpty()) {
+            const DeviceData::BatchInsert first = devices().insertDevicesSkippingStoredAddresses({inserted});
+            QCOMPARE(first.stored.size(), 1);
+            DeviceItem stored = first.stored.first();
+            if (before == QLatin1String("deleted"))
+                QVERIFY(kelzo::test::waitTask(devices().deleteDevice(stored.id.get())));
+            if (before == QLatin1String("moved")) {
+                stored.ipaddr = QStringLiteral("10.0.0.2");
+                QVERIFY(kelzo::test::waitTask(devices().updateDevice(stored)));
+            }
+        }
+        QList<DeviceItem> items;
+        for (const QString &address : std::as_const(batch))
+            items << at(address);
+        const DeviceData::BatchInsert result = devices().insertDevicesSkippingStoredAddresses(items);
+        QStringList left;
+        for (const DeviceItem &d : result.skipped)
+            left << d.ipaddr.get();
+        QCOMPARE(left, skipped);
+        QCOMPARE(result.stored.size() + result.skipped.size(), batch.size());
+        if (insert)
+            QVERIFY(kelzo::test::waitTask(std::move(*insert)));
+
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        for (const QString &address : std::as_const(batch))
+            QCOMPARE(std::count_if(devices().allDevices.cbegin(), devices().allDevices.cend(),
+                                   [&address](const DeviceItem &d) { return d.ipaddr.get() == address; }),
+                     1);
+    }
+
     void updateWithoutRefreshPatchesPageFields()
     {
         store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 1)});
