@@ -115,13 +115,16 @@ void PeerShape::onConnection()
         ++m_connections;
         socket->setParent(this);
         if (m_kind == resetting) {
-            // No linger: the close is a reset, not an orderly end.
-            const linger reset{1, 0};
-            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-            socket->abort();
-            socket->deleteLater();
+            connect(socket, &QTcpSocket::readyRead, this, [socket] {
+                // No linger: the close is a reset, not an orderly end.
+                const linger reset{1, 0};
+                ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                socket->abort();
+                socket->deleteLater();
+            });
             continue;
         }
+        connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_closed; });
         auto head = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, head] {
             *head += socket->readAll();

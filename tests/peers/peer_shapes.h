@@ -1,8 +1,8 @@
 #pragma once
 
 // A loopback peer of each way a device fails an exchange: nothing answers the
-// connect, the connect is refused, the connection is reset as it is taken,
-// it is taken and nothing comes back, an HTTP reply whose body comes one
+// connect, the connect is refused, the connection is reset as the request
+// arrives, it is taken and nothing comes back, an HTTP reply whose body comes one
 // byte a second, and a host name whose look-up never gets an answer.
 #include "support/loopback.h"
 
@@ -34,8 +34,9 @@ public:
     QString host() const { return m_kind == unresolvedName ? m_name : m_address.toString(); }
     quint16 port() const { return m_port; }
     QString address() const { return host() + QLatin1Char(':') + QString::number(port()); }
-    // Connections the peer took.
+    // Connections the peer took, and of those the ones the client closed.
     int connections() const { return m_connections; }
+    int closedConnections() const { return m_closed; }
 
 private:
     bool bindSomewhere(quint16 port);
@@ -55,6 +56,7 @@ private:
     QTimer m_drip;
     QList<QPointer<QTcpSocket>> m_dripping;
     int m_connections = 0;
+    int m_closed = 0;
 };
 
 } // namespace kelzo::test

@@ -105,8 +105,14 @@ QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const
                + QLatin1Char('.');
     }
     // A set that was not reached, or that took the connection and then kept
-    // quiet, is never told to watch for a prompt: the words say what happened.
-    if (const std::optional<QString> told = peerFailureSentence(remotePeerFailureText(raw), brand))
+    // quiet, is never told to watch for a prompt: where the rules below would
+    // give a time-out's or a socket's words, the words say what happened. A
+    // transport's own sentence (rule 13) stays as it is.
+    const bool socketWords = containsAny(text, {"timeout", "timed out", "disconnected", "closed", "socket",
+                                                "connection refused", "network is unreachable", "failed host lookup"});
+    const std::optional<QString> told =
+        socketWords ? peerFailureSentence(remotePeerFailureText(raw), brand) : std::nullopt;
+    if (told)
         return *told;
     const bool timedOut = containsAny(text, {"timeout", "timed out"});
     if (timedOut && text.contains(QLatin1String("pin")))

@@ -47,7 +47,7 @@ private Q_SLOTS:
             << "Cannot reach Roku at this IP: nothing answers there.";
         QTest::newRow("refused") << int(PeerShape::refusing) << "refused the connection" << "refused the connection"
                                  << "Cannot reach Roku at this IP: it refused the connection.";
-        QTest::newRow("reset as it is taken") << int(PeerShape::resetting) << "dropped the connection"
+        QTest::newRow("reset as the request arrives") << int(PeerShape::resetting) << "dropped the connection"
                                               << "dropped the connection" << "Roku dropped the connection";
         QTest::newRow("taken, then nothing") << int(PeerShape::acceptingSilent) << "took the connection, then sent nothing"
                                              << "took the connection, then sent nothing"

@@ -38,7 +38,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("opening");
         QTest::newRow("nothing listens") << "none" << "The device at 127.0.0.2 refused the connection";
-        QTest::newRow("silent port") << "silent" << "The device at 127.0.0.3 did not answer in time.";
+        QTest::newRow("silent port") << "silent" << "The device at 127.0.0.3 did not answer in time: it took the connection, then sent nothing.";
         QTest::newRow("wrong password") << "wrong password" << "refused the user name or password";
         QTest::newRow("logs in") << "switch" << "";
     }
