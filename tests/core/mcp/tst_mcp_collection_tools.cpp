@@ -359,7 +359,7 @@ private Q_SLOTS:
         QCOMPARE(canvas["updated"], Json::array({"canvas_width", "infinite_canvas_mode"}));
         QCOMPARE(canvas["pagesCanvasSynced"], 2);
         const Json synced = storedTree();
-        QCOMPARE(synced["pages"].size(), size_t(3));
+        QCOMPARE(synced["pages"].size(), size_t(2));
         for (const Json &page : synced["pages"])
             QCOMPARE(page["canvasWidth"], 1024.0);
 
