@@ -4,9 +4,9 @@
 // read a layout of 500 components, whole or its one page. The endpoint runs
 // on the loop, as in the program; the agents are blocking clients on threads
 // of their own, so the loop does no client work.
-//   Expected: with 16 agents the worst lateness stays within a few times the
-//   bare loop's, tens of ms at most; reads done on the loop itself make it
-//   hundreds.
+//   Expected: with 16 agents the timer is a few ms late at the median and
+//   tens of ms at worst, where the bare loop's is under a ms and a few ms;
+//   reads done on the loop itself make it hundreds.
 #include "core/data/device_data.h"
 #include "core/mcp/compose/mcp_compose.h"
 #include "core/mcp/layout/layout_bridge.h"
