@@ -137,6 +137,11 @@ private Q_SLOTS:
         QVERIFY(!preview.fellBack());
         QTRY_VERIFY(showsPicture(&preview));
         test::saveScreenshot(&preview, QStringLiteral("stream_preview_mjpeg"));
+        // A viewer that goes while its stream is open reports nothing: the
+        // player deletes it among its children, after its own members went.
+        QSignalSpy errors(preview.mjpegView(), &MjpegView::errorOccurred);
+        delete preview.mjpegView();
+        QCOMPARE(errors.count(), 0);
     }
 
     void lostSourceReconnectsWithBackoff()
