@@ -182,8 +182,10 @@ void HttpConnection::readHead()
     m_in += m_socket->readAll();
     if (!m_in.isEmpty())
         headBytesArrived();
+    const quint64 started = m_requestsStarted;
     pump();
-    if (m_phase != Phase::head)
+    // A request answered at once may have left the next one to a later turn.
+    if (m_phase != Phase::head || m_requestsStarted != started)
         return;
     // The client ended its stream: a head begun stays unfinished, and with
     // none begun nothing more is asked on this connection.
@@ -243,6 +245,7 @@ void HttpConnection::pump()
         clearDeadline();
         m_phase = Phase::handling;
         m_firstRequest = false;
+        ++m_requestsStarted;
         const HttpRequestHead &head = m_parser.head();
         auto exchange = std::make_shared<HttpExchange>(this, head, m_server->findRoute(head.method, head.path));
         m_exchange = exchange.get();

@@ -144,6 +144,7 @@ private:
     bool m_bodyDone = false;
     // No whole request head yet: the first one has a deadline from the connect.
     bool m_firstRequest = true;
+    quint64 m_requestsStarted = 0;
     std::chrono::steady_clock::time_point m_idleSince;
     std::chrono::steady_clock::time_point m_headSince;
     Clock::time_point m_deadline = Clock::time_point::max();
