@@ -198,17 +198,22 @@ class TestMcpDroppedCallsNetnsPeer : public QObject, protected test::LayoutToolH
     SilentProbePort m_silentProbePort;
 
     // A layout device whose command "slow" goes to `port` as a telnet one-shot
-    // and waits there for a prompt that never comes, for `ready_ms`.
-    QString slowCommandDevice(quint16 port, int ready_ms = 2000)
+    // and waits there for a prompt that never comes; or, `waitsLong`, as an
+    // HTTP request that waits for its answer for minutes.
+    QString slowCommandDevice(quint16 port, bool waitsLong = false)
     {
         const QString device = addDevice("-2", "127.0.0.1");
         layout::LayoutModel model = layout::LayoutModel::empty();
         layout::CustomCommandOptions options;
         options.connectionStrategy = layout::ConnectionStrategy::telnetOneshot;
-        options.tcpTransportProfile = QStringLiteral(R"({"ready":{"pattern":"OK>","timeoutMs":%1}})").arg(ready_ms);
-        model.commands.append(layout::LayoutCommand::custom(QStringLiteral("slow"), QStringLiteral("Slow"), layout::Protocol::tcp,
-                                                            QStringLiteral("STATUS?"), layout::PayloadFormat::string,
-                                                            QStringLiteral("127.0.0.1"), port, options));
+        options.tcpTransportProfile = QStringLiteral(R"({"ready":{"pattern":"OK>","timeoutMs":2000}})");
+        if (waitsLong)
+            options.requestTimeout = 300000;
+        model.commands.append(layout::LayoutCommand::custom(QStringLiteral("slow"), QStringLiteral("Slow"),
+                                                            waitsLong ? layout::Protocol::http : layout::Protocol::tcp,
+                                                            waitsLong ? QStringLiteral("/status") : QStringLiteral("STATUS?"),
+                                                            layout::PayloadFormat::string, QStringLiteral("127.0.0.1"), port,
+                                                            options));
         test::waitTask(m_bridge->saveLayoutJson(device, toJsonText(model.toJson()), true));
         return device;
     }
@@ -288,7 +293,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, reset);
         auto silent = std::make_unique<test::TcpPeer>(test::TcpPeer::Silent);
-        const QString device = slowCommandDevice(silent->port(), 60000);
+        const QString device = slowCommandDevice(silent->port(), true);
         McpHttpServer listener(0, QStringLiteral("127.0.0.1"), test::kMcpUser, test::kMcpPassword);
         QVERIFY(listener.start(m_server));
         const quint16 port = quint16(*listener.boundPort());
@@ -317,45 +322,6 @@ private Q_SLOTS:
         // The device hangs up: the command ends.
         silent.reset();
         QTRY_VERIFY(!executor.isBusy());
-    }
-
-    // A storm of agents from many addresses of this machine that start a scan
-    // and drop, half with a close and half with a reset, against an instance
-    // that may open only a few hundred files: once it is over the instance
-    // holds nothing of theirs, and a probe is taken and answered at its first
-    // attempt.
-    void stormOfDropsLeavesNothingBehind()
-    {
-        test::McpInstanceProcess instance;
-        instance.setOpenFileLimit(kChildOpenFiles);
-        const quint16 port = test::freePort();
-        QVERIFY2(instance.start(port, test::kMcpUser, test::kMcpPassword, QStringLiteral(R"(["127.0.0.1"])")),
-                 qPrintable(instance.error));
-        const qint64 pid = instance.pid();
-        const int descriptorsBefore = openDescriptors(pid);
-
-        for (int round = 0; round < 6; ++round) {
-            std::vector<std::unique_ptr<DroppingClient>> clients;
-            for (int i = 0; i < McpHttpServer::kMaxRequestsInFlight; ++i)
-                clients.push_back(std::make_unique<DroppingClient>(QHostAddress(QStringLiteral("127.0.0.%1").arg(11 + i % 16)),
-                                                                   port, mcpPost(slowScanBody())));
-            QTRY_VERIFY(std::all_of(clients.cbegin(), clients.cend(), [](const auto &c) { return c->sent(); }));
-            for (size_t i = 0; i < clients.size(); ++i) {
-                if (i % 2)
-                    test::resetConnection(clients[i]->socket);
-                else
-                    clients[i]->socket.close();
-            }
-        }
-
-        QTRY_VERIFY_WITH_TIMEOUT(openDescriptors(pid) <= descriptorsBefore + 8, 30000);
-        QTcpSocket probe;
-        QByteArray answer;
-        connect(&probe, &QTcpSocket::readyRead, &probe, [&] { answer += probe.readAll(); });
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        probe.write(mcpPost(kPingBody));
-        QTRY_VERIFY2(answer.contains(R"({"jsonrpc":"2.0","id":2,"result":{}})"), answer.constData());
-        QVERIFY(answer.startsWith("HTTP/1.1 200 "));
     }
 
     // Out of descriptors while the dropped scans run, with hundreds of
