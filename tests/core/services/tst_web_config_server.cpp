@@ -9,6 +9,7 @@
 #include "core/web_config/web_config_server.h"
 #include "core/web_config/web_config_stamp.h"
 #include "support/curl_process.h"
+#include "support/half_closing_client.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/sandbox.h"
@@ -676,6 +677,34 @@ private Q_SLOTS:
         QCOMPARE(jsonText(answerOf(reply), "message"), message);
         QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
         QCOMPARE(store.allDevices, before);
+    }
+
+    // A browser or script that shuts its sending side once its request is
+    // sent is answered: the list is served, and a submitted edit is stored.
+    void halfClosingClientIsAnswered()
+    {
+        DeviceData &store = m_sandbox->context().devices();
+        QVERIFY(!kelzo::test::waitTask(store.insertDevices(test::gappedDeviceRecords())).isEmpty());
+        serveShippedPage();
+        const QByteArray login = "Authorization: Basic " + (kUser + u':' + kPassword).toUtf8().toBase64() + "\r\n";
+        const quint16 port = *server().port();
+
+        test::HalfClosingClient reader(port, "GET /devices HTTP/1.0\r\n" + login + "\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(reader.closed, 10000);
+        QVERIFY2(reader.received.startsWith("HTTP/1.1 200 "), reader.received.left(200).constData());
+        Json list = Json::parse(reader.received.mid(reader.received.indexOf("\r\n\r\n") + 4).toStdString());
+        QCOMPARE(list.size(), store.allDevices.size());
+
+        retag(list, 5, QStringLiteral("Renamed by a script"));
+        QByteArray form = "data=" + QUrl::toPercentEncoding(QString::fromStdString(list.dump()));
+        test::HalfClosingClient writer(port, "POST /submit HTTP/1.1\r\nHost: x\r\n" + login
+                                                 + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                                                 + QByteArray::number(form.size()) + "\r\n\r\n" + form);
+        QTRY_VERIFY_WITH_TIMEOUT(writer.closed, 10000);
+        QVERIFY2(writer.received.startsWith("HTTP/1.1 200 "), writer.received.constData());
+        QVERIFY(writer.received.contains("\"message\": \"Database updated successfully.\""));
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        QCOMPARE(byId(5)->tag.get(), QStringLiteral("Renamed by a script"));
     }
 
     // An id the store's ids cannot hold is refused like any other that is no
