@@ -58,6 +58,7 @@ public:
         T result = co_await action();
         co_return result;
     }
+
     static QStringList lockKeys(const QStringList &ids);
     // The device ids a tool call's arguments name: "device_id",
     // "dest_device_id", "source_device_id", texts only, without duplicates.
