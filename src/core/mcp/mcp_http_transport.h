@@ -37,7 +37,8 @@ public:
     QString boundHostText() const;
 
     // Requests served at once; more are refused with 503. A request whose
-    // client has gone no longer counts, even while its tool still finishes.
+    // client has gone, or has ended its side of the connection, no longer
+    // counts, even while its tool still finishes.
     static constexpr int kMaxRequestsInFlight = 64;
     int requestsInFlight() const { return *m_inFlight; }
     // Bodies holding a tool call, counted until their tool ends whether their
