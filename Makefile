@@ -3,8 +3,8 @@
 # make check - build, then compile each batched source on its own (syntax only)
 #              and look for coroutine forms the compiler gets wrong
 # make bench - build and run the benchmarks
-# make asan  - build with AddressSanitizer into its own folder and run the
-#              screen tests, the walk through the screens among them
+# make asan  - build with AddressSanitizer and the undefined-behaviour
+#              sanitizer into its own folder and run the whole suite
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -50,6 +50,8 @@ test: build
 # CHECK_BUDGET=<seconds> stops starting new files after that long.
 CHECK_BUDGET ?=
 check: build
+	@if [ -f $(ASAN_BUILD)/last-green ]; then echo "make asan last passed: $$(cat $(ASAN_BUILD)/last-green)"; \
+	 else echo "make asan has not passed in $(ASAN_BUILD)/"; fi
 	python3 scripts/check_sources.py co-await-lambdas
 	python3 scripts/check_sources.py co-await-conditions
 	python3 scripts/check_sources.py alone $(BUILD) -j $(JOBS) $(if $(CHECK_BUDGET),--budget $(CHECK_BUDGET))
@@ -64,19 +66,38 @@ bench: build
 	  KELZO_SOURCE_DIR="$(CURDIR)" "$$b" || { echo "$$b failed"; exit 1; }; \
 	done
 
-# A use of freed memory or a write out of bounds stops the test that made it.
-# Leaks are not reported: the toolkit keeps its caches until exit.
+# The whole suite built with AddressSanitizer and the undefined-behaviour
+# sanitizer, in a folder of its own: a use of freed or out-of-scope memory, a
+# write out of bounds or undefined behaviour stops the test that made it.
+# Leaks are not reported: the toolkit keeps its caches until exit. Of the
+# undefined-behaviour checks, those of null and misaligned pointers are left
+# out: they instrument every pointer and reference use and more than double
+# the build's time, while a null pointer's use still stops the test with a
+# segmentation fault. scripts/ubsan_suppressions.txt lists the reports passed
+# over, each in the toolkit's headers. Warnings are not errors here (the
+# sanitizers make the compiler warn of its own code); the normal build holds
+# that line. A run that passes is noted in the folder, and make check says
+# when that was.
+# Left out of the run (ASAN_SKIP, a ctest regular expression):
+#   layers  compiles probe sources only and runs none of the program's code.
 ASAN_BUILD ?= build-asan
+ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize=null,alignment -fno-omit-frame-pointer
 ASAN_OPTIONS_RUN := detect_leaks=0:halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1
+UBSAN_OPTIONS_RUN := halt_on_error=1:abort_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/scripts/ubsan_suppressions.txt
+ASAN_SKIP ?= ^layers$$
+ASAN_TEST_JOBS ?= $(JOBS)
 
 asan:
 	@bash scripts/setup.sh $(ASAN_BUILD)
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_FLAGS="-fsanitize=address -fno-omit-frame-pointer" \
-	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address $(CMAKE_FLAGS)
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kelzo_control ui_tests
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=$(ASAN_OPTIONS_RUN) QT_QPA_PLATFORM=offscreen \
-	  ctest -L ui --output-on-failure -j $(JOBS) --timeout 900
+	CI= cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(ASAN_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(ASAN_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(ASAN_FLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@echo "Running the whole suite under the sanitizers; left out: $(ASAN_SKIP) (see the Makefile for why)"
+	ASAN_OPTIONS=$(ASAN_OPTIONS_RUN) UBSAN_OPTIONS=$(UBSAN_OPTIONS_RUN) QT_QPA_PLATFORM=offscreen \
+	  bash scripts/run_tests.sh $(ASAN_BUILD) -E '$(ASAN_SKIP)' --output-on-failure -j $(ASAN_TEST_JOBS) --timeout 900
+	@echo "$$(date -u '+%F %H:%M UTC'), commit $$(git rev-parse --short HEAD)$$(git diff --quiet HEAD || echo ' with changes')" \
+	  > $(ASAN_BUILD)/last-green
 
 clean:
 	rm -rf $(BUILD)

@@ -11,6 +11,7 @@ set(KELZO_FUZZ_SOURCES
   src/core/common/line_assembler.cpp
   src/core/common/line_session.cpp
   src/core/common/line_session.h
+  src/core/common/peer_failure.cpp
   src/core/common/log.cpp
   src/core/common/rsa_encrypt.cpp
   src/core/common/signal_latch.h

@@ -23,6 +23,13 @@
       the coroutine resumes, so what it captured by value is released twice
       (a QPointer, a shared_ptr, a QString): name the lambda in a statement of
       its own and await with the name.
+      Lists too every lambda with captures that is a coroutine and is called
+      where it is made ([&]() -> QCoro::Task<> { ... }()): its captures live
+      in the lambda, a temporary gone at the end of that statement, while the
+      coroutine reads them after its first suspension, by value or by
+      reference alike. Name the lambda where it outlives the task, or capture
+      nothing and pass what it needs as parameters (a coroutine keeps its own
+      copies of those).
 
   scripts/check_sources.py co-await-conditions
       Lists every coroutine that awaits in the condition of an if, while or
@@ -338,6 +345,14 @@ def blank_comments_and_literals(text):
 
 
 CAPTURING_LAMBDA = re.compile(r"\[([^\[\]]*)\]\s*(\(|\{|mutable\b|->)")
+# Words after which a bracket opens a lambda, not a subscript.
+BEFORE_AN_EXPRESSION = re.compile(r"\b(return|co_return|co_await|co_yield|throw|case|else|do)$")
+
+
+def subscripts(before):
+    """Whether a bracket after the code `before` is a subscript: it follows a
+    name, a call or another subscript."""
+    return bool(before) and (before[-1].isalnum() or before[-1] in "_)]") and not BEFORE_AN_EXPRESSION.search(before)
 
 
 def co_await_lambdas(text):
@@ -359,12 +374,56 @@ def co_await_lambdas(text):
             j += 1
         for lm in CAPTURING_LAMBDA.finditer(code, m.end(), j):
             captures = lm.group(1).strip()
-            before = code[:lm.start()].rstrip()
-            # A subscript follows a name, a call or another subscript.
-            if not captures or (before and (before[-1].isalnum() or before[-1] in "_)]")):
+            if not captures or subscripts(code[:lm.start()].rstrip()):
                 continue
             found.append((text.count("\n", 0, m.start()) + 1, captures))
             break
+    return found
+
+
+COROUTINE_KEYWORDS = {"co_await", "co_return", "co_yield"}
+
+
+def lambdas_of(toks):
+    """(introducer, body open, body close) token indices of each lambda."""
+    found = []
+    for i, (t, _) in enumerate(toks):
+        # An attribute opens with two brackets.
+        if t != "[" or (i > 0 and (toks[i - 1][0] == "[" or subscripts(toks[i - 1][0]))):
+            continue
+        close = matching(toks, i)
+        if close + 1 >= len(toks) or toks[close + 1][0] not in ("(", "{", "<", "mutable", "->", "noexcept"):
+            continue
+        j = close + 1
+        while j < len(toks) and toks[j][0] not in ("{", ";"):
+            j = matching(toks, j) + 1 if toks[j][0] in ("(", "[") else j + 1
+        if j < len(toks) and toks[j][0] == "{":
+            found.append((i, j, matching(toks, j)))
+    return found
+
+
+def coroutine_lambdas_called_at_once(text):
+    """(line, captures) of each capturing lambda that is a coroutine and is
+    called where it is made."""
+    code = blank_comments_and_literals(text)
+    if not any(k in code for k in COROUTINE_KEYWORDS):
+        return []
+    toks = tokens_of(code)
+    lambdas = lambdas_of(toks)
+    coroutines = set()
+    for k, (t, _) in enumerate(toks):
+        if t in COROUTINE_KEYWORDS:
+            # The innermost lambda around the keyword is the coroutine.
+            around = [n for n, (_, a, b) in enumerate(lambdas) if a < k < b]
+            if around:
+                coroutines.add(max(around, key=lambda n: lambdas[n][1]))
+    found = []
+    for n in sorted(coroutines):
+        introducer, _, body_end = lambdas[n]
+        close = matching(toks, introducer)
+        captures = code[toks[introducer][1] + 1:toks[close][1]].strip()
+        if captures and body_end + 1 < len(toks) and toks[body_end + 1][0] == "(":
+            found.append((text.count("\n", 0, toks[introducer][1]) + 1, " ".join(captures.split())))
     return found
 
 
@@ -390,7 +449,15 @@ def check_co_await_lambdas():
                   f"name the lambda first", file=sys.stderr)
             failed += 1
     print(f"co_await expressions holding a capturing lambda: {failed}")
-    return 1 if failed else 0
+    called = 0
+    for path, text in coroutine_sources():
+        for line, captures in coroutine_lambdas_called_at_once(text):
+            print(f"{path}:{line}: the coroutine lambda [{captures}] is called where it is made, so what it "
+                  f"captured is gone at its first suspension: name the lambda first, or pass what it needs "
+                  f"as parameters", file=sys.stderr)
+            called += 1
+    print(f"capturing coroutine lambdas called where they are made: {called}")
+    return 1 if failed or called else 0
 
 
 TOKEN = re.compile(r"[A-Za-z_]\w*|::|->|&&|\|\||[<>]=?|\S")

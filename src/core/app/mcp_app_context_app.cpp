@@ -120,9 +120,9 @@ QCoro::Task<Json> AppMcpAppContext::scanSubnet(QString range, std::optional<qint
     return scan().scanSubnet(std::move(range), timeout_ms, std::move(call));
 }
 
-QCoro::Task<Json> AppMcpAppContext::scanImportDevices(bool execute, QList<Json> hosts)
+QCoro::Task<Json> AppMcpAppContext::scanImportDevices(bool execute, QList<Json> hosts, McpCall call)
 {
-    return scan().scanImportDevices(execute, std::move(hosts));
+    return scan().scanImportDevices(execute, std::move(hosts), std::move(call));
 }
 
 QCoro::Task<Json> AppMcpAppContext::provisionRun(bool dryRun, Json job)

@@ -51,7 +51,7 @@ public:
     QCoro::Task<Json> syncReceiveStatus() override;
 
     QCoro::Task<Json> scanSubnet(QString range, std::optional<qint64> timeout_ms, McpCall call) override;
-    QCoro::Task<Json> scanImportDevices(bool execute, QList<Json> hosts) override;
+    QCoro::Task<Json> scanImportDevices(bool execute, QList<Json> hosts, McpCall call) override;
 
     QCoro::Task<Json> provisionRun(bool dryRun, Json job) override;
     QCoro::Task<Json> provisionAbort() override;

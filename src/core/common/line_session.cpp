@@ -13,10 +13,16 @@ LineSession::LineSession(std::unique_ptr<ReplyFramer> framer, QString logPrefix,
     m_retryTimer.setSingleShot(true);
     m_quietTimer.setSingleShot(true);
     m_greetingTimer.setSingleShot(true);
-    connect(&m_connectTimer, &QTimer::timeout, this, [this] { onLost(QStringLiteral("no connection within the time-out")); });
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        const QAbstractSocket::SocketState state = m_socket ? m_socket->state() : QAbstractSocket::ConnectingState;
+        onLost(state == QAbstractSocket::HostLookupState ? QStringLiteral("the host name was not found within the time-out")
+                                                         : QStringLiteral("no connection within the time-out"),
+               connectGivenUpIn(state));
+    });
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { connectNow(); });
     connect(&m_quietTimer, &QTimer::timeout, this, [this] { becomeReady(); });
-    connect(&m_greetingTimer, &QTimer::timeout, this, [this] { onLost(QStringLiteral("no greeting within the time-out")); });
+    connect(&m_greetingTimer, &QTimer::timeout, this,
+            [this] { onLost(QStringLiteral("no greeting within the time-out"), PeerFailure::silent); });
 }
 
 LineSession::~LineSession()
@@ -50,6 +56,7 @@ void LineSession::connectNow()
     qInfo().noquote() << m_prefix + QStringLiteral("connecting to ") + m_host + QLatin1Char(':') + QString::number(m_port);
     QTcpSocket *socket = m_makeSocket ? m_makeSocket(this) : new QTcpSocket(this);
     m_socket = socket;
+    m_lastFailure = PeerFailure::none;
     m_telnet = std::make_unique<TelnetFilter>();
     m_buffer.clear();
     m_greeted = false;
@@ -58,11 +65,21 @@ void LineSession::connectNow()
     connect(socket, &QTcpSocket::readyRead, this, &LineSession::onData);
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
         if (socket == m_socket)
-            onLost(socket->errorString());
+            onLost(socket->errorString(), peerFailureOf(socket->error()));
     });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         if (socket == m_socket)
-            onLost(QStringLiteral("the connection was closed"));
+            onLost(QStringLiteral("the connection was closed"), PeerFailure::reset);
+    });
+    // Qt leaves a failed connect unconnected before it reports the error; a
+    // connect given up from outside (the socket aborted) reports none.
+    connect(socket, &QTcpSocket::stateChanged, this, [this, socket](QAbstractSocket::SocketState state) {
+        if (socket != m_socket || state != QAbstractSocket::UnconnectedState || !m_connectTimer.isActive())
+            return;
+        if (socket->error() == QAbstractSocket::UnknownSocketError)
+            onLost(QStringLiteral("the connection was given up"), PeerFailure::none);
+        else
+            onLost(socket->errorString(), peerFailureOf(socket->error()));
     });
     m_connectTimer.start(m_timing.connect_ms);
     socket->connectToHost(m_host, m_port);
@@ -78,8 +95,9 @@ void LineSession::onConnected()
     Q_EMIT connectionChanged(true);
 }
 
-void LineSession::onLost(const QString &why)
+void LineSession::onLost(const QString &why, PeerFailure failure)
 {
+    m_lastFailure = failure;
     m_connectTimer.stop();
     m_quietTimer.stop();
     m_greetingTimer.stop();
@@ -119,6 +137,7 @@ void LineSession::scheduleReconnect(int after_ms)
 void LineSession::close()
 {
     m_reconnect = false;
+    m_lastFailure = PeerFailure::none;
     m_retryTimer.stop();
     m_connectTimer.stop();
     m_quietTimer.stop();
@@ -288,7 +307,13 @@ QCoro::Task<bool> LineSession::waitGreeted(int timeout_ms)
     QPointer<LineSession> self(this);
     if (m_greeted)
         co_return true;
-    co_await signalWithin(this, &LineSession::greeted, timeout_ms);
+    // The latch lives in this frame, so a signal queued as the wait ends goes with it.
+    SignalLatch ended;
+    const auto end = [&ended] { ended.release(); };
+    QObject::connect(this, &LineSession::greeted, &ended, end);
+    QObject::connect(this, &LineSession::dropped, &ended, end);
+    QObject::connect(this, &QObject::destroyed, &ended, end);
+    co_await qCoro(&ended, &SignalLatch::released, std::chrono::milliseconds(timeout_ms));
     co_return self && m_greeted;
 }
 

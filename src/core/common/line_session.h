@@ -6,6 +6,7 @@
 // are refused and never reach a reply; input is read as Latin-1. A device that
 // does not pair replies with commands gets the unpaired mode: writes go as
 // soon as it greeted, and each reply is announced on its own.
+#include "core/common/peer_failure.h"
 #include "core/common/telnet_filter.h"
 
 #include <QCoro/QCoroTask>
@@ -108,8 +109,13 @@ public:
     // once when greeted, else once the greeting comes; without a connection
     // it is dropped and false is returned.
     bool send(const QString &text);
-    // Waits until the greeting was seen, at most `timeout_ms`.
+    // Waits until the greeting was seen, at most `timeout_ms`; an attempt
+    // that fails meanwhile (refused, dropped, never answered) or the session
+    // going ends the wait at once, unmet.
     QCoro::Task<bool> waitGreeted(int timeout_ms);
+    // What the peer did to the present attempt or connection once it ended:
+    // none while it lasts and for one ended by `close`.
+    PeerFailure lastFailure() const { return m_lastFailure; }
     // Waits until no command is on the wire or waiting, at most `timeout_ms`.
     QCoro::Task<bool> waitIdle(int timeout_ms);
 
@@ -128,7 +134,7 @@ Q_SIGNALS:
 private:
     void onConnected();
     void onData();
-    void onLost(const QString &why);
+    void onLost(const QString &why, PeerFailure failure);
     void scheduleReconnect(int after_ms);
     void process();
     void becomeReady();
@@ -156,6 +162,7 @@ private:
     bool m_ready = false;
     std::optional<QString> m_inFlight;
     QQueue<QString> m_queue;
+    PeerFailure m_lastFailure = PeerFailure::none;
 };
 
 } // namespace kelzo

@@ -136,22 +136,23 @@ NameKind credentialKind(QStringView name)
         QStringLiteral("pwd"),        QStringLiteral("pass"),        QStringLiteral("passphrase"),
         QStringLiteral("psd"),        QStringLiteral("token"),       QStringLiteral("tokens"),
         QStringLiteral("secret"),     QStringLiteral("secrets"),     QStringLiteral("credential"),
-        QStringLiteral("credentials"), QStringLiteral("pin")};
+        QStringLiteral("credentials"), QStringLiteral("pin"),         QStringLiteral("psk")};
     static const QStringList kHeaders{QStringLiteral("authorization"), QStringLiteral("cookie"), QStringLiteral("cookies")};
     // Endings of words written together ("userpassword", "pairtoken"); no
     // plain word ends in them.
     static const QStringList kEndings{QStringLiteral("password"), QStringLiteral("passwd"), QStringLiteral("passphrase"),
-                                      QStringLiteral("token"), QStringLiteral("secret"), QStringLiteral("pwd")};
+                                      QStringLiteral("token"), QStringLiteral("secret"), QStringLiteral("pwd"),
+                                      QStringLiteral("psk")};
     // Keys written as one word.
     static const QStringList kKeys{QStringLiteral("apikey"),    QStringLiteral("accesskey"),  QStringLiteral("secretkey"),
                                    QStringLiteral("privatekey"), QStringLiteral("clientkey"), QStringLiteral("authkey"),
                                    QStringLiteral("sessionkey"), QStringLiteral("pairingkey")};
     // Most names hold none of these: they are not cut into words.
-    static constexpr std::array<QLatin1StringView, 10> kHints{
+    static constexpr std::array<QLatin1StringView, 11> kHints{
         QLatin1StringView("pass"),   QLatin1StringView("pwd"),    QLatin1StringView("psd"),
         QLatin1StringView("token"),  QLatin1StringView("secret"), QLatin1StringView("auth"),
         QLatin1StringView("cookie"), QLatin1StringView("credential"), QLatin1StringView("pin"),
-        QLatin1StringView("key")};
+        QLatin1StringView("key"),    QLatin1StringView("psk")};
     // A short plain name is lowered once rather than at each hint.
     constexpr qsizetype kShortName = 64;
     std::array<char, kShortName> lowered{};
@@ -186,6 +187,24 @@ NameKind credentialKind(QStringView name)
     if (last == QLatin1String("auth") || words.lastRun() == QLatin1String("auth"))
         return NameKind::authScheme;
     return NameKind::plain;
+}
+
+// A name of several credentials ("passwords", "api_keys"), whose value may
+// be a count of them.
+bool namesSeveral(QStringView name)
+{
+    static const QStringList kPlurals{QStringLiteral("passwords"), QStringLiteral("tokens"), QStringLiteral("secrets"),
+                                      QStringLiteral("credentials"), QStringLiteral("keys"), QStringLiteral("pins"),
+                                      QStringLiteral("passphrases")};
+    return kPlurals.contains(Words(name).lastWord());
+}
+
+// The names that say what a value beside them is: `name=password value=…`,
+// `<input type="password" value="…">`.
+bool isNamingName(QStringView name)
+{
+    return name.compare(u"type", Qt::CaseInsensitive) == 0 || name.compare(u"name", Qt::CaseInsensitive) == 0
+           || name.compare(u"id", Qt::CaseInsensitive) == 0 || name.compare(u"key", Qt::CaseInsensitive) == 0;
 }
 
 bool isNameChar(char16_t u)
@@ -450,10 +469,7 @@ private:
             if (k < m_n && (m_s[k] == u'"' || m_s[k] == u'\''))
                 ++k;
             j = k;
-            const bool naming = attribute.compare(u"type", Qt::CaseInsensitive) == 0
-                                || attribute.compare(u"name", Qt::CaseInsensitive) == 0
-                                || attribute.compare(u"id", Qt::CaseInsensitive) == 0
-                                || attribute.compare(u"key", Qt::CaseInsensitive) == 0;
+            const bool naming = isNamingName(attribute);
             credential = credential
                          || (naming
                              && credentialKind(QStringView(m_s + valueStart, valueEnd - valueStart)) == NameKind::credential);
@@ -615,11 +631,14 @@ private:
         if (separator == 0)
             return end;
         const bool inTag = start > m_tagStart && start < m_tagEnd;
-        const NameKind kind = inTag && m_tagCredential && name.compare(u"value", Qt::CaseInsensitive) == 0
-                                  ? NameKind::credential
-                                  : credentialKind(name);
-        if (kind == NameKind::plain)
+        const bool namedValue = name.compare(u"value", Qt::CaseInsensitive) == 0
+                                && ((inTag && m_tagCredential) || start < m_namedCredentialUntil);
+        const NameKind kind = namedValue ? NameKind::credential : credentialKind(name);
+        if (kind == NameKind::plain) {
+            if (isNamingName(name))
+                lookAtNaming(k + separator);
             return end;
+        }
         const bool colon = m_s[k] == u':' || (encoded && m_s[k + 2].toLower() == u'a');
         k += separator;
         while (k < m_n && isSpace(m_s[k]))
@@ -637,13 +656,37 @@ private:
             until = ValueEnd::wholeLine;
         else if (bare && colon)
             until = ValueEnd::line;
-        const qsizetype valueEnd = endOfValue(k, encoded, closing > 0 ? nameQuoteBackslashes : 0, until);
+        const qsizetype valueEnd =
+            endOfValue(k, encoded, closing > 0 ? nameQuoteBackslashes : 0, until, namesSeveral(name));
         if (valueEnd < 0)
             return k;
+        if (namedValue)
+            m_namedCredentialUntil = -1;
         mask(k, valueEnd);
         if (column >= 0 && (valueEnd >= m_n || isLineEnd(m_s[valueEnd])))
             return afterBlock(valueEnd, column, false);
         return valueEnd;
+    }
+
+    // After `name=` (or `"name": `) at i: a credential word there makes the
+    // next "value" of its line a credential (`name=password value=…`); any
+    // other word ends what an earlier one said.
+    void lookAtNaming(qsizetype i)
+    {
+        while (i < m_n && isSpace(m_s[i]))
+            ++i;
+        if (i < m_n)
+            i += quoteAt(i);
+        qsizetype end = i;
+        while (end < m_n && isNameChar(m_s[end].unicode()))
+            ++end;
+        m_namedCredentialUntil = -1;
+        if (end == i || credentialKind(QStringView(m_s + i, end - i)) != NameKind::credential)
+            return;
+        qsizetype lineEnd = end;
+        while (lineEnd < m_n && !isLineEnd(m_s[lineEnd]))
+            ++lineEnd;
+        m_namedCredentialUntil = lineEnd;
     }
 
     // The lines under a name that opens its line and are indented below it
@@ -692,9 +735,10 @@ private:
     // credentials).
     enum class ValueEnd { token, line, wholeLine };
 
-    // Where the value that starts at i ends; -1 for a value that is only a
-    // word saying what went wrong ("token: expired"), which stays.
-    qsizetype endOfValue(qsizetype i, bool encoded, qsizetype level, ValueEnd until) const
+    // Where the value that starts at i ends; -1 for a value that only says
+    // what went wrong or how things stand ("token: expired", "passwords: 3
+    // saved"), which stays.
+    qsizetype endOfValue(qsizetype i, bool encoded, qsizetype level, ValueEnd until, bool several) const
     {
         qsizetype backslashes = 0;
         if (const qsizetype open = quoteAt(i, &backslashes)) {
@@ -725,7 +769,7 @@ private:
                 ++j;
             }
         }
-        return isStatusWord(i, j) ? -1 : j;
+        return isStatusOrCount(i, j, several) ? -1 : j;
     }
 
     // The rest of the line, up to a quote or a line break written inside a
@@ -795,21 +839,41 @@ private:
         return m_n;
     }
 
-    // A value that is nothing but a word saying what went wrong ("expired",
-    // "none."); one that only begins with such a word ("none_of_it") is a value.
-    bool isStatusWord(qsizetype from, qsizetype to) const
+    // A value made of nothing but words saying what went wrong or how things
+    // stand ("expired", "none.", "not set"), after a count of them where it
+    // begins with one ("3 saved"); a count alone only after a name of several
+    // credentials ("passwords: 3"), as a lone number is what a PIN is. One
+    // that only begins with such a word ("none_of_it") is a value.
+    bool isStatusOrCount(qsizetype from, qsizetype to, bool several) const
     {
-        static constexpr std::array<std::u16string_view, 16> kWords{
+        static constexpr std::array<std::u16string_view, 27> kWords{
             u"denied",  u"rejected", u"forbidden", u"invalid", u"unauthorized", u"unauthorised", u"required", u"expired",
-            u"missing", u"refused",  u"timed",     u"timeout", u"closed",       u"not",          u"none",     u"null"};
+            u"missing", u"refused",  u"timed",     u"timeout", u"closed",       u"not",          u"none",     u"null",
+            u"out",     u"saved",    u"stored",    u"set",     u"unset",        u"empty",        u"cleared",  u"changed",
+            u"kept",    u"removed",  u"found"};
         while (to > from && m_s[to - 1].isSpace())
             --to;
         if (to > from && (m_s[to - 1] == u'.' || m_s[to - 1] == u'!'))
             --to;
-        const QStringView value(m_s + from, to - from);
-        return std::any_of(kWords.begin(), kWords.end(), [value](std::u16string_view word) {
-            return value.compare(QStringView(word.data(), qsizetype(word.size())), Qt::CaseInsensitive) == 0;
-        });
+        bool count = false;
+        int words = 0;
+        for (qsizetype i = from; i < to;) {
+            qsizetype end = i;
+            while (end < to && !isSpace(m_s[end]))
+                ++end;
+            const QStringView word(m_s + i, end - i);
+            if (words == 0 && std::all_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); })) {
+                count = true;
+            } else if (std::none_of(kWords.begin(), kWords.end(), [word](std::u16string_view known) {
+                           return word.compare(QStringView(known.data(), qsizetype(known.size())), Qt::CaseInsensitive) == 0;
+                       })) {
+                return false;
+            }
+            ++words;
+            for (i = end; i < to && isSpace(m_s[i]);)
+                ++i;
+        }
+        return words > (count && !several ? 1 : 0);
     }
 
     static constexpr qsizetype kNowhere = std::numeric_limits<qsizetype>::max();
@@ -827,6 +891,8 @@ private:
     // The text of an element that names a credential, masked once reached.
     qsizetype m_contentFrom = kNowhere;
     qsizetype m_contentTo = kNowhere;
+    // A "value" before this names a credential (`name=password value=…`).
+    qsizetype m_namedCredentialUntil = -1;
 };
 
 } // namespace

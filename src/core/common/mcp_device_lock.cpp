@@ -4,9 +4,34 @@
 
 namespace kelzo {
 
+McpDeviceLock::Hold::Hold(McpDeviceLock &owner, const std::shared_ptr<const SignalLatch> &callerGone) : lock(owner)
+{
+    if (!callerGone)
+        return;
+    if (callerGone->isReleased())
+        letGo = true;
+    else
+        QObject::connect(callerGone.get(), &SignalLatch::released, &watch, [this] { letGoAll(); });
+}
+
 McpDeviceLock::Hold::~Hold()
 {
-    for (auto it = keys.crbegin(); it != keys.crend(); ++it)
+    letGoAll();
+}
+
+void McpDeviceLock::Hold::keep(const QString &key)
+{
+    keys.append(key);
+    // Taken just as the caller went: passed on at once.
+    if (letGo)
+        letGoAll();
+}
+
+void McpDeviceLock::Hold::letGoAll()
+{
+    letGo = true;
+    const QStringList held = std::exchange(keys, QStringList());
+    for (auto it = held.crbegin(); it != held.crend(); ++it)
         lock.release(*it);
 }
 
@@ -43,14 +68,22 @@ QStringList McpDeviceLock::serializedDeviceIds(const Json &arguments)
     return ids;
 }
 
-QCoro::Task<> McpDeviceLock::acquire(QString key)
+QCoro::Task<bool> McpDeviceLock::acquire(QString key, std::shared_ptr<const SignalLatch> callerGone)
 {
+    if (callerGone && callerGone->isReleased())
+        co_return false;
     if (!m_locks.contains(key)) {
         m_locks.insert(key, Waiters{});
-        co_return;
+        co_return true;
     }
     auto gate = std::make_shared<McpLockGate>();
     m_locks[key].push_back(gate);
+    // A caller that goes stops waiting; queued, so it never resumes inside
+    // whatever told of its going.
+    if (callerGone)
+        QObject::connect(callerGone.get(), &SignalLatch::released, gate.get(), [gate = gate.get()] {
+            QMetaObject::invokeMethod(gate, [gate] { Q_EMIT gate->opened(); }, Qt::QueuedConnection);
+        });
     // A waiter that goes away before its turn leaves the queue; one that goes
     // away after the key passed to it hands the key on.
     struct Leave {
@@ -72,7 +105,12 @@ QCoro::Task<> McpDeviceLock::acquire(QString key)
         }
     } leave{*this, key, gate};
     co_await qCoro(gate.get(), &McpLockGate::opened);
+    // Woken because the caller went, and the key not passed to it: out of
+    // the queue, nothing held.
+    if (!gate->granted)
+        co_return false;
     leave.done = true;
+    co_return true;
 }
 
 void McpDeviceLock::release(const QString &key)

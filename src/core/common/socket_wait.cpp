@@ -39,7 +39,8 @@ QCoro::Task<SocketWaitEnd> SocketWait::result()
     co_return m_end;
 }
 
-QCoro::Task<SocketWaitEnd> waitConnected(QAbstractSocket &socket, std::chrono::milliseconds timeout)
+QCoro::Task<SocketWaitEnd> waitConnected(QAbstractSocket &socket, std::chrono::milliseconds timeout,
+                                         QAbstractSocket::SocketState *givenUpIn)
 {
     const QPointer<QAbstractSocket> guard(&socket);
     const QAbstractSocket::SocketState state = socket.state();
@@ -53,6 +54,8 @@ QCoro::Task<SocketWaitEnd> waitConnected(QAbstractSocket &socket, std::chrono::m
     const SocketWaitEnd end = co_await wait.result();
     const bool pending = guard && guard->state() != QAbstractSocket::ConnectedState
                          && guard->state() != QAbstractSocket::UnconnectedState;
+    if (end == SocketWaitEnd::timedOut && pending && givenUpIn)
+        *givenUpIn = guard->state();
     if (end != SocketWaitEnd::reached && pending)
         guard->abort();
     co_return end;

@@ -8,13 +8,13 @@
 //
 // To end a wait in flight from elsewhere, abort (or delete) the socket: the
 // wait ends at once as failed.
+#include <QAbstractSocket>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <chrono>
 
-class QAbstractSocket;
 
 namespace kelzo {
 
@@ -22,8 +22,10 @@ enum class SocketWaitEnd { reached, failed, timedOut };
 
 // Waits for a connect begun by connectToHost. A connect that failed or ran
 // out is given up: the socket is left unconnected, so nothing of it is still
-// pending when the wait has ended.
-QCoro::Task<SocketWaitEnd> waitConnected(QAbstractSocket &socket, std::chrono::milliseconds timeout);
+// pending when the wait has ended. `givenUpIn`, when given, is told the state
+// a connect that ran out was in (a look-up, or a handshake).
+QCoro::Task<SocketWaitEnd> waitConnected(QAbstractSocket &socket, std::chrono::milliseconds timeout,
+                                         QAbstractSocket::SocketState *givenUpIn = nullptr);
 
 // Waits for a close begun by disconnectFromHost to leave the socket
 // unconnected; reached at once for a socket that is unconnected or gone.

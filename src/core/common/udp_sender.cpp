@@ -72,6 +72,8 @@ qint64 writeFrom(QUdpSocket &socket, const QByteArray &payload, const QHostAddre
     return socket.writeDatagram(payload, to, port);
 }
 
+constexpr std::chrono::milliseconds kLookupTimeout{5000};
+
 QCoro::Task<QHostAddress> resolveFirst(QString host)
 {
     QHostAddress literal;
@@ -79,7 +81,7 @@ QCoro::Task<QHostAddress> resolveFirst(QString host)
         co_return literal;
     SignalLatch done;
     QHostAddress found;
-    QHostInfo::lookupHost(host, &done, [&](const QHostInfo &info) {
+    const int lookup = QHostInfo::lookupHost(host, &done, [&](const QHostInfo &info) {
         for (const QHostAddress &address : info.addresses()) {
             if (address.protocol() == QAbstractSocket::IPv4Protocol) {
                 found = address;
@@ -88,8 +90,15 @@ QCoro::Task<QHostAddress> resolveFirst(QString host)
         }
         done.release();
     });
+    // A resolver that never answers does not hold the send.
     if (!done.isReleased())
-        co_await qCoro(&done, &SignalLatch::released);
+        co_await qCoro(&done, &SignalLatch::released, kLookupTimeout);
+    if (!done.isReleased()) {
+        QHostInfo::abortHostLookup(lookup);
+        throw KelzoException(QStringLiteral("UDP: the name \"%1\" could not be looked up within %2 s")
+                                 .arg(host)
+                                 .arg(kLookupTimeout.count() / 1000));
+    }
     if (found.isNull())
         throw KelzoException(QStringLiteral("UDP: could not resolve host \"%1\"").arg(host));
     co_return found;

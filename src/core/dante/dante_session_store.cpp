@@ -86,14 +86,6 @@ QList<DanteRoutePreset> presetsIn(const Json &document)
     return presets;
 }
 
-Json presetArrayOf(const QList<DanteRoutePreset> &presets)
-{
-    Json array = Json::array();
-    for (const DanteRoutePreset &preset : presets)
-        array.push_back(preset.toJson());
-    return array;
-}
-
 QList<DanteDiscoveredDevice> manualDevicesIn(const Json &document)
 {
     QList<DanteDiscoveredDevice> devices;
@@ -126,6 +118,61 @@ QSet<QString> favoritesIn(const Json &document)
         if (element.is_string())
             names.insert(element.get<QString>());
     return names;
+}
+
+// The name of an element of a list, when this version can read it.
+std::optional<QString> subKeyOf(const Json &element)
+{
+    if (!element.is_object())
+        return std::nullopt;
+    try {
+        const DanteSubscription sub = DanteSubscription::fromJson(element);
+        if (!sub.rxDevice.isEmpty() && sub.rxChannelId > 0)
+            return sub.key();
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> presetNameOf(const Json &element)
+{
+    if (!element.is_object())
+        return std::nullopt;
+    try {
+        const DanteRoutePreset preset = DanteRoutePreset::fromJson(element);
+        if (!preset.name.isEmpty())
+            return preset.name;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> manualNameOf(const Json &element)
+{
+    if (!element.is_object())
+        return std::nullopt;
+    try {
+        const DanteDiscoveredDevice device = DanteDiscoveredDevice::fromManualJson(element);
+        if (!device.name.isEmpty())
+            return device.name;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+// The stored list with the elements of the names `replaced` taken out, each
+// other element as it is stored: also one this version cannot read, which a
+// later version may.
+Json storedListWithout(const Json &document, const char *key,
+                       const std::function<std::optional<QString>(const Json &)> &nameOf, const QStringList &replaced)
+{
+    Json kept = Json::array();
+    for (const Json &element : sessionArrayAt(document, key)) {
+        const std::optional<QString> name = nameOf(element);
+        if (!name || !replaced.contains(*name))
+            kept.push_back(element);
+    }
+    return kept;
 }
 
 Json favoriteArrayOf(const QSet<QString> &names)
@@ -243,12 +290,10 @@ QCoro::Task<bool> DanteSessionStore::saveOptimisticSubs(SubMap subs)
 QCoro::Task<bool> DanteSessionStore::changeOptimisticSubs(SubMap set, QStringList removed)
 {
     const DocumentChange change = [set = std::move(set), removed = std::move(removed)](Json &document) {
-        SubMap subs = subMapIn(document, kOptimisticSubs);
-        for (const QString &key : removed)
-            subs.remove(key);
-        for (auto it = set.cbegin(); it != set.cend(); ++it)
-            subs.insert(it.key(), it.value());
-        document[kOptimisticSubs] = subArrayOf(subs);
+        Json routes = storedListWithout(document, kOptimisticSubs, subKeyOf, removed + set.keys());
+        for (const DanteSubscription &sub : set)
+            routes.push_back(sub.toJson());
+        document[kOptimisticSubs] = std::move(routes);
     };
     co_return co_await _editDocument(change);
 }
@@ -266,14 +311,17 @@ QList<DanteRoutePreset> DanteSessionStore::loadPresets() const
 QCoro::Task<bool> DanteSessionStore::upsertPreset(DanteRoutePreset preset)
 {
     const DocumentChange change = [preset = std::move(preset)](Json &document) {
-        QList<DanteRoutePreset> presets = presetsIn(document);
-        auto same = std::find_if(presets.begin(), presets.end(),
-                                 [&](const DanteRoutePreset &p) { return p.name == preset.name; });
-        if (same != presets.end())
-            *same = preset;
-        else
-            presets.append(preset);
-        document[kRoutePresets] = presetArrayOf(presets);
+        Json presets = sessionArrayAt(document, kRoutePresets);
+        bool replaced = false;
+        for (Json &element : presets) {
+            if (!replaced && presetNameOf(element) == preset.name) {
+                element = preset.toJson();
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            presets.push_back(preset.toJson());
+        document[kRoutePresets] = std::move(presets);
     };
     co_return co_await _editDocument(change);
 }
@@ -281,9 +329,7 @@ QCoro::Task<bool> DanteSessionStore::upsertPreset(DanteRoutePreset preset)
 QCoro::Task<bool> DanteSessionStore::deletePreset(QString name)
 {
     const DocumentChange change = [name = std::move(name)](Json &document) {
-        QList<DanteRoutePreset> presets = presetsIn(document);
-        presets.removeIf([&](const DanteRoutePreset &p) { return p.name == name; });
-        document[kRoutePresets] = presetArrayOf(presets);
+        document[kRoutePresets] = storedListWithout(document, kRoutePresets, presetNameOf, {name});
     };
     co_return co_await _editDocument(change);
 }
@@ -302,19 +348,31 @@ QCoro::Task<bool> DanteSessionStore::saveManualDevices(QList<DanteDiscoveredDevi
 QCoro::Task<bool> DanteSessionStore::changeManualDevices(QList<DanteDiscoveredDevice> set, QStringList removed)
 {
     const DocumentChange change = [set = std::move(set), removed = std::move(removed)](Json &document) {
-        QList<DanteDiscoveredDevice> devices = manualDevicesIn(document);
-        devices.removeIf([&](const DanteDiscoveredDevice &d) { return removed.contains(d.name); });
-        for (const DanteDiscoveredDevice &device : set) {
-            if (!device.manual || device.name.isEmpty())
+        QList<DanteDiscoveredDevice> added;
+        for (const DanteDiscoveredDevice &device : set)
+            if (device.manual && !device.name.isEmpty())
+                added.append(device);
+        QStringList replaced = removed;
+        for (const DanteDiscoveredDevice &device : std::as_const(added))
+            replaced.append(device.name);
+        Json devices = Json::array();
+        // A stored device keeps its place when it is replaced.
+        for (const Json &element : sessionArrayAt(document, kManualDevices)) {
+            const std::optional<QString> name = manualNameOf(element);
+            if (!name || !replaced.contains(*name)) {
+                devices.push_back(element);
                 continue;
-            auto same = std::find_if(devices.begin(), devices.end(),
-                                     [&](const DanteDiscoveredDevice &d) { return d.name == device.name; });
-            if (same != devices.end())
-                *same = device;
-            else
-                devices.append(device);
+            }
+            const auto same = std::find_if(added.begin(), added.end(),
+                                           [&](const DanteDiscoveredDevice &d) { return d.name == *name; });
+            if (same != added.end() && !removed.contains(*name)) {
+                devices.push_back(same->toManualJson());
+                added.erase(same);
+            }
         }
-        document[kManualDevices] = manualArrayOf(devices);
+        for (const DanteDiscoveredDevice &device : std::as_const(added))
+            devices.push_back(device.toManualJson());
+        document[kManualDevices] = std::move(devices);
     };
     co_return co_await _editDocument(change);
 }
@@ -343,12 +401,17 @@ QCoro::Task<bool> DanteSessionStore::saveFavorites(QSet<QString> names)
 QCoro::Task<bool> DanteSessionStore::setFavorite(QString name, bool favorite)
 {
     const DocumentChange change = [name = std::move(name), favorite](Json &document) {
-        QSet<QString> names = favoritesIn(document);
-        if (favorite)
-            names.insert(name);
-        else
-            names.remove(name);
-        document[kFavorites] = favoriteArrayOf(names);
+        Json names = Json::array();
+        bool present = false;
+        for (const Json &element : sessionArrayAt(document, kFavorites)) {
+            const bool same = element.is_string() && element.get<QString>() == name;
+            present = present || same;
+            if (!same || favorite)
+                names.push_back(element);
+        }
+        if (favorite && !present)
+            names.push_back(name);
+        document[kFavorites] = std::move(names);
     };
     co_return co_await _editDocument(change);
 }

@@ -6,8 +6,9 @@
 // Each save is one edit of the record as stored, read and written with no wait
 // between: it changes its own key, or one element of a list (a preset, a
 // route, a manual device, a favourite), so two stores over one record never
-// undo each other, and keys of other parts of the program survive. A document
-// that is not a JSON object is never overwritten.
+// undo each other, and keys of other parts of the program survive. An element
+// of a list that this version cannot read stays as it is stored, and a
+// document that is not a JSON object is never overwritten.
 #include "core/common/json.h"
 #include "core/dante/dante_models.h"
 #include "core/dante/dante_route_preset.h"

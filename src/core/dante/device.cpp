@@ -5,6 +5,8 @@
 #include "platform/dns_sd.h"
 #include "platform/platform_services.h"
 
+#include <QCoro/QCoroSignal>
+
 namespace kelzo::dante {
 
 Device::Device(const FamilyServices &context) : Device(context, context.platform().get<DnsSdBrowser>()) {}
@@ -22,6 +24,23 @@ Device::Device(const FamilyServices &context, DnsSdBrowser *browser, DanteArcWin
 {
     m_client->setDemo([this] { return transport().currentDemo(); });
 }
+
+// Counts a bulk run while it lasts.
+class Device::BulkRunMark
+{
+public:
+    explicit BulkRunMark(Device *device) : m_device(device) { ++device->m_bulkRuns; }
+    ~BulkRunMark()
+    {
+        if (m_device && --m_device->m_bulkRuns == 0)
+            Q_EMIT m_device->bulkRunsEnded();
+    }
+    BulkRunMark(const BulkRunMark &) = delete;
+    BulkRunMark &operator=(const BulkRunMark &) = delete;
+
+private:
+    QPointer<Device> m_device;
+};
 
 Device::~Device() = default;
 
@@ -53,6 +72,7 @@ QCoro::Task<DanteRouteApplyResult> Device::applyRoutes(QList<DanteRouteEntry> ro
                                                        DanteRouteApplier::IsCancelled isCancelled,
                                                        DanteRouteApplier::OnProgress onProgress)
 {
+    const BulkRunMark running(this);
     const DanteRouteApplier applier = routeApplier();
     co_return co_await applier.applyRoutes(std::move(routes), std::move(isCancelled), std::move(onProgress));
 }
@@ -68,6 +88,7 @@ QCoro::Task<DanteRouteApplyResult> Device::clearRoutes(QList<DanteRouteEntry> ro
                                                        DanteRouteApplier::IsCancelled isCancelled,
                                                        DanteRouteApplier::OnProgress onProgress)
 {
+    const BulkRunMark running(this);
     const DanteRouteApplier applier = routeApplier();
     co_return co_await applier.clearRoutes(std::move(routes), std::move(isCancelled), std::move(onProgress));
 }
@@ -77,6 +98,10 @@ QCoro::Task<> Device::dispose()
     const QPointer<Device> self(this);
     if (m_discovery)
         co_await m_discovery->dispose();
+    // The exchange of a run's route in flight ends on an open connection;
+    // the run asks no further route once its page has gone.
+    while (self && self->m_bulkRuns > 0)
+        co_await qCoro(self.data(), &Device::bulkRunsEnded);
     if (self && m_client)
         m_client->close();
 }

@@ -51,12 +51,20 @@ public:
     QCoro::Task<DanteRouteApplyResult> clearRoutes(QList<DanteRouteEntry> routes,
                                                    DanteRouteApplier::IsCancelled isCancelled = {},
                                                    DanteRouteApplier::OnProgress onProgress = {});
-    // Disposes the discovery, then closes the client.
+    // Disposes the discovery, then closes the client once the bulk runs
+    // under way have ended: a route sent when the page went is answered
+    // and rated like the others.
     QCoro::Task<> dispose();
 
+Q_SIGNALS:
+    void bulkRunsEnded();
+
 private:
+    class BulkRunMark;
+
     QPointer<DanteDiscovery> m_discovery;
     QPointer<DanteSubscriptionClient> m_client;
+    int m_bulkRuns = 0;
 };
 
 } // namespace kelzo::dante

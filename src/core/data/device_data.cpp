@@ -398,6 +398,83 @@ QCoro::Task<QList<DeviceItem>> DeviceData::insertDevices(QList<DeviceItem> items
     co_return items;
 }
 
+const QSet<QString> &DeviceData::storedAddresses()
+{
+    auto &s = state();
+    auto &kept = s.storedAddresses;
+    if (kept.writes == s.writes && kept.box.lock() == s.devices)
+        return kept.addresses;
+    QSet<QString> addresses;
+    for (const KvEntry &entry : s.devices->entries()) {
+        // A record that cannot be read holds no address anyone can see.
+        if (!entry.value)
+            continue;
+        const auto address = entry.value->find("ipaddr");
+        if (address != entry.value->end() && address->is_string())
+            addresses.insert(address->get<QString>());
+    }
+    kept.box = s.devices;
+    kept.writes = s.writes;
+    kept.addresses = std::move(addresses);
+    return kept.addresses;
+}
+
+DeviceData::BatchInsert DeviceData::insertDevicesSkippingStoredAddresses(QList<DeviceItem> items)
+{
+    BatchInsert result;
+    if (anyStaysInMemory(items)) {
+        result.stored = std::move(items);
+        return result;
+    }
+    if (items.isEmpty())
+        return result;
+    if (!hasDevicesBox()) {
+        m_lastWriteProblem.clear();
+        storeWarn(QStringLiteral("Device store not available; the batch cannot be inserted (in-memory mode)"));
+        throw KvStoreError(QStringLiteral("The device store is not available"));
+    }
+    // From here to the write nothing waits: what is checked is what the write lands on.
+    const QSet<QString> &stored = storedAddresses();
+    QSet<QString> batchAddresses;
+    QSet<qint64> orders;
+    for (const DeviceItem &device : std::as_const(allDevices))
+        if (device.listorder.isSet())
+            orders.insert(device.listorder.get());
+    qint64 nextOrder = DeviceListOrder::nextListOrder(allDevices);
+    QList<DeviceItem> writes;
+    writes.reserve(items.size());
+    for (DeviceItem &item : items) {
+        const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+        if (!address.isEmpty() && (stored.contains(address) || batchAddresses.contains(address))) {
+            result.skipped.append(std::move(item));
+            continue;
+        }
+        batchAddresses.insert(address);
+        if (!item.listorder.isSet() || orders.contains(item.listorder.get()))
+            item.listorder = nextOrder;
+        orders.insert(item.listorder.get());
+        nextOrder = std::max(nextOrder, item.listorder.get() + 1);
+        writes.append(std::move(item));
+    }
+    if (writes.isEmpty())
+        return result;
+    try {
+        storeRecords(writes, StoredKey::refuse);
+    } catch (const std::exception &e) {
+        noteWriteProblem(QStringLiteral("Failed to insert devices: "), e);
+        throw;
+    }
+    m_lastWriteProblem.clear();
+    auto &kept = state().storedAddresses;
+    kept.addresses.unite(batchAddresses);
+    kept.addresses.remove(QString());
+    kept.writes = state().writes;
+    allDevices.append(writes);
+    deviceListVersion.increment();
+    result.stored = std::move(writes);
+    return result;
+}
+
 QCoro::Task<bool> DeviceData::updateDevice(DeviceItem &record, bool refreshDeviceList)
 {
     return writeRecord(record, nullptr, refreshDeviceList);
@@ -536,7 +613,7 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
                 const auto kept = toStore.find(it.key());
                 if (mergesKeyByKey(it.key()) && was != base.end() && kept != toStore.end() && it->is_string()
                     && was->is_string() && kept->is_string())
-                    toStore[it.key()] = mergedRecordText(kept->get<QString>(), it->get<QString>(), was->get<QString>());
+                    toStore[it.key()] = mergedRecordText(it.key(), kept->get<QString>(), it->get<QString>(), was->get<QString>());
                 else
                     toStore[it.key()] = *it;
             }

@@ -127,6 +127,19 @@ public:
     // One batch write and one load; answers the records with their ids and
     // orders. Nothing is stored (and none answered) when one is refused.
     QCoro::Task<QList<DeviceItem>> insertDevices(QList<DeviceItem> items);
+    // The batch of insertDevices without the new records (id -1) whose
+    // address a stored record has, or an earlier record of the batch: that
+    // check is made on the records as stored at the write, with no wait in
+    // between, so batches from two writers at once never store one address
+    // twice. No load: the records stored join allDevices as written, and a
+    // caller that writes several batches loads the list once at its end.
+    // Throws KvStoreError without a devices box and what the write throws;
+    // nothing is stored then.
+    struct BatchInsert {
+        QList<DeviceItem> stored;  // with their ids and orders, in batch order
+        QList<DeviceItem> skipped; // as given, in batch order
+    };
+    BatchInsert insertDevicesSkippingStoredAddresses(QList<DeviceItem> items);
     // Writes the caller's record under its id (-1: a new one) and answers
     // into it. A record read from the store (or written through it) stores
     // only the fields changed since over the record as stored now, and is
@@ -225,6 +238,10 @@ private:
     // The records as read from the box when it had had `readAt` writes.
     void markStoreReads(QList<DeviceItem> &records, quint64 readAt) const;
     void markWritten(DeviceItem &record) const;
+    // The addresses of the records the devices box holds now: read from the
+    // box once, then kept along with the writes of the batches above until
+    // any other write.
+    const QSet<QString> &storedAddresses();
     // The read of each record takes its list order, which was just stored.
     static void markListOrderStored(QList<DeviceItem> &records);
     QCoro::Task<bool> runLoad();

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -46,6 +47,13 @@ struct State {
     // The write after which each key last held another device (a new one,
     // a replaced one, none): a record read before it is not written there.
     QHash<qint64, quint64> identityChanged;
+    // The addresses the devices box held after `writes` writes through the
+    // box `box`; taken again once either moved on.
+    struct StoredAddresses {
+        std::weak_ptr<KvBox> box;
+        std::optional<quint64> writes;
+        QSet<QString> addresses;
+    } storedAddresses;
 };
 
 } // namespace kelzo::device_store

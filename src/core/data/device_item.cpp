@@ -3,7 +3,9 @@
 #include "core/common/value_helpers.h"
 
 #include <QHash>
+#include <cstring>
 #include <set>
+#include <vector>
 
 namespace kelzo {
 
@@ -179,28 +181,123 @@ std::optional<Json> objectIn(const QString &text)
     return decodedObject(text);
 }
 
+// The objects of the map fields whose keys belong together, by their place
+// in the field's object ("*" stands for any key): a writer that changed any
+// of them stores them as it wrote them, so two writers never leave a blend
+// that neither of them made. With `keys` it is those members of the object
+// at `path` that go together; without, that object is one value.
+struct WholeValue {
+    const char *field;
+    std::initializer_list<const char *> path;
+    std::initializer_list<const char *> keys;
+};
+
+const std::initializer_list<WholeValue> &wholeValues()
+{
+    static const std::initializer_list<WholeValue> values = {
+        {"data", {"desired"}, {}},                     // a KV-751 scene: its template, panes and routing
+        {"data", {"lastApplied"}, {}},                 // the scene a KV-751 decoder was last sent
+        {"data", {"layoutSlotsByTemplate", "*"}, {}},  // the routing a KV-751 layout last had
+        {"data", {"vlmCurrentState"}, {}},             // a decoder page's state: its layout of panes and streams
+        {"data", {"adbKey"}, {}},                      // a key pair
+        {"data", {}, {"atvCertPem", "atvKeyPem"}},     // a certificate and its key
+        {"modenamelist", {"*", "data"}, {}},           // what a preset saved: a whole copy of the settings
+        {"savemodelist", {"*", "settings"}, {"username", "password"}},  // a switch's login
+    };
+    return values;
+}
+
+bool pathIs(const std::vector<std::string> &path, std::initializer_list<const char *> pattern)
+{
+    if (path.size() != pattern.size())
+        return false;
+    auto it = pattern.begin();
+    for (const std::string &key : path) {
+        if (std::strcmp(*it, "*") != 0 && key != *it)
+            return false;
+        ++it;
+    }
+    return true;
+}
+
+// The place of an object's members among the whole values of a field.
+struct MergePlace {
+    const char *field;
+    std::vector<std::string> path;
+
+    bool isWhole() const
+    {
+        for (const WholeValue &value : wholeValues())
+            if (value.keys.size() == 0 && std::strcmp(value.field, field) == 0 && pathIs(path, value.path))
+                return true;
+        return false;
+    }
+    // The groups of members that go together in the object at this place.
+    std::vector<std::initializer_list<const char *>> groups() const
+    {
+        std::vector<std::initializer_list<const char *>> found;
+        for (const WholeValue &value : wholeValues())
+            if (value.keys.size() > 0 && std::strcmp(value.field, field) == 0 && pathIs(path, value.path))
+                found.push_back(value.keys);
+        return found;
+    }
+    MergePlace at(const std::string &key) const
+    {
+        MergePlace inner{field, path};
+        inner.path.push_back(key);
+        return inner;
+    }
+};
+
+bool sameMember(const Json &a, const Json &b, const char *key)
+{
+    const auto x = a.find(key);
+    const auto y = b.find(key);
+    if (x == a.end() || y == b.end())
+        return (x == a.end()) == (y == b.end());
+    return *x == *y;
+}
+
 // `now` as a writer wrote it over its read `was`, applied to `stored`: the
 // keys it changed at any depth of nested objects take its value, every other
-// key keeps the stored one. The writer's keys keep the writer's order; keys
-// another writer added since the read follow them. An array is one value.
-Json mergedObject(const Json &stored, const Json &now, const Json &was)
+// key keeps the stored one; a key that two writers each added holding an
+// object merges key by key too. An array is one value, and so is each whole
+// value of the place: what one writer changed there stands as it wrote it.
+// The writer's keys keep the writer's order; keys another writer added since
+// the read follow them.
+Json mergedObject(const Json &stored, const Json &now, const Json &was, const MergePlace &place)
 {
+    // A group of members that go together, changed by the writer, is taken
+    // from the writer whole, members it removed included.
+    std::set<std::string> takenWhole;
+    for (const auto &group : place.groups()) {
+        bool changed = false;
+        for (const char *key : group)
+            changed = changed || !sameMember(now, was, key);
+        if (changed)
+            for (const char *key : group)
+                takenWhole.insert(key);
+    }
     Json result = Json::object();
     for (auto it = now.begin(); it != now.end(); ++it) {
         const auto before = was.find(it.key());
         const auto kept = stored.find(it.key());
-        if (before != was.end() && *before == *it) {
+        if (takenWhole.count(it.key())) {
+            result[it.key()] = *it;
+        } else if (before != was.end() && *before == *it) {
             if (kept != stored.end())
                 result[it.key()] = *kept;
-        } else if (before != was.end() && kept != stored.end() && before->is_object() && it->is_object()
-                   && kept->is_object()) {
-            result[it.key()] = mergedObject(*kept, *it, *before);
+        } else if (kept != stored.end() && it->is_object() && kept->is_object() && !place.at(it.key()).isWhole()) {
+            // Keys the read did not hold under it count as added by both.
+            static const Json none = Json::object();
+            const Json &base = before != was.end() && before->is_object() ? *before : none;
+            result[it.key()] = mergedObject(*kept, *it, base, place.at(it.key()));
         } else {
             result[it.key()] = *it;
         }
     }
     for (auto it = stored.begin(); it != stored.end(); ++it)
-        if (!was.contains(it.key()) && !now.contains(it.key()))
+        if (!was.contains(it.key()) && !now.contains(it.key()) && !takenWhole.count(it.key()))
             result[it.key()] = *it;
     return result;
 }
@@ -208,13 +305,13 @@ Json mergedObject(const Json &stored, const Json &now, const Json &was)
 // The fields that hold the keys of several writers (a page's port names, a
 // peer's, a remote's pairing in `data`): when the three texts are objects,
 // the change is applied key by key, so another writer's keys stay.
-void takeObjectChanges(RequiredField<QString> &mine, const RequiredField<QString> &changed,
+void takeObjectChanges(const char *field, RequiredField<QString> &mine, const RequiredField<QString> &changed,
                        const RequiredField<QString> &base)
 {
     if (!mine.isSet() || !changed.isSet() || !base.isSet())
         takeIfChanged(mine, changed, base);
     else
-        mine = mergedRecordText(mine.get(), changed.get(), base.get());
+        mine = mergedRecordText(field, mine.get(), changed.get(), base.get());
 }
 } // namespace
 
@@ -224,7 +321,7 @@ bool mergesKeyByKey(const std::string &field)
     return kMaps.count(field) > 0;
 }
 
-QString mergedRecordText(const QString &stored, const QString &written, const QString &read)
+QString mergedRecordText(const std::string &field, const QString &stored, const QString &written, const QString &read)
 {
     if (written == read)
         return stored;
@@ -235,7 +332,7 @@ QString mergedRecordText(const QString &stored, const QString &written, const QS
     const std::optional<Json> current = objectIn(stored);
     if (!was || !now || !current)
         return written;
-    const Json result = mergedObject(*current, *now, *was);
+    const Json result = mergedObject(*current, *now, *was, MergePlace{field.c_str(), {}});
     return result.empty() && written.isEmpty() ? QString() : jsonEncode(result);
 }
 
@@ -243,17 +340,21 @@ void DeviceItem::takeChangesOf(const DeviceItem &changed, const DeviceItem &base
 {
     takeIfChanged(tag, changed.tag, base.tag);
     takeIfChanged(ipaddr, changed.ipaddr, base.ipaddr);
-    takeIfChanged(username, changed.username, base.username);
-    takeIfChanged(password, changed.password, base.password);
+    // A login is one value: a writer that changed its user or its password
+    // stores both as it holds them.
+    if (!(changed.username == base.username) || !(changed.password == base.password)) {
+        username = changed.username;
+        password = changed.password;
+    }
     takeIfChanged(modelid, changed.modelid, base.modelid);
     takeIfChanged(kvId, changed.kvId, base.kvId);
     takeIfChanged(kvIdAlt, changed.kvIdAlt, base.kvIdAlt);
     takeIfChanged(displayName, changed.displayName, base.displayName);
     // The fields mergesKeyByKey names.
-    takeObjectChanges(modenamelist, changed.modenamelist, base.modenamelist);
-    takeObjectChanges(portnamelist, changed.portnamelist, base.portnamelist);
-    takeObjectChanges(savemodelist, changed.savemodelist, base.savemodelist);
-    takeObjectChanges(data, changed.data, base.data);
+    takeObjectChanges("modenamelist", modenamelist, changed.modenamelist, base.modenamelist);
+    takeObjectChanges("portnamelist", portnamelist, changed.portnamelist, base.portnamelist);
+    takeObjectChanges("savemodelist", savemodelist, changed.savemodelist, base.savemodelist);
+    takeObjectChanges("data", data, changed.data, base.data);
     takeIfChanged(layoutData, changed.layoutData, base.layoutData);
     takeIfChanged(listorder, changed.listorder, base.listorder);
 }

@@ -117,14 +117,18 @@ struct DeviceItemRead {
 size_t qHash(const DeviceItem &item, size_t seed = 0);
 
 // A record's map text (`portnamelist`, `modenamelist`, `savemodelist`,
-// `data`) after a writer that read `read` wrote `written` while the store
-// held `stored`: when the three hold JSON objects, each key the writer
-// changed, at any depth of nested objects, takes its value and every other
-// key keeps the stored one (the same key changed by both goes to the
-// writer); otherwise the written text. An array is one value: a list that
-// two writers change element by element is changed by an edit of the
-// record as stored (DeviceData::editDevice).
-QString mergedRecordText(const QString &stored, const QString &written, const QString &read);
+// `data`, named by `field`) after a writer that read `read` wrote `written`
+// while the store held `stored`: when the three hold JSON objects, each key
+// the writer changed, at any depth of nested objects, takes its value and
+// every other key keeps the stored one (the same key changed by both goes
+// to the writer; keys two writers each added under an object that neither
+// had read merge the same way); otherwise the written text. An array is one
+// value, and so is an object whose keys belong together (a scene, what a
+// preset saved, a layout of panes, a key pair, a login): the writer that
+// changed it stores it whole. A list that two writers change element by
+// element is changed by an edit of the record as stored
+// (DeviceData::editDevice).
+QString mergedRecordText(const std::string &field, const QString &stored, const QString &written, const QString &read);
 // True for the stored keys of those fields.
 bool mergesKeyByKey(const std::string &field);
 

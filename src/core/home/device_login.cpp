@@ -23,7 +23,8 @@ QString loginFailureText(const LoginResult &login)
 
 QCoro::Task<DeviceLoginOutcome> logInAsOpening(ServiceProvider &services, DeviceItem record, int retryDelay_ms,
                                                std::function<bool()> keepGoing,
-                                               std::function<void(int attempt)> beforeAttempt)
+                                               std::function<void(int attempt)> beforeAttempt,
+                                               QPointer<HttpCancelToken> cancel)
 {
     const auto going = [&keepGoing] { return !keepGoing || keepGoing(); };
     DeviceLoginOutcome outcome;
@@ -43,7 +44,7 @@ QCoro::Task<DeviceLoginOutcome> logInAsOpening(ServiceProvider &services, Device
         }
         std::optional<QString> raised;
         try {
-            outcome.login = co_await loginSwitch(services, record);
+            outcome.login = co_await loginSwitch(services, record, cancel);
         } catch (const std::exception &e) {
             raised = errorText(e);
         }

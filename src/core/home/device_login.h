@@ -30,9 +30,11 @@ struct DeviceLoginOutcome
 // answers false the attempts stop and the outcome is not ended.
 // `beforeAttempt` is told the number of each attempt (0, 1) as it starts.
 // A login that raises ends the attempts with "Could not connect: " and why.
+// A cancelled `cancel` ends the attempt's requests and connections on the wire.
 QCoro::Task<DeviceLoginOutcome> logInAsOpening(ServiceProvider &services, DeviceItem record, int retryDelay_ms,
                                                std::function<bool()> keepGoing,
-                                               std::function<void(int attempt)> beforeAttempt = {});
+                                               std::function<void(int attempt)> beforeAttempt = {},
+                                               QPointer<HttpCancelToken> cancel = nullptr);
 
 // The words for a failed login: the family's reason, else the result's message.
 QString loginFailureText(const LoginResult &login);

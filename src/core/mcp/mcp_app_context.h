@@ -54,7 +54,8 @@ public:
 
     // Stops between hosts once the call's client has gone.
     virtual QCoro::Task<Json> scanSubnet(QString range, std::optional<qint64> timeout_ms, McpCall call) = 0;
-    virtual QCoro::Task<Json> scanImportDevices(bool execute, QList<Json> hosts) = 0;
+    // Stops between batches once the call's client has gone.
+    virtual QCoro::Task<Json> scanImportDevices(bool execute, QList<Json> hosts, McpCall call) = 0;
 
     virtual QCoro::Task<Json> provisionRun(bool dryRun, Json job) = 0;
     virtual QCoro::Task<Json> provisionAbort() = 0;

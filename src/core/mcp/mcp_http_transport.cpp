@@ -7,6 +7,8 @@
 
 #include <QCryptographicHash>
 #include <QUrl>
+#include <algorithm>
+#include <new>
 
 namespace kelzo {
 
@@ -45,19 +47,25 @@ void refuseUnauthorized(const HttpExchangePtr &ex)
                     {{"www-authenticate", "Basic realm=\"kelzo-control\""}});
 }
 
-// A batch's answer. Empty when written; else why the responses could not be
-// encoded.
-QString writeResponses(const HttpExchangePtr &ex, const QList<Json> &responses)
+// A batch longer than the server answers is refused before any of it runs.
+bool refuseLongBatch(const HttpExchangePtr &ex, const McpPayload &payload)
 {
-    try {
-        Json array = Json::array();
-        for (const Json &r : responses)
-            array.push_back(r);
-        ex->respond(200, QByteArray::fromStdString(array.dump()), kJsonType);
-        return QString();
-    } catch (const std::exception &e) {
-        return errorText(e);
-    }
+    if (!payload.batch || payload.requests.size() <= McpServer::kMaxBatchRequests)
+        return false;
+    respondError(ex, jsonrpc::kInvalidRequest,
+                 QStringLiteral("A batch may hold at most %1 requests; this one holds %2. Send them in smaller batches.")
+                     .arg(McpServer::kMaxBatchRequests)
+                     .arg(payload.requests.size()));
+    return true;
+}
+
+// Why an answer could not be made, in words that cost nothing more to make
+// when the memory ran out.
+QString answerFailure(const std::exception &e)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return QStringLiteral("out of memory while making the answer");
+    return errorText(e);
 }
 
 struct Login {
@@ -93,14 +101,21 @@ public:
     CallPlace(std::shared_ptr<int> inFlight, const HttpExchange &ex) : m_inFlight(std::move(inFlight))
     {
         ++*m_inFlight;
-        if (ex.connectionLost())
-            leave();
+        if (ex.connectionLost()) {
+            lose();
+            return;
+        }
+        connect(&ex, &HttpExchange::lost, this, &CallPlace::lose);
+        // A client that ended its side of the connection may still read the
+        // answer: the call goes on, only its place and long work end.
+        if (ex.streamEnded())
+            streamEnded();
         else
-            connect(&ex, &HttpExchange::lost, this, &CallPlace::leave);
+            connect(&ex, &HttpExchange::endOfStream, this, &CallPlace::streamEnded);
     }
     ~CallPlace() override { release(); }
 
-    McpCall call() const { return McpCall{m_clientGone}; }
+    McpCall call() const { return McpCall{m_clientGone, m_connectionLost}; }
 
 private:
     void release()
@@ -113,10 +128,46 @@ private:
         release();
         m_clientGone->release();
     }
+    void streamEnded()
+    {
+        if (m_clientGone->isReleased())
+            return;
+        qInfo().noquote() << "[mcp] a client ended its side of the connection with its call under way: it is "
+                             "answered when the call ends, and a long tool stops at its next cancel point";
+        leave();
+    }
+    void lose()
+    {
+        leave();
+        m_connectionLost->release();
+    }
 
     std::shared_ptr<int> m_inFlight;
     std::shared_ptr<SignalLatch> m_clientGone = std::make_shared<SignalLatch>();
+    std::shared_ptr<SignalLatch> m_connectionLost = std::make_shared<SignalLatch>();
     bool m_released = false;
+};
+
+// A body's hold on one of the tool calls that may run at once, kept until
+// its answer is written: the tool's end, not its client's going.
+class ToolCallSlot
+{
+public:
+    explicit ToolCallSlot(std::shared_ptr<int> running) : m_running(std::move(running)) { ++*m_running; }
+    ~ToolCallSlot() { --*m_running; }
+    ToolCallSlot(const ToolCallSlot &) = delete;
+    ToolCallSlot &operator=(const ToolCallSlot &) = delete;
+
+    static bool holdsToolCall(const McpPayload &payload)
+    {
+        return std::any_of(payload.requests.cbegin(), payload.requests.cend(), [](const Json &request) {
+            const auto method = request.is_object() ? request.find("method") : request.end();
+            return method != request.end() && method->is_string() && method->get_ref<const std::string &>() == "tools/call";
+        });
+    }
+
+private:
+    std::shared_ptr<int> m_running;
 };
 
 bool loggedIn(const HttpExchange &ex, const Login &login)
@@ -127,7 +178,8 @@ bool loggedIn(const HttpExchange &ex, const Login &login)
     return mcpCheckBasicAuth(header, login.user, login.password);
 }
 
-QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login login, std::shared_ptr<int> inFlight)
+QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login login, std::shared_ptr<int> inFlight,
+                    std::shared_ptr<int> toolCalls)
 {
     if (!mcpOriginAllowed(headerOf(*ex, "origin"))) {
         ex->respondJson(403, messageBody(QStringLiteral("Forbidden — Origin not allowed")));
@@ -180,6 +232,16 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
         respondError(ex, jsonrpc::kParseError, QStringLiteral("Body must be a JSON-RPC message or an array of messages"));
         co_return;
     }
+    if (refuseLongBatch(ex, *payload))
+        co_return;
+    std::optional<ToolCallSlot> toolCall;
+    if (ToolCallSlot::holdsToolCall(*payload)) {
+        if (*toolCalls >= McpHttpServer::kMaxToolCallsRunning) {
+            ex->refuse(503, messageBody(QStringLiteral("MCP server busy")));
+            co_return;
+        }
+        toolCall.emplace(toolCalls);
+    }
     QString failure;
     if (!payload->batch) {
         // A constant answer goes out as the bytes kept for it.
@@ -191,7 +253,7 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
         try {
             bytes = co_await server->respond(std::move(payload->requests.first()), place.call());
         } catch (const std::exception &e) {
-            failure = errorText(e);
+            failure = answerFailure(e);
         }
         if (failure.isEmpty()) {
             if (bytes)
@@ -201,14 +263,16 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
             co_return;
         }
     } else {
-        QList<Json> responses;
+        QByteArrayList parts;
         try {
-            responses = co_await server->handle(std::move(payload->requests), place.call());
+            parts = co_await server->respondBatch(std::move(payload->requests), place.call());
         } catch (const std::exception &e) {
-            failure = errorText(e);
+            failure = answerFailure(e);
         }
-        if (failure.isEmpty())
-            failure = writeResponses(ex, responses);
+        if (failure.isEmpty()) {
+            ex->respondInParts(200, parts, kJsonType);
+            co_return;
+        }
     }
     if (!failure.isEmpty())
         ex->respondJson(500, messageBody(QStringLiteral("MCP server error: ") + failure));
@@ -244,8 +308,8 @@ bool McpHttpServer::start(std::shared_ptr<McpServer> server)
                                    .handlerChecks = true};
     http->addRoute({}, QStringLiteral("/mcp"),
                    [server, login = Login{m_user, m_password, loginHeaderDigest(m_user, m_password)},
-                    inFlight = m_inFlight](HttpExchangePtr ex) {
-                       return serve(std::move(ex), server, login, inFlight);
+                    inFlight = m_inFlight, toolCalls = m_toolCalls](HttpExchangePtr ex) {
+                       return serve(std::move(ex), server, login, inFlight, toolCalls);
                    },
                    options);
     if (!http->listen(address, quint16(m_port)))

@@ -37,9 +37,16 @@ public:
     QString boundHostText() const;
 
     // Requests served at once; more are refused with 503. A request whose
-    // client has gone no longer counts, even while its tool still finishes.
+    // client has gone, or has ended its side of the connection, no longer
+    // counts, even while its tool still finishes.
     static constexpr int kMaxRequestsInFlight = 64;
     int requestsInFlight() const { return *m_inFlight; }
+    // Bodies holding a tool call, counted until their tool ends whether their
+    // client stays or not; a tool call beyond them is refused with 503, so
+    // clients that drop slow calls and ask again cannot start work without
+    // limit. Other requests are served meanwhile.
+    static constexpr int kMaxToolCallsRunning = kMaxRequestsInFlight;
+    int toolCallsRunning() const { return *m_toolCalls; }
 
 private:
     int m_port;
@@ -48,6 +55,7 @@ private:
     QString m_password;
     std::unique_ptr<HttpServer> m_http;
     std::shared_ptr<int> m_inFlight = std::make_shared<int>(0);
+    std::shared_ptr<int> m_toolCalls = std::make_shared<int>(0);
 };
 
 bool mcpCheckBasicAuth(const std::optional<QByteArray> &header, const QString &user, const QString &password);

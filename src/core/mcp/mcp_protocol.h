@@ -54,11 +54,19 @@ struct McpToolResult {
 
 // What a tool hears of the call it runs for, beside its arguments.
 struct McpCall {
-    // Released once the call's client has gone (it closed its connection, or
-    // the endpoint stopped): a long tool gives up at its next cancel point,
-    // keeping what it already stored. Null for a call no client can leave.
+    // Released once the call's client has gone or has ended its side of the
+    // connection (it closed it, it may still read the answer, or the endpoint
+    // stopped): a long tool gives up at its next cancel point, keeping what it
+    // already stored, and says so in its answer. Null for a call no client
+    // can leave.
     std::shared_ptr<const SignalLatch> clientGone;
+    // Released once the connection itself is lost (a reset, a failed write,
+    // a close before the request was whole, the endpoint stopped): nobody
+    // reads the answer, nothing more starts for the call, and it lets go of
+    // the device locks it holds. Released after clientGone, never without it.
+    std::shared_ptr<const SignalLatch> connectionLost;
     bool abandoned() const { return clientGone && clientGone->isReleased(); }
+    bool lost() const { return connectionLost && connectionLost->isReleased(); }
 };
 
 // A tool's handler: called with the arguments, and with the call for a tool

@@ -240,15 +240,120 @@ bool McpServer::isDeviceSerialized(const QString &name)
 
 QCoro::Task<QList<Json>> McpServer::handle(QList<Json> requests, McpCall call)
 {
+    const QByteArrayList parts = co_await respondBatch(std::move(requests), std::move(call));
+    const QByteArray body = parts.join();
+    Json array = Json::parse(body.constData(), body.constData() + body.size());
     QList<Json> responses;
-    for (Json &request : requests) {
-        if (call.abandoned())
-            break;
-        std::optional<Json> response = co_await dispatch(std::move(request), call);
-        if (response)
-            responses.append(std::move(*response));
-    }
+    for (Json &response : array)
+        responses.append(std::move(response));
     co_return responses;
+}
+
+namespace {
+
+// A batch's answer as it is put together: its parts and their size.
+class BatchAnswer
+{
+public:
+    BatchAnswer() { m_parts.append(QByteArrayLiteral("[")); }
+    bool fits(const QByteArrayList &answer) const
+    {
+        return m_size + sizeOf(answer) + 2 <= McpServer::kMaxBatchAnswerBytes;
+    }
+    void add(QByteArrayList answer)
+    {
+        if (m_parts.size() > 1) {
+            m_parts.append(QByteArrayLiteral(","));
+            ++m_size;
+        }
+        m_size += sizeOf(answer);
+        m_parts.append(std::move(answer));
+    }
+    QByteArrayList finish()
+    {
+        m_parts.append(QByteArrayLiteral("]"));
+        return std::move(m_parts);
+    }
+
+private:
+    static qint64 sizeOf(const QByteArrayList &parts)
+    {
+        qint64 size = 0;
+        for (const QByteArray &part : parts)
+            size += part.size();
+        return size;
+    }
+
+    QByteArrayList m_parts;
+    qint64 m_size = 1;
+};
+
+// What a request of a batch whose answer is full gives instead of its own
+// answer, when it asks for one at all: an error that says why.
+std::optional<QByteArrayList> batchFullAnswer(const Json &request, bool ran)
+{
+    const Json id = request.is_object() ? request.value("id", Json()) : Json();
+    if (id.is_null())
+        return std::nullopt;
+    const QString why = QStringLiteral("The answer to this batch would pass %1 bytes; ").arg(McpServer::kMaxBatchAnswerBytes)
+                        + (ran ? QStringLiteral("this request ran, but its answer is left out. Ask for it on its own.")
+                               : QStringLiteral("this request was not run. Send it on its own or in a smaller batch."));
+    QByteArrayList parts;
+    parts.append(QByteArray::fromStdString(jsonRpcError(id, jsonrpc::kInternalError, why).dump()));
+    return parts;
+}
+
+// The request's id alone, built outside the coroutine (GCC 12 and braced
+// lists in coroutines).
+Json idOnly(const Json &request)
+{
+    Json kept = Json::object();
+    if (request.is_object())
+        kept["id"] = request.value("id", Json());
+    return kept;
+}
+
+std::optional<QByteArrayList> partsOf(std::optional<QByteArray> bytes)
+{
+    if (!bytes)
+        return std::nullopt;
+    QByteArrayList parts;
+    parts.append(std::move(*bytes));
+    return parts;
+}
+
+} // namespace
+
+QCoro::Task<QByteArrayList> McpServer::respondBatch(QList<Json> requests, McpCall call)
+{
+    BatchAnswer batch;
+    bool full = false;
+    for (Json &request : requests) {
+        // Nobody reads the answer of a connection lost: nothing more starts.
+        if (call.lost())
+            break;
+        std::optional<QByteArrayList> answer;
+        if (full) {
+            answer = batchFullAnswer(request, false);
+        } else {
+            answer = prebuiltResponseParts(request);
+            if (!answer) {
+                // The id stays readable for a refusal of its answer.
+                Json ran = idOnly(request);
+                std::optional<QByteArray> bytes = co_await respond(std::move(request), call);
+                answer = partsOf(std::move(bytes));
+                request = std::move(ran);
+            }
+            if (answer && !batch.fits(*answer)) {
+                // What it did stays done; only its answer is left out.
+                full = true;
+                answer = batchFullAnswer(request, true);
+            }
+        }
+        if (answer)
+            batch.add(std::move(*answer));
+    }
+    co_return batch.finish();
 }
 
 namespace {
@@ -320,7 +425,8 @@ QCoro::Task<McpServer::ToolAnswer> McpServer::toolCall(Json id, Json params, QSt
         std::function<QCoro::Task<ToolAnswer>()> locked = [this, id, params = std::move(params), call]() {
             return answerToolCall(id, params, call);
         };
-        answer = co_await m_deviceLock.run<ToolAnswer>(deviceIds, std::move(locked));
+        // A call whose connection is lost lets its devices go at once.
+        answer = co_await m_deviceLock.run<ToolAnswer>(deviceIds, std::move(locked), call.connectionLost);
     } else {
         answer = co_await answerToolCall(id, std::move(params), std::move(call));
     }
@@ -394,8 +500,10 @@ QCoro::Task<McpToolResult> McpServer::guarded(Work work)
 
 QCoro::Task<McpToolResult> McpServer::runHandler(McpToolHandler handler, Json arguments, McpCall call)
 {
-    // A call that waited for its device while its client went starts nothing.
-    if (call.abandoned())
+    // A call that waited for its device while its connection was lost starts
+    // nothing. One whose client only ended its stream is still answered: a
+    // long tool stops at its own cancel points.
+    if (call.lost())
         return finished(McpToolResult::text(kClientGone, true));
     // The handler is called inside the guard, so one that throws before it
     // returns a task is caught too.
@@ -478,11 +586,12 @@ QCoro::Task<McpToolResult> McpServer::callTool(QString name, Json arguments, Mcp
         result = co_await runHandler(std::move(handler), std::move(arguments), std::move(call));
     } else {
         const QStringList ids = McpDeviceLock::serializedDeviceIds(arguments);
+        const std::shared_ptr<const SignalLatch> lost = call.connectionLost;
         std::function<QCoro::Task<McpToolResult>()> locked = [handler = std::move(handler),
                                                               arguments = std::move(arguments), call]() {
             return runHandler(handler, arguments, call);
         };
-        result = co_await m_deviceLock.run<McpToolResult>(ids, std::move(locked));
+        result = co_await m_deviceLock.run<McpToolResult>(ids, std::move(locked), lost);
     }
     result = co_await finished(std::move(result));
     result.materialize();

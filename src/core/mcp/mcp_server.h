@@ -46,12 +46,24 @@ public:
     bool progressiveDisclosureActive() const;
     static bool isDeviceSerialized(const QString &name);
 
+    // The most requests one batch may hold, and the most bytes its answer
+    // may take.
+    static constexpr int kMaxBatchRequests = 100;
+    static constexpr qint64 kMaxBatchAnswerBytes = 16 * 1024 * 1024;
+
     // The responses to one body's requests, in order, without the requests
-    // that get none. Never throws for anything a request contains. A call
-    // whose client has gone starts no further request, nor a tool still
-    // waiting for its device; a tool already running hears it at its next
-    // cancel point.
+    // that get none, as respondBatch gives them. Never throws for anything a
+    // request contains. A call whose connection is lost starts no further
+    // request, nor a tool still waiting for its device; a tool already running
+    // hears it at its next cancel point, as it does when its client only ended
+    // its stream.
     QCoro::Task<QList<Json>> handle(QList<Json> requests, McpCall call = {});
+    // The same as the parts of one JSON array, "[", the responses as respond()
+    // encodes them (a constant answer as its kept bytes, shared) with ","
+    // between them, and "]". The response that would take the answer past
+    // kMaxBatchAnswerBytes is replaced by an error that says so, and the
+    // requests after it are not run but answered the same way.
+    QCoro::Task<QByteArrayList> respondBatch(QList<Json> requests, McpCall call = {});
     QCoro::Task<std::optional<Json>> dispatch(Json request, McpCall call = {});
     // The same response encoded, as dispatch's response dumps to; a tool
     // result that carries its own encoding goes out as those bytes. Nothing

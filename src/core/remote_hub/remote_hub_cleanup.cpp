@@ -37,15 +37,21 @@ QCoro::Task<void> RemoteHubStore::beforeDeviceDeleted(RemoteHubLayoutWriter writ
 QCoro::Task<void> RemoteHubStore::onRemoteDeleted(DeviceData &store, qint64 remoteId)
 {
     const QList<DeviceItem> owners = hubs(store.allDevices);
-    for (DeviceItem hub : owners) {
-        QList<qint64> ids = memberIdsOf(hub);
+    // On the members as stored at each write: the saves of the hubs before
+    // this one wait, and another writer may change a hub meanwhile.
+    const std::function<void(DeviceItem &)> leave = [remoteId](DeviceItem &stored) {
+        QList<qint64> ids = memberIdsOf(stored);
         if (!ids.removeOne(remoteId))
-            continue;
-        std::optional<qint64> defaultId = defaultMemberIdOf(hub);
+            return;
+        std::optional<qint64> defaultId = defaultMemberIdOf(stored);
         if (defaultId == remoteId)
             defaultId = ids.isEmpty() ? std::nullopt : std::optional<qint64>(ids.first());
-        writeMembership(hub, defaultId, ids);
-        if (!co_await persistHub(store, hub))
+        writeMembership(stored, defaultId, ids);
+    };
+    for (DeviceItem hub : owners) {
+        if (!memberIdsOf(hub).contains(remoteId))
+            continue;
+        if (!co_await editHub(store, hub, leave))
             qWarning().noquote() << QStringLiteral("[hub] hub %1 kept remote %2 as a member: saving failed")
                                         .arg(hub.id.get())
                                         .arg(remoteId);

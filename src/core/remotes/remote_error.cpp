@@ -1,6 +1,7 @@
 #include "core/remotes/remote_error.h"
 
 #include "core/common/log.h"
+#include "core/services/http/http_types.h"
 
 #include <QRegularExpression>
 
@@ -97,16 +98,52 @@ QString remoteTextForShow(const QString &text)
     return redactSecrets(shortenedAddresses(text));
 }
 
+PeerFailure remotePeerFailureText(const QString &textForm)
+{
+    const QString text = textForm.toLower();
+    const auto has = [&text](const char *words) { return text.contains(QLatin1String(words)); };
+    static const QRegularExpression hostNotFound(QStringLiteral("\\bhost\\b[^,;()]*\\bnot found\\b"));
+    if (has("connection refused"))
+        return PeerFailure::refused;
+    if (has("failed host lookup") || has("looking up the host") || hostNotFound.match(text).hasMatch())
+        return PeerFailure::nameNotFound;
+    if (has("network is unreachable") || has("network unreachable"))
+        return PeerFailure::noRoute;
+    if (has("no connection to the host came free"))
+        return PeerFailure::occupied;
+    if (has("connection timed out") || has(": nothing answered") || has("socketexception: connection failed")
+        || (text.startsWith(QLatin1String("timeoutexception")) && has(": connecting to")))
+        return PeerFailure::noAnswer;
+    if (has("the reply was not complete"))
+        return PeerFailure::tooSlow;
+    if (has("receiving timed out") || has("sending timed out") || has("no reply came"))
+        return PeerFailure::silent;
+    return PeerFailure::none;
+}
+
+PeerFailure remotePeerFailure(const std::exception &error)
+{
+    if (const auto *http = dynamic_cast<const HttpError *>(&error))
+        return http->peerFailure();
+    return remotePeerFailureText(remoteErrorTextForm(error));
+}
+
+bool isUnreachedPeerFailure(PeerFailure failure)
+{
+    switch (failure) {
+    case PeerFailure::noAnswer:
+    case PeerFailure::refused:
+    case PeerFailure::nameNotFound:
+    case PeerFailure::noRoute:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isUnreachedRemoteError(const std::exception &error)
 {
-    const QString text = remoteErrorTextForm(error).toLower();
-    if (text.startsWith(QLatin1String("timeoutexception")))
-        return text.contains(QLatin1String(": connecting to "));
-    for (const char *words : {"connection refused", "failed host lookup", "connection timed out", "network is unreachable",
-                              "socketexception: connection failed", ": nothing answered"})
-        if (text.contains(QLatin1String(words)))
-            return true;
-    return false;
+    return isUnreachedPeerFailure(remotePeerFailure(error));
 }
 
 bool isUnreachedRemoteError(const std::exception_ptr &error)

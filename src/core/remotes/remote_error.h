@@ -3,6 +3,7 @@
 // The errors of the remote clients. Each carries its text form ("Bad state: ",
 // "Unsupported operation: ", "TimeoutException after ...") as its message,
 // which is what the user-facing wording matches on.
+#include "core/common/peer_failure.h"
 #include "platform/kelzo_exception.h"
 
 #include <QAbstractSocket>
@@ -51,11 +52,17 @@ QString uriForText(const QUrl &uri);
 // shortened and its credentials masked (redactSecrets).
 QString remoteTextForShow(const QString &text);
 
+// What the set did, as far as an error of the remote code tells it: an HTTP
+// client's error by what it saw, any other by the words of its text form.
+PeerFailure remotePeerFailure(const std::exception &error);
+PeerFailure remotePeerFailureText(const QString &textForm);
+
 // True when the error says nothing answered at the set's address: the connect
 // was refused, timed out, or found no host or route. A set that answered and
 // then refused, dropped or failed the exchange does not count.
 bool isUnreachedRemoteError(const std::exception &error);
 bool isUnreachedRemoteError(const std::exception_ptr &error);
+bool isUnreachedPeerFailure(PeerFailure failure);
 
 // A socket failure in the words the user-facing texts match ("connection
 // refused", "failed host lookup", "timed out", "closed", "network is

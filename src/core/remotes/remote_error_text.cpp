@@ -1,6 +1,7 @@
 #include "core/remotes/remote_error_text.h"
 
 #include "core/remotes/remote_error.h"
+#include "core/services/http/http_types.h"
 
 #include <QRegularExpression>
 #include <initializer_list>
@@ -28,6 +29,38 @@ bool looksLikeAuthDenial(const QString &lower)
     if (lower.contains(QLatin1String("companion auth error")) && containsAny(lower, {"(0x02)", "(0x05)"}))
         return true;
     return lower.contains(QLatin1String("rejected")) && containsAny(lower, {"pair", "auth", "token", "allow"});
+}
+
+std::optional<QString> peerFailureSentence(PeerFailure failure, const QString &brand)
+{
+    const QString advice = QStringLiteral(" Check Wi\u2011Fi / subnet and that the TV is on.");
+    switch (failure) {
+    case PeerFailure::noAnswer:
+        return QStringLiteral("Cannot reach ") + brand + QStringLiteral(" at this IP: nothing answers there.") + advice;
+    case PeerFailure::refused:
+        return QStringLiteral("Cannot reach ") + brand + QStringLiteral(" at this IP: it refused the connection.") + advice;
+    case PeerFailure::noRoute:
+        return QStringLiteral("Cannot reach ") + brand + QStringLiteral(" at this IP: this computer has no route to it.")
+               + advice;
+    case PeerFailure::nameNotFound:
+        return QStringLiteral("Cannot reach ") + brand
+               + QStringLiteral(": its name could not be found on this network. Check the name, or enter the TV's IP "
+                                "address instead.");
+    case PeerFailure::silent:
+        return brand + QStringLiteral(" took the connection but did not answer. Click Retry; if this keeps happening, "
+                                      "restart it.");
+    case PeerFailure::tooSlow:
+        return brand + QStringLiteral(" answered too slowly: its reply was not complete in time. Check the network, "
+                                      "then click Retry.");
+    case PeerFailure::occupied:
+        return brand + QStringLiteral(" is still busy with earlier requests. Wait a moment, then click Retry.");
+    case PeerFailure::reset:
+        return brand + QStringLiteral(" dropped the connection before it answered. Click Retry; if this keeps "
+                                      "happening, restart it.");
+    case PeerFailure::none:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -71,6 +104,16 @@ QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const
         return QStringLiteral("The TV denied or revoked access. Click Re-pair, then Allow / Accept on the ") + brand
                + QLatin1Char('.');
     }
+    // A set that was not reached, or that took the connection and then kept
+    // quiet, is never told to watch for a prompt: where the rules below would
+    // give a time-out's or a socket's words, the words say what happened. A
+    // transport's own sentence (rule 13) stays as it is.
+    const bool socketWords = containsAny(text, {"timeout", "timed out", "disconnected", "closed", "socket",
+                                                "connection refused", "network is unreachable", "failed host lookup"});
+    const std::optional<QString> told =
+        socketWords ? peerFailureSentence(remotePeerFailureText(raw), brand) : std::nullopt;
+    if (told)
+        return *told;
     const bool timedOut = containsAny(text, {"timeout", "timed out"});
     if (timedOut && text.contains(QLatin1String("pin")))
         return QStringLiteral("Timed out waiting for the PIN on the ") + brand
@@ -100,6 +143,12 @@ QString friendlyRemoteErrorText(const QString &textForm, bool unsupported, const
 
 QString friendlyRemoteError(const std::exception &error, const QString &brand)
 {
+    // An HTTP client's error tells what it saw, whatever its message says.
+    if (const auto *http = dynamic_cast<const HttpError *>(&error)) {
+        const QString shown = brand.trimmed().isEmpty() ? QStringLiteral("TV") : brand;
+        if (const std::optional<QString> told = peerFailureSentence(http->peerFailure(), shown))
+            return *told;
+    }
     return friendlyRemoteErrorText(remoteErrorTextForm(error), isUnsupportedRemoteError(error), brand);
 }
 

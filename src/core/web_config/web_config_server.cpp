@@ -1,6 +1,7 @@
 #include "core/web_config/web_config_server.h"
 
 #include "core/common/error_text.h"
+#include "core/common/json_read.h"
 #include "core/services/service_provider.h"
 #include "core/data/app_data.h"
 #include "core/data/device_data.h"
@@ -95,18 +96,20 @@ std::optional<DeviceItem> changedRecord(qint64 key, const Json &map, const Devic
 
 // One line for each id that more than one entry names: both would be worked
 // out against the same record, and the later would undo the earlier. Ids
-// below 0 ask for new devices. Throws for an id that is not an integer.
+// below 0 ask for new devices. Throws for an id that is not an integer the
+// store's ids can hold.
 QStringList idsNamedTwice(const Json &submitted)
 {
     QHash<qint64, int> named;
     QStringList twice;
     for (const Json &map : submitted) {
-        const Json id = map.value("id", Json());
-        if (!id.is_null() && !id.is_number_integer())
+        const bool given = !map.value("id", Json()).is_null();
+        const std::optional<qint64> id = json::integerMember(map, "id");
+        if (given && !id)
             throw KelzoException(QStringLiteral("A device's id is not an integer"));
-        if (id.is_number_integer() && id.get<qint64>() >= 0 && ++named[id.get<qint64>()] == 2)
+        if (id && *id >= 0 && ++named[*id] == 2)
             twice << QStringLiteral("Device %1 is in this list more than once; keep one entry for it and submit again.")
-                         .arg(id.get<qint64>());
+                         .arg(*id);
     }
     return twice;
 }
@@ -118,7 +121,11 @@ QStringList idsNamedTwice(const Json &submitted)
 std::optional<QString> stampProblem(const Json &entry, const Json &stamp, bool stored)
 {
     const Json id = entry.value("id", Json());
-    const std::optional<qint64> owner = webconfig::stampedId(stamp);
+    // Only stored entries are given out with a stamp: one naming an id below
+    // 0, a new entry's, is none of them.
+    std::optional<qint64> owner = webconfig::stampedId(stamp);
+    if (owner && *owner < 0)
+        owner.reset();
     if (owner && id.is_number_integer() && *owner == id.get<qint64>())
         return std::nullopt;
     const qint64 key = id.is_number_integer() ? id.get<qint64>() : -1;

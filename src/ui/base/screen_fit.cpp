@@ -18,6 +18,11 @@ namespace kelzo {
 
 namespace {
 
+// Where a fitted window goes: where its owner put it, kept inside the area
+// as far as it lets; or, its frame now known, wherever keeps the frame inside.
+enum class Placement { whereItWasPut, frameInside };
+void fitWindow(QWidget *window, Placement placement);
+
 QRect availableFor(const QWidget *window)
 {
     const QWidget *anchor = window->parentWidget() ? window->parentWidget()->window() : window;
@@ -59,6 +64,70 @@ int scrollContent(QDialog *dialog)
     return scroll->verticalScrollBar()->sizeHint().width();
 }
 
+// Fits its window again each time the platform tells a new frame around it:
+// on X11 the window manager gives the frame its size only once the window is
+// mapped, after the first fit, which could then not count it. The frame is
+// then kept inside the area, the window made smaller where it must. Moves and
+// sizes the user makes change no frame and are left alone.
+class FrameFit : public QObject
+{
+public:
+    static void watch(QWidget *window)
+    {
+        if (!window->findChild<QObject *>(QStringLiteral("kelzoFrameFit"), Qt::FindDirectChildrenOnly))
+            new FrameFit(window);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent() || m_queued)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::UpdateRequest:
+            // After the event: the window may be in the middle of a change.
+            m_queued = true;
+            QMetaObject::invokeMethod(this, [this] { look(); }, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit FrameFit(QWidget *window) : QObject(window)
+    {
+        setObjectName(QStringLiteral("kelzoFrameFit"));
+        window->installEventFilter(this);
+    }
+
+    void look()
+    {
+        m_queued = false;
+        auto *window = static_cast<QWidget *>(parent());
+        QWindow *handle = window->windowHandle();
+        if (!window->isVisible() || !handle
+            || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+            return;
+        const QMargins frame = handle->frameMargins();
+        if (frame == m_frame)
+            return;
+        m_frame = frame;
+        fitWindow(window, Placement::frameInside);
+        // The frame is known: what it does from here on is the user's.
+        if (!frame.isNull())
+            deleteLater();
+    }
+
+    QMargins m_frame;
+    bool m_queued = false;
+};
+
 class DialogScreenFit : public QObject
 {
 public:
@@ -68,26 +137,39 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow())
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow()) {
                 fitWindowToScreen(dialog);
+                FrameFit::watch(dialog);
+            }
         return false;
     }
 };
 
 // Fits its window once more as it first shows, when the platform has made
-// the window and may know the frame around it; a window resized meanwhile
-// keeps the size it was given.
+// the window and may know the frame around it, or, where the size it was
+// meant to have does not fit the area, opens it maximised: the window
+// manager then puts the frame inside the area itself. A window resized
+// meanwhile keeps the size it was given.
 class FirstShowFit : public QObject
 {
 public:
-    FirstShowFit(QWidget *window, QSize given) : QObject(window), m_given(given) { window->installEventFilter(this); }
+    FirstShowFit(QWidget *window, QSize given, bool maximise)
+        : QObject(window), m_given(given), m_maximise(maximise)
+    {
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && watched == parent()) {
-            if (auto *window = static_cast<QWidget *>(watched); window->size() == m_given)
-                fitWindowToScreen(window);
+            if (auto *window = static_cast<QWidget *>(watched); window->size() == m_given) {
+                if (m_maximise)
+                    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+                else
+                    fitWindowToScreen(window);
+                FrameFit::watch(window);
+            }
             deleteLater();
         }
         return false;
@@ -95,6 +177,7 @@ protected:
 
 private:
     QSize m_given;
+    bool m_maximise;
 };
 
 } // namespace
@@ -115,10 +198,17 @@ void openWithinScreen(QWidget *window, const QSize &wanted)
     }
     const QRect geometry = fittedGeometry(available, wanted);
     window->setGeometry(geometry);
-    new FirstShowFit(window, geometry.size());
+    new FirstShowFit(window, geometry.size(), !fits(wanted, available));
 }
 
 void fitWindowToScreen(QWidget *window)
+{
+    fitWindow(window, Placement::whereItWasPut);
+}
+
+namespace {
+
+void fitWindow(QWidget *window, Placement placement)
 {
     const QRect available = availableFor(window);
     if (available.isEmpty())
@@ -136,13 +226,15 @@ void fitWindowToScreen(QWidget *window)
     }
     // A window placed by its owner stays where it was put, as far as the
     // area lets it; a dialog that was not is centred over its window, and
-    // kept inside the area, by the dialog itself.
-    if (window->testAttribute(Qt::WA_Moved)) {
+    // kept inside the area, by the dialog itself until its frame is known.
+    if (window->testAttribute(Qt::WA_Moved) || placement == Placement::frameInside) {
         const QRect placed(placeInside(room, size, window->geometry().topLeft()), size);
         if (placed != window->geometry())
             window->setGeometry(placed);
     }
 }
+
+} // namespace
 
 void keepDialogsOnScreen()
 {

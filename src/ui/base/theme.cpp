@@ -326,6 +326,8 @@ QString controlsStyleSheet(const ColorScheme &c)
                "QFrame[problemBanner=\"true\"] { background: %11; border-radius: 6px; }"
                "QFrame[problemBanner=\"true\"] QLabel { color: %12; }"
                "QLineEdit[lockable=\"true\"]:disabled { color: rgba(255,255,255,90); border: 1px dashed %1; }"
+               // A field whose text did not take (ui/widgets/number_field.h).
+               "QLineEdit[refused=\"true\"], QPlainTextEdit[refused=\"true\"] { border-color: %5; }"
                "QPushButton[preset=\"other\"] { background: white; color: #424242; border: none; border-radius: 6px;"
                "  padding: 0 8px; }"
                "QPushButton[preset=\"current\"], QPushButton[preset=\"current\"]:disabled { background: %3; color: %4;"

@@ -26,8 +26,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelzo {
 
@@ -165,7 +167,8 @@ CategoryPage::CategoryPage(AppContext &context, const QVariantMap &, QWidget *pa
     m_grid = new QGridLayout(m_cards);
     m_grid->setContentsMargins(12, 12, 12, 12);
     m_grid->setSpacing(12);
-    setBody(pageScroll(this, m_cards));
+    m_scroll = pageScroll(this, m_cards);
+    setBody(m_scroll);
     connect(m_controller, &ProductListController::updated, this, [this](const QStringList &views) {
         if (views.contains(QStringLiteral("Category")))
             redraw();
@@ -176,9 +179,21 @@ CategoryPage::CategoryPage(AppContext &context, const QVariantMap &, QWidget *pa
 void CategoryPage::resizeEvent(QResizeEvent *event)
 {
     PageScaffold::resizeEvent(event);
-    const int key = isLandscape(this) ? window()->height() : -window()->height();
-    if (key != m_layoutKey)
+    const bool landscape = isLandscape(this);
+    const int key = landscape ? window()->height() : -window()->height();
+    if (key != m_layoutKey || (landscape && columnsFitting(m_cardWidth) != m_columns))
         redraw();
+}
+
+int CategoryPage::columnsFitting(int cardWidth) const
+{
+    const QMargins margins = m_grid->contentsMargins();
+    // The scroll bar's room is kept: the cards of a landscape screen are
+    // taller than a third of it.
+    const int room = m_scroll->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll)
+                     - margins.left() - margins.right();
+    const int spacing = m_grid->horizontalSpacing();
+    return std::clamp((room + spacing) / std::max(1, cardWidth + spacing), 1, 3);
 }
 
 void CategoryPage::redraw()
@@ -187,8 +202,9 @@ void CategoryPage::redraw()
     const int screenHeight = window()->height();
     m_layoutKey = landscape ? screenHeight : -screenHeight;
     clearGrid(m_grid);
-    const int columns = landscape ? 3 : 1;
     const int cellHeight = landscape ? qMin(300, screenHeight * 2 / 3) : qMax(150, screenHeight / 4);
+    QList<CustomCard *> cards;
+    m_cardWidth = 0;
     for (int i = 0; i < m_controller->catalogCategories.size(); ++i) {
         QPointer<ProductListController> controller = m_controller;
         auto *card = new CustomCard(m_context.paths(), m_controller->catalogCategories.at(i), [controller, i] {
@@ -196,9 +212,15 @@ void CategoryPage::redraw()
                 controller->selectCategory(i);
         });
         card->setFixedHeight(cellHeight);
-        m_grid->addWidget(card, i / columns, i % columns);
+        m_cardWidth = std::max(m_cardWidth, card->minimumSizeHint().width());
+        cards << card;
     }
-    for (int c = 0; c < columns; ++c)
+    // Three columns where three whole cards fit beside each other, fewer
+    // where they do not.
+    m_columns = landscape ? columnsFitting(m_cardWidth) : 1;
+    for (int i = 0; i < cards.size(); ++i)
+        m_grid->addWidget(cards.at(i), i / m_columns, i % m_columns);
+    for (int c = 0; c < m_columns; ++c)
         m_grid->setColumnStretch(c, 1);
     m_grid->setRowStretch(m_grid->rowCount(), 1);
 }

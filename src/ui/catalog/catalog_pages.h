@@ -17,6 +17,8 @@ class QGridLayout;
 class QLabel;
 class QToolButton;
 
+class QScrollArea;
+
 namespace kelzo {
 
 class AppContext;
@@ -70,12 +72,18 @@ protected:
 
 private:
     void redraw();
+    // As many columns as cards of that width fit side by side, up to three.
+    int columnsFitting(int cardWidth) const;
 
     AppContext &m_context;
     ProductListController *m_controller;
     QWidget *m_cards;
     QGridLayout *m_grid;
+    QScrollArea *m_scroll = nullptr;
     int m_layoutKey = -1;
+    int m_columns = 0;
+    // The least width of the widest card of the last drawing.
+    int m_cardWidth = 0;
 };
 
 // One model of the list: picture, names, manual button; a tap adds it.

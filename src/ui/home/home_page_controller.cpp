@@ -167,19 +167,25 @@ QCoro::Task<> HomePageController::openDeviceFromHome(QWidget *widget, DeviceItem
 
     // The progress stays until the attempts end, however long they take.
     const QString name = record.tag.get().isEmpty() ? record.ipaddr.get() : record.tag.get();
-    QPointer<QWidget> progress = showProgressOverlay(connectingText(name, 0), [self, open] {
+    // Cancel also ends the login's requests and connections on the wire.
+    HttpCancelToken cancelLogin;
+    const QPointer<HttpCancelToken> cancelling(&cancelLogin);
+    QPointer<QWidget> progress = showProgressOverlay(connectingText(name, 0), [self, open, cancelling] {
         if (!self || self->m_openGeneration != open)
             return;
         ++self->m_openGeneration;
         self->isOpening = false;
         qInfo().noquote() << "HomePageController.openDeviceFromHome: open cancelled";
+        if (cancelling)
+            cancelling->cancel();
     });
     const auto progressStep = [&progress, &name](int attempt) {
         if (attempt > 0 && progress)
             setProgressMessage(progress, connectingText(name, attempt));
     };
     const DeviceLoginOutcome outcome =
-        co_await logInAsOpening(m_context, currentDevice, m_context.home().loginRetryDelayMs, active, progressStep);
+        co_await logInAsOpening(m_context, currentDevice, m_context.home().loginRetryDelayMs, active, progressStep,
+                                cancelling);
     if (!self)
         co_return;
     if (!outcome.ended) {

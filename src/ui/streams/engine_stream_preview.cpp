@@ -190,13 +190,15 @@ void EngineStreamPreview::onFirstFrame(int g, int width)
     m_backoff.reset();
     m_hostNotFound = false;
     const int height = m_player ? m_player->state().height.value_or(0) : 0;
-    if (height > 0)
-        Q_EMIT videoSize(width, height);
     if (m_playing) {
         rebuild();
         notifyLoadStatus(QStringLiteral("Streaming (") + m_label + QLatin1Char(')'), g);
         notifyStatus(g);
     }
+    // Like every report, on the next turn: its receiver may store the layout
+    // and build this preview's page anew, which must not happen mid-call.
+    if (height > 0)
+        QTimer::singleShot(0, this, [this, width, height] { Q_EMIT videoSize(width, height); });
 }
 
 void EngineStreamPreview::onPlayerError(int g, const QString &raw)
@@ -394,8 +396,11 @@ void EngineStreamPreview::notifyStatus(std::optional<int> generation)
     QTimer::singleShot(0, this, [this, failed, error, live, generation] {
         if (generation && *generation != m_initGeneration)
             return;
+        // The first report may end this preview (its switcher drops it).
+        const QPointer<EngineStreamPreview> self(this);
         Q_EMIT errorMessage(failed ? (error.isEmpty() ? QStringLiteral("Playback failed") : redactStreamUrl(error)) : QString());
-        Q_EMIT livePlaying(live);
+        if (self)
+            Q_EMIT livePlaying(live);
     });
 }
 

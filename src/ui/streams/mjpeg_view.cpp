@@ -22,8 +22,13 @@ MjpegView::MjpegView(const QString &url, BoxFit fit, int timeout_ms, QWidget *pa
 
 MjpegView::~MjpegView()
 {
-    if (m_reply)
+    // A view going away reports nothing: the abort would report the stream
+    // as failed to an owner that may be going too (a player deleting its
+    // children).
+    if (m_reply) {
+        m_reply->disconnect(this);
         m_reply->abort();
+    }
 }
 
 void MjpegView::start()

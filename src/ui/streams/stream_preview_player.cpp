@@ -142,13 +142,17 @@ void StreamPreviewPlayer::fallbackToEngine()
     if (m_fellBack || !m_isHttp)
         return;
     m_playingSignal->stop();
-    Q_EMIT livePlaying(false);
     m_fellBack = true;
     delete m_mjpeg;
     delete m_overlay;
     const int g = m_buildGeneration;
     QTimer::singleShot(0, this, [this, g] {
-        if (g == m_buildGeneration)
+        if (g != m_buildGeneration)
+            return;
+        // Either report may end this player (its switcher drops it).
+        const QPointer<StreamPreviewPlayer> self(this);
+        Q_EMIT livePlaying(false);
+        if (self)
             Q_EMIT loadStatus(QStringLiteral("Trying media player…"));
     });
     makeEngine(QStringLiteral("HTTP"));

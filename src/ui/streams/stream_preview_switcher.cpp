@@ -153,8 +153,8 @@ void StreamPreviewSwitcher::setOptionText(const QString &optionText)
     m_optionText = optionText;
     bumpPlayerKey();
     m_livePlaying = false;
-    Q_EMIT playingChanged(false);
     updateLayers();
+    reportPlaying(false);
 }
 
 void StreamPreviewSwitcher::retryNow()

@@ -247,27 +247,103 @@ QString WebConfigPage::builtInTemplate()
 <h2>Current Data</h2>
 <table border="1">
 <thead><tr><th>ID</th><th>Product ID</th><th>Display Name</th><th>Tag</th><th>IP Address</th><th>PNL</th><th>MNL</th><th>SML</th></tr></thead>
-<tbody>%%deviceList%%</tbody>
+<tbody id="device-rows">%%deviceList%%</tbody>
 </table>
 <script>
-// The pasted text stays after a refusal, with the answer beside it, and
-// after a list applied with notes (entries left as stored or deleted since);
-// only a list applied without notes reloads the page.
-document.getElementById('submit-form').addEventListener('submit', function (event) {
-  event.preventDefault();
+// A refused list stays in the text area with the answer beside it. After a
+// list lands the text area holds the list as it is stored now (ids and stamps
+// included), the answer and its notes stay shown, and the table is read
+// again. The new entries (no id, or id -1) sent from this page are kept with
+// the ids they were stored under, also when the answer was lost on the way:
+// an identical entry submitted again is named, not sent.
+(function () {
+  var form = document.getElementById('submit-form'), data = document.getElementById('data');
   var result = document.getElementById('submit-result');
-  fetch('/submit', { method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
-    body: new URLSearchParams(new FormData(event.target)).toString() })
-    .then(function (r) { return r.text().then(function (t) { return { ok: r.ok, text: t }; }); })
-    .then(function (a) {
-      var message = a.text, notes = [];
-      try { var reply = JSON.parse(a.text); message = reply.message || a.text; notes = reply.notes || []; } catch (e) {}
-      result.textContent = [message].concat(notes).join('\n');
-      alert('Response: ' + a.text);
-      if (a.ok && !notes.length) location.reload();
-    })
-    .catch(function (e) { result.textContent = e.message; alert('Error: ' + e.message); });
-});
+  var added = [], unsure = [];
+  function isNew(e) {
+    return e !== null && typeof e === 'object' && !Array.isArray(e) && (e.id === undefined || e.id === null || e.id === -1);
+  }
+  function keyOf(e) {
+    var f = {};
+    Object.keys(e).sort().forEach(function (n) { if (n !== 'id' && n !== 'kelzoStamp') f[n] = e[n]; });
+    return JSON.stringify(f);
+  }
+  function holds(s, e) {
+    return Object.keys(e).every(function (n) {
+      return ['id', 'listorder', 'kelzoStamp', 'password', 'has_password'].indexOf(n) >= 0 || JSON.stringify(s[n]) === JSON.stringify(e[n]);
+    });
+  }
+  function readList() {
+    return fetch('/devices').then(function (r) {
+      if (!r.ok) throw new Error('The device list could not be read (status ' + r.status + ')');
+      return r.json();
+    });
+  }
+  function idsOf(list) { var ids = {}; list.forEach(function (e) { ids[e.id] = true; }); return ids; }
+  function keepAdded(entries, stored, candidate) {
+    var taken = {};
+    entries.forEach(function (e) {
+      var m = stored.filter(function (s) { return candidate(s.id) && !taken[s.id] && holds(s, e); })[0];
+      if (m) { taken[m.id] = true; added.push({ key: keyOf(e), id: m.id }); }
+    });
+  }
+  function showStored(stored) {
+    data.value = JSON.stringify(stored, null, 2);
+    return fetch('/').then(function (r) { return r.text(); }).then(function (html) {
+      var rows = new DOMParser().parseFromString(html, 'text/html').getElementById('device-rows');
+      var shown = document.getElementById('device-rows');
+      if (rows && shown) shown.replaceWith(document.adoptNode(rows));
+    });
+  }
+  function withoutAdded(list, stored, told) {
+    var ids = idsOf(stored);
+    unsure.forEach(function (s) { keepAdded(s.entries, stored, function (id) { return ids[id] && !s.before[id]; }); });
+    unsure = [];
+    return list.filter(function (e) {
+      if (!isNew(e)) return true;
+      var key = keyOf(e), same = added.filter(function (a) { return a.key === key && ids[a.id]; })[0];
+      if (!same) return true;
+      told.push('Device ' + same.id + ' (' + (e.tag || '') + ') was already added from this page; the same entry was not added again.');
+      return false;
+    });
+  }
+  form.addEventListener('submit', function (event) {
+    event.preventDefault();
+    var fields = new URLSearchParams(new FormData(form)), list = null, told = [], sent = null, ready = Promise.resolve(null);
+    try { list = JSON.parse(data.value); } catch (e) {}
+    if (Array.isArray(list) && list.some(isNew)) {
+      ready = readList().then(function (stored) {
+        var rest = withoutAdded(list, stored, told);
+        if (told.length) fields.set('data', JSON.stringify(rest));
+        if (rest.some(isNew)) sent = { entries: rest.filter(isNew), before: idsOf(stored) };
+        return rest.length ? null : stored;
+      });
+    }
+    ready.then(function (nothingToSend) {
+      if (nothingToSend) { result.textContent = told.join('\n'); return showStored(nothingToSend); }
+      if (sent) unsure.push(sent);
+      return fetch('/submit', { method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: fields.toString() })
+        .then(function (r) { return r.text().then(function (t) { return { ok: r.ok, text: t }; }); })
+        .then(function (a) {
+          if (sent) unsure.splice(unsure.indexOf(sent), 1);
+          var message = a.text, notes = [], reply = {};
+          try { reply = JSON.parse(a.text); message = reply.message || a.text; notes = reply.notes || []; } catch (e) {}
+          result.textContent = [message].concat(notes, told).join('\n');
+          alert('Response: ' + a.text);
+          if (!a.ok) return;
+          return readList().then(function (stored) {
+            if (sent) {
+              var landed = {};
+              (reply.added || []).forEach(function (id) { landed[id] = true; });
+              keepAdded(sent.entries, stored, function (id) { return landed[id]; });
+            }
+            return showStored(stored);
+          });
+        });
+    }).catch(function (e) { result.textContent = e.message; alert('Error: ' + e.message); });
+  });
+})();
 </script>
 </body></html>
 )");

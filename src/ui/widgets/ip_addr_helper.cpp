@@ -1,5 +1,7 @@
 #include "ui/widgets/ip_addr_helper.h"
 
+#include "ui/widgets/number_field.h"
+
 #include "ui/base/theme.h"
 
 #include <QHBoxLayout>
@@ -56,6 +58,9 @@ QWidget *labelledField(const QString &label, QWidget *field, QWidget *parent)
             edit->setMinimumWidth(qMin(wanted, 360));
     }
     layout->addWidget(field);
+    // Says how to write what the field refused, while it does.
+    if (qobject_cast<QLineEdit *>(field))
+        layout->addWidget(refusalNote(field, box));
     return box;
 }
 

@@ -171,6 +171,22 @@ private Q_SLOTS:
         QTest::newRow("plain: monkey") << "monkey: 3 of 4" << "monkey: 3 of 4";
         QTest::newRow("plain: a name that does not end in a credential word") << "token_expiry: 3600 s, key: F5"
                                                                                << "token_expiry: 3600 s, key: F5";
+        // A value named by a credential word anywhere on the line, or by the
+        // name beside it; a count or a state after a credential word stays.
+        QTest::newRow("a Wi-Fi key after its network") << "join: ssid=Office psk=hunter2 band=5"
+                                                       << "join: ssid=Office psk=*** band=5";
+        QTest::newRow("hostapd's passphrase") << "wpa_passphrase=hunter2 channel=6" << "wpa_passphrase=*** channel=6";
+        QTest::newRow("secret and token late on a line") << "POST /join ssid=Office secret=abc token=t1"
+                                                         << "POST /join ssid=Office secret=*** token=***";
+        QTest::newRow("a named value") << "field name=password value=hunter2 next=1"
+                                       << "field name=password value=*** next=1";
+        QTest::newRow("a named value in JSON") << R"({"name":"wpa_psk","value":"hunter2","n":1})"
+                                               << R"({"name":"wpa_psk","value":***,"n":1})";
+        QTest::newRow("plain: a named value") << "field name=user value=admin" << "field name=user value=admin";
+        QTest::newRow("plain: a count of passwords") << "passwords: 3 saved" << "passwords: 3 saved";
+        QTest::newRow("plain: a count after a plural name") << "Saved passwords: 3" << "Saved passwords: 3";
+        QTest::newRow("plain: a state") << "switch_password: not set" << "switch_password: not set";
+        QTest::newRow("a lone number after a PIN") << "pin=1234 ok" << "pin=*** ok";
         QTest::newRow("plain: a text input") << R"(<input type="text" name="user" value="admin">)"
                                              << R"(<input type="text" name="user" value="admin">)";
     }

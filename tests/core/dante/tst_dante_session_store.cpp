@@ -334,6 +334,50 @@ private Q_SLOTS:
         QVERIFY(loaded(reopened).contains(expected));
     }
 
+    // A list element this version cannot read (one a later version wrote)
+    // stays as it is stored when another element of the list changes.
+    void elementsThisVersionCannotReadStay_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("unread");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("presets") << "routePresets" << R"({"title":"Later form"})" << "preset";
+        QTest::newRow("presets, one deleted") << "routePresets" << R"({"title":"Later form"})" << "no preset";
+        QTest::newRow("routes") << "optimisticSubs" << R"({"rx":"Amp","ch":4})" << "route";
+        QTest::newRow("manual devices") << "manualDevices" << R"({"host":"10.0.0.7"})" << "manual";
+        QTest::newRow("favourites") << "favorites" << R"({"name":"Rack"})" << "favorite";
+    }
+    void elementsThisVersionCannotReadStay()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, unread);
+        QFETCH(QString, what);
+        FakeRecords records;
+        const QString document = QStringLiteral(R"({"%1":[%2]})").arg(key, unread);
+        DanteSessionStore store(records.record(4, document), records.access());
+        DanteDiscoveredDevice desk;
+        desk.name = QStringLiteral("Desk");
+        desk.ip = QStringLiteral("10.0.0.1");
+        desk.manual = true;
+        const DanteSubscription route{QStringLiteral("Amp"), 1, QStringLiteral("Desk"), QStringLiteral("L"),
+                                      DanteSubConfidence::sent};
+        bool saved = false;
+        if (what == QLatin1String("preset"))
+            saved = waitTask(store.upsertPreset(preset(QStringLiteral("Show"))));
+        else if (what == QLatin1String("no preset"))
+            saved = waitTask(store.deletePreset(QStringLiteral("Show")));
+        else if (what == QLatin1String("route"))
+            saved = waitTask(store.changeOptimisticSubs({{route.key(), route}}));
+        else if (what == QLatin1String("manual"))
+            saved = waitTask(store.changeManualDevices({desk}));
+        else
+            saved = waitTask(store.setFavorite(QStringLiteral("Desk"), true));
+        QVERIFY(saved);
+        const Json list = parseJson(records.data.value(4).toUtf8())[key.toStdString()];
+        QVERIFY2(std::count(list.begin(), list.end(), parseJson(unread.toUtf8())) == 1, qPrintable(records.data.value(4)));
+        QCOMPARE(list.size(), what == QLatin1String("no preset") ? 1u : 2u);
+    }
+
     void presetsUpsertAndDelete()
     {
         FakeRecords records;

@@ -201,14 +201,14 @@ private Q_SLOTS:
         // One exchange runs, the next waits for its turn when the client closes.
         QString waitingError;
         QCoro::Task<DanteArcExchangeResult> running = client.queryChannelCount(device.address());
-        auto waiting = [&]() -> QCoro::Task<> {
+        auto waiting = [](DanteSubscriptionClient &client, QHostAddress address, QString &error) -> QCoro::Task<> {
             try {
-                QCoro::Task<DanteArcExchangeResult> task = client.queryChannelCount(device.address());
+                QCoro::Task<DanteArcExchangeResult> task = client.queryChannelCount(address);
                 co_await std::move(task);
             } catch (const KelzoException &e) {
-                waitingError = e.message();
+                error = e.message();
             }
-        }();
+        }(client, device.address(), waitingError);
         client.close();
         waitTask(std::move(waiting));
         QCOMPARE(waitingError, closed);

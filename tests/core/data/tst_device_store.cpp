@@ -165,6 +165,66 @@ private Q_SLOTS:
         QCOMPARE(kelzo::test::waitTask(devices().insertDevices({})).size(), 0);
     }
 
+    // A batch that leaves out stored addresses checks them as the store
+    // holds them at its write, whoever wrote them and whatever became of
+    // them since.
+    void batchSkipsAddressesStoredAtItsWrite_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("batch");
+        QTest::addColumn<QStringList>("skipped");
+        QTest::newRow("stored by an insert whose load is still to come")
+            << "insert" << QStringList{"10.0.0.1", "10.0.0.3"} << QStringList{"10.0.0.1"};
+        QTest::newRow("stored by an earlier batch") << "batch" << QStringList{"10.0.0.1"} << QStringList{"10.0.0.1"};
+        QTest::newRow("twice in one batch") << "" << QStringList{"10.0.0.3", "10.0.0.3"} << QStringList{"10.0.0.3"};
+        QTest::newRow("its device deleted since") << "deleted" << QStringList{"10.0.0.1"} << QStringList{};
+        QTest::newRow("its device moved to another address since")
+            << "moved" << QStringList{"10.0.0.1", "10.0.0.2"} << QStringList{"10.0.0.2"};
+    }
+    void batchSkipsAddressesStoredAtItsWrite()
+    {
+        QFETCH(QString, before);
+        QFETCH(QStringList, batch);
+        QFETCH(QStringList, skipped);
+        const auto at = [](const QString &address) {
+            DeviceItem d = deviceRecord(-1, QStringLiteral("At ") + address, 0);
+            d.ipaddr = address;
+            return d;
+        };
+        DeviceItem inserted = at(QStringLiteral("10.0.0.1"));
+        std::optional<QCoro::Task<bool>> insert;
+        if (before == QLatin1String("insert")) {
+            insert.emplace(devices().insertDevice(inserted));
+        } else if (!before.isEmpty()) {
+            const DeviceData::BatchInsert first = devices().insertDevicesSkippingStoredAddresses({inserted});
+            QCOMPARE(first.stored.size(), 1);
+            DeviceItem stored = first.stored.first();
+            if (before == QLatin1String("deleted"))
+                QVERIFY(kelzo::test::waitTask(devices().deleteDevice(stored.id.get())));
+            if (before == QLatin1String("moved")) {
+                stored.ipaddr = QStringLiteral("10.0.0.2");
+                QVERIFY(kelzo::test::waitTask(devices().updateDevice(stored)));
+            }
+        }
+        QList<DeviceItem> items;
+        for (const QString &address : std::as_const(batch))
+            items << at(address);
+        const DeviceData::BatchInsert result = devices().insertDevicesSkippingStoredAddresses(items);
+        QStringList left;
+        for (const DeviceItem &d : result.skipped)
+            left << d.ipaddr.get();
+        QCOMPARE(left, skipped);
+        QCOMPARE(result.stored.size() + result.skipped.size(), batch.size());
+        if (insert)
+            QVERIFY(kelzo::test::waitTask(std::move(*insert)));
+
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        for (const QString &address : std::as_const(batch))
+            QCOMPARE(std::count_if(devices().allDevices.cbegin(), devices().allDevices.cend(),
+                                   [&address](const DeviceItem &d) { return d.ipaddr.get() == address; }),
+                     1);
+    }
+
     void updateWithoutRefreshPatchesPageFields()
     {
         store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(1, QStringLiteral("B"), 1)});
@@ -332,6 +392,30 @@ private Q_SLOTS:
                                                          << R"({"1":{"name":"b"},"2":"x"})" << R"({"1":{"name":"a"},"2":{"name":"y"}})"
                                                          << R"({"1":{"name":"b"},"2":{"name":"y"}})";
         QTest::newRow("a text that is no object") << "portnamelist" << ports << R"({"inputs":{}})" << "null" << "null";
+        QTest::newRow("keys each added under an object neither had read") << "portnamelist" << ""
+                                                                     << R"({"inputs":{"2":{"name":"Cam"}}})"
+                                                                     << R"({"inputs":{"1":{"name":"PC"}}})"
+                                                                     << R"({"inputs":{"1":{"name":"PC"},"2":{"name":"Cam"}}})";
+        const QString scene = R"({"desired":{"templateId":"full","slots":{"1":"a"},"canvas":"1080p"},"x":1})";
+        QTest::newRow("a scene is one value") << "data" << scene
+                                              << R"({"desired":{"templateId":"custom","slots":{"1":"a","2":"b"},"canvas":"1080p","cells":[{"index":1},{"index":2}]},"x":1})"
+                                              << R"({"desired":{"templateId":"grid_2x2","slots":{"1":"a"},"canvas":"1080p"},"x":2})"
+                                              << R"({"desired":{"templateId":"grid_2x2","slots":{"1":"a"},"canvas":"1080p"},"x":2})";
+        QTest::newRow("what a preset saved is one value, its name apart")
+            << "modenamelist" << R"({"3":{"name":"P3","data":{"settings":{"s":{"i1":"1","i2":"1"}}}}})"
+            << R"({"3":{"name":"Stage","data":{"settings":{"s":{"i1":"5","i2":"1"}}}}})"
+            << R"({"3":{"name":"P3","data":{"settings":{"s":{"i1":"1","i2":"6"}}}}})"
+            << R"({"3":{"name":"Stage","data":{"settings":{"s":{"i1":"1","i2":"6"}}}}})";
+        QTest::newRow("a switch's login is one value, its address apart")
+            << "savemodelist" << R"({"1":{"settings":{"switchIp":"10.0.0.1","username":"admin","password":"a"}}})"
+            << R"({"1":{"settings":{"switchIp":"10.0.0.2","username":"admin","password":"b"}}})"
+            << R"({"1":{"settings":{"switchIp":"10.0.0.1","username":"ops","password":"a"}}})"
+            << R"({"1":{"settings":{"switchIp":"10.0.0.2","username":"ops","password":"a"}}})";
+        QTest::newRow("a certificate and its key are one value")
+            << "data" << R"({"atvCertPem":"c0","atvKeyPem":"k0","atvPaired":true})"
+            << R"({"atvCertPem":"c1","atvKeyPem":"k1","atvPaired":true})"
+            << R"({"atvCertPem":"c0","atvKeyPem":"k2","atvPaired":true})"
+            << R"({"atvCertPem":"c0","atvKeyPem":"k2","atvPaired":true})";
     }
     void mapFieldsMergeElementByElement()
     {
@@ -377,6 +461,28 @@ private Q_SLOTS:
         page.portnamelist = written;
         QVERIFY(kelzo::test::waitTask(devices().updateDevice(page)));
         QCOMPARE(devices().allDevices.first().portnamelist.get(), written);
+    }
+
+    // A login is one value: the later writer's user and password stand
+    // together, beside another writer's change of another field.
+    void aLoginIsOneValue()
+    {
+        DeviceItem record = deviceRecord(0, QStringLiteral("A"), 0);
+        record.username = QStringLiteral("admin");
+        record.password = QStringLiteral("a");
+        store({record});
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        DeviceItem one = devices().allDevices.first();
+        DeviceItem two = devices().allDevices.first();
+        one.username = QStringLiteral("ops");
+        one.tag = QStringLiteral("Rack");
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(one)));
+        two.password = QStringLiteral("b");
+        QVERIFY(kelzo::test::waitTask(devices().updateDevice(two)));
+        const DeviceItem got = devices().allDevices.first();
+        QCOMPARE(got.username.value_or(QString()), QStringLiteral("admin"));
+        QCOMPARE(got.password.value_or(QString()), QStringLiteral("b"));
+        QCOMPARE(got.tag.get(), QStringLiteral("Rack"));
     }
 
     // An edit is made on the record as stored at the write; the writer's

@@ -19,13 +19,17 @@ public:
     // The instance's own folder: its settings, stores and documents.
     QString root() const { return m_root.path(); }
     qint64 pid() const { return m_process.processId(); }
-    // The open files the instance may have, set in the child before it runs.
+    // The open files the instance may have, and the memory it may map, set
+    // in the child before it runs.
     void setOpenFileLimit(rlim_t files)
     {
-        m_process.setChildProcessModifier([files] {
-            const rlimit limit{files, files};
-            setrlimit(RLIMIT_NOFILE, &limit);
-        });
+        m_files = files;
+        applyLimits();
+    }
+    void setAddressSpaceLimit(rlim_t bytes)
+    {
+        m_addressSpace = bytes;
+        applyLimits();
     }
 
     // False (with the reason in error) when the instance did not come up
@@ -84,6 +88,22 @@ public:
     QString error;
 
 private:
+    void applyLimits()
+    {
+        m_process.setChildProcessModifier([files = m_files, bytes = m_addressSpace] {
+            if (files != RLIM_INFINITY) {
+                const rlimit limit{files, files};
+                setrlimit(RLIMIT_NOFILE, &limit);
+            }
+            if (bytes != RLIM_INFINITY) {
+                const rlimit limit{bytes, bytes};
+                setrlimit(RLIMIT_AS, &limit);
+            }
+        });
+    }
+
+    rlim_t m_files = RLIM_INFINITY;
+    rlim_t m_addressSpace = RLIM_INFINITY;
     QByteArray m_log;
     QTemporaryDir m_root;
     QProcess m_process;

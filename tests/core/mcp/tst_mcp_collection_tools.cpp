@@ -358,7 +358,9 @@ private Q_SLOTS:
         const Json canvas = structured("kv2_update_layout", args(R"({"device_id":"%1","patch":{"canvas_width":1024,"infiniteCanvasMode":true}})"));
         QCOMPARE(canvas["updated"], Json::array({"canvas_width", "infinite_canvas_mode"}));
         QCOMPARE(canvas["pagesCanvasSynced"], 2);
-        for (const Json &page : storedTree()["pages"])
+        const Json synced = storedTree();
+        QCOMPARE(synced["pages"].size(), size_t(2));
+        for (const Json &page : synced["pages"])
             QCOMPARE(page["canvasWidth"], 1024.0);
 
         const Json renamed = structured("kv2_update_page", args(R"({"device_id":"%1","page_id":"p2","patch":{"name":"Stage","title":"x"}})"));

@@ -13,6 +13,7 @@
 #include "layout_tool_harness.h"
 #include "mcp_instance_process.h"
 #include "peers/tcp_peer.h"
+#include "support/half_closing_client.h"
 #include "support/loopback.h"
 #include "support/mcp_login.h"
 #include "support/packet_capture.h"
@@ -27,6 +28,7 @@
 #include <unistd.h>
 
 using namespace kelzo;
+using kelzo::test::mcpPost;
 
 namespace {
 
@@ -34,13 +36,6 @@ constexpr int kDroppingClients = McpHttpServer::kMaxRequestsInFlight + 16;
 // What the instance in the child process may open: far fewer descriptors
 // than the dropped scans would take.
 constexpr int kChildOpenFiles = 256;
-
-QByteArray mcpPost(const QByteArray &body)
-{
-    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nAuthorization: Basic "
-           + (test::kMcpUser + u':' + test::kMcpPassword).toUtf8().toBase64()
-           + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-}
 
 QByteArray toolCallBody(const Json &params)
 {
@@ -203,17 +198,22 @@ class TestMcpDroppedCallsNetnsPeer : public QObject, protected test::LayoutToolH
     SilentProbePort m_silentProbePort;
 
     // A layout device whose command "slow" goes to `port` as a telnet one-shot
-    // and waits there for a prompt that never comes.
-    QString slowCommandDevice(quint16 port)
+    // and waits there for a prompt that never comes; or, `waitsLong`, as an
+    // HTTP request that waits for its answer for minutes.
+    QString slowCommandDevice(quint16 port, bool waitsLong = false)
     {
         const QString device = addDevice("-2", "127.0.0.1");
         layout::LayoutModel model = layout::LayoutModel::empty();
         layout::CustomCommandOptions options;
         options.connectionStrategy = layout::ConnectionStrategy::telnetOneshot;
         options.tcpTransportProfile = QStringLiteral(R"({"ready":{"pattern":"OK>","timeoutMs":2000}})");
-        model.commands.append(layout::LayoutCommand::custom(QStringLiteral("slow"), QStringLiteral("Slow"), layout::Protocol::tcp,
-                                                            QStringLiteral("STATUS?"), layout::PayloadFormat::string,
-                                                            QStringLiteral("127.0.0.1"), port, options));
+        if (waitsLong)
+            options.requestTimeout = 300000;
+        model.commands.append(layout::LayoutCommand::custom(QStringLiteral("slow"), QStringLiteral("Slow"),
+                                                            waitsLong ? layout::Protocol::http : layout::Protocol::tcp,
+                                                            waitsLong ? QStringLiteral("/status") : QStringLiteral("STATUS?"),
+                                                            layout::PayloadFormat::string, QStringLiteral("127.0.0.1"), port,
+                                                            options));
         test::waitTask(m_bridge->saveLayoutJson(device, toJsonText(model.toJson()), true));
         return device;
     }
@@ -278,6 +278,50 @@ private Q_SLOTS:
             QTRY_VERIFY(context().mcpDeviceLock().activeKeyCount() == 0 && !executor.isBusy() && executor.queueLength() == 0);
             QCOMPARE(silent.connections(), 1);
         }
+    }
+
+    // A layout command dropped by its client while it waits on its device lets
+    // the device go at once, however the client left: a live edit of the same
+    // device is answered while the command still waits.
+    void droppedCommandLetsItsDeviceGo_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("closed") << false;
+        QTest::newRow("reset") << true;
+    }
+    void droppedCommandLetsItsDeviceGo()
+    {
+        QFETCH(bool, reset);
+        auto silent = std::make_unique<test::TcpPeer>(test::TcpPeer::Silent);
+        const QString device = slowCommandDevice(silent->port(), true);
+        McpHttpServer listener(0, QStringLiteral("127.0.0.1"), test::kMcpUser, test::kMcpPassword);
+        QVERIFY(listener.start(m_server));
+        const quint16 port = quint16(*listener.boundPort());
+        layout::CommandExecutor &executor = context().commandExecutor();
+        McpDeviceLock &lock = context().mcpDeviceLock();
+
+        DroppingClient dropped(QHostAddress::LocalHost, port,
+                               mcpPost(callOf(QStringLiteral("kv2_execute_command"), Json{{"device_id", device}, {"command_id", "slow"}})));
+        QTRY_VERIFY(silent->connections() == 1 && executor.isBusy());
+        QCOMPARE(lock.activeKeyCount(), 1);
+        if (reset)
+            test::resetConnection(dropped.socket);
+        else
+            dropped.socket.close();
+        QTRY_COMPARE(lock.activeKeyCount(), 0);
+        LiveClient live(port, mcpPost(callOf(QStringLiteral("kv2_update_device"),
+                                             Json{{"device_id", device}, {"patch", Json{{"tag", "Hall"}}}})));
+        QTRY_VERIFY(live.answered());
+        // Still waiting for its device, which never answers.
+        QVERIFY(executor.isBusy());
+        QCOMPARE(silent->connections(), 1);
+        QVERIFY(test::waitTask(context().devices().getAllDevice()));
+        for (const DeviceItem &record : context().devices().allDevices)
+            if (QString::number(record.id.get()) == device)
+                QCOMPARE(record.tag.get(), QStringLiteral("Hall"));
+        // The device hangs up: the command ends.
+        silent.reset();
+        QTRY_VERIFY(!executor.isBusy());
     }
 
     // Out of descriptors while the dropped scans run, with hundreds of

@@ -4,6 +4,7 @@
 #include "core/data/device_data.h"
 #include "core/mcp/mcp_http_transport.h"
 #include "core/mcp/mcp_listen_settings.h"
+#include "core/mcp/mcp_server.h"
 #include "core/mcp/mcp_starter.h"
 #include "mcp_test_server.h"
 #include "support/curl_process.h"
@@ -235,6 +236,31 @@ private Q_SLOTS:
         r = post("{\"id\":1,\"method\":\"p\xc3\"}");
         QCOMPARE(r.status(), 400);
         QVERIFY2(r.body().contains("Request body is not valid UTF-8"), r.body().constData());
+    }
+
+    // A batch longer than the endpoint answers is refused whole, before any
+    // of it runs, with an error that says why; one at the limit is answered.
+    void batchLengthHasALimit_data()
+    {
+        QTest::addColumn<int>("requests");
+        QTest::newRow("at the limit") << McpServer::kMaxBatchRequests;
+        QTest::newRow("one more") << McpServer::kMaxBatchRequests + 1;
+    }
+    void batchLengthHasALimit()
+    {
+        QFETCH(int, requests);
+        QByteArrayList pings;
+        for (int i = 0; i < requests; ++i)
+            pings.append(R"({"jsonrpc":"2.0","id":)" + QByteArray::number(i) + R"(,"method":"ping"})");
+        const test::CurlResult r = post('[' + pings.join(',') + ']');
+        if (requests <= McpServer::kMaxBatchRequests) {
+            QCOMPARE(r.status(), 200);
+            QCOMPARE(Json::parse(r.body().toStdString()).size(), size_t(requests));
+            return;
+        }
+        QCOMPARE(r.status(), 400);
+        QCOMPARE(r.body(), QByteArray(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"A batch may hold at )"
+                                      R"(most 100 requests; this one holds 101. Send them in smaller batches."}})"));
     }
 
     void oversizeIsRefusedUnread()

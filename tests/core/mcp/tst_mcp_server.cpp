@@ -353,6 +353,85 @@ private Q_SLOTS:
         QCOMPARE(m_lock.activeKeyCount(), 0);
     }
 
+    // The answer of a batch is bounded: the response that would take it past
+    // the bound is left out (its request ran), the requests after it do not
+    // run, and each says so in place of its answer.
+    void batchAnswerHasABound()
+    {
+        constexpr qsizetype kTextBytes = 2 * 1024 * 1024;
+        int ran = 0;
+        McpServer server(QStringLiteral("i"), m_lock);
+        server.registerTool(test::testTool("app_big_text", true, [&ran](Json) -> QCoro::Task<McpToolResult> {
+            ++ran;
+            co_return McpToolResult::text(QString(kTextBytes, u'x'));
+        }));
+        QList<Json> requests;
+        for (int i = 0; i < 10; ++i)
+            requests.append(Json{{"jsonrpc", "2.0"}, {"id", i}, {"method", "tools/call"}, {"params", Json{{"name", "app_big_text"}}}});
+        requests.append(Json{{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}});
+        requests.append(Json{{"jsonrpc", "2.0"}, {"id", "last"}, {"method", "ping"}});
+        const int fit = int(McpServer::kMaxBatchAnswerBytes / kTextBytes) - 1;
+
+        const QList<Json> responses = waitTask(server.handle(requests));
+        QCOMPARE(ran, fit + 1);
+        QCOMPARE(responses.size(), 11);
+        for (int i = 0; i < fit; ++i)
+            QCOMPARE(jsonText(responses[i]["result"]["content"][0], "text").size(), kTextBytes);
+        const QString bound = QStringLiteral("The answer to this batch would pass %1 bytes; ").arg(McpServer::kMaxBatchAnswerBytes);
+        QCOMPARE(responses[fit]["id"], fit);
+        QCOMPARE(jsonText(responses[fit]["error"], "message"),
+                 bound + "this request ran, but its answer is left out. Ask for it on its own.");
+        for (int i = fit + 1; i < 11; ++i)
+            QCOMPARE(jsonText(responses[i]["error"], "message"),
+                     bound + "this request was not run. Send it on its own or in a smaller batch.");
+        QCOMPARE(responses[10]["id"], "last");
+    }
+
+    // A caller that goes lets go of its device at once, whether it holds it
+    // or still waits for it: its action runs on, or starts, without the key
+    // (a tool call checks for that and starts nothing), and the caller next
+    // in line takes the key while the first action still waits.
+    void lockLetsGoOfACallerThatWent_data()
+    {
+        QTest::addColumn<bool>("holding");
+        QTest::newRow("holding the device") << true;
+        QTest::newRow("waiting for it") << false;
+    }
+    void lockLetsGoOfACallerThatWent()
+    {
+        QFETCH(bool, holding);
+        QStringList events;
+        auto holder = [this, &events](QString name) {
+            return [this, &events, name]() -> QCoro::Task<int> {
+                events.append(name + QStringLiteral(" start"));
+                co_await qCoro(this, &TestMcpServer::release);
+                events.append(name + QStringLiteral(" end"));
+                co_return 1;
+            };
+        };
+        auto gone = std::make_shared<SignalLatch>();
+        const QStringList device{QStringLiteral("7")};
+        auto first = holding ? m_lock.run<int>(device, holder(QStringLiteral("a")), gone)
+                             : m_lock.run<int>(device, holder(QStringLiteral("a")));
+        auto second = holding ? m_lock.run<int>(device, holder(QStringLiteral("b")))
+                              : m_lock.run<int>(device, holder(QStringLiteral("b")), gone);
+        auto third = m_lock.run<int>(device, holder(QStringLiteral("c")));
+        QCoreApplication::processEvents();
+        QCOMPARE(events, QStringList{"a start"});
+        gone->release();
+        QTRY_COMPARE(events, (QStringList{"a start", "b start"}));
+        QCOMPARE(m_lock.activeKeyCount(), 1);
+        Q_EMIT release();
+        QCOMPARE(waitTask(std::move(first)), 1);
+        QCOMPARE(waitTask(std::move(second)), 1);
+        QTRY_COMPARE(events.size(), 5);
+        QCOMPARE(events.mid(0, 4), (QStringList{"a start", "b start", "a end", "b end"}));
+        QCOMPARE(events.last(), QStringLiteral("c start"));
+        Q_EMIT release();
+        QCOMPARE(waitTask(std::move(third)), 1);
+        QCOMPARE(m_lock.activeKeyCount(), 0);
+    }
+
     void lockKeys_data()
     {
         QTest::addColumn<QByteArray>("arguments");

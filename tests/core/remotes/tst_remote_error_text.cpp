@@ -27,7 +27,7 @@ private Q_SLOTS:
         const int plain = int(RemoteErrorKind::plain), state = int(RemoteErrorKind::state),
                   unsupported = int(RemoteErrorKind::unsupported), timeout = int(RemoteErrorKind::timeout);
         const QString denied = QStringLiteral("The TV denied or revoked access. Click Re-pair, then Allow / Accept on the ");
-        const QString unreachable = QStringLiteral(" at this IP. Check Wi\u2011Fi / subnet and that the TV is on.");
+        const QString advice = QStringLiteral(" Check Wi\u2011Fi / subnet and that the TV is on.");
 
         QTest::newRow("1 unsupported wins over later words") << unsupported << "pairing cancelled, timed out" << "LG TV"
                                                              << "That button is not supported on the current LG TV connection.";
@@ -62,7 +62,18 @@ private Q_SLOTS:
         QTest::newRow("10 Apple") << timeout << "exchange" << "Apple TV"
                                   << "Timed out talking to the Apple TV. Keep it awake on the same Wi\u2011Fi and click Retry.";
         QTest::newRow("11 closed") << state << "socket closed" << "LG TV" << "Connection to LG TV closed. Click Retry to reconnect.";
-        QTest::newRow("12 connection refused") << plain << "Connection refused" << "LG TV" << "Cannot reach LG TV" + unreachable;
+        QTest::newRow("12 connection refused") << plain << "Connection refused" << "LG TV"
+                                               << "Cannot reach LG TV at this IP: it refused the connection." + advice;
+        // A set that was not reached hears what happened, and never of a prompt to approve.
+        QTest::newRow("not reached: the connect timed out") << timeout << "connecting to wss://10.0.0.9:8002/api" << "Samsung TV"
+                                                            << "Cannot reach Samsung TV at this IP: nothing answers there." + advice;
+        QTest::newRow("not reached: a socket time-out") << plain << "SocketException: connection timed out" << "TCL TV"
+                                                        << "Cannot reach TCL TV at this IP: nothing answers there." + advice;
+        QTest::newRow("not reached: the name") << plain << "failed host lookup (Host not found)" << "Vizio TV"
+                                               << "Cannot reach Vizio TV: its name could not be found on this network. "
+                                                  "Check the name, or enter the TV's IP address instead.";
+        QTest::newRow("not reached: no route") << plain << "network is unreachable" << "LG TV"
+                                               << "Cannot reach LG TV at this IP: this computer has no route to it." + advice;
         QTest::newRow("13 state error loses its prefix") << state << "LG remote is not ready" << "LG TV"
                                                          << "LG remote is not ready";
         QTest::newRow("13 a TCL transport names the Google TV") << state << "TCL ADB not connected" << "Google TV"
@@ -91,7 +102,7 @@ private Q_SLOTS:
         QTest::newRow("host not found") << int(QAbstractSocket::HostNotFoundError) << "Host not found" << "Cannot reach ";
         QTest::newRow("unreachable") << int(QAbstractSocket::NetworkError) << "Network unreachable" << "Cannot reach ";
         QTest::newRow("socket time-out") << int(QAbstractSocket::SocketTimeoutError) << "Socket operation timed out"
-                                         << "Timed out waiting for approval on the ";
+                                         << "Cannot reach Samsung TV at this IP: nothing answers there.";
         QTest::newRow("closed by the TV") << int(QAbstractSocket::RemoteHostClosedError)
                                           << "The remote host closed the connection" << "Connection to ";
         QTest::newRow("handshake") << int(QAbstractSocket::SslHandshakeFailedError)
@@ -119,7 +130,8 @@ private Q_SLOTS:
         QTRY_COMPARE(failed.size(), 1);
         const RemoteError mapped = remoteSocketError(socket.error(), socket.errorString());
         QCOMPARE(friendlyRemoteError(mapped, QStringLiteral("LG TV")),
-                 QStringLiteral("Cannot reach LG TV at this IP. Check Wi\u2011Fi / subnet and that the TV is on."));
+                 QStringLiteral("Cannot reach LG TV at this IP: it refused the connection. Check Wi\u2011Fi / subnet and "
+                                "that the TV is on."));
     }
 
     void pairingAuthFailure_data()

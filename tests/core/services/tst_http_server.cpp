@@ -1,5 +1,6 @@
 #include "core/services/server/http_server.h"
 #include "support/curl_process.h"
+#include "support/half_closing_client.h"
 #include "support/log_capture.h"
 
 #include <QCoro/QCoroSignal>
@@ -772,6 +773,144 @@ private Q_SLOTS:
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 413);
         QCOMPARE(reply->readAll(), QByteArray(R"({"status":"error","message":"too big"})"));
         delete reply;
+    }
+
+    // A client that shuts its sending side once its request is whole (a
+    // script's `nc -N`, a raw-socket agent) is answered, whatever shape its
+    // request had and however long the answer takes; the connection closes
+    // after the last answer.
+    void halfClosingClientsAreAnswered_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArrayList>("answers");
+        QTest::addColumn<bool>("held");
+        const QByteArray hello = R"({"hello":"world"})";
+        QTest::newRow("HTTP/1.1") << QByteArray("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArrayList{hello} << false;
+        QTest::newRow("HTTP/1.0") << QByteArray("GET /hello HTTP/1.0\r\n\r\n") << QByteArrayList{hello} << false;
+        QTest::newRow("a body") << QByteArray("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\nhi")
+                                << QByteArrayList{"POST /echo hi"} << false;
+        QTest::newRow("two pipelined")
+            << QByteArray("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\n\r\naGET /hello HTTP/1.1\r\nHost: x\r\n\r\n")
+            << QByteArrayList{"POST /echo a", hello} << false;
+        QTest::newRow("an answer that waits") << QByteArray("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n")
+                                              << QByteArrayList{"held"} << true;
+        QTest::newRow("an answer larger than the system takes at once")
+            << QByteArray("GET /big?0123456789 HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArrayList{bigBody("0123456789")}
+            << false;
+    }
+    void halfClosingClientsAreAnswered()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArrayList, answers);
+        QFETCH(bool, held);
+        test::HalfClosingClient client(server->serverPort(), request);
+        if (held) {
+            QTRY_COMPARE(handled, 1);
+            // Once the server knows the client ended its stream, the
+            // connection holds no place, and the answer still goes out.
+            QTRY_COMPARE(server->connectionCount(), 0);
+            QCOMPARE(server->openConnectionCount(), 1);
+            Q_EMIT release();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(client.closed, 10000);
+        QVERIFY(client.ended);
+        QVERIFY2(client.responses() == int(answers.size()), client.received.left(600).constData());
+        qsizetype at = 0;
+        for (const QByteArray &answer : std::as_const(answers)) {
+            at = client.received.indexOf("\r\n\r\n" + answer, at);
+            QVERIFY2(at >= 0, client.received.left(300).constData());
+        }
+        QVERIFY(client.received.endsWith(answers.last()));
+        QVERIFY(client.received.contains("\r\nConnection: close\r\n"));
+        QTRY_COMPARE(server->openConnectionCount(), 0);
+    }
+
+    // A connection leaves the server's list as soon as its socket closes,
+    // however it closed: those that waited beyond the bound and whose
+    // clients went meanwhile never hold the server's places, and taking
+    // starts again once there is room.
+    void closedConnectionsLeaveTheList_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("closed") << false;
+        QTest::newRow("reset") << true;
+    }
+    void closedConnectionsLeaveTheList()
+    {
+        QFETCH(bool, reset);
+        HttpServer bounded;
+        bounded.setMaxOpenConnections(2);
+        bounded.addRoute("GET", "/hold", [this](HttpExchangePtr ex) -> QCoro::Task<> {
+            ++handled;
+            co_await qCoro(this, &TestHttpServer::release);
+            ex->respond(200, "held");
+        });
+        bounded.addRoute("GET", "/hello", [](HttpExchangePtr ex) -> QCoro::Task<> {
+            ex->respond(200, "hello");
+            co_return;
+        });
+        QVERIFY(bounded.listen(QHostAddress::LocalHost, 0));
+        const QByteArray hold = "GET /hold HTTP/1.1\r\nHost: x\r\n\r\n";
+        const QByteArray hello = "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n";
+        RawClient first(bounded.serverPort());
+        RawClient second(bounded.serverPort());
+        first.send(hold);
+        second.send(hold);
+        QTRY_COMPARE(handled, 2);
+        // Beyond the bound: they wait to be taken, and leave before they are.
+        std::vector<std::unique_ptr<RawClient>> waiting;
+        for (int i = 0; i < 4; ++i) {
+            waiting.push_back(std::make_unique<RawClient>(bounded.serverPort()));
+            waiting.back()->send(hello);
+        }
+        for (const auto &client : waiting)
+            QTRY_VERIFY(client->socket.state() == QAbstractSocket::ConnectedState && client->socket.bytesToWrite() == 0);
+        for (const auto &client : waiting) {
+            if (reset)
+                test::resetConnection(client->socket);
+            else
+                client->socket.close();
+        }
+        QCOMPARE(bounded.openConnectionCount(), 2);
+        Q_EMIT release();
+        QTRY_COMPARE(first.responses(), 1);
+        QTRY_COMPARE(second.responses(), 1);
+        first.socket.close();
+        second.socket.close();
+        QTRY_COMPARE(bounded.openConnectionCount(), 0);
+        RawClient probe(bounded.serverPort());
+        probe.send(hello);
+        QTRY_COMPARE(probe.responses(), 1);
+        QVERIFY(probe.received.endsWith("hello"));
+    }
+
+    // An answer its client takes nothing of (it never reads) is dropped
+    // after the write time-out, with its connection, whether the connection
+    // was to stay open or to close after it.
+    void answerNobodyTakesIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        // More than the system's buffers on both ends hold.
+        QTest::newRow("kept alive") << QByteArray("GET /parts?16777216 HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("closing after it")
+            << QByteArray("GET /parts?16777216 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    }
+    void answerNobodyTakesIsDropped()
+    {
+        QFETCH(QByteArray, request);
+        server->setWriteTimeout(500ms);
+        // The idle close comes first and waits for the answer to go.
+        server->setIdleTimeout(100ms);
+        test::LogCapture log;
+        QTcpSocket client;
+        // It takes the first bytes and then nothing more.
+        client.setReadBufferSize(1024);
+        client.connectToHost(QHostAddress::LocalHost, server->serverPort());
+        QVERIFY(client.waitForConnected(5000));
+        client.write(request);
+        QTRY_COMPARE(server->openConnectionCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server->openConnectionCount(), 0, 10000);
+        QVERIFY(log.contains("[http] closed a connection from 127.0.0.1: it took none of its answer for 0.5 s"));
     }
 
     void takenOverSocket()

@@ -1,5 +1,6 @@
 #include "core/services/http/http_service.h"
 #include "peers/http_peer.h"
+#include "peers/peer_shapes.h"
 #include "peers/tcp_peer.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
@@ -291,16 +292,16 @@ private Q_SLOTS:
     }
 
     // More requests than Qt opens connections to a host: those that wait
-    // for a connection get their whole deadline once they go out, and one
-    // cancelled while it waits never goes out.
-    void queuedRequestsGetTheirWholeDeadline()
+    // for a connection go out when one is free and end within their total,
+    // which counts the wait; one cancelled while it waits never goes out.
+    void queuedRequestsWaitWithinTheirTotal()
     {
         const int sent = HttpClient::kConnectionsPerHost + 2;
         m_peer.setHandler([](const test::HttpPeerRequest &) {
             return HttpPeerReply::after(3000, [] { return HttpPeerReply::text(200, "slow"); });
         });
         HttpOptions options;
-        options.totalTimeout_ms = 5000;
+        options.totalTimeout_ms = 9000;
         std::vector<QCoro::Task<HttpResponse>> pending;
         for (int i = 0; i < sent; ++i)
             pending.push_back(http().get(m_peer.url(QStringLiteral("/page%1").arg(i)), options));
@@ -345,28 +346,95 @@ private Q_SLOTS:
     void timeoutWords_data()
     {
         QTest::addColumn<bool>("connects");
+        QTest::addColumn<bool>("post");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("connect never answered")
-            << false << int(HttpErrorKind::connectionTimeout) << "Connection timed out after 300 ms";
-        QTest::newRow("connected peer stays silent")
-            << true << int(HttpErrorKind::receiveTimeout) << "Receiving timed out after 300 ms";
+        QTest::addColumn<int>("peerFailure");
+        QTest::newRow("connect never answered") << false << false << int(HttpErrorKind::connectionTimeout)
+                                                << "Connection timed out after 300 ms" << int(PeerFailure::noAnswer);
+        QTest::newRow("connected peer stays silent") << true << false << int(HttpErrorKind::receiveTimeout)
+                                                     << "Receiving timed out after 300 ms" << int(PeerFailure::silent);
+        QTest::newRow("a post without a body: connect never answered")
+            << false << true << int(HttpErrorKind::connectionTimeout) << "Connection timed out after 300 ms"
+            << int(PeerFailure::noAnswer);
+        QTest::newRow("a post without a body: connected peer stays silent")
+            << true << true << int(HttpErrorKind::receiveTimeout) << "Receiving timed out after 300 ms"
+            << int(PeerFailure::silent);
     }
     void timeoutWords()
     {
         QFETCH(bool, connects);
+        QFETCH(bool, post);
         QFETCH(int, kind);
         QFETCH(QString, message);
+        QFETCH(int, peerFailure);
         const test::FullAcceptQueue unanswered;
         QVERIFY(unanswered.isFull());
         m_peer.enqueue(HttpPeerReply::stall());
         HttpOptions options = HttpService::createOptions({}, {}, 300);
         options.connectTimeout_ms = 300;
         const QString url = connects ? m_peer.url("/quiet") : QStringLiteral("http://127.0.0.1:%1/quiet").arg(unanswered.port());
-        const auto error = failure(http().get(url, options));
+        const auto error = failure(post ? http().post(url, QByteArray(), options) : http().get(url, options));
         QVERIFY(error);
         QCOMPARE(int(error->kind()), kind);
         QCOMPARE(error->message(), message);
+        QCOMPARE(int(error->peerFailure()), peerFailure);
+    }
+
+    // A reply that keeps coming, a byte a second, ends at the request's
+    // total: the caller's, or without one the client's own.
+    void tricklingReplyEndsAtItsTotal_data()
+    {
+        QTest::addColumn<bool>("callersTotal");
+        QTest::newRow("the caller's total") << true;
+        QTest::newRow("the client's default") << false;
+    }
+    void tricklingReplyEndsAtItsTotal()
+    {
+        QFETCH(bool, callersTotal);
+        test::PeerShape trickler(test::PeerShape::trickling);
+        QVERIFY2(trickler.problem().isEmpty(), qPrintable(trickler.problem()));
+        HttpOptions options;
+        options.connectTimeout_ms = options.sendTimeout_ms = options.receiveTimeout_ms = 1200;
+        if (callersTotal)
+            options.totalTimeout_ms = 1500;
+        const auto error = failure(http().get(QStringLiteral("http://%1/").arg(trickler.address()), options));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::exchangeTimeout);
+        QCOMPARE(error->peerFailure(), PeerFailure::tooSlow);
+    }
+
+    // Six replies that keep coming hold every connection to the host; a
+    // seventh request's total counts its wait for one, so it ends by its own
+    // limit while the six are still open.
+    void waitForAConnectionCountsTowardTheTotal()
+    {
+        test::PeerShape trickler(test::PeerShape::trickling);
+        QVERIFY2(trickler.problem().isEmpty(), qPrintable(trickler.problem()));
+        const QString url = QStringLiteral("http://%1/").arg(trickler.address());
+        HttpCancelToken stop;
+        HttpOptions holding;
+        holding.totalTimeout_ms = 60000;
+        holding.receiveTimeout_ms = 60000;
+        holding.cancelToken = &stop;
+        std::vector<QCoro::Task<HttpResponse>> six;
+        for (int i = 0; i < HttpClient::kConnectionsPerHost; ++i)
+            six.push_back(http().get(url, holding));
+        QTRY_COMPARE_WITH_TIMEOUT(trickler.connections(), HttpClient::kConnectionsPerHost, test::kPeerWait_ms);
+        HttpOptions seventh;
+        seventh.totalTimeout_ms = 2000;
+        const auto error = failure(http().get(url, seventh));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::exchangeTimeout);
+        QCOMPARE(error->peerFailure(), PeerFailure::occupied);
+        QCOMPARE(http().client()->inFlight(QUrl(url)), HttpClient::kConnectionsPerHost);
+        QCOMPARE(trickler.connections(), HttpClient::kConnectionsPerHost);
+        stop.cancel();
+        for (auto &task : six) {
+            const auto ended = failure(std::move(task));
+            QVERIFY(ended);
+            QCOMPARE(ended->kind(), HttpErrorKind::cancel);
+        }
     }
 
     void refusedConnection()

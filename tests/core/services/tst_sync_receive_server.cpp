@@ -3,6 +3,7 @@
 #include "support/wait_task.h"
 #include "core/sync/sync_sender.h"
 #include "support/curl_process.h"
+#include "support/half_closing_client.h"
 #include "support/sandbox.h"
 
 #include <QCoro/QCoroSignal>
@@ -172,6 +173,36 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(r.body()), reply);
         if (status == 200 && path == "/kv2/portable-layout")
             QVERIFY(!layouts.first().contains("token"));
+    }
+
+    // A sender that shuts its sending side once its request is sent (a script,
+    // a raw-socket client) is answered, and what it sent is applied.
+    void halfClosingSenderIsAnswered_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("a sync") << QByteArray("POST /sync-receive HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nx-kelzo-sync-token: TOKEN\r\n\r\n[]")
+                                << QByteArray("HTTP/1.1 200 ") << 1;
+        QTest::newRow("a GET") << QByteArray("GET /sync-receive HTTP/1.0\r\n\r\n") << QByteArray("HTTP/1.1 404 ") << 0;
+    }
+    void halfClosingSenderIsAnswered()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, answer);
+        QFETCH(int, applied);
+        holdSync = true;
+        test::HalfClosingClient sender(quint16(*receiver().port()), request.replace("TOKEN", token.toUtf8()));
+        if (applied) {
+            // Held until the receiver has read the end of the stream.
+            QTRY_VERIFY(entered == 1 && sender.ended);
+            Q_EMIT release();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(sender.closed, 10000);
+        QVERIFY2(sender.received.startsWith(answer), sender.received.constData());
+        QCOMPARE(received.size(), applied);
+        if (applied)
+            QVERIFY(sender.received.endsWith("{\"status\":\"applied\",\"message\":\"\"}"));
     }
 
     void getIsNotFound()

@@ -7,7 +7,9 @@
 #include "core/data/product_data.h"
 #include "core/web_config/web_config_credentials.h"
 #include "core/web_config/web_config_server.h"
+#include "core/web_config/web_config_stamp.h"
 #include "support/curl_process.h"
+#include "support/half_closing_client.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/sandbox.h"
@@ -638,6 +640,12 @@ private Q_SLOTS:
             << qint64(5) << qint64(7) << "\"%stamp5\""
             << "Device 7: its stamp belongs to device 5; get the list again, or remove the stamp to add the entry as "
                "a new device.";
+        // Made the way the list makes a stamp, for a new entry: no list gives
+        // one out, and it would pass for one whose record is gone.
+        QTest::newRow("a new entry's own stamp")
+            << qint64(5) << qint64(-1) << "%own"
+            << "A new entry (Copied in the browser): its stamp is not one this program gives out; get the list "
+               "again, or remove the stamp to add the entry as a new device.";
     }
     void stampsOfOtherEntriesAreRefused()
     {
@@ -654,7 +662,8 @@ private Q_SLOTS:
         Json entry = entryOf(list, copiedFrom);
         entry["id"] = id;
         entry["tag"] = "Copied in the browser";
-        entry["kelzoStamp"] = Json::parse(stamp.toStdString());
+        entry["kelzoStamp"] = stamp == QLatin1String("%own") ? Json(webconfig::entryStamp(entry))
+                                                             : Json::parse(stamp.toStdString());
         if (byId(id))
             entryOf(list, id) = entry;
         else
@@ -666,6 +675,64 @@ private Q_SLOTS:
         const auto reply = submitFromPage(loadPage(), list);
         QCOMPARE(reply.status(), 400);
         QCOMPARE(jsonText(answerOf(reply), "message"), message);
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        QCOMPARE(store.allDevices, before);
+    }
+
+    // A browser or script that shuts its sending side once its request is
+    // sent is answered: the list is served, and a submitted edit is stored.
+    void halfClosingClientIsAnswered()
+    {
+        DeviceData &store = m_sandbox->context().devices();
+        QVERIFY(!kelzo::test::waitTask(store.insertDevices(test::gappedDeviceRecords())).isEmpty());
+        serveShippedPage();
+        const QByteArray login = "Authorization: Basic " + (kUser + u':' + kPassword).toUtf8().toBase64() + "\r\n";
+        const quint16 port = *server().port();
+
+        test::HalfClosingClient reader(port, "GET /devices HTTP/1.0\r\n" + login + "\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(reader.closed, 10000);
+        QVERIFY2(reader.received.startsWith("HTTP/1.1 200 "), reader.received.left(200).constData());
+        Json list = Json::parse(reader.received.mid(reader.received.indexOf("\r\n\r\n") + 4).toStdString());
+        QCOMPARE(list.size(), store.allDevices.size());
+
+        retag(list, 5, QStringLiteral("Renamed by a script"));
+        QByteArray form = "data=" + QUrl::toPercentEncoding(QString::fromStdString(list.dump()));
+        test::HalfClosingClient writer(port, "POST /submit HTTP/1.1\r\nHost: x\r\n" + login
+                                                 + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                                                 + QByteArray::number(form.size()) + "\r\n\r\n" + form);
+        QTRY_VERIFY_WITH_TIMEOUT(writer.closed, 10000);
+        QVERIFY2(writer.received.startsWith("HTTP/1.1 200 "), writer.received.constData());
+        QVERIFY(writer.received.contains("\"message\": \"Database updated successfully.\""));
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        QCOMPARE(byId(5)->tag.get(), QStringLiteral("Renamed by a script"));
+    }
+
+    // An id the store's ids cannot hold is refused like any other that is no
+    // integer, and nothing is stored: it never wraps into a new device's id.
+    void idsBeyondTheStoreAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::newRow("a real") << QByteArray("7.0");
+        QTest::newRow("a text") << QByteArray("\"7\"");
+        QTest::newRow("2^63") << QByteArray("9223372036854775808");
+        QTest::newRow("2^64 - 1") << QByteArray("18446744073709551615");
+    }
+    void idsBeyondTheStoreAreRefused()
+    {
+        QFETCH(QByteArray, id);
+        DeviceData &store = m_sandbox->context().devices();
+        QVERIFY(!kelzo::test::waitTask(store.insertDevices(test::gappedDeviceRecords())).isEmpty());
+        serveShippedPage();
+        Json list = listed();
+        Json entry = entryOf(list, 5);
+        entry.erase("kelzoStamp");
+        entry["id"] = Json::parse(id.toStdString());
+        entry["tag"] = "Sent by a script";
+        const QList<DeviceItem> before = store.allDevices;
+
+        const auto reply = submitFromPage(loadPage(), Json::array({entry}));
+        QCOMPARE(reply.status(), 400);
+        QCOMPARE(jsonText(answerOf(reply), "message"), QStringLiteral("A device's id is not an integer"));
         QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
         QCOMPARE(store.allDevices, before);
     }

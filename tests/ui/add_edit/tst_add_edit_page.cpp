@@ -198,8 +198,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("message");
         QTest::newRow("host refuses") << "612" << "127.0.0.9"
-                                      << "Nothing answers at 127.0.0.9. Check that the device is on, connected to this "
-                                         "network, and that its address is right.";
+                                      << "The device at 127.0.0.9 refused the connection: nothing there takes "
+                                         "connections on that port. Check that the address is this device's and that it "
+                                         "has finished starting, then try again.";
         QTest::newRow("kind outside the catalog is never tried") << "-18" << "127.0.0.1" << "Network connection error";
     }
     void testReportsReachability()

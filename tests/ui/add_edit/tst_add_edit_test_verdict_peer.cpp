@@ -37,8 +37,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("opening");
-        QTest::newRow("nothing answers") << "none" << "Nothing answers at 127.0.0.2. Check that the device is on";
-        QTest::newRow("silent port") << "silent" << "The device at 127.0.0.3 did not answer in time.";
+        QTest::newRow("nothing listens") << "none" << "The device at 127.0.0.2 refused the connection";
+        QTest::newRow("silent port") << "silent" << "The device at 127.0.0.3 did not answer in time: it took the connection, then sent nothing.";
         QTest::newRow("wrong password") << "wrong password" << "refused the user name or password";
         QTest::newRow("logs in") << "switch" << "";
     }

@@ -4,8 +4,11 @@
 #include "ui/home/home_fixture.h"
 #include "ui/widgets/custom_card.h"
 #include "ui/widgets/image_card.h"
+#include "support/ui/text_fit.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QSet>
 #include <QToolButton>
 
 using namespace kelzo;
@@ -150,6 +153,41 @@ private Q_SLOTS:
         QVERIFY(catalog);
         QCOMPARE(catalog->controller()->sortVert, kSortAscending);
         QCOMPARE(catalog->controller()->sortType, kSortByKelzoId);
+    }
+
+    // Every card whole, its title and words unclipped, however wide the
+    // window: three columns where three fit, fewer where they do not.
+    void categoryGridUsesTheWidthItHas_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("800 x 600") << QSize(800, 600) << 2;
+        QTest::newRow("1920 x 1080") << QSize(1920, 1080) << 3;
+    }
+    void categoryGridUsesTheWidthItHas()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, columns);
+        test::HomeFixture home;
+        CategoryPage *catalog = openCatalog(home);
+        QVERIFY(catalog);
+        home.window()->resize(size);
+        const auto columnsShown = [catalog] {
+            QSet<int> lefts;
+            for (CustomCard *card : cards(catalog))
+                lefts.insert(card->x());
+            return int(lefts.size());
+        };
+        QTRY_COMPARE(columnsShown(), columns);
+        test::saveScreenshot(home.window(), QStringLiteral("catalog_categories_%1").arg(size.width()));
+        auto *scroll = catalog->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        for (CustomCard *card : cards(catalog)) {
+            scroll->ensureWidgetVisible(card, 0, 0);
+            const QRect shown(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size());
+            QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(card->category().title));
+            KELZO_VERIFY_TEXT_FITS(card);
+        }
     }
 
     void aSharedKindCannotBeAdded()

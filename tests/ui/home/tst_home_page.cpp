@@ -1,7 +1,11 @@
 #include "core/devices/framework/device_families.h"
 #include "support/wait_task.h"
 #include "core/data/app_data.h"
+#include "core/devices/framework/common_logins.h"
+#include "core/services/http/http_service.h"
 #include "peers/fake_matrix.h"
+#include "peers/peer_shapes.h"
+#include "support/task_end.h"
 #include "support/log_capture.h"
 #include "platform/app_paths.h"
 #include "support/recording_url_opener.h"
@@ -83,6 +87,11 @@ QString pageBarText(QWidget *page)
     for (QLabel *l : bar->findChildren<QLabel *>())
         texts << l->text();
     return texts.join(QLatin1Char(' '));
+}
+
+QCoro::Task<> ignoreReply(QCoro::Task<HttpResponse> request)
+{
+    co_await std::move(request);
 }
 
 } // namespace
@@ -353,6 +362,38 @@ private Q_SLOTS:
         QCOMPARE(m_devicePages, 1);
         QCOMPARE(home.navigator()->depth(), 2);
         home.navigator()->pop();
+        QTRY_VERIFY(!page->controller()->isOpening);
+    }
+
+    // Cancel ends the login on the wire: the device's connection closes
+    // while a request sent after the login, with a shorter total than the
+    // login's own, is still open.
+    void cancelEndsTheLoginOnTheWire()
+    {
+        test::PeerShape slow(test::PeerShape::trickling);
+        QVERIFY2(slow.problem().isEmpty(), qPrintable(slow.problem()));
+        test::HomeFixture home;
+        home.store({homeRecord(9, QStringLiteral("Slow matrix"), QStringLiteral("641"), 641, 0, slow.address(), QString())});
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        test::clickHomeRow(page, 0);
+        QTRY_VERIFY(!overlayMessageBars().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(slow.connections(), 1, test::kPeerWait_ms);
+        HttpCancelToken stop;
+        HttpOptions later;
+        later.totalTimeout_ms = LoginSxOptions().total_ms / 2;
+        later.cancelToken = &stop;
+        const auto sentinel = std::make_shared<test::TaskEnd>();
+        QCoro::Task<> request =
+            test::noteEnd(ignoreReply(home.context().http().get(QStringLiteral("http://%1/").arg(slow.address()), later)),
+                          sentinel);
+        QTRY_COMPARE_WITH_TIMEOUT(slow.connections(), 2, test::kPeerWait_ms);
+        QTest::mouseClick(overlayMessageBars().first()->findChild<QPushButton *>(QStringLiteral("loadingCancelButton")),
+                          Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(slow.closedConnections(), 1, test::kPeerWait_ms);
+        QVERIFY(!sentinel->ended);
+        stop.cancel();
+        test::waitTask(std::move(request));
         QTRY_VERIFY(!page->controller()->isOpening);
     }
 

@@ -13,6 +13,7 @@
 #include "ui/streams/stream_video_view.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -136,6 +137,11 @@ private Q_SLOTS:
         QVERIFY(!preview.fellBack());
         QTRY_VERIFY(showsPicture(&preview));
         test::saveScreenshot(&preview, QStringLiteral("stream_preview_mjpeg"));
+        // A viewer that goes while its stream is open reports nothing: the
+        // player deletes it among its children, after its own members went.
+        QSignalSpy errors(preview.mjpegView(), &MjpegView::errorOccurred);
+        delete preview.mjpegView();
+        QCOMPARE(errors.count(), 0);
     }
 
     void lostSourceReconnectsWithBackoff()
@@ -260,6 +266,50 @@ private Q_SLOTS:
         QCOMPARE(StreamPreviewSwitcher::friendlyStatus("Opening RTSP…"), StreamStatus::connecting);
         QCOMPARE(StreamPreviewSwitcher::friendlyStatus(" "), StreamStatus::connecting);
         QCOMPARE(StreamPreviewSwitcher::friendlyStatus("Stream unavailable · retrying"), StreamStatus::unavailableRetrying);
+    }
+
+    // The receiver of a report may drop the preview that made it, as a
+    // layout page building its controls anew does: the preview is not
+    // touched after its report.
+    void receiverMayDropThePreview_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("engine preview, its video size") << 0;
+        QTest::newRow("player falling back to the engine, not playing") << 1;
+        QTest::newRow("switcher given new options, not playing") << 2;
+    }
+    void receiverMayDropThePreview()
+    {
+        QFETCH(int, kind);
+        QString why;
+        const auto source = kind < 2 ? readySource(StreamSource::Kind::httpTs, &why) : nullptr;
+        if (kind < 2 && !source)
+            QSKIP(qPrintable(why));
+        QWidget window;
+        window.resize(320, 240);
+        QPointer<QWidget> preview;
+        if (kind == 0) {
+            auto *engine = new EngineStreamPreview(engines(), source->url(), BoxFit::contain, QString(), {},
+                                                   QStringLiteral("HTTP"), &window);
+            connect(engine, &EngineStreamPreview::videoSize, &window, [engine] { delete engine; });
+            preview = engine;
+        } else if (kind == 1) {
+            auto *player = new StreamPreviewPlayer(engines(), source->url(), BoxFit::contain, QString(), {}, &window);
+            connect(player, &StreamPreviewPlayer::livePlaying, &window, [player](bool playing) {
+                if (!playing)
+                    delete player;
+            });
+            preview = player;
+        }
+        window.show();
+        if (kind == 2) {
+            auto *switcher = new StreamPreviewSwitcher(engines(), QStringLiteral("rtsp://127.0.0.1:%1/x").arg(closedPort()),
+                                                       BoxFit::contain, QString(), 320, 500, &window);
+            connect(switcher, &StreamPreviewSwitcher::playingChanged, &window, [switcher] { delete switcher; });
+            preview = switcher;
+            switcher->setOptionText(QStringLiteral("--no-audio"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!preview, kPlayWait_ms);
     }
 };
 

@@ -32,6 +32,9 @@ class DevTools : public QObject
 public:
     bool provideCredentials = false;
     int authChallenges = 0;
+    // Answers of "/submit" paused on their way in are failed: the server has
+    // the list, the page never hears back.
+    bool loseSubmitAnswers = false;
     // The texts of the page's alerts, each accepted.
     QStringList dialogs;
     QList<QPair<QString, int>> responses;
@@ -78,7 +81,11 @@ private:
         const std::string method = message.value("method", std::string());
         const Json params = message.value("params", Json::object());
         if (method == "Fetch.requestPaused") {
-            send(++m_nextId, QStringLiteral("Fetch.continueRequest"), Json{{"requestId", params["requestId"]}});
+            if (loseSubmitAnswers && params.contains("responseStatusCode"))
+                send(++m_nextId, QStringLiteral("Fetch.failRequest"),
+                     Json{{"requestId", params["requestId"]}, {"errorReason", "ConnectionClosed"}});
+            else
+                send(++m_nextId, QStringLiteral("Fetch.continueRequest"), Json{{"requestId", params["requestId"]}});
         } else if (method == "Fetch.authRequired") {
             ++authChallenges;
             Json answer = provideCredentials
@@ -147,6 +154,35 @@ class TestWebConfigBrowser : public QObject
                        && state.get<std::string>() == (url + QStringLiteral("|complete|false")).toStdString();
             },
             15000);
+    }
+
+    // A new tab of the browser with its traffic watched, logins answered and
+    // alerts accepted.
+    bool openTab(DevTools &browser, DevTools &page)
+    {
+        const QStringList endpoint = devToolsBase().split(u'|');
+        if (endpoint.size() != 2 || !browser.open(endpoint.at(0) + endpoint.at(1)))
+            return false;
+        const Json target = browser.call(QStringLiteral("Target.createTarget"), Json{{"url", "about:blank"}});
+        const std::string targetId = target["result"].value("targetId", std::string());
+        return !targetId.empty()
+               && page.open(endpoint.at(0) + QStringLiteral("/devtools/page/") + QString::fromStdString(targetId))
+               && page.call(QStringLiteral("Network.enable")).contains("result")
+               && page.call(QStringLiteral("Page.enable")).contains("result")
+               && page.call(QStringLiteral("Fetch.enable"), Json{{"handleAuthRequests", true}}).contains("result");
+    }
+    // Fills the page's text area and presses its Submit button.
+    static void submitText(DevTools &page, const QString &text)
+    {
+        page.responses.clear();
+        page.evaluate(QStringLiteral("(() => { document.getElementById('data').value = %1;"
+                                     " document.querySelector('#submit-form button').click(); return true; })()")
+                          .arg(QString::fromStdString(Json(text.toStdString()).dump())));
+    }
+    static QString shownAnswer(DevTools &page)
+    {
+        const Json text = page.evaluate(QStringLiteral("document.getElementById('submit-result').textContent"));
+        return text.is_string() ? text.get<QString>() : QString();
     }
 
 private Q_SLOTS:
@@ -297,7 +333,7 @@ private Q_SLOTS:
 
         // A list applied while an entry the user left as read was changed
         // since: the edit lands, and the page names that entry under the
-        // answer and stays, the pasted text kept.
+        // answer and stays, the text now the list as stored.
         QVERIFY(navigate(page, origin + u'/'));
         const Json fetchedAgain = page.evaluate(QStringLiteral("fetch('/devices').then(r => r.text())"));
         QVERIFY(fetchedAgain.is_string());
@@ -320,11 +356,120 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page.evaluate(QStringLiteral("document.getElementById('submit-result').textContent")),
                                   Json(told.toStdString()), 15000);
         QCOMPARE(page.evaluate(QStringLiteral("window.kelzoStayed === true")), Json(true));
-        QCOMPARE(page.evaluate(QStringLiteral("document.getElementById('data').value")), Json(pastedAgain.toStdString()));
+        const Json storedNow = page.evaluate(QStringLiteral("fetch('/devices').then(r => r.json())"));
+        QTRY_COMPARE_WITH_TIMEOUT(page.evaluate(QStringLiteral("JSON.parse(document.getElementById('data').value)")),
+                                  storedNow, 15000);
         QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
         for (const DeviceItem &d : std::as_const(store.allDevices))
             QCOMPARE(d.tag.get(), d.id.get() == other ? QStringLiteral("Living Room renamed")
                                                       : QStringLiteral("Renamed by the agent again"));
+        page.close();
+        browser.close();
+    }
+
+    // A list that landed is not added again from the page: after a success
+    // with notes the text area holds the list as stored now, so pressing
+    // Submit again adds nothing; a new entry the page added (also one whose
+    // answer was lost on the way) submitted again is named and not sent.
+    void aLandedListIsNotAddedTwice_data()
+    {
+        QTest::addColumn<bool>("builtIn");
+        QTest::addColumn<bool>("answerLost");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("shipped page, pressed again") << false << false << "10.5.0.1";
+        QTest::newRow("shipped page, its answer lost") << false << true << "10.5.0.2";
+        QTest::newRow("built-in page, pressed again") << true << false << "10.5.0.3";
+        QTest::newRow("built-in page, its answer lost") << true << true << "10.5.0.4";
+    }
+    void aLandedListIsNotAddedTwice()
+    {
+        QFETCH(bool, builtIn);
+        QFETCH(bool, answerLost);
+        QFETCH(QString, address);
+        DeviceData &store = m_sandbox->context().devices();
+        const ProductItem product = m_sandbox->context().catalog().allProducts.value(1);
+        DeviceItem listedDevice = DeviceItem::fromMap(
+            Json{{"id", -1}, {"ipaddr", "192.168.7.1"}, {"username", "admin"}, {"modelid", product.id}, {"kvId", product.kvId},
+                 {"displayName", product.displayName}, {"listorder", 0}, {"tag", "Listed"}, {"password", ""}});
+        QVERIFY(kelzo::test::waitTask(store.insertDevice(listedDevice)));
+        const auto storedWithAddress = [&store, &address] {
+            return std::count_if(store.allDevices.cbegin(), store.allDevices.cend(),
+                                 [&address](const DeviceItem &d) { return d.ipaddr.get() == address; });
+        };
+
+        WebConfigPage webPage(m_sandbox->context(), 0);
+        webPage.resize(800, 600);
+        QTRY_VERIFY(m_sandbox->context().webConfig().isRunning());
+        WebConfigServer &server = m_sandbox->context().webConfig();
+        if (builtIn)
+            server.homePageBuilder = [this]() -> std::optional<QString> {
+                return WebConfigPage::renderHomePage(WebConfigPage::builtInTemplate(),
+                                                     m_sandbox->context().devices().allDevices,
+                                                     m_sandbox->context().catalog().allProducts, QSizeF(800, 600));
+            };
+        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(*server.port());
+        DevTools browser;
+        DevTools page;
+        QVERIFY(openTab(browser, page));
+        page.provideCredentials = true;
+        QVERIFY(navigate(page, origin + u'/'));
+        QCOMPARE(page.evaluate(QStringLiteral("document.getElementById('add-device') === null")), Json(builtIn));
+
+        // The list as read, one entry of it changed by the agent since (a
+        // note), and a new entry.
+        const Json fetched = page.evaluate(QStringLiteral("fetch('/devices').then(r => r.text())"));
+        QVERIFY(fetched.is_string());
+        Json list = Json::parse(fetched.get<std::string>());
+        Json agent = listedDevice.toMap();
+        agent["tag"] = "Listed, renamed by the agent";
+        QVERIFY(kelzo::test::waitTask(store.updateDeviceFromMap(listedDevice.id.get(), agent)));
+        list.push_back(Json{{"tag", "Added from the page"}, {"ipaddr", address}, {"username", "admin"},
+                            {"modelid", product.id}, {"kvId", product.kvId}, {"displayName", product.displayName},
+                            {"listorder", 0}});
+        const QString pasted = QString::fromStdString(list.dump(2));
+
+        if (answerLost) {
+            page.loseSubmitAnswers = true;
+            QVERIFY(page.call(QStringLiteral("Fetch.enable"),
+                              Json{{"handleAuthRequests", true},
+                                   {"patterns", Json::array({Json{{"urlPattern", "*"}, {"requestStage", "Request"}},
+                                                             Json{{"urlPattern", "*/submit"}, {"requestStage", "Response"}}})}})
+                        .contains("result"));
+            const qsizetype dialogs = page.dialogs.size();
+            submitText(page, pasted);
+            QTRY_VERIFY_WITH_TIMEOUT(page.dialogs.size() > dialogs && page.dialogs.last().startsWith(QStringLiteral("Error: ")),
+                                     15000);
+            QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+            QCOMPARE(storedWithAddress(), 1);
+            page.loseSubmitAnswers = false;
+            QVERIFY(page.call(QStringLiteral("Fetch.enable"), Json{{"handleAuthRequests", true}}).contains("result"));
+        } else {
+            submitText(page, pasted);
+            QTRY_VERIFY_WITH_TIMEOUT(page.responses.contains({origin + QStringLiteral("/submit"), 200}), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(shownAnswer(page).contains(QLatin1String("was left as it is stored")), 15000);
+            // The text area holds the list as stored now, the new entry with its id and stamp.
+            const Json storedNow = page.evaluate(QStringLiteral("fetch('/devices').then(r => r.json())"));
+            QTRY_COMPARE_WITH_TIMEOUT(page.evaluate(QStringLiteral("JSON.parse(document.getElementById('data').value)")),
+                                      storedNow, 15000);
+            QVERIFY(shownAnswer(page).contains(QLatin1String("was left as it is stored")));
+            QTRY_VERIFY_WITH_TIMEOUT(page.evaluate(QStringLiteral("document.querySelector('#device-rows').textContent"))
+                                         .dump()
+                                         .find(address.toStdString())
+                                         != std::string::npos,
+                                     15000);
+            // Submit pressed again sends that list: nothing is added.
+            page.responses.clear();
+            page.evaluate(QStringLiteral("document.querySelector('#submit-form button').click()"));
+            QTRY_VERIFY_WITH_TIMEOUT(page.responses.contains({origin + QStringLiteral("/submit"), 200}), 15000);
+            QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+            QCOMPARE(storedWithAddress(), 1);
+        }
+
+        // The same text once more: the entry the page added is named, not sent again.
+        submitText(page, pasted);
+        QTRY_VERIFY_WITH_TIMEOUT(shownAnswer(page).contains(QLatin1String("was already added from this page")), 15000);
+        QVERIFY(kelzo::test::waitTask(store.getAllDevice()));
+        QCOMPARE(storedWithAddress(), 1);
         page.close();
         browser.close();
     }

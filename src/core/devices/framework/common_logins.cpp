@@ -35,7 +35,9 @@ QCoro::Task<LoginVerdict> loginSx(DeviceTransport &transport, DeviceItem record,
                                  {"Content-Length", QByteArray::number(body.size())}};
     LoginVerdict verdict = declinedLogin(false);
     try {
-        const HttpResponse response = co_await transport.post(url, body, HttpService::createOptions(formType, headers));
+        HttpOptions requestOptions = HttpService::createOptions(formType, headers);
+        requestOptions.totalTimeout_ms = options.total_ms;
+        const HttpResponse response = co_await transport.post(url, body, requestOptions);
         // Only a reply that carries the login's status is the matrix's answer.
         const auto pairs = response.statusCode == 200 ? extractKeyValuePairs(response.text()) : QMap<QString, QString>();
         if (response.statusCode == 200)
@@ -54,7 +56,7 @@ QCoro::Task<LoginVerdict> loginSx(DeviceTransport &transport, DeviceItem record,
         }
     } catch (const HttpError &error) {
         qInfo().noquote() << QStringLiteral("Error: ") + error.message();
-        verdict = {ConnResult::failed, loginProblemOf(error), httpStatusOf(error)};
+        verdict = {ConnResult::failed, loginProblemOf(error), httpStatusOf(error), peerFailureOf(error)};
     }
     qInfo().noquote() << connResultName(verdict.result);
     co_return verdict;

@@ -17,11 +17,15 @@ struct LoginSxOptions {
     bool base64Encrypt = false;
     // The reply status that means a wrong user name or password.
     QString statusNameOrPassError = QStringLiteral("0");
+    // The login's whole exchange, from the wait for a connection to the
+    // reply's last byte: a unit that answers one byte at a time ends it too.
+    int total_ms = 10000;
 };
 
 // Through the device's transport, so a demo's device answers it. Never
 // raises: a failed request gives `failed` with what the failure says (no
-// answer, a time-out, a busy device's status of 500 or above); a reply
+// answer, a time-out, a busy device's status of 500 or above) and what the
+// device did (refused, dropped, silent, too slow, ...); a reply
 // without the login's status gives `failed` for a refused login, and one
 // whose status is neither a unit that is still starting.
 QCoro::Task<LoginVerdict> loginSx(DeviceTransport &transport, DeviceItem record, QString expectedStatus, LoginSxOptions options = {});

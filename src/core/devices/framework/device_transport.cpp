@@ -49,7 +49,7 @@ QCoro::Task<HttpResponse> DeviceTransport::get(QString url, HttpOptions options)
     const QUrl parsed(url, QUrl::TolerantMode);
     if (DemoEndpoint *demo = currentDemo())
         co_return askDemo(*demo, QByteArrayLiteral("GET"), parsed, QByteArray(), options);
-    co_return co_await m_http.get(std::move(url), std::move(options));
+    co_return co_await m_http.get(std::move(url), cancellable(std::move(options)));
 }
 
 QCoro::Task<HttpResponse> DeviceTransport::post(QString url, QByteArray body, HttpOptions options)
@@ -57,7 +57,7 @@ QCoro::Task<HttpResponse> DeviceTransport::post(QString url, QByteArray body, Ht
     const QUrl parsed(url, QUrl::TolerantMode);
     if (DemoEndpoint *demo = currentDemo())
         co_return askDemo(*demo, QByteArrayLiteral("POST"), parsed, std::move(body), options);
-    co_return co_await m_http.post(std::move(url), std::move(body), std::move(options));
+    co_return co_await m_http.post(std::move(url), std::move(body), cancellable(std::move(options)));
 }
 
 QCoro::Task<HttpResponse> DeviceTransport::sendUnlogged(QByteArray method, QUrl url, QByteArray body, HttpOptions options)
@@ -65,7 +65,7 @@ QCoro::Task<HttpResponse> DeviceTransport::sendUnlogged(QByteArray method, QUrl 
     if (DemoEndpoint *demo = currentDemo())
         co_return askDemo(*demo, std::move(method), url, std::move(body), options);
     co_return co_await HttpClient::send(m_http.client(), std::move(method), std::move(url), std::move(body),
-                                        std::move(options));
+                                        cancellable(std::move(options)));
 }
 
 QCoro::Task<HttpResponse> DeviceTransport::send(QByteArray method, QString url, QByteArray body, HttpOptions options)
@@ -73,11 +73,26 @@ QCoro::Task<HttpResponse> DeviceTransport::send(QByteArray method, QString url, 
     co_return co_await sendUnlogged(std::move(method), QUrl(url, QUrl::TolerantMode), std::move(body), std::move(options));
 }
 
+HttpOptions DeviceTransport::cancellable(HttpOptions options) const
+{
+    if (!options.cancelToken)
+        options.cancelToken = m_cancel;
+    return options;
+}
+
 QTcpSocket *DeviceTransport::lineSocket(QObject *parent)
 {
     if (currentDemo())
         return new DemoLineSocket(m_demo, parent);
-    return new QTcpSocket(parent);
+    auto *socket = new QTcpSocket(parent);
+    if (m_cancel) {
+        if (m_cancel->isCancelled())
+            QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
+        else
+            QObject::connect(m_cancel.data(), &HttpCancelToken::cancelled, socket, &QTcpSocket::abort,
+                             Qt::QueuedConnection);
+    }
+    return socket;
 }
 
 LineListener *DeviceTransport::lineListener(QObject *parent)

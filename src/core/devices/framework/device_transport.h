@@ -70,6 +70,11 @@ public:
     QCoro::Task<QList<UdpReply>> sendAndListenUdp(quint16 port, QByteArray bytes, QString localIp,
                                                   std::chrono::milliseconds listenFor, UdpListenOptions options = {});
 
+    // Requests and line sockets made from now on end when `token` is
+    // cancelled (a request that carries a token of its own keeps that one):
+    // a login given up on screen ends on the wire too.
+    void followCancel(QPointer<HttpCancelToken> token) { m_cancel = std::move(token); }
+
     // The demo endpoint once made; nullptr before and for real devices.
     DemoEndpoint *demo() const { return m_demo.get(); }
     // The record's demo, made now if it is not yet; nullptr for real devices.
@@ -80,8 +85,11 @@ private:
     HttpResponse askDemo(DemoEndpoint &demo, QByteArray method, const QUrl &url, QByteArray body,
                          const HttpOptions &options);
 
+    HttpOptions cancellable(HttpOptions options) const;
+
     HttpService &m_http;
     DemoFactory m_makeDemo;
+    QPointer<HttpCancelToken> m_cancel;
     // Shared with the demo's sockets, which may outlive the transport by a
     // moment while their owner is torn down.
     mutable std::shared_ptr<DemoEndpoint> m_demo;

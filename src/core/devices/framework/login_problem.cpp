@@ -44,9 +44,28 @@ QString loginProblemMessage(LoginProblem problem, const QString &where, int http
     return QString();
 }
 
+namespace {
+
+QString messageOf(LoginProblem problem, PeerFailure failure, const QString &where, int httpStatus)
+{
+    const bool told = failure != PeerFailure::none && (problem == LoginProblem::unreachable || problem == LoginProblem::timedOut);
+    if (!told)
+        return loginProblemMessage(problem, where, httpStatus);
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(where);
+    const QString subject = where.isEmpty() ? QStringLiteral("The device") : QStringLiteral("The device at ") + where;
+    return peerFailureText(failure, subject, where, endpoint ? endpoint->host : where);
+}
+
+} // namespace
+
 QString loginProblemMessage(const std::exception &error, const QString &where)
 {
-    return loginProblemMessage(loginProblemOf(error), where, httpStatusOf(error));
+    return messageOf(loginProblemOf(error), peerFailureOf(error), where, httpStatusOf(error));
+}
+
+QString loginProblemMessage(const LoginVerdict &verdict, const QString &where)
+{
+    return messageOf(verdict.problem, verdict.peerFailure, where, verdict.httpStatus);
 }
 
 LoginVerdict declinedLogin(bool familyAnswer)
@@ -74,6 +93,12 @@ LoginProblem loginProblemOf(const std::exception &error)
         }
     }
     return LoginProblem::unreachable;
+}
+
+PeerFailure peerFailureOf(const std::exception &error)
+{
+    const auto *http = dynamic_cast<const HttpError *>(&error);
+    return http ? http->peerFailure() : PeerFailure::none;
 }
 
 int httpStatusOf(const std::exception &error)

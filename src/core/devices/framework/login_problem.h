@@ -2,6 +2,7 @@
 
 // Why a login failed, told so that the user knows what to do next.
 #include "core/common/conn_result.h"
+#include "core/common/peer_failure.h"
 
 #include <QString>
 #include <exception>
@@ -27,6 +28,8 @@ struct LoginVerdict
     LoginProblem problem = LoginProblem::unreachable;
     // The HTTP status a busy device answered with (500 or above), or 0.
     int httpStatus = 0;
+    // What the device did to a request that failed, when one did.
+    PeerFailure peerFailure = PeerFailure::none;
 };
 
 // A login the device answered without taking it. Only an answer that is the
@@ -39,8 +42,12 @@ LoginVerdict declinedLogin(bool familyAnswer);
 // then what to do. Empty for none. A busy device's message names the HTTP
 // status it answered with, when there is one.
 QString loginProblemMessage(LoginProblem problem, const QString &where = QString(), int httpStatus = 0);
-// The message for a request to `where` that failed with `error`.
+// The message for a request to `where` that failed with `error`: what the
+// device did, when the failure tells it.
 QString loginProblemMessage(const std::exception &error, const QString &where);
+// The message for a verdict, in the words of what the device did when it
+// failed a request.
+QString loginProblemMessage(const LoginVerdict &verdict, const QString &where);
 
 // Why a matrix at `address` cannot be asked anything yet, or empty when it
 // can: no address, or one that is not IPv4 (a demo record needs none).
@@ -51,5 +58,7 @@ QString matrixAddressProblem(const QString &address, bool demo);
 LoginProblem loginProblemOf(const std::exception &error);
 // The status of a failed request's answer, or 0 when none came.
 int httpStatusOf(const std::exception &error);
+// What the device did to a failed request; none when the failure does not tell.
+PeerFailure peerFailureOf(const std::exception &error);
 
 } // namespace kelzo

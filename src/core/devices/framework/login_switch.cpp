@@ -9,7 +9,7 @@
 
 namespace kelzo {
 
-QCoro::Task<LoginResult> loginSwitch(ServiceProvider &services, DeviceItem record)
+QCoro::Task<LoginResult> loginSwitch(ServiceProvider &services, DeviceItem record, QPointer<HttpCancelToken> cancel)
 {
     const QString kvId = record.kvId.get();
     const QString where = QStringLiteral("loginSwitch(") + kvId + QLatin1Char(')');
@@ -43,26 +43,30 @@ QCoro::Task<LoginResult> loginSwitch(ServiceProvider &services, DeviceItem recor
         }
         DeviceObjectPtr device = factory(familyServices(services, kvId));
         device->item = record;
+        device->transport().followCancel(cancel);
         const ConnResult result = co_await device->login(record);
+        device->transport().followCancel(nullptr);
         co_return LoginResult{result, device};
     }
 
     qInfo().noquote() << where + QStringLiteral(" loginGeneric");
     try {
-        co_return LoginResult{co_await loginGeneric(services.http(), record), nullptr};
+        co_return LoginResult{co_await loginGeneric(services.http(), record, cancel), nullptr};
     } catch (const std::exception &e) {
         qInfo().noquote() << where + QStringLiteral(" error: ") + errorText(e);
         co_return LoginResult{ConnResult::failed, nullptr};
     }
 }
 
-QCoro::Task<ConnResult> loginGeneric(HttpService &http, DeviceItem record)
+QCoro::Task<ConnResult> loginGeneric(HttpService &http, DeviceItem record, QPointer<HttpCancelToken> cancel)
 {
     const QString ip = record.ipaddr.get();
     if (ip == kDemoAddress)
         co_return ConnResult::success;
     try {
-        const HttpResponse response = co_await http.get(QStringLiteral("http://") + ip + QLatin1Char('/'));
+        HttpOptions options;
+        options.cancelToken = cancel;
+        const HttpResponse response = co_await http.get(QStringLiteral("http://") + ip + QLatin1Char('/'), options);
         if (response.statusCode == 200) {
             qInfo().noquote() << QStringLiteral("loginGeneric: success");
             co_return ConnResult::success;

@@ -5,10 +5,12 @@
 #include "core/common/conn_result.h"
 #include "core/devices/framework/device_object.h"
 
+#include <QPointer>
 #include <functional>
 
 namespace kelzo {
 
+class HttpCancelToken;
 class HttpService;
 class ServiceProvider;
 
@@ -26,9 +28,11 @@ struct LoginResult
 // For a remote, the store hooks first close the controller pooled
 // for the record, so one left from an earlier opening is gone before a new
 // object is made.
-QCoro::Task<LoginResult> loginSwitch(ServiceProvider &services, DeviceItem record);
+// A cancelled `cancel` ends the login's requests and connections on the wire.
+QCoro::Task<LoginResult> loginSwitch(ServiceProvider &services, DeviceItem record,
+                                     QPointer<HttpCancelToken> cancel = nullptr);
 // One GET of "http://<ipaddr>/": success on status 200, failed otherwise.
-QCoro::Task<ConnResult> loginGeneric(HttpService &http, DeviceItem record);
+QCoro::Task<ConnResult> loginGeneric(HttpService &http, DeviceItem record, QPointer<HttpCancelToken> cancel = nullptr);
 
 
 } // namespace kelzo

@@ -53,10 +53,12 @@ bool cookieSafe(const QString &text)
 // asks first whether the device, and so its transport, is still there.
 using Client = QPointer<DeviceObject>;
 
-QCoro::Task<HttpResponse> kv652Send(Client client, QByteArray method, QString url, QString body, HttpOptions options)
+QCoro::Task<HttpResponse> kv652Send(Client client, QByteArray method, QString url, QString body, HttpOptions options,
+                                    int total_ms)
 {
     if (!client)
         throw KelzoException(QStringLiteral("The device was closed"));
+    options.totalTimeout_ms = total_ms;
     const QByteArray bytes = body.toUtf8();
     const HttpResponse reply = co_await client->transport().send(method, url, bytes, options);
     co_return reply;
@@ -102,7 +104,7 @@ QCoro::Task<ConnResult> kv652Login(Client client, SwitchAccess access, QString *
     try {
         const QByteArray post("POST");
         const QString url = origin(access.address) + QStringLiteral("/en/login_cookie.htm");
-        const HttpResponse reply = co_await kv652Send(client, post, url, body, options);
+        const HttpResponse reply = co_await kv652Send(client, post, url, body, options, access.total_ms);
         if (reply.statusCode == 200)
             co_return ConnResult::success;
         if (reply.statusCode == 401 || reply.statusCode == 403) {
@@ -121,8 +123,12 @@ QCoro::Task<ConnResult> kv652Login(Client client, SwitchAccess access, QString *
         co_return ConnResult::failed;
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("login error: ") + errorText(error);
+        const PeerFailure failure = peerFailureOf(error);
         if (why && loginProblemOf(error) == LoginProblem::busy)
             *why = loginProblemMessage(error, access.address);
+        else if (why && failure != PeerFailure::none)
+            *why = peerFailureText(failure, QStringLiteral("The switch at ") + access.address, access.address,
+                                   access.address);
         else if (why)
             *why = QStringLiteral("The switch at %1 could not be reached: %2. Check that it is on and its address.")
                        .arg(access.address, errorText(error));
@@ -146,7 +152,7 @@ QCoro::Task<WebReply> kv652Request(Client client, SwitchAccess access, QByteArra
         if (method != "GET" && method != "POST")
             throw KelzoException(QStringLiteral("Invalid method"));
         const QString sent = method == "POST" ? body : QString();
-        const HttpResponse reply = co_await kv652Send(client, method, url, sent, options);
+        const HttpResponse reply = co_await kv652Send(client, method, url, sent, options, access.total_ms);
         result.statusCode = reply.statusCode;
         result.data = reply.text();
     } catch (const std::exception &error) {
@@ -208,7 +214,7 @@ QCoro::Task<ConnResult> webLogout(DeviceObject &device, QString address)
             const QByteArray get("GET");
             const QString url = origin(address) + QStringLiteral("/en/login_cookie.htm");
             const HttpOptions options = HttpService::createOptions(QString(), headers);
-            const HttpResponse reply = co_await kv652Send(client, get, url, QString(), options);
+            const HttpResponse reply = co_await kv652Send(client, get, url, QString(), options, access.total_ms);
             co_return reply.statusCode == 401 ? ConnResult::success : ConnResult::failed;
         } catch (const std::exception &error) {
             qInfo().noquote() << QStringLiteral("logout error: ") + errorText(error);
@@ -245,7 +251,7 @@ QCoro::Task<WebReply> vlanCreateRequest(DeviceObject &device, SwitchAccess acces
     qInfo().noquote() << QStringLiteral("authenticatedRequest: ") + url;
     try {
         const QByteArray post("POST");
-        const HttpResponse reply = co_await kv652Send(client, post, url, body, options);
+        const HttpResponse reply = co_await kv652Send(client, post, url, body, options, access.total_ms);
         result.statusCode = reply.statusCode;
         result.data = reply.text();
     } catch (const std::exception &error) {

@@ -122,7 +122,8 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     return avip::loginOnSession(*this, m_session,
                                 {configureSession(), QStringLiteral("completer timed out"),
                                  QStringLiteral("The KV-670 at %1 did not send its banner on its telnet port within 5 seconds. Check the "
-                                                "address and that the controller is on and reachable, then log in again.")});
+                                                "address and that the controller is on and reachable, then log in again."),
+                                 QStringLiteral("The KV-670 at %1")});
 }
 
 void Device::logout()

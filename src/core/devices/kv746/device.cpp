@@ -215,10 +215,13 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         const std::unique_ptr<QTcpSocket> connection(transport().lineSocket(nullptr));
         QTcpSocket &socket = *connection;
         socket.connectToHost(host, port);
-        const SocketWaitEnd connectEnd = co_await waitConnected(socket, std::chrono::milliseconds(2000));
+        QAbstractSocket::SocketState givenUpIn = QAbstractSocket::UnconnectedState;
+        const SocketWaitEnd connectEnd = co_await waitConnected(socket, std::chrono::milliseconds(2000), &givenUpIn);
         if (connectEnd != SocketWaitEnd::reached) {
-            const QString why = connectEnd == SocketWaitEnd::timedOut ? QStringLiteral("connection timed out")
-                                                                      : connectFailureText(connectEnd, socket);
+            const QString why = connectEnd != SocketWaitEnd::timedOut ? connectFailureText(connectEnd, socket)
+                                : givenUpIn == QAbstractSocket::HostLookupState
+                                    ? QStringLiteral("its name could not be found on this network")
+                                    : QStringLiteral("connection timed out");
             qInfo().noquote() << QStringLiteral("login: ") + why;
             if (self)
                 loginFailure = QStringLiteral("The audio matrix at %1 did not take a connection on port %2 (%3). Check "

@@ -41,6 +41,15 @@ QCoro::Task<> Device::save()
         co_await m_endpoints.saves.persist(item);
 }
 
+QCoro::Task<> Device::edit(Ip694SaveChain::Edit change)
+{
+    // A record the store does not keep changes in memory only.
+    if (recordInStore())
+        co_await m_endpoints.saves.edit(item, std::move(change));
+    else
+        change(item);
+}
+
 QCoro::Task<Ip694OpsResult> Device::apply(bool forceRebind)
 {
     const Ip694OpsResult result = co_await controller().apply(forceRebind);
@@ -111,40 +120,30 @@ QCoro::Task<> Device::setDesiredFromPreset(Ip694ScenePreset preset, bool forceSa
     announce(DeviceChange::routes);
 }
 
-QCoro::Task<> Device::saveSources(QList<Ip694Source> list)
+QCoro::Task<> Device::saveSources(QList<Ip694Source> read, QList<Ip694Source> edited)
 {
-    controller().setSourceLibrary(list);
-    co_await save();
+    const Ip694SaveChain::Edit change = [read = std::move(read), edited = std::move(edited)](DeviceItem &stored) {
+        Ip694ScenePersistence::changeSources(stored, read, edited);
+    };
+    co_await edit(change);
     announce(DeviceChange::names);
 }
 
 QCoro::Task<> Device::upsertPreset(Ip694ScenePreset preset)
 {
-    if (!recordInStore())
-        Ip694ScenePersistence::setPresets(item, [&] {
-            QList<Ip694ScenePreset> list;
-            for (const Ip694ScenePreset &p : Ip694ScenePersistence::loadPresets(item))
-                if (p.id != preset.id)
-                    list << p;
-            list << preset;
-            return list;
-        }());
-    else
-        co_await Ip694ScenePersistence::upsertPreset(m_endpoints.saves, item, preset);
+    const Ip694SaveChain::Edit change = [preset = std::move(preset)](DeviceItem &stored) {
+        Ip694ScenePersistence::upsertPresetIn(stored, preset);
+    };
+    co_await edit(change);
     announce(DeviceChange::presets);
 }
 
 QCoro::Task<> Device::deletePreset(QString presetId)
 {
-    if (!recordInStore()) {
-        QList<Ip694ScenePreset> list;
-        for (const Ip694ScenePreset &p : Ip694ScenePersistence::loadPresets(item))
-            if (p.id != presetId)
-                list << p;
-        Ip694ScenePersistence::setPresets(item, list);
-    } else {
-        co_await Ip694ScenePersistence::deletePreset(m_endpoints.saves, item, presetId);
-    }
+    const Ip694SaveChain::Edit change = [presetId = std::move(presetId)](DeviceItem &stored) {
+        Ip694ScenePersistence::deletePresetIn(stored, presetId);
+    };
+    co_await edit(change);
     announce(DeviceChange::presets);
 }
 

@@ -45,7 +45,9 @@ public:
     QCoro::Task<> assignSlot(int slot, std::optional<QString> sourceId);
     QCoro::Task<> discardDesiredToLastApplied();
     QCoro::Task<> setDesiredFromPreset(Ip694ScenePreset preset, bool forceSaved = false);
-    QCoro::Task<> saveSources(QList<Ip694Source> sources);
+    // The library as a page edited it from `read`: its changes, made on the
+    // library as stored.
+    QCoro::Task<> saveSources(QList<Ip694Source> read, QList<Ip694Source> edited);
     QCoro::Task<> upsertPreset(Ip694ScenePreset preset);
     QCoro::Task<> deletePreset(QString presetId);
     QCoro::Task<> setPresetLocked(QString presetId, bool locked);
@@ -53,6 +55,7 @@ public:
 
 private:
     QCoro::Task<> save();
+    QCoro::Task<> edit(Ip694SaveChain::Edit change);
 
     Ip694EndpointServices &m_endpoints;
     std::unique_ptr<Ip694EndpointController> m_controller;

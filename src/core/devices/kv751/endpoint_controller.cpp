@@ -36,7 +36,18 @@ QCoro::Task<KeyedTurns::Turn> Ip694EndpointController::takeTurn()
     // A record not stored yet takes its turns by its address in memory.
     const quint64 key = id >= 0 ? quint64(id) : quint64(reinterpret_cast<quintptr>(&m_item)) | (quint64(1) << 63);
     KeyedTurns::Turn turn = co_await m_services.decoderTurns.acquire(key);
+    takeStoredRecord();
     co_return turn;
+}
+
+void Ip694EndpointController::takeStoredRecord()
+{
+    // Another page, the hub or a peer may have changed the record while this
+    // one waited: the operation works from what the store holds now.
+    if (!m_persist || !m_services.stored)
+        return;
+    if (const std::optional<DeviceItem> stored = m_services.stored(m_item))
+        m_item.rebaseOnto(*stored);
 }
 
 QCoro::Task<> Ip694EndpointController::save()
@@ -272,7 +283,18 @@ QCoro::Task<Ip694OpsResult> Ip694EndpointController::applyScene(SceneRecipe reci
             if (!co_await std::move(storing))
                 qWarning().noquote() << QStringLiteral("Ip694Apply stream passwords of device %1 were not stored").arg(recordId);
         }
-        upsertSources(recipe.sources);
+        // Added to the library as stored, so a source another writer put
+        // there meanwhile stays.
+        const QList<Ip694Source> incoming = recipe.sources;
+        if (m_persist) {
+            const Ip694SaveChain::Edit change = [incoming](DeviceItem &stored) {
+                Ip694ScenePersistence::setSources(
+                    stored, Ip694ScenePersistence::mergeSources(Ip694ScenePersistence::sourcesOf(stored), incoming));
+            };
+            co_await m_services.saves.edit(m_item, change);
+        } else {
+            upsertSources(incoming);
+        }
     }
     const std::optional<LayoutTemplate> layout = Ip694LayoutCatalog::byId(recipe.templateId);
     if (!layout)
@@ -311,23 +333,6 @@ QCoro::Task<Ip694OpsResult> Ip694EndpointController::applyScene(SceneRecipe reci
 void Ip694EndpointController::upsertSources(const QList<Ip694Source> &list)
 {
     Ip694ScenePersistence::setSources(m_item, Ip694ScenePersistence::mergeSources(sources(), list));
-}
-
-void Ip694EndpointController::setSourceLibrary(const QList<Ip694Source> &list)
-{
-    const QList<Ip694Source> library = Ip694Source::reconcileLibrary(sources(), list);
-    Ip694ScenePersistence::setSources(m_item, library);
-    DesiredScene d = desired();
-    bool changed = false;
-    for (const int slot : d.slotMap.keys()) {
-        const std::optional<QString> id = d.slotMap.value(slot);
-        if (id && !id->isEmpty() && !sourceWithId(library, *id)) {
-            d.slotMap.set(slot, std::nullopt);
-            changed = true;
-        }
-    }
-    if (changed)
-        Ip694ScenePersistence::setDesired(m_item, d);
 }
 
 QString Ip694EndpointController::stickyMemoryKey(const DesiredScene &d) const

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,12 +23,17 @@ class SecretStore;
 namespace kelzo::kv751 {
 
 // What every KV-751 controller of one application shares: the record saves,
-// one decoder operation at a time per record, the network card choice and
-// the secret store with the stream passwords.
+// the record as stored, one decoder operation at a time per record, the
+// network card choice and the secret store with the stream passwords.
 struct Ip694EndpointServices {
     explicit Ip694EndpointServices(Ip694SaveChain::Writer writer) : saves(std::move(writer)) {}
 
+    // The record stored now under the id `read` was read from, while it is
+    // still that device; none without a store.
+    using StoredRecord = std::function<std::optional<DeviceItem>(const DeviceItem &read)>;
+
     Ip694SaveChain saves;
+    StoredRecord stored;
     KeyedTurns decoderTurns;
     Ip694UdpEndpointTransport::BindResolver bindResolver;
     SecretStore *secrets = nullptr;
@@ -55,7 +61,8 @@ public:
     QList<Ip694Source> sources() { return Ip694ScenePersistence::sourcesOf(m_item); }
 
     // Decoder operations: one at a time per decoder record, whichever
-    // controller runs them; never throw.
+    // controller runs them, each on the record as stored when its turn
+    // comes (the controller's record takes it); never throw.
     QCoro::Task<Ip694OpsResult> apply(bool forceRebind = false);
     QCoro::Task<Ip694OpsResult> clear();
     QCoro::Task<Ip694OpsResult> setCanvas(Ip694Canvas canvas);
@@ -69,7 +76,6 @@ public:
     // Edits of the desired scene and the library, in the record only (the
     // caller saves).
     void upsertSources(const QList<Ip694Source> &sources);
-    void setSourceLibrary(const QList<Ip694Source> &sources);
     void assignSlot(int slot, std::optional<QString> sourceId);
     void setDesiredFromPreset(const Ip694ScenePreset &preset, bool forceSaved);
     void discardDesiredToLastApplied();
@@ -79,6 +85,7 @@ public:
 
 private:
     QCoro::Task<KeyedTurns::Turn> takeTurn();
+    void takeStoredRecord();
     QCoro::Task<Ip694OpsResult> applyInTurn(bool forceRebind);
     struct ApplyPass;
     QCoro::Task<> closeWindows(ApplyPass &pass);

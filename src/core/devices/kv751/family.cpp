@@ -19,10 +19,10 @@ using SharedEndpoints = HeldObject<Ip694EndpointServices>;
 std::unique_ptr<FamilyObject> makeEndpoints(const FamilyServices &services)
 {
     DeviceData *devices = &services.devices();
-    auto shared = std::make_unique<SharedEndpoints>([devices](qint64, DeviceItem &item) -> QCoro::Task<bool> {
-        const bool stored = co_await devices->updateDevice(item, false);
-        co_return stored;
+    auto shared = std::make_unique<SharedEndpoints>([devices](DeviceItem &item, Ip694SaveChain::Edit edit) {
+        return edit ? devices->editDevice(item, std::move(edit), false) : devices->updateDevice(item, false);
     });
+    shared->value.stored = [devices](const DeviceItem &read) { return devices->storedRecordOf(read); };
     // The network card the endpoints are reached through, as the user chose it.
     AppData *settings = &services.settings();
     PlatformServices *platform = &services.platform();

@@ -206,7 +206,20 @@ QCoro::Task<bool> Ip694SaveChain::persist(DeviceItem &item)
         co_return false;
     const Writer writer = m_writer;
     const KeyedTurns::Turn turn = co_await m_turns.acquire(quint64(id));
-    const bool stored = co_await writer(id, item);
+    const bool stored = co_await writer(item, Edit());
+    co_return stored;
+}
+
+QCoro::Task<bool> Ip694SaveChain::edit(DeviceItem &item, Edit change)
+{
+    const qint64 id = item.id.isSet() ? item.id.get() : -1;
+    if (id < 0) {
+        change(item);
+        co_return false;
+    }
+    const Writer writer = m_writer;
+    const KeyedTurns::Turn turn = co_await m_turns.acquire(quint64(id));
+    const bool stored = co_await writer(item, std::move(change));
     co_return stored;
 }
 
@@ -354,6 +367,43 @@ QList<Ip694Source> Ip694ScenePersistence::mergeSources(const QList<Ip694Source> 
     return Ip694Source::ensureStreamCids(merged, reserved);
 }
 
+void Ip694ScenePersistence::changeSources(DeviceItem &item, const QList<Ip694Source> &read,
+                                          const QList<Ip694Source> &edited)
+{
+    const QList<Ip694Source> stored = sourcesOf(item);
+    QList<Ip694Source> library = stored;
+    const auto byId = [](const QList<Ip694Source> &list, const QString &id) -> const Ip694Source * {
+        const auto it = std::find_if(list.begin(), list.end(), [&id](const Ip694Source &s) { return s.id == id; });
+        return it == list.end() ? nullptr : &*it;
+    };
+    for (const Ip694Source &was : read)
+        if (!byId(edited, was.id))
+            library.removeIf([&was](const Ip694Source &s) { return s.id == was.id; });
+    for (const Ip694Source &source : edited) {
+        const Ip694Source *was = byId(read, source.id);
+        if (was && *was == source)
+            continue;
+        const auto it = std::find_if(library.begin(), library.end(), [&source](const Ip694Source &s) { return s.id == source.id; });
+        if (it == library.end())
+            library.append(source);
+        else
+            *it = source;
+    }
+    const QList<Ip694Source> result = Ip694Source::reconcileLibrary(stored, library);
+    setSources(item, result);
+    DesiredScene desired = desiredOf(item);
+    bool emptied = false;
+    for (const int slot : desired.slotMap.keys()) {
+        const std::optional<QString> id = desired.slotMap.value(slot);
+        if (id && !id->isEmpty() && !byId(result, *id)) {
+            desired.slotMap.set(slot, std::nullopt);
+            emptied = true;
+        }
+    }
+    if (emptied)
+        setDesired(item, desired);
+}
+
 QList<Ip694ScenePreset> Ip694ScenePersistence::loadPresets(const DeviceItem &item)
 {
     const Json document = parseData(item);
@@ -382,24 +432,63 @@ QCoro::Task<bool> Ip694ScenePersistence::savePresets(Ip694SaveChain &chain, Devi
     co_return stored;
 }
 
+namespace {
+
+// The stored list as `loadPresets` reads it, each element as stored: the
+// built-ins while the record holds no list.
+Json storedPresetList(const DeviceItem &item)
+{
+    const Json document = Ip694ScenePersistence::parseData(item);
+    const Json &stored = member(document, kPresets);
+    if (stored.is_array())
+        return stored;
+    Json list = Json::array();
+    for (const Ip694ScenePreset &preset : Ip694ScenePreset::defaultPresets())
+        list.push_back(preset.toJson());
+    return list;
+}
+
+bool isPresetOf(const Json &element, const QString &presetId)
+{
+    return element.is_object() && json::memberText(element, "id").trimmed() == presetId;
+}
+
+Json withoutPreset(const Json &list, const QString &presetId)
+{
+    Json kept = Json::array();
+    for (const Json &element : list)
+        if (!isPresetOf(element, presetId))
+            kept.push_back(element);
+    return kept;
+}
+
+} // namespace
+
+void Ip694ScenePersistence::upsertPresetIn(DeviceItem &item, const Ip694ScenePreset &preset)
+{
+    Json list = withoutPreset(storedPresetList(item), preset.id);
+    list.push_back(preset.toJson());
+    setKey(item, kPresets, std::move(list));
+}
+
+void Ip694ScenePersistence::deletePresetIn(DeviceItem &item, const QString &presetId)
+{
+    setKey(item, kPresets, withoutPreset(storedPresetList(item), presetId));
+}
+
 QCoro::Task<bool> Ip694ScenePersistence::upsertPreset(Ip694SaveChain &chain, DeviceItem &item, Ip694ScenePreset preset)
 {
-    QList<Ip694ScenePreset> presets;
-    for (const Ip694ScenePreset &p : loadPresets(item))
-        if (p.id != preset.id)
-            presets.append(p);
-    presets.append(preset);
-    const bool stored = co_await savePresets(chain, item, std::move(presets));
+    const Ip694SaveChain::Edit change = [preset = std::move(preset)](DeviceItem &stored) { upsertPresetIn(stored, preset); };
+    const bool stored = co_await chain.edit(item, change);
     co_return stored;
 }
 
 QCoro::Task<bool> Ip694ScenePersistence::deletePreset(Ip694SaveChain &chain, DeviceItem &item, QString presetId)
 {
-    QList<Ip694ScenePreset> presets;
-    for (const Ip694ScenePreset &p : loadPresets(item))
-        if (p.id != presetId)
-            presets.append(p);
-    const bool stored = co_await savePresets(chain, item, std::move(presets));
+    const Ip694SaveChain::Edit change = [presetId = std::move(presetId)](DeviceItem &stored) {
+        deletePresetIn(stored, presetId);
+    };
+    const bool stored = co_await chain.edit(item, change);
     co_return stored;
 }
 

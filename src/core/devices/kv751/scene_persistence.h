@@ -6,7 +6,9 @@
 // memory. Each reader parses the document afresh and falls back to its
 // default; each writer changes one key and keeps every other (the pairing
 // store's and the user lock's among them). Saving goes through one chain per
-// device, so two saves of one record never overlap.
+// device, so two saves of one record never overlap; a change of one element
+// of a list (a preset, a source) is an edit of the record as stored, so what
+// another writer stored in the list meanwhile stays.
 #include "core/common/json.h"
 #include "core/common/keyed_turns.h"
 #include "core/data/device_item.h"
@@ -58,8 +60,13 @@ private:
 class Ip694SaveChain
 {
 public:
-    // Stores the record (without reloading the device list); true when written.
-    using Writer = std::function<QCoro::Task<bool>(qint64 id, DeviceItem &item)>;
+    // A change of the record as stored.
+    using Edit = std::function<void(DeviceItem &stored)>;
+    // Stores the record (without reloading the device list); given an edit,
+    // applies it to the record as stored at the write instead, with no wait
+    // between its read and its write, and puts the answer into `item`. True
+    // when written.
+    using Writer = std::function<QCoro::Task<bool>(DeviceItem &item, Edit edit)>;
     explicit Ip694SaveChain(Writer writer) : m_writer(std::move(writer)) {}
 
     // Waits for the record's earlier saves, then stores whatever it holds
@@ -67,6 +74,10 @@ public:
     // when the store took the record; a writer that throws passes its error
     // on, and the next save still runs. `item` must outlive the call.
     QCoro::Task<bool> persist(DeviceItem &item);
+    // Waits the same way, then makes the change on the record as stored;
+    // `item` takes the answer. A record not stored yet is changed in memory
+    // (false).
+    QCoro::Task<bool> edit(DeviceItem &item, Edit change);
 
 private:
     Writer m_writer;
@@ -97,10 +108,21 @@ public:
     // `Ip694SourceSecrets::storePasswords`.
     static void setSources(DeviceItem &item, const QList<Ip694Source> &sources);
     static QList<Ip694Source> mergeSources(const QList<Ip694Source> &existing, const QList<Ip694Source> &incoming);
+    // The library edited on a page from `read` to `edited`, applied to the
+    // library the record holds: the sources the page added, changed or
+    // removed are so in the record, the others stay as it holds them. Slots
+    // of the desired scene that name a source no longer there are emptied.
+    static void changeSources(DeviceItem &item, const QList<Ip694Source> &read, const QList<Ip694Source> &edited);
 
     static QList<Ip694ScenePreset> loadPresets(const DeviceItem &item);
     static void setPresets(DeviceItem &item, const QList<Ip694ScenePreset> &presets);
     static QCoro::Task<bool> savePresets(Ip694SaveChain &chain, DeviceItem &item, QList<Ip694ScenePreset> presets);
+    // One preset, on the list as the record holds it: it takes the place of
+    // the presets of its id at the end, or goes. A stored preset this
+    // version cannot read stays as it is.
+    static void upsertPresetIn(DeviceItem &item, const Ip694ScenePreset &preset);
+    static void deletePresetIn(DeviceItem &item, const QString &presetId);
+    // The same as an edit of the record as stored, through the chain.
     static QCoro::Task<bool> upsertPreset(Ip694SaveChain &chain, DeviceItem &item, Ip694ScenePreset preset);
     static QCoro::Task<bool> deletePreset(Ip694SaveChain &chain, DeviceItem &item, QString presetId);
     static std::optional<QString> resolveSelectedPresetId(const DeviceItem &item, const QList<Ip694ScenePreset> &presets);

@@ -188,7 +188,8 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     return avip::loginOnSession(*this, m_session,
                                 {reachable, QStringLiteral("KV752 login completer timed out"),
                                  QStringLiteral("The KV-752 at %1 did not greet on its telnet port within 5 seconds. Check the address "
-                                                "and that the controller is on and reachable, then log in again.")});
+                                                "and that the controller is on and reachable, then log in again."),
+                                 QStringLiteral("The KV-752 at %1")});
 }
 
 void Device::onGreeted()

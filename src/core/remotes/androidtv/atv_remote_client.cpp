@@ -38,7 +38,18 @@ AtvRemoteClient::AtvRemoteClient(Options options, QObject *parent)
     });
 }
 
-AtvRemoteClient::~AtvRemoteClient() = default;
+AtvRemoteClient::~AtvRemoteClient()
+{
+    closeUnfinished();
+}
+
+void AtvRemoteClient::closeUnfinished()
+{
+    if (m_opening)
+        m_opening->close();
+    if (m_pairing)
+        m_pairing->close();
+}
 
 std::optional<int> AtvRemoteClient::keyCode(RemoteKey key)
 {
@@ -74,7 +85,18 @@ QCoro::Task<std::unique_ptr<AtvSocket>> AtvRemoteClient::openSocket(quint16 port
     TlsPin pin;
     pin.pinned = m_options.pinnedCertFingerprint;
     pin.onCertFingerprintSeen = m_options.onCertFingerprintSeen;
-    co_return co_await AtvSocket::open(m_options.host, port, m_options.certPem, m_options.keyPem, std::move(pin));
+    QPointer<AtvRemoteClient> self(this);
+    const auto opening = [self](AtvSocket *socket) {
+        if (self)
+            self->m_opening = socket;
+    };
+    std::unique_ptr<AtvSocket> socket = co_await AtvSocket::open(m_options.host, port, m_options.certPem,
+                                                                 m_options.keyPem, std::move(pin),
+                                                                 m_options.connectTimeout_ms, opening);
+    if (!self || m_disposed)
+        throw atvStateError(QStringLiteral("ATV remote client has been disposed"));
+    m_opening = nullptr;
+    co_return socket;
 }
 
 QCoro::Task<> AtvRemoteClient::connect()
@@ -229,6 +251,7 @@ QCoro::Task<> AtvRemoteClient::dispose()
     if (m_disposed)
         co_return;
     m_disposed = true;
+    closeUnfinished();
     closeControl();
 }
 
@@ -259,6 +282,7 @@ QCoro::Task<> AtvRemoteClient::pair()
         AtvSocket *socket;
         ~Closer() { socket->close(); }
     } closer{socket.get()};
+    m_pairing = socket.get();
     socket->send(AtvRemoteProto::pairingRequest());
     co_await expectPairing(socket.get(), 11);
     socket->send(AtvRemoteProto::pairingOptions());

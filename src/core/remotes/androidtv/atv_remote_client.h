@@ -46,6 +46,8 @@ public:
         std::function<void(const QString &fingerprint)> onCertFingerprintSeen;
         quint16 pairingPort = 6467;
         quint16 controlPort = 6466;
+        // Each socket's connect and TLS handshake.
+        int connectTimeout_ms = 10000;
     };
 
     explicit AtvRemoteClient(Options options, QObject *parent = nullptr);
@@ -79,8 +81,14 @@ private:
     void onControlEnded(AtvSocket *socket, const QString &reason);
     void closeControl();
 
+    void closeUnfinished();
+
     Options m_options;
     std::unique_ptr<AtvSocket> m_control;
+    // The socket being opened, and the pairing socket while it pairs: both
+    // belong to the waiting coroutine; closing them ends its wait.
+    QPointer<AtvSocket> m_opening;
+    QPointer<AtvSocket> m_pairing;
     QPointer<SignalLatch> m_ready;
     QString m_readyError;
     QTimer m_keepAlive;

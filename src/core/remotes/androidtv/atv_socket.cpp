@@ -1,6 +1,7 @@
 #include "core/remotes/androidtv/atv_socket.h"
 
 #include "core/common/signal_latch.h"
+#include "core/common/socket_wait.h"
 #include "core/remotes/remote_error.h"
 
 #include <QCoro/QCoroSignal>
@@ -22,7 +23,8 @@ AtvSocket::~AtvSocket()
 }
 
 QCoro::Task<std::unique_ptr<AtvSocket>> AtvSocket::open(QString host, quint16 port, QString certPem, QString keyPem,
-                                                         TlsPin pin)
+                                                         TlsPin pin, int connectTimeout_ms,
+                                                         std::function<void(AtvSocket *)> opening)
 {
     std::unique_ptr<AtvSocket> self(new AtvSocket());
     auto *socket = new QSslSocket(self.get());
@@ -34,18 +36,33 @@ QCoro::Task<std::unique_ptr<AtvSocket>> AtvSocket::open(QString host, quint16 po
     auto refusal = std::make_shared<QString>();
     pin.onRefused = [refusal](const QString &reason) { *refusal = reason; };
     installTofuTrust(socket, std::move(pin));
+    if (opening)
+        opening(self.get());
 
-    SignalLatch settled;
-    QObject::connect(socket, &QSslSocket::encrypted, &settled, [&settled] { settled.release(); });
-    QObject::connect(socket, &QSslSocket::errorOccurred, &settled, [&settled] { settled.release(); });
-    QObject::connect(socket, &QSslSocket::disconnected, &settled, [&settled] { settled.release(); });
-    socket->connectToHostEncrypted(host, port);
-    if (!settled.isReleased())
-        co_await qCoro(&settled, &SignalLatch::released, std::chrono::milliseconds(kConnectTimeout_ms));
-    if (!socket->isEncrypted()) {
-        const QAbstractSocket::SocketError error =
-            socket->error() == QAbstractSocket::UnknownSocketError ? QAbstractSocket::SocketTimeoutError : socket->error();
-        const QString text = socket->errorString();
+    QAbstractSocket::SocketState givenUpIn = QAbstractSocket::UnconnectedState;
+    SocketWaitEnd end = SocketWaitEnd::failed;
+    {
+        // Ends on the handshake done, the socket's error, its close (close()
+        // aborts it) and the time-out.
+        SocketWait wait(*socket, std::chrono::milliseconds(connectTimeout_ms));
+        QObject::connect(socket, &QSslSocket::encrypted, &wait, [&wait] { wait.end(SocketWaitEnd::reached); });
+        QObject::connect(&wait, &SocketWait::ended, socket, [&givenUpIn, socket] { givenUpIn = socket->state(); });
+        socket->connectToHostEncrypted(host, port);
+        end = co_await wait.result();
+    }
+    if (!self->m_socket || self->m_ended)
+        throw RemoteError(RemoteErrorKind::state, QStringLiteral("Android TV connection closed while it was opening"));
+    if (end == SocketWaitEnd::timedOut && givenUpIn == QAbstractSocket::ConnectedState) {
+        socket->abort();
+        throw RemoteError(RemoteErrorKind::socket,
+                          QStringLiteral("Android TV took the connection, but no reply came to the TLS handshake"));
+    }
+    if (end != SocketWaitEnd::reached || !socket->isEncrypted()) {
+        QAbstractSocket::SocketError error = socket->error();
+        if (end == SocketWaitEnd::timedOut || error == QAbstractSocket::UnknownSocketError)
+            error = givenUpIn == QAbstractSocket::HostLookupState ? QAbstractSocket::HostNotFoundError
+                                                                   : QAbstractSocket::SocketTimeoutError;
+        const QString text = end == SocketWaitEnd::timedOut ? QString() : socket->errorString();
         socket->abort();
         if (!refusal->isEmpty())
             throw RemoteError(RemoteErrorKind::handshake, *refusal);

@@ -13,6 +13,7 @@
 #include <QQueue>
 #include <QSslSocket>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,9 +31,12 @@ public:
 
     ~AtvSocket() override;
 
-    // Throws RemoteError: refused, time-out, or the set's certificate refused.
+    // Throws RemoteError: refused, time-out, the set's certificate refused,
+    // or the socket closed meanwhile. `opening` is handed the socket before
+    // the connect starts: closing it there ends the open at once.
     static QCoro::Task<std::unique_ptr<AtvSocket>> open(QString host, quint16 port, QString certPem, QString keyPem,
-                                                         TlsPin pin);
+                                                         TlsPin pin, int connectTimeout_ms = kConnectTimeout_ms,
+                                                         std::function<void(AtvSocket *)> opening = {});
 
     // Frames the message and writes it. Throws RemoteError when the socket is gone.
     void send(const QByteArray &message);

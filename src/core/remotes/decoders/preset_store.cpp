@@ -8,9 +8,9 @@ namespace kelzo::decoders {
 
 namespace {
 
-QCoro::Task<bool> writeToStore(DeviceData &store, DeviceItem &item)
+QCoro::Task<bool> writeToStore(DeviceData &store, DeviceItem &item, VlmLayoutPresetStore::Edit edit)
 {
-    QCoro::Task<bool> writing = store.updateDevice(item);
+    QCoro::Task<bool> writing = store.editDevice(item, std::move(edit));
     // The store writes before its first wait: this is the reason of this write.
     const QString problem = store.lastWriteProblem();
     const bool written = co_await std::move(writing);
@@ -19,11 +19,44 @@ QCoro::Task<bool> writeToStore(DeviceData &store, DeviceItem &item)
     co_return written;
 }
 
+// The stored array under that key; elements this version cannot read stay in it.
+Json arrayAt(const Json &data, const char *key)
+{
+    const auto it = data.find(key);
+    return it != data.end() && it->is_array() ? *it : Json::array();
+}
+
+bool isPresetOf(const Json &element, const QString &id)
+{
+    return element.is_object() && VlmLayoutPreset::fromJson(element).id == id;
+}
+
+Json idArray(const QStringList &ids)
+{
+    Json array = Json::array();
+    for (const QString &id : ids)
+        array.push_back(id);
+    return array;
+}
+
+// The favourites as `loadFavoriteIds` reads them, with `id` in or out.
+Json favoritesWith(const DeviceItem &stored, const QString &id, std::optional<bool> favorite)
+{
+    QStringList ids = VlmLayoutPresetStore::loadFavoriteIds(stored);
+    const bool was = ids.contains(id);
+    const bool wanted = favorite.value_or(!was);
+    if (wanted && !was)
+        ids.append(id);
+    else if (!wanted && was)
+        ids.removeOne(id);
+    return idArray(ids);
+}
+
 } // namespace
 
 VlmLayoutPresetStore::Writer VlmLayoutPresetStore::deviceStoreWriter(DeviceData &store)
 {
-    return [&store](qint64, DeviceItem &item) { return writeToStore(store, item); };
+    return [&store](DeviceItem &item, Edit edit) { return writeToStore(store, item, std::move(edit)); };
 }
 
 Json VlmLayoutPresetStore::parseData(const DeviceItem &item)
@@ -113,18 +146,62 @@ QCoro::Task<> VlmLayoutPresetStore::save(DeviceItem &item, QList<VlmLayoutPreset
 
 QCoro::Task<> VlmLayoutPresetStore::saveFavoriteIds(DeviceItem &item, QStringList ids)
 {
-    const std::function<void(Json &)> change = [ids](Json &data) { data[kFavoritesKey] = ids; };
+    const std::function<void(Json &)> change = [ids](Json &data) { data[kFavoritesKey] = idArray(ids); };
+    co_await mutate(item, change);
+}
+
+QCoro::Task<> VlmLayoutPresetStore::upsertPreset(DeviceItem &item, VlmLayoutPreset preset)
+{
+    if (preset.isBuiltIn)
+        co_return;
+    const std::function<void(Json &)> change = [json = preset.toJson(), id = preset.id](Json &data) {
+        Json list = arrayAt(data, kPresetsKey);
+        bool replaced = false;
+        for (Json &element : list) {
+            if (isPresetOf(element, id)) {
+                element = json;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            list.push_back(json);
+        data[kPresetsKey] = std::move(list);
+    };
+    co_await mutate(item, change);
+}
+
+QCoro::Task<> VlmLayoutPresetStore::deletePreset(DeviceItem &item, QString id)
+{
+    const std::function<void(Json &)> change = [id](Json &data) {
+        Json kept = Json::array();
+        for (const Json &element : arrayAt(data, kPresetsKey))
+            if (!isPresetOf(element, id))
+                kept.push_back(element);
+        DeviceItem read;
+        read.data = toJsonText(data);
+        data[kPresetsKey] = std::move(kept);
+        data[kFavoritesKey] = favoritesWith(read, id, false);
+    };
     co_await mutate(item, change);
 }
 
 QCoro::Task<> VlmLayoutPresetStore::toggleFavorite(DeviceItem &item, QString id)
 {
-    // Read inside the device's turn, so a toggle sees every write before it.
-    const std::function<void(Json &)> change = [&item, id](Json &data) {
-        QStringList ids = loadFavoriteIds(item);
-        if (!ids.removeOne(id))
-            ids.append(id);
-        data[kFavoritesKey] = ids;
+    co_await setFavoriteTo(item, std::move(id), std::nullopt);
+}
+
+QCoro::Task<> VlmLayoutPresetStore::setFavorite(DeviceItem &item, QString id, bool favorite)
+{
+    co_await setFavoriteTo(item, std::move(id), favorite);
+}
+
+QCoro::Task<> VlmLayoutPresetStore::setFavoriteTo(DeviceItem &item, QString id, std::optional<bool> favorite)
+{
+    // Toggled on the favourites as stored, so a toggle sees every write before it.
+    const std::function<void(Json &)> change = [id, favorite](Json &data) {
+        DeviceItem read;
+        read.data = toJsonText(data);
+        data[kFavoritesKey] = favoritesWith(read, id, favorite);
     };
     co_await mutate(item, change);
 }
@@ -136,12 +213,16 @@ QCoro::Task<> VlmLayoutPresetStore::mutate(DeviceItem &item, const std::function
     const quint64 key = id >= 0 ? quint64(id) : quint64(reinterpret_cast<quintptr>(&item)) | (quint64(1) << 63);
     const Writer writer = m_writer;
     const KeyedTurns::Turn turn = co_await m_turns.acquire(key);
-    Json data = parseData(item);
-    change(data);
-    item.data = toJsonText(data);
-    if (id < 0)
+    const Edit edit = [&change](DeviceItem &stored) {
+        Json data = parseData(stored);
+        change(data);
+        stored.data = toJsonText(data);
+    };
+    if (id < 0) {
+        edit(item);
         co_return;
-    const bool saved = co_await writer(id, item);
+    }
+    const bool saved = co_await writer(item, edit);
     if (!saved) {
         throw KelzoException(QStringLiteral("The device record could not be saved; the change is lost when the "
                                             "program closes. Check the disk and try again."));

@@ -1,10 +1,12 @@
 #pragma once
 
 // The user's layout presets and favourite preset ids of a decoder, kept as
-// keys of its device record's data. Every write of one device waits for the
-// one before it, so two saves started together never overwrite each other's
-// key with stale data; a write that the device store refuses throws, so the
-// caller can tell the user.
+// keys of its device record's data. Every write is an edit of the record as
+// stored at the write: a page's change of one preset or one favourite keeps
+// what another writer stored meanwhile, and an element this version cannot
+// read stays as it is. The writes of one device also run one after another
+// in call order; a write that the device store refuses throws, so the caller
+// can tell the user.
 #include "core/common/keyed_turns.h"
 #include "core/data/device_item.h"
 #include "core/remotes/decoders/current_state.h"
@@ -13,6 +15,7 @@
 #include <QCoro/QCoroTask>
 #include <memory>
 #include <functional>
+#include <optional>
 
 namespace kelzo {
 class DeviceData;
@@ -28,10 +31,14 @@ public:
     inline static const char *kCurrentStateKey = "vlmCurrentState";
     inline static const char *kPollModeKey = "vlmPollMode";
 
-    // Stores a record with an id of 0 or more; true when it was written. A
-    // writer that knows why the record was refused throws KelzoException
-    // with it, which the saves pass on.
-    using Writer = std::function<QCoro::Task<bool>(qint64 id, DeviceItem &item)>;
+    // A change of the record as stored.
+    using Edit = std::function<void(DeviceItem &stored)>;
+    // Applies the edit to the record `item` (an id of 0 or more) as stored
+    // at the write, with no wait between its read and its write, and puts
+    // the answer into `item`; true when it was written. A writer that knows
+    // why the record was refused throws KelzoException with it, which the
+    // saves pass on.
+    using Writer = std::function<QCoro::Task<bool>(DeviceItem &item, Edit edit)>;
     explicit VlmLayoutPresetStore(Writer writer) : m_writer(std::move(writer)) {}
     // Writes through the device store; a refusal throws the store's reason
     // (DeviceData::lastWriteProblem).
@@ -43,12 +50,21 @@ public:
     static std::optional<VlmDecoderCurrentState> loadCurrentState(const DeviceItem &item);
     static VlmPollMode loadPollMode(const DeviceItem &item);
 
-    // Each sets its key in the record's data (other keys kept) and stores
-    // the record; `item` must outlive the call. Throws KelzoException when
-    // the store refuses the record: the change then lives in memory only.
+    // Each changes its key in the record's data as stored (other keys kept)
+    // and takes the stored record into `item`, which must outlive the call.
+    // Throws KelzoException when the store refuses the record: `item` is
+    // then left as it was.
+    // The whole list, or the whole favourites, as given.
     QCoro::Task<> save(DeviceItem &item, QList<VlmLayoutPreset> presets);
     QCoro::Task<> saveFavoriteIds(DeviceItem &item, QStringList ids);
+    // One preset: it replaces the stored ones of its id in place, or is added
+    // at the end. A built-in preset is never stored.
+    QCoro::Task<> upsertPreset(DeviceItem &item, VlmLayoutPreset preset);
+    // The stored presets of that id go, and the id leaves the favourites.
+    QCoro::Task<> deletePreset(DeviceItem &item, QString id);
+    // The stored favourites with the id put in at the end, or taken out.
     QCoro::Task<> toggleFavorite(DeviceItem &item, QString id);
+    QCoro::Task<> setFavorite(DeviceItem &item, QString id, bool favorite);
     QCoro::Task<> saveCurrentState(DeviceItem &item, VlmDecoderCurrentState state);
     QCoro::Task<> savePollMode(DeviceItem &item, VlmPollMode mode);
 
@@ -56,8 +72,11 @@ public:
     static Json parseData(const DeviceItem &item);
 
 private:
-    // `change` must outlive the call (the callers' own locals).
+    // `change` is made on the data as stored; it must outlive the call (the
+    // callers' own locals).
     QCoro::Task<> mutate(DeviceItem &item, const std::function<void(Json &)> &change);
+    // None toggles.
+    QCoro::Task<> setFavoriteTo(DeviceItem &item, QString id, std::optional<bool> favorite);
 
     Writer m_writer;
     // Shared by the copies of one store.

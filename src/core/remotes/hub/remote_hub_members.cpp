@@ -258,16 +258,21 @@ QCoro::Task<int> RemoteHubStore::provisionIp694SourcesToMembers(kv751::Ip694Endp
     for (DeviceItem &member : members) {
         if (!member.kvId.isSet() || member.kvId.get() != kIp694Kind)
             continue;
-        const QList<kv751::Ip694Source> merged =
-            kv751::Ip694ScenePersistence::mergeSources(kv751::Ip694ScenePersistence::sourcesOf(member), sources);
+        // Only the passwords of the hub's sources: the member's own sources
+        // keep the ones the secret store holds for them.
         if (services.secrets && member.id.isSet() && member.id.get() >= 0
-            && !co_await kv751::Ip694SourceSecrets::storePasswords(*services.secrets, member.id.get(), merged)) {
+            && !co_await kv751::Ip694SourceSecrets::storePasswords(*services.secrets, member.id.get(), sources)) {
             qWarning().noquote() << QStringLiteral("[hub] stream passwords of device %1 were not stored; its sources are left as they were")
                                         .arg(member.id.get());
             continue;
         }
-        kv751::Ip694ScenePersistence::setSources(member, merged);
-        if (co_await services.saves.persist(member))
+        // Merged into the library as stored at the write, so what the
+        // member's page or another writer stored meanwhile stays.
+        const kv751::Ip694SaveChain::Edit merge = [sources](DeviceItem &stored) {
+            kv751::Ip694ScenePersistence::setSources(
+                stored, kv751::Ip694ScenePersistence::mergeSources(kv751::Ip694ScenePersistence::sourcesOf(stored), sources));
+        };
+        if (co_await services.saves.edit(member, merge))
             ++saved;
         else
             qWarning().noquote() << QStringLiteral("[hub] the sources of device %1 were not saved").arg(member.id.get());

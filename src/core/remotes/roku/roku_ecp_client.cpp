@@ -13,12 +13,13 @@ namespace {
 // RFC 3986 path-segment characters besides the unreserved ones.
 const QByteArray kSegmentKeeps = QByteArrayLiteral("!$&'()*+,;=:@");
 
-HttpClient::Defaults ecpDefaults()
+HttpClient::Defaults ecpDefaults(const RokuEcpClient::Timing &timing)
 {
     HttpClient::Defaults defaults;
-    defaults.connectTimeout_ms = RokuEcpClient::kTimeout_ms;
-    defaults.sendTimeout_ms = RokuEcpClient::kTimeout_ms;
-    defaults.receiveTimeout_ms = RokuEcpClient::kTimeout_ms;
+    defaults.connectTimeout_ms = timing.step_ms;
+    defaults.sendTimeout_ms = timing.step_ms;
+    defaults.receiveTimeout_ms = timing.step_ms;
+    defaults.totalTimeout_ms = timing.total_ms;
     return defaults;
 }
 
@@ -35,8 +36,10 @@ bool isRokuControlRefused(const std::exception &error)
     return status && status->status() == 403;
 }
 
-RokuEcpClient::RokuEcpClient(QString ipaddr)
-    : m_address(std::move(ipaddr)), m_http(std::make_shared<HttpClient>(ecpDefaults()))
+RokuEcpClient::RokuEcpClient(QString ipaddr) : RokuEcpClient(std::move(ipaddr), Timing()) {}
+
+RokuEcpClient::RokuEcpClient(QString ipaddr, Timing timing)
+    : m_address(std::move(ipaddr)), m_http(std::make_shared<HttpClient>(ecpDefaults(timing)))
 {
 }
 

@@ -43,8 +43,17 @@ class RokuEcpClient
 public:
     static constexpr quint16 kPort = 8060;
     static constexpr int kTimeout_ms = 5000;
+    // A whole request, from the wait for a connection to the reply's last byte.
+    static constexpr int kTotal_ms = 10000;
+
+    struct Timing {
+        // Each of the connect, the send and the wait for the reply.
+        int step_ms = kTimeout_ms;
+        int total_ms = kTotal_ms;
+    };
 
     explicit RokuEcpClient(QString ipaddr);
+    RokuEcpClient(QString ipaddr, Timing timing);
     RokuEcpClient(const RokuEcpClient &) = delete;
     RokuEcpClient &operator=(const RokuEcpClient &) = delete;
 

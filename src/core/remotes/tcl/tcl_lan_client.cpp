@@ -1,12 +1,12 @@
 #include "core/remotes/tcl/tcl_lan_client.h"
 
 #include "core/common/signal_latch.h"
+#include "core/common/socket_wait.h"
 #include "core/crypto/secure_random.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/tcl/tcl_key_maps.h"
 #include "core/remotes/tcl/tcl_lan_crypto.h"
 
-#include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QStringList>
@@ -31,6 +31,8 @@ TclLanClient::TclLanClient(QString host, QString phoneId, QObject *parent)
 
 TclLanClient::~TclLanClient()
 {
+    // A handshake still waiting for the set ends now, not at its time-out.
+    wake();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -92,20 +94,19 @@ QCoro::Task<> TclLanClient::connect()
     QPointer<TclLanClient> self(this);
     auto *socket = new QTcpSocket(this);
     m_socket = socket;
-    {
-        SignalLatch settled;
-        QObject::connect(socket, &QTcpSocket::connected, &settled, [&settled] { settled.release(); });
-        QObject::connect(socket, &QTcpSocket::errorOccurred, &settled, [&settled] { settled.release(); });
-        socket->connectToHost(m_host, m_port);
-        if (!settled.isReleased())
-            co_await qCoro(&settled, &SignalLatch::released, std::chrono::milliseconds(kConnectTimeout_ms));
-    }
+    socket->connectToHost(m_host, m_port);
+    // Ends on the connection, the socket's error, the time-out, and the client
+    // disposed (its socket aborted) or destroyed (its socket with it).
+    QAbstractSocket::SocketState givenUpIn = QAbstractSocket::UnconnectedState;
+    const SocketWaitEnd end = co_await waitConnected(*socket, std::chrono::milliseconds(m_connectTimeout_ms), &givenUpIn);
     if (!self || m_socket != socket)
-        throw tclLanStateError(QStringLiteral("TCL LAN connection closed while connecting"));
-    if (socket->state() != QAbstractSocket::ConnectedState) {
-        const QAbstractSocket::SocketError error =
-            socket->error() == QAbstractSocket::UnknownSocketError ? QAbstractSocket::SocketTimeoutError : socket->error();
-        const QString text = socket->errorString();
+        throw tclLanStateError(QStringLiteral("TCL LAN client was disposed while connecting"));
+    if (end != SocketWaitEnd::reached) {
+        QAbstractSocket::SocketError error = socket->error();
+        if (end == SocketWaitEnd::timedOut)
+            error = givenUpIn == QAbstractSocket::HostLookupState ? QAbstractSocket::HostNotFoundError
+                                                                   : QAbstractSocket::SocketTimeoutError;
+        const QString text = end == SocketWaitEnd::timedOut ? QString() : socket->errorString();
         resetState();
         throw remoteSocketError(error, text, QUrl(QStringLiteral("tcp://%1:%2").arg(m_host).arg(m_port)));
     }

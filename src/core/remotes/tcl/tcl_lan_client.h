@@ -39,8 +39,9 @@ public:
     const QString &phoneId() const { return m_phoneId; }
     bool isConnected() const { return m_connected; }
     int algorithm() const { return m_algorithm; }
-    // Tests point the client at a loopback peer.
+    // Tests point the client at a loopback peer, and shorten the connect's wait.
     void setPort(quint16 port) { m_port = port; }
+    void setConnectTimeout(int timeout_ms) { m_connectTimeout_ms = timeout_ms; }
 
     // Throws RemoteError (state) with the handshake's texts.
     QCoro::Task<> connect();
@@ -60,6 +61,7 @@ private:
 
     QString m_host;
     quint16 m_port = kPort;
+    int m_connectTimeout_ms = kConnectTimeout_ms;
     QString m_clientName = QStringLiteral("Kelzo Control");
     QString m_phoneId;
     QPointer<QTcpSocket> m_socket;

@@ -4,6 +4,8 @@
 #include "core/common/signal_latch.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
@@ -75,6 +77,17 @@ private:
 
 namespace {
 
+// A request whose total ran out before the host had a connection for it.
+HttpError occupiedError(int total_ms, const QByteArray &method, const QUrl &url)
+{
+    HttpError error(HttpErrorKind::exchangeTimeout,
+                    QStringLiteral("No connection to the host came free within %1 ms: its earlier requests held them all")
+                        .arg(total_ms),
+                    method, url);
+    error.setPeerFailure(PeerFailure::occupied);
+    return error;
+}
+
 QString connectionHostKey(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
@@ -109,7 +122,8 @@ int HttpClient::inFlight(const QUrl &url) const
     return it == m_hosts->constEnd() ? 0 : it->active;
 }
 
-QCoro::Task<HttpClient::HostSlot> HttpClient::hostSlot(QUrl url, QPointer<HttpCancelToken> cancelToken)
+QCoro::Task<HttpClient::HostSlot> HttpClient::hostSlot(QUrl url, QPointer<HttpCancelToken> cancelToken, int wait_ms,
+                                                       QByteArray method)
 {
     const QString key = connectionHostKey(url);
     const std::shared_ptr<QHash<QString, HostTurns>> hosts = m_hosts;
@@ -148,12 +162,22 @@ QCoro::Task<HttpClient::HostSlot> HttpClient::hostSlot(QUrl url, QPointer<HttpCa
         if (cancelToken->isCancelled())
             turn->latch.release();
         else
-            QObject::connect(cancelToken.data(), &HttpCancelToken::cancelled, &frame, [turn] { turn->latch.release(); });
+            QObject::connect(cancelToken.data(), &HttpCancelToken::cancelled, &frame, [turn] { turn->latch.release(); },
+                             Qt::QueuedConnection);
     }
+    // The wait is part of the request's total.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &frame, [turn] { turn->latch.release(); });
+    deadline.start(std::max(0, wait_ms));
     if (!turn->latch.isReleased())
         co_await qCoro(&turn->latch, &SignalLatch::released);
-    if (!turn->granted)
-        throw HttpError(HttpErrorKind::cancel, QStringLiteral("Operation canceled"), QByteArray(), url);
+    deadline.stop();
+    if (!turn->granted) {
+        if (cancelToken && cancelToken->isCancelled())
+            throw HttpError(HttpErrorKind::cancel, QStringLiteral("Operation canceled"), method, url);
+        throw occupiedError(wait_ms, method, url);
+    }
     leave.taken = true;
     co_return HostSlot(hosts, key);
 }
@@ -164,13 +188,20 @@ struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
-// Which time-out applies to the silence the watch timer measures.
+// Which time-out applies to the silence the watch timer measures, and how far
+// the exchange got: what a time-out says depends on it.
 struct ExchangeWatch {
     HttpErrorKind phase = HttpErrorKind::connectionTimeout;
     int limit_ms = 0;
     std::optional<HttpErrorKind> expired;
     int expiredAfter_ms = 0;
     QString refusedRedirect;
+    // Qt made a connection to dial (after the host's look-up).
+    bool dialled = false;
+    // The request went out on a connection.
+    bool sent = false;
+    // Some of the reply came back.
+    bool answered = false;
 };
 
 HttpHeaders mergedHeaders(const HttpHeaders &defaults, const HttpOptions &options)
@@ -192,17 +223,60 @@ HttpHeaders mergedHeaders(const HttpHeaders &defaults, const HttpOptions &option
     return headers;
 }
 
-QString timeoutMessage(HttpErrorKind kind, int after_ms)
+bool isAddressLiteral(const QUrl &url)
 {
-    switch (kind) {
-    case HttpErrorKind::connectionTimeout:
-        return QStringLiteral("Connection timed out after %1 ms").arg(after_ms);
-    case HttpErrorKind::sendTimeout:
-        return QStringLiteral("Sending timed out after %1 ms").arg(after_ms);
-    case HttpErrorKind::receiveTimeout:
-        return QStringLiteral("Receiving timed out after %1 ms").arg(after_ms);
+    return !QHostAddress(url.host()).isNull();
+}
+
+// What a time-out says, by how far the exchange got when it ran out.
+HttpError timeoutError(const ExchangeWatch &watch, const QByteArray &method, const QUrl &url)
+{
+    const HttpErrorKind kind = *watch.expired;
+    const int after_ms = watch.expiredAfter_ms;
+    PeerFailure failure = PeerFailure::silent;
+    QString message;
+    if (!watch.sent && !watch.dialled && !isAddressLiteral(url)) {
+        failure = PeerFailure::nameNotFound;
+        message = QStringLiteral("Looking up the host %1 got no answer within %2 ms").arg(url.host()).arg(after_ms);
+    } else if (!watch.sent && kind != HttpErrorKind::sendTimeout) {
+        failure = PeerFailure::noAnswer;
+        message = QStringLiteral("Connection timed out after %1 ms").arg(after_ms);
+    } else if (kind == HttpErrorKind::sendTimeout) {
+        message = QStringLiteral("Sending timed out after %1 ms").arg(after_ms);
+    } else if (kind == HttpErrorKind::receiveTimeout) {
+        failure = watch.answered ? PeerFailure::tooSlow : PeerFailure::silent;
+        message = QStringLiteral("Receiving timed out after %1 ms").arg(after_ms);
+    } else if (watch.answered) {
+        failure = PeerFailure::tooSlow;
+        message = QStringLiteral("The exchange took longer than %1 ms: the reply was not complete").arg(after_ms);
+    } else {
+        message = QStringLiteral("The exchange took longer than %1 ms: no reply came").arg(after_ms);
+    }
+    HttpError error(kind, message, method, url);
+    error.setPeerFailure(failure);
+    return error;
+}
+
+PeerFailure transportFailureOf(QNetworkReply *r, const ExchangeWatch &watch)
+{
+    const QNetworkReply::NetworkError error = r->error();
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return PeerFailure::refused;
+    case QNetworkReply::RemoteHostClosedError:
+        return PeerFailure::reset;
+    case QNetworkReply::HostNotFoundError:
+        return PeerFailure::nameNotFound;
+    case QNetworkReply::TimeoutError:
+        return PeerFailure::noAnswer;
+    case QNetworkReply::UnknownNetworkError:
+        // Qt's word for any other socket failure: no route, or (once it
+        // dialled) a connection reset under the request.
+        if (r->errorString().contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
+            return PeerFailure::noRoute;
+        return watch.dialled ? PeerFailure::reset : PeerFailure::none;
     default:
-        return QStringLiteral("The exchange took longer than %1 ms").arg(after_ms);
+        return PeerFailure::none;
     }
 }
 
@@ -251,7 +325,7 @@ void throwHttpClientFailure(QNetworkReply *r, const ExchangeWatch &watch, const 
     if (!watch.refusedRedirect.isEmpty())
         throw HttpError(HttpErrorKind::connectionError, watch.refusedRedirect, method, url);
     if (watch.expired)
-        throw HttpError(*watch.expired, timeoutMessage(*watch.expired, watch.expiredAfter_ms), method, url);
+        throw timeoutError(watch, method, url);
 
     const QNetworkReply::NetworkError error = r->error();
     if (error == QNetworkReply::TooManyRedirectsError)
@@ -262,8 +336,11 @@ void throwHttpClientFailure(QNetworkReply *r, const ExchangeWatch &watch, const 
     // Content and server errors are only Qt's reading of the status.
     const bool transportError = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
                                 || error == QNetworkReply::ProtocolFailure;
-    if (transportError || !response)
-        throw HttpError(HttpErrorKind::connectionError, r->errorString(), method, url, response);
+    if (transportError || !response) {
+        HttpError failed(HttpErrorKind::connectionError, r->errorString(), method, url, response);
+        failed.setPeerFailure(transportFailureOf(r, watch));
+        throw failed;
+    }
     if (response->statusCode >= 500)
         throw HttpError(HttpErrorKind::badResponse,
                         QStringLiteral("The server answered with status %1").arg(response->statusCode), method, url,
@@ -280,18 +357,39 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
         throw HttpError(HttpErrorKind::connectionError,
                         QStringLiteral("Not an http or https URL: ") + url.toString(), method, url);
 
-    // Waiting for a place among the host's connections is no part of any time-out.
-    const HostSlot place = co_await client->hostSlot(url, options.cancelToken);
     const Defaults &defaults = client->m_defaults;
-    const QNetworkRequest request = httpClientRequest(url, options, defaults);
-
     const int connect_ms = options.connectTimeout_ms.value_or(defaults.connectTimeout_ms);
     const int send_ms = options.sendTimeout_ms.value_or(defaults.sendTimeout_ms);
     const int receive_ms = options.receiveTimeout_ms.value_or(defaults.receiveTimeout_ms);
+    const int total_ms = options.totalTimeout_ms && *options.totalTimeout_ms > 0
+                             ? *options.totalTimeout_ms
+                             : defaults.totalTimeout_ms.value_or(connect_ms + send_ms + receive_ms);
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(method == "GET" && body.isEmpty()
-                                                           ? client->m_manager->get(request)
-                                                           : client->m_manager->sendCustomRequest(request, method, body));
+    // The total runs from here: a request that waits for a place among the
+    // host's connections waits out of its own time.
+    QElapsedTimer started;
+    started.start();
+    const HostSlot place = co_await client->hostSlot(url, options.cancelToken, total_ms, method);
+    const int left_ms = total_ms - int(started.elapsed());
+    if (left_ms <= 0) {
+        throw occupiedError(total_ms, method, url);
+    }
+    QNetworkRequest request = httpClientRequest(url, options, defaults);
+
+    // A request without a body goes without an upload: Qt then reports when
+    // its head went out on the connection, as for a GET, where for an empty
+    // upload it reports one done before it even connects.
+    QNetworkReply *sent = nullptr;
+    if (method == "GET" && body.isEmpty()) {
+        sent = client->m_manager->get(request);
+    } else if (body.isEmpty()) {
+        if (!request.hasRawHeader("Content-Length"))
+            request.setRawHeader("Content-Length", "0");
+        sent = client->m_manager->sendCustomRequest(request, method);
+    } else {
+        sent = client->m_manager->sendCustomRequest(request, method, body);
+    }
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(sent);
     QNetworkReply *r = reply.get();
     auto watch = std::make_shared<ExchangeWatch>();
     // Every connection below ends with this frame, before the reply is deleted.
@@ -300,6 +398,8 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
     QTimer silence;
     silence.setSingleShot(true);
     const auto arm = [watch, &silence](HttpErrorKind phase, int limit_ms) {
+        if (watch->expired)
+            return;
         watch->phase = phase;
         watch->limit_ms = limit_ms;
         if (limit_ms > 0)
@@ -317,26 +417,39 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
     QObject::connect(&silence, &QTimer::timeout, &frame, [watch, expire] { expire(watch->phase, watch->limit_ms); });
     QTimer total;
     total.setSingleShot(true);
-    if (options.totalTimeout_ms && *options.totalTimeout_ms > 0) {
-        QObject::connect(&total, &QTimer::timeout, &frame,
-                         [expire, ms = *options.totalTimeout_ms] { expire(HttpErrorKind::exchangeTimeout, ms); });
-        total.start(*options.totalTimeout_ms);
-    }
+    QObject::connect(&total, &QTimer::timeout, &frame, [expire, total_ms] { expire(HttpErrorKind::exchangeTimeout, total_ms); });
+    total.start(left_ms);
 
     // The connect lasts until the request has gone out on it (Qt reports
     // when a connection starts and when the request was sent, with or without
     // a body); from then on the wait is for the reply.
     const bool hasBody = !body.isEmpty();
     arm(HttpErrorKind::connectionTimeout, connect_ms);
-    QObject::connect(r, &QNetworkReply::socketStartedConnecting, &frame,
-                     [arm, connect_ms] { arm(HttpErrorKind::connectionTimeout, connect_ms); });
-    const auto receiving = [arm, receive_ms] { arm(HttpErrorKind::receiveTimeout, receive_ms); };
+    QObject::connect(r, &QNetworkReply::socketStartedConnecting, &frame, [watch, arm, connect_ms] {
+        if (watch->expired)
+            return;
+        // A new connection: nothing went out on it yet, whatever Qt reported
+        // of a body it took before it had one.
+        watch->dialled = true;
+        watch->sent = false;
+        arm(HttpErrorKind::connectionTimeout, connect_ms);
+    });
+    const auto receiving = [watch, arm, receive_ms] {
+        if (watch->expired)
+            return;
+        watch->sent = true;
+        arm(HttpErrorKind::receiveTimeout, receive_ms);
+    };
     QObject::connect(r, &QNetworkReply::requestSent, &frame, receiving);
-    QObject::connect(r, &QNetworkReply::uploadProgress, &frame, [arm, send_ms, receiving](qint64 sent, qint64 size) {
-        if (sent < size)
+    QObject::connect(r, &QNetworkReply::uploadProgress, &frame, [watch, arm, send_ms, receiving](qint64 sent, qint64 size) {
+        if (watch->expired)
+            return;
+        if (sent < size) {
+            watch->sent = true;
             arm(HttpErrorKind::sendTimeout, send_ms);
-        else
+        } else {
             receiving();
+        }
     });
     // Qt may send a small body with the head and then report only (0, 0): callers see real
     // counts, and a completed exchange always ends with the whole body reported as sent.
@@ -353,10 +466,18 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
         if (options.cancelToken->isCancelled())
             r->abort();
         else
-            QObject::connect(options.cancelToken.data(), &HttpCancelToken::cancelled, &frame, [r] { r->abort(); });
+            // Aborted from the event loop, not inside the caller's cancel.
+            QObject::connect(options.cancelToken.data(), &HttpCancelToken::cancelled, &frame, [r] { r->abort(); },
+                             Qt::QueuedConnection);
     }
-    QObject::connect(r, &QNetworkReply::metaDataChanged, &frame, receiving);
-    QObject::connect(r, &QNetworkReply::readyRead, &frame, receiving);
+    const auto answered = [watch, receiving] {
+        if (watch->expired)
+            return;
+        receiving();
+        watch->answered = true;
+    };
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &frame, answered);
+    QObject::connect(r, &QNetworkReply::readyRead, &frame, answered);
     QObject::connect(r, &QNetworkReply::redirected, &frame, [r, watch, arm, connect_ms, method](const QUrl &target) {
         if (isClearlyUnusableHost(target.host())) {
             watch->refusedRedirect = QStringLiteral("Refused redirect of %1 request: host is clearly unusable for "
@@ -365,6 +486,7 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
             r->abort();
             return;
         }
+        watch->dialled = watch->sent = watch->answered = false;
         arm(HttpErrorKind::connectionTimeout, connect_ms);
     });
 

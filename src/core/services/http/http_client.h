@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -20,7 +21,8 @@ bool isClearlyUnusableHost(const QString &host);
 // are replies, separate connect, send and receive time-outs, a redirect limit,
 // header names sent in the case given and no cookie jar. At most as many
 // requests per host are handed to Qt as it opens connections to a host; the
-// others wait here, so every time-out starts when its request can go out.
+// others wait here, so every step's time-out starts when its request can go
+// out. Each request's total limit counts from the start of that wait.
 class HttpClient
 {
 public:
@@ -31,6 +33,9 @@ public:
         int connectTimeout_ms = 5000;
         int sendTimeout_ms = 5000;
         int receiveTimeout_ms = 5000;
+        // The total of a request that names none; unset: the sum of its
+        // connect, send and receive time-outs.
+        std::optional<int> totalTimeout_ms;
         int maxRedirects = 3;
         HttpHeaders headers;
         // Applied to every reply's headers before the reply is handed out.
@@ -58,7 +63,7 @@ public:
 private:
     struct HostTurns;
     class HostSlot;
-    QCoro::Task<HostSlot> hostSlot(QUrl url, QPointer<HttpCancelToken> cancelToken);
+    QCoro::Task<HostSlot> hostSlot(QUrl url, QPointer<HttpCancelToken> cancelToken, int wait_ms, QByteArray method);
 
     Defaults m_defaults;
     QNetworkAccessManager *m_manager;

@@ -52,6 +52,21 @@ QString httpErrorKindName(HttpErrorKind kind)
     return QStringLiteral("unknown");
 }
 
+PeerFailure HttpError::defaultPeerFailure(HttpErrorKind kind)
+{
+    switch (kind) {
+    case HttpErrorKind::connectionTimeout:
+        return PeerFailure::noAnswer;
+    case HttpErrorKind::sendTimeout:
+    case HttpErrorKind::receiveTimeout:
+        return PeerFailure::silent;
+    case HttpErrorKind::exchangeTimeout:
+        return PeerFailure::tooSlow;
+    default:
+        return PeerFailure::none;
+    }
+}
+
 QString describeHeadersForLog(const HttpHeaders &headers)
 {
     static const QList<QByteArray> secret = {"cookie", "set-cookie", "authorization", "proxy-authorization",

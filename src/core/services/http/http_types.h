@@ -1,6 +1,7 @@
 #pragma once
 
 // Requests, replies and errors of the application's HTTP client.
+#include "core/common/peer_failure.h"
 #include "core/services/http/http_cancel_token.h"
 #include "platform/kelzo_exception.h"
 
@@ -31,7 +32,9 @@ struct HttpOptions {
     std::optional<int> sendTimeout_ms;
     // Longest silence while the reply is awaited or streams in.
     std::optional<int> receiveTimeout_ms;
-    // Limit on the whole exchange, redirects included; none unless given.
+    // Limit on the whole exchange from the wait for a connection to the
+    // host to the reply's last byte, redirects included. Unset (or not
+    // above 0): the client's default total.
     std::optional<int> totalTimeout_ms;
     HttpResponseType responseType = HttpResponseType::text;
     QPointer<HttpCancelToken> cancelToken;
@@ -75,18 +78,24 @@ public:
     HttpError(HttpErrorKind kind, const QString &message, QByteArray method, QUrl url,
               std::optional<HttpResponse> response = std::nullopt)
         : KelzoException(message), m_kind(kind), m_method(std::move(method)), m_url(std::move(url)),
-          m_response(std::move(response)) {}
+          m_response(std::move(response)), m_peerFailure(defaultPeerFailure(kind)) {}
 
     HttpErrorKind kind() const { return m_kind; }
+    // What the peer did, as far as the failure tells it.
+    PeerFailure peerFailure() const { return m_peerFailure; }
+    void setPeerFailure(PeerFailure failure) { m_peerFailure = failure; }
     const QByteArray &method() const { return m_method; }
     const QUrl &url() const { return m_url; }
     const std::optional<HttpResponse> &response() const { return m_response; }
 
 private:
+    static PeerFailure defaultPeerFailure(HttpErrorKind kind);
+
     HttpErrorKind m_kind;
     QByteArray m_method;
     QUrl m_url;
     std::optional<HttpResponse> m_response;
+    PeerFailure m_peerFailure;
 };
 
 // Header values that carry credentials, masked for log lines.

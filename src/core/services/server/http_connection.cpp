@@ -2,22 +2,16 @@
 
 #include "core/services/server/http_exchange.h"
 #include "core/services/server/http_server.h"
+#include "core/services/server/http_socket.h"
 
 #include <QTcpSocket>
-#include <QVarLengthArray>
 #include <algorithm>
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/uio.h>
-#endif
 
 namespace kelzo {
 
 namespace {
-// Qt stops pulling from the kernel when this much is buffered, so a body that
-// nobody asked for stays in the network's flow control.
+// Nothing more is pulled from the system while this much is buffered, so a
+// body that nobody asked for stays in the network's flow control.
 constexpr qint64 kSocketBufferBytes = 256 * 1024;
 // A refused upload that keeps coming is given up after this long in all, or
 // after the route's body time-out when that is longer.
@@ -42,35 +36,36 @@ QByteArray statusOnlyResponse(int status)
 }
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
-    : QObject(server), m_server(server), m_socket(socket), m_parser(server->maxHeadBytes())
+HttpConnection::HttpConnection(qintptr descriptor, HttpServer *server)
+    : QObject(server), m_server(server), m_socket(new HttpSocket(descriptor, this)), m_parser(server->maxHeadBytes())
 {
-    m_socket->setParent(this);
-    m_peer = peerOf(*m_socket);
+    m_peer = m_socket->peerAddress();
     m_socket->setReadBufferSize(kSocketBufferBytes);
+    m_socket->setWriteTimeout(server->writeTimeout());
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimer);
-    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (m_phase == Phase::draining && m_socket->bytesToWrite() == 0)
-            halfClose();
-    });
+    connect(m_socket, &HttpSocket::readyRead, this, &HttpConnection::onReadyRead);
+    connect(m_socket, &HttpSocket::endOfInput, this, &HttpConnection::onInputEnded);
+    connect(m_socket, &HttpSocket::disconnected, this, &HttpConnection::onDisconnected);
     startHeadWait();
-}
-
-QHostAddress HttpConnection::peerOf(const QTcpSocket &socket)
-{
-    const QHostAddress address = socket.peerAddress();
-    bool v4 = false;
-    const quint32 ipv4 = address.toIPv4Address(&v4);
-    return v4 ? QHostAddress(ipv4) : address;
 }
 
 HttpConnection::~HttpConnection()
 {
     if (m_exchange)
         m_exchange->abort();
+}
+
+bool HttpConnection::isOpen() const
+{
+    if (m_phase == Phase::takenOver)
+        return m_takenOver && m_takenOver->state() != QAbstractSocket::UnconnectedState;
+    return m_socket->isOpen();
+}
+
+void HttpConnection::leaveServer()
+{
+    m_server->connectionClosed(this);
 }
 
 void HttpConnection::abortConnection()
@@ -81,7 +76,17 @@ void HttpConnection::abortConnection()
     if (HttpExchange *exchange = std::exchange(m_exchange, nullptr))
         exchange->abort();
     m_socket->abort();
+    if (m_takenOver)
+        m_takenOver->abort();
+    leaveServer();
     deleteLater();
+}
+
+void HttpConnection::closeWhenSent()
+{
+    m_phase = Phase::closing;
+    clearDeadline();
+    m_socket->disconnectFromHost();
 }
 
 void HttpConnection::refuseOverCapacity(const QByteArray &jsonBody)
@@ -106,7 +111,9 @@ void HttpConnection::closeUnfinishedHead()
 
 bool HttpConnection::isServed() const
 {
-    return !m_refused && m_phase != Phase::draining && m_phase != Phase::closing;
+    // A client that ended its stream asks nothing more: its answer still
+    // goes out, but it holds no place another client could use.
+    return !m_refused && m_phase != Phase::draining && m_phase != Phase::closing && !m_socket->inputEnded();
 }
 
 HttpConnection::Waiting HttpConnection::waiting() const
@@ -116,13 +123,8 @@ HttpConnection::Waiting HttpConnection::waiting() const
     if (m_headStarted)
         return Waiting::head;
     // Bytes already here, or still in the system's buffer, are a request on its way.
-    if (!m_in.isEmpty() || m_socket->bytesAvailable() > 0)
+    if (!m_in.isEmpty() || m_socket->bytesAvailable() > 0 || m_socket->pendingInSystem() > 0)
         return Waiting::no;
-#ifdef Q_OS_UNIX
-    int pending = 0;
-    if (::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &pending) == 0 && pending > 0)
-        return Waiting::no;
-#endif
     return Waiting::idle;
 }
 
@@ -130,6 +132,7 @@ void HttpConnection::startHeadWait()
 {
     m_phase = Phase::head;
     m_continueSent = false;
+    m_bodyDone = false;
     m_headStarted = false;
     m_headDeadlineSet = false;
     m_idleSince = Clock::now();
@@ -179,10 +182,22 @@ void HttpConnection::readHead()
     m_in += m_socket->readAll();
     if (!m_in.isEmpty())
         headBytesArrived();
+    const quint64 started = m_requestsStarted;
     pump();
+    // A request answered at once may have left the next one to a later turn.
+    if (m_phase != Phase::head || m_requestsStarted != started)
+        return;
+    // The client ended its stream: a head begun stays unfinished, and with
+    // none begun nothing more is asked on this connection.
+    if (m_socket->inputEnded()) {
+        if (m_in.isEmpty() && !m_headStarted)
+            closeWhenSent();
+        else
+            abortConnection();
+        return;
+    }
     // A head that came whole needs no deadline of its own.
-    if (m_phase == Phase::head)
-        applyHeadDeadline();
+    applyHeadDeadline();
 }
 
 void HttpConnection::onReadyRead()
@@ -228,17 +243,19 @@ void HttpConnection::pump()
         if (m_parser.state() != HttpRequestParser::State::headComplete)
             return;
         clearDeadline();
-        // A request read off a connection whose client has left (one that
-        // waited in the backlog, say) is not started: nobody waits for it.
-        if (clientGone()) {
-            abortConnection();
-            return;
-        }
         m_phase = Phase::handling;
         m_firstRequest = false;
+        ++m_requestsStarted;
         const HttpRequestHead &head = m_parser.head();
         auto exchange = std::make_shared<HttpExchange>(this, head, m_server->findRoute(head.method, head.path));
         m_exchange = exchange.get();
+        // A client that ended its stream with this request (or before its
+        // body came whole) is heard of before the handler starts.
+        if (m_socket->inputEnded()) {
+            noteStreamEnded();
+            if (m_phase != Phase::handling)
+                return;
+        }
         m_server->dispatch(exchange);
         return;
     }
@@ -273,7 +290,7 @@ void HttpConnection::startBody(std::chrono::milliseconds timeout)
     }
     if (head.expectContinue && !m_continueSent) {
         m_continueSent = true;
-        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        m_socket->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
     }
     m_parser.startBody();
     m_phase = Phase::body;
@@ -281,24 +298,76 @@ void HttpConnection::startBody(std::chrono::milliseconds timeout)
     if (m_socket->bytesAvailable() > 0)
         m_in += m_socket->readAll();
     pump();
+    if (m_phase != Phase::body)
+        return;
+    if (m_socket->inputEnded()) {
+        onInputEnded();
+        return;
+    }
     // A body that came with its head needs no deadline.
-    if (m_phase == Phase::body)
-        setDeadline(due);
+    setDeadline(due);
 }
 
 void HttpConnection::finishBody(int status)
 {
     clearDeadline();
     m_phase = Phase::handling;
-    // The same for a body whose client left after sending it: its handler
-    // sees the exchange aborted.
-    if (HttpBody::Status(status) == HttpBody::Status::complete && clientGone()) {
-        abortConnection();
-        return;
-    }
+    m_bodyDone = HttpBody::Status(status) == HttpBody::Status::complete;
+    // A client that ended its stream once its body was sent is heard of
+    // first: the handler may still answer it.
+    if (m_bodyDone && m_socket->inputEnded())
+        noteStreamEnded();
     QByteArray bytes = std::exchange(m_body, QByteArray());
     if (m_exchange)
         m_exchange->bodyFinished(HttpBody::Status(status), std::move(bytes));
+}
+
+void HttpConnection::noteStreamEnded()
+{
+    if (!m_exchange || m_phase != Phase::handling)
+        return;
+    const HttpRequestHead &head = m_parser.head();
+    const bool bodyDeclared = head.chunked || head.contentLength.value_or(0) > 0;
+    if (m_bodyDone || !bodyDeclared
+        || (!head.chunked && m_in.size() + m_socket->bytesAvailable() >= *head.contentLength)) {
+        m_exchange->clientStreamEnded();
+        return;
+    }
+    // A chunked body is known to be whole only once read.
+    if (head.chunked && !m_exchange->m_bodyStarted)
+        return;
+    abortConnection();
+}
+
+void HttpConnection::onInputEnded()
+{
+    switch (m_phase) {
+    case Phase::head:
+        readHead();
+        break;
+    case Phase::body:
+        pump();
+        if (m_phase != Phase::body)
+            break;
+        m_parser.finish();
+        if (m_parser.state() == HttpRequestParser::State::messageComplete)
+            finishBody(int(HttpBody::Status::complete));
+        else
+            // The client left before its request was whole.
+            abortConnection();
+        break;
+    case Phase::handling:
+        noteStreamEnded();
+        break;
+    case Phase::draining:
+        // The client read the refusal and is done.
+        endDrain();
+        break;
+    case Phase::writing:
+    case Phase::takenOver:
+    case Phase::closing:
+        break;
+    }
 }
 
 void HttpConnection::onTimer()
@@ -313,9 +382,9 @@ void HttpConnection::onTimer()
     switch (m_phase) {
     case Phase::head:
         if (!m_headStarted) {
-            // An idle keep-alive connection: nothing was asked, nothing to answer.
-            m_phase = Phase::closing;
-            m_socket->disconnectFromHost();
+            // An idle keep-alive connection: nothing was asked, nothing to
+            // answer. An answer still going out has its write deadline.
+            closeWhenSent();
         } else {
             failRequest(408, QStringLiteral("request head not received in time"));
         }
@@ -359,7 +428,10 @@ void HttpConnection::sendResponse(int, const QByteArray &head, std::span<const Q
 {
     clearDeadline();
     m_exchange = nullptr;
-    const bool close = closeAfter || !canKeepAlive();
+    // No further request can come once the client ended its stream and
+    // none is buffered.
+    const bool close = closeAfter || !canKeepAlive()
+                       || (m_socket->inputEnded() && m_in.isEmpty() && m_socket->bytesAvailable() == 0);
     QByteArray out;
     out.reserve(head.size() + 64);
     out += head;
@@ -376,8 +448,7 @@ void HttpConnection::sendResponse(int, const QByteArray &head, std::span<const Q
     out += "\r\n";
     writeOut(out, body);
     if (close) {
-        m_phase = Phase::closing;
-        m_socket->disconnectFromHost();
+        closeWhenSent();
         return;
     }
     m_parser.nextMessage();
@@ -390,47 +461,14 @@ void HttpConnection::sendResponse(int, const QByteArray &head, std::span<const Q
                 readHead();
         }, Qt::QueuedConnection);
     }
-    // What the system did not take at once: tried again now, then on the
-    // loop's next turns.
-    m_socket->flush();
 }
 
 void HttpConnection::writeOut(const QByteArray &head, std::span<const QByteArray> body)
 {
-    qsizetype sent = 0;
-#ifdef Q_OS_UNIX
-    // Straight to the system when nothing waits before it: the socket's own
-    // buffer would turn its write notification on and off for every answer.
-    // Head and body go in one call without being joined first.
-    // Only a plain TCP socket: a subclass (TLS) writes what it is given otherwise.
-    if (m_socket->metaObject() == &QTcpSocket::staticMetaObject && m_socket->bytesToWrite() == 0
-        && m_socket->state() == QAbstractSocket::ConnectedState) {
-        QVarLengthArray<iovec, 8> parts;
-        parts.append({const_cast<char *>(head.constData()), size_t(head.size())});
-        for (const QByteArray &part : body) {
-            if (!part.isEmpty())
-                parts.append({const_cast<char *>(part.constData()), size_t(part.size())});
-        }
-        msghdr message{};
-        message.msg_iov = parts.data();
-        message.msg_iovlen = size_t(parts.size());
-        const ssize_t n = ::sendmsg(int(m_socket->socketDescriptor()), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-        // On a failure the socket's own write below meets it and reports it.
-        sent = n > 0 ? qsizetype(n) : 0;
-    }
-#endif
-    // What the system did not take goes to the socket's buffer, in order.
-    if (sent < head.size())
-        m_socket->write(sent == 0 ? head : head.mid(sent));
-    sent = std::max<qsizetype>(sent - head.size(), 0);
-    for (const QByteArray &part : body) {
-        if (sent >= part.size()) {
-            sent -= part.size();
-            continue;
-        }
-        m_socket->write(sent == 0 ? part : part.mid(sent));
-        sent = 0;
-    }
+    // What the system does not take at once waits in the socket's queue, in
+    // order, and goes when it can; a client that takes nothing of it for the
+    // write time-out loses its connection.
+    m_socket->write(head, body);
 }
 
 QTcpSocket *HttpConnection::takeOver()
@@ -439,22 +477,23 @@ QTcpSocket *HttpConnection::takeOver()
     m_timer.stop();
     m_exchange = nullptr;
     m_phase = Phase::takenOver;
-    disconnect(m_socket, &QTcpSocket::readyRead, this, nullptr);
-    return m_socket;
+    m_takenOver = m_socket->release(this);
+    if (!m_takenOver) {
+        abortConnection();
+        return nullptr;
+    }
+    // Gone with its socket, which the server still closes when it stops.
+    connect(m_takenOver, &QTcpSocket::disconnected, this, [this] {
+        leaveServer();
+        deleteLater();
+    });
+    return m_takenOver;
 }
 
 void HttpConnection::refuseUpload(const QByteArray &raw, qint64 maxBytes, std::chrono::milliseconds quiet,
                                   std::chrono::milliseconds bodyTimeout)
 {
     drain(raw, maxBytes, quiet, std::max(bodyTimeout, kDrainLimit));
-}
-
-void HttpConnection::halfClose()
-{
-#ifdef Q_OS_UNIX
-    // The client reads the answer, and sees the end, while it is still sending.
-    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
-#endif
 }
 
 void HttpConnection::drain(const QByteArray &raw, qint64 maxBytes, std::chrono::milliseconds quiet,
@@ -467,7 +506,7 @@ void HttpConnection::drain(const QByteArray &raw, qint64 maxBytes, std::chrono::
     // whatever its size, is not what the client sends in spite of it.
     m_drained = 0;
     m_in.clear();
-    m_socket->skip(m_socket->bytesAvailable());
+    m_socket->readAll();
     // A client still uploading reads the answer only once its upload is done
     // (or once it notices the answer), which on a loaded machine can take a
     // while. Cutting it off then resets the connection and the client reports
@@ -475,24 +514,20 @@ void HttpConnection::drain(const QByteArray &raw, qint64 maxBytes, std::chrono::
     // on a fixed clock; the byte cap and the overall limit still bound it.
     m_drainQuiet = quiet;
     m_drainDeadline = QDeadlineTimer(std::max(quiet, limit));
-    // The answer goes to the system now, so that no later end of the drain
-    // drops it with the socket's buffer; the end of writing follows it.
-    if (!raw.isEmpty()) {
+    // The answer goes to the system now; the end of the stream follows it,
+    // so the client reads the answer, and sees the end, while it is still
+    // sending.
+    if (!raw.isEmpty())
         writeOut(raw, {});
-        m_socket->flush();
-    }
-    if (m_socket->bytesToWrite() == 0)
-        halfClose();
+    m_socket->shutdownOutput();
     armDrainTimer();
     onReadyRead();
+    if (m_phase == Phase::draining && m_socket->inputEnded())
+        endDrain();
 }
 
 void HttpConnection::endDrain()
 {
-    // What is still unsent is pushed to the system first: closing drops the
-    // socket's buffer, and with unread input the system resets at once.
-    if (m_socket->bytesToWrite() > 0)
-        m_socket->flush();
     abortConnection();
 }
 
@@ -510,30 +545,20 @@ void HttpConnection::exchangeEnded(HttpExchange *exchange)
     abortConnection();
 }
 
-bool HttpConnection::clientGone() const
-{
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
-        return true;
-#ifdef Q_OS_UNIX
-    // Only what the system holds beyond what was read: its end of stream, or
-    // the reset, is there already when the client left after sending.
-    char next = 0;
-    const ssize_t n = ::recv(int(m_socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT);
-    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-#else
-    return false;
-#endif
-}
-
 void HttpConnection::onDisconnected()
 {
     clearDeadline();
     m_timer.stop();
-    if (m_phase == Phase::body)
-        m_parser.finish();
+    if (m_socket->closedBecause() == HttpSocket::Closed::writeTimedOut)
+        qInfo().noquote() << QStringLiteral("[http] closed a connection from %1: it took none of its answer for %2 s")
+                                 .arg(m_peer.toString())
+                                 .arg(double(m_server->writeTimeout().count()) / 1000.0);
+    // A reset, a failed write, a close before the request was whole: the
+    // client has gone, and so has its exchange.
     if (HttpExchange *exchange = std::exchange(m_exchange, nullptr))
         exchange->abort();
     m_phase = Phase::closing;
+    leaveServer();
     deleteLater();
 }
 

@@ -3,12 +3,16 @@
 // One client connection of HttpServer: feeds the socket to the request
 // parser, hands each request head to the server, reads a body only when its
 // handler asks, writes responses in order and keeps the connection alive.
+// A client that ends its stream after a whole request is still answered; one
+// that resets, fails a write or ends its stream before its request is whole
+// has gone, and its exchange is aborted.
 #include "core/services/server/http_request_parser.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <memory>
@@ -20,18 +24,22 @@ namespace kelzo {
 
 class HttpServer;
 class HttpExchange;
+class HttpSocket;
 
 class HttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    HttpConnection(QTcpSocket *socket, HttpServer *server);
+    // Takes the descriptor of a connection just accepted.
+    HttpConnection(qintptr descriptor, HttpServer *server);
     ~HttpConnection() override;
 
-    QTcpSocket *socket() const { return m_socket; }
+    HttpSocket *socket() const { return m_socket; }
     // The client's address, as IPv4 when it is one written as IPv6.
     QHostAddress peerAddress() const { return m_peer; }
-    static QHostAddress peerOf(const QTcpSocket &socket);
+    // Whether its socket (or the socket taken over from it) is still open:
+    // only those count toward the server's bound.
+    bool isOpen() const;
     // Drops the connection at once (server stop).
     void abortConnection();
     // Answers 503 with the JSON body and a Retry-After, and closes, reading
@@ -43,7 +51,7 @@ public:
     void closeIdle();
     void closeUnfinishedHead();
     // Whether it counts against the server's connection caps: not once it is
-    // being refused or closed.
+    // being refused or closed, nor once its client ended its stream.
     bool isServed() const;
     // What a served connection waits for, if anything: a request with nothing
     // of one received yet (idle), or the rest of a head that has begun.
@@ -61,7 +69,17 @@ private:
     enum class Phase { head, handling, body, writing, takenOver, draining, closing };
 
     void onReadyRead();
+    void onInputEnded();
     void onDisconnected();
+    // Out of the server's list, so a connection closed leaves room at once.
+    void leaveServer();
+    // Closes once what is queued is sent: the client ended its stream with
+    // no request begun.
+    void closeWhenSent();
+    // The client ended its stream while a request is handled: its exchange
+    // hears of it once the request is known to be whole, and the connection
+    // goes when it cannot be.
+    void noteStreamEnded();
     void onTimer();
     void pump();
     void startHeadWait();
@@ -96,19 +114,16 @@ private:
     // it has been silent for `quiet`, or after `limit` in all.
     void drain(const QByteArray &raw, qint64 maxBytes, std::chrono::milliseconds quiet,
                std::chrono::milliseconds limit);
-    void halfClose();
     void armDrainTimer();
     // The drain is over (cap, silence or limit): the connection goes.
     void endDrain();
     void exchangeEnded(HttpExchange *exchange);
-    // Whether the client has closed its end or reset the connection, as far
-    // as the system knows already.
-    bool clientGone() const;
     void finishBody(int status);
     bool canKeepAlive();
 
     HttpServer *m_server;
-    QTcpSocket *m_socket;
+    HttpSocket *m_socket;
+    QPointer<QTcpSocket> m_takenOver;
     HttpRequestParser m_parser;
     QByteArray m_in;
     QByteArray m_body;
@@ -125,8 +140,11 @@ private:
     bool m_headDeadlineSet = false;
     bool m_closeAfterWrite = false;
     bool m_continueSent = false;
+    // The current request's body was read to its end.
+    bool m_bodyDone = false;
     // No whole request head yet: the first one has a deadline from the connect.
     bool m_firstRequest = true;
+    quint64 m_requestsStarted = 0;
     std::chrono::steady_clock::time_point m_idleSince;
     std::chrono::steady_clock::time_point m_headSince;
     Clock::time_point m_deadline = Clock::time_point::max();

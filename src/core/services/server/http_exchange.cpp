@@ -2,6 +2,7 @@
 
 #include "core/services/server/http_connection.h"
 #include "core/services/server/http_server.h"
+#include "core/services/server/http_socket.h"
 
 #include <QCoro/QCoroSignal>
 #include <QTcpSocket>
@@ -55,6 +56,13 @@ void HttpExchange::abort()
     if (std::exchange(m_connectionLost, true))
         return;
     Q_EMIT lost();
+}
+
+void HttpExchange::clientStreamEnded()
+{
+    if (std::exchange(m_streamEnded, true) || m_connectionLost)
+        return;
+    Q_EMIT endOfStream();
 }
 
 bool HttpExchange::claimRoute()

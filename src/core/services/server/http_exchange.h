@@ -68,9 +68,15 @@ public:
     void respondJson(int status, const Json &body, const HttpHeaders &headers = {});
     bool responded() const { return m_responded; }
     // Whether the connection went before an answer was written: its client
-    // closed it, or the server stopped. Nothing written from then on reaches
+    // reset it, a write to it failed, it ended its stream before this request
+    // was whole, or the server stopped. Nothing written from then on reaches
     // anyone.
     bool connectionLost() const { return m_connectionLost; }
+    // Whether the client ended its side of the connection after sending this
+    // whole request. It may still read the answer (a script that shuts its
+    // sending side, a proxy) or may have gone (a client that closed): the
+    // answer is sent either way, and long work may stop early for it.
+    bool streamEnded() const { return m_streamEnded; }
 
     // Detaches the socket from HTTP handling without sending anything. The
     // server still owns it and closes it on stop; the caller writes to it and
@@ -102,12 +108,15 @@ Q_SIGNALS:
     void bodyStateChanged();
     // Once, when connectionLost() becomes true.
     void lost();
+    // Once, when streamEnded() becomes true.
+    void endOfStream();
 
 private:
     friend class HttpConnection;
     friend class HttpServer;
     void bodyFinished(HttpBody::Status status, QByteArray bytes);
     void abort();
+    void clientStreamEnded();
 
     QPointer<HttpConnection> m_connection;
     HttpRequestHead m_head;
@@ -119,6 +128,7 @@ private:
     bool m_responded = false;
     bool m_bodyStarted = false;
     bool m_connectionLost = false;
+    bool m_streamEnded = false;
     std::optional<HttpBody::Status> m_bodyStatus;
     QByteArray m_body;
 };

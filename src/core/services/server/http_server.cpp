@@ -6,9 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#ifdef Q_OS_UNIX
 #include <sys/resource.h>
-#endif
+#include <unistd.h>
 
 namespace kelzo {
 
@@ -21,10 +20,45 @@ constexpr int kListenBacklog = 1024;
 // this soon (or as soon as a connection is gone).
 constexpr std::chrono::milliseconds kAcceptRetry(250);
 
+// A connection accepted and not taken yet: only its descriptor, which
+// nothing reads, so its client's bytes, end or reset wait in the system
+// until the connection is served.
+class AcceptedConnection : public QTcpSocket
+{
+public:
+    AcceptedConnection(qintptr descriptor, QObject *parent) : QTcpSocket(parent), m_descriptor(descriptor) {}
+    ~AcceptedConnection() override
+    {
+        if (m_descriptor >= 0)
+            ::close(int(m_descriptor));
+    }
+    qintptr take() { return std::exchange(m_descriptor, -1); }
+
+private:
+    qintptr m_descriptor;
+};
+
+class Listener : public QTcpServer
+{
+public:
+    explicit Listener(QObject *parent) : QTcpServer(parent)
+    {
+        // At the bound the one accepted beyond it waits here, the rest in the
+        // system's backlog.
+        setMaxPendingConnections(1);
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        addPendingConnection(new AcceptedConnection(descriptor, this));
+    }
+};
+
 } // namespace
 
 HttpServer::HttpServer(QObject *parent)
-    : QObject(parent), m_tcp(new QTcpServer(this)), m_refusalLogTimer(new QTimer(this)),
+    : QObject(parent), m_tcp(new Listener(this)), m_refusalLogTimer(new QTimer(this)),
       m_acceptRetryTimer(new QTimer(this))
 {
     connect(m_tcp, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
@@ -68,13 +102,11 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port)
     }
     m_acceptPaused = false;
     m_openBound = m_maxOpenConnections;
-#ifdef Q_OS_UNIX
     // The program's three servers share its open files with everything else
     // it does: each holds at most a quarter of them.
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
         m_openBound = std::min<qint64>(m_openBound, std::max<qint64>(m_maxConnections + 16, qint64(files.rlim_cur / 4)));
-#endif
     m_error.clear();
     return true;
 }
@@ -109,25 +141,45 @@ int HttpServer::connectionCount() const
 {
     int n = 0;
     for (const auto &c : m_connections)
-        n += c && c->isServed() ? 1 : 0;
+        n += c && c->isOpen() && c->isServed() ? 1 : 0;
     return n;
+}
+
+int HttpServer::openConnectionCount() const
+{
+    int n = 0;
+    for (const auto &c : m_connections)
+        n += c && c->isOpen() ? 1 : 0;
+    return n;
+}
+
+void HttpServer::connectionClosed(HttpConnection *connection)
+{
+    m_connections.removeAll(connection);
+    // The room it leaves may take one from the backlog.
+    if (m_acceptPaused && !m_acceptRetryTimer->isActive())
+        m_acceptRetryTimer->start(0);
 }
 
 void HttpServer::onNewConnection()
 {
     m_connections.removeAll(nullptr);
     while (!m_acceptPaused && m_tcp->hasPendingConnections()) {
-        if (m_connections.size() >= m_openBound) {
+        if (openConnectionCount() >= m_openBound) {
             // The rest wait in the backlog, unanswered but not dropped, until
             // a connection is gone. (Taking one would start accepting again.)
             m_tcp->pauseAccepting();
             m_acceptPaused = true;
+            if (!m_acceptRetryTimer->isActive())
+                m_acceptRetryTimer->start(kAcceptRetry);
             return;
         }
-        QTcpSocket *socket = m_tcp->nextPendingConnection();
-        const QHostAddress peer = HttpConnection::peerOf(*socket);
+        auto *accepted = static_cast<AcceptedConnection *>(m_tcp->nextPendingConnection());
+        const qintptr descriptor = accepted->take();
+        delete accepted;
+        auto *connection = new HttpConnection(descriptor, this);
+        const QHostAddress peer = connection->peerAddress();
         const bool admitted = makeRoomFor(peer);
-        auto *connection = new HttpConnection(socket, this);
         // A connection gone may leave room for those in the backlog.
         connect(connection, &QObject::destroyed, this, [this] {
             if (m_acceptPaused && !m_acceptRetryTimer->isActive())
@@ -160,8 +212,11 @@ void HttpServer::resumeAcceptingIfRoom()
     if (!m_acceptPaused || !m_tcp->isListening())
         return;
     m_connections.removeAll(nullptr);
-    if (m_connections.size() >= m_openBound)
+    if (openConnectionCount() >= m_openBound) {
+        // Asked again until there is room, whatever made it.
+        m_acceptRetryTimer->start(kAcceptRetry);
         return;
+    }
     m_acceptPaused = false;
     m_tcp->resumeAccepting();
     // Those Qt took before it paused are there without a new signal.
@@ -173,7 +228,7 @@ bool HttpServer::makeRoomFor(const QHostAddress &peer)
     QHash<QHostAddress, int> held;
     int served = 0;
     for (const auto &c : std::as_const(m_connections)) {
-        if (c && c->isServed()) {
+        if (c && c->isOpen() && c->isServed()) {
             ++served;
             ++held[c->peerAddress()];
         }
@@ -193,7 +248,7 @@ bool HttpServer::makeRoomFor(const QHostAddress &peer)
     HttpConnection::Waiting victimWaits = HttpConnection::Waiting::no;
     bool young = false;
     for (const auto &c : std::as_const(m_connections)) {
-        if (!c || !c->isServed() || (peerFull && c->peerAddress() != peer))
+        if (!c || !c->isOpen() || !c->isServed() || (peerFull && c->peerAddress() != peer))
             continue;
         const HttpConnection::Waiting waiting = c->waiting();
         const int holds = held.value(c->peerAddress());

@@ -3,9 +3,11 @@
 // The program's small HTTP/1.1 server on QTcpServer: routes by method and
 // path, caps the request head and body before reading them, times reads
 // out, admits one request at a time on the routes that ask for it, keeps
-// connections alive, and closes every connection when it stops. A request
-// whose client has already gone when it has been read is not handled. The
-// sync receiver, the web configuration server and the agent server share it.
+// connections alive, bounds how long a write may make no progress, and closes
+// every connection when it stops. A request whose client has already gone
+// when it has been read is not handled; one whose client only ended its
+// stream after sending it is answered. The sync receiver, the web
+// configuration server and the agent server share it.
 #include "core/services/server/http_exchange.h"
 
 #include <QAbstractSocket>
@@ -71,6 +73,10 @@ public:
     std::chrono::milliseconds headTimeout() const { return m_headTimeout; }
     std::chrono::milliseconds firstRequestTimeout() const { return m_firstRequestTimeout; }
     std::chrono::milliseconds idleTimeout() const { return m_idleTimeout; }
+    // How long an answer may wait with nothing of it taken by the client:
+    // then the connection is closed and what it still held is freed.
+    void setWriteTimeout(std::chrono::milliseconds timeout) { m_writeTimeout = timeout; }
+    std::chrono::milliseconds writeTimeout() const { return m_writeTimeout; }
 
     // Open connections served at once, in all and from one peer address.
     // Each loopback address (127.x.x.x) is a peer of its own with a cap of its
@@ -101,7 +107,10 @@ public:
     // Connections held at once, served and being answered or closed; at this
     // bound (or at a quarter of the open files the process may have, when that
     // is lower) new ones wait in the listen backlog until one is gone, so
-    // every connection taken is answered rather than dropped. Read at listen.
+    // every connection taken is answered rather than dropped. Only open
+    // sockets count: a connection leaves as soon as its socket closes, however
+    // it closed, and while taking is paused it is tried again until there is
+    // room. Read at listen.
     void setMaxOpenConnections(int count) { m_maxOpenConnections = count; }
     int maxOpenConnections() const { return m_maxOpenConnections; }
     // Refused connections, and waiting ones closed to make room, are logged as
@@ -117,10 +126,14 @@ public:
     void close();
     // Connections being served (not those being refused).
     int connectionCount() const;
+    // Connections held: served, being refused or being closed.
+    int openConnectionCount() const;
 
 private:
     friend class HttpConnection;
     void onNewConnection();
+    // A connection whose socket closed leaves the list at once.
+    void connectionClosed(HttpConnection *connection);
     void onAcceptError(QAbstractSocket::SocketError error);
     // Takes the connections waiting to be taken while there is room for them.
     void resumeAcceptingIfRoom();
@@ -142,6 +155,7 @@ private:
     std::chrono::milliseconds m_headTimeout = std::chrono::seconds(30);
     std::chrono::milliseconds m_firstRequestTimeout = std::chrono::seconds(10);
     std::chrono::milliseconds m_idleTimeout = std::chrono::seconds(60);
+    std::chrono::milliseconds m_writeTimeout = std::chrono::seconds(30);
     int m_maxConnections = 64;
     int m_maxConnectionsPerPeer = 16;
     int m_maxConnectionsPerLocalPeer = 48;
@@ -151,8 +165,9 @@ private:
     std::chrono::milliseconds m_headGrace = std::chrono::seconds(1);
     std::chrono::milliseconds m_refusalLogInterval = std::chrono::seconds(10);
     QTimer *m_refusalLogTimer = nullptr;
-    // Retries taking connections after the system refused one (out of
-    // descriptors): Qt stops accepting then.
+    // Retries taking connections while taking is paused: after the system
+    // refused one (out of descriptors, when Qt stops accepting), or at the
+    // bound, until there is room.
     QTimer *m_acceptRetryTimer = nullptr;
     bool m_acceptPaused = false;
     int m_refusalsUnlogged = 0;

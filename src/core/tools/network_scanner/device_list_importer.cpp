@@ -2,39 +2,134 @@
 
 #include "core/data/device_data.h"
 #include "core/data/device_list_order.h"
+#include "core/tools/network_scanner/scan_abort.h"
+
+#include <QCoro/QCoroTimer>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace kelzo::scanner {
 
-QCoro::Task<DeviceImportResult> DeviceListImporter::importDrafts(QList<DeviceImportDraft> drafts)
+namespace {
+
+QString tagTaken(const QString &trimmed)
+{
+    return QStringLiteral("Tag \"%1\" already exists").arg(trimmed);
+}
+
+QString addressTaken(const QString &ip, const QString &tag)
+{
+    return QStringLiteral("IP %1 is already in your device list (%2)").arg(ip, tag);
+}
+
+// The tags and addresses validation runs against: the list as the import
+// found it, and what the import itself stored since.
+struct KnownDevices {
+    QSet<QString> tags;
+    // Address to the tag of the first device that has it.
+    QHash<QString, QString> addresses;
+
+    explicit KnownDevices(const QList<DeviceItem> &devices)
+    {
+        for (const DeviceItem &device : devices) {
+            const QString tag = device.tag.isSet() ? device.tag.get() : QString();
+            if (device.tag.isSet())
+                tags.insert(tag);
+            if (device.ipaddr.isSet() && !addresses.contains(device.ipaddr.get()))
+                addresses.insert(device.ipaddr.get(), tag);
+        }
+    }
+};
+
+// A draft that passed validation, waiting for its batch's write.
+struct Pending {
+    qsizetype draft;
+    DeviceItem item;
+};
+
+} // namespace
+
+QCoro::Task<DeviceImportResult> DeviceListImporter::importDrafts(QList<DeviceImportDraft> drafts,
+                                                                 std::shared_ptr<const ScanAbort> stop)
 {
     DeviceData &store = m_devices;
+    const auto stopped = [&stop] { return stop && stop->fired(); };
     co_await store.getAllDevice();
-    QList<DeviceItem> known = store.allDevices;
-    qint64 order = DeviceListOrder::nextListOrder(known);
+    KnownDevices known(store.allDevices);
+    qint64 order = DeviceListOrder::nextListOrder(store.allDevices);
     DeviceImportResult result;
-    for (const DeviceImportDraft &draft : std::as_const(drafts)) {
-        if (!draft.host || !draft.host->canImport()) {
-            ++result.skipped;
-            continue;
+    qsizetype next = 0;
+    while (next < drafts.size()) {
+        // The loop runs between two batches: a caller that went meanwhile is heard here.
+        if (next > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        QList<Pending> batch;
+        // Errors of this batch's drafts by position, put in draft order once it is written.
+        QList<std::pair<qsizetype, QString>> errors;
+        while (next < drafts.size() && batch.size() < kBatchHosts && !stopped()) {
+            const qsizetype index = next++;
+            const DeviceImportDraft &draft = drafts.at(index);
+            if (!draft.host || !draft.host->canImport()) {
+                ++result.skipped;
+                continue;
+            }
+            const ScannedHost &host = *draft.host;
+            const QString tag = host.tag.trimmed();
+            std::optional<QString> problem;
+            if (tag.isEmpty())
+                problem = QStringLiteral("Tag is required");
+            else if (known.tags.contains(tag))
+                problem = tagTaken(tag);
+            else if (const auto taken = known.addresses.constFind(host.ip); taken != known.addresses.cend())
+                problem = addressTaken(host.ip, *taken);
+            if (problem) {
+                ++result.failed;
+                errors.append({index, host.ip + QStringLiteral(": ") + *problem});
+                continue;
+            }
+            known.tags.insert(tag);
+            known.addresses.insert(host.ip, tag);
+            batch.append(Pending{index, buildDeviceItem(host, order++, draft.product)});
         }
-        const ScannedHost &host = *draft.host;
-        const std::optional<QString> tagError = validateTag(host.tag, known);
-        const std::optional<QString> ipError = tagError ? std::nullopt : validateIp(host.ip, known);
-        if (tagError || ipError) {
-            ++result.failed;
-            result.errors.append(host.ip + QStringLiteral(": ") + (tagError ? *tagError : *ipError));
-            continue;
+        if (stopped()) {
+            // Checked before each host: the batch begun is not written.
+            result.stopped = true;
+            break;
         }
-        DeviceItem item = buildDeviceItem(host, order, draft.product);
-        if (co_await store.insertDevice(item)) {
-            known.append(item);
-            ++result.imported;
-        } else {
-            ++result.failed;
-            result.errors.append(host.ip + QStringLiteral(": failed to save device"));
+        QList<DeviceItem> items;
+        items.reserve(batch.size());
+        for (const Pending &pending : std::as_const(batch))
+            items.append(pending.item);
+        const auto forget = [&known](const DeviceItem &item) {
+            known.tags.remove(item.tag.get());
+            known.addresses.remove(item.ipaddr.get());
+        };
+        try {
+            const DeviceData::BatchInsert written = store.insertDevicesSkippingStoredAddresses(std::move(items));
+            result.imported += int(written.stored.size());
+            result.skipped += int(written.skipped.size());
+            for (const DeviceItem &item : written.skipped) {
+                result.storedMeanwhile.append(item.ipaddr.get());
+                forget(item);
+            }
+        } catch (const std::exception &) {
+            for (const Pending &pending : std::as_const(batch)) {
+                ++result.failed;
+                errors.append({pending.draft, pending.item.ipaddr.get() + QStringLiteral(": failed to save device")});
+                forget(pending.item);
+            }
         }
-        ++order;
+        std::sort(errors.begin(), errors.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &error : std::as_const(errors))
+            result.errors.append(error.second);
     }
+    // One load for the whole import: the list then is the store's, whatever
+    // loaded while it ran.
+    if (result.imported > 0)
+        co_await store.getAllDevice();
     co_return result;
 }
 
@@ -66,7 +161,7 @@ std::optional<QString> DeviceListImporter::validateTag(const QString &tag, const
         return QStringLiteral("Tag is required");
     for (const DeviceItem &device : devices)
         if (device.tag.isSet() && device.tag.get() == trimmed)
-            return QStringLiteral("Tag \"%1\" already exists").arg(trimmed);
+            return tagTaken(trimmed);
     return std::nullopt;
 }
 
@@ -74,8 +169,7 @@ std::optional<QString> DeviceListImporter::validateIp(const QString &ip, const Q
 {
     for (const DeviceItem &device : devices)
         if (device.ipaddr.isSet() && device.ipaddr.get() == ip)
-            return QStringLiteral("IP %1 is already in your device list (%2)")
-                .arg(ip, device.tag.isSet() ? device.tag.get() : QString());
+            return addressTaken(ip, device.tag.isSet() ? device.tag.get() : QString());
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <memory>
 #include <optional>
 
 namespace kelzo {
@@ -16,15 +17,23 @@ class DeviceData;
 
 namespace kelzo::scanner {
 
+class ScanAbort;
+
 class DeviceListImporter
 {
 public:
+    // Drafts written per store write; the loop runs between two batches.
+    static constexpr int kBatchHosts = 100;
+
     explicit DeviceListImporter(DeviceData &devices) : m_devices(devices) {}
 
-    // Each draft is imported, skipped (not importable) or failed (its tag or
-    // address taken, or the store refused it), in order; the batch never stops
-    // early. A store error other than a refusal reaches the caller.
-    QCoro::Task<DeviceImportResult> importDrafts(QList<DeviceImportDraft> drafts);
+    // Each draft is imported, skipped (not importable, or its address stored
+    // meanwhile by another writer) or failed (its tag or address taken, or
+    // the store refused it), in order; a failure never stops the batch.
+    // Checked before each host and each batch: once `stop` has fired the
+    // import ends there, keeping what it stored, with `stopped` set.
+    QCoro::Task<DeviceImportResult> importDrafts(QList<DeviceImportDraft> drafts,
+                                                 std::shared_ptr<const ScanAbort> stop = {});
 
     static DeviceItem buildDeviceItem(const ScannedHost &host, qint64 listOrder, const ProductItem &product);
     // "Tag is required", "Tag \"x\" already exists", or none.

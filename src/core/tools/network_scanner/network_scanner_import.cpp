@@ -64,6 +64,9 @@ QCoro::Task<std::optional<DeviceImportResult>> NetworkScannerController::importM
                           .arg(result->imported)
                           .arg(result->skipped)
                           .arg(result->failed);
+    if (!result->storedMeanwhile.isEmpty())
+        *m_statusMessage += QStringLiteral(" (%1 skipped as another import stored them meanwhile)")
+                                .arg(result->storedMeanwhile.size());
     if (!result->errors.isEmpty())
         m_errorMessage = result->errors.mid(0, 3).join(QLatin1Char('\n'));
     notifyNow();

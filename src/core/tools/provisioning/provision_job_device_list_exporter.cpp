@@ -574,7 +574,25 @@ QCoro::Task<ProvisionDeviceListImportResult> ProvisionJobDeviceListExporter::imp
     DeviceItem item = buildSwitchDevice(job, order, ports, vlans, *product, tag);
     if (const auto problem = exporter::addressProblem(item, known))
         co_return exporter::stopped(*problem);
-    const bool saved = co_await devices.insertDevice(item);
+    // The switch was read meanwhile: the address is checked again at the
+    // write, where another export or import may have stored it since.
+    bool saved = false;
+    bool storedMeanwhile = false;
+    try {
+        QList<DeviceItem> batch;
+        batch.append(item);
+        const DeviceData::BatchInsert written = devices.insertDevicesSkippingStoredAddresses(std::move(batch));
+        saved = !written.stored.isEmpty();
+        storedMeanwhile = !written.skipped.isEmpty();
+    } catch (const std::exception &) {
+        saved = false;
+    }
+    co_await devices.getAllDevice();
+    if (storedMeanwhile) {
+        const auto problem = exporter::addressProblem(item, devices.allDevices);
+        co_return exporter::stopped(problem.value_or(QStringLiteral("IP %1 was added to your device list meanwhile")
+                                                         .arg(item.ipaddr.get())));
+    }
     ProvisionDeviceListImportResult result;
     if (saved) {
         result.imported = 1;

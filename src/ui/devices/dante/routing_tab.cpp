@@ -474,7 +474,9 @@ QCoro::Task<> MainPage::_runBulk(bool clearing, QString label, BulkRun run)
                                + QString::number(total) + QStringLiteral(" \u00B7 ") + entry.key();
         self->rebuild();
     };
-    const DanteRouteApplier::IsCancelled isCancelled = [self] { return self && self->m_bulkStop; };
+    // A page that has gone asks no further route: the one in flight still
+    // ends and is stored with the others.
+    const DanteRouteApplier::IsCancelled isCancelled = [self] { return !self || self->m_bulkStop; };
     try {
         QCoro::Task<DanteRouteApplyResult> running = run(onProgress, isCancelled);
         const DanteRouteApplyResult result = co_await std::move(running);

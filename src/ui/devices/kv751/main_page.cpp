@@ -399,7 +399,7 @@ QCoro::Task<> MainPage::editSources()
                               false);
         co_return;
     }
-    QCoro::Task<> saving = device->saveSources(*edited);
+    QCoro::Task<> saving = device->saveSources(library, *edited);
     co_await std::move(saving);
 }
 
@@ -409,17 +409,18 @@ QCoro::Task<> MainPage::openSourceVisibilityFilter()
         co_return;
     QPointer<MainPage> self(this);
     std::shared_ptr<Device> device = m_device;
+    const QList<Ip694Source> shown = device->sources();
     QList<RemoteSourceVisibilityRow> rows;
-    for (const Ip694Source &source : device->sources())
+    for (const Ip694Source &source : shown)
         rows << RemoteSourceVisibilityRow{source.id, source.label, source.visible, ip694SourceSubtitle(source)};
     QCoro::Task<std::optional<QHash<QString, bool>>> asking = showRemoteSourceVisibilityDialog(this, rows);
     const std::optional<QHash<QString, bool>> chosen = co_await std::move(asking);
     if (!chosen)
         co_return;
-    QList<Ip694Source> library = device->sources();
+    QList<Ip694Source> library = shown;
     for (Ip694Source &source : library)
         source.visible = chosen->value(source.id, source.visible);
-    QCoro::Task<> saving = device->saveSources(library);
+    QCoro::Task<> saving = device->saveSources(shown, library);
     co_await std::move(saving);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/number_field.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>
@@ -78,14 +79,17 @@ FracField::FracField(const QString &label, double value, std::function<void(doub
     setObjectName(label);
     setPlaceholderText(label);
     setToolTip(label);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this));
+    // A decimal comma is kept for the user's locale: dropped, "0,5" would
+    // read as 5.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), this));
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     setText(fmt(value));
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
-        bool ok = false;
-        const double parsed = text.toDouble(&ok);
-        if (!ok || !std::isfinite(parsed))
+        const std::optional<double> typed = typedNumber(text);
+        markRefused(this, typed || text.isEmpty() ? QString() : numberAdvice(NumberRule::nonNegative));
+        if (!typed)
             return;
+        const double parsed = *typed;
         const double clamped = std::clamp(parsed, 0.0, 1.0);
         m_value = clamped;
         // An out-of-range number shows what was kept; in-range text stays as typed.

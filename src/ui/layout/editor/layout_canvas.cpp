@@ -324,7 +324,10 @@ void LayoutCanvas::notifyComponentContent(const QString &id)
     ++contentTickFor(id);
     if (PlacedComponentHost *host = m_hosts.value(id)) {
         placeHost(host);
-        host->rebuildContent();
+        const bool kept = m_inputs.componentUpdater && host->content() && !host->showsBrokenBox()
+                          && m_inputs.componentUpdater(host->content(), host->live());
+        if (!kept)
+            host->rebuildContent();
     }
     ++m_overlayTick;
     m_overlay->update();

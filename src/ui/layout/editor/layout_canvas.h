@@ -11,7 +11,8 @@
 // to the host (`onComponentsGeometryCommitted`), which stores them in the
 // document. What the document tells (`changed`) comes back as content: a
 // component named there whose copy differs from the document's object is
-// copied again and only its control is built anew.
+// copied again and only its control is built anew, or, where the host can
+// hand it the new content, kept.
 //
 // Only the components on screen or within 300 pixels of it, and those an edit
 // needs, are built; the set is worked out again at most once per turn of the
@@ -80,6 +81,9 @@ struct LayoutCanvasInputs
     // The control of a component, a child of `parent`; with `editMode` an
     // inert preview. May throw for a component it cannot show.
     std::function<QWidget *(const ComponentPtr &component, bool editMode, QWidget *parent)> componentBuilder;
+    // Hands a built control the component's new content in place; false when
+    // it cannot take it. None: a change of content builds the control anew.
+    std::function<bool(QWidget *control, const ComponentPtr &component)> componentUpdater;
     bool infiniteCanvasMode = false;
     double gridSize = 10;
 };

@@ -211,6 +211,17 @@ QWidget *radioGroup(const ComponentFactoryInputs &inputs, const RadioGroupCompon
     return box;
 }
 
+LayoutRTSPInputs streamInputs(const ComponentFactoryInputs &inputs, const RTSPComponent &stream)
+{
+    std::function<void(int, int)> onSourceSize;
+    const bool sized = stream.sourceWidth.value_or(0) > 0 && stream.sourceHeight.value_or(0) > 0;
+    if (!sized && inputs.onStreamSourceSize)
+        onSourceSize = [tell = inputs.onStreamSourceSize, id = stream.id](int width, int height) {
+            tell(id, width, height);
+        };
+    return LayoutRTSPInputs{stream, variableById(inputs, stream.variableId), inputs.commands, std::move(onSourceSize)};
+}
+
 } // namespace
 
 LayoutButtonInputs layoutButtonInputs(const ComponentFactoryInputs &inputs, const ButtonComponent &button)
@@ -289,15 +300,7 @@ QWidget *buildLayoutComponent(const ComponentFactoryInputs &inputs, const Compon
                                   LayoutImageSources{&inputs.context->layoutImages(), inputs.context->paths().dataRoot()},
                                   runtime.isEditMode, parent);
     } else if (auto *stream = dynamic_cast<RTSPComponent *>(component.get())) {
-        std::function<void(int, int)> onSourceSize;
-        const bool sized = stream->sourceWidth.value_or(0) > 0 && stream->sourceHeight.value_or(0) > 0;
-        if (!sized && inputs.onStreamSourceSize)
-            onSourceSize = [tell = inputs.onStreamSourceSize, id = stream->id](int width, int height) {
-                tell(id, width, height);
-            };
-        control = new LayoutRTSP(
-            LayoutRTSPInputs{*stream, variableById(inputs, stream->variableId), inputs.commands, std::move(onSourceSize)},
-            runtime, inputs.context->streamEngines(), parent);
+        control = new LayoutRTSP(streamInputs(inputs, *stream), runtime, inputs.context->streamEngines(), parent);
     } else if (auto *text = dynamic_cast<TextComponent *>(component.get())) {
         control = new LayoutText(*text, variableById(inputs, text->variableId), runtime.isEditMode, parent);
     } else if (auto *broken = dynamic_cast<PlaceholderComponent *>(component.get())) {
@@ -314,6 +317,17 @@ QWidget *buildLayoutComponent(const ComponentFactoryInputs &inputs, const Compon
     }
     control->setGeometry(int(component->x), int(component->y), int(component->width), int(component->height));
     return control;
+}
+
+bool updateLayoutComponent(const ComponentFactoryInputs &inputs, QWidget *control, const ComponentPtr &component)
+{
+    // A stream preview keeps its player: it follows new inputs itself.
+    auto *stream = dynamic_cast<const RTSPComponent *>(component.get());
+    auto *preview = qobject_cast<LayoutRTSP *>(control);
+    if (!stream || !preview || preview->component().id != stream->id)
+        return false;
+    preview->setInputs(streamInputs(inputs, *stream));
+    return true;
 }
 
 } // namespace kelzo::layout

@@ -43,6 +43,10 @@ struct ComponentFactoryInputs
 // The control of the component, a child of `parent`, sized to the component.
 QWidget *buildLayoutComponent(const ComponentFactoryInputs &inputs, const ComponentPtr &component, QWidget *parent);
 
+// Hands a control the factory built the component's new content in place;
+// false when the control cannot take it and is to be built anew.
+bool updateLayoutComponent(const ComponentFactoryInputs &inputs, QWidget *control, const ComponentPtr &component);
+
 // The inputs a grouped or single button gets from its layout.
 LayoutButtonInputs layoutButtonInputs(const ComponentFactoryInputs &inputs, const ButtonComponent &button);
 

@@ -20,7 +20,9 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelzo::layout {
 
@@ -117,7 +119,29 @@ PagePtr LayoutOperationPage::shownPage() const
 
 bool LayoutOperationPage::followsChange(const LayoutChange &change) const
 {
-    return m_editing && !change.touches(LayoutChange::contents) && !change.touches(LayoutChange::pages);
+    if (m_editing)
+        return !change.touches(LayoutChange::contents) && !change.touches(LayoutChange::pages);
+    // Operating, new content of controls the canvas shows, with variables
+    // they newly need, is taken without building the page anew, so that a
+    // playing stream goes on (its measured size is such a change); what
+    // adds or removes controls, or changes anything else, builds it anew.
+    const LayoutChange::Parts followed(LayoutChange::components | LayoutChange::variables);
+    const PagePtr page = shownPage();
+    if (!change.parts.testFlag(LayoutChange::components) || (change.parts & ~followed).toInt() != 0
+        || change.componentIds.isEmpty()
+        || !page || change.pageId != page->id || !m_canvas || m_stack->currentWidget() != m_canvas || !m_variables)
+        return false;
+    const bool shown = std::all_of(change.componentIds.begin(), change.componentIds.end(), [&](const QString &id) {
+        return m_canvas->liveComponentById(id)
+               && std::any_of(page->components.begin(), page->components.end(),
+                              [&](const ComponentPtr &c) { return c && c->id == id; });
+    });
+    const bool added = std::all_of(change.variableIds.begin(), change.variableIds.end(), [&](const QString &id) {
+        return !m_variables->getVariable(id)
+               && std::any_of(m_layout->variables.begin(), m_layout->variables.end(),
+                              [&](const auto &variable) { return variable && variable->id == id; });
+    });
+    return shown && added && (!change.parts.testFlag(LayoutChange::variables) || !change.variableIds.isEmpty());
 }
 
 void LayoutOperationPage::onDocumentChanged(const LayoutChange &change)
@@ -225,13 +249,15 @@ void LayoutOperationPage::setEditing(bool editing)
     if (m_editing == editing)
         return;
     m_editing = editing;
-    m_editController->setEditMode(editing);
-    // One screen at a time: the other goes with its controls.
+    // One screen at a time: the other goes with its controls, before the
+    // mode changes under them (the editor's canvas would make live controls,
+    // streams playing among them, only to drop them again).
     if (m_editing) {
         delete m_canvas;
     } else {
         delete m_editor;
     }
+    m_editController->setEditMode(editing);
     apply();
     if (!m_editing)
         applyDefaultZoom();
@@ -299,9 +325,19 @@ void LayoutOperationPage::buildRuntime()
     runtime.makeTimer = m_inputs.makeTimer;
     runtime.openDevicePanel = m_inputs.openDevicePanel;
     const QPointer<LayoutOperationPage> self(this);
+    // The store can build this page's controls anew: it runs once the
+    // control that measured the size has returned from its report.
     inputs.onStreamSourceSize = [self](const QString &componentId, int width, int height) {
-        if (self)
-            self->streamSourceSizeReported(componentId, width, height);
+        if (!self)
+            return;
+        QTimer::singleShot(0, self.data(), [self, componentId, width, height] {
+            try {
+                if (self)
+                    self->streamSourceSizeReported(componentId, width, height);
+            } catch (const std::exception &error) {
+                qWarning().noquote() << QStringLiteral("LayoutPage: storing a stream's size failed: ") + errorText(error);
+            }
+        });
     };
     m_factory = std::move(inputs);
 }
@@ -387,6 +423,9 @@ void LayoutOperationPage::buildCanvas()
     canvasInputs.zoomSettings = CanvasZoomSettings::fromMetadata(m_layout->metadata);
     canvasInputs.componentBuilder = [this](const ComponentPtr &component, bool, QWidget *parent) -> QWidget * {
         return m_factory ? buildLayoutComponent(*m_factory, component, parent) : nullptr;
+    };
+    canvasInputs.componentUpdater = [this](QWidget *control, const ComponentPtr &component) {
+        return m_factory && updateLayoutComponent(*m_factory, control, component);
     };
     if (!m_canvas) {
         m_canvas = new LayoutCanvas(std::move(canvasInputs), this);

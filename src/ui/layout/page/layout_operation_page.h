@@ -102,7 +102,8 @@ public:
     // The editor screen while editing, else null.
     LayoutPageEditor *editor() const;
     // A change the page follows by itself (while editing: everything but
-    // new contents and page changes); for the others its owner applies again.
+    // new contents and page changes; operating: new content of components
+    // the canvas shows); for the others its owner applies again.
     bool followsChange(const LayoutChange &change) const;
     // The device's own commands, then the layout's over them, by id; a new
     // macro engine over them.
@@ -111,7 +112,8 @@ public:
     // Drops what the layout no longer has and adds what it gained.
     void syncVariableManager();
     // A stream control's natural size: stored once in its component while
-    // that knows no source size yet.
+    // that knows no source size yet. The controls' reports reach it on the
+    // turn of the event loop after the report.
     void streamSourceSizeReported(const QString &componentId, int width, int height);
     // Edit mode on and the component selected (alone, or inside its group);
     // nothing for a component this page does not hold.

@@ -323,7 +323,9 @@ void LayoutRTSP::ensureSwitcher(const QString &url)
         connect(m_switcher, &streams::StreamPreviewSwitcher::videoSize, this, [this](int width, int height) {
             if (m_inputs.onSourceSize && !m_sizeReported && width > 0 && height > 0) {
                 m_sizeReported = true;
-                m_inputs.onSourceSize(width, height);
+                // The report may give this control new inputs: it runs on a copy.
+                const std::function<void(int, int)> report = m_inputs.onSourceSize;
+                report(width, height);
             }
         });
         m_switcher->show();

@@ -2,6 +2,7 @@
 
 #include "core/layout/model/operation_page.h"
 #include "ui/base/theme.h"
+#include "ui/widgets/number_field.h"
 #include "ui/layout/settings/settings_dialog_frame.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/toggle_switch.h"
@@ -73,9 +74,8 @@ QLabel *text(QWidget *parent, const QString &content, TextRole role)
 
 std::optional<double> positive(const QString &input)
 {
-    bool ok = false;
-    const double value = input.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0)
+    const std::optional<double> value = typedNumber(input);
+    if (!value || *value <= 0)
         return std::nullopt;
     return value;
 }
@@ -379,6 +379,8 @@ void CanvasSettingsDialog::save()
 {
     const std::optional<double> width = positive(m_width->text());
     const std::optional<double> height = positive(m_height->text());
+    markRefused(m_width, width ? QString() : numberAdvice(NumberRule::positive));
+    markRefused(m_height, height ? QString() : numberAdvice(NumberRule::positive));
     if (!width || !height) {
         m_error->setText(QStringLiteral("Enter positive width and height (document size)."));
         m_error->show();

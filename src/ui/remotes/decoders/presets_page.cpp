@@ -247,12 +247,12 @@ QCoro::Task<> VlmPresetsPage::toggleFavorite(VlmLayoutPreset preset)
         reload();
 }
 
-QCoro::Task<> VlmPresetsPage::saveList(QList<VlmLayoutPreset> presets)
+QCoro::Task<> VlmPresetsPage::savePreset(VlmLayoutPreset preset)
 {
     QPointer<VlmPresetsPage> self(this);
     std::shared_ptr<DeviceObject> device = m_device;
     VlmLayoutPresetStore store = m_store;
-    co_await store.save(device->item, std::move(presets));
+    co_await store.upsertPreset(device->item, std::move(preset));
     if (self)
         reload();
 }
@@ -265,16 +265,12 @@ QCoro::Task<> VlmPresetsPage::remove(VlmLayoutPreset preset)
     const bool confirmed = co_await confirmPresetDelete(this, preset.label);
     if (!confirmed || !self)
         co_return;
-    QList<VlmLayoutPreset> presets = m_userPresets;
-    presets.removeIf([&preset](const VlmLayoutPreset &p) { return p.id == preset.id; });
-    QStringList favorites = m_favoriteIds;
-    favorites.removeOne(preset.id);
+    // The preset and its star go in one edit of the presets as stored.
     std::shared_ptr<DeviceObject> device = m_device;
     VlmLayoutPresetStore store = m_store;
-    co_await store.saveFavoriteIds(device->item, favorites);
-    if (!self)
-        co_return;
-    co_await saveList(presets);
+    co_await store.deletePreset(device->item, preset.id);
+    if (self)
+        reload();
 }
 
 QCoro::Task<> VlmPresetsPage::edit(VlmLayoutPreset preset)
@@ -285,11 +281,7 @@ QCoro::Task<> VlmPresetsPage::edit(VlmLayoutPreset preset)
     const std::optional<VlmLayoutPreset> edited = co_await showVlmPresetEditor(this, preset, m_library);
     if (!edited || !self)
         co_return;
-    QList<VlmLayoutPreset> presets = m_userPresets;
-    for (VlmLayoutPreset &p : presets)
-        if (p.id == edited->id)
-            p = *edited;
-    co_await saveList(presets);
+    co_await savePreset(*edited);
 }
 
 QCoro::Task<> VlmPresetsPage::addFromCapture()
@@ -300,18 +292,15 @@ QCoro::Task<> VlmPresetsPage::addFromCapture()
         co_return;
     const QString id = QStringLiteral("custom_") + QString::number(QDateTime::currentMSecsSinceEpoch());
     const VlmLayoutPreset preset = VlmLayoutPreset::fromVopos(id, *name, m_slots, m_capture);
-    QList<VlmLayoutPreset> presets = m_userPresets;
-    presets.append(preset);
-    QStringList favorites = m_favoriteIds;
-    if (!favorites.contains(id)) {
-        favorites.append(id);
+    // A new preset is a favourite.
+    if (!m_favoriteIds.contains(id)) {
         std::shared_ptr<DeviceObject> device = m_device;
         VlmLayoutPresetStore store = m_store;
-        co_await store.saveFavoriteIds(device->item, favorites);
+        co_await store.setFavorite(device->item, id, true);
         if (!self)
             co_return;
     }
-    co_await saveList(presets);
+    co_await savePreset(preset);
     if (self)
         co_await edit(preset);
 }

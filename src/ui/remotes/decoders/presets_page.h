@@ -47,7 +47,7 @@ public:
 private:
     void reload();
     void redraw();
-    QCoro::Task<> saveList(QList<VlmLayoutPreset> presets);
+    QCoro::Task<> savePreset(VlmLayoutPreset preset);
 
     std::shared_ptr<DeviceObject> m_device;
     VlmLayoutPresetStore m_store;

@@ -110,7 +110,7 @@ bool AvWizardPanelOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
-    if (watched == m_handle) {
+    if (watched == m_handle && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             m_dragStartY = int(mouse->globalPosition().y());

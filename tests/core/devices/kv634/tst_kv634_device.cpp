@@ -317,6 +317,38 @@ private Q_SLOTS:
         QVERIFY(waitTask(later->recallPreset(5)).ok);
     }
 
+    // A preset is a whole copy of the settings: two pages that save one
+    // preset store the later one's copy as it saved it, never a blend.
+    void aPresetSavedTwiceIsTheLaterCopy()
+    {
+        FakeKv634Matrix fake;
+        QVERIFY(fake.listen());
+        DeviceItem record = kv634Record(fake.address());
+        QVERIFY(waitTask(m_sandbox->context().devices().insertDevice(record)));
+        auto first = open(fake, record);
+        QVERIFY(first);
+        QVERIFY(waitTask(first->savePreset(3)).ok);
+        const auto stored = [&] {
+            waitTask(m_sandbox->context().devices().getAllDevice());
+            return m_sandbox->context().devices().allDevices.first();
+        };
+        auto one = open(fake, stored());
+        auto two = open(fake, stored());
+        QVERIFY(one && two);
+        fake.routes[0] = 5;
+        waitTask(one->getAllSettings());
+        QVERIFY(waitTask(one->savePreset(3)).ok);
+        fake.routes = {1, 6, 3, 4, 5, 6, 7, 8};
+        waitTask(two->getAllSettings());
+        QVERIFY(waitTask(two->savePreset(3)).ok);
+
+        auto later = open(fake, stored());
+        QVERIFY(later);
+        fake.targets.clear();
+        QVERIFY(waitTask(later->recallPreset(3)).ok);
+        QCOMPARE(fake.commands().mid(0, 2), (QStringList{"/@PORT1=1.0", "/@PORT2=6.0"}));
+    }
+
     // A demo matrix changes in memory only and keeps its presets read only.
     void demo()
     {

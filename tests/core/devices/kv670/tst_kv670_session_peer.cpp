@@ -8,6 +8,7 @@
 #include "peers/kv670/fake_kv670_controller.h"
 #include "peers/tcp_peer.h"
 #include "peers/telnetd_peer.h"
+#include "support/loopback.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -343,6 +344,30 @@ private Q_SLOTS:
                                  kPeerWait_ms);
         device->parsePorts(device->settings);
         QCOMPARE((*outputOf(*device, "Screen"))[field], Json("Laptop"));
+    }
+
+    // An attempt that fails (refused, or closed before the banner) ends the
+    // login at once, in words of what happened, not of a missing banner.
+    void failedAttemptEndsTheLogin_data()
+    {
+        QTest::addColumn<bool>("refuses");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("refused") << true << "The KV-670 at %1 refused the connection";
+        QTest::newRow("hangs up at once") << false << "The KV-670 at %1 dropped the connection";
+    }
+    void failedAttemptEndsTheLogin()
+    {
+        QFETCH(bool, refuses);
+        QFETCH(QString, words);
+        const test::RefusingPort refusing;
+        QVERIFY(refusing.isHeld());
+        test::TcpPeer closing(test::TcpPeer::CloseAtOnce);
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(refuses ? refusing.port() : closing.port());
+        Device device(m_sandbox.context());
+        device.item = test::kv670Record(address);
+        QCOMPARE(waitTask(device.login(device.item)), ConnResult::failed);
+        QVERIFY2(device.loginFailure.startsWith(words.arg(address)), qPrintable(device.loginFailure));
+        QVERIFY(!device.session().reconnectEnabled());
     }
 
     // No banner within 5 s: the login fails and no attempt follows until the next login.

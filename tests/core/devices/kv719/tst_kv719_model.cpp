@@ -97,7 +97,10 @@ private Q_SLOTS:
         QCOMPARE(device.settings.at("options").at("privilege").get<std::string>(), "admin");
         if (demo) {
             kelzo::test::waitTask(device.getAllSettings());
-            for (const Json &link : device.getPrimarySwitchData().at(kPanel).at("data").at("ports"))
+            const Json read = device.getPrimarySwitchData();
+            const Json &readLinks = read.at(kPanel).at("data").at("ports");
+            QVERIFY(!readLinks.empty());
+            for (const Json &link : readLinks)
                 QCOMPARE(link.at("linkup"), Json(false));
         }
     }

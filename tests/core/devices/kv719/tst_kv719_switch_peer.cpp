@@ -113,7 +113,7 @@ private Q_SLOTS:
         QTest::newRow("no key") << "no key" << "offered no encryption key";
         QTest::newRow("no credentials") << "no credentials" << "has no user name or password";
         QTest::newRow("no address") << "no address" << "has no IP address";
-        QTest::newRow("nothing listening") << "unreachable" << "Nothing answers at";
+        QTest::newRow("nothing listening") << "unreachable" << "refused the connection";
         QTest::newRow("never answers") << "time-out" << "did not answer in time";
     }
     void loginRefusals()

@@ -3,9 +3,12 @@
 // clear over the managed handles, factory reset, a silent decoder, one
 // operation at a time per record, the hub fan-out, and the device object.
 #include "core/data/device_data.h"
+#include "core/data/device_test_records.h"
 #include "core/devices/framework/family_descriptor.h"
+#include "core/devices/framework/family_services.h"
 #include "core/devices/kv751/demo_endpoints.h"
 #include "core/devices/kv751/device.h"
+#include "core/remotes/hub/remote_hub_store.h"
 #include "core/remotes/kv751/hub_scene_send_service.h"
 #include "peers/kv751/fake_ip694_decoder.h"
 #include "support/sandbox.h"
@@ -69,7 +72,9 @@ DeviceItem decoderRecord(const QString &address, qint64 id = 3)
 
 struct Bench {
     int saves = 0;
-    Ip694EndpointServices services{[this](qint64, DeviceItem &) -> QCoro::Task<bool> {
+    Ip694EndpointServices services{[this](DeviceItem &item, Ip694SaveChain::Edit edit) -> QCoro::Task<bool> {
+        if (edit)
+            edit(item);
         ++saves;
         co_return true;
     }};
@@ -292,6 +297,91 @@ private Q_SLOTS:
         QCOMPARE(most, 4);
         QVERIFY(std::all_of(results.begin(), results.end(), [](const Ip694HubMemberResult &r) { return r.ok; }));
         QVERIFY(waitTask(service.clearMembers({tv}, [&](const Ip694HubMemberResult &) { QFAIL("no member"); })).isEmpty());
+    }
+
+    // The decoder's page read the record; another writer (a peer's sync, the
+    // hub's "copy sources to members") then stored an entry of its own in a
+    // list the page changes one entry at a time. Both stay, and so does a
+    // preset this version cannot read.
+    void aPagesChangeKeepsAnotherWritersEntry_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("presets");
+        QTest::addColumn<QStringList>("sources");
+        QTest::newRow("a scene preset saved") << "save preset" << QStringList{"builtin_1x1", "future", "peer_wall", "mine"}
+                                              << QStringList{"enc1:enc1"};
+        QTest::newRow("a scene preset deleted") << "delete preset" << QStringList{"future", "peer_wall"}
+                                                << QStringList{"enc1:enc1"};
+        QTest::newRow("a source edited on the page after the hub's copy")
+            << "edit source" << QStringList{"builtin_1x1", "future"} << QStringList{"enc1:Lectern", "hub-enc:Hub"};
+        QTest::newRow("the hub's copy after the page's edit")
+            << "copy after edit" << QStringList{"builtin_1x1", "future"} << QStringList{"enc1:Lectern", "hub-enc:Hub"};
+    }
+    void aPagesChangeKeepsAnotherWritersEntry()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, presets);
+        QFETCH(QStringList, sources);
+        test::Sandbox sandbox;
+        DeviceData &devices = sandbox.context().devices();
+        waitTask(devices.initDatabase());
+        DeviceItem record = test::deviceRecord(-1, QStringLiteral("Wall"), 0, QString::fromLatin1(kKv751), 751);
+        record.data = QStringLiteral("{}");
+        Ip694ScenePersistence::setSources(record, {tx(1)});
+        Json data = Ip694ScenePersistence::parseData(record);
+        data["scenePresets"] = Json::array({Ip694ScenePreset::defaultPresets().at(1).toJson(), "future"});
+        Ip694ScenePersistence::writeData(record, data);
+        QVERIFY(waitTask(devices.insertDevice(record)));
+        const FamilyDescriptor *family = familyOf(QString::fromLatin1(kKv751));
+        QVERIFY(family && family->factory);
+        const DeviceObjectPtr object = family->factory(sandbox.context());
+        auto *page = qobject_cast<Device *>(object.get());
+        QVERIFY(page);
+        QCOMPARE(waitTask(page->login(devices.allDevices.first())), ConnResult::success);
+        const DeviceItem hubsCopy = devices.allDevices.first();
+
+        Ip694Source hubEnc = tx(7);
+        hubEnc.id = QStringLiteral("hub-enc");
+        hubEnc.label = QStringLiteral("Hub");
+        Ip694Source lectern = tx(1);
+        lectern.label = QStringLiteral("Lectern");
+        Ip694EndpointServices &services = endpoints(sandbox.context());
+        const auto hubCopies = [&](const DeviceItem &member) {
+            QCOMPARE(waitTask(hub::RemoteHubStore::provisionIp694SourcesToMembers(services, {member}, {hubEnc})), 1);
+        };
+        if (change.endsWith(QLatin1String("preset"))) {
+            DeviceItem peer = devices.allDevices.first();
+            Ip694ScenePreset wall = Ip694ScenePreset::fromCatalog(QStringLiteral("peer_wall"), QStringLiteral("Peer wall"),
+                                                                  Ip694LayoutCatalog::grid2x2());
+            Ip694ScenePersistence::upsertPresetIn(peer, wall);
+            QVERIFY(waitTask(devices.updateDevice(peer)));
+            if (change == QLatin1String("save preset"))
+                waitTask(page->upsertPreset(Ip694ScenePreset::fromCatalog(QStringLiteral("mine"), QStringLiteral("Mine"),
+                                                                          Ip694LayoutCatalog::grid3x3())));
+            else
+                waitTask(page->deletePreset(QStringLiteral("builtin_1x1")));
+        } else if (change == QLatin1String("edit source")) {
+            hubCopies(hubsCopy);
+            waitTask(page->saveSources({tx(1)}, {lectern}));
+        } else {
+            waitTask(page->saveSources({tx(1)}, {lectern}));
+            hubCopies(hubsCopy);
+        }
+
+        QVERIFY(waitTask(devices.getAllDevice()));
+        DeviceItem stored = devices.allDevices.first();
+        QStringList presetIds;
+        const Json storedData = Ip694ScenePersistence::parseData(stored);
+        for (const Json &element : storedData.at("scenePresets"))
+            presetIds << (element.is_object() ? QString::fromStdString(element["id"].get<std::string>()) : QStringLiteral("future"));
+        QCOMPARE(presetIds, presets);
+        QStringList library;
+        for (const Ip694Source &source : Ip694ScenePersistence::sourcesOf(stored))
+            library << source.id + QLatin1Char(':') + source.label;
+        QCOMPARE(library, sources);
+        // A page that wrote last shows what is stored.
+        if (change != QLatin1String("copy after edit"))
+            QCOMPARE(page->sources().size(), sources.size());
     }
 
     void deviceAndDemo()

@@ -149,7 +149,10 @@ private Q_SLOTS:
     {
         QList<QString> events;
         bool failNext = false;
-        Ip694SaveChain chain([&](qint64 id, DeviceItem &item) -> QCoro::Task<bool> {
+        Ip694SaveChain chain([&](DeviceItem &item, Ip694SaveChain::Edit edit) -> QCoro::Task<bool> {
+            if (edit)
+                edit(item);
+            const qint64 id = item.id.get();
             const QString presets = QString::number(Ip694ScenePersistence::loadPresets(item).size());
             events << QStringLiteral("start %1 %2").arg(id).arg(presets);
             QTimer timer;

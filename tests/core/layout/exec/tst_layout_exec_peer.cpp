@@ -138,6 +138,21 @@ private Q_SLOTS:
         QVERIFY2(result.contains(reason), qPrintable(result));
     }
 
+    // The one-shot TCP send dials addresses only: a name is refused in words
+    // that say so and what to use instead, not as a device that is off.
+    void oneshotTcpTakesAnAddress()
+    {
+        CommandExecutor executor(nullptr, quickSettings());
+        CustomCommandOptions options;
+        options.connectionStrategy = ConnectionStrategy::tcpOneshot;
+        const LayoutCommand named = LayoutCommand::custom(QStringLiteral("c"), QStringLiteral("Cmd"), Protocol::tcp,
+                                                          QStringLiteral("x"), PayloadFormat::string,
+                                                          QStringLiteral("tv-lounge.invalid"), 23, options);
+        const QString result = outcome(executor.queue(named));
+        QVERIFY2(result.contains(QStringLiteral("it takes an IPv4 address, and \"tv-lounge.invalid\" is none")),
+                 qPrintable(result));
+    }
+
     // A pooled command to a device that never answers a connect (a listener
     // whose accept queue is full, as a device switched off behind a router)
     // or refuses it: the pool gives up, the fallback send fails too, and the

@@ -6,6 +6,8 @@
 #include "core/remotes/androidtv/atv_remote_proto.h"
 #include "core/remotes/remote_error.h"
 #include "peers/androidtv/script_peer.h"
+#include "peers/peer_shapes.h"
+#include "support/task_end.h"
 #include "support/wait_task.h"
 
 #include <QFile>
@@ -223,6 +225,46 @@ private Q_SLOTS:
         QVERIFY(tv.waitForEvents("configure", 1));
         QCOMPARE(tv.events("configure").value(0).value("features").toInt(), features);
         test::waitTask(client.dispose());
+    }
+
+    // A client disposed, or destroyed, while it dials a set that never
+    // answers stops dialling there and then: before a client's own time-out,
+    // started earlier, ends that client's connect.
+    void goingEndsTheConnect_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("disposed") << false;
+        QTest::newRow("destroyed") << true;
+    }
+    void goingEndsTheConnect()
+    {
+        QFETCH(bool, destroyed);
+        test::PeerShape unanswered(test::PeerShape::silent);
+        QVERIFY2(unanswered.problem().isEmpty(), qPrintable(unanswered.problem()));
+        AtvRemoteClient::Options o;
+        o.host = QStringLiteral("127.0.0.1");
+        o.certPem = m_identity.certPem;
+        o.keyPem = m_identity.keyPem;
+        o.paired = true;
+        o.controlPort = unanswered.port();
+        o.connectTimeout_ms = 3000;
+        AtvRemoteClient waiting(o);
+        auto going = std::make_unique<AtvRemoteClient>(o);
+        const auto timedOut = std::make_shared<test::TaskEnd>();
+        const auto given = std::make_shared<test::TaskEnd>();
+        QCoro::Task<> sentinel = test::noteEnd(waiting.connect(), timedOut);
+        QCoro::Task<> connecting = test::noteEnd(going->connect(), given);
+        if (destroyed)
+            going.reset();
+        else
+            test::waitTask(going->dispose());
+        QTRY_VERIFY_WITH_TIMEOUT(given->ended, test::kPeerWait_ms);
+        QVERIFY(!timedOut->ended);
+        QVERIFY(!given->error.isEmpty());
+        going.reset();
+        test::waitTask(std::move(connecting));
+        test::waitTask(std::move(sentinel));
+        QVERIFY2(timedOut->error.contains(QLatin1String("connection timed out")), qPrintable(timedOut->error));
     }
 
     void secretNumbers()

@@ -304,7 +304,8 @@ private Q_SLOTS:
         } else {
             QCOMPARE(c->connectionState(), State::failed);
             QCOMPARE(c->statusText(),
-                     QStringLiteral("Cannot reach Apple TV at this IP. Check Wi‑Fi / subnet and that the TV is on."));
+                     QStringLiteral("Cannot reach Apple TV at this IP: it refused the connection. Check Wi‑Fi / subnet "
+                                    "and that the TV is on."));
             QCOMPARE(storedPort, int(old));
             QCOMPARE(asked, 0);
             QVERIFY(failureOf(c->send(RemoteKey::select)).contains(QLatin1String("connection refused")));

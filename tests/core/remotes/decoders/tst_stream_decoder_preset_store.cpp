@@ -68,7 +68,8 @@ private Q_SLOTS:
     void savesOfOneDeviceRunOneAfterAnother()
     {
         QList<QString> written;
-        VlmLayoutPresetStore store([&written](qint64, DeviceItem &item) -> QCoro::Task<bool> {
+        VlmLayoutPresetStore store([&written](DeviceItem &item, VlmLayoutPresetStore::Edit edit) -> QCoro::Task<bool> {
+            edit(item);
             QTimer timer;
             timer.setSingleShot(true);
             timer.start(30);
@@ -100,7 +101,7 @@ private Q_SLOTS:
     void refusedWriteReachesTheCaller()
     {
         int calls = 0;
-        VlmLayoutPresetStore store([&calls](qint64, DeviceItem &) -> QCoro::Task<bool> {
+        VlmLayoutPresetStore store([&calls](DeviceItem &, VlmLayoutPresetStore::Edit) -> QCoro::Task<bool> {
             ++calls;
             co_return false;
         });
@@ -122,6 +123,78 @@ private Q_SLOTS:
         waitTask(store.saveFavoriteIds(fresh, {QStringLiteral("y")}));
         QCOMPARE(calls, 2);
         QCOMPARE(VlmLayoutPresetStore::loadFavoriteIds(fresh), QStringList{"y"});
+    }
+
+    // The page read the record, another writer (a peer's sync, the other
+    // window) then stored a preset and a star of its own; the page's change
+    // of one entry keeps both, and an entry this version cannot read stays.
+    void aPagesChangeKeepsAnotherWritersEntry_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("presets");
+        QTest::addColumn<QStringList>("favorites");
+        QTest::newRow("a preset added") << "add" << QStringList{"custom_mine", "future", "custom_peer", "custom_new"}
+                                        << QStringList{"custom_mine", "user_peer", "custom_new"};
+        QTest::newRow("a preset edited") << "edit" << QStringList{"custom_mine", "future", "custom_peer"}
+                                         << QStringList{"custom_mine", "user_peer"};
+        QTest::newRow("a preset deleted") << "delete" << QStringList{"future", "custom_peer"}
+                                          << QStringList{"user_peer"};
+        QTest::newRow("a favourite starred") << "star" << QStringList{"custom_mine", "future", "custom_peer"}
+                                             << QStringList{"custom_mine", "user_peer", "builtin_2x2"};
+        QTest::newRow("a favourite taken off") << "unstar" << QStringList{"custom_mine", "future", "custom_peer"}
+                                               << QStringList{"user_peer"};
+    }
+    void aPagesChangeKeepsAnotherWritersEntry()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, presets);
+        QFETCH(QStringList, favorites);
+        test::Sandbox sandbox;
+        DeviceData &devices = sandbox.context().devices();
+        waitTask(devices.initDatabase());
+        DeviceItem item = test::deviceRecord(-1, QStringLiteral("Decoder"), 0, QStringLiteral("-21"), -1);
+        Json data = Json::object();
+        data[VlmLayoutPresetStore::kPresetsKey] = Json::array({userPreset("custom_mine").toJson(), "future"});
+        data[VlmLayoutPresetStore::kFavoritesKey] = Json::array({"custom_mine"});
+        item.data = toJsonText(data);
+        QVERIFY(waitTask(devices.insertDevice(item)));
+        DeviceItem page = devices.allDevices.first();
+
+        DeviceItem peer = devices.allDevices.first();
+        Json peerData = VlmLayoutPresetStore::parseData(peer);
+        peerData[VlmLayoutPresetStore::kPresetsKey].push_back(userPreset("custom_peer").toJson());
+        peerData[VlmLayoutPresetStore::kFavoritesKey].push_back("user_peer");
+        peer.data = toJsonText(peerData);
+        QVERIFY(waitTask(devices.updateDevice(peer)));
+
+        VlmLayoutPresetStore store(VlmLayoutPresetStore::deviceStoreWriter(devices));
+        VlmLayoutPreset edited = userPreset("custom_mine");
+        edited.label = QStringLiteral("My wall");
+        if (change == QLatin1String("add")) {
+            waitTask(store.setFavorite(page, QStringLiteral("custom_new"), true));
+            waitTask(store.upsertPreset(page, userPreset("custom_new")));
+        } else if (change == QLatin1String("edit")) {
+            waitTask(store.upsertPreset(page, edited));
+        } else if (change == QLatin1String("delete")) {
+            waitTask(store.deletePreset(page, QStringLiteral("custom_mine")));
+        } else {
+            waitTask(store.toggleFavorite(page, change == QLatin1String("star") ? QStringLiteral("builtin_2x2")
+                                                                                : QStringLiteral("custom_mine")));
+        }
+
+        QVERIFY(waitTask(devices.getAllDevice()));
+        const DeviceItem stored = devices.allDevices.first();
+        QStringList ids;
+        const Json storedData = VlmLayoutPresetStore::parseData(stored);
+        for (const Json &element : storedData.at(VlmLayoutPresetStore::kPresetsKey))
+            ids << (element.is_object() ? VlmLayoutPreset::fromJson(element).id : QStringLiteral("future"));
+        QCOMPARE(ids, presets);
+        QCOMPARE(VlmLayoutPresetStore::loadFavoriteIds(stored), favorites);
+        if (change == QLatin1String("edit"))
+            QCOMPARE(VlmLayoutPresetStore::load(stored).first().label, QStringLiteral("My wall"));
+        // The page shows what is stored.
+        QCOMPARE(VlmLayoutPresetStore::loadFavoriteIds(page), favorites);
+        QCOMPARE(VlmLayoutPresetStore::load(page).size(), VlmLayoutPresetStore::load(stored).size());
     }
 
     // Through the device store: a save of a record deleted after the page

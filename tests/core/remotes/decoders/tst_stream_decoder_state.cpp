@@ -109,7 +109,10 @@ private Q_SLOTS:
         item.id = -1;
         item.data = QStringLiteral("{\"vlmPollMode\":\"fast\"}");
         QCOMPARE(VlmLayoutPresetStore::loadPollMode(item), VlmPollMode::off);
-        VlmLayoutPresetStore store([](qint64, DeviceItem &) -> QCoro::Task<bool> { co_return true; });
+        VlmLayoutPresetStore store([](DeviceItem &record, VlmLayoutPresetStore::Edit edit) -> QCoro::Task<bool> {
+            edit(record);
+            co_return true;
+        });
         waitTask(store.savePollMode(item, VlmPollMode::confirm));
         QCOMPARE(VlmLayoutPresetStore::loadPollMode(item), VlmPollMode::confirm);
         VlmDecoderCurrentState state;

@@ -113,7 +113,8 @@ struct Harness
         hooks.confirmDiscard = [](QString) -> QCoro::Task<bool> { co_return true; };
         hooks.restartPolling = [this](int period_s) { pollPeriods.append(period_s); };
         page = std::make_unique<VlmDecoderPageController>(
-            device, decoder, VlmLayoutPresetStore([this](qint64, DeviceItem &) -> QCoro::Task<bool> {
+            device, decoder, VlmLayoutPresetStore([this](DeviceItem &record, VlmLayoutPresetStore::Edit edit) -> QCoro::Task<bool> {
+                edit(record);
                 ++saves;
                 co_return true;
             }),

@@ -11,6 +11,7 @@
 #include "core/remote_hub/remote_hub.h"
 #include "core/remotes/hub/remote_hub_store.h"
 #include "hub_records.h"
+#include "platform/secret_store.h"
 #include "support/sandbox.h"
 
 #include <QtTest>
@@ -235,6 +236,34 @@ private Q_SLOTS:
         QCOMPARE(sources.size(), 1);
         QCOMPARE(sources[0].label, QStringLiteral("Camera"));
         QCOMPARE(storedRecord(context(), roku).data.get(), QString());
+    }
+
+    // The member's own stream keeps the password the secret store holds for
+    // it when the hub copies its library in; the hub's stream brings its own.
+    void copyKeepsTheMembersStreamPasswords()
+    {
+        kv751::Ip694Source own;
+        own.id = QStringLiteral("lobbycam");
+        own.label = QStringLiteral("Lobby");
+        own.kind = kv751::Ip694SourceKind::stream;
+        own.rtspUrl = QStringLiteral("rtsp://admin:s3cret@10.0.0.50/live");
+        DeviceItem record = hubRecord("-18", "Dec", "10.0.0.9");
+        kv751::Ip694ScenePersistence::setSources(record, {own});
+        const qint64 decoder = storeRecord(context(), record);
+        const QString ownSecret = kv751::Ip694SourceSecrets::secretName(decoder, own.id);
+        QVERIFY(waitTask(context().secrets().writeSecret(ownSecret, "s3cret")));
+        kv751::Ip694Source hubs = own;
+        hubs.id = QStringLiteral("stagecam");
+        hubs.rtspUrl = QStringLiteral("rtsp://ops:hub-pass@10.0.0.51/live");
+
+        QCOMPARE(waitTask(RemoteHubStore::provisionIp694SourcesToMembers(kv751::endpoints(context()),
+                                                                          {storedRecord(context(), decoder)}, {hubs})),
+                 1);
+        DeviceItem stored = storedRecord(context(), decoder);
+        QCOMPARE(kv751::Ip694ScenePersistence::sourcesOf(stored).size(), 2);
+        QCOMPARE(waitTask(context().secrets().readSecret(ownSecret)).secret, QByteArray("s3cret"));
+        QCOMPARE(waitTask(context().secrets().readSecret(kv751::Ip694SourceSecrets::secretName(decoder, hubs.id))).secret,
+                 QByteArray("hub-pass"));
     }
 
     void layoutTemplate_data()

@@ -12,6 +12,7 @@
 #include "peers/lg/fake_lg_tv.h"
 #include "support/sandbox.h"
 #include "support/task_failures.h"
+#include "peers/peer_shapes.h"
 #include "support/wait_task.h"
 
 #include <QJsonObject>
@@ -147,24 +148,37 @@ private Q_SLOTS:
 
     void failedConnections_data()
     {
-        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("set");
         QTest::addColumn<bool>("keyKept");
         QTest::addColumn<QString>("status");
         QTest::newRow("key refused: pairing cleared")
-            << true << false << "The TV denied or revoked access. Click Re-pair, then Allow / Accept on the LG TV.";
-        QTest::newRow("unreachable: key kept")
-            << false << true << QString::fromUtf8("Cannot reach LG TV at this IP. Check Wi‑Fi / subnet and that the TV is on.");
+            << "answers" << false << "The TV denied or revoked access. Click Re-pair, then Allow / Accept on the LG TV.";
+        QTest::newRow("refused: key kept")
+            << "refuses" << true
+            << QString::fromUtf8("Cannot reach LG TV at this IP: it refused the connection. Check Wi‑Fi / subnet and that "
+                                 "the TV is on.");
+        // A set that is off is not told to watch for a prompt it cannot show.
+        QTest::newRow("nothing answers: key kept, no word of approval")
+            << "silent" << true
+            << QString::fromUtf8("Cannot reach LG TV at this IP: nothing answers there. Check Wi‑Fi / subnet and that "
+                                 "the TV is on.");
     }
     void failedConnections()
     {
-        QFETCH(bool, reachable);
+        QFETCH(QString, set);
         QFETCH(bool, keyKept);
         QFETCH(QString, status);
         test::FakeLgTv::Config config;
         config.clientKey = QStringLiteral("the-right-key");
         START_TV(config);
+        test::PeerShape off(test::PeerShape::silent);
+        QVERIFY2(off.problem().isEmpty(), qPrintable(off.problem()));
         const DeviceItem record = storedRecord(QStringLiteral("{\"clientKey\":\"a-stale-key\",\"macAddress\":\"aa:bb:cc:dd:ee:ff\"}"));
-        auto controller = controllerFor(record, reachable ? tv->port() : closedPort());
+        auto controller = controllerFor(record, set == QLatin1String("answers")   ? tv->port()
+                                                : set == QLatin1String("refuses") ? closedPort()
+                                                                                  : off.port());
+        if (set == QLatin1String("silent"))
+            controller->client()->timeouts().handshake_ms = 1500;
         waitTask(controller->ensureReady());
         QCOMPARE(controller->connectionState(), State::failed);
         QCOMPARE(controller->statusText(), status);

@@ -10,8 +10,10 @@
 #include "core/remotes/tcl/tcl_lan_crypto.h"
 #include "core/remotes/tcl/tcl_lan_discovery.h"
 #include "core/remotes/tcl/tcl_remote_controller.h"
+#include "peers/peer_shapes.h"
 #include "peers/tcl/fake_tcl_tv.h"
 #include "peers/tcp_peer.h"
+#include "support/task_end.h"
 #include "support/wait_task.h"
 
 #include <QRegularExpression>
@@ -225,6 +227,43 @@ private Q_SLOTS:
         QVERIFY(!remoteErrorOf(client.connect()).isEmpty());
         QVERIFY(!test::waitTask(TclLanDiscovery::probeControlPort(QStringLiteral("127.0.0.1"), test::TcpPeer::closedPort())));
         QVERIFY(test::waitTask(TclLanDiscovery::probeControlPort(QStringLiteral("127.0.0.1"), silent.port())));
+    }
+
+    // A client disposed, or destroyed, while it dials a set that never
+    // answers ends its connect there and then: before a client's own
+    // time-out, started earlier, ends that client's connect.
+    void goingEndsTheConnect_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("disposed") << false;
+        QTest::newRow("destroyed") << true;
+    }
+    void goingEndsTheConnect()
+    {
+        QFETCH(bool, destroyed);
+        test::PeerShape unanswered(test::PeerShape::silent);
+        QVERIFY2(unanswered.problem().isEmpty(), qPrintable(unanswered.problem()));
+        TclLanClient waiting(QStringLiteral("127.0.0.1"), TclLanClient::randomPhoneId());
+        auto going = std::make_unique<TclLanClient>(QStringLiteral("127.0.0.1"), TclLanClient::randomPhoneId());
+        for (TclLanClient *client : {&waiting, going.get()}) {
+            client->setPort(unanswered.port());
+            client->setConnectTimeout(3000);
+        }
+        const auto timedOut = std::make_shared<test::TaskEnd>();
+        const auto given = std::make_shared<test::TaskEnd>();
+        QCoro::Task<> sentinel = test::noteEnd(waiting.connect(), timedOut);
+        QCoro::Task<> connecting = test::noteEnd(going->connect(), given);
+        if (destroyed)
+            going.reset();
+        else
+            test::waitTask(going->dispose());
+        QTRY_VERIFY_WITH_TIMEOUT(given->ended, test::kPeerWait_ms);
+        QVERIFY(!timedOut->ended);
+        QVERIFY2(given->error.contains(QLatin1String("disposed")), qPrintable(given->error));
+        going.reset();
+        test::waitTask(std::move(connecting));
+        test::waitTask(std::move(sentinel));
+        QVERIFY2(timedOut->error.contains(QLatin1String("connection timed out")), qPrintable(timedOut->error));
     }
 
     // What the user reads of a set that takes the connection and stays

@@ -169,8 +169,8 @@ private Q_SLOTS:
             << QStringList{kPairText, kCodeText, "Connected via Google TV Remote"};
         QTest::newRow("all fail") << "-14" << "adb" << "" << ""
                                   << QStringList{kAdbText, kPairText, kLanText,
-                                                 "Cannot reach TCL TV at this IP. Check Wi\u2011Fi / subnet and that "
-                                                 "the TV is on."};
+                                                 "Cannot reach TCL TV at this IP: it refused the connection. Check "
+                                                 "Wi\u2011Fi / subnet and that the TV is on."};
     }
     void transportOrder()
     {

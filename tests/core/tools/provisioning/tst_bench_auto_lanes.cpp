@@ -202,7 +202,9 @@ private Q_SLOTS:
         QTRY_VERIFY(c->bench().benchSettling(DeviceRole::encoder));
         const DeviceRegistryEntry encoder = *entryOf(c->job(), DeviceRole::encoder);
         QVERIFY(lines->contains(QStringLiteral("Applied ") + *encoder.assignedIp + QStringLiteral(" — settling…")));
-        QTRY_COMPARE(*c->bench().benchAutoStatusLine(), QStringLiteral("Encoder settling…"));
+        // Said once the lane is done; the polls that follow while it settles
+        // may say the bench is watching again.
+        QTRY_VERIFY(lines->contains(QStringLiteral("Encoder settling…")));
         QCOMPARE(m_reads.reads, 0);
         // A unit still at the factory address is not taken while its lane settles.
         QCOMPARE(c->job().registry.size(), 1);

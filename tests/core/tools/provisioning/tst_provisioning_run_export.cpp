@@ -1,7 +1,8 @@
 // The export of a provisioned job to the device list: one switch record with
 // its port roles for a KV-735 job, a KV-652 record whose routing map holds
 // no password, one AV-system record per export of an IP681 job (the marker
-// address refuses neither), and refusals that leave the list unchanged.
+// address refuses neither), refusals that leave the list unchanged, and two
+// exports of one switch at once that store it once.
 #include "core/data/device_data.h"
 #include "core/tools/provisioning/provision_job_device_list_exporter.h"
 #include "support/sandbox.h"
@@ -209,6 +210,27 @@ private Q_SLOTS:
         QVERIFY(result.addedTags.isEmpty());
         waitTask(devices().getAllDevice());
         QCOMPARE(devices().allDevices, before);
+    }
+
+    // Two windows export the same KV-735 job at once, each reading the
+    // switch before it writes: the switch is stored once, the other export
+    // told that its address is taken.
+    void exportsAtOnceStoreTheSwitchOnce()
+    {
+        const ProvisionJob job = exportJob(SwitchModel::kv735, EndpointProductLine::kv687);
+        QCoro::Task<ProvisionDeviceListImportResult> first =
+            ProvisionJobDeviceListExporter::importToDeviceList(m_sandbox->context(), job, QStringLiteral("Rack A"));
+        QCoro::Task<ProvisionDeviceListImportResult> second =
+            ProvisionJobDeviceListExporter::importToDeviceList(m_sandbox->context(), job, QStringLiteral("Rack B"));
+        const ProvisionDeviceListImportResult results[] = {waitTask(std::move(first)), waitTask(std::move(second))};
+        QCOMPARE(results[0].imported + results[1].imported, 1);
+        const ProvisionDeviceListImportResult &refused = results[0].imported ? results[1] : results[0];
+        const QString storedTag = results[0].imported ? QStringLiteral("Rack A") : QStringLiteral("Rack B");
+        QCOMPARE(refused.failed, 1);
+        QCOMPARE(refused.messages, QStringList{QStringLiteral("IP 127.0.0.77 is already in your device list (%1)").arg(storedTag)});
+        waitTask(devices().getAllDevice());
+        QCOMPARE(devices().allDevices.size(), 1);
+        QCOMPARE(devices().allDevices.first().tag.get(), storedTag);
     }
 };
 

@@ -293,6 +293,53 @@ private Q_SLOTS:
                          (FakeDanteDevice::Route{route.txChannel, route.txDevice}));
     }
 
+    // A grid stored as verified, six routes on the device, and Back while
+    // "Clear all visible RX" sends its third clear: the route in flight is
+    // answered and stored like the two before it, no further route is sent,
+    // and the stored grid and last-known map show what the device holds.
+    void pageLeftDuringClearAllMatchesTheDevice()
+    {
+        Json routes = Json::array();
+        for (int channel = 1; channel <= 6; ++channel) {
+            const DanteSubscription route{QStringLiteral("Stage-Box"), channel, QStringLiteral("Desk"),
+                                          channel % 2 ? QStringLiteral("Mic 1") : QStringLiteral("Mic 2"),
+                                          DanteSubConfidence::verified};
+            routes.push_back(route.toJson());
+            m_stage->subscriptions.insert(channel, {route.txChannel, route.txDevice});
+        }
+        MainPage *page = openWithDevices(toJsonText(Json{{"optimisticSubs", routes}, {"lastKnownSubs", routes}}));
+        QVERIFY(page);
+        announceDevice(*m_browser, QStringLiteral("Stage-Box"), m_stage->address(),
+                       {"In 1", "In 2", "In 3", "In 4", "In 5", "In 6"});
+        page->findChild<QLineEdit *>(QStringLiteral("deviceFilter"))->setText(QStringLiteral("stage"));
+        QCOMPARE(page->routingRows().size(), 6);
+        page->selectTab(1);
+        const qint64 id = page->device()->item.id.get();
+        DantePageHost *host = m_host.get();
+        m_stage->onRouteCommand = [host](int channel) {
+            if (channel == 3)
+                host->leavePageAtOnce();
+        };
+        QCoro::Task<> clearing = page->runMenuEntry(QStringLiteral("clear_all"));
+        QDialog *sure = DantePageHost::dialog(QStringLiteral("danteConfirmDialog"));
+        QVERIFY(sure);
+        click(sure, QStringLiteral("okButton"));
+        waitTask(std::move(clearing));
+
+        QCOMPARE(m_stage->subscriptions.keys(), (QList<int>{4, 5, 6}));
+        DanteSessionStore stored(std::make_shared<DeviceItem>(m_host->stored(id)),
+                                 DanteRecordAccess::of(m_host->context().devices()));
+        const DanteSessionStore::SubMap grid = stored.loadOptimisticSubs();
+        for (int channel = 1; channel <= 6; ++channel) {
+            const QString key = QStringLiteral("Stage-Box|%1").arg(channel);
+            QCOMPARE(grid.contains(key), m_stage->subscriptions.contains(channel));
+            if (grid.contains(key))
+                QCOMPARE((FakeDanteDevice::Route{grid.value(key).txChannel, grid.value(key).txDevice}),
+                         m_stage->subscriptions.value(channel));
+        }
+        QCOMPARE(stored.loadLastKnownSubs(), grid);
+    }
+
     void importApplyStopsMidwayAndPresetsComeBack()
     {
         MainPage *page = openWithDevices();

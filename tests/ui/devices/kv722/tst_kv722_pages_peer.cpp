@@ -33,8 +33,9 @@ using kelzo::test::FakeKv722Matrix;
 
 namespace {
 
+// The dialog shown, held so that its deletion once answered leaves it null.
 template <typename Dialog>
-Dialog *kv722Dialog(MainPage *page)
+QPointer<Dialog> kv722Dialog(MainPage *page)
 {
     Dialog *shown = nullptr;
     // No dialog is an answer too: the caller checks for it.
@@ -284,10 +285,10 @@ private Q_SLOTS:
         MainPage *page = open(env);
         QVERIFY(page);
         page->runMenuEntry(QStringLiteral("Input/Output Setup"));
-        auto *names = kv722Dialog<PortNamesDialog>(page);
+        auto names = kv722Dialog<PortNamesDialog>(page);
         QVERIFY(names);
         names->saveButton()->click();
-        QTRY_VERIFY(!names->isVisible());
+        QTRY_VERIFY(!names || !names->isVisible());
         QVERIFY(m_fake->commands.isEmpty());
         QTRY_COMPARE(env.lastMessage(), QStringLiteral("Port names saved for Matrix 633"));
 
@@ -296,23 +297,23 @@ private Q_SLOTS:
         QVERIFY(names);
         names->fields().value(1)->setText(QStringLiteral("Notebook"));
         names->saveButton()->click();
-        QTRY_VERIFY(!names->isVisible());
+        QTRY_VERIFY(!names || !names->isVisible());
         QCOMPARE(m_fake->lines(), QStringList{"#name input1 str=Notebook"});
         QCOMPARE(m_fake->commands.value(0).path, QStringLiteral("input.set"));
 
         page->runMenuEntry(QStringLiteral("App Presets"));
-        auto *aliases = kv722Dialog<PresetAliasesDialog>(page);
+        auto aliases = kv722Dialog<PresetAliasesDialog>(page);
         QVERIFY(aliases);
         aliases->fields().value(2)->setText(QStringLiteral("Concert"));
         aliases->saveButton()->click();
-        QTRY_VERIFY(!aliases->isVisible());
+        QTRY_VERIFY(!aliases || !aliases->isVisible());
         QCOMPARE(m_fake->lines().value(1), QStringLiteral("#name scene2 str=Concert"));
         QCOMPARE(page->device()->presetList().presets.value(2).name, QStringLiteral("Concert"));
 
         const qsizetype before = m_fake->commands.size();
         m_fake->commandStatus = 500;
         page->runMenuEntry(QStringLiteral("Load Preset"));
-        auto *load = kv722Dialog<PresetChoiceDialog>(page);
+        auto load = kv722Dialog<PresetChoiceDialog>(page);
         QVERIFY(load);
         load->choose(1);
         load->actionButton()->click();
@@ -320,17 +321,17 @@ private Q_SLOTS:
         test::saveScreenshot(load, QStringLiteral("kv722_load_preset_refused"));
         m_fake->commandStatus = 200;
         load->actionButton()->click();
-        QTRY_VERIFY(!load->isVisible());
+        QTRY_VERIFY(!load || !load->isVisible());
         QTRY_COMPARE(env.lastMessage(), QStringLiteral("Preset loaded: Morning"));
         QCOMPARE(m_fake->lines().mid(before), (QStringList{"#preset scene0 exe=2", "#preset scene0 exe=2"}));
         QCOMPARE(m_fake->commands.value(before).path, QStringLiteral("preset.set"));
 
         page->runMenuEntry(QStringLiteral("Save Preset"));
-        auto *save = kv722Dialog<PresetChoiceDialog>(page);
+        auto save = kv722Dialog<PresetChoiceDialog>(page);
         QVERIFY(save);
         save->choose(8);
         save->actionButton()->click();
-        QTRY_VERIFY(!save->isVisible());
+        QTRY_VERIFY(!save || !save->isVisible());
         QCOMPARE(m_fake->lines().last(), QStringLiteral("#preset scene7 exe=1"));
         QTRY_COMPARE(env.lastMessage(), QStringLiteral("Preset saved: Late"));
     }

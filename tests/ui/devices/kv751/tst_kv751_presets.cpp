@@ -11,6 +11,7 @@
 #include "ui/devices/kv751/main_page.h"
 #include "ui/devices/kv751/preset_row.h"
 #include "ui/devices/kv751/presets_page.h"
+#include "ui/widgets/number_field.h"
 #include "ui/home/home_fixture.h"
 
 #include <QApplication>
@@ -180,6 +181,41 @@ private Q_SLOTS:
             type(w, QStringLiteral("."));
             QCOMPARE(editor.cells().at(0).frac.w, 1.0);
         }
+    }
+
+    // A pane's fraction as the user writes it: with a point everywhere,
+    // with a decimal comma where the locale writes one; elsewhere the comma
+    // is refused and marked, never read as "05".
+    void fractionsAsTheUserWritesThem_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("point, C") << "C" << "0.5" << 0.5 << false;
+        QTest::newRow("comma, C") << "C" << "0,5" << 0.25 << true;
+        QTest::newRow("comma, German") << "de_DE" << "0,5" << 0.5 << false;
+        QTest::newRow("point, German") << "de_DE" << "0.75" << 0.75 << false;
+    }
+    void fractionsAsTheUserWritesThem()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QFETCH(bool, refused);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        QList<double> reported;
+        FracField fraction(QStringLiteral("x"), 0.25, [&](double v) { reported << v; });
+        fraction.show();
+        // Pasted whole, so that no part of it is taken on its way.
+        fraction.selectAll();
+        fraction.insert(typed);
+        QCOMPARE(fraction.text(), typed);
+        QCOMPARE(fraction.value(), value);
+        QCOMPARE(reported.isEmpty() || reported.last() == value, true);
+        QCOMPARE(!refusalOf(&fraction).isEmpty(), refused);
     }
 
     void presetsRoundTripFromTheMenu()

@@ -4,7 +4,9 @@
 // member out of a send and out of the copy, what the card enables for each
 // selection, the template kept in the hub record, removal that asks first,
 // stream passwords kept in the secret store, and pictures of the card.
+#include "core/devices/framework/family_descriptor.h"
 #include "core/devices/framework/user_lock.h"
+#include "core/devices/kv751/device.h"
 #include "core/devices/kv751/scene_persistence.h"
 #include "core/devices/kv751/zuze_packets.h"
 #include "core/remotes/hub/hub_records.h"
@@ -92,6 +94,20 @@ QMap<qint64, QString> binds(const FakeIp694Decoder &decoder)
                              QString::fromStdString(channel.at("channel id").get<std::string>()));
     }
     return bound;
+}
+
+// The pane positions of every window the decoder was told to open.
+QStringList openedPanes(const FakeIp694Decoder &decoder)
+{
+    QStringList panes;
+    for (const auto &command : decoder.commands) {
+        if (command.cmdId() != 56000)
+            continue;
+        for (const Json &channel : command.body.at("video channels"))
+            for (const Json &window : channel.value("wnds", Json::array()))
+                panes << QString::fromStdString(window.at("pos").get<std::string>());
+    }
+    return panes;
 }
 
 QDialog *openDialog(const QString &name)
@@ -206,6 +222,47 @@ private Q_SLOTS:
         for (int pane = 1; pane <= 3; ++pane)
             QCOMPARE(scene.slotMap.value(pane), std::optional<QString>(tx(pane).id));
         QCOMPARE(scene.slotMap.value(4), std::nullopt);
+    }
+
+    // The hub's fullscreen apply waits its turn behind another operation
+    // on the member while the member's own page picks a freeform 3×3 scene:
+    // the apply takes the member's record as stored when its turn comes and
+    // sends the one full pane it chose, never a blend of the two scenes.
+    void applyTakesTheMembersRecordAsStored()
+    {
+        FakeIp694Decoder decoder;
+        if (!decoder.listen())
+            QSKIP("no loopback address of 127.0.0.0/8 could be bound");
+        const qint64 a = storeDecoder(QStringLiteral("Wall A"), decoder.address());
+        const FamilyDescriptor *family = familyOf(kDecoderKind);
+        QVERIFY(family && family->factory);
+        const DeviceObjectPtr object = family->factory(context());
+        auto *member = qobject_cast<kv751::Device *>(object.get());
+        QVERIFY(member);
+        QCOMPARE(waitTask(member->login(storedRecord(context(), a))), ConnResult::success);
+        waitTask(member->setDesiredFromPreset(kv751::Ip694ScenePreset::defaultPresets().at(1)));
+        MainPage *page = open(storeHub({a}, {tx(1), tx(2)}));
+        QVERIFY(page);
+        HubIp694ScenePanel *panel = page->ip694Panel();
+        QTRY_VERIFY(panel->fullscreenButton()->isEnabled());
+
+        std::optional<KeyedTurns::Turn> busy;
+        busy.emplace(waitTask(kv751::endpoints(context()).decoderTurns.acquire(quint64(a))));
+        QTest::mouseClick(panel->fullscreenButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->busy());
+        kv751::Ip694ScenePreset nine = kv751::Ip694ScenePreset::fromCatalog(
+            QStringLiteral("mine"), QStringLiteral("Nine"), kv751::Ip694LayoutCatalog::grid3x3());
+        nine.starterTemplateId.reset();
+        waitTask(member->setDesiredFromPreset(nine));
+        QVERIFY(Ip694ScenePersistence::desiredOf(storedRecord(context(), a)).cells.has_value());
+        busy.reset();
+
+        QTRY_VERIFY_WITH_TIMEOUT(lastMessage(page) == QStringLiteral("Apply scene: ok on 1"), 20000);
+        QTRY_VERIFY(!page->busy() && !panel->busy());
+        QCOMPARE(openedPanes(decoder), QStringList{QStringLiteral("0|0|1920|1080")});
+        const kv751::DesiredScene scene = Ip694ScenePersistence::desiredOf(storedRecord(context(), a));
+        QCOMPARE(scene.templateId, QStringLiteral("full"));
+        QVERIFY(!scene.cells || scene.cells->isEmpty());
     }
 
     // Copying merges the library into each unlocked decoder; a stream's

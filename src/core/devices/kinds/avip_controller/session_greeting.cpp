@@ -1,6 +1,7 @@
 #include "core/devices/kinds/avip_controller/session_greeting.h"
 
 #include "core/common/line_session.h"
+#include "core/devices/framework/device_endpoint.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -25,9 +26,14 @@ QCoro::Task<ConnResult> loginOnSession(DeviceObject &device, LineSession *sessio
     if (!self)
         co_return ConnResult::failed;
     if (!greeted) {
+        const PeerFailure failure = session->lastFailure();
         qInfo().noquote() << login.timeoutLog;
         session->close();
-        device.loginFailure = login.noGreetingText.arg(address);
+        const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
+        device.loginFailure = failure == PeerFailure::none || failure == PeerFailure::silent
+                                  ? login.noGreetingText.arg(address)
+                                  : peerFailureText(failure, login.subject.arg(address), address,
+                                                    endpoint ? endpoint->host : address);
         co_return ConnResult::failed;
     }
     co_return ConnResult::success;

@@ -22,12 +22,16 @@ struct SessionLogin
     QString timeoutLog;
     // What the user is told then; "%1" stands for the address.
     QString noGreetingText;
+    // The controller at its address for the words of a failed attempt
+    // ("The KV-670 at %1"); "%1" stands for the address.
+    QString subject = QStringLiteral("The controller at %1");
 };
 
 // Logs `device` in on its session, which it owns: a record without a valid
 // IPv4 address fails at once and says so; else the session connects unless
 // it has greeted already, and without a greeting it is closed and the
-// device's login failure says why.
+// device's login failure says why: the attempt refused, dropped or never
+// answered as soon as it failed, else no greeting within five seconds.
 QCoro::Task<ConnResult> loginOnSession(DeviceObject &device, LineSession *session, SessionLogin login);
 
 } // namespace kelzo::avip

@@ -37,7 +37,7 @@ QCoro::Task<SxMatrixLogin> loginWith(QPointer<QObject> owner, DeviceTransport &t
     if (login.result == ConnResult::success)
         login.cookie = *cookie;
     else
-        login.failure = loginProblemMessage(verdict.problem, address, verdict.httpStatus);
+        login.failure = loginProblemMessage(verdict, address);
     co_return login;
 }
 

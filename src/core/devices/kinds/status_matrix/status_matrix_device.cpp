@@ -89,7 +89,7 @@ QCoro::Task<ConnResult> StatusMatrixDevice::signIn(DeviceItem record)
         forgetAnswer();
         setReach(DeviceReach::reachable);
     } else {
-        loginFailure = loginProblemMessage(verdict.problem, recordAddress(item), verdict.httpStatus);
+        loginFailure = loginProblemMessage(verdict, recordAddress(item));
     }
     co_return verdict.result;
 }

@@ -1,6 +1,8 @@
 #include "core/layout/exec/transports/tcp_profile_execution.h"
 
+#include "core/common/demo_address.h"
 #include "core/common/error_text.h"
+#include "core/common/ipv4_text.h"
 #include "core/common/tcp_sender.h"
 #include "core/common/telnet_sender.h"
 #include "core/layout/exec/minimum_wait_timer.h"
@@ -81,6 +83,16 @@ CommandError notDelivered(const QString &what, const QString &host, int port)
                             .arg(port));
 }
 
+// The one-shot TCP sender dials addresses only; a name is not looked up.
+void requireAddress(const QString &what, const QString &host)
+{
+    if (host != kDemoAddress && !isDeviceIpv4(host))
+        throw CommandError(QStringLiteral("%1 failed: it takes an IPv4 address, and \"%2\" is none. Enter the "
+                                          "device's address, or use a telnet or persistent TCP connection, which look "
+                                          "names up.")
+                               .arg(what, host));
+}
+
 // The send itself; returns the result or throws.
 QCoro::Task<TcpSendResult> runTcpPath(const TcpTransportProfile &profile, ConnectionStrategy strategy, QString host,
                                       int port, QByteArray bytes, int waitMs, TcpPools pools)
@@ -93,6 +105,7 @@ QCoro::Task<TcpSendResult> runTcpPath(const TcpTransportProfile &profile, Connec
     };
     switch (strategy) {
     case ConnectionStrategy::tcpOneshot:
+        requireAddress(QStringLiteral("TCP one-shot send"), host);
         // The sender logs why; a failure is handled as any other send failure.
         if (!co_await sendTCPOneshot(host, quint16(port), bytes, QStringLiteral("layout")))
             throw notDelivered(QStringLiteral("TCP one-shot send"), host, port);

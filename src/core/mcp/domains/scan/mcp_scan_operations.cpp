@@ -77,7 +77,8 @@ Json importResult(const DeviceImportResult &result, const QStringList &errors)
     return Json{{"imported", result.imported},
                 {"skipped", result.skipped},
                 {"failed", result.failed},
-                {"errors", errors + result.errors}};
+                {"errors", errors + result.errors},
+                {"skipped_stored_meanwhile", result.storedMeanwhile}};
 }
 
 } // namespace
@@ -129,7 +130,7 @@ QCoro::Task<Json> McpScanOperations::scanSubnet(QString range, std::optional<qin
     co_return scanResult(*addresses, scanned, int(timeout));
 }
 
-QCoro::Task<Json> McpScanOperations::scanImportDevices(bool execute, QList<Json> hosts)
+QCoro::Task<Json> McpScanOperations::scanImportDevices(bool execute, QList<Json> hosts, McpCall call)
 {
     QStringList errors;
     QList<DeviceImportDraft> drafts;
@@ -169,8 +170,12 @@ QCoro::Task<Json> McpScanOperations::scanImportDevices(bool execute, QList<Json>
     if (!execute)
         co_return previewResult(drafts, errors);
     scanner::DeviceListImporter importer(m_devices);
-    QCoro::Task<DeviceImportResult> importing = importer.importDrafts(drafts);
+    QCoro::Task<DeviceImportResult> importing = importer.importDrafts(drafts, abortOnLeave(call));
     const DeviceImportResult result = co_await std::move(importing);
+    if (result.stopped)
+        throw McpToolException(QStringLiteral("The import stopped: its client has gone; %1 of %2 hosts were stored")
+                                   .arg(result.imported)
+                                   .arg(drafts.size()));
     co_return importResult(result, errors);
 }
 

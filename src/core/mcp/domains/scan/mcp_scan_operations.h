@@ -31,8 +31,12 @@ public:
     // time-out outside 50–5,000 ms. Once the call's client has gone no
     // further host is probed, and the scan ends with an error.
     QCoro::Task<Json> scanSubnet(QString range, std::optional<qint64> timeout_ms, McpCall call);
-    // A bad host entry is reported in "errors" and the others go on.
-    QCoro::Task<Json> scanImportDevices(bool execute, QList<Json> hosts);
+    // A bad host entry is reported in "errors" and the others go on; hosts
+    // another import stored while this one ran are named in
+    // "skipped_stored_meanwhile". Once the call's client has gone no further
+    // batch is written, and the import ends with an error; what it stored
+    // stays stored.
+    QCoro::Task<Json> scanImportDevices(bool execute, QList<Json> hosts, McpCall call = {});
 
     // "x.y.z", "x.y.z.w" or "x.y.z.w/24" (already trimmed) → x.y.z.1 to x.y.z.254.
     static std::optional<scanner::IpRange> parseScanRange(const QString &text);

@@ -58,10 +58,10 @@ void registerMcpScanTools(McpServer &server, McpAppContext &app)
                                    "Import scanned hosts into the device list. Requires execute:true. Each host needs ip + "
                                    "kv_id (+ optional tag/username/password).",
                                    false, true, importProperties(), {QStringLiteral("hosts")});
-    import.handler = [ctx, domain](Json args) -> QCoro::Task<McpToolResult> {
+    import.handler = [ctx, domain](Json args, McpCall call) -> QCoro::Task<McpToolResult> {
         const bool execute = mcpExecuteRequested(args);
         QList<Json> hosts = hostMaps(args);
-        const Json result = co_await ctx->scanImportDevices(execute, std::move(hosts));
+        const Json result = co_await ctx->scanImportDevices(execute, std::move(hosts), std::move(call));
         co_return mcpMutationResult(result, domain, execute);
     };
     server.registerTool(std::move(import));

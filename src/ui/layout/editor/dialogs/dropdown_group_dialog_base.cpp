@@ -3,6 +3,7 @@
 #include "core/layout/editor/presets/row_grid_dialog_result.h"
 #include "core/layout/model/dropdown_components.h"
 #include "ui/layout/editor/dialogs/group_dialog_numbers.h"
+#include "ui/widgets/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,9 +163,9 @@ std::optional<DropdownGroupDialogBase::Values> DropdownGroupDialogBase::validate
         m_columns.setError(columnsProblem);
         valid = valid && rowsProblem.isEmpty() && columnsProblem.isEmpty();
     } else {
-        bool ok = false;
-        const qint64 count = m_count.text().trimmed().toLongLong(&ok);
-        QString problem = !ok || count < 1 ? QStringLiteral("Enter a positive number") : cellCountProblem(count, count);
+        const std::optional<qint64> typed = typedWholeNumber(m_count.text());
+        const qint64 count = typed.value_or(0);
+        QString problem = !typed || count < 1 ? QStringLiteral("Enter a positive number") : cellCountProblem(count, count);
         m_count.setError(problem);
         valid = valid && problem.isEmpty();
         values.count = count;

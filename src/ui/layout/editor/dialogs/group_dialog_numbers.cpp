@@ -1,21 +1,18 @@
 #include "ui/layout/editor/dialogs/group_dialog_numbers.h"
 
 #include "core/layout/editor/presets/row_grid_creation.h"
+#include "ui/widgets/number_field.h"
 
 namespace kelzo::layout {
 
 qint64 integerOr(const QString &text, qint64 fallback)
 {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? value : fallback;
+    return typedWholeNumber(text).value_or(fallback);
 }
 
 double numberOr(const QString &text, double fallback)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : fallback;
+    return typedNumber(text).value_or(fallback);
 }
 
 QString cellCountProblem(qint64 side, qint64 cells)

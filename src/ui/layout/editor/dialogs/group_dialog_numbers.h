@@ -1,7 +1,8 @@
 #pragma once
 
-// Number fields of the group dialogs: the typed text read as a number, with
-// the fallback the field takes when the text does not parse.
+// Number fields of the group dialogs: the typed text read as a number, in the
+// C form or the user's (ui/widgets/number_field.h), with the fallback the
+// field takes when the text does not parse.
 #include <QString>
 
 namespace kelzo::layout {

@@ -1,6 +1,7 @@
 #include "ui/layout/editor/dialogs/matrix_preset_dialog.h"
 
 #include "ui/widgets/exec_for_answer.h"
+#include "ui/widgets/number_field.h"
 #include "ui/widgets/selectable_chip.h"
 
 #include <QDoubleValidator>
@@ -19,11 +20,10 @@ QString matrixIntProblem(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("Required");
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    if (!ok)
+    const std::optional<qint64> value = typedWholeNumber(text);
+    if (!value)
         return QStringLiteral("Enter a whole number");
-    if (value < 1 || value > 32)
+    if (*value < 1 || *value > 32)
         return QStringLiteral("Use 1\u201332");
     return {};
 }
@@ -32,18 +32,16 @@ QString matrixPositiveProblem(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("Required");
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && value > 0 ? QString() : QStringLiteral("Enter a number > 0");
+    const std::optional<double> value = typedNumber(text);
+    return value && *value > 0 ? QString() : QStringLiteral("Enter a number > 0");
 }
 
 QString matrixNonNegativeProblem(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("Required");
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && value >= 0 ? QString() : QStringLiteral("Enter 0 or greater");
+    const std::optional<double> value = typedNumber(text);
+    return value && *value >= 0 ? QString() : QStringLiteral("Enter 0 or greater");
 }
 
 } // namespace
@@ -141,12 +139,12 @@ void MatrixPresetDialog::submit()
     if (!valid)
         return;
     MatrixPresetDialogResult result;
-    result.rows = m_rows.text().trimmed().toLongLong();
-    result.columns = m_columns.text().trimmed().toLongLong();
-    result.cellWidth = m_cellWidth.text().trimmed().toDouble();
-    result.cellHeight = m_cellHeight.text().trimmed().toDouble();
-    result.horizontalSpacing = m_horizontalGap.text().trimmed().toDouble();
-    result.verticalSpacing = m_verticalGap.text().trimmed().toDouble();
+    result.rows = typedWholeNumber(m_rows.text()).value_or(1);
+    result.columns = typedWholeNumber(m_columns.text()).value_or(1);
+    result.cellWidth = typedNumber(m_cellWidth.text()).value_or(1);
+    result.cellHeight = typedNumber(m_cellHeight.text()).value_or(1);
+    result.horizontalSpacing = typedNumber(m_horizontalGap.text()).value_or(0);
+    result.verticalSpacing = typedNumber(m_verticalGap.text()).value_or(0);
     result.optionStyle = m_style;
     const QString labelTemplate = m_template.text().trimmed();
     result.labelTemplate = labelTemplate.isEmpty() ? kMatrixDefaultTemplate : labelTemplate;

@@ -199,9 +199,8 @@ void addButtonLookFields(PropertyPanel &panel, QVBoxLayout *column, const Button
         onEnter(radius, "buttonRadiusCommit", &panel, [self, field = QPointer<QLineEdit>(radius)] {
             if (!self || !field || !selectedButtonOf(*self))
                 return;
-            bool ok = false;
-            const double value = field->text().trimmed().toDouble(&ok);
-            if (!ok || std::isnan(value) || value < 0)
+            const std::optional<double> value = readNumberField(field, NumberRule::nonNegative);
+            if (!value)
                 return;
             ButtonChanges changes;
             changes.borderRadius = value;

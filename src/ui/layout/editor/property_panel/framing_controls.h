@@ -41,18 +41,19 @@ void addAspectRatioField(PropertyPanel &panel, QVBoxLayout *column, const QStrin
     QPointer<PropertyPanel> self(&panel);
     QLineEdit *ratio = panel.ensureLineField(
         key, component.aspectRatio ? ImageSizing::ratioText(*component.aspectRatio) : QString());
-    onEachEdit(ratio, marker, &panel, [self, update](const QString &typed) {
+    onEachEdit(ratio, marker, &panel, [self, update, ratio](const QString &typed) {
         const auto shown = self ? selectedComponentAs<C>(self->config()) : nullptr;
         if (!shown)
             return;
         typename C::Changes changes;
         if (typed.trimmed().isEmpty()) {
+            clearRefused(ratio);
             changes.clearAspectRatio = true;
             (self.data()->*update)(changes);
             return;
         }
-        const std::optional<double> value = finiteFieldNumber(typed);
-        if (!value || !(*value > 0))
+        const std::optional<double> value = markedFieldNumber(ratio, typed, NumberRule::positive);
+        if (!value)
             return;
         const double height = shown->width / *value;
         changes.aspectRatio = *value;

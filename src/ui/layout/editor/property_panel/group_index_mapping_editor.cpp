@@ -106,14 +106,23 @@ void GroupIndexMappingEditor::writeMapping(const QString &groupId, qsizetype pos
         const QString field = prefix + QLatin1String(suffix);
         return m_panel.field(field) ? std::optional<QString>(m_panel.fieldText(field)) : std::nullopt;
     };
-    IndexMappingFieldTexts fields;
-    fields.placeholder = text("_placeholder");
-    fields.offset = text("_offset");
-    fields.list = text("_list");
-    fields.multiplier = text("_multiplier");
-    fields.expression = text("_expression");
     const IndexMapping &stored = mappings.at(position);
     const IndexOperationType type = m_chosenTypes.value(key, stored.operationType);
+    // The number of the operation in use as the user wrote it, in the form
+    // the edit reads; a text that is none is marked and the stored number kept.
+    const auto number = [&](const char *suffix, IndexOperationType user) -> std::optional<QString> {
+        const std::optional<QString> typed = text(suffix);
+        if (!typed || type != user || !m_panel.lineField(prefix + QLatin1String(suffix)))
+            return typed;
+        const QString read = m_panel.committedNumberText(prefix + QLatin1String(suffix));
+        return read.isEmpty() ? typed : std::optional<QString>(read);
+    };
+    IndexMappingFieldTexts fields;
+    fields.placeholder = text("_placeholder");
+    fields.offset = number("_offset", IndexOperationType::offset);
+    fields.list = text("_list");
+    fields.multiplier = number("_multiplier", IndexOperationType::multiply);
+    fields.expression = text("_expression");
     const std::optional<std::optional<QString>> lookup =
         m_chosenLookupIds.contains(key)
             ? std::optional<std::optional<QString>>(std::in_place, m_chosenLookupIds.value(key))

@@ -63,12 +63,6 @@ QHBoxLayout *groupNumberPair(PropertyPanel &panel, const QString &firstKey, cons
     return row;
 }
 
-std::optional<qint64> wholeNumber(const QString &text)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
 
 QWidget *groupGeometryCards(PropertyPanel &panel, const GroupBounds &bounds)
 {
@@ -80,14 +74,15 @@ QWidget *groupGeometryCards(PropertyPanel &panel, const GroupBounds &bounds)
     const auto commitPosition = [self] {
         if (self && self->config().selectedGroup && self->config().edits)
             commitGroupPositionFromFields(*self->config().selectedGroup, self->config().pageComponents,
-                                          *self->config().edits, self->fieldText(QStringLiteral("group_x")),
-                                          self->fieldText(QStringLiteral("group_y")));
+                                          *self->config().edits, self->committedNumberText(QStringLiteral("group_x")),
+                                          self->committedNumberText(QStringLiteral("group_y")));
     };
     const auto commitSize = [self] {
         if (self && self->config().selectedGroup && self->config().edits)
             commitGroupSizeFromFields(*self->config().selectedGroup, self->config().pageComponents,
-                                      *self->config().edits, self->fieldText(QStringLiteral("group_width")),
-                                      self->fieldText(QStringLiteral("group_height")));
+                                      *self->config().edits,
+                                      self->committedNumberText(QStringLiteral("group_width"), NumberRule::positive),
+                                      self->committedNumberText(QStringLiteral("group_height"), NumberRule::positive));
     };
     QVBoxLayout *inner = nullptr;
     QFrame *position = sectionCard(QStringLiteral("Group Position"), inner, QStringLiteral("groupPositionCard"));
@@ -122,16 +117,17 @@ QWidget *groupTopologyCard(PropertyPanel &panel, const ButtonGroup &group, const
             return;
         const ButtonGroup &g = *self->config().selectedGroup;
         const QList<ComponentPtr> now = resolveGroupMembers(g, self->config().pageComponents);
+        // A count that is no whole number is marked and stays as it is.
+        const auto count = [&](const QString &key, qint64 current) {
+            return readWholeNumberField(self->lineField(key + groupId)).value_or(current);
+        };
         if (!g.gridColumns) {
-            const qint64 cells = wholeNumber(self->fieldText(QStringLiteral("group_topo_cells_") + groupId))
-                                     .value_or(g.componentIds.size());
+            const qint64 cells = count(QStringLiteral("group_topo_cells_"), g.componentIds.size());
             Q_EMIT self->groupTopologyResizeRequested(g, std::nullopt, std::nullopt, cells);
             return;
         }
-        const qint64 rows = wholeNumber(self->fieldText(QStringLiteral("group_topo_rows_") + groupId))
-                                .value_or(inferGridRowCount(g, now));
-        const qint64 columns = wholeNumber(self->fieldText(QStringLiteral("group_topo_cols_") + groupId))
-                                   .value_or(g.gridColumns.value_or(1));
+        const qint64 rows = count(QStringLiteral("group_topo_rows_"), inferGridRowCount(g, now));
+        const qint64 columns = count(QStringLiteral("group_topo_cols_"), g.gridColumns.value_or(1));
         Q_EMIT self->groupTopologyResizeRequested(g, columns, rows, std::nullopt);
     };
     const auto countField = [&](const QString &key, const QString &initial) {

@@ -90,15 +90,16 @@ void onUnitSliderMoves(QSlider *slider, std::function<void(double)> apply)
                      [slider, apply] { apply(double(slider->value()) / kImageSliderSteps); });
 }
 
-// A field that applies each keystroke whose text `read` accepts.
+// A field that applies each keystroke whose text is a number by `rule`.
 QLineEdit *imageNumberField(PropertyPanel &panel, const QString &key, const QString &text, const char *marker,
-                            std::function<void(PropertyPanel &, double)> apply)
+                            NumberRule rule, std::function<void(PropertyPanel &, double)> apply)
 {
     QPointer<PropertyPanel> self(&panel);
     QLineEdit *field = panel.ensureLineField(key, text);
-    onEachEdit(field, marker, &panel, [self, apply](const QString &typed) {
-        const std::optional<double> value = finiteFieldNumber(typed);
-        if (self && selectedImageIn(*self) && value)
+    onEachEdit(field, marker, &panel, [self, apply, field, rule](const QString &typed) {
+        if (!self || !selectedImageIn(*self))
+            return;
+        if (const std::optional<double> value = markedFieldNumber(field, typed, rule))
             apply(*self, *value);
     });
     panel.place(field);
@@ -277,9 +278,7 @@ void addImageZoomAndStyle(PropertyPanel &panel, QVBoxLayout *column, const Image
     QPointer<PropertyPanel> self(&panel);
     column->addWidget(imageHeading(QStringLiteral("Zoom")));
     QLineEdit *scale = imageNumberField(panel, QStringLiteral("img_scale"), QString::number(image.scale, 'f', 2),
-                                        "imageScaleEdits", [](PropertyPanel &p, double value) {
-                                            if (!(value > 0))
-                                                return;
+                                        "imageScaleEdits", NumberRule::positive, [](PropertyPanel &p, double value) {
                                             ImageComponent::Changes changes;
                                             changes.scale = value;
                                             p.updateImage(changes);
@@ -288,13 +287,13 @@ void addImageZoomAndStyle(PropertyPanel &panel, QVBoxLayout *column, const Image
     auto *focal = new QHBoxLayout;
     focal->setSpacing(8);
     QLineEdit *focalX = imageNumberField(panel, QStringLiteral("img_focalX"), QString::number(image.focalX, 'f', 2),
-                                         "imageFocalXEdits", [](PropertyPanel &p, double value) {
+                                         "imageFocalXEdits", NumberRule::any, [](PropertyPanel &p, double value) {
                                              ImageComponent::Changes changes;
                                              changes.focalX = std::clamp(value, 0.0, 1.0);
                                              p.updateImage(changes);
                                          });
     QLineEdit *focalY = imageNumberField(panel, QStringLiteral("img_focalY"), QString::number(image.focalY, 'f', 2),
-                                         "imageFocalYEdits", [](PropertyPanel &p, double value) {
+                                         "imageFocalYEdits", NumberRule::any, [](PropertyPanel &p, double value) {
                                              ImageComponent::Changes changes;
                                              changes.focalY = std::clamp(value, 0.0, 1.0);
                                              p.updateImage(changes);
@@ -328,9 +327,7 @@ void addImageZoomAndStyle(PropertyPanel &panel, QVBoxLayout *column, const Image
 
     QLineEdit *radius = imageNumberField(panel, QStringLiteral("img_borderRadius"),
                                          QString::number(image.borderRadius, 'f', 0), "imageRadiusEdits",
-                                         [](PropertyPanel &p, double value) {
-                                             if (value < 0)
-                                                 return;
+                                         NumberRule::nonNegative, [](PropertyPanel &p, double value) {
                                              ImageComponent::Changes changes;
                                              changes.borderRadius = value;
                                              p.updateImage(changes);

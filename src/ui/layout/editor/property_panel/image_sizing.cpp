@@ -1,6 +1,7 @@
 #include "ui/layout/editor/property_panel/image_sizing.h"
 
 #include "core/layout/images/image_aspect.h"
+#include "ui/widgets/number_field.h"
 
 #include <QLocale>
 #include <cmath>
@@ -36,11 +37,7 @@ SizingSides coupledSizingSides(const UIComponent &component, std::optional<doubl
 
 std::optional<double> sizingNumber(const QString &text)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return typedNumber(text);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "ui/base/theme.h"
 #include "ui/layout/editor/property_panel/group_index_mapping_editor.h"
 #include "ui/layout/runtime/layout_rtsp.h"
+#include "ui/widgets/number_field.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -79,12 +80,10 @@ QString sliderFieldMeaning(const QString &key, const QString &text)
         return parsePipeSeparatedValues(text).join(u'|');
     if (key == QLatin1String("slider_label") || key == QLatin1String("slider_suffix"))
         return text;
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return trimmed;
-    return key == QLatin1String("slider_border_radius") ? wholeHalfUp(value) : sliderNumber(value);
+    const std::optional<double> value = typedNumber(text);
+    if (!value)
+        return text.trimmed();
+    return key == QLatin1String("slider_border_radius") ? wholeHalfUp(*value) : sliderNumber(*value);
 }
 
 QList<std::pair<QString, QString>> sliderFieldTexts(const SliderComponent &slider)
@@ -400,6 +399,8 @@ void PropertyPanel::writeField(const QString &key, const QString &text)
 {
     if (holdsTyping(field(key)))
         return;
+    // The model's text, which the mark of a refused one does not fit.
+    clearRefused(field(key));
     const bool wasWriting = std::exchange(m_writing, true);
     if (QLineEdit *line = lineField(key)) {
         if (line->text() != text)

@@ -17,6 +17,7 @@
 #include "core/layout/model/image_component.h"
 #include "core/layout/model/rtsp_component.h"
 #include "ui/layout/editor/property_panel/property_panel_config.h"
+#include "ui/widgets/number_field.h"
 
 #include <QColor>
 
@@ -121,6 +122,9 @@ public:
     QPlainTextEdit *commitOnBlurTextField(const QString &key, const QString &initialText, std::function<void()> commit);
     // The field holds typing not committed yet: no refill writes into it.
     static bool holdsTyping(const QWidget *field);
+    // The number the field of that key holds by `rule`, in the C form the
+    // edits read; or an empty text, the field marked with how to write one.
+    QString committedNumberText(const QString &key, NumberRule rule = NumberRule::any);
 
     // For the kinds' sections: the edit target, the tab chain, the panel's
     // own focus changes, and the fields moved or dropped by key.

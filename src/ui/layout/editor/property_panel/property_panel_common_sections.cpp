@@ -37,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -169,18 +170,25 @@ QLineEdit *PropertyPanel::commitOnBlurNumberField(const QString &key, const QStr
     return edit;
 }
 
+QString PropertyPanel::committedNumberText(const QString &key, NumberRule rule)
+{
+    const std::optional<double> value = readNumberField(lineField(key), rule);
+    return value ? QString::number(*value, 'g', QLocale::FloatingPointShortest) : QString();
+}
+
 void PropertyPanel::commitPosition()
 {
     if (m_config.edits && m_config.selectedComponent)
-        commitPositionFromFields(editTarget(), *m_config.edits, fieldText(QStringLiteral("x")),
-                                 fieldText(QStringLiteral("y")));
+        commitPositionFromFields(editTarget(), *m_config.edits, committedNumberText(QStringLiteral("x")),
+                                 committedNumberText(QStringLiteral("y")));
 }
 
 void PropertyPanel::commitSize()
 {
+    // A side of 0 or less could neither be seen nor picked on the canvas.
     if (m_config.edits && m_config.selectedComponent)
-        commitSizeFromFields(editTarget(), *m_config.edits, fieldText(QStringLiteral("width")),
-                             fieldText(QStringLiteral("height")), m_lastFocusedSizeField);
+        commitSizeFromFields(editTarget(), *m_config.edits, committedNumberText(QStringLiteral("width"), NumberRule::positive),
+                             committedNumberText(QStringLiteral("height"), NumberRule::positive), m_lastFocusedSizeField);
 }
 
 QWidget *PropertyPanel::buildPositionProperties()

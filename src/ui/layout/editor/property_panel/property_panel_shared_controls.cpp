@@ -10,6 +10,7 @@
 #include "ui/layout/shared/layout_color_picker_dialog.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/number_field.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QAction>
@@ -152,18 +153,17 @@ QWidget *PropertyPanel::buildLabelTypographyControls(const TypographyOptions &op
     size->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // The field outlives this build; it reports through the latest callback.
     if (created)
-        connect(size, &QLineEdit::textEdited, this, [this, key = options.fontSizeKey](const QString &text) {
+        connect(size, &QLineEdit::textEdited, this, [this, size, key = options.fontSizeKey](const QString &text) {
             const auto handler = m_typographyHandlers.value(key);
             if (!handler)
                 return;
-            const QString trimmed = text.trimmed();
             TypographyChange change;
-            if (trimmed.isEmpty()) {
+            if (text.trimmed().isEmpty()) {
+                clearRefused(size);
                 change.clearFontSize = true;
             } else {
-                bool ok = false;
-                const double value = trimmed.toDouble(&ok);
-                if (!ok || !std::isfinite(value) || value <= 0)
+                const std::optional<double> value = readNumberField(size, NumberRule::positive);
+                if (!value)
                     return;
                 change.fontSize = value;
             }

@@ -121,12 +121,11 @@ QWidget *radioAppearanceCard(PropertyPanel &panel, const RadioGroupComponent &ra
     QLineEdit *radius = panel.ensureLineField(QStringLiteral("radio_borderRadius_") + radio.id,
                                               radioRadiusText(radio.borderRadius));
     radius->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    onEachEdit(radius, "radioRadiusEdits", &panel, [self](const QString &typed) {
+    onEachEdit(radius, "radioRadiusEdits", &panel, [self, radius](const QString &typed) {
         if (!self || !selectedRadioGroupOf(*self))
             return;
-        bool ok = false;
-        const double value = typed.toDouble(&ok);
-        if (!ok || !std::isfinite(value) || value < 0)
+        const std::optional<double> value = markedFieldNumber(radius, typed, NumberRule::nonNegative);
+        if (!value)
             return;
         RadioGroupChanges changes;
         changes.borderRadius = value;

@@ -1,5 +1,7 @@
 #include "ui/layout/editor/property_panel/section_pickers.h"
 
+#include "ui/widgets/number_field.h"
+
 #include "core/remotes/hub/remote_hub_store.h"
 #include "ui/base/theme.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
@@ -245,10 +247,17 @@ QString radiusFieldText(double value)
 
 std::optional<double> finiteFieldNumber(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    return typedNumber(text);
+}
+
+std::optional<double> markedFieldNumber(QLineEdit *field, const QString &text, NumberRule rule)
+{
+    const std::optional<double> value = typedNumber(text);
+    if (!value || !followsRule(*value, rule)) {
+        markRefused(field, numberAdvice(rule));
         return std::nullopt;
+    }
+    clearRefused(field);
     return value;
 }
 

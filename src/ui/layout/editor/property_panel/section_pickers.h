@@ -10,6 +10,7 @@
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/property_panel_config.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
+#include "ui/widgets/number_field.h"
 
 #include <QColor>
 #include <QString>
@@ -135,12 +136,16 @@ QPushButton *wrappingButton(const QIcon &icon, const QString &text, const QStrin
 // A wrapping line of small text; in `color` when one is given.
 QLabel *sectionNote(const QString &text, const QString &name = {}, const std::optional<QColor> &color = std::nullopt);
 
-// A finite number (white space around it ignored), else none.
 // A panel text field two lines tall that wraps, made once per key.
 QPlainTextEdit *twoLineTextField(PropertyPanel &panel, const QString &key, const QString &seed);
 
+// A finite number, in the C form or the user's (white space around it
+// ignored), else none.
 std::optional<double> finiteFieldNumber(const QString &text);
 // A finite number of 0 or more, else none.
 std::optional<double> nonNegativeNumber(const QString &text);
+// The number `text` (the field's) gives by the rule, the field's mark
+// cleared; or none, the field marked with how to write one.
+std::optional<double> markedFieldNumber(QLineEdit *field, const QString &text, NumberRule rule = NumberRule::any);
 
 } // namespace kelzo::layout

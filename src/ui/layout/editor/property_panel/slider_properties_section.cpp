@@ -12,6 +12,7 @@
 #include "ui/layout/shared/variable_picker_sheet.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/matrix/flow_layout.h"
+#include "ui/widgets/number_field.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -60,29 +62,39 @@ QString modeNote(SliderValueMode mode)
     return QStringLiteral("Uses min, max, and step. Pipe-separated levels are not used.");
 }
 
-// Min and Max refuse what would leave the runtime slider without a proper
-// range: a value that is not finite, or one past the other end.
-std::optional<SliderChanges> rangeChange(const SliderComponent &slider, const QString &key, const QString &typed)
+QString shortest(double value)
 {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// Min and Max refuse what would leave the runtime slider without a proper
+// range: a value that is not finite, or one past the other end. `why` says
+// what to write instead.
+std::optional<SliderChanges> rangeChange(const SliderComponent &slider, const QString &key, const QString &typed,
+                                         QString &why)
+{
+    const bool atLeastZero = key == QLatin1String("slider_step") || key == QLatin1String("slider_border_radius");
     const std::optional<double> value = finiteFieldNumber(typed);
-    if (!value)
+    if (!value || (atLeastZero && *value < 0)) {
+        why = numberAdvice(atLeastZero ? NumberRule::nonNegative : NumberRule::any);
         return std::nullopt;
+    }
     SliderChanges changes;
     if (key == QLatin1String("slider_min")) {
-        if (std::isfinite(slider.max) && *value > slider.max)
+        if (std::isfinite(slider.max) && *value > slider.max) {
+            why = QStringLiteral("Min cannot be above Max (%1)").arg(shortest(slider.max));
             return std::nullopt;
+        }
         changes.min = value;
     } else if (key == QLatin1String("slider_max")) {
-        if (std::isfinite(slider.min) && *value < slider.min)
+        if (std::isfinite(slider.min) && *value < slider.min) {
+            why = QStringLiteral("Max cannot be below Min (%1)").arg(shortest(slider.min));
             return std::nullopt;
+        }
         changes.max = value;
     } else if (key == QLatin1String("slider_step")) {
-        if (*value < 0)
-            return std::nullopt;
         changes.step = value;
     } else if (key == QLatin1String("slider_border_radius")) {
-        if (*value < 0)
-            return std::nullopt;
         changes.borderRadius = value;
     } else {
         return std::nullopt;
@@ -90,38 +102,41 @@ std::optional<SliderChanges> rangeChange(const SliderComponent &slider, const QS
     return changes;
 }
 
-std::optional<SliderChanges> decimalsChange(const QString &typed)
+std::optional<SliderChanges> decimalsChange(const QString &typed, QString &why)
 {
     SliderChanges changes;
-    const QString trimmed = typed.trimmed();
-    if (trimmed.isEmpty()) {
+    if (typed.trimmed().isEmpty()) {
         changes.clearValueDecimals = true;
         return changes;
     }
-    bool ok = false;
-    const qint64 decimals = trimmed.toLongLong(&ok);
-    if (!ok || decimals < 0)
+    const std::optional<qint64> decimals = typedWholeNumber(typed);
+    if (!decimals || *decimals < 0) {
+        why = wholeNumberAdvice(NumberRule::nonNegative) + QStringLiteral(", or leave it empty");
         return std::nullopt;
+    }
     changes.valueDecimals = decimals;
     return changes;
 }
 
-std::optional<SliderChanges> debounceChange(const QString &typed)
+std::optional<SliderChanges> debounceChange(const QString &typed, QString &why)
 {
-    bool ok = false;
-    const qint64 ms = typed.trimmed().toLongLong(&ok);
-    if (!ok)
+    const std::optional<qint64> ms = typedWholeNumber(typed);
+    if (!ms) {
+        why = wholeNumberAdvice();
         return std::nullopt;
+    }
     SliderChanges changes;
     changes.liveCommandDebounceMs = ms;
     return changes;
 }
 
-std::optional<SliderChanges> levelsChange(const QString &typed)
+std::optional<SliderChanges> levelsChange(const QString &typed, QString &why)
 {
     const QStringList levels = parsePipeSeparatedValues(typed);
-    if (levels.size() < 2)
+    if (levels.size() < 2) {
+        why = QStringLiteral("Write two levels or more, such as 0|50|100");
         return std::nullopt;
+    }
     SliderChanges changes;
     changes.levels = levels;
     return changes;
@@ -138,17 +153,22 @@ struct SliderCardContext {
     QVBoxLayout *column = nullptr;
 };
 
+using SliderFieldParse = std::function<std::optional<SliderChanges>(const QString &, QString &why)>;
+
 // A text field of the map whose text goes through `parse` once it is
 // committed: the slider's fields follow the slider after each edit, which
-// would rewrite a number on its way (a debounce of 2 on its way to 250).
-QWidget *sliderTextField(SliderCardContext &card, const QString &key, const QString &label,
-                         std::function<std::optional<SliderChanges>(const QString &)> parse)
+// would rewrite a number on its way (a debounce of 2 on its way to 250). A
+// text that makes no edit stays marked with what to write instead.
+QWidget *sliderTextField(SliderCardContext &card, const QString &key, const QString &label, SliderFieldParse parse)
 {
     QPointer<PropertyPanel> self = card.self;
     QLineEdit *field = card.panel.commitOnBlurLineField(key, QString(), [self, key, parse] {
         if (!self || !selectedSliderOf(*self))
             return;
-        if (const std::optional<SliderChanges> changes = parse(self->fieldText(key)))
+        QString why;
+        const std::optional<SliderChanges> changes = parse(self->fieldText(key), why);
+        markRefused(self->lineField(key), changes ? QString() : why);
+        if (changes)
             editSlider(*self, *changes);
     });
     card.panel.place(field);
@@ -158,10 +178,11 @@ QWidget *sliderTextField(SliderCardContext &card, const QString &key, const QStr
 QWidget *sliderRangeField(SliderCardContext &card, const QString &key, const QString &label)
 {
     QPointer<PropertyPanel> self = card.self;
-    QWidget *box = sliderTextField(card, key, label, [self, key](const QString &typed) -> std::optional<SliderChanges> {
-        const std::shared_ptr<SliderComponent> shown = self ? selectedSliderOf(*self) : nullptr;
-        return shown ? rangeChange(*shown, key, typed) : std::nullopt;
-    });
+    QWidget *box = sliderTextField(card, key, label,
+                                   [self, key](const QString &typed, QString &why) -> std::optional<SliderChanges> {
+                                       const std::shared_ptr<SliderComponent> shown = self ? selectedSliderOf(*self) : nullptr;
+                                       return shown ? rangeChange(*shown, key, typed, why) : std::nullopt;
+                                   });
     card.panel.lineField(key)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return box;
 }
@@ -191,7 +212,7 @@ void addSliderToggle(SliderCardContext &card, const QString &text, bool on, cons
 void addSliderLabelField(SliderCardContext &card)
 {
     card.column->addWidget(sliderTextField(card, QStringLiteral("slider_label"), QStringLiteral("Label (optional)"),
-                                           [](const QString &typed) -> std::optional<SliderChanges> {
+                                           [](const QString &typed, QString &) -> std::optional<SliderChanges> {
                                                SliderChanges changes;
                                                changes.label = typed;
                                                changes.clearLabel = typed.isEmpty();
@@ -336,7 +357,7 @@ void addSliderDisplayFields(SliderCardContext &card)
     displayRow->setContentsMargins(0, 0, 0, 0);
     displayRow->setSpacing(8);
     displayRow->addWidget(sliderTextField(card, QStringLiteral("slider_suffix"), QStringLiteral("Display suffix"),
-                                          [](const QString &typed) -> std::optional<SliderChanges> {
+                                          [](const QString &typed, QString &) -> std::optional<SliderChanges> {
                                               SliderChanges changes;
                                               changes.valueSuffix = typed;
                                               changes.clearValueSuffix = typed.isEmpty();

@@ -5,6 +5,7 @@
 #include "ui/base/theme.h"
 #include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/editor/property_panel/section_controls.h"
+#include "ui/layout/editor/property_panel/section_pickers.h"
 #include "ui/layout/shared/variable_picker_field.h"
 #include "ui/layout/shared/variable_picker_sheet.h"
 #include "ui/widgets/ip_addr_helper.h"
@@ -87,12 +88,11 @@ QWidget *TextPropertiesSection::build(PropertyPanel &panel)
 
     QLineEdit *fontSize = panel.ensureLineField(QStringLiteral("text_fontSize"), QStringLiteral("14"));
     fontSize->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    onEachEdit(fontSize, "textFontSizeEdits", &panel, [self](const QString &typed) {
+    onEachEdit(fontSize, "textFontSizeEdits", &panel, [self, fontSize](const QString &typed) {
         if (!self || !selectedTextOf(*self))
             return;
-        bool ok = false;
-        const double value = typed.toDouble(&ok);
-        if (!ok || !std::isfinite(value) || value <= 0)
+        const std::optional<double> value = markedFieldNumber(fontSize, typed, NumberRule::positive);
+        if (!value)
             return;
         TextChanges changes;
         changes.fontSize = value;

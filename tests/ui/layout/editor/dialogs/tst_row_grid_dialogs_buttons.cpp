@@ -70,7 +70,7 @@ private slots:
         QVERIFY(!dialog.commandChoice());
         pressCreate(dialog);
         QVERIFY(dialog.result());
-        const ButtonGridDialogResult &r = *dialog.result();
+        const ButtonGridDialogResult r = *dialog.result();
         QCOMPARE(r.rows, 8);
         QCOMPARE(r.columns, 8);
         QCOMPARE(r.cellWidth, 100.0);
@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(dialog.titleLabel()->text(), title);
         pressCreate(dialog);
         QVERIFY(dialog.result());
-        const ButtonRowDialogResult &r = *dialog.result();
+        const ButtonRowDialogResult r = *dialog.result();
         QCOMPARE(r.count, 8);
         QCOMPARE(r.cellWidth, 100.0);
         QCOMPARE(r.cellHeight, 50.0);

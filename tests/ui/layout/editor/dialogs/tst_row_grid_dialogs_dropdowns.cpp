@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(dialog.titleLabel()->text(), QStringLiteral("Create Dropdown Row"));
         QTest::mouseClick(dialog.acceptButton(), Qt::LeftButton);
         QVERIFY(dialog.result());
-        const DropdownGroupDialogResult &r = *dialog.result();
+        const DropdownGroupDialogResult r = *dialog.result();
         QCOMPARE(r.count, 8);
         QCOMPARE(r.rows, 1);
         QCOMPARE(r.columns, 8);
@@ -81,7 +81,7 @@ private slots:
         dialog.variableChoice()->setCurrentIndex(1);
         QTest::mouseClick(dialog.acceptButton(), Qt::LeftButton);
         QVERIFY(dialog.result());
-        const DropdownWithLabelGroupDialogResult &r = *dialog.result();
+        const DropdownWithLabelGroupDialogResult r = *dialog.result();
         QCOMPARE(r.count, 16);
         QCOMPARE(r.rows, 4);
         QCOMPARE(r.labelTemplate, QStringLiteral("R{{rowIndex}} C{{colIndex}}"));
@@ -256,7 +256,7 @@ private slots:
         chooser.kindChoice()->setCurrentIndex(index);
         QTest::mouseClick(chooser.acceptButton(), Qt::LeftButton);
         QTRY_VERIFY(chooser.result().has_value());
-        const RowGridDialogResult &r = *chooser.result();
+        const RowGridDialogResult r = *chooser.result();
         QVERIFY(!r.isGrid);
         QCOMPARE(int(r.childType), kind);
         QCOMPARE(int(r.cellControlType), controlType);

@@ -9,6 +9,7 @@
 #include "support/ui/text_fit.h"
 #include "ui/base/theme.h"
 #include "ui/layout/editor/dialogs/field_pair_row.h"
+#include "ui/layout/editor/dialogs/button_row_dialog.h"
 #include "ui/layout/editor/dialogs/matrix_preset_dialog.h"
 #include "ui/widgets/selectable_chip.h"
 
@@ -89,6 +90,46 @@ private slots:
             QCOMPARE(error->text(), message);
             QVERIFY(error->isVisible());
         }
+    }
+
+    // A size written with the decimal comma of the user's locale is that
+    // size; where the locale writes none, the comma is no number: the
+    // matrix dialog refuses it, the row dialog takes its default as for any
+    // text that is none.
+    void decimalCommaInTheUserLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("matrix");
+        QTest::addColumn<double>("width");
+        QTest::newRow("matrix, German") << "de_DE" << true << 90.5;
+        QTest::newRow("matrix, C") << "C" << true << 0.0;
+        QTest::newRow("row, German") << "de_DE" << false << 90.5;
+        QTest::newRow("row, C") << "C" << false << 100.0;
+    }
+    void decimalCommaInTheUserLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, matrix);
+        QFETCH(double, width);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        if (matrix) {
+            MatrixPresetDialog dialog;
+            dialog.QDialog::show();
+            dialog.cellWidthField().edit->setText(QStringLiteral("90,5"));
+            QTest::mouseClick(dialog.acceptButton(), Qt::LeftButton);
+            QCOMPARE(dialog.result().has_value(), width > 0);
+            QCOMPARE(dialog.result() ? dialog.result()->cellWidth : 0.0, width);
+            QCOMPARE(dialog.cellWidthField().errorText().isEmpty(), width > 0);
+            return;
+        }
+        ButtonRowDialog dialog({}, RowGridCellControlType::button);
+        dialog.QDialog::show();
+        dialog.cellWidthField().edit->setText(QStringLiteral("90,5"));
+        QTest::mouseClick(dialog.acceptButton(), Qt::LeftButton);
+        QVERIFY(dialog.result());
+        QCOMPARE(dialog.result()->cellWidth, width);
     }
 
     void sizesAndTemplate()

@@ -1,0 +1,62 @@
+#pragma once
+
+// A loopback peer of each way a device fails an exchange: nothing answers the
+// connect, the connect is refused, the connection is reset as the request
+// arrives, it is taken and nothing comes back, an HTTP reply whose body comes one
+// byte a second, and a host name whose look-up never gets an answer.
+#include "support/loopback.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace kelzo::test {
+
+class PeerShape : public QObject
+{
+    Q_OBJECT
+public:
+    enum Kind { silent, refusing, resetting, acceptingSilent, trickling, unresolvedName };
+    Q_ENUM(Kind)
+
+    // On a free port of 127.0.0.1, or with `port` given on that port of a
+    // free loopback address (a client that dials a fixed port).
+    explicit PeerShape(Kind kind, quint16 port = 0, QObject *parent = nullptr);
+    ~PeerShape() override;
+
+    Kind kind() const { return m_kind; }
+    // Empty when the shape is set up; else why it could not be.
+    const QString &problem() const { return m_problem; }
+    // A loopback address, or for unresolvedName the name that is never answered.
+    QString host() const { return m_kind == unresolvedName ? m_name : m_address.toString(); }
+    quint16 port() const { return m_port; }
+    QString address() const { return host() + QLatin1Char(':') + QString::number(port()); }
+    // Connections the peer took, and of those the ones the client closed.
+    int connections() const { return m_connections; }
+    int closedConnections() const { return m_closed; }
+
+private:
+    bool bindSomewhere(quint16 port);
+    bool bindAt(const QHostAddress &address, quint16 port);
+    void onConnection();
+    void silenceTheResolver();
+
+    Kind m_kind;
+    QString m_problem;
+    QString m_name;
+    QHostAddress m_address{QHostAddress::LocalHost};
+    quint16 m_port = 0;
+    int m_fd = -1; // the listener whose accept queue is full
+    QTcpSocket m_filler;
+    QTcpSocket m_bound; // held without listening: connects are refused
+    QTcpServer m_server;
+    QTimer m_drip;
+    QList<QPointer<QTcpSocket>> m_dripping;
+    int m_connections = 0;
+    int m_closed = 0;
+};
+
+} // namespace kelzo::test
