@@ -191,7 +191,7 @@ private Q_SLOTS:
             if (devices().allDevices.size() >= scanner::DeviceListImporter::kBatchHosts && clientGone->release())
                 storedWhenGone = devices().allDevices.size();
         });
-        QCoro::Task<std::optional<Json>> importing = m_server->dispatch(importRequest(hostEntries(kHosts)), McpCall{clientGone});
+        QCoro::Task<std::optional<Json>> importing = m_server->dispatch(importRequest(hostEntries(kHosts)), McpCall{clientGone, nullptr});
         const std::optional<Json> response = waitTask(std::move(importing));
         QVERIFY(storedWhenGone >= 0);
         QVERIFY(response);
