@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         Json layout = body.contains("layout") && body["layout"].is_object() ? body["layout"] : body;
         LayoutImageUnpackResult unpack = unpackLayoutImageAssets(stores, layout, MediaProvenance::portableImport);
-        restoreImagesBefore(stores, unpack.before);
+        // What could not be put back is only told; the fuzzer has no one to tell.
+        (void)restoreImagesBefore(stores, unpack.before);
         try {
             LayoutSerializer::deserialize(unpack.layout);
         } catch (const KelzoException &) {

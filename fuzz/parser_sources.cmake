@@ -46,6 +46,7 @@ set(KELZO_FUZZ_SOURCES
   src/core/data/notifying_value.h
   src/core/data/shared_load.h
   src/core/data/sqlite_commit_stamp.cpp
+  src/core/data/sqlite_page_reader.cpp
   src/core/devices/fabric/cgi_data.cpp
   src/core/devices/fabric/parser.cpp
   src/core/devices/fabric/switch_blocks.cpp

@@ -70,8 +70,9 @@ int openTemporaryBeside(const QByteArray &target, mode_t mode, QByteArray &tempo
 
 // The file a name finally stands for: a symbolic link is followed (its
 // target may not exist yet), so that the link stays and what it points to
-// gets the bytes. A chain that never ends stays the name given.
-QByteArray finalTarget(const QByteArray &path)
+// gets the bytes. A chain that never ends (a loop) is none: replaced by a
+// plain file, the links would be lost.
+std::optional<QByteArray> finalTarget(const QByteArray &path)
 {
     QByteArray at = path;
     for (int depth = 0; depth < 40; ++depth) {
@@ -89,7 +90,19 @@ QByteArray finalTarget(const QByteArray &path)
         }
         at = link;
     }
-    return path;
+    return std::nullopt;
+}
+
+// True when the file cannot be written where it is: its mode, a read-only
+// mount of it (a file bound read-only over another answers EROFS, or EBUSY
+// to a rename over it), or a read-only disk.
+bool isReadOnlyFile(const QByteArray &target, const struct stat &info)
+{
+    if ((info.st_mode & 0222) == 0)
+        return true;
+    if (::access(target.constData(), W_OK) != 0)
+        return errno == EACCES || errno == EPERM || errno == EROFS;
+    return false;
 }
 
 } // namespace
@@ -109,6 +122,8 @@ QString fileErrorReason(int error)
         return QStringLiteral("the disk is read-only");
     case ENOENT:
         return QStringLiteral("its folder does not exist");
+    case ELOOP:
+        return QStringLiteral("too many levels of symbolic links");
     default: {
         QString text = QString::fromLocal8Bit(std::strerror(error));
         if (!text.isEmpty())
@@ -120,14 +135,18 @@ QString fileErrorReason(int error)
 
 FileReplaceResult replaceFileWhole(const QString &path, const QByteArray &bytes, FileAccess access)
 {
-    const QByteArray target = finalTarget(QFile::encodeName(path));
+    const std::optional<QByteArray> followed = finalTarget(QFile::encodeName(path));
+    if (!followed)
+        return failedWith(ELOOP);
+    const QByteArray &target = *followed;
     std::optional<mode_t> keptMode;
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
     // A file made read-only is not replaced behind its owner's back, not
     // even by the superuser, whom the system lets write anything.
-    if (exists && ((old.st_mode & 0222) == 0 || (::access(target.constData(), W_OK) != 0 && errno != EROFS)))
-        return FileReplaceResult{false, QStringLiteral("the file is read-only")};
+    const FileReplaceResult readOnly{false, QStringLiteral("the file is read-only")};
+    if (exists && isReadOnlyFile(target, old))
+        return readOnly;
     if (exists && access == FileAccess::keep)
         keptMode = old.st_mode & 07777;
     QByteArray temporary;
@@ -155,6 +174,12 @@ FileReplaceResult replaceFileWhole(const QString &path, const QByteArray &bytes,
     }
     if (!ok) {
         ::unlink(temporary.constData());
+        // A rename refused over a file that cannot be written (bound over
+        // read-only) is that file's doing, whatever the number says.
+        struct stat now {};
+        if (exists && error != ENOSPC && error != EDQUOT && ::stat(target.constData(), &now) == 0
+            && isReadOnlyFile(target, now))
+            return readOnly;
         return failedWith(error);
     }
     flushFolderOf(target);

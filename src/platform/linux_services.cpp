@@ -11,9 +11,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QtEndian>
 #include <QSqlDatabase>
 #include <QUrl>
+#include <memory>
+#include <utility>
 
 namespace kelzo {
 
@@ -112,6 +118,53 @@ bool DesktopUrlOpener::openUrl(const QString &url)
     if (!u.isValid() || u.scheme().isEmpty())
         return false;
     return QDesktopServices::openUrl(u);
+}
+
+void DesktopUrlOpener::openUrlAndTell(const QString &url, QObject *context, OpenTold done)
+{
+    const QUrl u(url);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!u.isValid() || u.scheme().isEmpty() || opener.isEmpty()) {
+        // Without the desktop's opener, the toolkit's own way, which only
+        // tells whether it started anything.
+        UrlOpener::openUrlAndTell(url, context, std::move(done));
+        return;
+    }
+    // Not a child of `context`: an opener still at work when the page goes
+    // is left to end, and deletes itself then.
+    auto *process = new QProcess;
+    auto told = std::make_shared<bool>(false);
+    const QPointer<QObject> asker(context);
+    // Empty words: opened.
+    const auto tell = [told, asker, done](const QString &failure) {
+        if (std::exchange(*told, true) || !asker)
+            return;
+        done(failure.isEmpty() ? std::nullopt : std::optional<QString>(failure));
+    };
+    QObject::connect(process, &QProcess::finished, process, [process, tell](int code, QProcess::ExitStatus status) {
+        QString words = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+        if (words.isEmpty())
+            words = QString::fromLocal8Bit(process->readAllStandardOutput()).trimmed();
+        words = words.section(u'\n', -1).trimmed();
+        if (status != QProcess::NormalExit)
+            tell(QStringLiteral("the desktop's opener stopped"));
+        else if (code != 0)
+            tell(words.isEmpty() ? QStringLiteral("the desktop's opener ended with code %1").arg(code) : words);
+        else
+            tell(QString());
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, tell](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        tell(QStringLiteral("the desktop's opener could not be started: ") + process->errorString());
+        process->deleteLater();
+    });
+    // An opener that hands the URL to a program that runs on may not end
+    // while that program runs: after this long it is taken as opened.
+    constexpr int kOpenerAnswer_ms = 5000;
+    QTimer::singleShot(kOpenerAnswer_ms, process, [tell] { tell(QString()); });
+    process->start(opener, {u.isLocalFile() ? u.toLocalFile() : u.toString()});
 }
 
 } // namespace kelzo

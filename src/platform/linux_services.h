@@ -58,6 +58,10 @@ class DesktopUrlOpener : public UrlOpener
 {
 public:
     bool openUrl(const QString &url) override;
+    // Asks the desktop's opener (xdg-open) and waits for its answer: an
+    // opener that ends with an error says why; one still at it after a few
+    // seconds has handed the URL on.
+    void openUrlAndTell(const QString &url, QObject *context, OpenTold done) override;
 };
 
 class NoSystemVideoPlayer : public SystemVideoPlayer

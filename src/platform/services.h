@@ -100,7 +100,23 @@ class UrlOpener
 {
 public:
     virtual ~UrlOpener() = default;
+    // True once the desktop's opener was started, which is not yet that it
+    // could open the URL.
     virtual bool openUrl(const QString &url) = 0;
+    // Opens the URL and then, on the event loop and only while `context`
+    // lives, calls `done` with nothing when it was opened, else why not (the
+    // opener's own words where it gave any).
+    using OpenTold = std::function<void(std::optional<QString> failure)>;
+    virtual void openUrlAndTell(const QString &url, QObject *context, OpenTold done)
+    {
+        const bool started = openUrl(url);
+        QMetaObject::invokeMethod(
+            context,
+            [started, done = std::move(done)] {
+                done(started ? std::nullopt : std::optional<QString>(QStringLiteral("no program could be started to open it")));
+            },
+            Qt::QueuedConnection);
+    }
 };
 
 // The system's own video player; registered, used by no screen.

@@ -38,6 +38,7 @@ private slots:
     void writesThroughALink_data();
     void writesThroughALink();
     void refusesAReadOnlyFile();
+    void refusesALoopOfLinks();
 };
 
 // A write's round trip: the new content, then the first one back.
@@ -173,6 +174,23 @@ void TestFileReplace::refusesAReadOnlyFile()
         QCOMPARE(fileBytes(path), QByteArray("kept"));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("layout.json")});
+}
+
+// Two links that name each other stand for no file: both stay links, and
+// the caller learns why nothing was written.
+void TestFileReplace::refusesALoopOfLinks()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("catalog.json"));
+    const QString second = dir.filePath(QStringLiteral("catalog-link.json"));
+    QVERIFY(QFile::link(QStringLiteral("catalog-link.json"), first));
+    QVERIFY(QFile::link(QStringLiteral("catalog.json"), second));
+    const FileReplaceResult result = replaceFileWhole(first, "replaced");
+    QVERIFY(!result.ok);
+    QCOMPARE(result.reason, QStringLiteral("too many levels of symbolic links"));
+    QVERIFY(QFileInfo(first).isSymLink());
+    QVERIFY(QFileInfo(second).isSymLink());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestFileReplace)

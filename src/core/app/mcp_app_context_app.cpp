@@ -389,15 +389,22 @@ QCoro::Task<SyncReceiveOutcome> AppMcpAppContext::applyReceivedSync(SyncRequestP
         const layout::LayoutImageUnpackResult images =
             layout::storeImageAssetsBag(stores, *payload.imageAssets, layout::MediaProvenance::mcpImport);
         if (!images.rejected.isEmpty()) {
-            layout::restoreImagesBefore(stores, images.before);
+            const QStringList left = layout::restoreImagesBefore(stores, images.before);
             const QString reasons = images.warnings.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(images.warnings.join(QStringLiteral("; ")));
             m_lastSync = QStringLiteral("received sync refused: %1 layout images not stored").arg(images.rejected.size());
             co_return SyncReceiveOutcome{false, false,
-                                         QStringLiteral("%1 of %2 layout images could not be stored%3; nothing was applied. "
-                                                        "Send again, or send without layout images.")
-                                             .arg(images.rejected.size())
-                                             .arg(payload.imageAssets->size())
-                                             .arg(reasons)};
+                                         left.isEmpty()
+                                             ? QStringLiteral("%1 of %2 layout images could not be stored%3; nothing was "
+                                                              "applied. Send again, or send without layout images.")
+                                                   .arg(images.rejected.size())
+                                                   .arg(payload.imageAssets->size())
+                                                   .arg(reasons)
+                                             : QStringLiteral("%1 of %2 layout images could not be stored%3; no device "
+                                                              "was changed, and not rolled back: %4. Send again, or send "
+                                                              "without layout images.")
+                                                   .arg(images.rejected.size())
+                                                   .arg(payload.imageAssets->size())
+                                                   .arg(reasons, left.join(QStringLiteral("; ")))};
         }
     }
     const qsizetype count = payload.devices.size();

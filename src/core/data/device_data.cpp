@@ -52,8 +52,11 @@ struct StoredDevicesRead {
     QList<DeviceItem> devices;
     QStringList errors; // of the records that did not open, in key order
     std::optional<QString> failure; // the file was not read, or not to its end
-    // The read stopped part way (a damaged page): `devices` are those before it.
+    // The read met a damaged page: `devices` are those that could be read.
     bool partly = false;
+    // What the damaged file tells of what it held.
+    std::optional<qint64> highestId;
+    std::optional<qsizetype> held;
 };
 
 // Opens a read list of values into records, each in its place, so none is
@@ -112,6 +115,8 @@ StoredDevicesRead readBeforeDamage(KvPartialReadError &e, const KvDecoder &decod
     StoredDevicesRead read = opening.result();
     read.failure = what(e);
     read.partly = true;
+    read.highestId = e.highestIntKey;
+    read.held = e.held;
     return read;
 }
 
@@ -278,7 +283,7 @@ QCoro::Task<bool> DeviceData::runLoad()
         // Taken whole, the file would pass for the list, and the next write
         // would be made over records nobody read: what was read goes to a
         // new file, which is then read as any list.
-        if (_setAsideDamagedDeviceList(*read.failure, std::move(read.devices)))
+        if (_setAsideDamagedDeviceList(DamagedRead{std::move(read.devices), *read.failure, read.highestId, read.held}))
             co_return co_await runLoad();
         allDevices = *s.readBeforeDamage;
         deviceListVersion.increment();
@@ -298,7 +303,8 @@ QCoro::Task<bool> DeviceData::runLoad()
                 co_return false;
             // Not over a device added meanwhile.
             if (s.writes == writesBefore && damagedListToTakeUp() == kept) {
-                if (_takeUpKeptDamagedList(*kept, again.failure.value_or(QString()), std::move(again.devices)))
+                if (_takeUpKeptDamagedList(*kept, DamagedRead{std::move(again.devices), again.failure.value_or(QString()),
+                                                              again.highestId, again.held}))
                     co_return co_await runLoad();
                 allDevices = *s.readBeforeDamage;
                 deviceListVersion.increment();
@@ -312,7 +318,12 @@ QCoro::Task<bool> DeviceData::runLoad()
         storeWarn(QStringLiteral("Error parsing device item: ") + error);
     allDevices = std::move(read.devices);
     co_await ensureListOrderDensified();
+    if (alive.expired())
+        co_return false;
     markStoreReads(allDevices, readAt);
+    // The notice of a damaged list counts its devices only over a list that holds them.
+    if (damagedListNoticeShown.value())
+        sayDamagedListNotice(!allDevices.isEmpty());
     deviceListVersion.increment();
     co_return true;
 }

@@ -79,10 +79,21 @@ public:
     // is the list now: how many devices, and where the file is kept. Told at
     // every start until the user dismisses it; set before the flag is.
     QString damagedListNotice;
-    // The damaged file as it is kept, for the notice's button that shows it.
+    // The damaged file as it is kept, for the notice's button that shows it;
+    // empty once that file is no longer there.
     QString damagedListFile;
     NotifyingBool damagedListNoticeShown{false};
     void dismissDamagedListNotice();
+    // The same for the settings box: a damaged one was set up again from
+    // what could be read of it, and the notice says which settings went
+    // back to their defaults; or it could not be, and the settings are the
+    // defaults until the next start.
+    QString damagedSettingsNotice;
+    QString damagedSettingsFile;
+    NotifyingBool damagedSettingsNoticeShown{false};
+    void dismissDamagedSettingsNotice();
+    // New ids start after this many when no id of a damaged list can be read.
+    static constexpr qint64 kUnknownIdsMargin = 100000;
     // Records kept although the catalog check could not vouch for them: their
     // model is not in this catalog, or the check's repair failed. id -> reason.
     QHash<qint64, QString> catalogMismatches;
@@ -234,22 +245,34 @@ private:
     // The read of each record takes its list order, which was just stored.
     static void markListOrderStored(QList<DeviceItem> &records);
     QCoro::Task<bool> runLoad();
+    // What could be read of a damaged devices file.
+    struct DamagedRead {
+        QList<DeviceItem> readable;
+        QString error;
+        std::optional<qint64> highestId; // the highest id the file tells
+        std::optional<qsizetype> held;   // how many devices it held, where known
+    };
     // A devices file read only part way: moved aside for the user and the
     // part read written to a new devices file, on which the store goes on
     // (true). When that cannot be done the part read is the list in memory,
     // without persistence until the next start (false).
-    bool _setAsideDamagedDeviceList(const QString &error, QList<DeviceItem> readable);
+    bool _setAsideDamagedDeviceList(DamagedRead read);
+    // A devices file SQLite will not open as the list (no database, a
+    // damaged first page): set up anew from what its pages give, as above.
+    bool _setAsideUnopenedDeviceList(const QString &error);
     // The kept damaged file a list that is empty and never held a device was
     // to be set up from, when a start stopped part way through that (as the
-    // stored notice names it, or the newest file set aside that is sealed
-    // with the list's key); none otherwise.
+    // stored notice names it, or the newest file set aside that is this
+    // list's: sealed with its key, or holding a record that opens with it);
+    // none otherwise.
     std::optional<QString> damagedListToTakeUp() const;
     // The devices read from that kept file become the list, as above.
-    bool _takeUpKeptDamagedList(const QString &kept, const QString &error, QList<DeviceItem> readable);
+    bool _takeUpKeptDamagedList(const QString &kept, DamagedRead read);
     struct DamagedList {
         QString kept;       // where the damaged file is kept
         bool isTheList;     // it is still the list's file, to be moved there
         std::optional<qint64> highestId; // the highest id it tells
+        std::optional<qsizetype> held;   // how many devices it held, where known
     };
     // The steps themselves: the notice stored, the new list written under a
     // name of its own, the damaged file moved aside, the new list renamed
@@ -258,6 +281,17 @@ private:
     void damagedListStepDone(DamagedListStep step);
     bool keepDamagedPartInMemory(QList<DeviceItem> readable, const QString &whereFile);
     void restoreDamagedListNotice();
+    // The notice's words from what is stored of it and what is true now:
+    // the kept file while it is there, the count read over a list that
+    // holds devices.
+    void sayDamagedListNotice(bool listHoldsDevices);
+    // A settings box that does not open or read whole for damage: set up
+    // again from what can be read of it (or, when that cannot be done, none
+    // for this run); told until dismissed.
+    void _setUpDamagedSettings(const QString &error);
+    void restoreDamagedSettingsNotice();
+    // A settings box a start that stopped part way set up again is put in place.
+    void takeUpSettingsSetUpAgain();
     KvStore &kv();
     device_store::State &state() const { return *m_state; }
     // Expires with the store. Its coroutines check it after each wait, so a

@@ -112,25 +112,76 @@ void removeDataFile(const QString &path)
 }
 
 const QString kDamageNoticeKey = QStringLiteral("device_list_damage_notice");
+const QString kSettingsDamageNoticeKey = QStringLiteral("settings_damage_notice");
 
-// What the user is told of a devices file read only part way, until they
-// dismiss it: what the list is now, what is missing, how to get it back and
-// where the damaged file is (its folder by name; the banner's button shows it).
-QString damageNotice(qsizetype read, const QString &kept)
+// Where a damaged file is kept, as the user finds it: its name, and the
+// program's data folder as such with its path.
+QString keptFileSentence(const QString &kept)
 {
-    const QString readText =
-        read == 0   ? QStringLiteral("Your saved device list was damaged, and none of its devices could be read: your "
-                                     "device list is empty now.")
-        : read == 1 ? QStringLiteral("Your saved device list was damaged. The 1 device that could be read is your device "
-                                     "list now; the devices stored after the damaged part are missing.")
-                    : QStringLiteral("Your saved device list was damaged. The %1 devices that could be read are your "
-                                     "device list now; the devices stored after the damaged part are missing.")
-                          .arg(read);
     const QFileInfo file(kept);
-    return readText
-           + QStringLiteral(" If you exported your configuration, App Settings \u2192 Load raw configuration brings "
-                            "them back. The damaged file is kept as %1 in the folder \u201c%2\u201d.")
-                 .arg(file.fileName(), file.dir().dirName());
+    if (!file.exists())
+        return QStringLiteral("The damaged file, kept as %1, is no longer in the program's data folder.")
+            .arg(file.fileName());
+    return QStringLiteral("The damaged file is kept as %1 in the program's data folder, %2.")
+        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+}
+
+// What the user is told of a devices file that could not be read whole,
+// until they dismiss it: what could be read of what it held and that it is
+// the list now (only over a list that holds devices), how to get the rest
+// back, and where the damaged file is.
+QString damageNotice(qsizetype read, std::optional<qsizetype> held, const QString &kept, bool listHoldsDevices)
+{
+    QString text;
+    const bool allRead = held && *held <= read;
+    if (read == 0)
+        text = held && *held > 0 ? QStringLiteral("Your device list was damaged, and none of its %1 devices could be read.")
+                                       .arg(*held)
+                                 : QStringLiteral("Your device list was damaged, and none of its devices could be read.");
+    else if (!listHoldsDevices)
+        text = QStringLiteral("Your device list was damaged.");
+    else if (allRead)
+        text = QStringLiteral("Your device list was damaged; all %1 of its devices were read.").arg(read);
+    else if (held)
+        text = QStringLiteral("Your device list was damaged; %1 of its %2 devices were read.").arg(read).arg(*held);
+    else
+        text = QStringLiteral("Your device list was damaged; %1 of its devices were read, perhaps not all.").arg(read);
+    if (!allRead)
+        text += QStringLiteral(" An export brings back the rest (App Settings \u2192 Load raw configuration).");
+    return text + u' ' + keptFileSentence(kept);
+}
+
+// What the user is told of a settings box set up again from a damaged one:
+// which settings went back to their defaults, as far as the file tells.
+QString settingsDamageNotice(const Json &notice)
+{
+    const qint64 read = notice.value("read", qint64(0));
+    const qint64 held = notice.contains("held") && notice["held"].is_number_integer() ? notice["held"].get<qint64>() : -1;
+    QStringList lost;
+    if (const auto it = notice.find("lost"); it != notice.end() && it->is_array())
+        for (const Json &key : *it)
+            if (key.is_string())
+                lost << key.get<QString>();
+    QString text;
+    if (read == 0) {
+        text = QStringLiteral("Your app settings were damaged and none of them could be read: every setting is back at "
+                              "its default.");
+    } else {
+        text = held >= 0 ? QStringLiteral("Your app settings were damaged: %1 of %2 could be read and were kept").arg(read).arg(held)
+                    : QStringLiteral("Your app settings were damaged: %1 could be read and were kept").arg(read);
+        constexpr qsizetype kNamed = 8;
+        if (!lost.isEmpty()) {
+            QStringList named = lost.mid(0, kNamed);
+            if (lost.size() > kNamed)
+                named << QStringLiteral("%1 more").arg(lost.size() - kNamed);
+            text += QStringLiteral("; these are back at their defaults: %1.").arg(named.join(QStringLiteral(", ")));
+        } else if (held >= 0 && held <= read) {
+            text += u'.';
+        } else {
+            text += QStringLiteral("; the others are back at their defaults.");
+        }
+    }
+    return text + u' ' + keptFileSentence(notice.value("kept", QString()));
 }
 
 } // namespace
@@ -161,9 +212,26 @@ QCoro::Task<void> DeviceData::_openStoreBoxes()
         if (alive.expired())
             co_return;
         s.devicesKey = key;
-        s.devices = kv().openBox(kDevicesBox, s.devicesKey);
+        // A damaged file does not open on a later attempt either: the
+        // opening sets up the list from what it still gives.
+        try {
+            s.devices = kv().openBox(kDevicesBox, s.devicesKey);
+        } catch (const KvBoxDamagedError &e) {
+            s.devices.reset();
+            s.devicesDamage = errorText(e);
+        }
     }
-    s.settings = kv().isBoxOpen(kSettingsBox) ? kv().box(kSettingsBox) : kv().openBox(kSettingsBox);
+    if (kv().isBoxOpen(kSettingsBox)) {
+        s.settings = kv().box(kSettingsBox);
+    } else {
+        takeUpSettingsSetUpAgain();
+        try {
+            s.settings = kv().openBox(kSettingsBox);
+        } catch (const KvBoxDamagedError &e) {
+            s.settings.reset();
+            s.settingsDamage = errorText(e);
+        }
+    }
     storeLog(QStringLiteral("Device store initialised"));
 }
 
@@ -200,9 +268,28 @@ QCoro::Task<void> DeviceData::initDatabase()
         if (alive.expired())
             co_return;
         try {
+            s.devicesDamage.reset();
+            s.settingsDamage.reset();
             co_await _openStoreBoxes();
             if (alive.expired())
                 co_return;
+            // The settings first: the notice of a damaged list is kept there.
+            if (!s.settingsDamage && s.settings) {
+                try {
+                    s.settings->storedEntries();
+                } catch (const KvPartialReadError &e) {
+                    s.settingsDamage = errorText(e);
+                }
+            }
+            if (s.settingsDamage)
+                _setUpDamagedSettings(*std::exchange(s.settingsDamage, std::nullopt));
+            else
+                restoreDamagedSettingsNotice();
+            if (s.devicesDamage && !_setAsideUnopenedDeviceList(*std::exchange(s.devicesDamage, std::nullopt))) {
+                // What could be read is the list in memory, as the user is told.
+                s.opened = true;
+                co_return;
+            }
             if (hasDevicesBox()) {
                 s.opened = true;
                 s.readBeforeDamage.reset();
@@ -247,24 +334,47 @@ QCoro::Task<void> DeviceData::initDatabase()
                       .arg(lastError));
 }
 
-bool DeviceData::_setAsideDamagedDeviceList(const QString &error, QList<DeviceItem> readable)
+bool DeviceData::_setAsideDamagedDeviceList(DamagedRead read)
 {
     auto &s = state();
     const QString dataPath = KvStore::dataFilePath(m_context.paths().documents(), kDevicesBox);
     // Ids of the records that could not be read are never handed out again:
     // the new list starts after the highest id the damaged file can still
     // tell, and after every id read.
-    std::optional<qint64> highestId;
     if (s.devices) {
         try {
-            highestId = s.devices->highestIntKeyEver();
+            if (const std::optional<qint64> highest = s.devices->highestIntKeyEver())
+                read.highestId = std::max(read.highestId.value_or(*highest), *highest);
         } catch (const std::exception &e) {
             storeWarn(QStringLiteral("The highest id of the damaged device list could not be read: ") + errorText(e));
         }
     }
-    storeWarn(QStringLiteral("%1 could not be read to its end: %2").arg(dataPath, error));
-    return setUpListFromDamaged(DamagedList{dataPath + QStringLiteral(".corrupt-") + quarantineStamp(), true, highestId},
-                                std::move(readable));
+    storeWarn(QStringLiteral("%1 could not be read to its end: %2").arg(dataPath, read.error));
+    return setUpListFromDamaged(
+        DamagedList{dataPath + QStringLiteral(".corrupt-") + quarantineStamp(), true, read.highestId, read.held},
+        std::move(read.readable));
+}
+
+bool DeviceData::_setAsideUnopenedDeviceList(const QString &error)
+{
+    const QString dataPath = KvStore::dataFilePath(m_context.paths().documents(), kDevicesBox);
+    storeWarn(QStringLiteral("%1 does not open: %2; what it still gives is read from it").arg(dataPath, error));
+    const KvFileRead read = KvStore::readFileAsFarAsItGoes(kDevicesBox, dataPath);
+    const KvDecoder decode = KvStore::decoderOf(kDevicesBox, state().devicesKey);
+    DamagedRead damaged{{}, error, read.highestIntKey, read.held};
+    qsizetype unopened = 0;
+    for (const KvStoredEntry &entry : read.entries) {
+        try {
+            damaged.readable.append(DeviceItem::fromMap(decode(entry.key, entry.stored)));
+        } catch (const std::exception &) {
+            ++unopened;
+        }
+    }
+    if (unopened > 0)
+        storeWarn(QStringLiteral("%1 records read from %2 do not open as devices").arg(unopened).arg(dataPath));
+    return setUpListFromDamaged(
+        DamagedList{dataPath + QStringLiteral(".corrupt-") + quarantineStamp(), true, damaged.highestId, damaged.held},
+        std::move(damaged.readable));
 }
 
 std::optional<QString> DeviceData::damagedListToTakeUp() const
@@ -283,16 +393,29 @@ std::optional<QString> DeviceData::damagedListToTakeUp() const
         }
         // An earlier version stored the notice last: a start it stopped
         // after it moved the damaged file aside left no word of it. The
-        // newest file set aside that is this list's, sealed with its key, is
-        // that file.
+        // newest file set aside that is this list's is that file: sealed
+        // with its key, or, where the damage left that unreadable, holding
+        // a record that opens with it.
         const QString dataPath = KvStore::dataFilePath(m_context.paths().documents(), kDevicesBox);
         const QFileInfo list(dataPath);
         QStringList aside = list.dir().entryList({list.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files, QDir::Name);
+        const KvDecoder decode = s.devices->decoder();
+        const auto opensWithTheKey = [&decode](const QString &kept) {
+            const KvFileRead read = KvStore::readFileAsFarAsItGoes(kDevicesBox, kept);
+            return std::any_of(read.entries.cbegin(), read.entries.cend(), [&decode](const KvStoredEntry &entry) {
+                try {
+                    decode(entry.key, entry.stored);
+                    return true;
+                } catch (const std::exception &) {
+                    return false;
+                }
+            });
+        };
         for (auto it = aside.crbegin(); it != aside.crend(); ++it) {
             const bool sideFile = std::any_of(kSideFileSuffixes.begin(), kSideFileSuffixes.end(),
                                               [&](const char *suffix) { return it->endsWith(QLatin1String(suffix)); });
             const QString kept = list.dir().filePath(*it);
-            if (!sideFile && KvStore::fileOpensWithKey(kDevicesBox, kept, s.devicesKey))
+            if (!sideFile && (KvStore::fileOpensWithKey(kDevicesBox, kept, s.devicesKey) || opensWithTheKey(kept)))
                 return kept;
         }
         return std::nullopt;
@@ -303,18 +426,18 @@ std::optional<QString> DeviceData::damagedListToTakeUp() const
     }
 }
 
-bool DeviceData::_takeUpKeptDamagedList(const QString &kept, const QString &error, QList<DeviceItem> readable)
+bool DeviceData::_takeUpKeptDamagedList(const QString &kept, DamagedRead read)
 {
-    std::optional<qint64> highestId;
     try {
-        highestId = KvStore::highestIntKeyEverOfFile(kept);
+        if (const std::optional<qint64> highest = KvStore::highestIntKeyEverOfFile(kept))
+            read.highestId = std::max(read.highestId.value_or(*highest), *highest);
     } catch (const std::exception &e) {
         storeWarn(QStringLiteral("The highest id of the damaged device list could not be read: ") + errorText(e));
     }
     storeWarn(QStringLiteral("The device list was being set up from the damaged list kept as %1 when Kelzo Control "
                              "stopped; it is set up from that file again%2")
-                  .arg(kept, error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')'));
-    return setUpListFromDamaged(DamagedList{kept, false, highestId}, std::move(readable));
+                  .arg(kept, read.error.isEmpty() ? QString() : QStringLiteral(" (") + read.error + u')'));
+    return setUpListFromDamaged(DamagedList{kept, false, read.highestId, read.held}, std::move(read.readable));
 }
 
 void DeviceData::damagedListStepDone(DamagedListStep step)
@@ -332,24 +455,44 @@ bool DeviceData::setUpListFromDamaged(const DamagedList &damaged, QList<DeviceIt
     std::optional<qint64> highestId = damaged.highestId;
     for (const DeviceItem &item : std::as_const(readable))
         highestId = std::max(highestId.value_or(item.id.get()), qint64(item.id.get()));
+    if (!highestId) {
+        highestId = kUnknownIdsMargin - 1;
+        storeWarn(QStringLiteral("No id of the damaged device list %1 could be read; new devices take ids from %2 on, "
+                                 "so that none takes the id of a device in it")
+                      .arg(damaged.isTheList ? dataPath : kept)
+                      .arg(kUnknownIdsMargin));
+    }
     const qsizetype count = readable.size();
     const auto closeList = [&] {
         if (kv().isBoxOpen(kDevicesBox))
             kv().closeBox(kDevicesBox);
         s.devices.reset();
     };
+    const QString stays = damaged.isTheList ? QStringLiteral("The damaged file stays at %1.").arg(dataPath)
+                                            : QStringLiteral("The damaged file is kept as %1.").arg(kept);
 
     // The notice first: from here on, a start that finds the list missing or
-    // never used finds the damaged file it is to be set up from.
+    // never used finds the damaged file it is to be set up from. A notice
+    // that cannot be kept leaves the damaged file where it is, read in
+    // memory, so that the next start tells again.
+    Json notice{{"read", count}, {"kept", kept}};
+    if (damaged.held)
+        notice["held"] = *damaged.held;
     std::optional<Json> noticeBefore;
     try {
-        if (s.settings) {
-            noticeBefore = s.settings->get(kDamageNoticeKey);
-            s.settings->put(kDamageNoticeKey, Json(toJsonText(Json{{"read", count}, {"kept", kept}})));
-        }
+        if (!s.settings)
+            throw KvStoreError(QStringLiteral("the settings are not available"));
+        noticeBefore = s.settings->get(kDamageNoticeKey);
+        s.settings->put(kDamageNoticeKey, Json(toJsonText(notice)));
     } catch (const std::exception &e) {
-        storeWarn(QStringLiteral("The notice of the damaged device list could not be kept for the next start: ") +
-                  errorText(e));
+        storeWarn(QStringLiteral("The notice of the damaged device list could not be kept for the next start (%1); the "
+                                 "damaged list is not moved aside")
+                      .arg(errorText(e)));
+        closeList();
+        return keepDamagedPartInMemory(std::move(readable),
+                                       stays + QStringLiteral(" It is not set aside because the program's settings "
+                                                              "could not keep a note of it; make them writable again, "
+                                                              "then restart Kelzo Control."));
     }
     const auto putBackNotice = [&] {
         try {
@@ -373,9 +516,9 @@ bool DeviceData::setUpListFromDamaged(const DamagedList &damaged, QList<DeviceIt
             entries.emplace_back(qint64(item.id.get()), item.toMap());
         const std::shared_ptr<KvBox> box = kv().openBoxFile(kDevicesBox, building, s.devicesKey);
         box->putAll(entries);
-        // Also with no id known: the mark tells a later start that this list
-        // was set up, not left empty part way.
-        box->keepIntKeyMark(highestId.value_or(-1));
+        // The mark also tells a later start that this list was set up, not
+        // left empty part way.
+        box->keepIntKeyMark(*highestId);
         box->close();
     } catch (const std::exception &e) {
         storeWarn(QStringLiteral("The %1 devices read from %2 could not be written to a new list: %3")
@@ -402,8 +545,7 @@ bool DeviceData::setUpListFromDamaged(const DamagedList &damaged, QList<DeviceIt
             storeWarn(QStringLiteral("Quarantine rename failed for %1: %2").arg(dataPath, why));
             removeDataFile(building);
             putBackNotice();
-            return keepDamagedPartInMemory(std::move(readable),
-                                           QStringLiteral("The damaged file stays at %1.").arg(dataPath));
+            return keepDamagedPartInMemory(std::move(readable), stays);
         }
         storeWarn(QStringLiteral("Quarantined %1 (preserved as %2)").arg(dataPath, kept));
         damagedListStepDone(DamagedListStep::damagedFileKept);
@@ -426,9 +568,8 @@ bool DeviceData::setUpListFromDamaged(const DamagedList &damaged, QList<DeviceIt
     }
     countWrite({});
     storeWarn(QStringLiteral("The %1 devices read from %2 are the device list now").arg(count).arg(kept));
-    damagedListNotice = damageNotice(count, kept);
-    damagedListFile = kept;
-    damagedListNoticeShown.setValue(true);
+    s.damageNotice = notice;
+    sayDamagedListNotice(count > 0);
     return true;
 }
 
@@ -438,8 +579,8 @@ bool DeviceData::keepDamagedPartInMemory(QList<DeviceItem> readable, const QStri
     s.readBeforeDamage = std::move(readable);
     const qsizetype count = s.readBeforeDamage->size();
     const QString shown = count == 0 ? QStringLiteral("none of its devices could be read")
-                                     : QStringLiteral("only the first %1 of its devices could be read, and only "
-                                                      "those are shown")
+                                     : QStringLiteral("%1 of its devices could be read, and only those are "
+                                                      "shown")
                                            .arg(count);
     storageFallbackReason =
         QStringLiteral("Your saved device list is damaged: %1. %2 Changes you make now are kept in memory only and "
@@ -451,28 +592,52 @@ bool DeviceData::keepDamagedPartInMemory(QList<DeviceItem> readable, const QStri
 
 void DeviceData::restoreDamagedListNotice()
 {
-    auto box = state().settings;
+    auto &s = state();
     std::optional<Json> stored;
     try {
-        if (box)
-            stored = box->get(kDamageNoticeKey);
+        if (s.settings)
+            stored = s.settings->get(kDamageNoticeKey);
     } catch (const std::exception &e) {
         storeWarn(QStringLiteral("The notice of the damaged device list could not be read: ") + errorText(e));
     }
-    if (!stored || !stored->is_string())
-        return;
-    try {
-        const Json notice = parseJson(stored->get<QString>().toUtf8());
-        damagedListNotice = damageNotice(notice.value("read", qint64(0)), notice.value("kept", QString()));
-        damagedListFile = notice.value("kept", QString());
-        damagedListNoticeShown.setValue(true);
-    } catch (const std::exception &e) {
-        storeWarn(QStringLiteral("The notice of the damaged device list is unreadable: ") + errorText(e));
+    s.damageNotice.reset();
+    if (stored && stored->is_string()) {
+        try {
+            s.damageNotice = parseJson(stored->get<QString>().toUtf8());
+        } catch (const std::exception &e) {
+            storeWarn(QStringLiteral("The notice of the damaged device list is unreadable: ") + errorText(e));
+        }
     }
+    bool holdsDevices = false;
+    try {
+        holdsDevices = s.devices && s.devices->highestIntKey();
+    } catch (const std::exception &) {
+    }
+    sayDamagedListNotice(holdsDevices);
+}
+
+void DeviceData::sayDamagedListNotice(bool listHoldsDevices)
+{
+    const auto &s = state();
+    if (!s.damageNotice || !s.damageNotice->is_object()) {
+        damagedListNotice.clear();
+        damagedListFile.clear();
+        damagedListNoticeShown.setValue(false);
+        return;
+    }
+    const Json &notice = *s.damageNotice;
+    const QString kept = notice.value("kept", QString());
+    const std::optional<qsizetype> held = notice.contains("held") && notice["held"].is_number_integer()
+                                              ? std::optional(qsizetype(notice["held"].get<qint64>()))
+                                              : std::nullopt;
+    damagedListNotice = damageNotice(notice.value("read", qint64(0)), held, kept, listHoldsDevices);
+    damagedListFile = QFile::exists(kept) ? kept : QString();
+    damagedListNoticeShown.setValue(true);
 }
 
 void DeviceData::dismissDamagedListNotice()
 {
+    state().damageNotice.reset();
     damagedListNotice.clear();
     damagedListFile.clear();
     damagedListNoticeShown.setValue(false);
@@ -482,6 +647,143 @@ void DeviceData::dismissDamagedListNotice()
     } catch (const std::exception &e) {
         storeWarn(QStringLiteral("The notice of the damaged device list could not be dismissed for good: ") +
                   errorText(e));
+    }
+}
+
+void DeviceData::takeUpSettingsSetUpAgain()
+{
+    const QString dataPath = KvStore::dataFilePath(m_context.paths().documents(), kSettingsBox);
+    const QString building = dataPath + QStringLiteral(".new");
+    if (!QFile::exists(building))
+        return;
+    // Written whole before the damaged box moved aside: with the box gone
+    // it is the box; beside it, it is what a start that stopped left unfinished.
+    if (QFile::exists(dataPath)) {
+        removeDataFile(building);
+        return;
+    }
+    QString why;
+    if (moveDataFile(building, dataPath, &why))
+        storeWarn(QStringLiteral("The settings set up again from a damaged box when Kelzo Control stopped are put in "
+                                 "place as %1")
+                      .arg(dataPath));
+    else
+        storeWarn(QStringLiteral("The settings set up again from a damaged box could not be put in place as %1: %2")
+                      .arg(dataPath, why));
+}
+
+void DeviceData::_setUpDamagedSettings(const QString &error)
+{
+    auto &s = state();
+    const QString dataPath = KvStore::dataFilePath(m_context.paths().documents(), kSettingsBox);
+    const QString building = dataPath + QStringLiteral(".new");
+    const QString kept = dataPath + QStringLiteral(".corrupt-") + quarantineStamp();
+    storeWarn(QStringLiteral("%1 is damaged: %2; what it still gives is kept").arg(dataPath, error));
+    if (kv().isBoxOpen(kSettingsBox))
+        kv().closeBox(kSettingsBox);
+    s.settings.reset();
+
+    const KvFileRead read = KvStore::readFileAsFarAsItGoes(kSettingsBox, dataPath);
+    const KvDecoder decode = KvStore::decoderOf(kSettingsBox, QByteArray());
+    std::vector<std::pair<KvKey, Json>> entries;
+    Json lost = Json::array();
+    for (const KvStoredEntry &entry : read.entries) {
+        try {
+            entries.emplace_back(entry.key, decode(entry.key, entry.stored));
+        } catch (const std::exception &) {
+            lost.push_back(kvKeyText(entry.key));
+        }
+    }
+    for (const KvKey &key : read.unread)
+        lost.push_back(kvKeyText(key));
+    Json notice{{"read", qint64(entries.size())}, {"lost", lost}, {"kept", kept}};
+    if (read.held)
+        notice["held"] = qint64(*read.held);
+
+    const auto unavailable = [&](const QString &why) {
+        removeDataFile(building);
+        storeWarn(QStringLiteral("The damaged settings could not be set up again (%1); the settings are the defaults "
+                                 "until the next start and %2 stays as it is")
+                      .arg(why, dataPath));
+        damagedSettingsNotice =
+            QStringLiteral("Your app settings are damaged and could not be set up again (%1): Kelzo Control runs on "
+                           "its default settings and keeps no change to them until it starts again. The damaged file "
+                           "stays in the program's data folder as %2. Free space on the disk, then restart Kelzo "
+                           "Control.")
+                .arg(why, QDir::toNativeSeparators(dataPath));
+        damagedSettingsFile = dataPath;
+        damagedSettingsNoticeShown.setValue(true);
+    };
+    // The new box, its notice inside, is whole before the damaged one moves.
+    removeDataFile(building);
+    try {
+        const std::shared_ptr<KvBox> box = kv().openBoxFile(kSettingsBox, building, QByteArray());
+        box->putAll(entries);
+        box->put(kSettingsDamageNoticeKey, Json(toJsonText(notice)));
+        box->close();
+    } catch (const std::exception &e) {
+        unavailable(errorText(e));
+        return;
+    }
+    QString why;
+    if (!moveDataFile(dataPath, kept, &why)) {
+        unavailable(why);
+        return;
+    }
+    storeWarn(QStringLiteral("Quarantined %1 (preserved as %2)").arg(dataPath, kept));
+    if (!moveDataFile(building, dataPath, &why)) {
+        // The next start puts it in place.
+        unavailable(why);
+        return;
+    }
+    try {
+        s.settings = kv().openBox(kSettingsBox);
+    } catch (const std::exception &e) {
+        unavailable(errorText(e));
+        return;
+    }
+    storeWarn(QStringLiteral("%1 of the settings read from %2 are the settings now").arg(entries.size()).arg(kept));
+    restoreDamagedSettingsNotice();
+}
+
+void DeviceData::restoreDamagedSettingsNotice()
+{
+    std::optional<Json> stored;
+    try {
+        if (auto box = state().settings)
+            stored = box->get(kSettingsDamageNoticeKey);
+    } catch (const std::exception &e) {
+        storeWarn(QStringLiteral("The notice of the damaged settings could not be read: ") + errorText(e));
+    }
+    Json notice;
+    try {
+        if (stored && stored->is_string())
+            notice = parseJson(stored->get<QString>().toUtf8());
+    } catch (const std::exception &e) {
+        storeWarn(QStringLiteral("The notice of the damaged settings is unreadable: ") + errorText(e));
+    }
+    if (!notice.is_object()) {
+        damagedSettingsNotice.clear();
+        damagedSettingsFile.clear();
+        damagedSettingsNoticeShown.setValue(false);
+        return;
+    }
+    const QString kept = notice.value("kept", QString());
+    damagedSettingsNotice = settingsDamageNotice(notice);
+    damagedSettingsFile = QFile::exists(kept) ? kept : QString();
+    damagedSettingsNoticeShown.setValue(true);
+}
+
+void DeviceData::dismissDamagedSettingsNotice()
+{
+    damagedSettingsNotice.clear();
+    damagedSettingsFile.clear();
+    damagedSettingsNoticeShown.setValue(false);
+    try {
+        if (auto box = state().settings)
+            box->remove(kSettingsDamageNoticeKey);
+    } catch (const std::exception &e) {
+        storeWarn(QStringLiteral("The notice of the damaged settings could not be dismissed for good: ") + errorText(e));
     }
 }
 

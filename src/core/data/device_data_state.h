@@ -37,6 +37,11 @@ struct State {
     // Whether a load since the box opened looked for a damaged list to take
     // up (only the first load of an empty list does).
     bool lookedForDamagedList = false;
+    // Why a box did not open for damage, at the last opening.
+    std::optional<QString> devicesDamage;
+    std::optional<QString> settingsDamage;
+    // The stored notice of the damaged list: read, held, kept.
+    std::optional<Json> damageNotice;
     // Writes to the devices box made through the store in this run.
     quint64 writes = 0;
     // The write after which each key last held another device (a new one,

@@ -2,6 +2,7 @@
 
 #include "core/crypto/aes_gcm.h"
 #include "core/data/sqlite_commit_stamp.h"
+#include "core/data/sqlite_page_reader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,9 +16,12 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -102,11 +106,9 @@ bool tellsOfDamage(const QSqlError &error)
 // a step failed, `out` holds what was read before it and `partly` is set;
 // also when the first step met damage (a table whose root page is damaged
 // gives no row at all).
-QString readStoredEntries(const QSqlDatabase &db, std::vector<KvStoredEntry> &out, bool *partly)
+QString readStoredEntries(QSqlQuery &q, std::vector<KvStoredEntry> &out, bool *partly)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT key, value FROM entries ORDER BY key"))) {
+    if (!q.exec()) {
         const QString error = q.lastError().text();
         *partly = tellsOfDamage(q.lastError());
         return error.isEmpty() ? QStringLiteral("the query failed") : error;
@@ -120,6 +122,170 @@ QString readStoredEntries(const QSqlDatabase &db, std::vector<KvStoredEntry> &ou
         return error;
     }
     return QString();
+}
+
+// The names the box keeps in its meta table, whose rows look like entries
+// to a reader of its pages.
+bool isMetaName(const KvKey &key)
+{
+    const auto *text = std::get_if<QString>(&key);
+    return text && (*text == kSealCheckName || *text == kIntKeyMarkName);
+}
+
+std::optional<KvKey> keyFromValue(const SqliteValue &value)
+{
+    if (value.type == SqliteValue::Type::integer)
+        return KvKey(value.integer);
+    if (value.type == SqliteValue::Type::text)
+        return KvKey(QString::fromUtf8(value.bytes));
+    return std::nullopt;
+}
+
+void raiseHighest(std::optional<qint64> &highest, const KvKey &key)
+{
+    if (const auto *id = std::get_if<qint64>(&key))
+        highest = std::max(highest.value_or(*id), *id);
+}
+
+// The rest of a read that met damage: each row the file's list of keys (its
+// index, else the table itself as far as it reads) names is read alone, so
+// a damaged page loses only the rows it holds; then, where rows are still
+// missing, the table's own pages (`path`) are read for them. `read` holds
+// what the first read gave.
+void readOnPastDamage(const QSqlDatabase &db, const QString &path, bool schemaOpens, KvFileRead &read)
+{
+    std::map<KvKey, QByteArray> values;
+    for (KvStoredEntry &entry : read.entries)
+        values.emplace(std::move(entry.key), std::move(entry.stored));
+    read.entries.clear();
+    // The rowid of each key the list names, and whether a list read whole.
+    std::map<KvKey, qint64> listed;
+    bool listWhole = false;
+    if (schemaOpens) {
+        for (const QString &sql : {QStringLiteral("SELECT key, rowid FROM entries INDEXED BY sqlite_autoindex_entries_1"),
+                                   QStringLiteral("SELECT key, rowid FROM entries NOT INDEXED")}) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.prepare(sql) || !q.exec())
+                continue;
+            while (q.next())
+                listed.emplace(keyFromColumn(q.value(0)), q.value(1).toLongLong());
+            if (stepError(q).isEmpty()) {
+                listWhole = true;
+                break;
+            }
+        }
+        QSqlQuery row(db);
+        row.setForwardOnly(true);
+        if (row.prepare(QStringLiteral("SELECT value FROM entries WHERE rowid = ?"))) {
+            for (const auto &[key, rowid] : listed) {
+                if (values.count(key))
+                    continue;
+                row.bindValue(0, QVariant::fromValue<qlonglong>(rowid));
+                if (row.exec() && row.next())
+                    values.emplace(key, row.value(0).toByteArray());
+                row.finish();
+            }
+        }
+        QSqlQuery mark(db);
+        mark.prepare(QStringLiteral("SELECT value FROM meta WHERE name = ? AND typeof(value) = 'integer'"));
+        mark.addBindValue(kIntKeyMarkName);
+        if (mark.exec() && mark.next())
+            read.highestIntKey = mark.value(0).toLongLong();
+    }
+    const bool missing = !listWhole || std::any_of(listed.cbegin(), listed.cend(), [&](const auto &entry) {
+        return values.count(entry.first) == 0;
+    });
+    if (missing && !path.isEmpty()) {
+        const SqlitePageRecords pages = readSqlitePages(path);
+        std::set<KvKey> indexed;
+        for (const SqliteRecord &record : pages.indexRows) {
+            const std::optional<KvKey> key =
+                record.size() == 2 && record[1].type == SqliteValue::Type::integer ? keyFromValue(record[0]) : std::nullopt;
+            if (key && !isMetaName(*key))
+                indexed.insert(*key);
+        }
+        for (const SqliteRecord &record : pages.tableRows) {
+            if (record.size() != 2)
+                continue;
+            const std::optional<KvKey> key = keyFromValue(record[0]);
+            if (!key)
+                continue;
+            if (isMetaName(*key)) {
+                if (*key == KvKey(kIntKeyMarkName) && record[1].type == SqliteValue::Type::integer && !schemaOpens)
+                    read.highestIntKey = std::max(read.highestIntKey.value_or(record[1].integer), record[1].integer);
+                continue;
+            }
+            // Where the list of keys read whole, a row it does not name is
+            // an old one left on a page no longer in use.
+            if (record[1].type != SqliteValue::Type::blob || (listWhole && listed.count(*key) == 0))
+                continue;
+            values.emplace(*key, record[1].bytes);
+        }
+        // The keys of the index's pages, where no list read whole and no
+        // page the file no longer uses can be among them.
+        if (!listWhole && !indexed.empty() && (schemaOpens || pages.freeListKnown)) {
+            for (const KvKey &key : indexed)
+                listed.emplace(key, 0);
+            listWhole = true;
+        }
+    }
+    if (listWhole) {
+        read.held = qsizetype(listed.size());
+        for (const auto &[key, rowid] : listed)
+            if (values.count(key) == 0)
+                read.unread.push_back(key);
+    }
+    for (const auto &[key, rowid] : listed)
+        raiseHighest(read.highestIntKey, key);
+    read.entries.reserve(values.size());
+    for (auto &[key, stored] : values) {
+        raiseHighest(read.highestIntKey, key);
+        read.entries.push_back({key, std::move(stored)});
+    }
+}
+
+// Every entry as far as the file gives it; see KvFileRead. `path` is the
+// file's, for a read of its pages, or empty.
+KvFileRead readAsFarAsItGoes(const QSqlDatabase &db, const QString &path)
+{
+    KvFileRead read;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT key, value FROM entries ORDER BY key"))) {
+        // The schema does not read: the file is no database, or its first
+        // page is damaged.
+        read.error = q.lastError().text().isEmpty() ? QStringLiteral("the query failed") : q.lastError().text();
+        read.damaged = tellsOfDamage(q.lastError());
+        if (read.damaged)
+            readOnPastDamage(db, path, false, read);
+        return read;
+    }
+    bool partly = false;
+    read.error = readStoredEntries(q, read.entries, &partly);
+    if (read.error.isEmpty()) {
+        read.whole = true;
+        read.held = qsizetype(read.entries.size());
+        for (const KvStoredEntry &entry : read.entries)
+            raiseHighest(read.highestIntKey, entry.key);
+        return read;
+    }
+    read.damaged = partly;
+    if (partly)
+        readOnPastDamage(db, path, true, read);
+    else
+        read.entries.clear();
+    return read;
+}
+
+// A read that did not get through the whole file: what it did read goes
+// with the error where the file is damaged.
+[[noreturn]] void throwUnread(const QString &box, KvFileRead read)
+{
+    const QString message = QStringLiteral("Box '%1': read: %2").arg(box, read.error);
+    if (!read.damaged)
+        throw KvStoreError(message);
+    throw KvPartialReadError(message, std::move(read));
 }
 
 // Names a connection after the object that holds it while it is open, so two
@@ -345,6 +511,15 @@ void KvBox::fail(const QString &what, const QString &error) const
     throw KvStoreError(QStringLiteral("Box '%1': %2: %3").arg(m_name, what, error));
 }
 
+void KvBox::fail(const QString &what, const QSqlError &error) const
+{
+    const QString message = QStringLiteral("Box '%1': %2: %3")
+                                .arg(m_name, what, error.text().isEmpty() ? QStringLiteral("the query failed") : error.text());
+    if (tellsOfDamage(error))
+        throw KvBoxDamagedError(message);
+    throw KvStoreError(message);
+}
+
 void KvBox::open(const QByteArray &key)
 {
     if (!key.isEmpty() && key.size() != crypto::kAesGcmKeyBytes)
@@ -376,23 +551,30 @@ void KvBox::open(const QByteArray &key)
         QSqlQuery q(db);
         auto exec = [&](const QString &sql) {
             if (!q.exec(sql))
-                fail(QStringLiteral("open"), q.lastError().text());
+                fail(QStringLiteral("open"), q.lastError());
         };
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        if (!q.next() || q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        if (!q.next() || q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            if (q.lastError().isValid())
+                fail(QStringLiteral("open"), q.lastError());
             fail(QStringLiteral("open"), QStringLiteral("write-ahead logging is not available"));
+        }
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        // What a removal takes out is overwritten, and pages that fall free
+        // are cleared: a damaged file read page by page then gives no record
+        // the box no longer held.
+        exec(QStringLiteral("PRAGMA secure_delete=ON"));
         exec(QStringLiteral("CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY NOT NULL, value BLOB)"));
         exec(QStringLiteral("CREATE TABLE IF NOT EXISTS entries (key PRIMARY KEY NOT NULL, value BLOB NOT NULL)"));
         q.prepare(QStringLiteral("SELECT value FROM meta WHERE name = ?"));
         q.addBindValue(kSealCheckName);
         if (!q.exec())
-            fail(QStringLiteral("open"), q.lastError().text());
+            fail(QStringLiteral("open"), q.lastError());
         const std::optional<QByteArray> check = q.next() ? std::optional(q.value(0).toByteArray()) : std::nullopt;
         // A damaged page would pass for a box never sealed, whose values
         // would then be sealed a second time.
-        if (const QString error = stepError(q); !check && !error.isEmpty())
-            fail(QStringLiteral("open"), error);
+        if (!check && q.lastError().isValid())
+            fail(QStringLiteral("open"), q.lastError());
         q.finish();
         if (check && key.isEmpty())
             fail(QStringLiteral("open"), QStringLiteral("the box is sealed and no key was given"));
@@ -644,16 +826,10 @@ std::vector<KvStoredEntry> KvBox::storedEntries() const
 {
     if (!m_open)
         fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
-    std::vector<KvStoredEntry> out;
-    bool partly = false;
-    if (const QString error = readStoredEntries(QSqlDatabase::database(m_connection, false), out, &partly);
-        !error.isEmpty()) {
-        const QString message = QStringLiteral("Box '%1': read: %2").arg(m_name, error);
-        if (partly)
-            throw KvPartialReadError(message, std::move(out));
-        throw KvStoreError(message);
-    }
-    return out;
+    KvFileRead read = readAsFarAsItGoes(QSqlDatabase::database(m_connection, false), m_path);
+    if (!read.whole)
+        throwUnread(m_name, std::move(read));
+    return std::move(read.entries);
 }
 
 namespace {
@@ -661,18 +837,19 @@ namespace {
 KvStoredReader storedReaderOf(const QString &name, const QString &path, FileReading reading)
 {
     return [name, path, reading] {
-        std::vector<KvStoredEntry> out;
-        bool partly = false;
+        KvFileRead read;
         const QString error = withOwnReadConnection(
             name + QStringLiteral("-reader"), path,
-            [&](const QSqlDatabase &db) { return readStoredEntries(db, out, &partly); }, reading);
-        if (!error.isEmpty()) {
-            const QString message = QStringLiteral("Box '%1': read: %2").arg(name, error);
-            if (partly)
-                throw KvPartialReadError(message, std::move(out));
-            throw KvStoreError(message);
-        }
-        return out;
+            [&](const QSqlDatabase &db) {
+                read = readAsFarAsItGoes(db, path);
+                return QString();
+            },
+            reading);
+        if (!error.isEmpty())
+            read.error = error;
+        if (!read.whole)
+            throwUnread(name, std::move(read));
+        return std::move(read.entries);
     };
 }
 
@@ -848,6 +1025,26 @@ bool KvStore::fileOpensWithKey(const QString &name, const QString &path, const Q
         },
         FileReading::untouched);
     return check && crypto::aesGcmOpen(key, *check, name.toUtf8()) == kSealCheckText;
+}
+
+KvDecoder KvStore::decoderOf(const QString &name, const QByteArray &key)
+{
+    return [name, key](const KvKey &entryKey, const QByteArray &stored) { return decodeStoredValue(name, key, entryKey, stored); };
+}
+
+KvFileRead KvStore::readFileAsFarAsItGoes(const QString &name, const QString &path)
+{
+    KvFileRead read;
+    const QString error = withOwnReadConnection(
+        name + QStringLiteral("-rescue"), path,
+        [&](const QSqlDatabase &db) {
+            read = readAsFarAsItGoes(db, path);
+            return QString();
+        },
+        FileReading::untouched);
+    if (!error.isEmpty())
+        read.error = error;
+    return read;
 }
 
 std::shared_ptr<KvBox> KvStore::openBoxFile(const QString &name, const QString &path, const QByteArray &key)

@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+class QSqlError;
 class QSqlQuery;
 struct sqlite3;
 
@@ -52,22 +53,52 @@ struct KvEntry {
     QString error;
 };
 
+// The box's file is damaged: SQLite says so (the file is no database, or a
+// page of it is malformed), at its opening or at a read. Waiting does not
+// mend it.
+class KvBoxDamagedError : public KvStoreError
+{
+public:
+    using KvStoreError::KvStoreError;
+};
+
 // A value as the box's file holds it, still sealed when the box is.
 struct KvStoredEntry {
     KvKey key;
     QByteArray stored;
 };
 
-// A read of every value that stopped part way, at a damaged page of the
-// file: what it read before that, in key order.
+// What a box's file gives when it is read as far as it goes: row by row past
+// a damaged page, and from the table's own pages where SQLite reads nothing.
+struct KvFileRead {
+    std::vector<KvStoredEntry> entries; // the values that could be read, in key order
+    bool whole = false;                 // the file read to its end, nothing damaged
+    QString error;                      // why not
+    bool damaged = false;               // SQLite said the file is damaged
+    // How many entries the file held, where its list of keys still reads.
+    std::optional<qsizetype> held;
+    // Keys the file holds whose values could not be read, as far as its
+    // list of keys tells.
+    std::vector<KvKey> unread;
+    // The highest integer key it tells of (its values, its list of keys and
+    // the mark of removed keys), if any.
+    std::optional<qint64> highestIntKey;
+};
+
+// A read of every value that met a damaged page of the file: what could be
+// read of it all the same.
 class KvPartialReadError : public KvStoreError
 {
 public:
-    KvPartialReadError(const QString &message, std::vector<KvStoredEntry> readBefore)
-        : KvStoreError(message), readBefore(std::move(readBefore))
+    KvPartialReadError(const QString &message, KvFileRead read)
+        : KvStoreError(message), readBefore(std::move(read.entries)), held(read.held), unread(std::move(read.unread)),
+          highestIntKey(read.highestIntKey)
     {
     }
     std::vector<KvStoredEntry> readBefore;
+    std::optional<qsizetype> held;
+    std::vector<KvKey> unread;
+    std::optional<qint64> highestIntKey;
 };
 
 // Reads a stored value into its map, on any thread; throws KvStoreError.
@@ -132,6 +163,8 @@ private:
     // Every write through the box drops what getMany last read.
     void dropReadCache() const;
     [[noreturn]] void fail(const QString &what, const QString &error) const;
+    // KvBoxDamagedError where the driver's error says the file is damaged.
+    [[noreturn]] void fail(const QString &what, const QSqlError &error) const;
     // The one integer the statement answers, if any.
     std::optional<qint64> singleInt(const QString &sql, const QVariantList &values) const;
 
@@ -198,6 +231,11 @@ public:
     static std::optional<qint64> highestIntKeyEverOfFile(const QString &path);
     // True when that file was sealed as the box `name` with this key.
     static bool fileOpensWithKey(const QString &name, const QString &path, const QByteArray &key);
+    // The file of a box read as far as it goes, also one SQLite will not
+    // open; never throws. Nothing is written to it or beside it.
+    static KvFileRead readFileAsFarAsItGoes(const QString &name, const QString &path);
+    // Reads the values of the box `name` sealed with `key` (none: plain).
+    static KvDecoder decoderOf(const QString &name, const QByteArray &key);
 
 private:
     QString m_folder;

@@ -24,15 +24,18 @@
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/permissions.h"
 
+#include <QClipboard>
 #include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -287,28 +290,77 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     m_bannerBox = new QLabel(body);
     m_bannerBox->setObjectName(QStringLiteral("storageBannerBox"));
     setTextRole(m_bannerBox, TextRole::banner);
-    auto *bannerRow = new QHBoxLayout(m_bannerBox);
+    auto *bannerColumn = new QVBoxLayout(m_bannerBox);
+    bannerColumn->setContentsMargins(0, 0, 0, 0);
+    bannerColumn->setSpacing(0);
+    auto *bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(0, 0, 0, 0);
     bannerRow->setSpacing(0);
+    bannerColumn->addLayout(bannerRow);
+    // In the banner's black on its colour, but small and not in its bold: a
+    // notice of a damaged file says what was kept and where (a long name and
+    // a long path) in three lines at 800 wide.
     m_banner = new QLabel(kStorageFallbackBanner, m_bannerBox);
     m_banner->setObjectName(QStringLiteral("storageBanner"));
     m_banner->setTextFormat(Qt::PlainText);
     m_banner->setWordWrap(true);
     m_banner->setAlignment(Qt::AlignCenter);
-    setTextRole(m_banner, TextRole::banner);
+    m_banner->setContentsMargins(12, 8, 4, 8);
+    QPalette onBanner = m_banner->palette();
+    onBanner.setColor(QPalette::WindowText, Qt::black);
+    m_banner->setPalette(onBanner);
+    setTextRole(m_banner, TextRole::small);
     bannerRow->addWidget(m_banner, 1);
+    // Beside the words, one above the other: dismiss, and the button that
+    // shows the damaged file.
+    auto *buttons = new QVBoxLayout;
+    buttons->setContentsMargins(0, 2, 8, 6);
+    buttons->setSpacing(0);
+    bannerRow->addLayout(buttons);
     m_showDamagedFile = new QPushButton(QStringLiteral("Show file"), m_bannerBox);
     m_showDamagedFile->setObjectName(QStringLiteral("showDamagedFile"));
     setButtonKind(m_showDamagedFile, ButtonKind::compact);
     connect(m_showDamagedFile, &QPushButton::clicked, this, [this] { showDamagedListFile(); });
-    bannerRow->addWidget(m_showDamagedFile, 0, Qt::AlignVCenter);
     m_dismissBanner = new QToolButton(m_bannerBox);
     m_dismissBanner->setObjectName(QStringLiteral("dismissStorageBanner"));
     m_dismissBanner->setIcon(materialIcon(QStringLiteral("close"), QColor(Qt::black)));
     m_dismissBanner->setToolTip(QStringLiteral("Dismiss"));
     m_dismissBanner->setAutoRaise(true);
-    connect(m_dismissBanner, &QToolButton::clicked, this, [this] { m_context.devices().dismissDamagedListNotice(); });
-    bannerRow->addWidget(m_dismissBanner, 0, Qt::AlignTop);
+    connect(m_dismissBanner, &QToolButton::clicked, this, [this] {
+        m_openFailed->hide();
+        if (m_context.devices().damagedListNoticeShown.value())
+            m_context.devices().dismissDamagedListNotice();
+        else
+            m_context.devices().dismissDamagedSettingsNotice();
+    });
+    buttons->addWidget(m_dismissBanner, 0, Qt::AlignRight | Qt::AlignTop);
+    buttons->addStretch(1);
+    buttons->addWidget(m_showDamagedFile, 0, Qt::AlignRight);
+    // Under the words: why the desktop could not show the folder, and its
+    // path to copy.
+    m_openFailed = new QWidget(m_bannerBox);
+    m_openFailed->setObjectName(QStringLiteral("damagedFileNotOpened"));
+    auto *failedRow = new QHBoxLayout(m_openFailed);
+    failedRow->setContentsMargins(12, 0, 8, 6);
+    failedRow->setSpacing(8);
+    m_openFailedText = new QLabel(m_openFailed);
+    m_openFailedText->setObjectName(QStringLiteral("damagedFileNotOpenedText"));
+    m_openFailedText->setTextFormat(Qt::PlainText);
+    m_openFailedText->setWordWrap(true);
+    m_openFailedText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_openFailedText->setPalette(onBanner);
+    setTextRole(m_openFailedText, TextRole::small);
+    failedRow->addWidget(m_openFailedText, 1);
+    auto *copyPath = new QPushButton(QStringLiteral("Copy path"), m_openFailed);
+    copyPath->setObjectName(QStringLiteral("copyDamagedFilePath"));
+    setButtonKind(copyPath, ButtonKind::compact);
+    connect(copyPath, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(m_openFailedPath);
+        showNSnackbar(this, QStringLiteral("Path copied."));
+    });
+    failedRow->addWidget(copyPath, 0, Qt::AlignVCenter);
+    m_openFailed->hide();
+    bannerColumn->addWidget(m_openFailed);
     column->addWidget(m_bannerBox);
 
     auto *views = new QWidget(body);
@@ -352,6 +404,7 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     connect(&m_context.devices().deviceListVersion, &NotifyingInt::changed, this, &MyHomePage::onDeviceListChanged);
     connect(&m_context.devices().storageFallbackMode, &NotifyingBool::changed, this, &MyHomePage::rebuild);
     connect(&m_context.devices().damagedListNoticeShown, &NotifyingBool::changed, this, &MyHomePage::rebuild);
+    connect(&m_context.devices().damagedSettingsNoticeShown, &NotifyingBool::changed, this, &MyHomePage::rebuild);
     connect(m_controller, &HomePageController::updated, this, [this](const QStringList &channels) {
         if (channels.contains(kMainChannel))
             rebuild();
@@ -365,6 +418,7 @@ MyHomePage::~MyHomePage()
     disconnect(&m_context.devices().deviceListVersion, nullptr, this, nullptr);
     disconnect(&m_context.devices().storageFallbackMode, nullptr, this, nullptr);
     disconnect(&m_context.devices().damagedListNoticeShown, nullptr, this, nullptr);
+    disconnect(&m_context.devices().damagedSettingsNoticeShown, nullptr, this, nullptr);
 }
 
 void MyHomePage::hideEvent(QHideEvent *event)
@@ -404,15 +458,20 @@ void MyHomePage::rebuildViews()
     const bool hasDevices = !m_controller->homeDevices.isEmpty();
     const DeviceData &devices = m_context.devices();
     const bool inMemory = devices.storageFallbackMode.value();
-    const bool damaged = !inMemory && devices.damagedListNoticeShown.value();
+    // A damaged list's notice first; once dismissed, a damaged settings box's.
+    const bool listDamaged = !inMemory && devices.damagedListNoticeShown.value();
+    const bool damaged = listDamaged || (!inMemory && devices.damagedSettingsNoticeShown.value());
+    m_shownDamagedFile = listDamaged ? devices.damagedListFile : damaged ? devices.damagedSettingsFile : QString();
     if (inMemory)
         m_banner->setText(devices.storageFallbackReason.isEmpty() ? kStorageFallbackBanner : devices.storageFallbackReason);
     else if (damaged)
-        m_banner->setText(devices.damagedListNotice);
+        m_banner->setText(listDamaged ? devices.damagedListNotice : devices.damagedSettingsNotice);
     m_banner->setVisible(inMemory || damaged);
     m_bannerBox->setVisible(inMemory || damaged);
-    m_showDamagedFile->setVisible(damaged && !devices.damagedListFile.isEmpty());
+    m_showDamagedFile->setVisible(damaged && !m_shownDamagedFile.isEmpty());
     m_dismissBanner->setVisible(damaged);
+    if (!damaged || m_shownDamagedFile.isEmpty())
+        m_openFailed->hide();
     m_catalogButton->setVisible(hasDevices);
     m_addButton->setVisible(hasDevices);
 
@@ -448,14 +507,27 @@ void MyHomePage::rebuildViews()
     m_views->setCurrentWidget(m_listHolder);
 }
 
-// The folder that holds the damaged list, in the desktop's file manager.
+// The folder that holds the damaged file, in the desktop's file manager;
+// where that cannot be done, why, and its path to copy.
 void MyHomePage::showDamagedListFile()
 {
-    const QString folder = QFileInfo(m_context.devices().damagedListFile).absolutePath();
+    const QString folder = QDir::toNativeSeparators(QFileInfo(m_shownDamagedFile).absolutePath());
+    const auto cannotOpen = [this, folder](const QString &why) {
+        m_openFailedPath = folder;
+        m_openFailedText->setText(
+            QStringLiteral("The folder could not be opened: %1. Open it yourself at %2").arg(why, folder));
+        m_openFailed->show();
+    };
+    m_openFailed->hide();
     auto *opener = m_context.platform().get<UrlOpener>();
-    if (opener && opener->openUrl(QUrl::fromLocalFile(folder).toString()))
+    if (!opener) {
+        cannotOpen(QStringLiteral("no program to open folders is known"));
         return;
-    showNSnackbar(this, QStringLiteral("Could not open the folder %1.").arg(QDir::toNativeSeparators(folder)));
+    }
+    opener->openUrlAndTell(QUrl::fromLocalFile(folder).toString(), this, [cannotOpen](std::optional<QString> failure) {
+        if (failure)
+            cannotOpen(*failure);
+    });
 }
 
 QCoro::Task<> MyHomePage::reloadDeviceList()

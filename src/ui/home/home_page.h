@@ -126,6 +126,12 @@ private:
     QLabel *m_banner;
     QPushButton *m_showDamagedFile;
     QToolButton *m_dismissBanner;
+    // The damaged file the banner names, and the row that says its folder
+    // could not be shown.
+    QString m_shownDamagedFile;
+    QWidget *m_openFailed;
+    QLabel *m_openFailedText;
+    QString m_openFailedPath;
     QStackedLayout *m_views;
     QWidget *m_placeholder;
     QWidget *m_spinner;

@@ -323,22 +323,40 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
     AppContext &context = page->m_context;
     const layout::LayoutMediaStores media{context.layoutImages(), context.mediaCatalog()};
     layout::ImagesBefore imagesBefore;
+    // What the sync stored of the images goes again; what could not is said,
+    // never "rolled back".
+    const auto notRolledBack = [](const QStringList &left) {
+        return QStringLiteral("not rolled back: %1").arg(left.join(QStringLiteral("; ")));
+    };
     const auto fail = [&](const QString &error) {
-        layout::restoreImagesBefore(media, imagesBefore);
+        const QStringList left = layout::restoreImagesBefore(media, imagesBefore);
+        const QString told = left.isEmpty() ? QStringLiteral("Incoming sync failed: ") + error
+                                            : QStringLiteral("Incoming sync failed; %1. (%2)").arg(notRolledBack(left), error);
         if (page && !page->m_closing) {
             page->m_applying = false;
             page->redrawReceiver();
-            page->showMessage(QStringLiteral("Incoming sync failed: ") + error);
+            page->showMessage(told);
         }
-        return SyncReceiveOutcome{false, false, QStringLiteral("Apply failed: ") + error};
+        return SyncReceiveOutcome{false, false,
+                                  QStringLiteral("Apply failed: ") + error
+                                      + (left.isEmpty() ? QString() : QStringLiteral("; ") + notRolledBack(left))};
     };
     if (payload.imageAssets && payload.imageAssets->is_object() && !payload.imageAssets->empty()) {
         // An image that cannot be stored leaves the sync unapplied, with the
-        // images put back as they were.
+        // images put back as they were where they can be.
         layout::WholeImageBagResult images =
             layout::storeWholeImageAssetsBag(media, *payload.imageAssets, layout::MediaProvenance::portableImport);
-        if (!images.stored)
-            co_return fail(images.error);
+        if (!images.stored) {
+            const QString told = images.notPutBack.isEmpty()
+                                     ? QStringLiteral("Incoming sync failed: ") + images.error
+                                     : QStringLiteral("Incoming sync failed; %1. (%2)").arg(notRolledBack(images.notPutBack), images.error);
+            if (page && !page->m_closing)
+                page->showMessage(told);
+            co_return SyncReceiveOutcome{false, false,
+                                         QStringLiteral("Apply failed: ") + images.error
+                                             + (images.notPutBack.isEmpty() ? QString()
+                                                                            : QStringLiteral("; ") + notRolledBack(images.notPutBack))};
+        }
         imagesBefore = std::move(images.before);
     }
 
@@ -384,17 +402,28 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
             page->showMessage(appliedSyncText(result));
         co_return SyncReceiveOutcome{false, true, result.toUserMessage()};
     }
-    layout::restoreImagesBefore(media, imagesBefore);
+    const QStringList left = layout::restoreImagesBefore(media, imagesBefore);
     if (cancelled) {
         if (page)
-            page->showMessage(QStringLiteral("Incoming sync cancelled (rolled back)."));
-        co_return SyncReceiveOutcome{false, false, QStringLiteral("Cancelled by receiver")};
+            page->showMessage(left.isEmpty() ? QStringLiteral("Incoming sync cancelled (rolled back).")
+                                             : QStringLiteral("Incoming sync cancelled; %1.").arg(notRolledBack(left)));
+        co_return SyncReceiveOutcome{false, false,
+                                     left.isEmpty() ? QStringLiteral("Cancelled by receiver")
+                                                    : QStringLiteral("Cancelled by receiver; ") + notRolledBack(left)};
     }
-    if (page)
-        page->showMessage(result.storeUnavailable
-                              ? QStringLiteral("Incoming sync not applied: the device list is not available.")
-                              : QStringLiteral("Incoming sync failed (rolled back)."));
-    co_return SyncReceiveOutcome{false, false, result.toUserMessage()};
+    if (page) {
+        if (result.storeUnavailable)
+            page->showMessage(left.isEmpty() ? QStringLiteral("Incoming sync not applied: the device list is not available.")
+                                             : QStringLiteral("Incoming sync not applied: the device list is not "
+                                                              "available; %1.")
+                                                   .arg(notRolledBack(left)));
+        else
+            page->showMessage(left.isEmpty() ? QStringLiteral("Incoming sync failed (rolled back).")
+                                             : QStringLiteral("Incoming sync failed; %1.").arg(notRolledBack(left)));
+    }
+    co_return SyncReceiveOutcome{false, false,
+                                 left.isEmpty() ? result.toUserMessage()
+                                                : result.toUserMessage() + QStringLiteral("; ") + notRolledBack(left)};
 }
 
 } // namespace kelzo

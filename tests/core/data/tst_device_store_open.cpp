@@ -84,26 +84,29 @@ private Q_SLOTS:
         QVERIFY(corruptFiles().isEmpty());
     }
 
-    void unreadableFilesAreQuarantined_data()
+    // A box file that is no database does not open on a later attempt
+    // either: it is set aside at once, byte for byte, and a box made from
+    // what it gives (nothing here) takes its place, so the store keeps
+    // running on disk; the user is told of each at every start until they
+    // dismiss it, and a box that opened keeps its records.
+    void unreadableFilesAreSetAsideAndTold_data()
     {
         QTest::addColumn<bool>("devicesBad");
         QTest::addColumn<bool>("settingsBad");
-        QTest::addColumn<int>("moved");
-        QTest::newRow("devices only") << true << false << 1;
-        QTest::newRow("settings only") << false << true << 1;
-        QTest::newRow("both") << true << true << 2;
+        QTest::newRow("devices only") << true << false;
+        QTest::newRow("settings only") << false << true;
+        QTest::newRow("both") << true << true;
     }
-    void unreadableFilesAreQuarantined()
+    void unreadableFilesAreSetAsideAndTold()
     {
         QFETCH(bool, devicesBad);
         QFETCH(bool, settingsBad);
-        QFETCH(int, moved);
         // A healthy devices box with a record, made first.
         kelzo::test::waitTask(devices().initDatabase());
         DeviceItem d = test::deviceRecord(-1, QStringLiteral("Keep"), 0);
         QVERIFY(kelzo::test::waitTask(devices().insertDevice(d)));
+        settings().setNow(QStringLiteral("kept_setting"), QStringLiteral("yes"));
         fresh();
-        devices().openRetryDelaysMs = {0, 20, 20, 20};
         if (devicesBad) {
             QFile::remove(devicesFile() + QStringLiteral("-wal"));
             writeJunk(devicesFile());
@@ -111,24 +114,38 @@ private Q_SLOTS:
         if (settingsBad)
             writeJunk(settingsFile());
 
-        QSignalSpy fallback(&devices().storageFallbackMode, &NotifyingBool::changed);
-        test::LogCapture log;
-        kelzo::test::waitTask(devices().initDatabase());
-        QVERIFY(devices().storageFallbackMode.value());
-        QCOMPARE(fallback.count(), 1);
-        QVERIFY(!devices().hasDevicesBox());
-        QVERIFY(!settings().isOpen());
-        QCOMPARE(log.lines().filter(QStringLiteral("Opening the device store failed")).size(), 4);
-        QCOMPARE(log.lines().filter(QStringLiteral("Quarantined ")).size(), moved);
-        QVERIFY(log.contains(QStringLiteral("the boxes were quarantined and the in-memory fallback is active")));
-        QCOMPARE(corruptFiles().filter(QRegularExpression(QStringLiteral("\\.corrupt-\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d\\.\\d{3}$"))).size(),
-                 moved);
-        // The next start opens afresh; a box that still opened kept its records.
-        fresh();
-        kelzo::test::waitTask(devices().initDatabase());
-        QVERIFY(!devices().storageFallbackMode.value());
-        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
-        QCOMPARE(devices().allDevices.size(), devicesBad ? 0 : 1);
+        for (int start = 0; start < 2; ++start) {
+            test::LogCapture log;
+            kelzo::test::waitTask(devices().initDatabase());
+            QVERIFY(!devices().storageFallbackMode.value());
+            QVERIFY(devices().hasDevicesBox());
+            QVERIFY(settings().isOpen());
+            QVERIFY(!log.contains(QStringLiteral("Opening the device store failed")));
+            QCOMPARE(corruptFiles().filter(QRegularExpression(QStringLiteral("\\.corrupt-\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d\\.\\d{3}$"))).size(),
+                     int(devicesBad) + int(settingsBad));
+            QCOMPARE(devices().damagedListNoticeShown.value(), devicesBad);
+            QCOMPARE(devices().damagedSettingsNoticeShown.value(), settingsBad);
+            if (devicesBad)
+                QVERIFY2(devices().damagedListNotice.startsWith(
+                             QStringLiteral("Your device list was damaged, and none of its devices could be read.")),
+                         qPrintable(devices().damagedListNotice));
+            if (settingsBad)
+                QVERIFY2(devices().damagedSettingsNotice.startsWith(
+                             QStringLiteral("Your app settings were damaged and none of them could be read")),
+                         qPrintable(devices().damagedSettingsNotice));
+            QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+            QCOMPARE(devices().allDevices.size(), devicesBad ? start : 1);
+            QCOMPARE(settings().getNow(QStringLiteral("kept_setting")).has_value(), !settingsBad);
+            if (devicesBad && start == 0) {
+                // No id of the damaged list can be read: new ones start after
+                // a margin, which the log names.
+                QVERIFY(log.contains(QStringLiteral("new devices take ids from %1 on").arg(DeviceData::kUnknownIdsMargin)));
+                DeviceItem added = test::deviceRecord(-1, QStringLiteral("Added"), 0);
+                QVERIFY(kelzo::test::waitTask(devices().insertDevice(added)));
+                QCOMPARE(added.id.get(), DeviceData::kUnknownIdsMargin);
+            }
+            fresh();
+        }
     }
 
     // A disk that takes no more bytes: the log says that the lock file could

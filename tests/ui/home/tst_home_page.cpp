@@ -7,6 +7,7 @@
 #include "peers/peer_shapes.h"
 #include "support/task_end.h"
 #include "support/log_capture.h"
+#include "platform/app_paths.h"
 #include "support/recording_url_opener.h"
 #include "support/ui/home_rows.h"
 #include "support/ui/message_wait.h"
@@ -17,6 +18,8 @@
 #include "ui/widgets/message_bars.h"
 
 #include <QCoro/QCoroTimer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -613,50 +616,97 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<QLabel *>(QStringLiteral("storageBanner"))->isVisible());
     }
 
-    // A damaged list set aside: the banner says so until the user dismisses
-    // it, which the store keeps for the next start, and its button shows
-    // the folder of the kept file; the in-memory banner has neither button.
+    // A damaged list set aside: the banner says so at every start until the
+    // user dismisses it, which the store keeps for the next start, in three
+    // lines at most at 800x600; it says how many devices were read of how
+    // many the list held and names the kept file and the program's data
+    // folder with its path. Its button shows that folder; a desktop whose
+    // opener cannot open it says why, with the path to copy. A damaged
+    // settings box's notice follows once the first is dismissed; the
+    // in-memory banner has neither button.
     void damagedListBannerIsDismissed()
     {
         test::HomeFixture home;
         home.store({homeRecord(1, "A", "612", 612, 0)});
         auto opener = std::make_shared<test::RecordingUrlOpener>();
         home.context().platform().registerService<UrlOpener>(QStringLiteral("url_launcher"), opener);
-        const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("kelzo_control"));
-        const QString notice = QStringLiteral(
-            "Your saved device list was damaged. The 1482 devices that could be read are your device list now; the "
-            "devices stored after the damaged part are missing. If you exported your configuration, App Settings "
-            "\u2192 Load raw configuration brings them back. The damaged file is kept as "
-            "devices.sqlite.corrupt-2026-12-29T10-00-00.000 in the folder \u201ckelzo_control\u201d.");
-        test::waitTask(home.settings().set(QStringLiteral("device_list_damage_notice"),
-                                           QStringLiteral("{\"read\":1482,\"kept\":\"/x\"}")));
-        home.devices().damagedListNotice = notice;
-        home.devices().damagedListFile = folder + QStringLiteral("/devices.sqlite.corrupt-2026-12-29T10-00-00.000");
-        home.devices().damagedListNoticeShown.setValue(true);
+        const QString folder = home.context().paths().documents();
+        const QString keptName = QStringLiteral("devices.sqlite.corrupt-2026-12-29T10-00-00.000");
+        const QString settingsKept = QStringLiteral("app_prefs.sqlite.corrupt-2026-12-29T10-00-00.000");
+        for (const QString &name : {keptName, settingsKept}) {
+            QFile kept(QDir(folder).filePath(name));
+            QVERIFY(kept.open(QIODevice::WriteOnly));
+        }
+        test::waitTask(home.settings().set(
+            QStringLiteral("device_list_damage_notice"),
+            toJsonText(Json{{"read", 1482}, {"held", 3000}, {"kept", QDir(folder).filePath(keptName)}})));
+        test::waitTask(home.settings().set(
+            QStringLiteral("settings_damage_notice"),
+            toJsonText(Json{{"read", 12}, {"held", 14}, {"lost", Json::array({"mcp_port", "mcp_enabled"})},
+                            {"kept", QDir(folder).filePath(settingsKept)}})));
+        // The next start finds both notices.
+        home.context().kv().closeAll();
+        test::waitTask(home.devices().initDatabase());
+        QVERIFY(home.devices().hasDevicesBox());
+        const QString notice =
+            QStringLiteral("Your device list was damaged; 1482 of its 3000 devices were read. An export brings back the "
+                           "rest (App Settings \u2192 Load raw configuration). The damaged file is kept as %1 in the "
+                           "program's data folder, %2.")
+                .arg(keptName, QDir::toNativeSeparators(folder));
+        QCOMPARE(home.devices().damagedListNotice, notice);
         MyHomePage *page = home.showHome();
         QVERIFY(page);
         auto *banner = page->findChild<QLabel *>(QStringLiteral("storageBanner"));
         auto *dismiss = page->findChild<QToolButton *>(QStringLiteral("dismissStorageBanner"));
         auto *show = page->findChild<QPushButton *>(QStringLiteral("showDamagedFile"));
-        QVERIFY(show);
+        auto *notOpened = page->findChild<QWidget *>(QStringLiteral("damagedFileNotOpened"));
+        QVERIFY(show && notOpened);
         QTRY_VERIFY(banner->isVisible());
         QCOMPARE(banner->text(), notice);
         QVERIFY(dismiss->isVisible());
         QVERIFY(show->isVisible());
         home.window()->resize(800, 600);
         QTRY_VERIFY(banner->visibleRegion().boundingRect().width() > 0);
+        const QFontMetrics metrics(banner->font());
+        const int lines = metrics.boundingRect(banner->contentsRect(), Qt::TextWordWrap, banner->text()).height()
+                          / metrics.lineSpacing();
         test::saveScreenshot(home.window(), QStringLiteral("home_damaged_list_banner"));
+        QVERIFY2(lines <= 3, qPrintable(QString::number(lines)));
         KELZO_VERIFY_TEXT_FITS(home.window());
         show->click();
         QCOMPARE(opener->asked, QStringList{QUrl::fromLocalFile(folder).toString()});
-        // A desktop that opens nothing: the page says so.
+        // A desktop whose opener runs and cannot open the folder: its words,
+        // and the path to copy.
+        const QString words = QStringLiteral("xdg-open: no method available for opening '%1'").arg(folder);
+        opener->failure = words;
+        show->click();
+        auto *notOpenedText = page->findChild<QLabel *>(QStringLiteral("damagedFileNotOpenedText"));
+        QTRY_VERIFY(notOpened->isVisible());
+        QCOMPARE(notOpenedText->text(), QStringLiteral("The folder could not be opened: %1. Open it yourself at %2")
+                                            .arg(words, QDir::toNativeSeparators(folder)));
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("copyDamagedFilePath")), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QDir::toNativeSeparators(folder));
+        test::saveScreenshot(home.window(), QStringLiteral("home_damaged_list_banner_not_opened"));
+        KELZO_VERIFY_TEXT_FITS(home.window());
+        // A desktop that starts nothing says so too.
         opener->answer = false;
         show->click();
-        QTRY_COMPARE(pageBarText(page), QStringLiteral("Could not open the folder %1.").arg(folder));
+        QTRY_VERIFY(notOpenedText->text().startsWith(
+            QStringLiteral("The folder could not be opened: no program could be started to open it.")));
+
+        dismiss->click();
+        QVERIFY(!home.devices().damagedListNoticeShown.value());
+        QVERIFY(!notOpened->isVisible());
+        QCOMPARE(test::waitTask(home.settings().get(QStringLiteral("device_list_damage_notice"))), std::nullopt);
+        QTRY_COMPARE(banner->text(), home.devices().damagedSettingsNotice);
+        QVERIFY2(banner->text().startsWith(QStringLiteral("Your app settings were damaged: 12 of 14 could be read and "
+                                                          "were kept; these are back at their defaults: mcp_port, "
+                                                          "mcp_enabled.")),
+                 qPrintable(banner->text()));
+        QVERIFY(show->isVisible());
         dismiss->click();
         QVERIFY(!banner->isVisible());
-        QVERIFY(!home.devices().damagedListNoticeShown.value());
-        QCOMPARE(test::waitTask(home.settings().get(QStringLiteral("device_list_damage_notice"))), std::nullopt);
+        QCOMPARE(test::waitTask(home.settings().get(QStringLiteral("settings_damage_notice"))), std::nullopt);
         home.devices().storageFallbackMode.setValue(true);
         QVERIFY(banner->isVisible());
         QVERIFY(!dismiss->isVisible());

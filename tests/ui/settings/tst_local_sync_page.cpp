@@ -8,6 +8,7 @@
 #include "core/sync/sync_receive_server.h"
 #include "core/sync/sync_sender.h"
 #include "support/device_maps.h"
+#include "support/full_disk.h"
 #include "support/test_env.h"
 #include "support/ui/message_wait.h"
 #include "support/ui/text_fit.h"
@@ -47,6 +48,22 @@ QStringList tags(const DeviceData &store)
     out.sort();
     return out;
 }
+
+// Calls its action when the widget it watches is first shown.
+class FillsTheDiskOnShow : public QObject
+{
+public:
+    explicit FillsTheDiskOnShow(std::function<void()> action) : m_action(std::move(action)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && m_action)
+            std::exchange(m_action, nullptr)();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 // One instance: its home window and its sync page, with every message the page showed.
 struct Side {
@@ -386,6 +403,54 @@ private Q_SLOTS:
         QVERIFY(stored(held));
         QVERIFY(!stored(fresh));
         QCOMPARE(tags(m_b->fixture.devices()), QStringList{"Wall"});
+    }
+
+    // A sync that fails on a full disk takes its images back on that same
+    // disk: what could not be put back is said, image by image and why, and
+    // the page never says "rolled back"; a picture stays with the record that
+    // stays.
+    void rollbackOnAFullDiskSaysWhatItLeft()
+    {
+        QVERIFY(receiveOnB());
+        layout::LayoutImageStore &images = m_b->fixture.context().layoutImages();
+        layout::MediaCatalogRepository &catalog = m_b->fixture.context().mediaCatalog();
+        const QByteArray fresh = QByteArray("GIF89a") + QByteArray(300, 'f');
+        const QString hash = QString::fromLatin1(QCryptographicHash::hash(fresh, QCryptographicHash::Sha256).toHex());
+        sync::SyncSendOptions options;
+        options.syncToken = m_b->syncToken();
+        options.imageAssets = Json{{hash.toStdString(), Json{{"contentType", "image/gif"}, {"encoding", "base64"},
+                                                             {"data", QString::fromLatin1(fresh.toBase64())},
+                                                             {"title", "Stage map"}}}};
+        auto reply = sync::sendConfigTo(m_a->fixture.context().http(), QStringLiteral("127.0.0.1"), m_port,
+                                        {Json{{"tag", 5}}, Json{{"ipaddr", true}}}, SyncPayloadFormat::modern,
+                                        SyncReceiveOperation::upsertKeepOthers, options);
+        // The disk fills up once the images are stored, as the page starts to
+        // apply the records.
+        std::optional<test::FullDisk> full;
+        bool storedFirst = false;
+        FillsTheDiskOnShow fills([&] {
+            storedFirst = catalog.getBySha256(hash).has_value();
+            full.emplace();
+        });
+        m_b->child<QWidget>("applyProgressBar")->installEventFilter(&fills);
+        LocalSyncConfirmDialog *dialog = m_b->waitDialog();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
+        const SyncReceiveOutcome outcome = waitTask(std::move(reply), std::chrono::milliseconds(kSyncWait_ms));
+        QVERIFY(full && full->ok());
+        full.reset();
+        QVERIFY(storedFirst);
+        QVERIFY(!outcome.applied);
+        const QString left = QStringLiteral("not rolled back: image \u201cStage map\u201d (%1\u2026): its catalog record "
+                                            "(The media catalog could not be saved: the file is larger than this system "
+                                            "lets it grow. Nothing was changed.); image \u201cStage map\u201d "
+                                            "(%1\u2026): its picture, kept with that record")
+                                 .arg(hash.left(12));
+        QVERIFY2(m_b->saw(QStringLiteral("Incoming sync failed; %1.").arg(left)),
+                 qPrintable(m_b->messages->isEmpty() ? QString() : m_b->messages->last().at(0).toString()));
+        QVERIFY2(outcome.message.endsWith(QStringLiteral("; ") + left), qPrintable(outcome.message));
+        QVERIFY(catalog.getBySha256(hash));
+        QVERIFY(images.getLocalBytes(QStringLiteral("kv2local:") + hash));
     }
 
     // A picture the image index lost for a moment, then sent back by a sync

@@ -27,6 +27,29 @@ QString readFileText(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
+// An earlier version's save wrote ".<id>.<stamp>.json.tmp", moved the kit to
+// ".<id>.<stamp>.json.bak" and renamed the first into place.
+const QRegularExpression &stampedName()
+{
+    static const QRegularExpression name(QStringLiteral("^\\.(.+)\\.(\\d+)\\.json\\.(bak|tmp)$"));
+    return name;
+}
+
+// The kit a file beside the kits belongs to, for every form the kits'
+// writers leave: the kit itself, the temporary of a whole-file write that
+// did not end ("<id>.json.tmp.<random>"), and an earlier version's
+// temporaries and backups. None for any other file (a ".bad" one among them).
+std::optional<QString> kitOfFile(const QString &name)
+{
+    if (const QRegularExpressionMatch stamped = stampedName().match(name); stamped.hasMatch())
+        return stamped.captured(1);
+    static const QRegularExpression written(QStringLiteral("^(.+)\\.json(?:\\.tmp\\.[0-9a-z]+|\\.tmp|\\.bak)?$"));
+    const QRegularExpressionMatch match = written.match(name);
+    if (!match.hasMatch() || name.startsWith(u'.'))
+        return std::nullopt;
+    return match.captured(1);
+}
+
 } // namespace
 
 LayoutKitLocalStore::LayoutKitLocalStore(const AppPaths &paths) : m_paths(paths) {}
@@ -61,18 +84,23 @@ bool LayoutKitLocalStore::quarantine(const QString &id)
 }
 
 // A save of an earlier version moved the old kit to ".<id>.<stamp>.json.bak"
-// before it renamed the new one in; stopped in between, it left the id with
-// no kit. The newest such backup of an id without a kit file is its kit again.
+// before it renamed the new one in from ".<id>.<stamp>.json.tmp"; stopped in
+// between, it left the id with no kit, and both files. The backup of such a
+// save is the kit again. A backup without its save's temporary is one the
+// save did not get to remove, beside a kit the user may have deleted since:
+// it is never put back.
 void LayoutKitLocalStore::putBackLeftOverBackups()
 {
-    static const QRegularExpression backupName(QStringLiteral("^\\.(.+)\\.(\\d+)\\.json\\.bak$"));
     QHash<QString, std::pair<qint64, QString>> newest; // id -> stamp, path
-    for (const QFileInfo &info : QDir(root()).entryInfoList({QStringLiteral(".*.json.bak")},
-                                                           QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch match = backupName.match(info.fileName());
-        if (!match.hasMatch())
+    const QDir folder(root());
+    for (const QFileInfo &info : folder.entryInfoList({QStringLiteral(".*.json.bak")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = stampedName().match(info.fileName());
+        if (!match.hasMatch() || match.captured(3) != QLatin1String("bak"))
             continue;
         const QString id = match.captured(1);
+        const QString temporary = QStringLiteral(".%1.%2.json.tmp").arg(id, match.captured(2));
+        if (!folder.exists(temporary))
+            continue;
         const qint64 stamp = match.captured(2).toLongLong();
         if (!newest.contains(id) || newest.value(id).first < stamp)
             newest.insert(id, {stamp, info.filePath()});
@@ -188,8 +216,16 @@ QCoro::Task<> LayoutKitLocalStore::remove(QString id)
 {
     LayoutKitLocalPaths::validateKitId(id);
     const QString path = kitFilePath(id);
-    if (QFileInfo::exists(path) && !QFile::remove(path))
+    // The kit goes with every backup and temporary of it, so that none is
+    // ever taken for it again.
+    QStringList kept;
+    for (const QFileInfo &info : QDir(root()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (kitOfFile(info.fileName()) == id && !QFile::remove(info.filePath()))
+            kept << info.filePath();
+    if (QFileInfo::exists(path))
         throw LayoutKitFileError(QStringLiteral("Cannot delete %1").arg(path));
+    if (!kept.isEmpty())
+        throw LayoutKitFileError(QStringLiteral("Cannot delete %1").arg(kept.join(QStringLiteral(", "))));
     co_return;
 }
 
@@ -203,15 +239,18 @@ QCoro::Task<> LayoutKitLocalStore::removeAll()
     // Every file is tried; a kit file that stays is reported afterwards, so
     // that nobody takes it for gone.
     int kept = 0;
+    int keptBeside = 0;
     for (const QFileInfo &info : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString name = info.fileName();
         const bool kitFile = name.endsWith(QLatin1String(".json")) && !name.startsWith(u'.');
-        if ((kitFile || name.endsWith(QLatin1String(".json.tmp")) || name.endsWith(QLatin1String(".json.bak")))
-            && !QFile::remove(info.filePath()) && kitFile)
-            ++kept;
+        if ((kitFile || kitOfFile(name)) && !QFile::remove(info.filePath()))
+            ++(kitFile ? kept : keptBeside);
     }
     if (kept > 0)
         throw LayoutKitFileError(QStringLiteral("%1 local kit file(s) could not be deleted").arg(kept));
+    if (keptBeside > 0)
+        throw LayoutKitFileError(QStringLiteral("%1 backup or temporary file(s) of local kits could not be deleted")
+                                     .arg(keptBeside));
 }
 
 QCoro::Task<bool> LayoutKitLocalStore::exists(QString id)

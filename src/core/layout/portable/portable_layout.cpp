@@ -358,15 +358,22 @@ WholeImageBagResult storeWholeImageAssetsBag(LayoutMediaStores stores, const Jso
         whole.newlyStored = images.newlyStored;
         return whole;
     }
-    restoreImagesBefore(stores, whole.before);
+    const QStringList notPutBack = restoreImagesBefore(stores, whole.before);
     whole.stored = false;
     const QString reasons =
         images.warnings.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(images.warnings.join(QStringLiteral("; ")));
-    whole.error = QStringLiteral("%1 of %2 layout images could not be stored%3; nothing was applied. "
-                                 "Send again, or send without layout images.")
-                      .arg(images.rejected.size())
-                      .arg(bundle.is_object() ? bundle.size() : 0)
-                      .arg(reasons);
+    whole.error = notPutBack.isEmpty()
+                      ? QStringLiteral("%1 of %2 layout images could not be stored%3; nothing was applied. "
+                                       "Send again, or send without layout images.")
+                            .arg(images.rejected.size())
+                            .arg(bundle.is_object() ? bundle.size() : 0)
+                            .arg(reasons)
+                      : QStringLiteral("%1 of %2 layout images could not be stored%3; no device was changed. "
+                                       "Send again, or send without layout images.")
+                            .arg(images.rejected.size())
+                            .arg(bundle.is_object() ? bundle.size() : 0)
+                            .arg(reasons);
+    whole.notPutBack = notPutBack;
     return whole;
 }
 
@@ -452,12 +459,27 @@ ImagesBefore noteImagesBefore(LayoutMediaStores stores, const QStringList &hashe
     return before;
 }
 
-void restoreImagesBefore(LayoutMediaStores stores, const ImagesBefore &before)
+namespace {
+
+// An image as the user knows it: the title of the record they had (or the
+// one stored), and the start of its hash.
+QString imageName(const ImagesBefore::Image &image)
 {
+    const QString hash = image.hash.left(12) + QStringLiteral("\u2026");
+    const std::optional<MediaCatalogEntry> &record = image.record ? image.record : image.storedRecord;
+    return record ? QStringLiteral("image \u201c%1\u201d (%2)").arg(record->title, hash) : QStringLiteral("image %1").arg(hash);
+}
+
+} // namespace
+
+QStringList restoreImagesBefore(LayoutMediaStores stores, const ImagesBefore &before)
+{
+    QStringList notPutBack;
     for (const ImagesBefore::Image &image : before.images) {
         // What another writer changed since this operation stored it.
         QStringList left;
         bool claimed = false;
+        bool recordRefused = false;
         try {
             if (image.recordKnown && image.storedRecord) {
                 stores.catalog.editEntry(image.hash, [&](std::optional<MediaCatalogEntry> &record) {
@@ -474,23 +496,30 @@ void restoreImagesBefore(LayoutMediaStores stores, const ImagesBefore &before)
             }
         } catch (const std::exception &e) {
             qWarning().noquote() << "[layout] the catalog record of image" << image.hash << "could not be put back:" << e.what();
+            recordRefused = true;
+            notPutBack.append(QStringLiteral("%1: its catalog record (%2)").arg(imageName(image), errorText(e)));
         }
         try {
-            // The picture of a record another writer changed is theirs too now.
+            // The picture of a record another writer changed is theirs too
+            // now; one whose record stays as stored stays with it.
             if (claimed) {
                 for (const LayoutImageFile &file : image.madeFiles)
                     left.append(file.name);
-            } else {
+            } else if (!recordRefused) {
                 left += stores.images.removeLocalFilesMade(image.hash, image.madeFiles);
+            } else if (!image.madeFiles.isEmpty()) {
+                notPutBack.append(QStringLiteral("%1: its picture, kept with that record").arg(imageName(image)));
             }
         } catch (const std::exception &e) {
             qWarning().noquote() << "[layout] image" << image.hash << "could not be put back:" << e.what();
+            notPutBack.append(QStringLiteral("%1: its picture (%2)").arg(imageName(image), errorText(e)));
         }
         if (!left.isEmpty())
             qWarning().noquote() << QStringLiteral("[layout] Image %1 was changed by another writer since it was stored; "
                                                    "left as it stands: %2")
                                         .arg(image.hash, left.join(QStringLiteral(", ")));
     }
+    return notPutBack;
 }
 
 } // namespace kelzo::layout

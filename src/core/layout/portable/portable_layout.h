@@ -52,8 +52,11 @@ ImagesBefore noteImagesBefore(LayoutMediaStores stores, const QStringList &hashe
 // files it made go, a record it added goes, and a record it changed gets
 // back the fields it changed. What another writer changed since stays (a
 // record another writer changed keeps its image's files), and the log says
-// what was left; a store or catalog that refuses is logged.
-void restoreImagesBefore(LayoutMediaStores stores, const ImagesBefore &before);
+// what was left. Answers what a store or the catalog refused to put back,
+// one line per image and part with why ("image 3f2a…: its catalog record
+// (the disk is full)"); a record that stays keeps its image's files. The
+// caller tells the user: what it did is then not rolled back.
+[[nodiscard]] QStringList restoreImagesBefore(LayoutMediaStores stores, const ImagesBefore &before);
 
 struct LayoutImagePackResult {
     Json layout;
@@ -101,6 +104,7 @@ struct WholeImageBagResult {
     QStringList newlyStored; // set when stored
     ImagesBefore before;     // what to put back should the operation fail later
     QString error;           // set when not: how many could not be stored and why
+    QStringList notPutBack;  // set when not: what was left as stored (restoreImagesBefore)
 };
 // Stores every image of a received bundle, or none of those it brought: when
 // one cannot be stored, the images are put back as they were before.

@@ -9,6 +9,7 @@
 #include "core/layout/portable/portable_layout.h"
 #include "core/layout/storage/layout_serializer.h"
 #include "core/layout/storage/layout_storage.h"
+#include "core/common/error_text.h"
 #include "core/common/mcp_device_lock.h"
 
 #include <QPointer>
@@ -124,9 +125,12 @@ PreparedApply prepareApply(const LayoutMediaStores &stores, const Json &layout, 
             prepared.model = std::make_shared<LayoutModel>(deserializeStrictThenLenient(prepared.unpack.layout, &issues));
             prepared.recoveredIssueCount = issues.size();
         }
-    } catch (...) {
-        restoreImagesBefore(stores, prepared.unpack.before);
-        throw;
+    } catch (const std::exception &e) {
+        const QStringList left = restoreImagesBefore(stores, prepared.unpack.before);
+        if (left.isEmpty())
+            throw;
+        throw LayoutFormatError(QStringLiteral("%1; the images it stored were not rolled back: %2")
+                                    .arg(errorText(e), left.join(QStringLiteral("; "))));
     }
     prepared.model->bumpModificationEpoch();
     if (prepared.recoveredIssueCount) {
@@ -172,8 +176,12 @@ QCoro::Task<Json> applyPortableLayoutToDeviceItem(ServiceProvider &context, Devi
         co_await context.layoutDocuments().writeFromOutside(id, prepared.text, UnreadableStoredLayout::replace);
     if (!saved) {
         // The images this apply added would only be orphans now.
-        if (alive)
-            restoreImagesBefore(stores, prepared.unpack.before);
+        const QStringList left = alive ? restoreImagesBefore(stores, prepared.unpack.before) : QStringList();
+        if (!left.isEmpty())
+            throw LayoutStateError(QStringLiteral("Failed to persist layout for device %1; the images this apply stored "
+                                                  "were not rolled back: %2")
+                                       .arg(id)
+                                       .arg(left.join(QStringLiteral("; "))));
         throw LayoutStateError(QStringLiteral("Failed to persist layout for device %1").arg(id));
     }
     co_return applyReply(id, prepared);

@@ -118,8 +118,10 @@ QCoro::Task<> LayoutRecoveryWizardPage::editRawJson()
         m_in.layout->replaceContentsFrom(std::move(read));
     } catch (const std::exception &error) {
         // Images stored for a layout that was then refused go again.
-        restoreImagesBefore(stores, unpacked.before);
-        tell(QStringLiteral("Strict parse failed: ") + recoveryErrorText(error));
+        const QStringList left = restoreImagesBefore(stores, unpacked.before);
+        tell(left.isEmpty() ? QStringLiteral("Strict parse failed: ") + recoveryErrorText(error)
+                            : QStringLiteral("Strict parse failed: %1; the images it stored were not rolled back: %2")
+                                  .arg(recoveryErrorText(error), left.join(QStringLiteral("; "))));
         co_return;
     }
     m_loadIssues.clear();

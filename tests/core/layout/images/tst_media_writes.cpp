@@ -292,7 +292,7 @@ private Q_SLOTS:
             other.catalog.updateEntry(retitled);
         }
         test::LogCapture log;
-        restoreImagesBefore({window.images, window.catalog}, result.before);
+        QCOMPARE(restoreImagesBefore({window.images, window.catalog}, result.before), QStringList());
 
         Window after(root.path());
         const QString logoRef = QStringLiteral("kv2local:") + sha256Hex(logo);

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -277,20 +278,28 @@ private slots:
         waitTask(store.remove(QStringLiteral("k"))); // nothing to delete is no error
     }
 
-    // A save of an earlier version that stopped between moving the old kit
-    // aside and renaming the new one in left only the backup (and maybe the
-    // new text): the listing finds the kit again, from the newest backup of
-    // its id. A kit in place keeps its file.
+    // A save of an earlier version wrote the new text to its temporary, moved
+    // the old kit to its backup and renamed the temporary in; stopped between
+    // the last two, it left both and no kit: the listing finds the kit again,
+    // from that save's backup. A backup without its save's temporary is one
+    // the save left beside a kit the user may have deleted since: it stays
+    // out. A kit in place keeps its file.
     void kitLeftAsABackupIsListedAgain_data()
     {
         QTest::addColumn<QStringList>("leftOver"); // name=title
-        QTest::addColumn<QString>("listedTitle");
-        QTest::newRow("moved aside") << QStringList{".k.1700000000000002.json.bak=Before"} << "Before";
+        QTest::addColumn<QString>("listedTitle");  // none: not listed
         QTest::newRow("moved aside, new text written")
             << QStringList{".k.1700000000000002.json.bak=Before", ".k.1700000000000002.json.tmp=After"} << "Before";
         QTest::newRow("an older backup beside it")
-            << QStringList{".k.1700000000000001.json.bak=Older", ".k.1700000000000002.json.bak=Before"} << "Before";
-        QTest::newRow("kit in place") << QStringList{".k.1700000000000002.json.bak=Before", "k.json=After"} << "After";
+            << QStringList{".k.1700000000000001.json.bak=Older", ".k.1700000000000002.json.bak=Before",
+                           ".k.1700000000000002.json.tmp=After"}
+            << "Before";
+        QTest::newRow("kit in place")
+            << QStringList{".k.1700000000000002.json.bak=Before", ".k.1700000000000002.json.tmp=After", "k.json=After"}
+            << "After";
+        QTest::newRow("a backup alone") << QStringList{".k.1700000000000002.json.bak=Before"} << QString();
+        QTest::newRow("a backup beside another save's temporary")
+            << QStringList{".k.1700000000000002.json.bak=Before", ".k.1700000000000003.json.tmp=After"} << QString();
     }
     void kitLeftAsABackupIsListedAgain()
     {
@@ -301,10 +310,49 @@ private slots:
             kitWriteFile(folder + u'/' + file.section(u'=', 0, 0), kitDocumentText("k", file.section(u'=', 1)).toUtf8());
         LayoutKitLocalStore store(*m_paths);
         const LayoutKitLocalListResult listed = waitTask(store.listEntries());
+        QVERIFY(listed.dropped.isEmpty());
+        if (listedTitle.isEmpty()) {
+            QCOMPARE(kitIdsOf(listed.entries), QStringList());
+            return;
+        }
         QCOMPARE(kitIdsOf(listed.entries), QStringList{"k"});
         QCOMPARE(listed.entries.first().title, listedTitle);
-        QVERIFY(listed.dropped.isEmpty());
         QCOMPARE(waitTask(store.loadKit(QStringLiteral("k"))).title, listedTitle);
+    }
+
+    // A kit the user deletes stays deleted: with it go its backups and the
+    // temporaries of every form its writers leave (a whole-file write killed
+    // part way, an earlier version's save), so that no listing takes one for
+    // the kit again; another kit's files stay.
+    void deletedKitStaysDeleted_data()
+    {
+        QTest::addColumn<QStringList>("beside");
+        QTest::addColumn<bool>("all"); // "Delete all" rather than the kit alone
+        const QStringList left{".k.1700000000000002.json.bak", ".k.1700000000000002.json.tmp",
+                               "k.json.tmp.1x2y3z", "k.json.tmp", "k.json.bak"};
+        for (const QString &name : left)
+            QTest::addRow("%s, the kit deleted", qPrintable(name)) << QStringList{name} << false;
+        QTest::newRow("every form, all deleted") << left << true;
+    }
+    void deletedKitStaysDeleted()
+    {
+        QFETCH(QStringList, beside);
+        QFETCH(bool, all);
+        const QString folder = localFolder();
+        LayoutKitLocalStore store(*m_paths);
+        waitTask(store.save(QStringLiteral("k"), kitDocumentText("k", QStringLiteral("Now"))));
+        for (const QString &name : std::as_const(beside))
+            kitWriteFile(folder + u'/' + name, kitDocumentText("k", QStringLiteral("Before")).toUtf8());
+        kitWriteFile(folder + "/.k2.1700000000000002.json.bak", kitDocumentText("k2", QStringLiteral("Other")).toUtf8());
+        kitWriteFile(folder + "/.k2.1700000000000002.json.tmp", kitDocumentText("k2", QStringLiteral("Other")).toUtf8());
+        if (all)
+            waitTask(store.removeAll());
+        else
+            waitTask(store.remove(QStringLiteral("k")));
+        for (int listing = 0; listing < 2; ++listing)
+            QCOMPARE(kitIdsOf(waitTask(store.listEntries()).entries), all ? QStringList() : QStringList{"k2"});
+        QVERIFY(!waitTask(store.exists(QStringLiteral("k"))));
+        QCOMPARE(kitNamesIn(folder).filter(QRegularExpression(QStringLiteral("^\\.?k\\."))), QStringList());
     }
 
     void refusedSaveKeepsTheOldKit()

@@ -1,0 +1,23 @@
+// Feeds arbitrary bytes to the reader of a damaged store file's pages, as a
+// file and its write-ahead log: the first four bytes give the log's length.
+#include "core/data/sqlite_page_reader.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    const size_t walBytes = (size_t(data[0]) | size_t(data[1]) << 8 | size_t(data[2]) << 16 | size_t(data[3]) << 24)
+                            % (size - 3);
+    const auto *rest = reinterpret_cast<const char *>(data + 4);
+    const size_t fileBytes = size - 4 - walBytes;
+    const kelzo::SqlitePageRecords records = kelzo::readSqlitePageBytes(
+        QByteArray(rest, qsizetype(fileBytes)), QByteArray(rest + fileBytes, qsizetype(walBytes)));
+    qsizetype seen = 0;
+    for (const auto *rows : {&records.tableRows, &records.indexRows})
+        for (const kelzo::SqliteRecord &record : *rows)
+            for (const kelzo::SqliteValue &value : record)
+                seen += value.bytes.size() + (value.type == kelzo::SqliteValue::Type::integer ? 1 : 0);
+    return seen < 0 ? 1 : 0;
+}
