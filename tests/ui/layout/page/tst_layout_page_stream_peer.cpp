@@ -36,6 +36,7 @@ using namespace kelzo;
 using namespace kelzo::layout;
 using test::DevicePageFixture;
 using test::StreamSource;
+using test::waitTask;
 
 namespace {
 
