@@ -5,12 +5,31 @@
 // it listens.
 #include <QCoreApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/resource.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELZO_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KELZO_TEST_ADDRESS_SANITIZER 1
+#endif
+
 namespace kelzo::test {
+
+// Whether this build, the instance as much as the test program, carries
+// AddressSanitizer: everything runs several times slower and takes more
+// memory, and the instance reserves terabytes of address space at start.
+#ifdef KELZO_TEST_ADDRESS_SANITIZER
+inline constexpr bool kBuiltWithAddressSanitizer = true;
+#else
+inline constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
 
 class McpInstanceProcess
 {
@@ -19,17 +38,29 @@ public:
     // The instance's own folder: its settings, stores and documents.
     QString root() const { return m_root.path(); }
     qint64 pid() const { return m_process.processId(); }
-    // The open files the instance may have, and the memory it may map, set
-    // in the child before it runs.
+    // The open files the instance may have, set in the child before it runs.
     void setOpenFileLimit(rlim_t files)
     {
         m_files = files;
         applyLimits();
     }
-    void setAddressSpaceLimit(rlim_t bytes)
+    // The memory the instance may take: the address space it may map, where
+    // running out is an allocation that fails. Built with AddressSanitizer,
+    // which cannot start in a bounded address space, it is the memory the
+    // instance may have resident, past which the sanitizer ends it with a
+    // report.
+    void setMemoryLimit(rlim_t bytes)
     {
-        m_addressSpace = bytes;
-        applyLimits();
+        if constexpr (kBuiltWithAddressSanitizer) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+            const QString limit = QStringLiteral("hard_rss_limit_mb=%1").arg(quint64(bytes >> 20));
+            environment.insert(QStringLiteral("ASAN_OPTIONS"), options.isEmpty() ? limit : options + u':' + limit);
+            m_process.setProcessEnvironment(environment);
+        } else {
+            m_addressSpace = bytes;
+            applyLimits();
+        }
     }
 
     // False (with the reason in error) when the instance did not come up

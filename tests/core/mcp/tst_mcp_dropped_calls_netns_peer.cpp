@@ -190,6 +190,26 @@ double cpuSeconds(qint64 pid)
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// The processor time a process takes from now on, against the time that
+// passes: low is half a core at most, and a quarter of a second, however long
+// it took.
+class ProcessorUse
+{
+public:
+    explicit ProcessorUse(qint64 pid) : m_pid(pid), m_from(cpuSeconds(pid)) { m_since.start(); }
+    std::pair<bool, QString> stayedLow(const QString &since) const
+    {
+        const double used = cpuSeconds(m_pid) - m_from;
+        const double wall = double(m_since.elapsed()) / 1000.0;
+        return {used < 0.5 * wall + 0.25, QStringLiteral("%1 s of processor time in %2 s after %3").arg(used).arg(wall).arg(since)};
+    }
+
+private:
+    qint64 m_pid;
+    double m_from;
+    QElapsedTimer m_since;
+};
+
 } // namespace
 
 class TestMcpDroppedCallsNetnsPeer : public QObject, protected test::LayoutToolHarness
@@ -349,23 +369,25 @@ private Q_SLOTS:
                 client->socket.close();
         }
 
-        const double cpuAtDrops = cpuSeconds(pid);
-        QElapsedTimer since;
-        since.start();
-        // Half a core at most, and a quarter of a second, however long it took.
-        const auto cpuStayedLow = [&] {
-            const double used = cpuSeconds(pid) - cpuAtDrops;
-            const double wall = double(since.elapsed()) / 1000.0;
-            return std::pair{used < 0.5 * wall + 0.25,
-                             QStringLiteral("%1 s of processor time in %2 s after the drops").arg(used).arg(wall)};
-        };
+        // Answering the dropped calls takes a tenth of a core; a loop on the
+        // listener out of descriptors, or any that turns with nothing to do,
+        // a whole one.
+        const ProcessorUse afterDrops(pid);
         LiveClient live(port, mcpPost(kPingBody));
         QTRY_VERIFY_WITH_TIMEOUT(live.answered(), 15000);
-        const auto [lowUntilAnswered, untilAnswered] = cpuStayedLow();
-        QVERIFY2(lowUntilAnswered, qPrintable(untilAnswered));
+        // Built with AddressSanitizer, the calls alone take most of a core
+        // (each is read, started, stopped at its first cancel point and
+        // answered, as a client that may only have ended its stream must be):
+        // until the answer the figure cannot tell a loop from them there.
+        if constexpr (!test::kBuiltWithAddressSanitizer) {
+            const auto [low, figure] = afterDrops.stayedLow(QStringLiteral("the drops"));
+            QVERIFY2(low, qPrintable(figure));
+        }
+        // Then only the scans wind down, and nothing turns meanwhile.
+        const ProcessorUse afterAnswer(pid);
         QTRY_VERIFY(openDescriptors(pid) <= descriptorsBefore + 8);
-        const auto [lowUntilStopped, untilStopped] = cpuStayedLow();
-        QVERIFY2(lowUntilStopped, qPrintable(untilStopped));
+        const auto [low, figure] = afterAnswer.stayedLow(QStringLiteral("the answer"));
+        QVERIFY2(low, qPrintable(figure));
     }
 };
 

@@ -122,7 +122,7 @@ private Q_SLOTS:
     {
         test::McpInstanceProcess instance;
         // Several times what it takes, far below what answering the batch would.
-        instance.setAddressSpaceLimit(rlim_t(1) << 30);
+        instance.setMemoryLimit(rlim_t(1) << 30);
         const quint16 port = test::freePort();
         QVERIFY2(instance.start(port, test::kMcpUser, test::kMcpPassword, QStringLiteral(R"(["127.0.0.1"])")),
                  qPrintable(instance.error));
@@ -147,6 +147,9 @@ private Q_SLOTS:
         OneRequest ping(port, test::mcpPost(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"));
         QTRY_VERIFY_WITH_TIMEOUT(ping.complete(), 30000);
         QVERIFY(ping.received.endsWith(R"({"jsonrpc":"2.0","id":1,"result":{}})"));
+        // With AddressSanitizer what the request freed stays resident in the
+        // sanitizer's quarantine: the peak is all it allocated, not only what
+        // it held at once, and still far below the bound.
         const qint64 grown = peakResidentBytes(instance.pid()) - peakBefore;
         QVERIFY2(grown < (qint64(64) << 20), qPrintable(QStringLiteral("%1 bytes more at the peak").arg(grown)));
     }
