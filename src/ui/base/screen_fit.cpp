@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -30,6 +31,21 @@ QRect availableFor(const QWidget *window)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+// The frame the platform tells around a window, or none while it does not
+// know it. On X11, while the window manager takes the window into its frame,
+// the platform can tell sides that are less than nothing (the window measured
+// against a frame not yet grown to hold it); such a frame is not known yet.
+QMargins knownFrame(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    if (!handle)
+        return {};
+    const QMargins frame = handle->frameMargins();
+    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return {};
+    return frame;
 }
 
 bool fits(const QSize &size, const QRect &available)
@@ -64,11 +80,11 @@ int scrollContent(QDialog *dialog)
     return scroll->verticalScrollBar()->sizeHint().width();
 }
 
-// Fits its window again each time the platform tells a new frame around it:
-// on X11 the window manager gives the frame its size only once the window is
+// Fits its window again once the platform tells the frame around it: on X11
+// the window manager gives the frame its size only once the window is
 // mapped, after the first fit, which could then not count it. The frame is
 // then kept inside the area, the window made smaller where it must. Moves and
-// sizes the user makes change no frame and are left alone.
+// sizes the user makes after that are left alone.
 class FrameFit : public QObject
 {
 public:
@@ -110,22 +126,31 @@ private:
     {
         m_queued = false;
         auto *window = static_cast<QWidget *>(parent());
-        QWindow *handle = window->windowHandle();
-        if (!window->isVisible() || !handle
+        if (!window->isVisible() || !window->windowHandle()
             || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
             return;
-        const QMargins frame = handle->frameMargins();
-        if (frame == m_frame)
+        const QMargins frame = knownFrame(window);
+        if (frame.isNull()) {
+            // The window manager tells the frame without a word to the
+            // window: the events above may all have passed before it does.
+            // Look again shortly, for a while after the window shows.
+            if (m_looksLeft > 0) {
+                --m_looksLeft;
+                m_queued = true;
+                QTimer::singleShot(kLookAgain_ms, this, [this] { look(); });
+            }
             return;
-        m_frame = frame;
+        }
         fitWindow(window, Placement::frameInside);
         // The frame is known: what it does from here on is the user's.
-        if (!frame.isNull())
-            deleteLater();
+        deleteLater();
     }
 
-    QMargins m_frame;
+    static constexpr int kLookAgain_ms = 100;
     bool m_queued = false;
+    // Five seconds of looking again; a platform that draws no frame tells
+    // none for ever.
+    int m_looksLeft = 50;
 };
 
 class DialogScreenFit : public QObject
@@ -213,7 +238,7 @@ void fitWindow(QWidget *window, Placement placement)
     const QRect available = availableFor(window);
     if (available.isEmpty())
         return;
-    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = knownFrame(window);
     const QRect room = available.marginsRemoved(frame);
     QSize size = window->size();
     // Beside its content, the scroll bar.

@@ -17,6 +17,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace kelzo;
 
 namespace {
@@ -55,6 +57,28 @@ struct OneRequest {
 int descriptorsOf(qint64 pid)
 {
     return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// Connections the system holds for a listener on this port that its program
+// has not taken yet (the accept queue of a listening socket, IPv4 or IPv6),
+// or -1 when no listener on the port is seen.
+int notYetTaken(quint16 port)
+{
+    const QString local = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    int queued = -1;
+    for (const char *name : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile table(QString::fromLatin1(name));
+        if (!table.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList lines = QString::fromLatin1(table.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            const QStringList fields = line.simplified().split(QLatin1Char(' '));
+            // sl local_address rem_address st tx_queue:rx_queue ...; 0A is LISTEN.
+            if (fields.size() > 4 && fields.at(1).endsWith(local) && fields.at(3) == QLatin1String("0A"))
+                queued = std::max(queued, 0) + fields.at(4).section(QLatin1Char(':'), 1).toInt(nullptr, 16);
+        }
+    }
+    return queued;
 }
 
 // One agent after another on one address of this machine: each connects,
@@ -178,7 +202,10 @@ private Q_SLOTS:
 
         // Nothing of theirs is held, and the next agent is taken and answered
         // at its first attempt.
-        QTRY_VERIFY_WITH_TIMEOUT(descriptorsOf(pid) <= descriptorsBefore + 8, 30000);
+        // The system may still hold connections of the storm that the
+        // instance has not taken yet; each is a whole request, answered once
+        // taken. They go first.
+        QTRY_VERIFY_WITH_TIMEOUT(notYetTaken(port) == 0 && descriptorsOf(pid) <= descriptorsBefore + 8, 30000);
         OneRequest probe(port, test::mcpPost(R"({"jsonrpc":"2.0","id":2,"method":"ping"})"));
         QTRY_VERIFY_WITH_TIMEOUT(probe.complete(), 10000);
         QVERIFY2(probe.received.endsWith(R"({"jsonrpc":"2.0","id":2,"result":{}})"), probe.received.constData());
