@@ -49,11 +49,22 @@ DeviceItem newMemberRecord(const ProductItem &product, const QString &tag, const
     return record;
 }
 
+// Whether a new record whose address the list holds already is left out:
+// checked where the store writes, with no wait between the check and the
+// write, so an address another window or agent stored since the caller
+// looked is not stored a second time.
+enum class StoredAddress { insertAnyway, leaveOut };
+
 // On its own copy of the hub: the page that asked may go while the reload
 // waits, and the claim writes onto the hub as the store holds it either way.
-QCoro::Task<QList<DeviceItem>> insertAndClaim(DeviceData &store, DeviceItem hub, QList<DeviceItem> records)
+QCoro::Task<QList<DeviceItem>> insertAndClaim(DeviceData &store, DeviceItem hub, QList<DeviceItem> records,
+                                              StoredAddress stored = StoredAddress::insertAnyway)
 {
-    const QList<DeviceItem> inserted = co_await store.insertDevices(std::move(records));
+    QList<DeviceItem> inserted;
+    if (stored == StoredAddress::leaveOut)
+        inserted = store.insertDevicesSkippingStoredAddresses(std::move(records)).stored;
+    else
+        inserted = co_await store.insertDevices(std::move(records));
     QList<qint64> ids;
     for (const DeviceItem &record : inserted)
         if (record.id.isSet() && record.id.get() >= 0)
@@ -86,7 +97,7 @@ QCoro::Task<QList<DeviceItem>> RemoteHubStore::createRemotesForHub(DeviceData &s
     QList<DeviceItem> records;
     for (const QString &address : std::as_const(addresses))
         records << newMemberRecord(*product, brandLabelForKvId(kvId) + QLatin1Char(' ') + address, address);
-    co_return co_await insertAndClaim(store, std::move(hub), std::move(records));
+    co_return co_await insertAndClaim(store, std::move(hub), std::move(records), StoredAddress::leaveOut);
 }
 
 QCoro::Task<QList<DeviceItem>> RemoteHubStore::createIp694RemotesForHub(DeviceData &store, const ProductData &catalog,

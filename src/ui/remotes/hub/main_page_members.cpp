@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -294,10 +295,33 @@ QCoro::Task<> MainPage::addBatch()
             co_return;
         const int added = countStored(created);
         const int wanted = int(request->addresses.size());
+        // An address asked for that is not among the records made but is in
+        // the list now was stored after the dialog checked, from another
+        // window or by an agent, and was left out at the write.
+        QSet<QString> made;
+        for (const DeviceItem &record : created)
+            if (hubRecordId(record) >= 0 && record.ipaddr.isSet())
+                made.insert(record.ipaddr.get());
+        QSet<QString> listed;
+        for (const DeviceItem &device : std::as_const(m_provider.devices().allDevices))
+            if (device.ipaddr.isSet())
+                listed.insert(device.ipaddr.get());
+        QStringList storedMeanwhile;
+        for (const QString &address : std::as_const(request->addresses))
+            if (!made.contains(address) && listed.contains(address))
+                storedMeanwhile << address;
+        const QString meanwhile = storedMeanwhile.isEmpty()
+            ? QString()
+            : QStringLiteral("%1 already in the device list (stored meanwhile from another window or by an agent), "
+                             "so not added again")
+                  .arg(storedMeanwhile.join(QStringLiteral(", ")));
         if (added == wanted)
             showMessage(QStringLiteral("Added %1 remote(s) — open each to complete pairing").arg(added));
         else if (added > 0)
-            showMessage(QStringLiteral("Added %1 of %2 remote(s)").arg(added).arg(wanted));
+            showMessage(QStringLiteral("Added %1 of %2 remote(s)").arg(added).arg(wanted)
+                        + (meanwhile.isEmpty() ? QString() : QStringLiteral(": ") + meanwhile));
+        else if (!meanwhile.isEmpty())
+            showMessage(QStringLiteral("No remote added: ") + meanwhile);
         else
             showMessage(QStringLiteral("Could not add remotes — check product catalog and IPs"));
     } catch (const std::exception &error) {

@@ -307,6 +307,43 @@ private Q_SLOTS:
         QCOMPARE(membersOf(hub).size(), 4);
     }
 
+    // Another window stores one of the addresses after the dialog checked
+    // them (its record written, the list's reload still to come): the batch
+    // stores the other address only, claims it, and says which one it left
+    // out and why.
+    void batchAddLeavesOutAnAddressStoredMeanwhile()
+    {
+        const qint64 den = store(kLg, QStringLiteral("Den"), QStringLiteral("127.0.96.1"));
+        const qint64 hub = storeHub(QStringLiteral("Bar hub"), {den});
+        MainPage *page = open(hub);
+        QVERIFY(page);
+        DeviceData &devices = context().devices();
+
+        menuEntry(page->addMenu(), QStringLiteral("batch"))->trigger();
+        QTRY_VERIFY(modalDialog<HubBatchAddDialog>());
+        HubBatchAddDialog *dialog = modalDialog<HubBatchAddDialog>();
+        dialog->brandBox()->setCurrentIndex(dialog->brandBox()->findText(QStringLiteral("Roku")));
+        dialog->addressField()->setPlainText(QStringLiteral("127.0.96.21, 127.0.96.22"));
+        DeviceItem elsewhere = hubRecord(kSamsung, QStringLiteral("Lobby TV"), QStringLiteral("127.0.96.22"));
+        QCoro::Task<bool> otherWindow = devices.insertDevice(elsewhere);
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(lastMessage(page),
+                     QStringLiteral("Added 1 of 2 remote(s): 127.0.96.22 already in the device list (stored meanwhile "
+                                    "from another window or by an agent), so not added again"));
+        QTRY_VERIFY(!page->busy());
+        QVERIFY(waitTask(std::move(otherWindow)));
+        QVERIFY(waitTask(devices.getAllDevice()));
+        QStringList stored;
+        for (const DeviceItem &record : std::as_const(devices.allDevices))
+            if (record.ipaddr.isSet() && record.ipaddr.get().startsWith(QLatin1String("127.0.96.2")))
+                stored << record.tag.get();
+        stored.sort();
+        QCOMPARE(stored, (QStringList{"Lobby TV", "Roku 127.0.96.21"}));
+        const QList<DeviceItem> members = RemoteHubStore::membersOf(m_fixture->stored(hub), devices.allDevices);
+        QCOMPARE(members.size(), 2);
+        QCOMPARE(members.at(1).tag.get(), QStringLiteral("Roku 127.0.96.21"));
+    }
+
     // The page goes (Back, and freed at once) while the insert of new remotes
     // waits for the store's reload: nothing is written into the page that
     // went, and the remotes are stored and claimed for the hub, and only for it.
