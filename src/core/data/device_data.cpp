@@ -617,6 +617,23 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
                 else
                     toStore[it.key()] = *it;
             }
+            // A login is one value, as a record's write takes it
+            // (DeviceItem::takeChangesOf): the user and password of a writer
+            // that changed either stand together.
+            const auto changedFromRead = [&base, &map](const char *key) {
+                const auto was = base.find(key);
+                const auto now = map.find(key);
+                if (was == base.end() || now == map.end())
+                    return (was == base.end()) != (now == map.end());
+                return *was != *now;
+            };
+            if (changedFromRead("username") || changedFromRead("password"))
+                for (const char *key : {"username", "password"}) {
+                    if (const auto now = map.find(key); now != map.end())
+                        toStore[key] = *now;
+                    else
+                        toStore.erase(key);
+                }
         }
         s.devices->put(id, toStore);
         countWrite();

@@ -464,9 +464,18 @@ private Q_SLOTS:
     }
 
     // A login is one value: the later writer's user and password stand
-    // together, beside another writer's change of another field.
+    // together, beside another writer's change of another field, whether it
+    // writes a record (a page) or a map (the agent's patch) and while the
+    // first write's reload is still to come.
+    void aLoginIsOneValue_data()
+    {
+        QTest::addColumn<bool>("asMap");
+        QTest::newRow("a record") << false;
+        QTest::newRow("a map") << true;
+    }
     void aLoginIsOneValue()
     {
+        QFETCH(bool, asMap);
         DeviceItem record = deviceRecord(0, QStringLiteral("A"), 0);
         record.username = QStringLiteral("admin");
         record.password = QStringLiteral("a");
@@ -476,9 +485,14 @@ private Q_SLOTS:
         DeviceItem two = devices().allDevices.first();
         one.username = QStringLiteral("ops");
         one.tag = QStringLiteral("Rack");
-        QVERIFY(kelzo::test::waitTask(devices().updateDevice(one)));
+        QCoro::Task<bool> first = devices().updateDevice(one);
         two.password = QStringLiteral("b");
-        QVERIFY(kelzo::test::waitTask(devices().updateDevice(two)));
+        if (asMap)
+            QVERIFY(kelzo::test::waitTask(devices().updateDeviceFromMap(0, two.toMap())));
+        else
+            QVERIFY(kelzo::test::waitTask(devices().updateDevice(two)));
+        QVERIFY(kelzo::test::waitTask(std::move(first)));
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
         const DeviceItem got = devices().allDevices.first();
         QCOMPARE(got.username.value_or(QString()), QStringLiteral("admin"));
         QCOMPARE(got.password.value_or(QString()), QStringLiteral("b"));

@@ -122,6 +122,62 @@ private Q_SLOTS:
         QCOMPARE(f.stored(4)->tag.get(), QStringLiteral("Rack renamed"));
     }
 
+    // A login changed on the page, saved, then put back and saved again,
+    // while a peer changes other parts of the same record in between: each
+    // save stores the login as the page holds it, user name and password
+    // together, and what the peer stored stays.
+    void aLoginPutBackBesideAPeersChange_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("changed");
+        QTest::newRow("password") << "password" << "secret" << "n3w-pass";
+        QTest::newRow("user name") << "user" << "admin" << "operator";
+    }
+    void aLoginPutBackBesideAPeersChange()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, first);
+        QFETCH(QString, changed);
+        test::AddEditFixture f;
+        DeviceItem record = homeRecord(4, "Rack", "752", 752, 0);
+        record.portnamelist = QStringLiteral("{\"1\":{\"name\":\"Cam\"}}");
+        f.store({record});
+        auto *page = f.open<AddEditPage>("752", "edit", *f.stored(4));
+        QVERIFY(page);
+        FormField *typed = field == QLatin1String("password") ? page->passwordField() : page->userField();
+        // Enter in the password field stores the edit and keeps the page open.
+        const auto saveAs = [&](const QString &value) {
+            type(typed, value);
+            QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);
+        };
+        const auto login = [&] {
+            const std::optional<DeviceItem> stored = f.stored(4);
+            return stored ? QStringList{stored->username.value_or(QString()), stored->password.value_or(QString())}
+                          : QStringList{};
+        };
+        const QStringList firstLogin{QStringLiteral("admin"), QStringLiteral("secret")};
+        QStringList changedLogin = firstLogin;
+        changedLogin[field == QLatin1String("password") ? 1 : 0] = changed;
+
+        saveAs(changed);
+        QTRY_COMPARE(login(), changedLogin);
+        QTRY_COMPARE(f.pageMessage(page), QStringLiteral("Saved."));
+        DeviceData &store = f.devices();
+        QVERIFY(test::peerChangesStoredMap(store, 4, "portnamelist", [](Json &ports) { ports["2"]["name"] = "Peer"; }));
+        QVERIFY(test::peerChangesStoredMap(store, 4, "data", [](Json &data) { data["options"]["zoom"] = 2; }));
+
+        saveAs(first);
+        QTRY_COMPARE(login(), firstLogin);
+        const std::optional<DeviceItem> stored = f.stored(4);
+        QVERIFY(stored);
+        QCOMPARE(jsonDecode(stored->portnamelist.get()),
+                 Json::parse(R"({"1":{"name":"Cam"},"2":{"name":"Peer"}})"));
+        QCOMPARE(jsonDecode(stored->data.get()), Json::parse(R"({"options":{"zoom":2}})"));
+        QCOMPARE(stored->tag.get(), QStringLiteral("Rack"));
+        QCOMPARE(typed->text(), first);
+    }
+
     void editFromTheHomeListReloadsIt()
     {
         test::AddEditFixture f;
