@@ -72,14 +72,6 @@ QLabel *text(QWidget *parent, const QString &content, TextRole role)
     return label;
 }
 
-std::optional<double> positive(const QString &input)
-{
-    const std::optional<double> value = typedNumber(input);
-    if (!value || *value <= 0)
-        return std::nullopt;
-    return value;
-}
-
 // A titled switch row; the title label rides on the switch as "titleLabel"
 // so a later refresh can retitle it.
 ToggleSwitch *canvasSwitchRow(QWidget *body, QVBoxLayout *form, const QString &title, const QString &subtitle,
@@ -377,10 +369,8 @@ void CanvasSettingsDialog::refreshTarget()
 
 void CanvasSettingsDialog::save()
 {
-    const std::optional<double> width = positive(m_width->text());
-    const std::optional<double> height = positive(m_height->text());
-    markRefused(m_width, width ? QString() : numberAdvice(NumberRule::positive));
-    markRefused(m_height, height ? QString() : numberAdvice(NumberRule::positive));
+    const std::optional<double> width = readNumberField(m_width, NumberRule::positive);
+    const std::optional<double> height = readNumberField(m_height, NumberRule::positive);
     if (!width || !height) {
         m_error->setText(QStringLiteral("Enter positive width and height (document size)."));
         m_error->show();

@@ -236,8 +236,8 @@ QWidget *DropdownPropertiesSection::buildWithLabel(PropertyPanel &panel)
     if (dropdown->shape == ButtonShape::roundedRectangle) {
         QLineEdit *radius = panel.ensureLineField(QStringLiteral("dwl_borderRadius"), radiusFieldText(dropdown->borderRadius));
         radius->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        onEachEdit(radius, "dwlRadiusEdits", &panel, [send, radius](const QString &typed) {
-            if (const std::optional<double> value = markedFieldNumber(radius, typed, NumberRule::nonNegative)) {
+        onEachEdit(radius, "dwlRadiusEdits", &panel, [send, radius](const QString &) {
+            if (const std::optional<double> value = readNumberField(radius, NumberRule::nonNegative)) {
                 DropdownWithLabelChanges changes;
                 changes.borderRadius = value;
                 send(changes);

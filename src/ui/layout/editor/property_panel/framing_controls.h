@@ -52,7 +52,7 @@ void addAspectRatioField(PropertyPanel &panel, QVBoxLayout *column, const QStrin
             (self.data()->*update)(changes);
             return;
         }
-        const std::optional<double> value = markedFieldNumber(ratio, typed, NumberRule::positive);
+        const std::optional<double> value = readNumberField(ratio, NumberRule::positive);
         if (!value)
             return;
         const double height = shown->width / *value;

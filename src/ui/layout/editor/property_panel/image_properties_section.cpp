@@ -96,10 +96,10 @@ QLineEdit *imageNumberField(PropertyPanel &panel, const QString &key, const QStr
 {
     QPointer<PropertyPanel> self(&panel);
     QLineEdit *field = panel.ensureLineField(key, text);
-    onEachEdit(field, marker, &panel, [self, apply, field, rule](const QString &typed) {
+    onEachEdit(field, marker, &panel, [self, apply, field, rule](const QString &) {
         if (!self || !selectedImageIn(*self))
             return;
-        if (const std::optional<double> value = markedFieldNumber(field, typed, rule))
+        if (const std::optional<double> value = readNumberField(field, rule))
             apply(*self, *value);
     });
     panel.place(field);

@@ -59,8 +59,8 @@ void addButtonLook(PropertyPanel &panel, QVBoxLayout *column, const QString &key
         return;
     QLineEdit *radius = panel.ensureLineField(keyPrefix + QStringLiteral("borderRadius"), radiusFieldText(look.borderRadius));
     radius->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    onEachEdit(radius, "navigationRadiusEdits", &panel, [send, radius](const QString &typed) {
-        if (const std::optional<double> value = markedFieldNumber(radius, typed, NumberRule::nonNegative)) {
+    onEachEdit(radius, "navigationRadiusEdits", &panel, [send, radius](const QString &) {
+        if (const std::optional<double> value = readNumberField(radius, NumberRule::nonNegative)) {
             Changes changes;
             changes.borderRadius = value;
             send(changes);

@@ -121,10 +121,10 @@ QWidget *radioAppearanceCard(PropertyPanel &panel, const RadioGroupComponent &ra
     QLineEdit *radius = panel.ensureLineField(QStringLiteral("radio_borderRadius_") + radio.id,
                                               radioRadiusText(radio.borderRadius));
     radius->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    onEachEdit(radius, "radioRadiusEdits", &panel, [self, radius](const QString &typed) {
+    onEachEdit(radius, "radioRadiusEdits", &panel, [self, radius](const QString &) {
         if (!self || !selectedRadioGroupOf(*self))
             return;
-        const std::optional<double> value = markedFieldNumber(radius, typed, NumberRule::nonNegative);
+        const std::optional<double> value = readNumberField(radius, NumberRule::nonNegative);
         if (!value)
             return;
         RadioGroupChanges changes;

@@ -250,25 +250,6 @@ std::optional<double> finiteFieldNumber(const QString &text)
     return typedNumber(text);
 }
 
-std::optional<double> markedFieldNumber(QLineEdit *field, const QString &text, NumberRule rule)
-{
-    const std::optional<double> value = typedNumber(text);
-    if (!value || !followsRule(*value, rule)) {
-        markRefused(field, numberAdvice(rule));
-        return std::nullopt;
-    }
-    clearRefused(field);
-    return value;
-}
-
-std::optional<double> nonNegativeNumber(const QString &text)
-{
-    const std::optional<double> value = finiteFieldNumber(text);
-    if (!value || *value < 0)
-        return std::nullopt;
-    return value;
-}
-
 QPlainTextEdit *twoLineTextField(PropertyPanel &panel, const QString &key, const QString &seed)
 {
     const bool created = !panel.textField(key);

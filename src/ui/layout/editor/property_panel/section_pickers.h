@@ -142,10 +142,5 @@ QPlainTextEdit *twoLineTextField(PropertyPanel &panel, const QString &key, const
 // A finite number, in the C form or the user's (white space around it
 // ignored), else none.
 std::optional<double> finiteFieldNumber(const QString &text);
-// A finite number of 0 or more, else none.
-std::optional<double> nonNegativeNumber(const QString &text);
-// The number `text` (the field's) gives by the rule, the field's mark
-// cleared; or none, the field marked with how to write one.
-std::optional<double> markedFieldNumber(QLineEdit *field, const QString &text, NumberRule rule = NumberRule::any);
 
 } // namespace kelzo::layout

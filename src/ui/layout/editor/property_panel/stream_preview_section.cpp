@@ -260,8 +260,8 @@ void addStreamBoundary(PropertyPanel &panel, QVBoxLayout *column, const RTSPComp
     QLineEdit *width = panel.ensureLineField(QStringLiteral("rtsp_borderWidth"),
                                              QString::number(rtspBoundaryFromStyle(stream.style).width, 'f', 1));
     width->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    onEachEdit(width, "streamBorderWidthEdits", &panel, [updateStyle, width](const QString &typed) {
-        const std::optional<double> value = markedFieldNumber(width, typed, NumberRule::nonNegative);
+    onEachEdit(width, "streamBorderWidthEdits", &panel, [updateStyle, width](const QString &) {
+        const std::optional<double> value = readNumberField(width, NumberRule::nonNegative);
         if (value)
             updateStyle(Json{{"rtspBoundaryWidth", std::clamp(*value, 0.0, 12.0)}});
     });

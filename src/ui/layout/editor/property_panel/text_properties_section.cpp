@@ -88,10 +88,10 @@ QWidget *TextPropertiesSection::build(PropertyPanel &panel)
 
     QLineEdit *fontSize = panel.ensureLineField(QStringLiteral("text_fontSize"), QStringLiteral("14"));
     fontSize->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    onEachEdit(fontSize, "textFontSizeEdits", &panel, [self, fontSize](const QString &typed) {
+    onEachEdit(fontSize, "textFontSizeEdits", &panel, [self, fontSize](const QString &) {
         if (!self || !selectedTextOf(*self))
             return;
-        const std::optional<double> value = markedFieldNumber(fontSize, typed, NumberRule::positive);
+        const std::optional<double> value = readNumberField(fontSize, NumberRule::positive);
         if (!value)
             return;
         TextChanges changes;
