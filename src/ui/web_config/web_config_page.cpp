@@ -326,7 +326,7 @@ QString WebConfigPage::builtInTemplate()
         body: fields.toString() })
         .then(function (r) { return r.text().then(function (t) { return { ok: r.ok, text: t }; }); })
         .then(function (a) {
-          if (sent) unsure.splice(unsure.indexOf(sent), 1);
+          if (sent && unsure.indexOf(sent) >= 0) unsure.splice(unsure.indexOf(sent), 1);
           var message = a.text, notes = [], reply = {};
           try { reply = JSON.parse(a.text); message = reply.message || a.text; notes = reply.notes || []; } catch (e) {}
           result.textContent = [message].concat(notes, told).join('\n');
