@@ -197,8 +197,12 @@ void EngineStreamPreview::onFirstFrame(int g, int width)
     }
     // Like every report, on the next turn: its receiver may store the layout
     // and build this preview's page anew, which must not happen mid-call.
+    // A source changed meanwhile makes it the old stream's size: dropped.
     if (height > 0)
-        QTimer::singleShot(0, this, [this, width, height] { Q_EMIT videoSize(width, height); });
+        QTimer::singleShot(0, this, [this, g, width, height] {
+            if (g == m_initGeneration)
+                Q_EMIT videoSize(width, height);
+        });
 }
 
 void EngineStreamPreview::onPlayerError(int g, const QString &raw)
