@@ -138,6 +138,9 @@ private:
                 --m_looksLeft;
                 m_queued = true;
                 QTimer::singleShot(kLookAgain_ms, this, [this] { look(); });
+            } else {
+                // No frame to wait for here: nothing more to look at.
+                deleteLater();
             }
             return;
         }
