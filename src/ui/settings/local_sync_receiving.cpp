@@ -328,8 +328,8 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
     const auto notRolledBack = [](const QStringList &left) {
         return QStringLiteral("not rolled back: %1").arg(left.join(QStringLiteral("; ")));
     };
-    const auto fail = [&](const QString &error) {
-        const QStringList left = layout::restoreImagesBefore(media, imagesBefore);
+    // `left`: what taking the images back could not put back.
+    const auto fail = [&](const QString &error, const QStringList &left) {
         const QString told = left.isEmpty() ? QStringLiteral("Incoming sync failed: ") + error
                                             : QStringLiteral("Incoming sync failed; %1. (%2)").arg(notRolledBack(left), error);
         if (page && !page->m_closing) {
@@ -346,17 +346,8 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
         // images put back as they were where they can be.
         layout::WholeImageBagResult images =
             layout::storeWholeImageAssetsBag(media, *payload.imageAssets, layout::MediaProvenance::portableImport);
-        if (!images.stored) {
-            const QString told = images.notPutBack.isEmpty()
-                                     ? QStringLiteral("Incoming sync failed: ") + images.error
-                                     : QStringLiteral("Incoming sync failed; %1. (%2)").arg(notRolledBack(images.notPutBack), images.error);
-            if (page && !page->m_closing)
-                page->showMessage(told);
-            co_return SyncReceiveOutcome{false, false,
-                                         QStringLiteral("Apply failed: ") + images.error
-                                             + (images.notPutBack.isEmpty() ? QString()
-                                                                            : QStringLiteral("; ") + notRolledBack(images.notPutBack))};
-        }
+        if (!images.stored)
+            co_return fail(images.error, images.notPutBack);
         imagesBefore = std::move(images.before);
     }
 
@@ -382,7 +373,7 @@ QCoro::Task<SyncReceiveOutcome> receiveIncomingSync(QPointer<LocalSyncPage> page
         result = co_await applySyncedDevices(context.devices(), std::move(records), operation, std::move(onProgress),
                                              std::move(getCancelled), std::move(layouts));
     } catch (const std::exception &e) {
-        co_return fail(errorText(e));
+        co_return fail(errorText(e), layout::restoreImagesBefore(media, imagesBefore));
     }
     const bool cancelled = result.cancelled;
     if (page && !page->m_closing) {

@@ -131,6 +131,10 @@ PreparedApply prepareApply(const LayoutMediaStores &stores, const Json &layout, 
             throw;
         throw LayoutFormatError(QStringLiteral("%1; the images it stored were not rolled back: %2")
                                     .arg(errorText(e), left.join(QStringLiteral("; "))));
+    } catch (...) {
+        // No words to add to: the images go back as far as they can.
+        (void)restoreImagesBefore(stores, prepared.unpack.before);
+        throw;
     }
     prepared.model->bumpModificationEpoch();
     if (prepared.recoveredIssueCount) {
