@@ -608,11 +608,13 @@ void DeviceData::restoreDamagedListNotice()
             storeWarn(QStringLiteral("The notice of the damaged device list is unreadable: ") + errorText(e));
         }
     }
+    // Without a notice there is nothing to say: the list is not asked.
     bool holdsDevices = false;
-    try {
-        holdsDevices = s.devices && s.devices->highestIntKey();
-    } catch (const std::exception &) {
-    }
+    if (s.damageNotice)
+        try {
+            holdsDevices = s.devices && s.devices->highestIntKey();
+        } catch (const std::exception &) {
+        }
     sayDamagedListNotice(holdsDevices);
 }
 

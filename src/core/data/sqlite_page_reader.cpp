@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -20,10 +21,6 @@ constexpr qsizetype kWalFrameHeaderBytes = 24;
 constexpr qint64 kLargestPayload = qint64(1) << 30;
 
 enum : quint8 { kIndexInterior = 0x02, kTableInterior = 0x05, kIndexLeaf = 0x0a, kTableLeaf = 0x0d };
-
-quint32 bigEndian32(const uchar *p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; }
-quint32 littleEndian32(const uchar *p) { return (quint32(p[3]) << 24) | (quint32(p[2]) << 16) | (quint32(p[1]) << 8) | p[0]; }
-quint16 bigEndian16(const uchar *p) { return quint16((p[0] << 8) | p[1]); }
 
 bool validPageSize(qint64 size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
 
@@ -110,7 +107,7 @@ public:
         const bool headerIntact =
             m_bytes.size() >= kFileHeaderBytes && m_bytes.startsWith(QByteArrayLiteral("SQLite format 3\0"));
         if (headerIntact) {
-            qint64 size = bigEndian16(data(m_bytes) + 16);
+            qint64 size = qFromBigEndian<quint16>(data(m_bytes) + 16);
             if (size == 1)
                 size = 65536;
             if (validPageSize(size)) {
@@ -152,20 +149,20 @@ public:
         const uchar *first = page(1);
         if (!first || std::memcmp(first, kMagic, sizeof kMagic) != 0)
             return false;
-        qint64 trunk = bigEndian32(first + 32);
-        const qint64 total = bigEndian32(first + 36);
+        qint64 trunk = qFromBigEndian<quint32>(first + 32);
+        const qint64 total = qFromBigEndian<quint32>(first + 36);
         const qint64 perTrunk = usable() / 4 - 2;
         while (trunk != 0) {
             const uchar *at = page(trunk);
             if (!at || free.contains(trunk) || free.size() > total)
                 return false;
             free.insert(trunk);
-            const qint64 leaves = bigEndian32(at + 4);
+            const qint64 leaves = qFromBigEndian<quint32>(at + 4);
             if (leaves > perTrunk)
                 return false;
             for (qint64 i = 0; i < leaves; ++i)
-                free.insert(bigEndian32(at + 8 + 4 * i));
-            trunk = bigEndian32(at);
+                free.insert(qFromBigEndian<quint32>(at + 8 + 4 * i));
+            trunk = qFromBigEndian<quint32>(at);
         }
         return free.size() == total;
     }
@@ -179,23 +176,23 @@ private:
         if (m_wal.size() < kWalHeaderBytes)
             return;
         const uchar *header = data(m_wal);
-        const quint32 magic = bigEndian32(header);
+        const quint32 magic = qFromBigEndian<quint32>(header);
         if (magic != 0x377f0682 && magic != 0x377f0683)
             return;
         const bool bigEndianSums = magic & 1;
-        const qint64 pageSize = bigEndian32(header + 8);
+        const qint64 pageSize = qFromBigEndian<quint32>(header + 8);
         if (!validPageSize(pageSize))
             return;
         quint32 s0 = 0;
         quint32 s1 = 0;
         const auto sum = [&](const uchar *at, qint64 bytes) {
             for (qint64 i = 0; i + 8 <= bytes; i += 8) {
-                s0 += (bigEndianSums ? bigEndian32(at + i) : littleEndian32(at + i)) + s1;
-                s1 += (bigEndianSums ? bigEndian32(at + i + 4) : littleEndian32(at + i + 4)) + s0;
+                s0 += (bigEndianSums ? qFromBigEndian<quint32>(at + i) : qFromLittleEndian<quint32>(at + i)) + s1;
+                s1 += (bigEndianSums ? qFromBigEndian<quint32>(at + i + 4) : qFromLittleEndian<quint32>(at + i + 4)) + s0;
             }
         };
         sum(header, 24);
-        if (s0 != bigEndian32(header + 24) || s1 != bigEndian32(header + 28))
+        if (s0 != qFromBigEndian<quint32>(header + 24) || s1 != qFromBigEndian<quint32>(header + 28))
             return;
         QHash<quint32, qsizetype> pending;
         for (qsizetype at = kWalHeaderBytes; at + kWalFrameHeaderBytes + pageSize <= m_wal.size();
@@ -205,10 +202,10 @@ private:
                 break;
             sum(frame, 8);
             sum(frame + kWalFrameHeaderBytes, pageSize);
-            if (s0 != bigEndian32(frame + 16) || s1 != bigEndian32(frame + 20))
+            if (s0 != qFromBigEndian<quint32>(frame + 16) || s1 != qFromBigEndian<quint32>(frame + 20))
                 break;
-            pending.insert(bigEndian32(frame), at + kWalFrameHeaderBytes);
-            if (const quint32 pages = bigEndian32(frame + 4); pages != 0) {
+            pending.insert(qFromBigEndian<quint32>(frame), at + kWalFrameHeaderBytes);
+            if (const quint32 pages = qFromBigEndian<quint32>(frame + 4); pages != 0) {
                 for (auto it = pending.cbegin(); it != pending.cend(); ++it)
                     m_walPages.insert(it.key(), it.value());
                 pending.clear();
@@ -232,7 +229,7 @@ private:
                 const uchar *at = data(m_bytes) + offset;
                 const bool leaf = at[0] == kTableLeaf || at[0] == kIndexLeaf;
                 const bool interior = at[0] == kTableInterior || at[0] == kIndexInterior;
-                const qint64 cells = bigEndian16(at + 3);
+                const qint64 cells = qFromBigEndian<quint16>(at + 3);
                 if ((leaf || interior) && (interior ? 12 : 8) + 2 * cells <= size)
                     ++score;
             }
@@ -272,11 +269,11 @@ public:
         if (!table && !index)
             return;
         const qint64 pointers = header + (type == kIndexInterior ? 12 : 8);
-        const qint64 cells = bigEndian16(page + header + 3);
+        const qint64 cells = qFromBigEndian<quint16>(page + header + 3);
         if (pointers + 2 * cells > usable)
             return;
         for (qint64 i = 0; i < cells; ++i) {
-            const qint64 offset = bigEndian16(page + pointers + 2 * i);
+            const qint64 offset = qFromBigEndian<quint16>(page + pointers + 2 * i);
             if (offset < pointers + 2 * cells || offset >= usable)
                 continue;
             const uchar *at = page + offset + (type == kIndexInterior ? 4 : 0);
@@ -311,7 +308,7 @@ private:
         QByteArray payload(reinterpret_cast<const char *>(at), qsizetype(local));
         if (local == bytes)
             return payload;
-        qint64 next = bigEndian32(at + local);
+        qint64 next = qFromBigEndian<quint32>(at + local);
         QSet<qint64> seen;
         while (payload.size() < bytes) {
             const uchar *overflow = m_file.page(next);
@@ -320,7 +317,7 @@ private:
             seen.insert(next);
             const qint64 take = std::min<qint64>(bytes - payload.size(), usable - 4);
             payload.append(reinterpret_cast<const char *>(overflow + 4), qsizetype(take));
-            next = bigEndian32(overflow);
+            next = qFromBigEndian<quint32>(overflow);
         }
         return payload;
     }
