@@ -288,8 +288,7 @@ QCoro::Task<Ip694OpsResult> Ip694EndpointController::applyScene(SceneRecipe reci
         const QList<Ip694Source> incoming = recipe.sources;
         if (m_persist) {
             const Ip694SaveChain::Edit change = [incoming](DeviceItem &stored) {
-                Ip694ScenePersistence::setSources(
-                    stored, Ip694ScenePersistence::mergeSources(Ip694ScenePersistence::sourcesOf(stored), incoming));
+                Ip694ScenePersistence::addSources(stored, incoming);
             };
             co_await m_services.saves.edit(m_item, change);
         } else {
@@ -332,7 +331,7 @@ QCoro::Task<Ip694OpsResult> Ip694EndpointController::applyScene(SceneRecipe reci
 
 void Ip694EndpointController::upsertSources(const QList<Ip694Source> &list)
 {
-    Ip694ScenePersistence::setSources(m_item, Ip694ScenePersistence::mergeSources(sources(), list));
+    Ip694ScenePersistence::addSources(m_item, list);
 }
 
 QString Ip694EndpointController::stickyMemoryKey(const DesiredScene &d) const

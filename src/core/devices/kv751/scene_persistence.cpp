@@ -367,6 +367,11 @@ QList<Ip694Source> Ip694ScenePersistence::mergeSources(const QList<Ip694Source> 
     return Ip694Source::ensureStreamCids(merged, reserved);
 }
 
+void Ip694ScenePersistence::addSources(DeviceItem &item, const QList<Ip694Source> &incoming)
+{
+    setSources(item, mergeSources(sourcesOf(item), incoming));
+}
+
 void Ip694ScenePersistence::changeSources(DeviceItem &item, const QList<Ip694Source> &read,
                                           const QList<Ip694Source> &edited)
 {

@@ -108,6 +108,8 @@ public:
     // `Ip694SourceSecrets::storePasswords`.
     static void setSources(DeviceItem &item, const QList<Ip694Source> &sources);
     static QList<Ip694Source> mergeSources(const QList<Ip694Source> &existing, const QList<Ip694Source> &incoming);
+    // `incoming` merged into the library the record holds.
+    static void addSources(DeviceItem &item, const QList<Ip694Source> &incoming);
     // The library edited on a page from `read` to `edited`, applied to the
     // library the record holds: the sources the page added, changed or
     // removed are so in the record, the others stay as it holds them. Slots

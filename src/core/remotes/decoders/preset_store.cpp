@@ -39,10 +39,11 @@ Json idArray(const QStringList &ids)
     return array;
 }
 
-// The favourites as `loadFavoriteIds` reads them, with `id` in or out.
-Json favoritesWith(const DeviceItem &stored, const QString &id, std::optional<bool> favorite)
+// The favourites of a record's data as `loadFavoriteIds` reads them, with
+// `id` in or out.
+Json favoritesWith(const Json &data, const QString &id, std::optional<bool> favorite)
 {
-    QStringList ids = VlmLayoutPresetStore::loadFavoriteIds(stored);
+    QStringList ids = VlmLayoutPresetStore::favoriteIdsIn(data);
     const bool was = ids.contains(id);
     const bool wanted = favorite.value_or(!was);
     if (wanted && !was)
@@ -88,7 +89,11 @@ QList<VlmLayoutPreset> VlmLayoutPresetStore::load(const DeviceItem &item)
 
 QStringList VlmLayoutPresetStore::loadFavoriteIds(const DeviceItem &item)
 {
-    const Json data = parseData(item);
+    return favoriteIdsIn(parseData(item));
+}
+
+QStringList VlmLayoutPresetStore::favoriteIdsIn(const Json &data)
+{
     const auto it = data.find(kFavoritesKey);
     if (it == data.end() || !it->is_array())
         return {VlmDecoderLayouts::kBuiltin1x1, VlmDecoderLayouts::kBuiltin2x2};
@@ -177,10 +182,9 @@ QCoro::Task<> VlmLayoutPresetStore::deletePreset(DeviceItem &item, QString id)
         for (const Json &element : arrayAt(data, kPresetsKey))
             if (!isPresetOf(element, id))
                 kept.push_back(element);
-        DeviceItem read;
-        read.data = toJsonText(data);
+        Json favorites = favoritesWith(data, id, false);
         data[kPresetsKey] = std::move(kept);
-        data[kFavoritesKey] = favoritesWith(read, id, false);
+        data[kFavoritesKey] = std::move(favorites);
     };
     co_await mutate(item, change);
 }
@@ -199,9 +203,7 @@ QCoro::Task<> VlmLayoutPresetStore::setFavoriteTo(DeviceItem &item, QString id, 
 {
     // Toggled on the favourites as stored, so a toggle sees every write before it.
     const std::function<void(Json &)> change = [id, favorite](Json &data) {
-        DeviceItem read;
-        read.data = toJsonText(data);
-        data[kFavoritesKey] = favoritesWith(read, id, favorite);
+        data[kFavoritesKey] = favoritesWith(data, id, favorite);
     };
     co_await mutate(item, change);
 }

@@ -46,6 +46,8 @@ public:
 
     static QList<VlmLayoutPreset> load(const DeviceItem &item);
     static QStringList loadFavoriteIds(const DeviceItem &item);
+    // The same, read from a record's data.
+    static QStringList favoriteIdsIn(const Json &data);
     // None when nothing usable is stored.
     static std::optional<VlmDecoderCurrentState> loadCurrentState(const DeviceItem &item);
     static VlmPollMode loadPollMode(const DeviceItem &item);

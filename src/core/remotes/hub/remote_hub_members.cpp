@@ -57,14 +57,15 @@ enum class StoredAddress { insertAnyway, leaveOut };
 
 // On its own copy of the hub: the page that asked may go while the reload
 // waits, and the claim writes onto the hub as the store holds it either way.
-QCoro::Task<QList<DeviceItem>> insertAndClaim(DeviceData &store, DeviceItem hub, QList<DeviceItem> records,
-                                              StoredAddress stored = StoredAddress::insertAnyway)
+QCoro::Task<DeviceData::BatchInsert> insertAndClaim(DeviceData &store, DeviceItem hub, QList<DeviceItem> records,
+                                                    StoredAddress stored = StoredAddress::insertAnyway)
 {
-    QList<DeviceItem> inserted;
+    DeviceData::BatchInsert written;
     if (stored == StoredAddress::leaveOut)
-        inserted = store.insertDevicesSkippingStoredAddresses(std::move(records)).stored;
+        written = store.insertDevicesSkippingStoredAddresses(std::move(records));
     else
-        inserted = co_await store.insertDevices(std::move(records));
+        written.stored = co_await store.insertDevices(std::move(records));
+    const QList<DeviceItem> &inserted = written.stored;
     QList<qint64> ids;
     for (const DeviceItem &record : inserted)
         if (record.id.isSet() && record.id.get() >= 0)
@@ -72,7 +73,7 @@ QCoro::Task<QList<DeviceItem>> insertAndClaim(DeviceData &store, DeviceItem hub,
     if (!ids.isEmpty() && !co_await RemoteHubStore::claimRemotes(store, hub, ids))
         throw RemoteHubSaveError(QStringLiteral("the new remotes were stored, but the hub could not be saved — add "
                                                 "them with \u201cAdd existing\u201d"));
-    co_return inserted;
+    co_return written;
 }
 
 void removeDataKey(DeviceItem &record, const char *key)
@@ -86,8 +87,9 @@ void removeDataKey(DeviceItem &record, const char *key)
 
 } // namespace
 
-QCoro::Task<QList<DeviceItem>> RemoteHubStore::createRemotesForHub(DeviceData &store, const ProductData &catalog,
-                                                                   DeviceItem hub, QStringList addresses, QString kvId)
+QCoro::Task<RemoteHubStore::NewRemotes> RemoteHubStore::createRemotesForHub(DeviceData &store,
+                                                                           const ProductData &catalog, DeviceItem hub,
+                                                                           QStringList addresses, QString kvId)
 {
     if (addresses.isEmpty())
         co_return {};
@@ -97,7 +99,12 @@ QCoro::Task<QList<DeviceItem>> RemoteHubStore::createRemotesForHub(DeviceData &s
     QList<DeviceItem> records;
     for (const QString &address : std::as_const(addresses))
         records << newMemberRecord(*product, brandLabelForKvId(kvId) + QLatin1Char(' ') + address, address);
-    co_return co_await insertAndClaim(store, std::move(hub), std::move(records), StoredAddress::leaveOut);
+    const DeviceData::BatchInsert written =
+        co_await insertAndClaim(store, std::move(hub), std::move(records), StoredAddress::leaveOut);
+    NewRemotes made{written.stored, {}};
+    for (const DeviceItem &record : written.skipped)
+        made.storedMeanwhile << record.ipaddr.get();
+    co_return made;
 }
 
 QCoro::Task<QList<DeviceItem>> RemoteHubStore::createIp694RemotesForHub(DeviceData &store, const ProductData &catalog,
@@ -130,7 +137,7 @@ QCoro::Task<QList<DeviceItem>> RemoteHubStore::createIp694RemotesForHub(DeviceDa
     }
     if (records.isEmpty())
         co_return {};
-    co_return co_await insertAndClaim(store, std::move(hub), std::move(records));
+    co_return (co_await insertAndClaim(store, std::move(hub), std::move(records))).stored;
 }
 
 QCoro::Task<bool> RemoteHubStore::clearPairingFor(DeviceData &store, RemoteControllerPool &pool, QList<qint64> memberIds)
@@ -280,8 +287,7 @@ QCoro::Task<int> RemoteHubStore::provisionIp694SourcesToMembers(kv751::Ip694Endp
         // Merged into the library as stored at the write, so what the
         // member's page or another writer stored meanwhile stays.
         const kv751::Ip694SaveChain::Edit merge = [sources](DeviceItem &stored) {
-            kv751::Ip694ScenePersistence::setSources(
-                stored, kv751::Ip694ScenePersistence::mergeSources(kv751::Ip694ScenePersistence::sourcesOf(stored), sources));
+            kv751::Ip694ScenePersistence::addSources(stored, sources);
         };
         if (co_await services.saves.edit(member, merge))
             ++saved;

@@ -147,12 +147,15 @@ public:
     // Throws RemoteHubSaveError when the records were stored but the hub was not.
     // The hub is claimed for as the store holds it; the caller's record is
     // left as it was: it reads the hub from the store again.
-    // createRemotesForHub answers only the records it stored: an address the
-    // list holds at the write (another window or agent stored it since the
-    // caller checked) is left out. Throws KvStoreError when nothing could be
-    // written.
-    static QCoro::Task<QList<DeviceItem>> createRemotesForHub(DeviceData &store, const ProductData &catalog,
-                                                              DeviceItem hub, QStringList addresses, QString kvId);
+    // createRemotesForHub leaves out an address the list holds at the write
+    // (another window or agent stored it since the caller checked) and says
+    // which. Throws KvStoreError when nothing could be written.
+    struct NewRemotes {
+        QList<DeviceItem> stored;
+        QStringList storedMeanwhile;
+    };
+    static QCoro::Task<NewRemotes> createRemotesForHub(DeviceData &store, const ProductData &catalog, DeviceItem hub,
+                                                       QStringList addresses, QString kvId);
     static QCoro::Task<QList<DeviceItem>> createIp694RemotesForHub(DeviceData &store, const ProductData &catalog,
                                                                    DeviceItem hub, QList<FoundIp694Decoder> found);
     static QCoro::Task<bool> clearPairingFor(DeviceData &store, RemoteControllerPool &pool, QList<qint64> memberIds);

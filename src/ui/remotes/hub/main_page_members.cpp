@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -286,30 +285,16 @@ QCoro::Task<> MainPage::addBatch()
     HubBusySection busy(this);
     try {
         refreshHubFromStore();
-        const QList<DeviceItem> created = co_await RemoteHubStore::createRemotesForHub(
+        const RemoteHubStore::NewRemotes created = co_await RemoteHubStore::createRemotesForHub(
             m_provider.devices(), m_provider.catalog(), m_hub, request->addresses, request->kvId);
         if (!self)
             co_return;
         co_await reload();
         if (!self)
             co_return;
-        const int added = countStored(created);
+        const int added = countStored(created.stored);
         const int wanted = int(request->addresses.size());
-        // An address asked for that is not among the records made but is in
-        // the list now was stored after the dialog checked, from another
-        // window or by an agent, and was left out at the write.
-        QSet<QString> made;
-        for (const DeviceItem &record : created)
-            if (hubRecordId(record) >= 0 && record.ipaddr.isSet())
-                made.insert(record.ipaddr.get());
-        QSet<QString> listed;
-        for (const DeviceItem &device : std::as_const(m_provider.devices().allDevices))
-            if (device.ipaddr.isSet())
-                listed.insert(device.ipaddr.get());
-        QStringList storedMeanwhile;
-        for (const QString &address : std::as_const(request->addresses))
-            if (!made.contains(address) && listed.contains(address))
-                storedMeanwhile << address;
+        const QStringList &storedMeanwhile = created.storedMeanwhile;
         const QString meanwhile = storedMeanwhile.isEmpty()
             ? QString()
             : QStringLiteral("%1 already in the device list (stored meanwhile from another window or by an agent), "

@@ -182,10 +182,10 @@ private Q_SLOTS:
         DeviceItem hub = storedRecord(context(), id);
         QVERIFY(waitTask(RemoteHubStore::createRemotesForHub(devices(), context().catalog(), hub,
                                                              {QStringLiteral("10.0.0.2")}, QStringLiteral("-99")))
-                    .isEmpty());
+                    .stored.isEmpty());
         const QList<DeviceItem> rokus = waitTask(RemoteHubStore::createRemotesForHub(
             devices(), context().catalog(), hub, {QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.3")},
-            QStringLiteral("-10")));
+            QStringLiteral("-10"))).stored;
         QCOMPARE(rokus.size(), 2);
         QCOMPARE(rokus[1].tag.get(), QStringLiteral("Roku 10.0.0.3"));
 
