@@ -198,8 +198,8 @@ struct ExchangeWatch {
     QString refusedRedirect;
     // Qt made a connection to dial (after the host's look-up).
     bool dialled = false;
-    // The request went out on a connection.
-    bool sent = false;
+    // The request went out on a connection: the wait is no longer the connect's.
+    bool sent() const { return phase != HttpErrorKind::connectionTimeout; }
     // Some of the reply came back.
     bool answered = false;
 };
@@ -235,10 +235,10 @@ HttpError timeoutError(const ExchangeWatch &watch, const QByteArray &method, con
     const int after_ms = watch.expiredAfter_ms;
     PeerFailure failure = PeerFailure::silent;
     QString message;
-    if (!watch.sent && !watch.dialled && !isAddressLiteral(url)) {
+    if (!watch.sent() && !watch.dialled && !isAddressLiteral(url)) {
         failure = PeerFailure::nameNotFound;
         message = QStringLiteral("Looking up the host %1 got no answer within %2 ms").arg(url.host()).arg(after_ms);
-    } else if (!watch.sent && kind != HttpErrorKind::sendTimeout) {
+    } else if (!watch.sent()) {
         failure = PeerFailure::noAnswer;
         message = QStringLiteral("Connection timed out after %1 ms").arg(after_ms);
     } else if (kind == HttpErrorKind::sendTimeout) {
@@ -431,21 +431,14 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
         // A new connection: nothing went out on it yet, whatever Qt reported
         // of a body it took before it had one.
         watch->dialled = true;
-        watch->sent = false;
         arm(HttpErrorKind::connectionTimeout, connect_ms);
     });
-    const auto receiving = [watch, arm, receive_ms] {
-        if (watch->expired)
-            return;
-        watch->sent = true;
-        arm(HttpErrorKind::receiveTimeout, receive_ms);
-    };
+    const auto receiving = [arm, receive_ms] { arm(HttpErrorKind::receiveTimeout, receive_ms); };
     QObject::connect(r, &QNetworkReply::requestSent, &frame, receiving);
     QObject::connect(r, &QNetworkReply::uploadProgress, &frame, [watch, arm, send_ms, receiving](qint64 sent, qint64 size) {
         if (watch->expired)
             return;
         if (sent < size) {
-            watch->sent = true;
             arm(HttpErrorKind::sendTimeout, send_ms);
         } else {
             receiving();
@@ -486,7 +479,7 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
             r->abort();
             return;
         }
-        watch->dialled = watch->sent = watch->answered = false;
+        watch->dialled = watch->answered = false;
         arm(HttpErrorKind::connectionTimeout, connect_ms);
     });
 
