@@ -31,7 +31,7 @@ QString peerFailureText(PeerFailure failure, const QString &subject, const QStri
     case PeerFailure::none:
         break;
     case PeerFailure::noAnswer:
-        return QStringLiteral("Nothing answers at ") + where
+        return QStringLiteral("Nothing answers") + (where.isEmpty() ? QString() : QStringLiteral(" at ") + where)
                + QStringLiteral(". Check that the device is on, connected to this network, and that its address is right.");
     case PeerFailure::refused:
         return subject + QStringLiteral(" refused the connection: nothing there takes connections on that port. Check "

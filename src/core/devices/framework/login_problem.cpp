@@ -26,9 +26,7 @@ QString loginProblemMessage(LoginProblem problem, const QString &where, int http
                QStringLiteral(" offered no encryption key, so the password was not sent. Restart the device and try "
                               "again; if this stays, update its firmware.");
     case LoginProblem::unreachable:
-        return QStringLiteral("Nothing answers") + (where.isEmpty() ? QString() : QStringLiteral(" at ") + where) +
-               QStringLiteral(". Check that the device is on, connected to this network, and that its address is "
-                              "right.");
+        return peerFailureText(PeerFailure::noAnswer, QString(), where, where);
     case LoginProblem::timedOut:
         return QStringLiteral("The device") + at +
                QStringLiteral(" did not answer in time. Check the network between this computer and the device, then "
