@@ -66,10 +66,16 @@ QCoro::Task<DeviceImportResult> DeviceListImporter::importDrafts(QList<DeviceImp
         // The loop runs between two batches: a caller that went meanwhile is heard here.
         if (next > 0)
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        // The drafts' checks below wait for nothing: the stop can only have
+        // come before the batch begins.
+        if (stopped()) {
+            result.stopped = true;
+            break;
+        }
         QList<Pending> batch;
         // Errors of this batch's drafts by position, put in draft order once it is written.
         QList<std::pair<qsizetype, QString>> errors;
-        while (next < drafts.size() && batch.size() < kBatchHosts && !stopped()) {
+        while (next < drafts.size() && batch.size() < kBatchHosts) {
             const qsizetype index = next++;
             const DeviceImportDraft &draft = drafts.at(index);
             if (!draft.host || !draft.host->canImport()) {
@@ -93,11 +99,6 @@ QCoro::Task<DeviceImportResult> DeviceListImporter::importDrafts(QList<DeviceImp
             known.tags.insert(tag);
             known.addresses.insert(host.ip, tag);
             batch.append(Pending{index, buildDeviceItem(host, order++, draft.product)});
-        }
-        if (stopped()) {
-            // Checked before each host: the batch begun is not written.
-            result.stopped = true;
-            break;
         }
         QList<DeviceItem> items;
         items.reserve(batch.size());

@@ -30,7 +30,7 @@ public:
     // Each draft is imported, skipped (not importable, or its address stored
     // meanwhile by another writer) or failed (its tag or address taken, or
     // the store refused it), in order; a failure never stops the batch.
-    // Checked before each host and each batch: once `stop` has fired the
+    // Checked before each batch: once `stop` has fired the
     // import ends there, keeping what it stored, with `stopped` set.
     QCoro::Task<DeviceImportResult> importDrafts(QList<DeviceImportDraft> drafts,
                                                  std::shared_ptr<const ScanAbort> stop = {});
