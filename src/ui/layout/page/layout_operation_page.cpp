@@ -136,10 +136,13 @@ bool LayoutOperationPage::followsChange(const LayoutChange &change) const
                && std::any_of(page->components.begin(), page->components.end(),
                               [&](const ComponentPtr &c) { return c && c->id == id; });
     });
+    // New to the page, or already taken from this layout: the answer is the
+    // same before and after the page followed the change.
     const bool added = std::all_of(change.variableIds.begin(), change.variableIds.end(), [&](const QString &id) {
-        return !m_variables->getVariable(id)
-               && std::any_of(m_layout->variables.begin(), m_layout->variables.end(),
-                              [&](const auto &variable) { return variable && variable->id == id; });
+        const auto inLayout = std::find_if(m_layout->variables.begin(), m_layout->variables.end(),
+                                           [&](const auto &variable) { return variable && variable->id == id; });
+        const std::shared_ptr<LayoutVariable> held = m_variables->getVariable(id);
+        return inLayout != m_layout->variables.end() && (!held || held == *inLayout);
     });
     return shown && added && (!change.parts.testFlag(LayoutChange::variables) || !change.variableIds.isEmpty());
 }
