@@ -91,6 +91,25 @@ bool digestsEqual(const QByteArray &a, const QByteArray &b)
     return acc == 0;
 }
 
+// One place of a bounded count, held from its making until it is let go or
+// goes, whichever comes first.
+class HeldPlace
+{
+public:
+    explicit HeldPlace(std::shared_ptr<int> count) : m_count(std::move(count)) { ++*m_count; }
+    ~HeldPlace() { release(); }
+    HeldPlace(const HeldPlace &) = delete;
+    HeldPlace &operator=(const HeldPlace &) = delete;
+    void release()
+    {
+        if (const std::shared_ptr<int> count = std::exchange(m_count, nullptr))
+            --*count;
+    }
+
+private:
+    std::shared_ptr<int> m_count;
+};
+
 // A call's place among those in flight, and the latch its tools watch: the
 // place is left when the call ends or as soon as its client goes, whichever
 // comes first, so a tool still finishing for a client that left holds no
@@ -98,9 +117,8 @@ bool digestsEqual(const QByteArray &a, const QByteArray &b)
 class CallPlace : public QObject
 {
 public:
-    CallPlace(std::shared_ptr<int> inFlight, const HttpExchange &ex) : m_inFlight(std::move(inFlight))
+    CallPlace(std::shared_ptr<int> inFlight, const HttpExchange &ex) : m_place(std::move(inFlight))
     {
-        ++*m_inFlight;
         if (ex.connectionLost()) {
             lose();
             return;
@@ -113,19 +131,13 @@ public:
         else
             connect(&ex, &HttpExchange::endOfStream, this, &CallPlace::streamEnded);
     }
-    ~CallPlace() override { release(); }
 
     McpCall call() const { return McpCall{m_clientGone, m_connectionLost}; }
 
 private:
-    void release()
-    {
-        if (!std::exchange(m_released, true))
-            --*m_inFlight;
-    }
     void leave()
     {
-        release();
+        m_place.release();
         m_clientGone->release();
     }
     void streamEnded()
@@ -142,33 +154,26 @@ private:
         m_connectionLost->release();
     }
 
-    std::shared_ptr<int> m_inFlight;
+    HeldPlace m_place;
     std::shared_ptr<SignalLatch> m_clientGone = std::make_shared<SignalLatch>();
     std::shared_ptr<SignalLatch> m_connectionLost = std::make_shared<SignalLatch>();
-    bool m_released = false;
 };
 
-// A body's hold on one of the tool calls that may run at once, kept until
-// its answer is written: the tool's end, not its client's going.
-class ToolCallSlot
+// Whether a body holds a tool call: it then holds one of the tool calls that
+// may run at once until its answer is written, the tool's end, not its
+// client's going.
+bool holdsToolCall(const McpPayload &payload)
 {
-public:
-    explicit ToolCallSlot(std::shared_ptr<int> running) : m_running(std::move(running)) { ++*m_running; }
-    ~ToolCallSlot() { --*m_running; }
-    ToolCallSlot(const ToolCallSlot &) = delete;
-    ToolCallSlot &operator=(const ToolCallSlot &) = delete;
+    return std::any_of(payload.requests.cbegin(), payload.requests.cend(), [](const Json &request) {
+        const auto method = request.is_object() ? request.find("method") : request.end();
+        return method != request.end() && method->is_string() && method->get_ref<const std::string &>() == "tools/call";
+    });
+}
 
-    static bool holdsToolCall(const McpPayload &payload)
-    {
-        return std::any_of(payload.requests.cbegin(), payload.requests.cend(), [](const Json &request) {
-            const auto method = request.is_object() ? request.find("method") : request.end();
-            return method != request.end() && method->is_string() && method->get_ref<const std::string &>() == "tools/call";
-        });
-    }
-
-private:
-    std::shared_ptr<int> m_running;
-};
+void refuseBusy(const HttpExchangePtr &ex)
+{
+    ex->refuse(503, messageBody(QStringLiteral("MCP server busy")));
+}
 
 bool loggedIn(const HttpExchange &ex, const Login &login)
 {
@@ -202,7 +207,7 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
         co_return;
     }
     if (*inFlight >= McpHttpServer::kMaxRequestsInFlight) {
-        ex->refuse(503, messageBody(QStringLiteral("MCP server busy")));
+        refuseBusy(ex);
         co_return;
     }
     CallPlace place(inFlight, *ex);
@@ -234,10 +239,10 @@ QCoro::Task<> serve(HttpExchangePtr ex, std::shared_ptr<McpServer> server, Login
     }
     if (refuseLongBatch(ex, *payload))
         co_return;
-    std::optional<ToolCallSlot> toolCall;
-    if (ToolCallSlot::holdsToolCall(*payload)) {
+    std::optional<HeldPlace> toolCall;
+    if (holdsToolCall(*payload)) {
         if (*toolCalls >= McpHttpServer::kMaxToolCallsRunning) {
-            ex->refuse(503, messageBody(QStringLiteral("MCP server busy")));
+            refuseBusy(ex);
             co_return;
         }
         toolCall.emplace(toolCalls);
