@@ -245,9 +245,12 @@ QTcpSocket *HttpSocket::release(QObject *parent)
     delete std::exchange(m_writeNotifier, nullptr);
     m_writeDeadline.stop();
     auto *socket = new QTcpSocket(parent);
-    if (!socket->setSocketDescriptor(std::exchange(m_fd, -1))) {
+    const qintptr fd = std::exchange(m_fd, -1);
+    if (!socket->setSocketDescriptor(fd)) {
+        // Not taken: the descriptor is still ours to close.
         delete socket;
         socket = nullptr;
+        ::close(int(fd));
     }
     m_in.clear();
     m_out.clear();
