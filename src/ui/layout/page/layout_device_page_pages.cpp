@@ -162,6 +162,14 @@ QMenu *LayoutDevicePage::showPageContextMenu(int pageIndex, QPoint globalPositio
                             detachShown(this, confirmPageDelete(pageId), QStringLiteral("Deleting a page"));
                         }));
     }
+    // The entries name pages by their place: a change of the pages while the
+    // menu is open (another editor of the layout) closes it.
+    connect(m_document.get(), &LayoutDocument::changed, menu, [this, menu](const LayoutChange &change) {
+        if (change.touches(LayoutChange::pages) && menu->isVisible()) {
+            menu->close();
+            showNSnackbar(this, QStringLiteral("The pages changed while the menu was open. Open it again."));
+        }
+    });
     // Above the pointer where the navigation sits at the window's bottom.
     QPoint at(globalPosition.x(), globalPosition.y() - 10);
     if (const QScreen *screen = QApplication::screenAt(globalPosition))

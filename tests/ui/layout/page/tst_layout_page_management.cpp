@@ -267,6 +267,25 @@ private slots:
         QVERIFY(!page->showPageContextMenu(0, QPoint(10, 10)));
     }
 
+    // Another editor of the layout (the agent, a second window) takes out
+    // Lobby while Stage's menu is open: the menu's entries name pages by their
+    // place, so it closes with a word rather than let a pick land on Bar.
+    void pageMenuClosesWhenThePagesChange()
+    {
+        DevicePageFixture f;
+        auto *page = openEditingLayout(f, 64, threePages());
+        QVERIFY(page);
+        QPointer<QMenu> menu = openMenu(page, 1);
+        QVERIFY(menu);
+        QVERIFY(page->document()->removePage(QStringLiteral("p1")));
+        if (menu && menu->isVisible())
+            QVERIFY(choose(menu, "Duplicate Page"));
+        QTRY_VERIFY(!menu || !menu->isVisible());
+        QTRY_VERIFY(pageMessage(page).contains(QStringLiteral("The pages changed while the menu was open")));
+        f.screenshot(QStringLiteral("layout_page_menu_closed_on_change"));
+        QCOMPARE(pageNames(page), (QStringList{"Stage", "Bar"}));
+    }
+
     // With one page the menu offers neither moves nor Delete, and deleting is refused.
     void lastPageStays()
     {
