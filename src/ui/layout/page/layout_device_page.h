@@ -198,6 +198,8 @@ private:
     int pageIndexOfItem(QObject *item) const;
     // Runs once the closing menu is gone, while the page is open.
     void runAfterPopupDismissed(std::function<void()> action);
+    // The ids of the pages in their order.
+    QStringList pageOrder() const;
 
     std::shared_ptr<Device> m_device;
     std::shared_ptr<LayoutDocument> m_document;

@@ -162,10 +162,10 @@ QMenu *LayoutDevicePage::showPageContextMenu(int pageIndex, QPoint globalPositio
                             detachShown(this, confirmPageDelete(pageId), QStringLiteral("Deleting a page"));
                         }));
     }
-    // The entries name pages by their place: a change of the pages while the
-    // menu is open (another editor of the layout) closes it.
-    connect(m_document.get(), &LayoutDocument::changed, menu, [this, menu](const LayoutChange &change) {
-        if (change.touches(LayoutChange::pages) && menu->isVisible()) {
+    // The entries name pages by their place: a change of the pages' order
+    // while the menu is open (another editor of the layout) closes it.
+    connect(m_document.get(), &LayoutDocument::changed, menu, [this, menu, order = pageOrder()](const LayoutChange &change) {
+        if (change.touches(LayoutChange::pages) && menu->isVisible() && pageOrder() != order) {
             menu->close();
             showNSnackbar(this, QStringLiteral("The pages changed while the menu was open. Open it again."));
         }
@@ -190,6 +190,15 @@ QCoro::Task<> LayoutDevicePage::renamePage(int pageIndex)
         co_return;
     m_document->beginSession();
     m_document->renamePage(page->id, name->trimmed());
+}
+
+QStringList LayoutDevicePage::pageOrder() const
+{
+    QStringList ids;
+    if (m_document)
+        for (const PagePtr &page : m_document->layout().pages)
+            ids << page->id;
+    return ids;
 }
 
 QCoro::Task<> LayoutDevicePage::insertPage(int index)

@@ -267,23 +267,40 @@ private slots:
         QVERIFY(!page->showPageContextMenu(0, QPoint(10, 10)));
     }
 
-    // Another editor of the layout (the agent, a second window) takes out
-    // Lobby while Stage's menu is open: the menu's entries name pages by their
-    // place, so it closes with a word rather than let a pick land on Bar.
+    void pageMenuClosesWhenThePagesChange_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("Lobby taken out: the menu closes") << true << QStringList{"Stage", "Bar"};
+        QTest::newRow("Bar renamed: the menu stays") << false << QStringList{"Lobby", "Stage", "Stage copy", "Pub"};
+    }
+    // Another editor of the layout (the agent, a second window) changes the
+    // pages while Stage's menu is open. Its entries name pages by their place:
+    // when Lobby is taken out it closes with a word rather than let a pick
+    // land on Bar; a rename moves no page, and the pick goes on.
     void pageMenuClosesWhenThePagesChange()
     {
+        QFETCH(bool, removed);
+        QFETCH(QStringList, names);
         DevicePageFixture f;
         auto *page = openEditingLayout(f, 64, threePages());
         QVERIFY(page);
         QPointer<QMenu> menu = openMenu(page, 1);
         QVERIFY(menu);
-        QVERIFY(page->document()->removePage(QStringLiteral("p1")));
+        if (removed)
+            QVERIFY(page->document()->removePage(QStringLiteral("p1")));
+        else
+            QVERIFY(page->document()->renamePage(QStringLiteral("p3"), QStringLiteral("Pub")));
         if (menu && menu->isVisible())
             QVERIFY(choose(menu, "Duplicate Page"));
         QTRY_VERIFY(!menu || !menu->isVisible());
-        QTRY_VERIFY(pageMessage(page).contains(QStringLiteral("The pages changed while the menu was open")));
-        f.screenshot(QStringLiteral("layout_page_menu_closed_on_change"));
-        QCOMPARE(pageNames(page), (QStringList{"Stage", "Bar"}));
+        QTRY_COMPARE(pageNames(page), names);
+        if (removed) {
+            QTRY_VERIFY(pageMessage(page).contains(QStringLiteral("The pages changed while the menu was open")));
+            f.screenshot(QStringLiteral("layout_page_menu_closed_on_change"));
+        } else {
+            QVERIFY(!pageMessage(page).contains(QStringLiteral("The pages changed")));
+        }
     }
 
     // With one page the menu offers neither moves nor Delete, and deleting is refused.
