@@ -92,8 +92,9 @@ public:
     // the context-menu key or a long press; nullptr outside edit mode.
     QMenu *showPageContextMenu(int pageIndex, QPoint globalPosition);
     QCoro::Task<> renamePage(int pageIndex);
-    // A new page from the chooser at `index`; the shown page stays shown.
-    QCoro::Task<> insertPage(int index);
+    // A new page from the chooser before or after the page; the shown page
+    // stays shown.
+    QCoro::Task<> insertPage(QString besidePageId, bool after);
     // The copy goes after the page and is shown.
     void duplicatePage(int pageIndex);
     void reorderPage(int from, int to);

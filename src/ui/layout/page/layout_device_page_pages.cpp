@@ -134,11 +134,9 @@ QMenu *LayoutDevicePage::showPageContextMenu(int pageIndex, QPoint globalPositio
         detachShown(this, renamePage(pageIndex), QStringLiteral("Renaming a page"));
     }));
     menu->addAction(materialIcon(QStringLiteral("arrow_back")), QStringLiteral("Insert Page Before"), this,
-                    later([this, pageIndex] { detachShown(this, insertPage(pageIndex), QStringLiteral("Adding a page")); }));
+                    later([this, pageId] { detachShown(this, insertPage(pageId, false), QStringLiteral("Adding a page")); }));
     menu->addAction(materialIcon(QStringLiteral("arrow_forward")), QStringLiteral("Insert Page After"), this,
-                    later([this, pageIndex] {
-                        detachShown(this, insertPage(pageIndex + 1), QStringLiteral("Adding a page"));
-                    }));
+                    later([this, pageId] { detachShown(this, insertPage(pageId, true), QStringLiteral("Adding a page")); }));
     menu->addAction(materialIcon(QStringLiteral("content_copy")), QStringLiteral("Duplicate Page"), this,
                     later([this, pageIndex] { duplicatePage(pageIndex); }));
     if (count > 1) {
@@ -201,16 +199,26 @@ QStringList LayoutDevicePage::pageOrder() const
     return ids;
 }
 
-QCoro::Task<> LayoutDevicePage::insertPage(int index)
+QCoro::Task<> LayoutDevicePage::insertPage(QString besidePageId, bool after)
 {
     if (!m_document)
         co_return;
     m_document->beginSession();
     const std::shared_ptr<LayoutDocument> document = m_document;
+    const auto placeOf = [document, besidePageId, after]() -> int {
+        const QList<PagePtr> &pages = document->layout().pages;
+        const qsizetype beside = pages.indexOf(document->layout().getPageById(besidePageId));
+        return beside < 0 ? -1 : int(beside) + (after ? 1 : 0);
+    };
+    const int asked = placeOf();
     // Named, not a temporary inside the co_await expression (GCC 12
     // destroys such temporaries twice).
-    std::function<PagePtr()> insertBlank = [this, document, index] {
-        const int at = std::clamp(index, 0, int(document->layout().pages.size()));
+    std::function<PagePtr()> insertBlank = [this, document, placeOf, asked] {
+        // Beside that page wherever it is now (another editor may have moved
+        // the pages while the chooser was open); where it was, if it is gone.
+        const int now = placeOf();
+        const int count = int(document->layout().pages.size());
+        const int at = now >= 0 ? now : std::clamp(asked < 0 ? count : asked, 0, count);
         // The page shown before stays shown.
         m_currentPageIndex = currentPageIndex();
         if (m_currentPageIndex >= at)

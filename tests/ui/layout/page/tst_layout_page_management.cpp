@@ -303,6 +303,40 @@ private slots:
         }
     }
 
+    void insertLandsBesideItsPage_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("removeLobby");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("after Stage, Lobby taken out") << "Insert Page After" << true << QStringList{"Stage", "Page 3", "Bar"};
+        QTest::newRow("before Stage, Bar moved to the start")
+            << "Insert Page Before" << false << QStringList{"Bar", "Lobby", "Page 4", "Stage"};
+    }
+    // Another editor changes the pages while the page chooser is open: the new
+    // page goes beside the page (Stage) its menu was opened for, wherever that
+    // is now.
+    void insertLandsBesideItsPage()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, removeLobby);
+        QFETCH(QStringList, names);
+        DevicePageFixture f;
+        auto *page = openEditingLayout(f, 67, threePages());
+        QVERIFY(page);
+        QMenu *menu = openMenu(page, 1);
+        QVERIFY(menu);
+        QVERIFY(choose(menu, action));
+        auto *chooser = shownWindow<PageTemplateChooser>(QString());
+        QVERIFY(chooser);
+        if (removeLobby)
+            QVERIFY(page->document()->removePage(QStringLiteral("p1")));
+        else
+            QVERIFY(page->document()->reorderPages({QStringLiteral("p3"), QStringLiteral("p1"), QStringLiteral("p2")}));
+        clickCentre(chooser->blankButton());
+        QTRY_COMPARE(pageNames(page), names);
+        QTRY_COMPARE(page->tabLabels(), (names + QStringList{"Commands", "Macros", "Variables"}));
+    }
+
     // With one page the menu offers neither moves nor Delete, and deleting is refused.
     void lastPageStays()
     {
