@@ -5,6 +5,7 @@
 #include "core/devices/kv627/installation_edits.h"
 #include "ui/base/popup_menu.h"
 #include "ui/widgets/detach_shown.h"
+#include "ui/widgets/device_text.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/material_icon.h"
 
@@ -53,7 +54,7 @@ QMenu *transmitterMenu(const Device &device, int currentGroupId, QWidget *page, 
         const int groupId = tx.groupId;
         const bool current = currentGroupId != INT_MIN && groupId == currentGroupId;
         QAction *action = menu->addAction(materialIcon(isTx ? QStringLiteral("input") : QStringLiteral("tv"), current ? kTileBlue : QColor(Qt::white)),
-                                          tx.name + QStringLiteral("   G") + QString::number(groupId));
+                                          buttonText(tx.name + QStringLiteral("   G") + QString::number(groupId)));
         action->setCheckable(currentGroupId != INT_MIN);
         action->setChecked(current);
         QObject::connect(action, &QAction::triggered, page, [pick, transmitter = tx.ref()] { pick(transmitter); });
@@ -207,7 +208,7 @@ void GroupsPage::rebuild()
         auto *icon = new QLabel(box);
         icon->setPixmap(materialIconPixmap(groupIconGlyph(group.icon), 24, groupColor(group.color, kTileBlue), devicePixelRatioF()));
         header->addWidget(icon);
-        auto *title = new QLabel(titleOf(group, position), box);
+        auto *title = plainLabel(new QLabel(titleOf(group, position), box));
         title->setObjectName(QStringLiteral("groupTitle"));
         title->setAlignment(Qt::AlignCenter);
         setTextRole(title, TextRole::titleMedium);
