@@ -21,6 +21,8 @@ HttpPeerReply FakePresentationWeb::answer(const HttpPeerRequest &request)
     const QString path = QString::fromUtf8(request.target).section(QLatin1Char('?'), 0, 0);
     if (failing.contains(path))
         return HttpPeerReply::text(500, "failure");
+    if (request.method == "POST" && holdingNextPost.remove(path))
+        return HttpPeerReply::held([this, request] { return answer(request); });
     if (request.method == "POST" && path == QLatin1String("/signIn")) {
         ++m_signIns;
         Json credentials;

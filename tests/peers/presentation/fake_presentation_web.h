@@ -37,6 +37,8 @@ public:
     Json homeDisplaysInfo = Json{{"params", Json::array({Json{{"dataType", 0}, {"name", "userNameMode"}, {"val", "1"}}})}};
     // Endpoints that answer HTTP 500 instead.
     QSet<QString> failing;
+    // Endpoints whose next POST is answered only at http().releaseHeld().
+    QSet<QString> holdingNextPost;
 
     // Every session the unit gave out runs out.
     void expireSessions() { m_sessions.clear(); }

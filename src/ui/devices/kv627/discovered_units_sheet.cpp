@@ -1,6 +1,7 @@
 #include "ui/devices/kv627/discovered_units_sheet.h"
 
 #include "ui/base/theme.h"
+#include "ui/widgets/device_text.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QFrame>
@@ -46,11 +47,11 @@ DiscoveredUnitsSheet::DiscoveredUnitsSheet(Device *device, QWidget *parent) : QD
         const bool tx = unit.type == QLatin1String("tx");
         icon->setPixmap(materialIconPixmap(tx ? QStringLiteral("input") : QStringLiteral("tv"), 20, Qt::white, devicePixelRatioF()));
         row->addWidget(icon);
-        auto *texts = new QLabel(unit.name + QLatin1Char('\n') + unit.ip, chip);
+        auto *texts = plainLabel(new QLabel(unit.name + QLatin1Char('\n') + unit.ip, chip));
         row->addWidget(texts, 1);
         auto *add = new QPushButton(materialIcon(QStringLiteral("add")), QString(), chip);
         add->setObjectName(QStringLiteral("addUnit"));
-        add->setToolTip(QStringLiteral("Add ") + unit.name);
+        add->setToolTip(plainToolTip(QStringLiteral("Add ") + unit.name));
         setButtonKind(add, ButtonKind::bare);
         // The refresh goes on while the sheet is open and may drop or reorder
         // entries, so a button stands for its unit, not for a place in the list.

@@ -2,6 +2,7 @@
 
 #include "core/common/detach.h"
 #include "ui/base/theme.h"
+#include "ui/widgets/device_text.h"
 #include "core/devices/kv627/installation_edits.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
@@ -117,7 +118,7 @@ SelectReceiversDialog::SelectReceiversDialog(Device *device, int groupId, QWidge
     const QString title = QStringLiteral("Select receivers for ") + groupName(*device, groupId);
     setWindowTitle(title);
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(title, this);
+    auto *heading = plainLabel(new QLabel(title, this));
     heading->setAlignment(Qt::AlignCenter);
     setTextRole(heading, TextRole::strong);
     layout->addWidget(heading);

@@ -3,7 +3,10 @@
 #include "ui/base/theme.h"
 #include "ui/devices/kv627/group_dialogs.h"
 #include "core/devices/kv627/installation_edits.h"
+#include "ui/base/popup_menu.h"
 #include "ui/widgets/detach_shown.h"
+#include "ui/widgets/device_text.h"
+#include "ui/widgets/message_bars.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QGridLayout>
@@ -16,6 +19,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace kelzo::kv627 {
 
@@ -28,28 +32,32 @@ QList<Unit> transmitters(const Device &device)
     return device.units(QStringLiteral("tx"));
 }
 
-QString titleOf(const UnitGroup &group, int position)
+QString nameOf(const UnitGroup &group, int position)
 {
-    QString name = group.name;
-    if (name.isEmpty())
-        name = QStringLiteral("Group ") + QString::number(position + 1);
-    return name + QStringLiteral(" (") + QString::number(group.receivers.size()) + QLatin1Char(')');
+    return group.name.isEmpty() ? QStringLiteral("Group ") + QString::number(position + 1) : group.name;
 }
 
-// The menu of transmitters; the one the receiver follows is marked.
-QMenu *transmitterMenu(const Device &device, int currentGroupId, QWidget *parent)
+QString titleOf(const UnitGroup &group, int position)
 {
-    auto *menu = new QMenu(parent);
-    int index = 0;
+    return nameOf(group, position) + QStringLiteral(" (") + QString::number(group.receivers.size()) + QLatin1Char(')');
+}
+
+// The menu of transmitters; the one the receiver follows is marked. It is the
+// page's, so a redraw of the page while it is open leaves it be, and each
+// entry hands over the transmitter it names, however the list moved since.
+QMenu *transmitterMenu(const Device &device, int currentGroupId, QWidget *page, const std::function<void(const UnitRef &)> &pick)
+{
+    auto *menu = new QMenu(page);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const Unit &tx : transmitters(device)) {
         const bool isTx = tx.type == QLatin1String("tx");
         const int groupId = tx.groupId;
         const bool current = currentGroupId != INT_MIN && groupId == currentGroupId;
         QAction *action = menu->addAction(materialIcon(isTx ? QStringLiteral("input") : QStringLiteral("tv"), current ? kTileBlue : QColor(Qt::white)),
-                                          tx.name + QStringLiteral("   G") + QString::number(groupId));
+                                          buttonText(tx.name + QStringLiteral("   G") + QString::number(groupId)));
         action->setCheckable(currentGroupId != INT_MIN);
         action->setChecked(current);
-        action->setData(index++);
+        QObject::connect(action, &QAction::triggered, page, [pick, transmitter = tx.ref()] { pick(transmitter); });
     }
     return menu;
 }
@@ -94,26 +102,11 @@ QSize ReceiverTile::sizeHint() const
     return QSize(130, 87);
 }
 
-void ReceiverTile::chooseTransmitter(int index)
-{
-    if (!m_device || !m_known)
-        return;
-    const QList<Unit> list = transmitters(*m_device);
-    if (index < 0 || index >= list.size())
-        return;
-    detachShown(this, switchReceiver(m_device, m_unit, list[index].ref()), QStringLiteral("switching the receiver"));
-}
-
 void ReceiverTile::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !m_device || !m_known || !rect().contains(event->position().toPoint()))
         return;
-    QMenu *menu = transmitterMenu(*m_device, m_groupId, this);
-    QAction *chosen = menu->exec(mapToGlobal(event->position().toPoint()));
-    const int index = chosen ? chosen->data().toInt() : -1;
-    menu->deleteLater();
-    if (index >= 0)
-        chooseTransmitter(index);
+    Q_EMIT tapped(mapToGlobal(event->position().toPoint()));
 }
 
 void ReceiverTile::paintEvent(QPaintEvent *)
@@ -207,7 +200,6 @@ void GroupsPage::rebuild()
     int position = 0;
     for (const UnitGroup &group : m_device->groups()) {
         const int groupId = group.id;
-        const int index = position;
         auto *box = new QWidget(content);
         box->setObjectName(QStringLiteral("group_") + QString::number(position));
         auto *column = new QVBoxLayout(box);
@@ -216,7 +208,7 @@ void GroupsPage::rebuild()
         auto *icon = new QLabel(box);
         icon->setPixmap(materialIconPixmap(groupIconGlyph(group.icon), 24, groupColor(group.color, kTileBlue), devicePixelRatioF()));
         header->addWidget(icon);
-        auto *title = new QLabel(titleOf(group, position), box);
+        auto *title = plainLabel(new QLabel(titleOf(group, position), box));
         title->setObjectName(QStringLiteral("groupTitle"));
         title->setAlignment(Qt::AlignCenter);
         setTextRole(title, TextRole::titleMedium);
@@ -238,16 +230,8 @@ void GroupsPage::rebuild()
         }
         QToolButton *txButton = addHeaderButton(QStringLiteral("transmitters"), QStringLiteral("input"),
                                                 QStringLiteral("Switch the whole group to a transmitter"));
-        connect(txButton, &QToolButton::clicked, this, [this, index, txButton] {
-            if (!m_device)
-                return;
-            QMenu *menu = transmitterMenu(*m_device, INT_MIN, this);
-            QAction *chosen = menu->exec(txButton->mapToGlobal(QPoint(0, txButton->height())));
-            const int tx = chosen ? chosen->data().toInt() : -1;
-            menu->deleteLater();
-            if (tx >= 0)
-                switchGroupTo(index, tx);
-        });
+        connect(txButton, &QToolButton::clicked, this,
+                [this, groupId, name = nameOf(group, position), txButton] { openGroupMenu(groupId, name, txButton); });
         column->addLayout(header);
         auto *line = new QFrame(box);
         line->setFrameShape(QFrame::HLine);
@@ -257,7 +241,10 @@ void GroupsPage::rebuild()
         grid->setSpacing(8);
         int cell = 0;
         for (const int member : group.receivers) {
-            grid->addWidget(new ReceiverTile(m_device, group, member, box), cell / columns, cell % columns);
+            auto *tile = new ReceiverTile(m_device, group, member, box);
+            connect(tile, &ReceiverTile::tapped, this,
+                    [this, receiver = tile->receiver(), name = tile->receiverName()](QPoint at) { openReceiverMenu(receiver, name, at); });
+            grid->addWidget(tile, cell / columns, cell % columns);
             ++cell;
         }
         for (int c = 0; c < columns; ++c)
@@ -294,16 +281,54 @@ QToolButton *GroupsPage::headerButton(int groupIndex, const QString &name) const
     return m_groupBoxes[groupIndex]->findChild<QToolButton *>(name);
 }
 
-void GroupsPage::switchGroupTo(int groupIndex, int transmitterIndex)
+void GroupsPage::openReceiverMenu(const UnitRef &receiver, const QString &name, QPoint at)
 {
     if (!m_device)
         return;
-    const QList<UnitGroup> groups = m_device->groups();
-    const QList<Unit> list = transmitters(*m_device);
-    if (groupIndex < 0 || groupIndex >= groups.size() || transmitterIndex < 0 || transmitterIndex >= list.size())
+    const std::optional<Unit> rx = m_device->unit(receiver);
+    if (!rx)
         return;
-    const int groupId = groups[groupIndex].id;
-    detachShown(this, switchGroup(m_device, groupId, list[transmitterIndex].ref()), QStringLiteral("switching the group"));
+    QMenu *menu = transmitterMenu(*m_device, rx->groupId, this,
+                                  [this, receiver, name](const UnitRef &tx) { switchReceiverTo(receiver, name, tx); });
+    menu->popup(at);
+}
+
+void GroupsPage::openGroupMenu(int groupId, const QString &name, QWidget *anchor)
+{
+    if (!m_device)
+        return;
+    QMenu *menu = transmitterMenu(*m_device, INT_MIN, this, [this, groupId, name](const UnitRef &tx) { switchGroupTo(groupId, tx, name); });
+    popupInWindow(menu, anchor);
+}
+
+void GroupsPage::switchReceiverTo(const UnitRef &receiver, const QString &name, const UnitRef &transmitter)
+{
+    if (!m_device)
+        return;
+    if (!m_device->unit(receiver)) {
+        showNSnackbar(this, name + QStringLiteral(" is no longer in this installation: nothing was switched."));
+        return;
+    }
+    if (!m_device->unit(transmitter)) {
+        showNSnackbar(this, QStringLiteral("That transmitter is no longer in this installation: nothing was switched."));
+        return;
+    }
+    detachShown(this, switchReceiver(m_device, receiver, transmitter), QStringLiteral("switching the receiver"));
+}
+
+void GroupsPage::switchGroupTo(int groupId, const UnitRef &transmitter, const QString &name)
+{
+    if (!m_device)
+        return;
+    if (!findGroup(*m_device, groupId)) {
+        showNSnackbar(this, (name.isEmpty() ? QStringLiteral("The group") : name) + QStringLiteral(" was removed meanwhile: nothing was switched."));
+        return;
+    }
+    if (!m_device->unit(transmitter)) {
+        showNSnackbar(this, QStringLiteral("That transmitter is no longer in this installation: nothing was switched."));
+        return;
+    }
+    detachShown(this, switchGroup(m_device, groupId, transmitter), QStringLiteral("switching the group"));
 }
 
 void GroupsPage::openAddGroup()

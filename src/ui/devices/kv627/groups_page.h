@@ -30,9 +30,12 @@ public:
     QString receiverName() const { return m_receiver; }
     QString transmitterName() const { return m_transmitter; }
     int groupId() const { return m_groupId; }
-    // Switches the receiver to the transmitter at `index` of the list.
-    void chooseTransmitter(int index);
+    UnitRef receiver() const { return m_unit; }
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // A tap on a known receiver; the page opens the transmitter menu there.
+    void tapped(QPoint global);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -61,8 +64,11 @@ public:
     QToolButton *headerButton(int groupIndex, const QString &name) const;
     QPushButton *addGroupButton() const { return m_addGroup; }
     QString chosenColor() const { return m_chosenColor; }
-    // Switches every receiver of the group to the transmitter at `index`.
-    void switchGroupTo(int groupIndex, int transmitterIndex);
+    // The switches a menu's pick makes, by the ids it was made for: a pick
+    // for a receiver, group or transmitter gone meanwhile is dropped with a
+    // word (naming what it was for when `name` is given).
+    void switchReceiverTo(const UnitRef &receiver, const QString &name, const UnitRef &transmitter);
+    void switchGroupTo(int groupId, const UnitRef &transmitter, const QString &name = QString());
     void rebuild();
     void openAddGroup();
     void openEditGroup(int groupId);
@@ -72,6 +78,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The menus open with popup() and are the page's: a redraw while one is
+    // open deletes the tiles and headers, never the menu or what its pick needs.
+    void openReceiverMenu(const UnitRef &receiver, const QString &name, QPoint at);
+    void openGroupMenu(int groupId, const QString &name, QWidget *anchor);
+
     QPointer<Device> m_device;
     QVBoxLayout *m_sections;
     QPushButton *m_addGroup;

@@ -7,6 +7,7 @@
 #include "ui/devices/kv627/edit_unit_dialog.h"
 #include "core/devices/kv627/installation_edits.h"
 #include "ui/widgets/detach_shown.h"
+#include "ui/widgets/device_text.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 
@@ -145,7 +146,7 @@ TxRxListViewCard::TxRxListViewCard(ServiceProvider &services, Device *device, co
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    m_title = new QLabel(this);
+    m_title = plainLabel(new QLabel(this));
     m_title->setObjectName(QStringLiteral("unitName"));
     m_title->setText(fontMetrics().elidedText(name, Qt::ElideRight, 240));
     m_title->setToolTip(name);

@@ -215,7 +215,10 @@ void LayoutPane::mouseReleaseEvent(QMouseEvent *event)
 
 void LayoutPane::dropPresenter(const Presenter &presenter, DeviceObject::PollHold hold)
 {
-    startGesture(m_page->sharedDevice(), this, SharingOrigin::layout, presenter, m_page->device()->paneAt(m_position),
+    const std::optional<Presenter> dragged = m_page->presenterAtDrop(presenter);
+    if (!dragged)
+        return;
+    startGesture(m_page->sharedDevice(), this, SharingOrigin::layout, *dragged, m_page->device()->paneAt(m_position),
                  std::move(hold));
 }
 
@@ -470,6 +473,18 @@ PresenterDrag *ControlPage::startDrag(QWidget *source, Presenter presenter, cons
             redraw();
     });
     return drag;
+}
+
+std::optional<Presenter> ControlPage::presenterAtDrop(const Presenter &dragged)
+{
+    if (dragged.isEmptyPane())
+        return dragged;
+    for (const Presenter &presenter : m_device->presenters())
+        if (presenter.ip == dragged.ip)
+            return presenter;
+    showNSnackbar(this, (dragged.name.isEmpty() ? dragged.ip : dragged.name)
+                            + QStringLiteral(" is no longer on the unit: nothing was moved."));
+    return std::nullopt;
 }
 
 void ControlPage::openLayoutBottomSheet()

@@ -16,6 +16,7 @@
 #include <QRectF>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QBoxLayout;
 class QFrame;
@@ -142,6 +143,10 @@ public:
 
     // Starts a drag from `source`; the page redraws only after it ended.
     PresenterDrag *startDrag(QWidget *source, Presenter presenter, const QPixmap &picture, QPoint offset);
+    // The dragged presenter as the unit has it at the drop (an earlier drop
+    // may have moved it since it was picked up), found by its address; none,
+    // said on the page, when the unit no longer has it.
+    std::optional<Presenter> presenterAtDrop(const Presenter &dragged);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

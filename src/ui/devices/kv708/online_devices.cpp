@@ -203,7 +203,10 @@ void OnlineDevicesGrid::resizeEvent(QResizeEvent *event)
 
 void OnlineDevicesGrid::dropPresenter(const Presenter &presenter, DeviceObject::PollHold hold)
 {
-    startGesture(m_page->sharedDevice(), this, SharingOrigin::onlineDevices, presenter, std::nullopt, std::move(hold));
+    const std::optional<Presenter> dragged = m_page->presenterAtDrop(presenter);
+    if (!dragged)
+        return;
+    startGesture(m_page->sharedDevice(), this, SharingOrigin::onlineDevices, *dragged, std::nullopt, std::move(hold));
 }
 
 // ---------------------------------------------------------------- volume

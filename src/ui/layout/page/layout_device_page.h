@@ -92,8 +92,9 @@ public:
     // the context-menu key or a long press; nullptr outside edit mode.
     QMenu *showPageContextMenu(int pageIndex, QPoint globalPosition);
     QCoro::Task<> renamePage(int pageIndex);
-    // A new page from the chooser at `index`; the shown page stays shown.
-    QCoro::Task<> insertPage(int index);
+    // A new page from the chooser before or after the page; the shown page
+    // stays shown.
+    QCoro::Task<> insertPage(QString besidePageId, bool after);
     // The copy goes after the page and is shown.
     void duplicatePage(int pageIndex);
     void reorderPage(int from, int to);
@@ -198,6 +199,8 @@ private:
     int pageIndexOfItem(QObject *item) const;
     // Runs once the closing menu is gone, while the page is open.
     void runAfterPopupDismissed(std::function<void()> action);
+    // The ids of the pages in their order.
+    QStringList pageOrder() const;
 
     std::shared_ptr<Device> m_device;
     std::shared_ptr<LayoutDocument> m_document;

@@ -134,11 +134,9 @@ QMenu *LayoutDevicePage::showPageContextMenu(int pageIndex, QPoint globalPositio
         detachShown(this, renamePage(pageIndex), QStringLiteral("Renaming a page"));
     }));
     menu->addAction(materialIcon(QStringLiteral("arrow_back")), QStringLiteral("Insert Page Before"), this,
-                    later([this, pageIndex] { detachShown(this, insertPage(pageIndex), QStringLiteral("Adding a page")); }));
+                    later([this, pageId] { detachShown(this, insertPage(pageId, false), QStringLiteral("Adding a page")); }));
     menu->addAction(materialIcon(QStringLiteral("arrow_forward")), QStringLiteral("Insert Page After"), this,
-                    later([this, pageIndex] {
-                        detachShown(this, insertPage(pageIndex + 1), QStringLiteral("Adding a page"));
-                    }));
+                    later([this, pageId] { detachShown(this, insertPage(pageId, true), QStringLiteral("Adding a page")); }));
     menu->addAction(materialIcon(QStringLiteral("content_copy")), QStringLiteral("Duplicate Page"), this,
                     later([this, pageIndex] { duplicatePage(pageIndex); }));
     if (count > 1) {
@@ -162,6 +160,14 @@ QMenu *LayoutDevicePage::showPageContextMenu(int pageIndex, QPoint globalPositio
                             detachShown(this, confirmPageDelete(pageId), QStringLiteral("Deleting a page"));
                         }));
     }
+    // The entries name pages by their place: a change of the pages' order
+    // while the menu is open (another editor of the layout) closes it.
+    connect(m_document.get(), &LayoutDocument::changed, menu, [this, menu, order = pageOrder()](const LayoutChange &change) {
+        if (change.touches(LayoutChange::pages) && menu->isVisible() && pageOrder() != order) {
+            menu->close();
+            showNSnackbar(this, QStringLiteral("The pages changed while the menu was open. Open it again."));
+        }
+    });
     // Above the pointer where the navigation sits at the window's bottom.
     QPoint at(globalPosition.x(), globalPosition.y() - 10);
     if (const QScreen *screen = QApplication::screenAt(globalPosition))
@@ -184,16 +190,35 @@ QCoro::Task<> LayoutDevicePage::renamePage(int pageIndex)
     m_document->renamePage(page->id, name->trimmed());
 }
 
-QCoro::Task<> LayoutDevicePage::insertPage(int index)
+QStringList LayoutDevicePage::pageOrder() const
+{
+    QStringList ids;
+    if (m_document)
+        for (const PagePtr &page : m_document->layout().pages)
+            ids << page->id;
+    return ids;
+}
+
+QCoro::Task<> LayoutDevicePage::insertPage(QString besidePageId, bool after)
 {
     if (!m_document)
         co_return;
     m_document->beginSession();
     const std::shared_ptr<LayoutDocument> document = m_document;
+    const auto placeOf = [document, besidePageId, after]() -> int {
+        const QList<PagePtr> &pages = document->layout().pages;
+        const qsizetype beside = pages.indexOf(document->layout().getPageById(besidePageId));
+        return beside < 0 ? -1 : int(beside) + (after ? 1 : 0);
+    };
+    const int asked = placeOf();
     // Named, not a temporary inside the co_await expression (GCC 12
     // destroys such temporaries twice).
-    std::function<PagePtr()> insertBlank = [this, document, index] {
-        const int at = std::clamp(index, 0, int(document->layout().pages.size()));
+    std::function<PagePtr()> insertBlank = [this, document, placeOf, asked] {
+        // Beside that page wherever it is now (another editor may have moved
+        // the pages while the chooser was open); where it was, if it is gone.
+        const int now = placeOf();
+        const int count = int(document->layout().pages.size());
+        const int at = now >= 0 ? now : std::clamp(asked < 0 ? count : asked, 0, count);
         // The page shown before stays shown.
         m_currentPageIndex = currentPageIndex();
         if (m_currentPageIndex >= at)

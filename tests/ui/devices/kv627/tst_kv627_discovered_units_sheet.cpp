@@ -7,6 +7,7 @@
 #include "support/test_env.h"
 #include "ui/base/theme.h"
 #include "ui/devices/kv627/discovered_units_sheet.h"
+#include "ui/widgets/device_text.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -75,7 +76,7 @@ private Q_SLOTS:
         sheet.show();
         QPushButton *button = nullptr;
         for (QPushButton *each : sheet.chipButtons())
-            if (each->toolTip() == QStringLiteral("Add ") + pressed)
+            if (each->toolTip() == plainToolTip(QStringLiteral("Add ") + pressed))
                 button = each;
         QVERIFY(button);
         if (QByteArray(QTest::currentDataTag()) == "unchanged")

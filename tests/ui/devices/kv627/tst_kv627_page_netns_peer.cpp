@@ -4,7 +4,10 @@
 // the units and the sheet adds them, picking a receiver and tapping a
 // transmitter sends the group id (and the name after it on the console), a
 // whole group switches at once, the settings page sets the poll, and what
-// changed is in the record when the page is opened again.
+// changed is in the record when the page is opened again. A menu of the
+// groups page stays open while a poll round, a unit's reply or an edit
+// elsewhere changes the installation, and its pick still goes where it was
+// made for, or is dropped with a word when that is gone.
 #include "core/app/app_context.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/page_lifecycle.h"
@@ -15,6 +18,7 @@
 #include "support/packet_capture.h"
 #include "support/sandbox.h"
 #include "support/test_env.h"
+#include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
 #include "ui/app/main_window.h"
 #include "ui/base/navigator.h"
@@ -28,10 +32,13 @@
 #include "ui/devices/kv627/unit_card.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QTcpSocket>
 #include <QToolButton>
 #include <QtTest>
 
@@ -95,6 +102,135 @@ int groupIdAt(Device *device, const char *list, const QString &name)
         if (jsonText(u, "name") == name)
             return u.value("groupId", -1);
     return -2;
+}
+
+// Another controller changes a unit through its console.
+bool tellConsole(const test::FakeKv627Units &units, const QString &ip, const QString &line)
+{
+    QTcpSocket console;
+    QSignalSpy connected(&console, &QTcpSocket::connected);
+    console.connectToHost(ip, kTelnetPort);
+    if (!connected.wait(5000))
+        return false;
+    console.write((line + QStringLiteral("\r\n")).toLatin1());
+    return QTest::qWaitFor(
+        [&] {
+            for (const Json &r : units.requests(QStringLiteral("telnet"), ip))
+                if (jsonText(r, "line") == line)
+                    return true;
+            return false;
+        },
+        5000);
+}
+
+// Opens a pop-up menu with `open` and, once it shows, runs `meanwhile` (what
+// changes the installation under it); once `changed` holds, with the menu
+// still open, picks the entry whose text starts with `entry` by the keyboard.
+// The steps run from the event loop, so they go on alike inside a menu that
+// runs a loop of its own and after a tap that returned at once. Says what
+// went wrong; empty when the entry was picked.
+QString pickAfterChange(const std::function<void()> &open, const std::function<void()> &meanwhile,
+                        const std::function<bool()> &changed, const QString &entry, const QString &shot)
+{
+    enum class Phase { menu, change, done };
+    Phase phase = Phase::menu;
+    QString failure;
+    QPointer<QMenu> menu;
+    QWidget *window = nullptr;
+    const QDeadlineTimer deadline(30000);
+    QTimer watch;
+    watch.setInterval(20);
+    const auto stop = [&](const QString &why) {
+        failure = why;
+        phase = Phase::done;
+        watch.stop();
+        for (int tries = 0; tries < 5 && QApplication::activePopupWidget(); ++tries)
+            QApplication::activePopupWidget()->close();
+    };
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (phase == Phase::done)
+            return;
+        if (deadline.hasExpired())
+            return stop(phase == Phase::menu ? QStringLiteral("no menu opened")
+                                             : QStringLiteral("the installation did not change while the menu was open"));
+        if (phase == Phase::menu) {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            window = QApplication::activeWindow();
+            phase = Phase::change;
+            meanwhile();
+            return;
+        }
+        if (!menu || !menu->isVisible())
+            return stop(QStringLiteral("the menu closed under the user"));
+        if (!changed())
+            return;
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text().startsWith(entry))
+                chosen = action;
+        if (!chosen)
+            return stop(QStringLiteral("the menu has no entry ") + entry);
+        if (window)
+            test::saveScreenshotWithPopup(window, menu, shot);
+        phase = Phase::done;
+        watch.stop();
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    watch.start();
+    open();
+    if (!QTest::qWaitFor([&] { return phase == Phase::done && !QApplication::activePopupWidget(); }, 40000))
+        return failure.isEmpty() ? QStringLiteral("the menu did not close") : failure;
+    if (failure.isEmpty() && !QTest::qWaitFor([&] { return !menu; }))
+        return QStringLiteral("the closed menu was left behind");
+    return failure;
+}
+
+ReceiverTile *tileOf(GroupsPage *groups, const QString &receiver)
+{
+    for (int group = 0; group < groups->groupTitles().size(); ++group)
+        for (ReceiverTile *tile : groups->tiles(group))
+            if (tile->receiverName() == receiver)
+                return tile;
+    return nullptr;
+}
+
+QToolButton *groupMenuButton(GroupsPage *groups, const QString &title)
+{
+    const qsizetype index = groups->groupTitles().indexOf(title);
+    return index < 0 ? nullptr : groups->headerButton(int(index), QStringLiteral("transmitters"));
+}
+
+Json unitJson(const char *type, int id, const QString &ip, const QString &name, int groupId, const QList<int> &memberOf = {})
+{
+    Json groups = Json::array();
+    for (const int group : memberOf)
+        groups.push_back(group);
+    return Json{{"id", id},           {"name", name},      {"ip", ip},
+                {"type", type},       {"groupId", groupId}, {"connected", true},
+                {"commandGroup", groups}};
+}
+
+// An installation of the scripted units, polled (by the test's own calls
+// here: the page's period is a minute) on the binary channel, opened on the
+// Groups tab: Bar RX in Lounge, Patio RX in Den, Hall empty.
+DeviceItem groupedInstallation()
+{
+    DeviceItem record = test::kv627Record(628);
+    Json settings = Device::defaultSettings();
+    settings["scanParams"] = Json{{"listenDuration", 1}, {"multicastHops", 2}, {"discovery", 0}, {"polling", 1},
+                                  {"resumePolling", 0},  {"bindLocalIp", kLocal}, {"pollingInterval", 60}};
+    settings["networkControlMode"] = "tcp";
+    settings["lastScreen"] = "groups";
+    settings["rx"] = Json::array({unitJson("rx", 1, kBar, "Bar RX", 5, {1}), unitJson("rx", 2, kPatio, "Patio RX", 8, {2})});
+    settings["tx"] = Json::array({unitJson("tx", 1, kLobby, "Lobby TX", 12), unitJson("tx", 2, QStringLiteral("192.168.1.26"), "Cellar TX", 20)});
+    settings["groups"] = Json::array({Json{{"id", 0}, {"name", "Hall"}, {"color", "Red"}, {"icon", "TV"}, {"receivers", Json::array()}},
+                                      Json{{"id", 1}, {"name", "Lounge"}, {"color", "Green"}, {"icon", "TV"}, {"receivers", {1}}},
+                                      Json{{"id", 2}, {"name", "Den"}, {"color", "Blue"}, {"icon", "TV"}, {"receivers", {2}}}});
+    record.savemodelist = QString::fromStdString(settings.dump());
+    return record;
 }
 
 // Opens the page as the home list does for an installation, which has no
@@ -264,7 +400,11 @@ private Q_SLOTS:
         QVERIFY(groups);
         QCOMPARE(groups->groupTitles(), (QStringList{"Group 1 (2)"}));
         QVERIFY(groups->headerButton(0, QStringLiteral("receivers")));
-        groups->switchGroupTo(0, 2);
+        UnitRef cellar;
+        for (const Unit &tx : device->units(QStringLiteral("tx")))
+            if (tx.name == QLatin1String("Cellar TX"))
+                cellar = tx.ref();
+        groups->switchGroupTo(0, cellar);
         QCOMPARE(groupIdAt(device, "rx", "Bar RX"), 20);
         QCOMPARE(groupIdAt(device, "rx", "Patio RX"), 20);
         QTRY_COMPARE_WITH_TIMEOUT(consoleLines(m_units, kBar), (QStringList{"set_group_id 20", "set_device_name Bar RX"}), 10000);
@@ -344,6 +484,105 @@ private Q_SLOTS:
         QCOMPARE(again->pollPeriod(), 60);
         QCOMPARE(groupIdAt(again->device(), "rx", "Patio RX"), 20);
         QCOMPARE(again->groupsPage()->groupTitles(), (QStringList{"Group 1 (2)"}));
+    }
+    // A receiver's menu stays open while a poll round brings the group id
+    // another controller gave that receiver, which redraws every tile: the
+    // pick still switches the receiver it was made for, and only that one.
+    // A pick for a receiver deleted meanwhile is dropped with a word.
+    void receiverMenuOutlivesItsTile()
+    {
+        Rig f;
+        f.context().platform().registerService<NetworkInfo>(QStringLiteral("network_info"), std::make_shared<LinuxNetworkInfo>());
+        QPointer<MainPage> page = f.open(groupedInstallation());
+        QVERIFY(page);
+        Device *device = page->device();
+        device->entryGap = std::chrono::milliseconds(100);
+        GroupsPage *groups = page->groupsPage();
+        QVERIFY(groups);
+        QCOMPARE(groups->groupTitles(), (QStringList{"Hall (0)", "Lounge (1)", "Den (1)"}));
+        QTRY_VERIFY_WITH_TIMEOUT(device->tcpReplyServerListening() && !device->tcpQueueRunning(), 10000);
+        QVERIFY(tellConsole(m_units, kBar, QStringLiteral("set_group_id 31")));
+        const qsizetype barSent = binaryGroupIds(m_units, kBar).size();
+        const qsizetype patioSent = binaryGroupIds(m_units, kPatio).size();
+
+        QPointer<ReceiverTile> bar = tileOf(groups, QStringLiteral("Bar RX"));
+        QVERIFY(bar);
+        QCOMPARE(bar->groupId(), 5);
+        QString failure = pickAfterChange([&] { QTest::mouseClick(bar, Qt::LeftButton); },
+                                          [&] { detach(device->getAllSettings(), QStringLiteral("a poll round")); },
+                                          [&] { return !bar && groupIdAt(device, "rx", "Bar RX") == 31 && !device->tcpQueueRunning(); },
+                                          QStringLiteral("Cellar TX"), QStringLiteral("kv627_groups_receiver_menu"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(groupIdAt(device, "rx", "Bar RX"), 20);
+        QTRY_COMPARE_WITH_TIMEOUT(binaryGroupIds(m_units, kBar).mid(barSent), (QList<int>{20}), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!device->tcpQueueRunning(), 10000);
+        QCOMPARE(binaryGroupIds(m_units, kPatio).size(), patioSent);
+        QTRY_COMPARE(tileOf(groups, QStringLiteral("Bar RX"))->transmitterName(), QStringLiteral("Cellar TX"));
+
+        // The receiver is deleted (from another screen) while its menu is open.
+        QPointer<ReceiverTile> patio = tileOf(groups, QStringLiteral("Patio RX"));
+        QVERIFY(patio);
+        const UnitRef patioUnit = device->units(QStringLiteral("rx")).value(1).ref();
+        QCOMPARE(patioUnit.ip, kPatio);
+        failure = pickAfterChange([&] { QTest::mouseClick(patio, Qt::LeftButton); }, [&] { deleteUnit(*device, patioUnit); },
+                                  [&] { return !patio; }, QStringLiteral("Lobby TX"), QStringLiteral("kv627_groups_receiver_gone_menu"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QTRY_VERIFY(test::shownMessages(groups).join(QLatin1Char('\n')).contains(QStringLiteral("Patio RX is no longer")));
+        f.screenshot(QStringLiteral("kv627_groups_receiver_gone"));
+        QVERIFY(!device->tcpQueueRunning());
+        QCOMPARE(binaryGroupIds(m_units, kPatio).size(), patioSent);
+        QCOMPARE(groupIdAt(device, "rx", "Bar RX"), 20);
+        QCOMPARE(groups->groupTitles(), (QStringList{"Hall (0)", "Lounge (1)", "Den (0)"}));
+    }
+
+    // A group's menu stays open while another group is taken out and a poll
+    // round redraws the page: the pick switches the group it was opened for,
+    // not the one that moved into its place. A pick for a group taken out
+    // meanwhile is dropped with a word.
+    void groupMenuFollowsItsGroup()
+    {
+        Rig f;
+        f.context().platform().registerService<NetworkInfo>(QStringLiteral("network_info"), std::make_shared<LinuxNetworkInfo>());
+        QPointer<MainPage> page = f.open(groupedInstallation());
+        QVERIFY(page);
+        Device *device = page->device();
+        device->entryGap = std::chrono::milliseconds(100);
+        GroupsPage *groups = page->groupsPage();
+        QVERIFY(groups);
+        QTRY_VERIFY_WITH_TIMEOUT(device->tcpReplyServerListening() && !device->tcpQueueRunning(), 10000);
+        const qsizetype barSent = binaryGroupIds(m_units, kBar).size();
+        const qsizetype patioSent = binaryGroupIds(m_units, kPatio).size();
+
+        QPointer<QToolButton> lounge = groupMenuButton(groups, QStringLiteral("Lounge (1)"));
+        QVERIFY(lounge);
+        const QStringList afterHall{"Lounge (1)", "Den (1)"};
+        QString failure = pickAfterChange(
+            [&] { QTest::mouseClick(lounge, Qt::LeftButton); },
+            [&] {
+                deleteGroup(*device, 0);
+                detach(device->getAllSettings(), QStringLiteral("a poll round"));
+            },
+            [&] { return !lounge && groups->groupTitles() == afterHall && !device->tcpQueueRunning(); },
+            QStringLiteral("Lobby TX"), QStringLiteral("kv627_groups_group_menu"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QTRY_COMPARE_WITH_TIMEOUT(binaryGroupIds(m_units, kBar).mid(barSent), (QList<int>{12}), 10000);
+        QCOMPARE(groupIdAt(device, "rx", "Bar RX"), 12);
+        QTRY_VERIFY_WITH_TIMEOUT(!device->tcpQueueRunning(), 10000);
+        QCOMPARE(binaryGroupIds(m_units, kPatio).size(), patioSent);
+        QTRY_COMPARE(tileOf(groups, QStringLiteral("Bar RX"))->transmitterName(), QStringLiteral("Lobby TX"));
+
+        // The group is taken out while its own menu is open.
+        QPointer<QToolButton> den = groupMenuButton(groups, QStringLiteral("Den (1)"));
+        QVERIFY(den);
+        failure = pickAfterChange([&] { QTest::mouseClick(den, Qt::LeftButton); }, [&] { deleteGroup(*device, 2); },
+                                  [&] { return !den && groups->groupTitles() == QStringList{"Lounge (1)"}; },
+                                  QStringLiteral("Cellar TX"), QStringLiteral("kv627_groups_group_gone_menu"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QTRY_VERIFY(test::shownMessages(groups).join(QLatin1Char('\n')).contains(QStringLiteral("Den was removed")));
+        f.screenshot(QStringLiteral("kv627_groups_group_gone"));
+        QVERIFY(!device->tcpQueueRunning());
+        QCOMPARE(binaryGroupIds(m_units, kPatio).size(), patioSent);
+        QCOMPARE(binaryGroupIds(m_units, kBar).mid(barSent), (QList<int>{12}));
     }
 };
 

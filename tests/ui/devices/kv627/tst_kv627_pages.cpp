@@ -21,7 +21,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest>
@@ -518,6 +520,38 @@ private Q_SLOTS:
         QCOMPARE(device.settings["groups"][2]["id"].get<int>(), 6);
         QCOMPARE(jsonText(device.settings["groups"][2], "color"), QStringLiteral("None"));
         QCOMPARE(page.groupTitles().value(2), QStringLiteral("Group 3 (0)"));
+    }
+
+    // Names come from the units: markup and '&' in them are shown as the unit
+    // sent them, in the cards, the group titles and the transmitter menu.
+    void unitNamesShowAsSent()
+    {
+        Device &device = makeDevice(true);
+        const QString rxName = QStringLiteral("<b>Bar</b> & Co");
+        device.settings["rx"] = Json::array({unit("rx", 1, "10.0.0.1", rxName, 3)});
+        device.settings["tx"] = Json::array({unit("tx", 1, "10.0.0.9", "A&B <i>TX</i>", 3)});
+        device.settings["groups"] = Json::array({Json{{"id", 0}, {"name", "<u>Lounge</u>"}, {"color", "Green"}, {"icon", "Bar"}, {"receivers", {1}}}});
+        DevicesPage cards(m_sandbox->context(), &device);
+        cards.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cards));
+        const auto *name = cards.cards(QStringLiteral("rx")).value(0)->findChild<QLabel *>(QStringLiteral("unitName"));
+        QVERIFY(name);
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+        QCOMPARE(name->text(), rxName);
+        cards.close();
+
+        GroupsPage page(m_sandbox->context(), &device);
+        page.resize(800, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const auto *title = page.findChild<QLabel *>(QStringLiteral("groupTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        page.headerButton(0, QStringLiteral("transmitters"))->click();
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("A&&B <i>TX</i>   G3"));
+        menu->close();
     }
 
     void settingsWriteAtOnce()

@@ -272,6 +272,42 @@ private Q_SLOTS:
             rig.screenshot(QStringLiteral("kv708_after_drag"));
     }
 
+    // A drag that starts while an earlier drop still waits for the display:
+    // that drop moves the presenters meanwhile (C to pane 1, A to pane 3),
+    // and the second drop (C onto pane 2) moves C from where it is now, not
+    // from the pane it was picked up from, and leaves A alone.
+    void dragDuringAnEarlierDrop()
+    {
+        Kv708PageRig rig;
+        rig.web().homeDisplaysInfo["params"][0]["val"] = "0";
+        QVERIFY(rig.up());
+        QVERIFY(rig.open());
+        QVERIFY(rig.read());
+        ControlPage *control = rig.page->controlPage();
+        const auto pane = [control](int position) { return control->container()->panes().value(position - 1); };
+        rig.web().holdingNextPost.insert(QStringLiteral("/display/homeDisplaysInfo"));
+        dragOnto(pane(3), pane(1));
+        QTRY_COMPARE(rig.web().http().heldCount(), 1);
+        QCOMPARE(placesOf(*rig.device()), QStringLiteral("A:1 B:2 C:3 N:-"));
+
+        QWidget *source = pane(3);
+        const QPoint start = source->rect().center();
+        QTest::mousePress(source, Qt::LeftButton, {}, start);
+        QTest::mouseMove(source, start + QPoint(12, 12));
+        QVERIFY(source->findChild<PresenterDrag *>());
+        rig.web().http().releaseHeld();
+        QTRY_COMPARE(placesOf(*rig.device()), QStringLiteral("A:3 B:2 C:1 N:-"));
+        const QPoint end = source->mapFromGlobal(pane(2)->mapToGlobal(pane(2)->rect().center()));
+        QTest::mouseMove(source, end);
+        QTest::mouseRelease(source, Qt::LeftButton, {}, end);
+        // C and B trade panes; A is not touched.
+        const QStringList trade{QStringLiteral("button stop ") + test::kHexC, QStringLiteral("button share ") + test::kHexB,
+                                QStringLiteral("button share ") + test::kHexC};
+        QTRY_COMPARE(rig.batchesWith(QStringLiteral("button s")).value(1), trade);
+        QTRY_VERIFY(!rig.device()->pollingHeld());
+        rig.screenshot(QStringLiteral("kv708_drag_during_a_drop"));
+    }
+
     void volumeAndMute()
     {
         Kv708PageRig rig;

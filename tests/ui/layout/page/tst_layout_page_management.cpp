@@ -267,6 +267,76 @@ private slots:
         QVERIFY(!page->showPageContextMenu(0, QPoint(10, 10)));
     }
 
+    void pageMenuClosesWhenThePagesChange_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("Lobby taken out: the menu closes") << true << QStringList{"Stage", "Bar"};
+        QTest::newRow("Bar renamed: the menu stays") << false << QStringList{"Lobby", "Stage", "Stage copy", "Pub"};
+    }
+    // Another editor of the layout (the agent, a second window) changes the
+    // pages while Stage's menu is open. Its entries name pages by their place:
+    // when Lobby is taken out it closes with a word rather than let a pick
+    // land on Bar; a rename moves no page, and the pick goes on.
+    void pageMenuClosesWhenThePagesChange()
+    {
+        QFETCH(bool, removed);
+        QFETCH(QStringList, names);
+        DevicePageFixture f;
+        auto *page = openEditingLayout(f, 64, threePages());
+        QVERIFY(page);
+        QPointer<QMenu> menu = openMenu(page, 1);
+        QVERIFY(menu);
+        if (removed)
+            QVERIFY(page->document()->removePage(QStringLiteral("p1")));
+        else
+            QVERIFY(page->document()->renamePage(QStringLiteral("p3"), QStringLiteral("Pub")));
+        if (menu && menu->isVisible())
+            QVERIFY(choose(menu, "Duplicate Page"));
+        QTRY_VERIFY(!menu || !menu->isVisible());
+        QTRY_COMPARE(pageNames(page), names);
+        if (removed) {
+            QTRY_VERIFY(pageMessage(page).contains(QStringLiteral("The pages changed while the menu was open")));
+            f.screenshot(QStringLiteral("layout_page_menu_closed_on_change"));
+        } else {
+            QVERIFY(!pageMessage(page).contains(QStringLiteral("The pages changed")));
+        }
+    }
+
+    void insertLandsBesideItsPage_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("removeLobby");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("after Stage, Lobby taken out") << "Insert Page After" << true << QStringList{"Stage", "Page 3", "Bar"};
+        QTest::newRow("before Stage, Bar moved to the start")
+            << "Insert Page Before" << false << QStringList{"Bar", "Lobby", "Page 4", "Stage"};
+    }
+    // Another editor changes the pages while the page chooser is open: the new
+    // page goes beside the page (Stage) its menu was opened for, wherever that
+    // is now.
+    void insertLandsBesideItsPage()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, removeLobby);
+        QFETCH(QStringList, names);
+        DevicePageFixture f;
+        auto *page = openEditingLayout(f, 67, threePages());
+        QVERIFY(page);
+        QMenu *menu = openMenu(page, 1);
+        QVERIFY(menu);
+        QVERIFY(choose(menu, action));
+        auto *chooser = shownWindow<PageTemplateChooser>(QString());
+        QVERIFY(chooser);
+        if (removeLobby)
+            QVERIFY(page->document()->removePage(QStringLiteral("p1")));
+        else
+            QVERIFY(page->document()->reorderPages({QStringLiteral("p3"), QStringLiteral("p1"), QStringLiteral("p2")}));
+        clickCentre(chooser->blankButton());
+        QTRY_COMPARE(pageNames(page), names);
+        QTRY_COMPARE(page->tabLabels(), (names + QStringList{"Commands", "Macros", "Variables"}));
+    }
+
     // With one page the menu offers neither moves nor Delete, and deleting is refused.
     void lastPageStays()
     {

@@ -196,6 +196,8 @@ Q_SIGNALS:
     void editCommandRequested(const kelzo::layout::LayoutCommand &command);
 
 private:
+    // After a pick's wait: the panel still shows that image, else a word.
+    bool stillShowsImage(const QString &imageId);
     bool isWholeGroup() const;
     bool isMemberInGroup() const;
     bool isSingleOptionInRadio() const;

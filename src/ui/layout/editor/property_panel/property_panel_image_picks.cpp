@@ -29,10 +29,12 @@ void PropertyPanel::pickImageFromDevice()
     if (!navigator || !std::dynamic_pointer_cast<ImageComponent>(m_config.selectedComponent))
         return;
     const QPointer<PropertyPanel> self(this);
+    const QString imageId = m_config.selectedComponent->id;
     AppContext &context = navigator->context();
-    // The file dialog runs its own event loop: the panel may be gone after it.
+    // The file dialog runs its own event loop: the panel may be gone after it,
+    // or show another component.
     const std::optional<LocalImagePickResult> picked = LocalImagePick::pickImage(context.platform());
-    if (!self || !picked)
+    if (!self || !picked || !stillShowsImage(imageId))
         return;
     if (picked->bytes.size() > kMaxLayoutImageBytes) {
         showNSnackbar(this, QStringLiteral("Image is too large (max 2 MB)"), kPickMessageSeconds);
@@ -63,14 +65,24 @@ QCoro::Task<> PropertyPanel::pickImageFromLibrary()
     if (!navigator || !std::dynamic_pointer_cast<ImageComponent>(m_config.selectedComponent))
         co_return;
     const QPointer<PropertyPanel> self(this);
+    const QString imageId = m_config.selectedComponent->id;
     QVariantMap arguments{{QStringLiteral("pickMode"), true}, {QStringLiteral("deviceId"), m_config.deviceId}};
     if (m_config.document)
         arguments.insert(QStringLiteral("layout"), QVariant::fromValue(m_config.document->model()));
     const QVariant chosen = co_await navigator->pushNamedForResult(QStringLiteral("/MediaManagerPage"), arguments);
     const QString reference = chosen.toString().trimmed();
-    if (!self || reference.isEmpty())
+    if (!self || reference.isEmpty() || !self->stillShowsImage(imageId))
         co_return;
     self->applyLibraryImage(reference);
+}
+
+bool PropertyPanel::stillShowsImage(const QString &imageId)
+{
+    if (m_config.selectedComponent && m_config.selectedComponent->id == imageId)
+        return true;
+    showNSnackbar(this, QStringLiteral("The image was removed or deselected while its picture was chosen: nothing was changed."),
+                  kPickMessageSeconds);
+    return false;
 }
 
 void PropertyPanel::applyLibraryImage(const QString &reference)

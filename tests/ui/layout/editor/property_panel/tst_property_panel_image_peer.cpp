@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <functional>
+#include <utility>
 
 using namespace kelzo;
 using namespace kelzo::layout;
@@ -35,15 +37,19 @@ using kelzo::test::ListenerProcess;
 
 namespace {
 
-// The file dialog: answers with the path the test chose.
+// The file dialog: answers with the path the test chose, after what the
+// test has happen while it is open.
 class ChosenFile : public FilePicker
 {
 public:
     QString path;
     QString filter;
+    std::function<void()> meanwhile;
     QString pickFile(const QString &, const QString &asked) override
     {
         filter = asked;
+        if (meanwhile)
+            std::exchange(meanwhile, {})();
         return path;
     }
 };
@@ -340,6 +346,48 @@ private Q_SLOTS:
         m_navigator->pop();
         QTRY_COMPARE(m_navigator->top(), static_cast<QWidget *>(m_host.data()));
         QCOMPARE(image()->imagePath, reference);
+    }
+
+    void pickForARemovedImage_data()
+    {
+        QTest::addColumn<bool>("library");
+        QTest::newRow("a file of this computer") << false;
+        QTest::newRow("the media library") << true;
+    }
+    // Another editor of the layout removes the image while its picture is
+    // being chosen: the choice is dropped with a word.
+    void pickForARemovedImage()
+    {
+        QFETCH(bool, library);
+        open();
+        const auto removeImage = [this] {
+            QCOMPARE(m_host->document().removeComponents(QStringLiteral("p1"), {QStringLiteral("img")}), 1);
+        };
+        LayoutImageStore &store = m_host->context().layoutImages();
+        if (!library) {
+            m_picker->path = file(QStringLiteral("wide.png"));
+            m_picker->meanwhile = removeImage;
+            click(QStringLiteral("chooseImageFromDevice"));
+        } else {
+            QFile wide(file(QStringLiteral("wide.png")));
+            QVERIFY(wide.open(QIODevice::ReadOnly));
+            const QByteArray bytes = wide.readAll();
+            const QString reference = *store.putLocalBytes(bytes, QStringLiteral(".png"));
+            m_host->context().mediaCatalog().upsert(test::upsertOf(sha256Hex(bytes), bytes.size(), reference,
+                                                                   QStringLiteral("image/png"), MediaProvenance::picked));
+            click(QStringLiteral("chooseImageFromLibrary"));
+            media::MediaManagerPage *page = nullptr;
+            QTRY_VERIFY((page = qobject_cast<media::MediaManagerPage *>(m_navigator->top())) != nullptr);
+            QTRY_VERIFY(!page->loading());
+            removeImage();
+            page->tapRow(sha256Hex(bytes));
+            QTRY_COMPARE(m_navigator->top(), static_cast<QWidget *>(m_host.data()));
+        }
+        QTRY_VERIFY(test::shownMessages(&panel()).join(QLatin1Char('\n')).contains(QStringLiteral("The image was removed")));
+        QVERIFY(!m_host->stored(QStringLiteral("img")));
+        // A file of this computer is not stored for nothing.
+        QCOMPARE(store.listEntries().size(), library ? 1 : 0);
+        test::saveScreenshot(m_window.get(), QStringLiteral("property_panel_image_pick_for_removed"));
     }
 
     void overtakenProbeChangesNothing()
