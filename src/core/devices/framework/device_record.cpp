@@ -31,6 +31,50 @@ QCoro::Task<bool> storeDeviceRecord(DeviceObject &device, bool refreshDeviceList
     return storeOwnRecord(device, refreshDeviceList);
 }
 
+namespace {
+
+DeviceObject::StoredFields fieldsChanged(const DeviceItem &now, const DeviceItem &before)
+{
+    DeviceObject::StoredFields changed;
+    changed.portnamelist = !(now.portnamelist == before.portnamelist);
+    changed.modenamelist = !(now.modenamelist == before.modenamelist);
+    changed.savemodelist = !(now.savemodelist == before.savemodelist);
+    return changed;
+}
+
+} // namespace
+
+QCoro::Task<bool> storeDeviceRecordEdit(DeviceObject &device, RecordEdit edit, bool refreshDeviceList)
+{
+    device.writeStateIntoRecord();
+    const DeviceItem written = device.item;
+    if (!device.recordInStore()) {
+        edit(device.item);
+        if (const DeviceObject::StoredFields changed = fieldsChanged(device.item, written))
+            device.readStoredFields(changed);
+        co_return true;
+    }
+    DeviceData &store = device.services().store;
+    // A record never read from the store has no stored state to edit: it is
+    // written whole, as the store takes a new record.
+    if (!device.item.storeRead) {
+        edit(device.item);
+        if (const DeviceObject::StoredFields changed = fieldsChanged(device.item, written))
+            device.readStoredFields(changed);
+        co_return co_await storeOwnRecord(device, refreshDeviceList, StoredReadBack::keepState);
+    }
+    // The store applies the edit and writes before its first wait.
+    QCoro::Task<bool> storing = store.editDevice(device.item, std::move(edit), refreshDeviceList);
+    const QString problem = store.lastWriteProblem();
+    if (const DeviceObject::StoredFields changed = fieldsChanged(device.item, written))
+        device.readStoredFields(changed);
+    QPointer<DeviceObject> alive(&device);
+    const bool stored = co_await std::move(storing);
+    if (!stored && alive && !problem.isEmpty())
+        Q_EMIT alive->recordNotStored(problem);
+    co_return stored;
+}
+
 QCoro::Task<bool> storeOwnRecord(DeviceObject &device, bool refreshDeviceList, StoredReadBack readBack)
 {
     if (!device.recordInStore())
@@ -40,10 +84,7 @@ QCoro::Task<bool> storeOwnRecord(DeviceObject &device, bool refreshDeviceList, S
     // The store writes before its first wait: here the record is as stored.
     QCoro::Task<bool> storing = store.updateDevice(device.item, refreshDeviceList);
     const QString problem = store.lastWriteProblem();
-    DeviceObject::StoredFields changed;
-    changed.portnamelist = !(device.item.portnamelist == written.portnamelist);
-    changed.modenamelist = !(device.item.modenamelist == written.modenamelist);
-    changed.savemodelist = !(device.item.savemodelist == written.savemodelist);
+    const DeviceObject::StoredFields changed = fieldsChanged(device.item, written);
     if (changed && readBack == StoredReadBack::changedFields)
         device.readStoredFields(changed);
     QPointer<DeviceObject> alive(&device);

@@ -177,17 +177,20 @@ QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
     co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), save ? 1 : 0).text(), true);
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
-    QStringList names = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset "));
-    for (int p = 0; p < kPresets && p < aliases.size(); ++p)
-        names[p] = aliases[p];
+    const QStringList known = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset "));
+    QStringList names = withPresetNames(known, given);
     QList<sxmatrix::NameLine> lines;
     const auto lineOf = [](int p, const QString &name) {
         return sxmatrix::NameLine{kVideoPath, SxCommandLine(QStringLiteral("#name%1").arg(8 + p)).name(QStringLiteral("str"), name).text(), QString()};
     };
-    if (const auto problem = nameLines({}, names, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
+    // Only the names that change go out: a name another installation gave
+    // another preset on the matrix meanwhile stays.
+    if (const auto problem = nameLines(known, names, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
         co_return Outcome::failure(*problem);
+    if (lines.isEmpty())
+        co_return Outcome::success();
     if (m_status.names)
         (*m_status.names)[QStringLiteral("presets")] = names;
     co_return co_await sendNames(joinedLines(lines));

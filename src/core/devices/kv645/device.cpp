@@ -215,13 +215,12 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     co_return co_await sendNames(std::move(lists));
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
-    QStringList given = sxmatrix::namesOf(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
-    for (int p = 0; p < kPresets && p < aliases.size(); ++p)
-        given[p] = aliases[p];
+    // The names held with the given ones in place: only those that change are sent.
+    const QStringList names = withPresetNames(sxmatrix::namesOf(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets), given);
     QList<NameList> lists;
-    lists.append({QStringLiteral("presets"), QStringLiteral("Preset"), kFirstPresetK, given});
+    lists.append({QStringLiteral("presets"), QStringLiteral("Preset"), kFirstPresetK, names});
     co_return co_await sendNames(std::move(lists));
 }
 

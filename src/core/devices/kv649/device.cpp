@@ -329,7 +329,7 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     return list;
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
     QPointer<Device> self(this);
     qInfo().noquote() << QStringLiteral("remoteSetPresetNames, ") + recordAddress(item);
@@ -343,7 +343,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
     for (int p = 1; p <= kPresets; ++p)
         own << (known.size() > std::size_t(p - 1) && known[p - 1].is_string() ? QString::fromStdString(known[p - 1].get<std::string>())
                                                                                : QString());
-    aliases = aliases.mid(0, kPresets);
+    QStringList aliases = withPresetNames(own, given);
     QList<sxmatrix::NameLine> lines;
     const auto lineOf = [](int i, const QString &name) {
         return sxmatrix::NameLine{kVideoPath, SxCommandLine(QStringLiteral("#group%1").arg(i + 1)).name(QStringLiteral("name"), name).text(),
@@ -351,8 +351,10 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
     };
     if (const auto problem = nameLines(own, aliases, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
         co_return Outcome::failure(*problem);
+    // Only the names that change: another writer's name of another preset stays.
     for (int p = 0; p < aliases.size(); ++p)
-        modes[key(p + 1)]["name"] = aliases[p];
+        if (aliases[p] != own[p])
+            modes[key(p + 1)]["name"] = aliases[p];
     qInfo().noquote() << QStringLiteral("apply from modes, ") + recordAddress(item);
     publishLocal(derive());
     if (lines.isEmpty())

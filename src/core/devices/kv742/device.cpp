@@ -320,14 +320,14 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     co_return co_await sendNames(std::move(lines));
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
     QList<sxmatrix::NameLine> lines;
     const auto lineOf = [](int p, const QString &name) {
         return sxmatrix::NameLine{QStringLiteral("input.set"), SxCommandLine(QStringLiteral("#name scene%1").arg(p)).name(QStringLiteral("str"), name).text(),
                                   QStringLiteral("preset %1").arg(p + 1)};
     };
-    aliases = aliases.mid(0, kPresets);
+    QStringList aliases = withPresetNames(m_status.presets.mid(0, kPresets), given);
     if (const auto problem = nameLines(m_status.presets, aliases, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
         co_return Outcome::failure(*problem);
     for (int p = 0; p < aliases.size() && p < m_status.presets.size(); ++p)

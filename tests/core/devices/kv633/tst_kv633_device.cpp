@@ -4,6 +4,7 @@
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/sxmatrix/sx_status_frame.h"
+#include "support/preset_names.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -197,9 +198,9 @@ private Q_SLOTS:
         QVERIFY(!refused.problem.isEmpty());
         QVERIFY(!waitTask(device->recallPreset(2)).ok);
         QCOMPARE(fake.lines(), (QStringList{"#preset:3 exe=1", "#preset:4 exe=1", "#preset:2 exe=0"}));
-        QVERIFY(waitTask(device->setPresetAliases({"Show", "Talk", "3", "4", "5", "6", "7", "8"})).ok);
+        QVERIFY(waitTask(device->setPresetAliases(kelzo::test::presetNamesOf({"Show", "Talk", "3", "4", "5", "6", "7", "8"}))).ok);
         QCOMPARE(QString::fromUtf8(fake.peer().requests().last().body).left(29), QStringLiteral("#name8 str=Show#name9 str=Tal"));
-        QVERIFY(!waitTask(device->setPresetAliases({"#x"})).ok);
+        QVERIFY(!waitTask(device->setPresetAliases(kelzo::test::presetNamesOf({"#x"}))).ok);
     }
 };
 

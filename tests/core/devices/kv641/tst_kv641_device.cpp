@@ -5,6 +5,7 @@
 #include "core/devices/kv641/device.h"
 #include "peers/kv641/fake_kv641_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
+#include "support/preset_names.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(device);
         QVERIFY(waitTask(device->setPortNames({"Input1", "Input2", "Input3", "Input4"}, {"Wall", "Output2", "Output3", "Desk"})));
         QStringList presets{"Preset1", "Noon", "Preset3", "Preset4", "Preset5", "Preset6", "Preset7", "Preset8"};
-        QVERIFY(waitTask(device->setPresetAliases(presets)));
+        QVERIFY(waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(presets))));
         QCOMPARE(fake.bodies(), QStringList({"#port out4 name=Wall#port out7 name=Desk", "#preset:2 name=Noon"}));
         waitTask(device->getAllSettings());
         QCOMPARE(fake.state["video.get"]["on4"], Json("Desk"));

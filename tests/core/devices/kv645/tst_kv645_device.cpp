@@ -6,6 +6,7 @@
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/sxmatrix/sx_status_frame.h"
+#include "support/preset_names.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QStringList all = inputs + outputs + presets;
         all[index] = QStringLiteral("DVD");
         const Outcome sent = index < 12 ? waitTask(device->setPortNames(all.mid(0, 4), all.mid(4, 8)))
-                                        : waitTask(device->setPresetAliases(all.mid(12)));
+                                        : waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(all.mid(12))));
         QVERIFY(sent.ok);
         QCOMPARE(fake.lines(), QStringList{line});
         QCOMPARE(fake.commands.value(0).path.left(9), QStringLiteral("input.set"));
@@ -233,7 +234,7 @@ private Q_SLOTS:
 
         // The same names again: nothing to send.
         const Outcome again = index < 12 ? waitTask(device->setPortNames(all.mid(0, 4), all.mid(4, 8)))
-                                         : waitTask(device->setPresetAliases(all.mid(12)));
+                                         : waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(all.mid(12))));
         QVERIFY(again.ok);
         QCOMPARE(fake.lines().size(), 1);
     }
@@ -251,7 +252,7 @@ private Q_SLOTS:
             const Outcome refused = waitTask(device->setPortNames({"A", bad, "C", "D"}, outputs));
             QVERIFY2(!refused.ok && !refused.problem.isEmpty(), qPrintable(bad));
         }
-        QVERIFY(!waitTask(device->setPresetAliases({"Show;"})).ok);
+        QVERIFY(!waitTask(device->setPresetAliases(kelzo::test::presetNamesOf({"Show;"}))).ok);
         QVERIFY(fake.peer().requests().size() == 2);  // the login and the status read
 
         for (const int status : {500, 403}) {

@@ -1,6 +1,7 @@
 #include "core/devices/kv649/device.h"
 #include "peers/kv649/kv649_records.h"
 #include "peers/kv649/fake_kv649_matrix.h"
+#include "support/preset_names.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
@@ -185,18 +186,18 @@ private Q_SLOTS:
         test::LogCapture log;
         auto unread = open(fake, false);
         QVERIFY(unread);
-        QVERIFY(!waitTask(unread->setPresetAliases({"A", "B", "C", "D", "E", "F", "G", "H"})).ok);
+        QVERIFY(!waitTask(unread->setPresetAliases(kelzo::test::presetNamesOf({"A", "B", "C", "D", "E", "F", "G", "H"}))).ok);
         QVERIFY(log.contains(QStringLiteral("has not been read")));
         QVERIFY(fake.commands.isEmpty());
 
         auto device = open(fake);
         QVERIFY(device);
         const QStringList same = fake.presetNames;
-        QVERIFY(waitTask(device->setPresetAliases(same)).ok);
+        QVERIFY(waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(same))).ok);
         QVERIFY(fake.commands.isEmpty());
         QStringList hashed = same;
         hashed[1] = QStringLiteral("x#group1 exe=1");
-        const Outcome refused = waitTask(device->setPresetAliases(hashed));
+        const Outcome refused = waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(hashed)));
         QVERIFY(!refused.ok);
         QVERIFY(refused.problem.contains(QStringLiteral("\"#\"")));
         QVERIFY(fake.commands.isEmpty());
@@ -205,7 +206,7 @@ private Q_SLOTS:
         renamed[0] = QStringLiteral("Show");
         renamed[3] = QStringLiteral("Talk");
         renamed[7] = QStringLiteral("Film");
-        QVERIFY(waitTask(device->setPresetAliases(renamed)).ok);
+        QVERIFY(waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(renamed))).ok);
         QCOMPARE(fake.lines(), (QStringList{"#group1 name=Show", "#group4 name=Talk", "#group8 name=Film"}));
         for (int i = 1; i < fake.commands.size(); ++i)
             QVERIFY(fake.commands.at(i).at_ms - fake.commands.at(i - 1).at_ms >= 450);

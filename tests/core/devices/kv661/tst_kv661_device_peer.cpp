@@ -6,6 +6,7 @@
 #include "core/devices/kv661/device.h"
 #include "core/devices/kv661/parser.h"
 #include "peers/kv661/fake_kv661_matrix.h"
+#include "support/preset_names.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
@@ -354,7 +355,7 @@ private Q_SLOTS:
         QStringList aliases;
         for (int n = 1; n <= 40; ++n)
             aliases << QStringLiteral("Show %1").arg(n);
-        QVERIFY(waitTask(device->setPresetAliases(aliases)));
+        QVERIFY(waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(aliases))));
         QCOMPARE(fake.sceneNames.at(39), QStringLiteral("Show 40"));
         QCOMPARE(fake.inputNames.first(), QStringLiteral("In 1"));
 

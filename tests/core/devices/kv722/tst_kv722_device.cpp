@@ -6,6 +6,7 @@
 #include "peers/kv722/fake_kv722_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/sxmatrix/sx_status_frame.h"
+#include "support/preset_names.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -319,7 +320,7 @@ private Q_SLOTS:
         for (const MatrixPreset &p : device->presetList().presets)
             presets << p.name;
         presets[0] = QStringLiteral("x;y");
-        QVERIFY(!waitTask(device->setPresetAliases(presets)).ok);
+        QVERIFY(!waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(presets))).ok);
         QVERIFY(fake.commands.isEmpty());
     }
 
@@ -337,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(names.size(), 8);
         names[7] = QStringLiteral("Late show");
         names[0] = QStringLiteral("Opening");
-        QVERIFY(waitTask(device->setPresetAliases(names)).ok);
+        QVERIFY(waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(names))).ok);
         QCOMPARE(fake.lines(), (QStringList{"#name scene0 str=Opening", "#name scene7 str=Late show"}));
         QCOMPARE(fake.commands.value(1).path, QStringLiteral("input.set"));
         QVERIFY(fake.commands[1].arrived_ms - fake.commands[0].arrived_ms >= 450);

@@ -3,6 +3,7 @@
 #include "peers/sxmatrix/fake_sx_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/tcp_peer.h"
+#include "support/preset_names.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -239,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(!refused.problem.isEmpty());
         QStringList presets = device->status().presets;
         presets[0] = QStringLiteral("Show\rX");
-        QVERIFY(!waitTask(device->setPresetAliases(presets)).ok);
+        QVERIFY(!waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(presets))).ok);
         QCOMPARE(cli.connections(), 0);
         QCOMPARE(fake.commands.size(), 2);
         QCOMPARE(device->status().outputs.value(1), QStringLiteral("Output2"));

@@ -7,6 +7,9 @@
 #include "peers/kv612/fake_kv612_switch.h"
 #include "peers/kv612/kv612_records.h"
 #include "peers/matrix/editor_fixture.h"
+#include "core/common/json_read.h"
+#include "peers/matrix/preset_names_cases.h"
+#include "support/peer_write.h"
 #include "support/ui/device_page_fixture.h"
 #include "support/ui/drawn_text.h"
 #include "support/ui/widget_steps.h"
@@ -287,6 +290,60 @@ private Q_SLOTS:
         auto *tab = qobject_cast<MatrixOperationTab *>(page->currentTab());
         QTRY_COMPARE(tab->presetsRow()->buttons().value(1) ? tab->presetsRow()->buttons().at(1)->text() : QString(),
                      QStringLiteral("Lecture"));
+    }
+
+    // The aliases are one list in the record's pages: another writer's alias
+    // of another mode, stored while the dialog is open, stays beside the
+    // user's, and where both named one mode the later write stands. The
+    // switch is sent nothing.
+    void modeAliasesBesideAPeer_data() { test::matrix::addPresetWriterCases(); }
+    void modeAliasesBesideAPeer()
+    {
+        QFETCH(test::matrix::PresetWriterCase, row);
+        m_switch = std::make_unique<FakeKv612Switch>(24);
+        QVERIFY(m_switch->listen());
+        m_env = std::make_unique<DevicePageFixture>();
+        // A record used before, its pages stored, opened as the home list opens it.
+        DeviceItem record = test::kv612Record(m_switch->address());
+        record.portnamelist = jsonEncode(kv612::Pages::defaults(24));
+        QVERIFY(test::waitTask(m_env->devices().insertDevice(record)));
+        auto *page = m_env->open<kv612::MainPage>(m_env->stored(12), QStringLiteral("/MainPageKV612"));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->device()->loaded(), 8000);
+        m_switch->clearRequests();
+        DeviceData &store = m_env->devices();
+        test::matrix::PresetNamesHost host;
+        host.open = [page]() -> PresetAliasesDialog * {
+            page->runMenuEntry(QStringLiteral("Edit Mode Aliases (local)"));
+            return shown<PresetAliasesDialog>();
+        };
+        host.stored = [&store] {
+            const Json pages = test::storedMap(store, 12, "portnamelist");
+            QStringList names;
+            for (const Json &name : json::arrayAt(pages, {"options", "modeNames"}))
+                names << QString::fromStdString(name.get<std::string>());
+            return names;
+        };
+        host.shown = [page] {
+            QStringList names;
+            for (const PresetAliases::Alias &alias : page->device()->presetAliases())
+                names << alias.alias;
+            return names;
+        };
+        const auto peer = [&store](int number, const QString &name) {
+            return test::peerChangesStoredMap(store, 12, "portnamelist", [number, name](Json &pages) {
+                pages["options"]["modeNames"][size_t(number - 1)] = name.toStdString();
+            });
+        };
+        test::matrix::runPresetWriterCase(host, row, peer);
+        for (const auto &request : std::as_const(m_switch->requests))
+            QVERIFY2(request.method != "POST", qPrintable(request.path));
+        // The row of mode buttons shows the names as stored.
+        auto *tab = qobject_cast<MatrixOperationTab *>(page->currentTab());
+        QVERIFY(tab);
+        if (row.steps.last().kind == test::matrix::PresetWriterStep::save)
+            QTRY_COMPARE(tab->presetsRow()->buttons().value(2) ? tab->presetsRow()->buttons().at(2)->text() : QString(),
+                         host.stored().value(2));
     }
 
     // Port and account names the switch holds are drawn as they stand,
