@@ -210,6 +210,8 @@ QCoro::Task<bool> PresetAliasesDialog::save()
             changed.insert(m_shown.at(i).number, text);
     }
     const QString tag = presetNamesTag(m_device.data());
+    if (m_form == Form::names)
+        qInfo().noquote() << QStringLiteral("saving preset info as jsonified map");
     setBusy(true);
     showProblem(QString());
     Outcome outcome;
