@@ -180,13 +180,20 @@ inline void runPresetNamesCase(const PresetNamesHost &host, const PresetNamesCas
     QTRY_VERIFY(!alive);
 }
 
-// A demo's names: Save and Reset each say that the demo is read only and
-// close; nothing is stored, sent or shown changed.
+// A demo's names: Save says that the demo is read only and closes, Reset says
+// the names were reset; either way the demo's device takes the names in
+// memory, and nothing is stored or sent.
 inline void runPresetNamesDemo(const PresetNamesHost &host, const std::function<QString()> &lastPageMessage)
 {
     ShownOverlays overlays;
     const QStringList before = host.shown();
+    QVERIFY(before.size() >= 2);
     const QStringList storedBefore = host.stored();
+    QStringList renamed = before;
+    renamed[1] = QStringLiteral("Stage");
+    QStringList defaults;
+    for (int n = 1; n <= before.size(); ++n)
+        defaults << QStringLiteral("Preset%1").arg(n);
     for (const bool reset : {false, true}) {
         PresetAliasesDialog *dialog = host.open();
         QVERIFY(dialog);
@@ -195,14 +202,19 @@ inline void runPresetNamesDemo(const PresetNamesHost &host, const std::function<
         if (reset) {
             auto asking = dialog->reset();
             QVERIFY(answerConfirmation(true));
-            QVERIFY(!waitTask(std::move(asking)));
+            QVERIFY(waitTask(std::move(asking)));
         } else {
             QVERIFY(!waitTask(dialog->save()));
         }
         QTRY_VERIFY(!alive || !alive->isVisible());
-        QTRY_COMPARE(lastPageMessage(), QStringLiteral("Save: Demo mode is read only"));
-        QCOMPARE(overlays.texts(), QStringList());
-        QCOMPARE(host.shown(), before);
+        if (reset) {
+            QCOMPARE(overlays.texts(), QStringList{QStringLiteral("Preset names reset for ") + host.tag});
+            QCOMPARE(host.shown(), defaults);
+        } else {
+            QTRY_COMPARE(lastPageMessage(), QStringLiteral("Save: Demo mode is read only"));
+            QCOMPARE(overlays.texts(), QStringList());
+            QCOMPARE(host.shown(), renamed);
+        }
         QCOMPARE(host.stored(), storedBefore);
         QCOMPARE(host.sent(), QStringList());
         QTRY_VERIFY(!alive);

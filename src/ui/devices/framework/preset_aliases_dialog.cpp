@@ -184,12 +184,6 @@ void PresetAliasesDialog::setBusy(bool busy)
         m_reset->setEnabled(!busy);
 }
 
-void PresetAliasesDialog::refuseDemo()
-{
-    qInfo().noquote() << QStringLiteral("demo preset name change");
-    showNSnackbar(m_messageHost, QStringLiteral("Save: Demo mode is read only"));
-    reject();
-}
 
 QCoro::Task<bool> PresetAliasesDialog::save()
 {
@@ -199,10 +193,9 @@ QCoro::Task<bool> PresetAliasesDialog::save()
         co_return false;
     if (!check(true))
         co_return false;
-    if (m_form == Form::names && m_device->item.isDemo()) {
-        refuseDemo();
-        co_return false;
-    }
+    // A demo's device takes the names in memory, as it takes every change;
+    // its record is kept nowhere, and the user is told that.
+    const bool demo = m_form == Form::names && m_device->item.isDemo();
     PresetNames changed;
     for (int i = 0; i < m_fields.size(); ++i) {
         const QString text = m_fields.at(i)->text().trimmed();
@@ -211,7 +204,7 @@ QCoro::Task<bool> PresetAliasesDialog::save()
     }
     const QString tag = presetNamesTag(m_device.data());
     if (m_form == Form::names)
-        qInfo().noquote() << QStringLiteral("saving preset info as jsonified map");
+        qInfo().noquote() << (demo ? QStringLiteral("demo preset name change") : QStringLiteral("saving preset info as jsonified map"));
     setBusy(true);
     showProblem(QString());
     Outcome outcome;
@@ -223,6 +216,13 @@ QCoro::Task<bool> PresetAliasesDialog::save()
     if (!self)
         co_return outcome.ok;
     setBusy(false);
+    if (demo) {
+        if (!outcome.ok)
+            qInfo().noquote() << QStringLiteral("the demo kept the preset names as they were: ") + outcome.problem;
+        showNSnackbar(m_messageHost, QStringLiteral("Save: Demo mode is read only"));
+        reject();
+        co_return false;
+    }
     if (!outcome.ok) {
         showProblem(outcome.problem.isEmpty() ? QStringLiteral("The names were not kept.") : outcome.problem);
         co_return false;
@@ -251,10 +251,8 @@ QCoro::Task<bool> PresetAliasesDialog::reset()
     auto *aliases = m_device ? capability<PresetAliases>(m_device.data()) : nullptr;
     if (!sure || !aliases)
         co_return false;
-    if (m_device->item.isDemo()) {
-        refuseDemo();
-        co_return false;
-    }
+    // A demo's device and record take the default names in memory only.
+    const bool demo = m_device->item.isDemo();
     const QString tag = presetNamesTag(m_device.data());
     setBusy(true);
     showProblem(QString());
@@ -267,7 +265,9 @@ QCoro::Task<bool> PresetAliasesDialog::reset()
     if (!self)
         co_return outcome.ok;
     setBusy(false);
-    if (!outcome.ok) {
+    if (!outcome.ok && demo)
+        qInfo().noquote() << QStringLiteral("the demo kept the preset names as they were: ") + outcome.problem;
+    if (!outcome.ok && !demo) {
         showProblem(outcome.problem.isEmpty() ? QStringLiteral("The names were not reset.") : outcome.problem);
         co_return false;
     }

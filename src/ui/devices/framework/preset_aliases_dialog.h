@@ -38,10 +38,12 @@ public:
     QPushButton *resetButton() const { return m_reset; }
 
     // Checks the fields and keeps the names the user changed, then closes;
-    // false when a field is refused, the device did not keep them or the
-    // record is a demo's (which keeps nothing).
+    // false when a field is refused or the device did not keep them. A
+    // demo's device takes them in memory only: the dialog says the demo is
+    // read only and closes with no result (false).
     QCoro::Task<bool> save();
-    // Asks first; then every preset takes its default name, and the dialog closes.
+    // Asks first; then every preset takes its default name (a demo's in
+    // memory only), and the dialog closes.
     QCoro::Task<bool> reset();
 
 private:
@@ -49,8 +51,6 @@ private:
     bool check(bool onSave);
     void showProblem(const QString &text);
     void setBusy(bool busy);
-    // The record is a demo's: says so and closes; nothing is kept.
-    void refuseDemo();
 
     QPointer<MatrixDevice> m_device;
     DeviceObject::PollHold m_pollHold;

@@ -380,7 +380,6 @@ private Q_SLOTS:
                                                   "/@PORT6=6.0", "/@PORT7=7.0", "/@PORT8=8.0"}));
     }
 
-    // Leaving the page stops the poll and keeps the state in the record.
     // The preset names dialog of a matrix that keeps no names: each field
     // checked as it is typed, the names kept in the record only, Reset after asking.
     void presetNamesEditor_data() { test::matrix::addPresetNamesCases(); }
@@ -435,6 +434,7 @@ private Q_SLOTS:
         QVERIFY2(kv634DialogGone<PresetChoiceDialog>(page), qPrintable(load->problem()));
     }
 
+    // A demo's names change in memory only: nothing is stored.
     void presetNamesOfADemo()
     {
         // The login dispatch hands no device for the demo address: the page makes its own.
@@ -470,6 +470,7 @@ private Q_SLOTS:
         QVERIFY(m_fake->commands().isEmpty());
     }
 
+    // Leaving the page stops the poll and keeps the state in the record.
     void leavingStoresTheRecord()
     {
         test::DevicePageFixture env;

@@ -273,8 +273,7 @@ private Q_SLOTS:
         test::matrix::runPresetNamesCase(kv641PresetNames(env, page, m_fake.get()), row, true);
     }
 
-    // A demo's names are read only: nothing is stored, and the demo's matrix
-    // keeps its names.
+    // A demo's names change in its matrix in memory only: nothing is stored.
     void presetNamesOfADemo()
     {
         // The login dispatch hands no device for the demo address: the page makes its own.
