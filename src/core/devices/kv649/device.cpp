@@ -351,10 +351,17 @@ QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
     };
     if (const auto problem = nameLines(own, aliases, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
         co_return Outcome::failure(*problem);
-    // Only the names that change: another writer's name of another preset stays.
-    for (int p = 0; p < aliases.size(); ++p)
-        if (aliases[p] != own[p])
-            modes[key(p + 1)]["name"] = aliases[p];
+    // Only the names that change: another writer's name of another preset
+    // stays. They are what the matrix holds from now on, as its next status
+    // will say: a later save is told apart from them, and the state read
+    // back from the record before that status keeps them.
+    for (int p = 0; p < aliases.size(); ++p) {
+        if (aliases[p] == own[p])
+            continue;
+        modes[key(p + 1)]["name"] = aliases[p];
+        settings["names"]["presets"][std::size_t(p)] = aliases[p].toStdString();
+        settings["received"]["grp" + key(p + 1)] = aliases[p].toStdString();
+    }
     qInfo().noquote() << QStringLiteral("apply from modes, ") + recordAddress(item);
     publishLocal(derive());
     if (lines.isEmpty())

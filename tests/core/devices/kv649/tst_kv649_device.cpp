@@ -213,6 +213,56 @@ private Q_SLOTS:
         QCOMPARE(device->presetList().presets.at(3).name, QStringLiteral("Talk"));
     }
 
+    void presetNamesBeforeTheNextRead_data()
+    {
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<QList<PresetNames>>("saves");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("lines");
+        const QStringList held{"Preset1", "Preset2", "Preset3", "Preset4", "Preset5", "Preset6", "P7", "P8"};
+        QStringList stage = held;
+        stage[1] = QStringLiteral("Stage");
+        QTest::newRow("a name saved back") << held << QList<PresetNames>{{{2, "Stage"}}, {{2, "Preset2"}}} << held
+                                           << QStringList{"#group2 name=Stage", "#group2 name=Preset2"};
+        QTest::newRow("another preset renamed next") << held << QList<PresetNames>{{{2, "Stage"}}, {{7, "Film"}}}
+                                                     << QStringList{"Preset1", "Stage", "Preset3", "Preset4", "Preset5", "Preset6", "Film", "P8"}
+                                                     << QStringList{"#group2 name=Stage", "#group7 name=Film"};
+        // An empty list stands for a reset of every name.
+        QTest::newRow("a reset") << held << QList<PresetNames>{PresetNames()}
+                                 << QStringList{"Preset1", "Preset2", "Preset3", "Preset4", "Preset5", "Preset6", "Preset7", "Preset8"}
+                                 << QStringList{"#group7 name=Preset7", "#group8 name=Preset8"};
+    }
+    // Names saved one after another, the matrix not read between: each save
+    // is told apart from what the matrix took last, and the names show at
+    // once as the next read then finds them.
+    void presetNamesBeforeTheNextRead()
+    {
+        QFETCH(QStringList, held);
+        QFETCH(QList<PresetNames>, saves);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, lines);
+        FakeKv649Matrix fake;
+        fake.presetNames = held;
+        QVERIFY(fake.listen());
+        auto device = open(fake);
+        QVERIFY(device);
+        const auto names = [&device] {
+            QStringList list;
+            for (const MatrixPreset &preset : device->presetList().presets)
+                list << preset.name;
+            return list;
+        };
+        QCOMPARE(names(), held);
+        for (const PresetNames &given : std::as_const(saves)) {
+            const Outcome saved = waitTask(given.isEmpty() ? device->resetPresetAliases() : device->setPresetAliases(given));
+            QVERIFY2(saved.ok, qPrintable(saved.problem));
+        }
+        QCOMPARE(names(), shown);
+        QCOMPARE(fake.lines(), lines);
+        waitTask(device->getAllSettings());
+        QCOMPARE(names(), shown);
+    }
+
     void portNames()
     {
         FakeKv649Matrix fake;
