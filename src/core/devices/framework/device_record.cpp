@@ -63,9 +63,25 @@ QCoro::Task<bool> storeDeviceRecordEdit(DeviceObject &device, RecordEdit edit, b
             device.readStoredFields(changed);
         co_return co_await storeOwnRecord(device, refreshDeviceList, StoredReadBack::keepState);
     }
+    // A field that neither the store nor this object's read of it holds yet
+    // has no stored state to edit: it takes this object's whole value first,
+    // as a whole write would store it, so that the change is made to what
+    // the object holds and not to an empty field.
+    const DeviceItem read = device.item.storeRead->record;
+    RecordEdit onStored = [edit, written, read](DeviceItem &stored) {
+        const auto unset = [](const RequiredField<QString> &field) { return !field.isSet() || field.get().isEmpty(); };
+        for (auto field : {&DeviceItem::portnamelist, &DeviceItem::modenamelist, &DeviceItem::savemodelist})
+            if (unset(stored.*field) && unset(read.*field))
+                stored.*field = written.*field;
+        edit(stored);
+    };
     // The store applies the edit and writes before its first wait.
-    QCoro::Task<bool> storing = store.editDevice(device.item, std::move(edit), refreshDeviceList);
+    QCoro::Task<bool> storing = store.editDevice(device.item, std::move(onStored), refreshDeviceList);
     const QString problem = store.lastWriteProblem();
+    // Where this object's own change of a field was taken whole over the
+    // stored one (a field its read did not hold), the edit goes into it too.
+    if (problem.isEmpty())
+        edit(device.item);
     if (const DeviceObject::StoredFields changed = fieldsChanged(device.item, written))
         device.readStoredFields(changed);
     QPointer<DeviceObject> alive(&device);

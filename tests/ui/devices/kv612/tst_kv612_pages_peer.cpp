@@ -346,6 +346,49 @@ private Q_SLOTS:
                          host.stored().value(2));
     }
 
+    // A record whose pages were never stored, or that stored fewer aliases
+    // than the switch has modes: the alias saved is stored and shown.
+    void modeAliasesOfARecordThatHoldsFew_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("pages never stored") << QString();
+        Json pages = kv612::Pages::defaults(24);
+        pages["options"]["modeNames"] = Json::array({"Morning"});
+        QTest::newRow("one alias stored") << jsonEncode(pages);
+    }
+    void modeAliasesOfARecordThatHoldsFew()
+    {
+        QFETCH(QString, stored);
+        m_switch = std::make_unique<FakeKv612Switch>(24);
+        QVERIFY(m_switch->listen());
+        m_env = std::make_unique<DevicePageFixture>();
+        DeviceItem record = test::kv612Record(m_switch->address());
+        record.portnamelist = stored;
+        QVERIFY(test::waitTask(m_env->devices().insertDevice(record)));
+        auto *page = m_env->open<kv612::MainPage>(m_env->stored(12), QStringLiteral("/MainPageKV612"));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->device()->loaded(), 8000);
+        const QString first = page->device()->presetAliases().at(0).alias;
+        page->runMenuEntry(QStringLiteral("Edit Mode Aliases (local)"));
+        auto *dialog = shown<PresetAliasesDialog>();
+        QVERIFY(dialog);
+        dialog->fields().at(1)->setText(QStringLiteral("News 2"));
+        QVERIFY2(test::waitTask(dialog->save()), qPrintable(dialog->problem()));
+        QCOMPARE(page->device()->presetAliases().at(1).alias, QStringLiteral("News 2"));
+        const Json pages = test::storedMap(m_env->devices(), 12, "portnamelist");
+        QCOMPARE(json::arrayAt(pages, {"options", "modeNames"}), Json::array({first.toStdString(), "News 2", "mode3", "mode4"}));
+        // Pages never stored are stored as the switch showed them.
+        page->device()->writeStateIntoRecord();
+        if (stored.isEmpty())
+            QCOMPARE(pages, jsonDecode(page->device()->item.portnamelist.get()));
+        // The dialog opened again shows the alias as stored.
+        page->runMenuEntry(QStringLiteral("Edit Mode Aliases (local)"));
+        dialog = shown<PresetAliasesDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->fields().at(1)->text(), QStringLiteral("News 2"));
+        dialog->reject();
+    }
+
     // Port and account names the switch holds are drawn as they stand,
     // never as rich text, on every tab and in the users' dialog.
     void namesAreDrawnAsTheyStand()
