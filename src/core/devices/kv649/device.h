@@ -60,6 +60,8 @@ private:
     void setValue(int n, const char *group, const char *name, int v);
     void changedLocally();
     QCoro::Task<Outcome> post(QString path, QString body);
+    // The line naming `preset` `name`; a name the matrix took is kept as its own.
+    QCoro::Task<Outcome> postPresetName(sxmatrix::NameLine line, int preset, QString name);
 
     AudioState m_audio;
 };

@@ -219,28 +219,35 @@ private Q_SLOTS:
         QTest::addColumn<QList<PresetNames>>("saves");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("lines");
+        // The matrix refuses a line holding this in the first save only.
+        QTest::addColumn<QString>("refused");
         const QStringList held{"Preset1", "Preset2", "Preset3", "Preset4", "Preset5", "Preset6", "P7", "P8"};
         QStringList stage = held;
         stage[1] = QStringLiteral("Stage");
         QTest::newRow("a name saved back") << held << QList<PresetNames>{{{2, "Stage"}}, {{2, "Preset2"}}} << held
-                                           << QStringList{"#group2 name=Stage", "#group2 name=Preset2"};
+                                           << QStringList{"#group2 name=Stage", "#group2 name=Preset2"} << QString();
         QTest::newRow("another preset renamed next") << held << QList<PresetNames>{{{2, "Stage"}}, {{7, "Film"}}}
                                                      << QStringList{"Preset1", "Stage", "Preset3", "Preset4", "Preset5", "Preset6", "Film", "P8"}
-                                                     << QStringList{"#group2 name=Stage", "#group7 name=Film"};
+                                                     << QStringList{"#group2 name=Stage", "#group7 name=Film"} << QString();
+        QTest::newRow("a name refused, saved again")
+            << held << QList<PresetNames>{{{2, "Stage"}, {7, "Film"}}, {{2, "Stage"}}}
+            << QStringList{"Preset1", "Stage", "Preset3", "Preset4", "Preset5", "Preset6", "Film", "P8"}
+            << QStringList{"#group7 name=Film", "#group2 name=Stage"} << QStringLiteral("name=Stage");
         // An empty list stands for a reset of every name.
         QTest::newRow("a reset") << held << QList<PresetNames>{PresetNames()}
                                  << QStringList{"Preset1", "Preset2", "Preset3", "Preset4", "Preset5", "Preset6", "Preset7", "Preset8"}
-                                 << QStringList{"#group7 name=Preset7", "#group8 name=Preset8"};
+                                 << QStringList{"#group7 name=Preset7", "#group8 name=Preset8"} << QString();
     }
     // Names saved one after another, the matrix not read between: each save
-    // is told apart from what the matrix took last, and the names show at
-    // once as the next read then finds them.
+    // is told apart from what the matrix took last (a name it refused is
+    // sent again), and the names show at once as the next read finds them.
     void presetNamesBeforeTheNextRead()
     {
         QFETCH(QStringList, held);
         QFETCH(QList<PresetNames>, saves);
         QFETCH(QStringList, shown);
         QFETCH(QStringList, lines);
+        QFETCH(QString, refused);
         FakeKv649Matrix fake;
         fake.presetNames = held;
         QVERIFY(fake.listen());
@@ -253,9 +260,11 @@ private Q_SLOTS:
             return list;
         };
         QCOMPARE(names(), held);
+        fake.refused = refused;
         for (const PresetNames &given : std::as_const(saves)) {
             const Outcome saved = waitTask(given.isEmpty() ? device->resetPresetAliases() : device->setPresetAliases(given));
-            QVERIFY2(saved.ok, qPrintable(saved.problem));
+            QVERIFY2(saved.ok == fake.refused.isEmpty(), qPrintable(saved.problem));
+            fake.refused.clear();
         }
         QCOMPARE(names(), shown);
         QCOMPARE(fake.lines(), lines);
