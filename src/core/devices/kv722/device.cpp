@@ -3,6 +3,7 @@
 #include "core/common/json_read.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/routed_matrix_state.h"
+#include "core/devices/framework/store_record.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -357,14 +358,37 @@ QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
     if (lines.isEmpty())
         co_return Outcome::success();
     // Only the names that change: another writer's name of another preset stays.
+    const Json reportedModes = modes;
+    const Json reportedNames = settings["name"]["presets"];
+    QList<int> renamed;
     for (int i = 0; i < kPresets; ++i) {
         if (checked[i] == known[i])
             continue;
         modes[std::to_string(i + 1)]["name"] = checked[i];
         settings["name"]["presets"][i] = checked[i];
+        renamed << i;
     }
     changedLocally(DeviceChange::presets);
-    co_return co_await sendNames(lines, transport().pause(kPresetNamePause));
+    QPointer<Device> self(this);
+    const Outcome sent = co_await sendNames(lines, transport().pause(kPresetNamePause));
+    if (sent || !self)
+        co_return sent;
+    // The matrix did not take every name: the names shown go back to what it
+    // reported, so that the page shows what it holds and the next save sends
+    // them again.
+    for (const int i : std::as_const(renamed)) {
+        const std::string key = std::to_string(i + 1);
+        if (!(settings["name"]["presets"][i] == Json(checked[i])))
+            continue;
+        modes[key]["name"] = reportedModes.contains(key) && reportedModes[key].contains("name") ? reportedModes[key]["name"] : Json(known[i]);
+        if (reportedNames.is_array() && std::size_t(i) < reportedNames.size())
+            settings["name"]["presets"][i] = reportedNames[std::size_t(i)];
+        else
+            settings["name"]["presets"][i] = known[i];
+    }
+    changedLocally(DeviceChange::presets);
+    co_await storeDeviceRecord(*this);
+    co_return sent;
 }
 
 } // namespace kelzo::kv722

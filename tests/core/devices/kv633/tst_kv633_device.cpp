@@ -2,6 +2,7 @@
 #include "core/devices/kv633/device.h"
 #include "core/devices/kv633/parser.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
+#include "peers/sxmatrix/names_sent_again.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/sxmatrix/sx_status_frame.h"
 #include "support/preset_names.h"
@@ -181,6 +182,19 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(fake.peer().requests().last().body).count(QLatin1Char(';')), 8);
         waitTask(device->getAllSettings());
         QCOMPARE(device->outputPorts().at(1).name, QStringLiteral("X"));
+    }
+
+    // A name save the matrix refused leaves the names it holds shown, and
+    // the same save again reaches it.
+    void namesSentAgain_data() { test::addNamesSentAgainRows(true); }
+    void namesSentAgain()
+    {
+        QFETCH(test::NamesSaved, saved);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
+        QVERIFY(fake.listen());
+        auto device = open(fake);
+        QVERIFY(device);
+        test::runNamesSentAgain(fake, *device, saved);
     }
 
     // Saving and loading presets answer what the device said.

@@ -4,6 +4,7 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/kv645/device.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
+#include "peers/sxmatrix/names_sent_again.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/sxmatrix/sx_status_frame.h"
 #include "support/preset_names.h"
@@ -237,6 +238,19 @@ private Q_SLOTS:
                                          : waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(all.mid(12))));
         QVERIFY(again.ok);
         QCOMPARE(fake.lines().size(), 1);
+    }
+
+    // A name save the matrix refused leaves the names it holds shown, and
+    // the same save again reaches it.
+    void namesSentAgain_data() { test::addNamesSentAgainRows(true); }
+    void namesSentAgain()
+    {
+        QFETCH(test::NamesSaved, saved);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv645);
+        QVERIFY(fake.listen());
+        auto device = open(fake);
+        QVERIFY(device);
+        test::runNamesSentAgain(fake, *device, saved);
     }
 
     // Names that would end the command early, or that the matrix drops, are

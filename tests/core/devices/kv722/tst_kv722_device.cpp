@@ -4,6 +4,7 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/kv722/device.h"
 #include "peers/kv722/fake_kv722_matrix.h"
+#include "peers/sxmatrix/names_sent_again.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/sxmatrix/sx_status_frame.h"
 #include "support/preset_names.h"
@@ -348,6 +349,20 @@ private Q_SLOTS:
     }
 
     // A new device: the defaults; the presets' categories filled from 0 to 25.
+    // A name save the matrix refused leaves the names it holds shown, and
+    // the same save again reaches it.
+    void namesSentAgain_data() { test::addNamesSentAgainRows(false); }
+    void namesSentAgain()
+    {
+        QFETCH(test::NamesSaved, saved);
+        FakeKv722Matrix fake;
+        fake.requireSession = false;
+        QVERIFY(fake.listen());
+        auto device = open(fake);
+        QVERIFY(device);
+        test::runNamesSentAgain(fake, *device, saved);
+    }
+
     void defaults()
     {
         Device device(m_sandbox.context());
