@@ -299,9 +299,17 @@ QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
     const Outcome sent = co_await post(joinedLines(lines));
     if (!self)
         co_return sent;
-    if (sent)
+    if (sent) {
         for (const int n : std::as_const(renamed))
             settings["video.get"][numbered("s", n)] = aliases[n - 1].toStdString();
+    } else {
+        // The matrix did not take the names: the presets show the names it
+        // holds again, and the next save sends them again.
+        for (const int n : std::as_const(renamed))
+            if (modes[std::to_string(n)]["name"] == Json(aliases[n - 1].toStdString()))
+                modes[std::to_string(n)]["name"] = known[n - 1].toStdString();
+        changedLocally(DeviceChange::presets);
+    }
     co_await storeDeviceRecord(*this);
     co_return sent;
 }

@@ -189,6 +189,29 @@ private Q_SLOTS:
         QCOMPARE(device->settings["video.get"]["i1"], Json(taken ? inputs[0].toStdString() : "Input1"));
     }
 
+    // A preset name the matrix refused is not shown as its name (the page
+    // shows the one it holds), and the same save again reaches it.
+    void presetNameRefusedThenSentAgain()
+    {
+        FakeKv641Matrix fake;
+        QVERIFY(fake.listen());
+        auto device = open(fake);
+        QVERIFY(device);
+        fake.writeStatus = 500;
+        const Outcome refused = waitTask(device->setPresetAliases(PresetNames{{2, QStringLiteral("Stage")}}));
+        QVERIFY(!refused.ok);
+        QVERIFY(!refused.problem.isEmpty());
+        QCOMPARE(device->presetList().presets.value(1).name, QStringLiteral("Preset2"));
+        QCOMPARE(device->modes["2"]["name"], Json("Preset2"));
+        fake.writeStatus = 200;
+        const Outcome again = waitTask(device->setPresetAliases(PresetNames{{2, QStringLiteral("Stage")}}));
+        QVERIFY2(again.ok, qPrintable(again.problem));
+        QCOMPARE(fake.bodies().filter(QStringLiteral("#preset:2 name=Stage")).size(), 3);
+        QCOMPARE(device->presetList().presets.value(1).name, QStringLiteral("Stage"));
+        waitTask(device->getAllSettings());
+        QCOMPARE(device->presetList().presets.value(1).name, QStringLiteral("Stage"));
+    }
+
     // Output n is named through "#port out" n + 3.
     void outputAndPresetNames()
     {
