@@ -148,13 +148,37 @@ QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
         if (const auto why = portNameProblem(it.value()))
             co_return Outcome::failure(*why);
     }
+    const Json before = modes;
     for (auto it = given.cbegin(); it != given.cend(); ++it) {
         Json &preset = modes[std::to_string(it.key())];
         if (!preset.is_object())
             preset = Json::object();
         preset["name"] = it.value().trimmed();
     }
-    co_return co_await writeNames();
+    QPointer<Device> self(this);
+    const Outcome written = co_await writeNames();
+    if (written || !self)
+        co_return written;
+    // The matrix did not take the names: the presets show the names it
+    // holds again, and the next save sends them again.
+    bool back = false;
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        const std::string key = std::to_string(it.key());
+        Json &preset = modes[key];
+        if (!preset.is_object() || preset.value("name", Json()) != Json(it.value().trimmed()))
+            continue;
+        const Json held = before.is_object() && before.contains(key) && before[key].is_object() ? before[key].value("name", Json()) : Json();
+        if (held.is_null())
+            preset.erase("name");
+        else
+            preset["name"] = held;
+        back = true;
+    }
+    if (back) {
+        publishLocal(derive());
+        co_await storeRecord(false);
+    }
+    co_return written;
 }
 
 QCoro::Task<Outcome> Device::resetPresetAliases()
