@@ -64,4 +64,18 @@ std::optional<QString> presetNameError(const QString &name, int preset, const Js
     return std::nullopt;
 }
 
+bool presetsKeepData(const Json &modes)
+{
+    if (!modes.is_object())
+        return false;
+    for (const Json &preset : modes) {
+        if (!preset.is_object() || !preset.contains("data"))
+            continue;
+        const Json &data = preset["data"];
+        if (!data.is_null() && !(data.is_object() && data.empty()) && !(data.is_string() && data.get<std::string>().empty()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace kelzo

@@ -23,4 +23,9 @@ std::optional<QString> validation(const QString &name, const Json &ports, const 
 // map holds for the other presets.
 std::optional<QString> presetNameError(const QString &name, int preset, const Json &modes);
 
+// True when a preset of the preset map keeps something besides its name (a
+// saved routing under "data"): a reset of the names keeps the map then, so
+// that what the presets saved is not dropped with their names.
+bool presetsKeepData(const Json &modes);
+
 } // namespace kelzo

@@ -37,6 +37,8 @@ HttpPeerReply FakeKv649Matrix::handle(const HttpPeerRequest &request)
     if (request.method == "POST" && (target == QLatin1String("/video.set") || target == QLatin1String("/audio.set")
                                      || target == QLatin1String("/cec.set"))) {
         const QString body = QString::fromUtf8(request.body);
+        if (!refused.isEmpty() && body.contains(refused))
+            return HttpPeerReply::text(500, "refused");
         commands.append({target.mid(1), body, m_clock.elapsed()});
         take(body);
         return HttpPeerReply::text(200, "OK");

@@ -30,6 +30,8 @@ public:
 
     int accountStatus = 200;
     bool accountListHasStart = true;
+    // A posted body holding this text is answered 500, and neither taken nor logged.
+    QString refused;
 
     QList<Kv649Command> commands;
     // The bodies alone, split into their "#" commands.

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -52,6 +53,28 @@ public:
     virtual QCoro::Task<Outcome> recallPreset(int number) = 0;
 };
 
+// Preset names by preset number (from 1).
+using PresetNames = QMap<int, QString>;
+
+// `names` (one per preset, in preset order) with each given name in its place;
+// a number outside the list is left out.
+inline QStringList withPresetNames(QStringList names, const PresetNames &given)
+{
+    for (auto it = given.begin(); it != given.end(); ++it)
+        if (it.key() >= 1 && it.key() <= names.size())
+            names[it.key() - 1] = it.value();
+    return names;
+}
+
+// The names presets 1 to `count` take when their names are reset: "Preset1", ...
+inline PresetNames defaultPresetNames(int count)
+{
+    PresetNames names;
+    for (int n = 1; n <= count; ++n)
+        names.insert(n, QStringLiteral("Preset%1").arg(n));
+    return names;
+}
+
 // Names of the stored routings, kept in the record; a device that keeps
 // names of its own is sent them too.
 class PresetAliases
@@ -67,9 +90,15 @@ public:
         bool editable = true;
     };
     virtual QList<Alias> presetAliases() const = 0;
-    // Keeps the aliases (in the order of presetAliases), stores the record and,
-    // where the device keeps names, sends them.
-    virtual QCoro::Task<Outcome> setPresetAliases(QStringList aliases) = 0;
+    // Keeps the names the user changed, and only those: every other preset
+    // keeps its name as stored now (another writer's rename included) and on
+    // the device. Each is written as an edit of the record as stored and,
+    // where the device keeps names, sent.
+    virtual QCoro::Task<Outcome> setPresetAliases(PresetNames given) = 0;
+    // Every preset named as defaultPresetNames says, sent where the device
+    // keeps names; the record then keeps no names of its own. The families
+    // whose pages offer it have it.
+    virtual QCoro::Task<Outcome> resetPresetAliases() { co_return Outcome::refusal(QStringLiteral("These names cannot be reset.")); }
 };
 
 // Port roles and names kept by the device itself.

@@ -3,8 +3,11 @@
 // Storing a device object's record: the object keeps the record as stored.
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 namespace kelzo {
 
+class DeviceItem;
 class DeviceObject;
 
 // What a save of the record takes back into the device object's state.
@@ -30,5 +33,15 @@ QCoro::Task<bool> storeDeviceRecord(DeviceObject &device, bool refreshDeviceList
 // while the list reloads.
 QCoro::Task<bool> storeOwnRecord(DeviceObject &device, bool refreshDeviceList = false,
                                  StoredReadBack readBack = StoredReadBack::changedFields);
+
+// One change (names the user gave) applied to the record as stored at the
+// write, read and written with no wait in between, so that what another
+// writer stored meanwhile in the same field stays: `device`'s state goes into
+// its record first, the change is made on the stored record, the record
+// comes back as stored and the fields the write changed are read into the
+// state. A record the store does not keep (a demo's) takes the change in
+// memory only. A refusal is told by recordNotStored, with why.
+using RecordEdit = std::function<void(DeviceItem &stored)>;
+QCoro::Task<bool> storeDeviceRecordEdit(DeviceObject &device, RecordEdit edit, bool refreshDeviceList = false);
 
 } // namespace kelzo

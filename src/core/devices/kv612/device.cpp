@@ -111,19 +111,34 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     return list;
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
     const QList<Alias> current = presetAliases();
-    QStringList kept;
-    for (int i = 0; i < current.size(); ++i) {
-        const QString alias = i < aliases.size() ? aliases.at(i).trimmed() : current.at(i).alias;
-        if (current.at(i).editable && alias.isEmpty())
-            co_return Outcome::failure(QStringLiteral("Mode %1 needs a name.").arg(i + 1));
-        kept << (current.at(i).editable ? alias : current.at(i).alias);
+    PresetNames kept;
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        const int i = it.key() - 1;
+        if (i < 0 || i >= current.size())
+            co_return Outcome::failure(QStringLiteral("The switch has modes 1 to %1 only.").arg(current.size()));
+        // A plain user's first mode keeps its name.
+        if (!current.at(i).editable)
+            continue;
+        const QString alias = it.value().trimmed();
+        if (alias.isEmpty())
+            co_return Outcome::failure(QStringLiteral("Mode %1 needs a name.").arg(it.key()));
+        kept.insert(it.key(), alias);
     }
-    pages().setAliases(kept);
-    publishLocal(derive());
-    co_await storeRecord();
+    if (kept.isEmpty())
+        co_return Outcome::success();
+    // The aliases are one list in the stored pages: the given ones go into
+    // the list as stored at the write, so a peer's alias of another mode stays.
+    const int portCount = m_portCount;
+    RecordEdit rename = [kept, portCount](DeviceItem &stored) {
+        Json storedPages = Pages::fromRecord(stored.portnamelist.isSet() ? stored.portnamelist.get() : QString(), portCount);
+        Pages pages(storedPages);
+        pages.setAliases(withPresetNames(pages.aliases(), kept));
+        stored.portnamelist = jsonEncode(storedPages);
+    };
+    co_await storeDeviceRecordEdit(*this, std::move(rename), true);
     co_return Outcome::success();
 }
 

@@ -54,7 +54,7 @@ public:
     QCoro::Task<Outcome> recallPreset(int number) override;
     // PresetAliases
     QList<Alias> presetAliases() const override;
-    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    QCoro::Task<Outcome> setPresetAliases(PresetNames given) override;
     // PortRoles
     QCoro::Task<Outcome> setPortRole(MatrixPort port, PortRole role, QString name) override;
     QCoro::Task<Outcome> resetPortRoles() override;

@@ -98,13 +98,32 @@ QCoro::Task<Outcome> Device::post(QString path, QString body, bool anonymous)
     co_return co_await postBody(std::move(form), anonymous);
 }
 
-QCoro::Task<Outcome> Device::sendNames(QString body)
+QCoro::Task<Outcome> Device::sendNames(QString body, QMap<QString, QStringList> lists)
 {
     QPointer<Device> self(this);
+    // The lists show at once; they are the matrix's once it took them. A
+    // list it did not take goes back to what it reported, so that the page
+    // shows what it holds and the next save sends the names again.
+    const std::optional<QMap<QString, QStringList>> reported = m_status.names;
+    if (m_status.names)
+        for (auto it = lists.cbegin(); it != lists.cend(); ++it)
+            (*m_status.names)[it.key()] = it.value();
     showStatus();
     const Outcome sent = co_await post(kVideoPath, body);
-    if (self)
-        co_await storeDeviceRecord(*this);
+    if (!self)
+        co_return sent;
+    if (!sent && reported && m_status.names) {
+        for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
+            if (m_status.names->value(it.key()) != it.value())
+                continue;
+            if (reported->contains(it.key()))
+                (*m_status.names)[it.key()] = reported->value(it.key());
+            else
+                m_status.names->remove(it.key());
+        }
+        showStatus();
+    }
+    co_await storeDeviceRecord(*this);
     co_return sent;
 }
 
@@ -177,20 +196,23 @@ QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
     co_return co_await post(kVideoPath, SxCommandLine(QStringLiteral("#preset:%1").arg(number)).set(QStringLiteral("exe"), save ? 1 : 0).text(), true);
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
-    QStringList names = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset "));
-    for (int p = 0; p < kPresets && p < aliases.size(); ++p)
-        names[p] = aliases[p];
+    const QStringList known = statusNames(m_status, QStringLiteral("presets"), QStringLiteral("Preset "));
+    QStringList names = withPresetNames(known, given);
     QList<sxmatrix::NameLine> lines;
     const auto lineOf = [](int p, const QString &name) {
         return sxmatrix::NameLine{kVideoPath, SxCommandLine(QStringLiteral("#name%1").arg(8 + p)).name(QStringLiteral("str"), name).text(), QString()};
     };
-    if (const auto problem = nameLines({}, names, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
+    // Only the names that change go out: a name another installation gave
+    // another preset on the matrix meanwhile stays.
+    if (const auto problem = nameLines(known, names, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
         co_return Outcome::failure(*problem);
-    if (m_status.names)
-        (*m_status.names)[QStringLiteral("presets")] = names;
-    co_return co_await sendNames(joinedLines(lines));
+    if (lines.isEmpty())
+        co_return Outcome::success();
+    QMap<QString, QStringList> shown;
+    shown.insert(QStringLiteral("presets"), names);
+    co_return co_await sendNames(joinedLines(lines), shown);
 }
 
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)
@@ -204,11 +226,10 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     };
     if (const auto problem = nameLines({}, all, QStringLiteral("Every port needs a name."), lineOf, lines))
         co_return Outcome::failure(*problem);
-    if (m_status.names) {
-        (*m_status.names)[QStringLiteral("inputs")] = all.mid(0, kPorts);
-        (*m_status.names)[QStringLiteral("outputs")] = all.mid(kPorts);
-    }
-    co_return co_await sendNames(joinedLines(lines));
+    QMap<QString, QStringList> shown;
+    shown.insert(QStringLiteral("inputs"), all.mid(0, kPorts));
+    shown.insert(QStringLiteral("outputs"), all.mid(kPorts));
+    co_return co_await sendNames(joinedLines(lines), shown);
 }
 
 } // namespace kelzo::kv633

@@ -8,6 +8,8 @@
 #include "core/devices/kinds/status_matrix/status_record_device.h"
 
 #include <QCoro/QCoroTask>
+#include <QMap>
+#include <QStringList>
 #include <array>
 
 namespace kelzo::kv633 {
@@ -47,7 +49,7 @@ public:
     QCoro::Task<Outcome> setInputEdid(int input, int slot);
 
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    QCoro::Task<Outcome> setPresetAliases(PresetNames given) override;
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 
 private:
@@ -57,7 +59,9 @@ private:
     // Posts a command body; with the session cookie unless `anonymous`.
     QCoro::Task<Outcome> post(QString path, QString body, bool anonymous = false);
     QCoro::Task<Outcome> sendSwitch(const QString &group, const QString &verb, const QString &key, int output, bool on);
-    QCoro::Task<Outcome> sendNames(QString body);
+    // Posts the name lines in `body`; `lists` (by "inputs", "outputs",
+    // "presets") are the names shown meanwhile, kept where the matrix took them.
+    QCoro::Task<Outcome> sendNames(QString body, QMap<QString, QStringList> lists);
 
     OutputSwitches m_switches;
     QList<EdidSlot> m_edidSlots;

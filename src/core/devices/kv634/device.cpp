@@ -6,6 +6,7 @@
 #include "core/devices/framework/login_problem.h"
 #include "core/devices/framework/routed_matrix_state.h"
 #include "core/devices/framework/stored_json.h"
+#include "core/matrix/name_rules.h"
 #include "core/services/http/http_service.h"
 #include "core/services/http/http_types.h"
 
@@ -353,24 +354,26 @@ QCoro::Task<Outcome> Device::saveStored(int number)
     co_return Outcome::success();
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
-    for (int p = 1; p <= kPresets && p <= aliases.size(); ++p) {
-        const QString name = aliases[p - 1].trimmed();
-        if (name.isEmpty())
-            co_return Outcome::failure(QStringLiteral("Preset name is empty."));
-        for (const QString &denied : kv634Denied())
-            if (name.contains(denied))
-                co_return Outcome::failure(QStringLiteral("Invalid character input."));
-        for (int q = 1; q < p; ++q)
-            if (aliases[q - 1].trimmed() == name)
-                co_return Outcome::failure(QStringLiteral("Preset name is duplicated!"));
+    // Checked against the names of the presets that keep theirs: two presets
+    // given one new name together both take it, and a reset of every name
+    // meets no name it repeats. The names stay in the record, so the
+    // characters the matrix refuses in a port name may stand in them.
+    Json staying = modes.is_object() ? modes : Json::object();
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        staying.erase(std::to_string(it.key()));
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        if (it.key() < 1 || it.key() > kPresets)
+            co_return Outcome::failure(QStringLiteral("The KV-634 has presets 1 to %1 only.").arg(kPresets));
+        if (const auto why = presetNameError(it.value().trimmed(), it.key(), staying))
+            co_return Outcome::failure(*why);
     }
-    for (int p = 1; p <= kPresets && p <= aliases.size(); ++p) {
-        Json &slot = modes[std::to_string(p)];
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        Json &slot = modes[std::to_string(it.key())];
         if (!slot.is_object())
             slot = {{"data", Json::object()}};
-        slot["name"] = aliases[p - 1].trimmed();
+        slot["name"] = it.value().trimmed();
     }
     show(derive());
     Q_EMIT changed(DeviceChange::presets);

@@ -29,7 +29,7 @@ public:
     // output in the order given, each awaited. Succeeds when the matrix took
     // at least one; only then the routing shown changes.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    QCoro::Task<Outcome> setPresetAliases(PresetNames given) override;
     // PortNaming: sixteen requests, inputs in slots 1 to 8, outputs 9 to 16.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
     std::optional<QString> portNameProblem(const QString &name) const override;

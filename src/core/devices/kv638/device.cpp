@@ -232,18 +232,19 @@ QCoro::Task<Outcome> Device::presetCommand(int number, bool save)
     co_return co_await post(QStringLiteral("video.set"), presetBody(number, save), false);
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
-    if (aliases.size() != kPresets)
-        co_return Outcome::failure(QStringLiteral("The KV-638 needs eight preset names."));
-    for (int p = 1; p <= kPresets; ++p)
-        if (aliases[p - 1].trimmed().isEmpty())
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        if (it.key() < 1 || it.key() > kPresets)
+            co_return Outcome::failure(QStringLiteral("The KV-638 has presets 1 to %1 only.").arg(kPresets));
+        if (it.value().trimmed().isEmpty())
             co_return Outcome::failure(QStringLiteral("Preset name is empty."));
-    for (int p = 1; p <= kPresets; ++p) {
-        Json &slot = modes[std::to_string(p)];
+    }
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        Json &slot = modes[std::to_string(it.key())];
         if (!slot.is_object())
             slot = Json{{"data", Json::object()}};
-        slot["name"] = aliases[p - 1].trimmed().toStdString();
+        slot["name"] = it.value().trimmed().toStdString();
     }
     show(derive());
     Q_EMIT changed(DeviceChange::presets);

@@ -273,29 +273,43 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     return list;
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
     QPointer<Device> self(this);
-    if (aliases.size() != kPresets)
-        co_return Outcome::failure(QStringLiteral("The KV-641 needs eight preset names."));
     QStringList known;
     for (int n = 1; n <= kPresets; ++n)
         known << videoValue(numbered("s", n));
+    QStringList aliases = withPresetNames(known, given);
     QList<sxmatrix::NameLine> lines;
     const auto lineOf = [](int i, const QString &name) {
         return sxmatrix::NameLine{QString(), SxCommandLine(QStringLiteral("#preset:%1").arg(i + 1)).name(QStringLiteral("name"), name).text(), QString()};
     };
     if (const auto problem = nameLines(known, aliases, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
         co_return Outcome::failure(*problem);
+    // Only the names that change: another writer's name of another preset stays.
+    QList<int> renamed;
     for (int n = 1; n <= kPresets; ++n)
+        if (aliases[n - 1] != known[n - 1])
+            renamed << n;
+    if (renamed.isEmpty())
+        co_return Outcome::success();
+    for (const int n : std::as_const(renamed))
         modes[std::to_string(n)]["name"] = aliases[n - 1].toStdString();
     changedLocally(DeviceChange::presets);
     const Outcome sent = co_await post(joinedLines(lines));
     if (!self)
         co_return sent;
-    if (sent)
-        for (int n = 1; n <= kPresets; ++n)
+    if (sent) {
+        for (const int n : std::as_const(renamed))
             settings["video.get"][numbered("s", n)] = aliases[n - 1].toStdString();
+    } else {
+        // The matrix did not take the names: the presets show the names it
+        // holds again, and the next save sends them again.
+        for (const int n : std::as_const(renamed))
+            if (modes[std::to_string(n)]["name"] == Json(aliases[n - 1].toStdString()))
+                modes[std::to_string(n)]["name"] = known[n - 1].toStdString();
+        changedLocally(DeviceChange::presets);
+    }
     co_await storeDeviceRecord(*this);
     co_return sent;
 }

@@ -194,14 +194,30 @@ QCoro::Task<Outcome> Device::sendNames(QList<NameList> lists)
     }
     if (lines.isEmpty())
         co_return Outcome::success();
+    // The lists show at once; they are the matrix's once it took them. A
+    // list it did not take goes back to what it reported, so that the page
+    // shows what it holds and the next save sends the names again.
+    const std::optional<QMap<QString, QStringList>> reported = m_status.names;
     if (!m_status.names)
         m_status.names = QMap<QString, QStringList>();
     for (const NameList &list : std::as_const(lists))
         (*m_status.names)[list.key] = list.given;
     showStatus();
     const Outcome sent = co_await post(kInputPath, joinedLines(lines));
-    if (self)
-        co_await storeDeviceRecord(*this);
+    if (!self)
+        co_return sent;
+    if (!sent && m_status.names) {
+        for (const NameList &list : std::as_const(lists)) {
+            if (m_status.names->value(list.key) != list.given)
+                continue;
+            if (reported && reported->contains(list.key))
+                (*m_status.names)[list.key] = reported->value(list.key);
+            else
+                m_status.names->remove(list.key);
+        }
+        showStatus();
+    }
+    co_await storeDeviceRecord(*this);
     co_return sent;
 }
 
@@ -215,13 +231,12 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     co_return co_await sendNames(std::move(lists));
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
-    QStringList given = sxmatrix::namesOf(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets);
-    for (int p = 0; p < kPresets && p < aliases.size(); ++p)
-        given[p] = aliases[p];
+    // The names held with the given ones in place: only those that change are sent.
+    const QStringList names = withPresetNames(sxmatrix::namesOf(m_status, QStringLiteral("presets"), QStringLiteral("Preset"), kPresets), given);
     QList<NameList> lists;
-    lists.append({QStringLiteral("presets"), QStringLiteral("Preset"), kFirstPresetK, given});
+    lists.append({QStringLiteral("presets"), QStringLiteral("Preset"), kFirstPresetK, names});
     co_return co_await sendNames(std::move(lists));
 }
 

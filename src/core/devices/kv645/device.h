@@ -50,7 +50,7 @@ public:
 
     // MatrixRouting: outputs 1 to 4.
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
-    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    QCoro::Task<Outcome> setPresetAliases(PresetNames given) override;
     // PortNaming: only the names that differ from the matrix's are sent.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 

@@ -9,6 +9,7 @@
 #include "core/services/http/http_types.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QDebug>
 #include <QPointer>
 #include <chrono>
@@ -329,7 +330,7 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     return list;
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
     QPointer<Device> self(this);
     qInfo().noquote() << QStringLiteral("remoteSetPresetNames, ") + recordAddress(item);
@@ -343,7 +344,7 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
     for (int p = 1; p <= kPresets; ++p)
         own << (known.size() > std::size_t(p - 1) && known[p - 1].is_string() ? QString::fromStdString(known[p - 1].get<std::string>())
                                                                                : QString());
-    aliases = aliases.mid(0, kPresets);
+    QStringList aliases = withPresetNames(own, given);
     QList<sxmatrix::NameLine> lines;
     const auto lineOf = [](int i, const QString &name) {
         return sxmatrix::NameLine{kVideoPath, SxCommandLine(QStringLiteral("#group%1").arg(i + 1)).name(QStringLiteral("name"), name).text(),
@@ -351,14 +352,37 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
     };
     if (const auto problem = nameLines(own, aliases, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
         co_return Outcome::failure(*problem);
-    for (int p = 0; p < aliases.size(); ++p)
+    // Only the names that change: another writer's name of another preset stays.
+    QHash<QString, std::pair<int, QString>> presetOf;
+    for (int p = 0; p < aliases.size(); ++p) {
+        if (aliases[p] == own[p])
+            continue;
         modes[key(p + 1)]["name"] = aliases[p];
+        presetOf.insert(lineOf(p, aliases[p]).line, {p + 1, aliases[p]});
+    }
     qInfo().noquote() << QStringLiteral("apply from modes, ") + recordAddress(item);
     publishLocal(derive());
     if (lines.isEmpty())
         co_return Outcome::success();
-    const auto sendLine = [this](const sxmatrix::NameLine &line) { return post(line.path, line.line); };
+    const auto sendLine = [this, presetOf](const sxmatrix::NameLine &line) {
+        const auto named = presetOf.value(line.line, {0, QString()});
+        return postPresetName(line, named.first, named.second);
+    };
     co_return co_await postNames(std::move(lines), kRenameGap, sendLine);
+}
+
+QCoro::Task<Outcome> Device::postPresetName(sxmatrix::NameLine line, int preset, QString name)
+{
+    QPointer<Device> self(this);
+    const Outcome sent = co_await post(line.path, line.line);
+    // A name the matrix took is the one it holds from now on, as its next
+    // status will say: a later save is told apart from it, and the state
+    // read back from the record before that status keeps it.
+    if (self && sent && preset >= 1 && preset <= kPresets) {
+        settings["names"]["presets"][std::size_t(preset - 1)] = name.toStdString();
+        settings["received"]["grp" + key(preset)] = name.toStdString();
+    }
+    co_return sent;
 }
 
 QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList outputs)

@@ -44,7 +44,7 @@ public:
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
     QList<Alias> presetAliases() const override;
     // Sends only the names that differ from the device's, one at a time.
-    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    QCoro::Task<Outcome> setPresetAliases(PresetNames given) override;
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 
 private:
@@ -60,6 +60,8 @@ private:
     void setValue(int n, const char *group, const char *name, int v);
     void changedLocally();
     QCoro::Task<Outcome> post(QString path, QString body);
+    // The line naming `preset` `name`; a name the matrix took is kept as its own.
+    QCoro::Task<Outcome> postPresetName(sxmatrix::NameLine line, int preset, QString name);
 
     AudioState m_audio;
 };

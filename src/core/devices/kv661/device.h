@@ -117,7 +117,10 @@ public:
     QCoro::Task<Outcome> savePreset(int number) override;
     QString presetName(int number) const;
     QList<Alias> presetAliases() const override;
-    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    QCoro::Task<Outcome> setPresetAliases(PresetNames given) override;
+    // The default names, then the record's preset map emptied (unless a
+    // preset keeps its saved routing there).
+    QCoro::Task<Outcome> resetPresetAliases() override;
 
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
     std::optional<QString> portNameProblem(const QString &name) const override;

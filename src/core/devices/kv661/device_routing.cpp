@@ -1,6 +1,9 @@
 // Routing and presets of the KV-661: the change shows at once, then goes to the matrix.
 #include "core/devices/kv661/device.h"
 
+#include "core/devices/framework/store_record.h"
+#include "core/matrix/name_rules.h"
+
 #include <QPointer>
 
 namespace kelzo::kv661 {
@@ -137,18 +140,56 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     return list;
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
-    for (const QString &alias : aliases)
-        if (const auto why = portNameProblem(alias))
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        if (it.key() < 1 || it.key() > presetCount())
+            co_return Outcome::failure(QStringLiteral("Choose one of the presets 1 to %1.").arg(presetCount()));
+        if (const auto why = portNameProblem(it.value()))
             co_return Outcome::failure(*why);
-    for (int p = 1; p <= presetCount() && p <= aliases.size(); ++p) {
-        Json &preset = modes[std::to_string(p)];
+    }
+    const Json before = modes;
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        Json &preset = modes[std::to_string(it.key())];
         if (!preset.is_object())
             preset = Json::object();
-        preset["name"] = aliases[p - 1].trimmed();
+        preset["name"] = it.value().trimmed();
     }
-    co_return co_await writeNames();
+    QPointer<Device> self(this);
+    const Outcome written = co_await writeNames();
+    if (written || !self)
+        co_return written;
+    // The matrix did not take the names: the presets show the names it
+    // holds again, and the next save sends them again.
+    bool back = false;
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        const std::string key = std::to_string(it.key());
+        Json &preset = modes[key];
+        if (!preset.is_object() || preset.value("name", Json()) != Json(it.value().trimmed()))
+            continue;
+        const Json held = before.is_object() && before.contains(key) && before[key].is_object() ? before[key].value("name", Json()) : Json();
+        if (held.is_null())
+            preset.erase("name");
+        else
+            preset["name"] = held;
+        back = true;
+    }
+    if (back) {
+        publishLocal(derive());
+        co_await storeRecord(false);
+    }
+    co_return written;
+}
+
+QCoro::Task<Outcome> Device::resetPresetAliases()
+{
+    QPointer<Device> self(this);
+    const Outcome renamed = co_await setPresetAliases(defaultPresetNames(presetCount()));
+    if (!self || !renamed || presetsKeepData(modes))
+        co_return renamed;
+    RecordEdit drop = [](DeviceItem &stored) { stored.modenamelist = QString(); };
+    co_await storeDeviceRecordEdit(*this, std::move(drop));
+    co_return renamed;
 }
 
 } // namespace kelzo::kv661

@@ -314,12 +314,14 @@ QCoro::Task<Outcome> Device::renamePreset(int number, QString name)
     co_return co_await sendNames(std::move(lines));
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
     QPointer<Device> self(this);
     Outcome result = Outcome::success();
-    for (int p = 1; p <= kPresets && p <= aliases.size(); ++p) {
-        const Outcome renamed = co_await renamePreset(p, aliases[p - 1]);
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        if (it.key() < 1 || it.key() > kPresets)
+            continue;
+        const Outcome renamed = co_await renamePreset(it.key(), it.value());
         if (!self)
             co_return renamed;
         if (!renamed && result)

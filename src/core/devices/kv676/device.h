@@ -63,7 +63,7 @@ public:
 
     // All sixteen names: the matrix is sent those of its own presets.
     QList<Alias> presetAliases() const override;
-    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    QCoro::Task<Outcome> setPresetAliases(PresetNames given) override;
     QCoro::Task<Outcome> renamePreset(int number, QString name);
     // The program's presets 9 to 16: the state now as a snapshot, and none.
     QCoro::Task<Outcome> saveAppPreset(int number);

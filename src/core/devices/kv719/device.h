@@ -163,7 +163,8 @@ public:
     // Presets
     QCoro::Task<Json> loadModeOnPressed(int presetIndex, QString address);
     QString setPostString(int mode, int switchId) const;
-    QCoro::Task<QList<bool>> remoteSetPresetNames(Json presetMap);
+    // Sends the names of the presets numbered (1 to 8) to every listed switch.
+    QCoro::Task<QList<bool>> remoteSetPresetNames(Json presetMap, QList<int> numbers = {1, 2, 3, 4, 5, 6, 7, 8});
 
     // Accounts, privilege, reboot
     QCoro::Task<void> updateUserOperationMode(const Json &from);
@@ -182,7 +183,7 @@ public:
     QCoro::Task<Outcome> deleteAccount(QString name) override;
     // The preset names are the switches' own: kept in the record and sent to every switch.
     QList<Alias> presetAliases() const override;
-    QCoro::Task<Outcome> setPresetAliases(QStringList names) override;
+    QCoro::Task<Outcome> setPresetAliases(PresetNames given) override;
     // Posts a form to the switch at `ip`; true when it answered 200.
     QCoro::Task<bool> postSetting(QString body, QString ip, QString path);
 

@@ -70,7 +70,7 @@ QCoro::Task<Json> Device::loadModeOnPressed(int presetIndex, QString)
     co_return Json{{"settings", settings}, {"ports", ports}};
 }
 
-QCoro::Task<QList<bool>> Device::remoteSetPresetNames(Json presetMap)
+QCoro::Task<QList<bool>> Device::remoteSetPresetNames(Json presetMap, QList<int> numbers)
 {
     QPointer<Device> self(this);
     kvLog(QStringLiteral("remoteSetPresetNames for all switches"));
@@ -86,7 +86,9 @@ QCoro::Task<QList<bool>> Device::remoteSetPresetNames(Json presetMap)
             continue;
         }
         kvLog(QStringLiteral("Setting preset names for switch ") + id + QStringLiteral(" at ") + ip);
-        for (int n = 1; n <= 8; ++n) {
+        for (const int n : std::as_const(numbers)) {
+            if (n < 1 || n > 8)
+                continue;
             const QString name = json::memberText(json::at(presetMap, {json::key(n)}), "name");
             try {
                 results << co_await postSetting(presetRenameBody(n, name), ip, kPresetRenamePath);
@@ -123,19 +125,22 @@ QList<PresetAliases::Alias> Device::presetAliases() const
     return list;
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList given)
+namespace {
+
+// The given names of presets 1 to 8 into a copy of the settings and the
+// preset map: the names list, the primary switch's preset list and each
+// stored preset reply's copy of it, and the preset records.
+void applyPresetNames(Json &settings, Json &modes, const PresetNames &given)
 {
-    QPointer<Device> self(this);
     Json &names = settings["options"]["modeNames"];
     if (!names.is_array())
         names = Json::array();
-    for (int p = 0; p < int(given.size()); ++p) {
+    Json &presets = settings["1"][json::key(kVlanPath)]["data"]["presets"];
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        const int p = it.key() - 1;
         while (int(names.size()) <= p)
             names.push_back("");
-        names[size_t(p)] = given.at(p).toStdString();
-    }
-    Json &presets = settings["1"][json::key(kVlanPath)]["data"]["presets"];
-    for (int p = 0; p + 1 < int(names.size()); ++p) {
+        names[size_t(p)] = it.value().toStdString();
         if (presets.is_array()) {
             for (Json &record : presets) {
                 if (json::memberInt(record, "val") == p + 1) {
@@ -144,6 +149,8 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList given)
                 }
             }
         }
+        if (!modes.is_object())
+            modes = Json::object();
         modes[json::key(p + 1)]["name"] = names[size_t(p)];
     }
     for (int n = 1; n <= int(modes.size()); ++n) {
@@ -151,14 +158,58 @@ QCoro::Task<Outcome> Device::setPresetAliases(QStringList given)
         if (reply.is_object() && reply.contains("data") && reply["data"].is_object())
             reply["data"]["presets"] = presets;
     }
-    writeStateIntoRecord();
+}
+
+Json storedObject(const RequiredField<QString> &field)
+{
+    const QString text = field.isSet() ? field.get() : QString();
+    if (text.isEmpty())
+        return Json::object();
+    try {
+        const Json decoded = jsonDecode(text);
+        return decoded.is_object() ? decoded : Json::object();
+    } catch (const std::exception &) {
+        return Json::object();
+    }
+}
+
+} // namespace
+
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
+{
+    QPointer<Device> self(this);
+    const QList<Alias> current = presetAliases();
+    PresetNames kept;
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        const int p = it.key() - 1;
+        if (p < 0 || p >= current.size())
+            co_return Outcome::failure(QStringLiteral("The switch has presets 1 to %1 only.").arg(current.size()));
+        // A plain user's first preset keeps its name.
+        if (current.at(p).editable)
+            kept.insert(it.key(), it.value());
+    }
+    if (kept.isEmpty())
+        co_return Outcome::success();
     noteLocalChange();
-    updateLists();
-    if (store)
-        co_await storeOwnRecord(*this);
+    if (store) {
+        // The names are lists in the stored settings: the given ones go into
+        // the lists as stored at the write, so a name another writer gave
+        // another preset stays.
+        RecordEdit rename = [kept](DeviceItem &stored) {
+            Json storedSettings = storedObject(stored.savemodelist);
+            Json storedModes = storedObject(stored.modenamelist);
+            applyPresetNames(storedSettings, storedModes, kept);
+            stored.savemodelist = jsonEncode(storedSettings);
+            stored.modenamelist = jsonEncode(storedModes);
+        };
+        co_await storeDeviceRecordEdit(*this, std::move(rename));
+    } else {
+        applyPresetNames(settings, modes, kept);
+        updateLists();
+    }
     if (!self)
         co_return Outcome::failure(QString());
-    const QList<bool> results = co_await remoteSetPresetNames(Json(modes));
+    const QList<bool> results = co_await remoteSetPresetNames(Json(modes), kept.keys());
     if (!self)
         co_return Outcome::failure(QString());
     if (results.contains(false))

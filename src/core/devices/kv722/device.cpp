@@ -3,6 +3,7 @@
 #include "core/common/json_read.h"
 #include "core/data/device_data.h"
 #include "core/devices/framework/routed_matrix_state.h"
+#include "core/devices/framework/store_record.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -338,23 +339,56 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     co_return co_await sendNames(lines, transport().pause(kPortNamePause));
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
-    if (aliases.size() != kPresets)
-        co_return Outcome::failure(QStringLiteral("The KV-722 needs eight preset names."));
+    // The matrix's names; the names shown where it listed fewer.
+    const QStringList own = names("presets");
+    QStringList known;
+    for (int i = 0; i < kPresets; ++i)
+        known << (i < own.size() ? own.at(i) : presetList().presets.value(i).name);
+    const QStringList aliases = withPresetNames(known, given);
     QList<sxmatrix::NameLine> lines;
     const auto lineOf = [](int i, const QString &name) {
         return sxmatrix::NameLine{kInputSet, SxCommandLine(QStringLiteral("#name scene%1").arg(i)).name(QStringLiteral("str"), name).text(),
                                   QStringLiteral("preset %1").arg(i + 1)};
     };
-    if (const auto problem = nameLines(names("presets"), aliases, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
+    QStringList checked = aliases;
+    if (const auto problem = nameLines(known, checked, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
         co_return Outcome::failure(*problem);
+    if (lines.isEmpty())
+        co_return Outcome::success();
+    // Only the names that change: another writer's name of another preset stays.
+    const Json reportedModes = modes;
+    const Json reportedNames = settings["name"]["presets"];
+    QList<int> renamed;
     for (int i = 0; i < kPresets; ++i) {
-        modes[std::to_string(i + 1)]["name"] = aliases[i];
-        settings["name"]["presets"][i] = aliases[i];
+        if (checked[i] == known[i])
+            continue;
+        modes[std::to_string(i + 1)]["name"] = checked[i];
+        settings["name"]["presets"][i] = checked[i];
+        renamed << i;
     }
     changedLocally(DeviceChange::presets);
-    co_return co_await sendNames(lines, transport().pause(kPresetNamePause));
+    QPointer<Device> self(this);
+    const Outcome sent = co_await sendNames(lines, transport().pause(kPresetNamePause));
+    if (sent || !self)
+        co_return sent;
+    // The matrix did not take every name: the names shown go back to what it
+    // reported, so that the page shows what it holds and the next save sends
+    // them again.
+    for (const int i : std::as_const(renamed)) {
+        const std::string key = std::to_string(i + 1);
+        if (!(settings["name"]["presets"][i] == Json(checked[i])))
+            continue;
+        modes[key]["name"] = reportedModes.contains(key) && reportedModes[key].contains("name") ? reportedModes[key]["name"] : Json(known[i]);
+        if (reportedNames.is_array() && std::size_t(i) < reportedNames.size())
+            settings["name"]["presets"][i] = reportedNames[std::size_t(i)];
+        else
+            settings["name"]["presets"][i] = known[i];
+    }
+    changedLocally(DeviceChange::presets);
+    co_await storeDeviceRecord(*this);
+    co_return sent;
 }
 
 } // namespace kelzo::kv722

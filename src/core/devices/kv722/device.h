@@ -55,7 +55,7 @@ public:
     QCoro::Task<Outcome> routeOutputs(PortList outputs, std::optional<MatrixPort> input) override;
     // PresetAliases: the user preset names, which the unit keeps too.
     QList<Alias> presetAliases() const override;
-    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    QCoro::Task<Outcome> setPresetAliases(PresetNames given) override;
     // PortNaming: only the names that changed are sent, one at a time.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
 

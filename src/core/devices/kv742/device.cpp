@@ -6,6 +6,7 @@
 #include "core/devices/framework/device_endpoint.h"
 #include "core/devices/framework/device_record.h"
 #include "core/devices/framework/routed_matrix_state.h"
+#include "core/devices/framework/store_record.h"
 #include "core/devices/framework/stored_json.h"
 
 #include <QDebug>
@@ -320,21 +321,41 @@ QCoro::Task<Outcome> Device::setPortNames(QStringList inputs, QStringList output
     co_return co_await sendNames(std::move(lines));
 }
 
-QCoro::Task<Outcome> Device::setPresetAliases(QStringList aliases)
+QCoro::Task<Outcome> Device::setPresetAliases(PresetNames given)
 {
     QList<sxmatrix::NameLine> lines;
     const auto lineOf = [](int p, const QString &name) {
         return sxmatrix::NameLine{QStringLiteral("input.set"), SxCommandLine(QStringLiteral("#name scene%1").arg(p)).name(QStringLiteral("str"), name).text(),
                                   QStringLiteral("preset %1").arg(p + 1)};
     };
-    aliases = aliases.mid(0, kPresets);
+    QStringList aliases = withPresetNames(m_status.presets.mid(0, kPresets), given);
     if (const auto problem = nameLines(m_status.presets, aliases, QStringLiteral("Preset %1 needs a name."), lineOf, lines))
         co_return Outcome::failure(*problem);
+    const QStringList reported = m_status.presets;
     for (int p = 0; p < aliases.size() && p < m_status.presets.size(); ++p)
         m_status.presets[p] = aliases[p];
     changedLocally();
     Q_EMIT changed(DeviceChange::presets);
-    co_return co_await sendNames(std::move(lines));
+    QPointer<Device> self(this);
+    const Outcome sent = co_await sendNames(std::move(lines));
+    if (sent || !self)
+        co_return sent;
+    // The matrix did not take every name: the names shown go back to what it
+    // reported, so that the page shows what it holds and the next save sends
+    // them again.
+    bool back = false;
+    for (int p = 0; p < aliases.size() && p < m_status.presets.size() && p < reported.size(); ++p) {
+        if (m_status.presets[p] == aliases[p] && aliases[p] != reported[p]) {
+            m_status.presets[p] = reported[p];
+            back = true;
+        }
+    }
+    if (back) {
+        changedLocally();
+        Q_EMIT changed(DeviceChange::presets);
+        co_await storeDeviceRecord(*this);
+    }
+    co_return sent;
 }
 
 QCoro::Task<Outcome> Device::reboot()

@@ -56,7 +56,7 @@ public:
     // MatrixRouting
     QCoro::Task<Outcome> routeOutput(int output, int input) override;
     QList<Alias> presetAliases() const override;
-    QCoro::Task<Outcome> setPresetAliases(QStringList aliases) override;
+    QCoro::Task<Outcome> setPresetAliases(PresetNames given) override;
     // PortNaming: only the names that differ from the matrix's are sent, one a second.
     QCoro::Task<Outcome> setPortNames(QStringList inputs, QStringList outputs) override;
     // Rebootable

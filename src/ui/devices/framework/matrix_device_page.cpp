@@ -51,11 +51,11 @@ QCoro::Task<void> MatrixDevicePage::openPortSettings()
     co_await execAsync(new PortNameChangeModalSwitch(contextOf(services()), m_matrix, window()));
 }
 
-QCoro::Task<void> MatrixDevicePage::openPresetAliases(QString title)
+QCoro::Task<void> MatrixDevicePage::openPresetAliases(QString title, PresetAliasesDialog::Form form)
 {
     if (!capability<PresetAliases>(m_matrix.get()))
         co_return;
-    co_await execAsync(new PresetAliasesDialog(m_matrix.get(), title, window()));
+    co_await execAsync(new PresetAliasesDialog(m_matrix.get(), title, form, window()));
 }
 
 QCoro::Task<void> MatrixDevicePage::openAccounts()

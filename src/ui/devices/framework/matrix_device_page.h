@@ -9,6 +9,7 @@
 #include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/matrix_status_tab.h"
+#include "ui/devices/framework/preset_aliases_dialog.h"
 
 #include <functional>
 #include <memory>
@@ -31,7 +32,8 @@ public:
     void toggleShowAll();
     // "Port Settings": roles and names of every port.
     QCoro::Task<void> openPortSettings();
-    QCoro::Task<void> openPresetAliases(QString title);
+    // The names of the presets, in the dialog's form the family's pages use.
+    QCoro::Task<void> openPresetAliases(QString title, PresetAliasesDialog::Form form);
     QCoro::Task<void> openAccounts();
     // Asks first; on success closes the page and says so, else why not.
     QCoro::Task<void> rebootAfterConfirmation();

@@ -47,7 +47,7 @@ QList<DevicePage::MenuEntry> MainPage::menuEntries()
     if (admin)
         entries << portSetupEntry([this] { return openPortSettings(); });
     entries << MenuEntry{QStringLiteral("Edit Mode Aliases (local)"), QString(),
-                         [this] { return openPresetAliases(QStringLiteral("Edit Mode Aliases")); }};
+                         [this] { return openPresetAliases(QStringLiteral("Edit Mode Aliases"), PresetAliasesDialog::Form::aliases); }};
     if (admin)
         entries << MenuEntry{QStringLiteral("Manage Users"), QString(), [this] { return openAccounts(); }};
     entries << MenuEntry{showPortsLabel(), QString(), [this]() -> QCoro::Task<void> {

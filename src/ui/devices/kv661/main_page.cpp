@@ -87,7 +87,7 @@ QCoro::Task<void> MainPage::openPortNames()
 
 QCoro::Task<void> MainPage::openPresetNames()
 {
-    co_await openPresetAliases(kPresetNames);
+    co_await openPresetAliases(kPresetNames, PresetAliasesDialog::Form::names);
 }
 
 QCoro::Task<void> MainPage::openPresetChoice(PresetChoiceDialog::Action action)

@@ -156,7 +156,7 @@ QCoro::Task<void> MainPage::openPortCards()
 
 QCoro::Task<void> MainPage::openPresetNames()
 {
-    co_await openPresetAliases(QStringLiteral("Edit Preset Names"));
+    co_await openPresetAliases(QStringLiteral("Edit Preset Names"), PresetAliasesDialog::Form::aliases);
 }
 
 QCoro::Task<void> MainPage::openStreamSettings()

@@ -3,6 +3,7 @@
 #include "core/devices/kv633/demo_matrix.h"
 #include "core/devices/kv633/device.h"
 #include "peers/sxmatrix/sx_records.h"
+#include "support/preset_names.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -110,7 +111,7 @@ private Q_SLOTS:
             sent = waitTask(device->setPortNames({"Cam", "In2", "In3", "In4"}, {"Out1", "Out2", "Out3", "Wall"}));
             break;
         case Change::PresetNames:
-            sent = waitTask(device->setPresetAliases({"P1", "Show", "P3", "P4", "P5", "P6", "P7", "P8"}));
+            sent = waitTask(device->setPresetAliases(kelzo::test::presetNamesOf({"P1", "Show", "P3", "P4", "P5", "P6", "P7", "P8"})));
             break;
         }
         QVERIFY2(sent.ok, qPrintable(sent.problem));

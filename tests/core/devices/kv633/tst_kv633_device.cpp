@@ -2,8 +2,10 @@
 #include "core/devices/kv633/device.h"
 #include "core/devices/kv633/parser.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
+#include "peers/sxmatrix/names_sent_again.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/sxmatrix/sx_status_frame.h"
+#include "support/preset_names.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -182,6 +184,19 @@ private Q_SLOTS:
         QCOMPARE(device->outputPorts().at(1).name, QStringLiteral("X"));
     }
 
+    // A name save the matrix refused leaves the names it holds shown, and
+    // the same save again reaches it.
+    void namesSentAgain_data() { test::addNamesSentAgainRows(true); }
+    void namesSentAgain()
+    {
+        QFETCH(test::NamesSaved, saved);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv633);
+        QVERIFY(fake.listen());
+        auto device = open(fake);
+        QVERIFY(device);
+        test::runNamesSentAgain(fake, *device, saved);
+    }
+
     // Saving and loading presets answer what the device said.
     void presets()
     {
@@ -197,9 +212,9 @@ private Q_SLOTS:
         QVERIFY(!refused.problem.isEmpty());
         QVERIFY(!waitTask(device->recallPreset(2)).ok);
         QCOMPARE(fake.lines(), (QStringList{"#preset:3 exe=1", "#preset:4 exe=1", "#preset:2 exe=0"}));
-        QVERIFY(waitTask(device->setPresetAliases({"Show", "Talk", "3", "4", "5", "6", "7", "8"})).ok);
+        QVERIFY(waitTask(device->setPresetAliases(kelzo::test::presetNamesOf({"Show", "Talk", "3", "4", "5", "6", "7", "8"}))).ok);
         QCOMPARE(QString::fromUtf8(fake.peer().requests().last().body).left(29), QStringLiteral("#name8 str=Show#name9 str=Tal"));
-        QVERIFY(!waitTask(device->setPresetAliases({"#x"})).ok);
+        QVERIFY(!waitTask(device->setPresetAliases(kelzo::test::presetNamesOf({"#x"}))).ok);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/devices/kv641/device.h"
 #include "peers/kv641/fake_kv641_matrix.h"
 #include "peers/sxmatrix/sx_records.h"
+#include "support/preset_names.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -188,6 +189,29 @@ private Q_SLOTS:
         QCOMPARE(device->settings["video.get"]["i1"], Json(taken ? inputs[0].toStdString() : "Input1"));
     }
 
+    // A preset name the matrix refused is not shown as its name (the page
+    // shows the one it holds), and the same save again reaches it.
+    void presetNameRefusedThenSentAgain()
+    {
+        FakeKv641Matrix fake;
+        QVERIFY(fake.listen());
+        auto device = open(fake);
+        QVERIFY(device);
+        fake.writeStatus = 500;
+        const Outcome refused = waitTask(device->setPresetAliases(PresetNames{{2, QStringLiteral("Stage")}}));
+        QVERIFY(!refused.ok);
+        QVERIFY(!refused.problem.isEmpty());
+        QCOMPARE(device->presetList().presets.value(1).name, QStringLiteral("Preset2"));
+        QCOMPARE(device->modes["2"]["name"], Json("Preset2"));
+        fake.writeStatus = 200;
+        const Outcome again = waitTask(device->setPresetAliases(PresetNames{{2, QStringLiteral("Stage")}}));
+        QVERIFY2(again.ok, qPrintable(again.problem));
+        QCOMPARE(fake.bodies().filter(QStringLiteral("#preset:2 name=Stage")).size(), 3);
+        QCOMPARE(device->presetList().presets.value(1).name, QStringLiteral("Stage"));
+        waitTask(device->getAllSettings());
+        QCOMPARE(device->presetList().presets.value(1).name, QStringLiteral("Stage"));
+    }
+
     // Output n is named through "#port out" n + 3.
     void outputAndPresetNames()
     {
@@ -197,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(device);
         QVERIFY(waitTask(device->setPortNames({"Input1", "Input2", "Input3", "Input4"}, {"Wall", "Output2", "Output3", "Desk"})));
         QStringList presets{"Preset1", "Noon", "Preset3", "Preset4", "Preset5", "Preset6", "Preset7", "Preset8"};
-        QVERIFY(waitTask(device->setPresetAliases(presets)));
+        QVERIFY(waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(presets))));
         QCOMPARE(fake.bodies(), QStringList({"#port out4 name=Wall#port out7 name=Desk", "#preset:2 name=Noon"}));
         waitTask(device->getAllSettings());
         QCOMPARE(fake.state["video.get"]["on4"], Json("Desk"));

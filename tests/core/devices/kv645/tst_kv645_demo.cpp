@@ -4,6 +4,7 @@
 #include "core/devices/kv645/demo_matrix.h"
 #include "core/devices/kv645/device.h"
 #include "peers/sxmatrix/sx_records.h"
+#include "support/preset_names.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -68,7 +69,7 @@ private Q_SLOTS:
                    return d.setPortNames({"Input1", "Input2", "Input3", "Input4"},
                                          {"Output1", "Output2", "Output3", "Output4", "Output5", "Hall", "Output7", "Output8"});
                }, [](const Device &d) { return d.outputPorts().at(5).name == QLatin1String("Hall"); }};
-        QTest::newRow("preset names") << Kv645DemoChange{[](Device &d) { return d.setPresetAliases({"Show"}); }, [](const Device &d) { return d.presetList().presets.at(0).name == QLatin1String("Show"); }};
+        QTest::newRow("preset names") << Kv645DemoChange{[](Device &d) { return d.setPresetAliases(kelzo::test::presetNamesOf({"Show"})); }, [](const Device &d) { return d.presetList().presets.at(0).name == QLatin1String("Show"); }};
     }
     // What the device sends, the demo's matrix takes, and the next poll shows.
     void changesComeBack()

@@ -4,8 +4,10 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/kv645/device.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
+#include "peers/sxmatrix/names_sent_again.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/sxmatrix/sx_status_frame.h"
+#include "support/preset_names.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -221,7 +223,7 @@ private Q_SLOTS:
         QStringList all = inputs + outputs + presets;
         all[index] = QStringLiteral("DVD");
         const Outcome sent = index < 12 ? waitTask(device->setPortNames(all.mid(0, 4), all.mid(4, 8)))
-                                        : waitTask(device->setPresetAliases(all.mid(12)));
+                                        : waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(all.mid(12))));
         QVERIFY(sent.ok);
         QCOMPARE(fake.lines(), QStringList{line});
         QCOMPARE(fake.commands.value(0).path.left(9), QStringLiteral("input.set"));
@@ -233,9 +235,22 @@ private Q_SLOTS:
 
         // The same names again: nothing to send.
         const Outcome again = index < 12 ? waitTask(device->setPortNames(all.mid(0, 4), all.mid(4, 8)))
-                                         : waitTask(device->setPresetAliases(all.mid(12)));
+                                         : waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(all.mid(12))));
         QVERIFY(again.ok);
         QCOMPARE(fake.lines().size(), 1);
+    }
+
+    // A name save the matrix refused leaves the names it holds shown, and
+    // the same save again reaches it.
+    void namesSentAgain_data() { test::addNamesSentAgainRows(true); }
+    void namesSentAgain()
+    {
+        QFETCH(test::NamesSaved, saved);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv645);
+        QVERIFY(fake.listen());
+        auto device = open(fake);
+        QVERIFY(device);
+        test::runNamesSentAgain(fake, *device, saved);
     }
 
     // Names that would end the command early, or that the matrix drops, are
@@ -251,7 +266,7 @@ private Q_SLOTS:
             const Outcome refused = waitTask(device->setPortNames({"A", bad, "C", "D"}, outputs));
             QVERIFY2(!refused.ok && !refused.problem.isEmpty(), qPrintable(bad));
         }
-        QVERIFY(!waitTask(device->setPresetAliases({"Show;"})).ok);
+        QVERIFY(!waitTask(device->setPresetAliases(kelzo::test::presetNamesOf({"Show;"}))).ok);
         QVERIFY(fake.peer().requests().size() == 2);  // the login and the status read
 
         for (const int status : {500, 403}) {

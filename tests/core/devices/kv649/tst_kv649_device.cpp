@@ -1,6 +1,7 @@
 #include "core/devices/kv649/device.h"
 #include "peers/kv649/kv649_records.h"
 #include "peers/kv649/fake_kv649_matrix.h"
+#include "support/preset_names.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
@@ -185,18 +186,18 @@ private Q_SLOTS:
         test::LogCapture log;
         auto unread = open(fake, false);
         QVERIFY(unread);
-        QVERIFY(!waitTask(unread->setPresetAliases({"A", "B", "C", "D", "E", "F", "G", "H"})).ok);
+        QVERIFY(!waitTask(unread->setPresetAliases(kelzo::test::presetNamesOf({"A", "B", "C", "D", "E", "F", "G", "H"}))).ok);
         QVERIFY(log.contains(QStringLiteral("has not been read")));
         QVERIFY(fake.commands.isEmpty());
 
         auto device = open(fake);
         QVERIFY(device);
         const QStringList same = fake.presetNames;
-        QVERIFY(waitTask(device->setPresetAliases(same)).ok);
+        QVERIFY(waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(same))).ok);
         QVERIFY(fake.commands.isEmpty());
         QStringList hashed = same;
         hashed[1] = QStringLiteral("x#group1 exe=1");
-        const Outcome refused = waitTask(device->setPresetAliases(hashed));
+        const Outcome refused = waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(hashed)));
         QVERIFY(!refused.ok);
         QVERIFY(refused.problem.contains(QStringLiteral("\"#\"")));
         QVERIFY(fake.commands.isEmpty());
@@ -205,11 +206,70 @@ private Q_SLOTS:
         renamed[0] = QStringLiteral("Show");
         renamed[3] = QStringLiteral("Talk");
         renamed[7] = QStringLiteral("Film");
-        QVERIFY(waitTask(device->setPresetAliases(renamed)).ok);
+        QVERIFY(waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(renamed))).ok);
         QCOMPARE(fake.lines(), (QStringList{"#group1 name=Show", "#group4 name=Talk", "#group8 name=Film"}));
         for (int i = 1; i < fake.commands.size(); ++i)
             QVERIFY(fake.commands.at(i).at_ms - fake.commands.at(i - 1).at_ms >= 450);
         QCOMPARE(device->presetList().presets.at(3).name, QStringLiteral("Talk"));
+    }
+
+    void presetNamesBeforeTheNextRead_data()
+    {
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<QList<PresetNames>>("saves");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("lines");
+        // The matrix refuses a line holding this in the first save only.
+        QTest::addColumn<QString>("refused");
+        const QStringList held{"Preset1", "Preset2", "Preset3", "Preset4", "Preset5", "Preset6", "P7", "P8"};
+        QStringList stage = held;
+        stage[1] = QStringLiteral("Stage");
+        QTest::newRow("a name saved back") << held << QList<PresetNames>{{{2, "Stage"}}, {{2, "Preset2"}}} << held
+                                           << QStringList{"#group2 name=Stage", "#group2 name=Preset2"} << QString();
+        QTest::newRow("another preset renamed next") << held << QList<PresetNames>{{{2, "Stage"}}, {{7, "Film"}}}
+                                                     << QStringList{"Preset1", "Stage", "Preset3", "Preset4", "Preset5", "Preset6", "Film", "P8"}
+                                                     << QStringList{"#group2 name=Stage", "#group7 name=Film"} << QString();
+        QTest::newRow("a name refused, saved again")
+            << held << QList<PresetNames>{{{2, "Stage"}, {7, "Film"}}, {{2, "Stage"}}}
+            << QStringList{"Preset1", "Stage", "Preset3", "Preset4", "Preset5", "Preset6", "Film", "P8"}
+            << QStringList{"#group7 name=Film", "#group2 name=Stage"} << QStringLiteral("name=Stage");
+        // An empty list stands for a reset of every name.
+        QTest::newRow("a reset") << held << QList<PresetNames>{PresetNames()}
+                                 << QStringList{"Preset1", "Preset2", "Preset3", "Preset4", "Preset5", "Preset6", "Preset7", "Preset8"}
+                                 << QStringList{"#group7 name=Preset7", "#group8 name=Preset8"} << QString();
+    }
+    // Names saved one after another, the matrix not read between: each save
+    // is told apart from what the matrix took last (a name it refused is
+    // sent again), and the names show at once as the next read finds them.
+    void presetNamesBeforeTheNextRead()
+    {
+        QFETCH(QStringList, held);
+        QFETCH(QList<PresetNames>, saves);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, refused);
+        FakeKv649Matrix fake;
+        fake.presetNames = held;
+        QVERIFY(fake.listen());
+        auto device = open(fake);
+        QVERIFY(device);
+        const auto names = [&device] {
+            QStringList list;
+            for (const MatrixPreset &preset : device->presetList().presets)
+                list << preset.name;
+            return list;
+        };
+        QCOMPARE(names(), held);
+        fake.refused = refused;
+        for (const PresetNames &given : std::as_const(saves)) {
+            const Outcome saved = waitTask(given.isEmpty() ? device->resetPresetAliases() : device->setPresetAliases(given));
+            QVERIFY2(saved.ok == fake.refused.isEmpty(), qPrintable(saved.problem));
+            fake.refused.clear();
+        }
+        QCOMPARE(names(), shown);
+        QCOMPARE(fake.lines(), lines);
+        waitTask(device->getAllSettings());
+        QCOMPARE(names(), shown);
     }
 
     void portNames()

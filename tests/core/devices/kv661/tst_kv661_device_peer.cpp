@@ -6,6 +6,7 @@
 #include "core/devices/kv661/device.h"
 #include "core/devices/kv661/parser.h"
 #include "peers/kv661/fake_kv661_matrix.h"
+#include "support/preset_names.h"
 #include "support/log_capture.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
@@ -330,6 +331,32 @@ private Q_SLOTS:
         QVERIFY(!waitTask(device->savePreset(41)).ok);
     }
 
+
+    // A preset name the matrix refused is not shown as the preset's name
+    // (the page shows the one it holds), and the same save again reaches it.
+    void presetNameRefusedThenSentAgain()
+    {
+        FakeKv661Matrix fake;
+        QVERIFY(fake.listen());
+        auto device = open(fake);
+        QVERIFY(device);
+        const QString before = device->presetList().presets.value(1).name;
+        QVERIFY(before != QLatin1String("Stage"));
+        fake.takeCommands = false;
+        const Outcome refused = waitTask(device->setPresetAliases(PresetNames{{2, QStringLiteral("Stage")}}));
+        QVERIFY(!refused.ok);
+        QVERIFY(!refused.problem.isEmpty());
+        QCOMPARE(device->presetList().presets.value(1).name, before);
+        QCOMPARE(device->modes["2"]["name"], Json(before.toStdString()));
+        fake.takeCommands = true;
+        const Outcome again = waitTask(device->setPresetAliases(PresetNames{{2, QStringLiteral("Stage")}}));
+        QVERIFY2(again.ok, qPrintable(again.problem));
+        QCOMPARE(fake.sceneNames.value(1), QStringLiteral("Stage"));
+        QCOMPARE(device->presetList().presets.value(1).name, QStringLiteral("Stage"));
+        waitTask(device->getAllSettings());
+        QCOMPARE(device->presetList().presets.value(1).name, QStringLiteral("Stage"));
+    }
+
     void names()
     {
         FakeKv661Matrix fake;
@@ -354,7 +381,7 @@ private Q_SLOTS:
         QStringList aliases;
         for (int n = 1; n <= 40; ++n)
             aliases << QStringLiteral("Show %1").arg(n);
-        QVERIFY(waitTask(device->setPresetAliases(aliases)));
+        QVERIFY(waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(aliases))));
         QCOMPARE(fake.sceneNames.at(39), QStringLiteral("Show 40"));
         QCOMPARE(fake.inputNames.first(), QStringLiteral("In 1"));
 

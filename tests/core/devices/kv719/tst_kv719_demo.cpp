@@ -6,6 +6,7 @@
 #include "core/devices/kv719/route_lists.h"
 #include "core/devices/kv719/switch_cgi.h"
 #include "peers/kv719/kv719_records.h"
+#include "support/preset_names.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -132,7 +133,7 @@ private Q_SLOTS:
             QStringList names;
             for (int n = 1; n <= 8; ++n)
                 names << QStringLiteral("Scene %1").arg(n);
-            QVERIFY(waitTask(device->setPresetAliases(names)).ok);
+            QVERIFY(waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(names))).ok);
             QCOMPARE(vlanOf(*demo, kDemoAddress)["presets"][1]["name"], Json("Scene 2"));
             waitTask(device->getAllSettings());
             QCOMPARE(device->presetList().presets.value(1).name, QStringLiteral("Scene 2"));

@@ -4,8 +4,10 @@
 #include "core/common/value_helpers.h"
 #include "core/devices/kv722/device.h"
 #include "peers/kv722/fake_kv722_matrix.h"
+#include "peers/sxmatrix/names_sent_again.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/sxmatrix/sx_status_frame.h"
+#include "support/preset_names.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -319,7 +321,7 @@ private Q_SLOTS:
         for (const MatrixPreset &p : device->presetList().presets)
             presets << p.name;
         presets[0] = QStringLiteral("x;y");
-        QVERIFY(!waitTask(device->setPresetAliases(presets)).ok);
+        QVERIFY(!waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(presets))).ok);
         QVERIFY(fake.commands.isEmpty());
     }
 
@@ -337,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(names.size(), 8);
         names[7] = QStringLiteral("Late show");
         names[0] = QStringLiteral("Opening");
-        QVERIFY(waitTask(device->setPresetAliases(names)).ok);
+        QVERIFY(waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(names))).ok);
         QCOMPARE(fake.lines(), (QStringList{"#name scene0 str=Opening", "#name scene7 str=Late show"}));
         QCOMPARE(fake.commands.value(1).path, QStringLiteral("input.set"));
         QVERIFY(fake.commands[1].arrived_ms - fake.commands[0].arrived_ms >= 450);
@@ -347,6 +349,20 @@ private Q_SLOTS:
     }
 
     // A new device: the defaults; the presets' categories filled from 0 to 25.
+    // A name save the matrix refused leaves the names it holds shown, and
+    // the same save again reaches it.
+    void namesSentAgain_data() { test::addNamesSentAgainRows(false); }
+    void namesSentAgain()
+    {
+        QFETCH(test::NamesSaved, saved);
+        FakeKv722Matrix fake;
+        fake.requireSession = false;
+        QVERIFY(fake.listen());
+        auto device = open(fake);
+        QVERIFY(device);
+        test::runNamesSentAgain(fake, *device, saved);
+    }
+
     void defaults()
     {
         Device device(m_sandbox.context());

@@ -1,8 +1,10 @@
 #include "core/devices/kv742/demo_matrix.h"
 #include "core/devices/kv742/device.h"
 #include "peers/sxmatrix/fake_sx_matrix.h"
+#include "peers/sxmatrix/names_sent_again.h"
 #include "peers/sxmatrix/sx_records.h"
 #include "peers/tcp_peer.h"
+#include "support/preset_names.h"
 #include "support/sandbox.h"
 #include "support/wait_task.h"
 
@@ -239,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(!refused.problem.isEmpty());
         QStringList presets = device->status().presets;
         presets[0] = QStringLiteral("Show\rX");
-        QVERIFY(!waitTask(device->setPresetAliases(presets)).ok);
+        QVERIFY(!waitTask(device->setPresetAliases(kelzo::test::presetNamesOf(presets))).ok);
         QCOMPARE(cli.connections(), 0);
         QCOMPARE(fake.commands.size(), 2);
         QCOMPARE(device->status().outputs.value(1), QStringLiteral("Output2"));
@@ -247,6 +249,30 @@ private Q_SLOTS:
 
     // The demo takes every line on either transport without the network, and
     // its polls leave what the user changed on screen.
+    // A name save the matrix refused leaves the names it holds shown, and
+    // the same save again reaches it.
+    void namesSentAgain_data() { test::addNamesSentAgainRows(false); }
+    void namesSentAgain()
+    {
+        QFETCH(test::NamesSaved, saved);
+        TcpPeer cli(TcpPeer::Silent);
+        const QString host = listenOnFreeCliAddress(cli);
+        FakeSxMatrix fake(sxmatrix::SxFamily::kv742);
+        // The matrix keeps the preset names it is sent, as its next status shows.
+        fake.applyLine = [&fake](const QString &line) {
+            static const QRegularExpression scene(QStringLiteral("^#name scene(\\d+) str=(.*)$"));
+            if (const auto m = scene.match(line); m.hasMatch()) {
+                QStringList &presets = fake.names[QStringLiteral("presets")];
+                while (presets.size() <= m.captured(1).toInt())
+                    presets << QStringLiteral("presets%1").arg(presets.size() + 1);
+                presets[m.captured(1).toInt()] = m.captured(2);
+            }
+        };
+        auto device = open(fake, host);
+        QVERIFY(device);
+        test::runNamesSentAgain(fake, *device, saved);
+    }
+
     void demo()
     {
         Device device(m_sandbox.context());

@@ -105,11 +105,23 @@ public:
             list.append({i + 1, QStringLiteral("mode%1").arg(i + 1), aliases.at(i), i > 0 || firstAliasEditable});
         return list;
     }
-    QCoro::Task<Outcome> setPresetAliases(QStringList names) override
+    // Records the names given, as "aliases 3=Lecture".
+    QCoro::Task<Outcome> setPresetAliases(PresetNames given) override
     {
-        calls << QStringLiteral("aliases ") + names.join(u',');
+        QStringList pairs;
+        for (auto it = given.cbegin(); it != given.cend(); ++it)
+            pairs << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
+        calls << QStringLiteral("aliases ") + pairs.join(u',');
         if (answer.ok)
-            aliases = names;
+            aliases = withPresetNames(aliases, given);
+        show();
+        co_return answer;
+    }
+    QCoro::Task<Outcome> resetPresetAliases() override
+    {
+        calls << QStringLiteral("reset aliases");
+        if (answer.ok)
+            aliases = withPresetNames(aliases, defaultPresetNames(int(aliases.size())));
         show();
         co_return answer;
     }

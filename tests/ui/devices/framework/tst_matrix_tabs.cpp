@@ -3,6 +3,7 @@
 // an unreachable device and the account and preset-name dialogs.
 #include "ui/devices/framework/stand_in_matrix.h"
 #include "peers/matrix/editor_fixture.h"
+#include "peers/matrix/preset_names_cases.h"
 #include "support/test_env.h"
 #include "support/ui/scroll_fit.h"
 #include "ui/base/theme.h"
@@ -533,7 +534,8 @@ private Q_SLOTS:
         make();
         m_device->firstAliasEditable = false;
         m_device->aliases[0] = QStringLiteral("Custom");
-        auto *dialog = new PresetAliasesDialog(m_device.get(), QStringLiteral("Edit Mode Aliases"), m_env->page.get());
+        auto *dialog = new PresetAliasesDialog(m_device.get(), QStringLiteral("Edit Mode Aliases"), PresetAliasesDialog::Form::aliases,
+                                               m_env->page.get());
         dialog->show();
         QCOMPARE(dialog->fields().size(), 4);
         QVERIFY(!dialog->fields().at(0)->isEnabled());
@@ -546,9 +548,58 @@ private Q_SLOTS:
         dialog->fields().at(2)->setText(QStringLiteral("Lecture"));
         QPointer<PresetAliasesDialog> alive(dialog);
         dialog->saveButton()->click();
-        QTRY_COMPARE(m_device->calls, QStringList{"aliases Custom,mode2,Lecture,mode4"});
+        QTRY_COMPARE(m_device->calls, QStringList{"aliases 3=Lecture"});
         QTRY_VERIFY(!alive || !alive->isVisible());
         QCOMPARE(m_device->presetList().presets.at(2).name, QStringLiteral("Lecture"));
+        delete alive.data();
+    }
+
+    // The reset's question stays safe whatever goes while it is asked: the
+    // device (the page closed), the dialog, or neither (a change of the
+    // device's names meanwhile). Only a Continue with both still there resets.
+    void presetNamesResetQuestion_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("resets");
+        QTest::newRow("the device goes") << QStringLiteral("device") << false;
+        QTest::newRow("the dialog goes") << QStringLiteral("dialog") << false;
+        QTest::newRow("the device renames a preset") << QStringLiteral("rename") << true;
+    }
+    void presetNamesResetQuestion()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, resets);
+        make();
+        test::matrix::ShownOverlays overlays;
+        auto *dialog = new PresetAliasesDialog(m_device.get(), QStringLiteral("Preset Name Setup"), PresetAliasesDialog::Form::names,
+                                               m_env->page.get());
+        QPointer<PresetAliasesDialog> alive(dialog);
+        dialog->show();
+        QVERIFY(dialog->resetButton());
+        dialog->resetButton()->click();
+        QWidget *question = nullptr;
+        QTRY_VERIFY((question = dialog->findChild<QWidget *>(QStringLiteral("confirmationDialog"))) && question->isVisible());
+        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("confirmationMessage"))->text(), QStringLiteral("Continue to reset names"));
+        if (meanwhile == QLatin1String("rename"))
+            test::saveScreenshot(question, QStringLiteral("preset_names_reset_question"));
+        QPointer<StandInMatrix> device(m_device.get());
+        if (meanwhile == QLatin1String("device"))
+            m_device.reset();
+        else if (meanwhile == QLatin1String("dialog"))
+            delete dialog;
+        else
+            m_device->aliases[1] = QStringLiteral("Renamed");
+        if (alive && alive->findChild<QWidget *>(QStringLiteral("confirmationDialog")))
+            QVERIFY(test::matrix::answerConfirmation(true));
+        if (resets) {
+            QTRY_COMPARE(device->calls, QStringList{"reset aliases"});
+            QTRY_VERIFY(!alive || !alive->isVisible());
+            QCOMPARE(overlays.texts(), QStringList{"Preset names reset for Hall matrix"});
+        } else {
+            // Nothing is left to answer, and nothing was reset.
+            QTRY_VERIFY(!device || !device->calls.contains(QStringLiteral("reset aliases")));
+            QCOMPARE(overlays.texts(), QStringList());
+        }
         delete alive.data();
     }
 };

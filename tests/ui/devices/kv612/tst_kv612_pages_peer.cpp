@@ -7,6 +7,9 @@
 #include "peers/kv612/fake_kv612_switch.h"
 #include "peers/kv612/kv612_records.h"
 #include "peers/matrix/editor_fixture.h"
+#include "core/common/json_read.h"
+#include "peers/matrix/preset_names_cases.h"
+#include "support/peer_write.h"
 #include "support/ui/device_page_fixture.h"
 #include "support/ui/drawn_text.h"
 #include "support/ui/widget_steps.h"
@@ -287,6 +290,103 @@ private Q_SLOTS:
         auto *tab = qobject_cast<MatrixOperationTab *>(page->currentTab());
         QTRY_COMPARE(tab->presetsRow()->buttons().value(1) ? tab->presetsRow()->buttons().at(1)->text() : QString(),
                      QStringLiteral("Lecture"));
+    }
+
+    // The aliases are one list in the record's pages: another writer's alias
+    // of another mode, stored while the dialog is open, stays beside the
+    // user's, and where both named one mode the later write stands. The
+    // switch is sent nothing.
+    void modeAliasesBesideAPeer_data() { test::matrix::addPresetWriterCases(); }
+    void modeAliasesBesideAPeer()
+    {
+        QFETCH(test::matrix::PresetWriterCase, row);
+        m_switch = std::make_unique<FakeKv612Switch>(24);
+        QVERIFY(m_switch->listen());
+        m_env = std::make_unique<DevicePageFixture>();
+        // A record used before, its pages stored, opened as the home list opens it.
+        DeviceItem record = test::kv612Record(m_switch->address());
+        record.portnamelist = jsonEncode(kv612::Pages::defaults(24));
+        QVERIFY(test::waitTask(m_env->devices().insertDevice(record)));
+        auto *page = m_env->open<kv612::MainPage>(m_env->stored(12), QStringLiteral("/MainPageKV612"));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->device()->loaded(), 8000);
+        m_switch->clearRequests();
+        DeviceData &store = m_env->devices();
+        test::matrix::PresetNamesHost host;
+        host.open = [page]() -> PresetAliasesDialog * {
+            page->runMenuEntry(QStringLiteral("Edit Mode Aliases (local)"));
+            return shown<PresetAliasesDialog>();
+        };
+        host.stored = [&store] {
+            const Json pages = test::storedMap(store, 12, "portnamelist");
+            QStringList names;
+            for (const Json &name : json::arrayAt(pages, {"options", "modeNames"}))
+                names << QString::fromStdString(name.get<std::string>());
+            return names;
+        };
+        host.shown = [page] {
+            QStringList names;
+            for (const PresetAliases::Alias &alias : page->device()->presetAliases())
+                names << alias.alias;
+            return names;
+        };
+        const auto peer = [&store](int number, const QString &name) {
+            return test::peerChangesStoredMap(store, 12, "portnamelist", [number, name](Json &pages) {
+                pages["options"]["modeNames"][size_t(number - 1)] = name.toStdString();
+            });
+        };
+        test::matrix::runPresetWriterCase(host, row, peer);
+        for (const auto &request : std::as_const(m_switch->requests))
+            QVERIFY2(request.method != "POST", qPrintable(request.path));
+        // The row of mode buttons shows the names as stored.
+        auto *tab = qobject_cast<MatrixOperationTab *>(page->currentTab());
+        QVERIFY(tab);
+        if (row.steps.last().kind == test::matrix::PresetWriterStep::save)
+            QTRY_COMPARE(tab->presetsRow()->buttons().value(2) ? tab->presetsRow()->buttons().at(2)->text() : QString(),
+                         host.stored().value(2));
+    }
+
+    // A record whose pages were never stored, or that stored fewer aliases
+    // than the switch has modes: the alias saved is stored and shown.
+    void modeAliasesOfARecordThatHoldsFew_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("pages never stored") << QString();
+        Json pages = kv612::Pages::defaults(24);
+        pages["options"]["modeNames"] = Json::array({"Morning"});
+        QTest::newRow("one alias stored") << jsonEncode(pages);
+    }
+    void modeAliasesOfARecordThatHoldsFew()
+    {
+        QFETCH(QString, stored);
+        m_switch = std::make_unique<FakeKv612Switch>(24);
+        QVERIFY(m_switch->listen());
+        m_env = std::make_unique<DevicePageFixture>();
+        DeviceItem record = test::kv612Record(m_switch->address());
+        record.portnamelist = stored;
+        QVERIFY(test::waitTask(m_env->devices().insertDevice(record)));
+        auto *page = m_env->open<kv612::MainPage>(m_env->stored(12), QStringLiteral("/MainPageKV612"));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->device()->loaded(), 8000);
+        const QString first = page->device()->presetAliases().at(0).alias;
+        page->runMenuEntry(QStringLiteral("Edit Mode Aliases (local)"));
+        auto *dialog = shown<PresetAliasesDialog>();
+        QVERIFY(dialog);
+        dialog->fields().at(1)->setText(QStringLiteral("News 2"));
+        QVERIFY2(test::waitTask(dialog->save()), qPrintable(dialog->problem()));
+        QCOMPARE(page->device()->presetAliases().at(1).alias, QStringLiteral("News 2"));
+        const Json pages = test::storedMap(m_env->devices(), 12, "portnamelist");
+        QCOMPARE(json::arrayAt(pages, {"options", "modeNames"}), Json::array({first.toStdString(), "News 2", "mode3", "mode4"}));
+        // Pages never stored are stored as the switch showed them.
+        page->device()->writeStateIntoRecord();
+        if (stored.isEmpty())
+            QCOMPARE(pages, jsonDecode(page->device()->item.portnamelist.get()));
+        // The dialog opened again shows the alias as stored.
+        page->runMenuEntry(QStringLiteral("Edit Mode Aliases (local)"));
+        dialog = shown<PresetAliasesDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->fields().at(1)->text(), QStringLiteral("News 2"));
+        dialog->reject();
     }
 
     // Port and account names the switch holds are drawn as they stand,

@@ -295,7 +295,8 @@ private Q_SLOTS:
         QVERIFY(presets);
         presets->fields().at(0)->setText(QStringLiteral("Show#1"));
         presets->saveButton()->click();
-        QTRY_VERIFY(kv633BarText(presets).contains(QStringLiteral("\"#\"")));
+        // The dialog says why and stays open.
+        QTRY_VERIFY(presets->problem().contains(QStringLiteral("\"#\"")));
         QVERIFY(presets->isVisible());
         QCOMPARE(m_fake->lines().size(), 8);
         presets->reject();

@@ -6,6 +6,8 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv634/device.h"
 #include "peers/kv634/fake_kv634_matrix.h"
+#include "peers/matrix/preset_names_cases.h"
+#include "support/peer_write.h"
 #include "support/ui/device_page_fixture.h"
 #include "ui/devices/framework/matrix_operation_tab.h"
 #include "ui/devices/framework/port_names_dialog.h"
@@ -82,6 +84,62 @@ bool kv634Tap(MainPage *page, PortRole side, int number)
             return true;
         }
     return false;
+}
+
+// A record used before: it keeps the names of its eight presets.
+DeviceItem kv634NamedRecord(const QString &address)
+{
+    DeviceItem record = kv634PageRecord(address);
+    Json modes = Json::object();
+    for (int n = 1; n <= 8; ++n)
+        modes[std::to_string(n)] = Json{{"name", "Preset" + std::to_string(n)}, {"data", Json::object()}};
+    record.modenamelist = jsonEncode(modes);
+    return record;
+}
+
+// "Preset Name Setup" of the page. The matrix keeps no preset names: what
+// it was sent is every command since the dialog opened.
+test::matrix::PresetNamesHost kv634PresetNames(test::DevicePageFixture &env, MainPage *page, FakeKv634Matrix *fake)
+{
+    auto seen = std::make_shared<int>(0);
+    const qint64 id = page->device()->item.id.get();
+    test::matrix::PresetNamesHost host;
+    host.open = [page, fake, seen]() -> PresetAliasesDialog * {
+        if (fake)
+            *seen = int(fake->commands().size());
+        page->runMenuEntry(QStringLiteral("Preset Name Setup"));
+        return kv634Dialog<PresetAliasesDialog>(page);
+    };
+    host.stored = [&env, id] {
+        const Json modes = test::storedMap(env.devices(), id, "modenamelist");
+        QStringList names;
+        if (modes.is_object() && !modes.empty())
+            for (int n = 1; n <= 8; ++n)
+                names << jsonText(modes[std::to_string(n)], "name");
+        return names;
+    };
+    host.sent = [fake, seen] {
+        const QStringList commands = fake ? fake->commands().mid(*seen) : QStringList();
+        if (fake)
+            *seen = int(fake->commands().size());
+        return commands;
+    };
+    host.shown = [page] {
+        QStringList names;
+        for (const PresetAliases::Alias &alias : page->device()->presetAliases())
+            names << alias.alias;
+        return names;
+    };
+    host.tag = page->device()->item.tag.get();
+    host.shot = QStringLiteral("kv634_preset_names");
+    return host;
+}
+
+// A peer renames preset `number` in the stored record.
+bool kv634PeerRenames(test::DevicePageFixture &env, qint64 id, int number, const QString &name)
+{
+    return test::peerChangesStoredMap(env.devices(), id, "modenamelist",
+                                      [number, name](Json &modes) { modes[std::to_string(number)]["name"] = name.toStdString(); });
 }
 
 } // namespace
@@ -320,6 +378,96 @@ private Q_SLOTS:
         QTRY_COMPARE(env.lastMessage(), QStringLiteral("Preset loaded: Show"));
         QCOMPARE(m_fake->commands(), (QStringList{"/@PORT1=3.0", "/@PORT2=2.0", "/@PORT3=3.0", "/@PORT4=4.0", "/@PORT5=5.0",
                                                   "/@PORT6=6.0", "/@PORT7=7.0", "/@PORT8=8.0"}));
+    }
+
+    // The preset names dialog of a matrix that keeps no names: each field
+    // checked as it is typed, the names kept in the record only, Reset after asking.
+    void presetNamesEditor_data() { test::matrix::addPresetNamesCases(); }
+    void presetNamesEditor()
+    {
+        QFETCH(test::matrix::PresetNamesCase, row);
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        test::matrix::runPresetNamesCase(kv634PresetNames(env, page, m_fake.get()), row, false);
+    }
+
+    // A reset of the names keeps what the presets saved: only their names go
+    // back, also where a preset held another one's default name.
+    void presetNamesResetKeepsSavedPresets()
+    {
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        const qint64 id = page->device()->item.id.get();
+        page->runMenuEntry(QStringLiteral("Save Preset"));
+        auto *save = kv634Dialog<PresetChoiceDialog>(page);
+        QVERIFY(save);
+        save->choose(2);
+        save->actionButton()->click();
+        QVERIFY(kv634DialogGone<PresetChoiceDialog>(page));
+        QTRY_VERIFY(env.stored(id).modenamelist.get().contains(QStringLiteral("AutoGetAllData")));
+
+        test::matrix::PresetNamesHost host = kv634PresetNames(env, page, m_fake.get());
+        PresetAliasesDialog *dialog = host.open();
+        QVERIFY(dialog);
+        dialog->fields().at(1)->setText(QStringLiteral("Stage"));
+        QVERIFY(test::waitTask(dialog->save()));
+        dialog = host.open();
+        QVERIFY(dialog);
+        dialog->fields().at(4)->setText(QStringLiteral("Preset2"));
+        QVERIFY(test::waitTask(dialog->save()));
+        QCOMPARE(host.stored().value(4), QStringLiteral("Preset2"));
+        dialog = host.open();
+        QVERIFY(dialog);
+        auto asking = dialog->reset();
+        QVERIFY(test::matrix::answerConfirmation(true));
+        QVERIFY(test::waitTask(std::move(asking)));
+        QCOMPARE(host.stored(), (QStringList{"Preset1", "Preset2", "Preset3", "Preset4", "Preset5", "Preset6", "Preset7", "Preset8"}));
+        QVERIFY(test::storedMap(env.devices(), id, "modenamelist")["2"]["data"].contains("settings"));
+        // The preset saved still loads: the dialog closes without a complaint.
+        page->runMenuEntry(QStringLiteral("Load Preset"));
+        auto *load = kv634Dialog<PresetChoiceDialog>(page);
+        QVERIFY(load);
+        load->choose(2);
+        load->actionButton()->click();
+        QVERIFY2(kv634DialogGone<PresetChoiceDialog>(page), qPrintable(load->problem()));
+    }
+
+    // A demo's names change in memory only: nothing is stored.
+    void presetNamesOfADemo()
+    {
+        // The login dispatch hands no device for the demo address: the page makes its own.
+        test::DevicePageFixture env;
+        DevicePageArguments arguments;
+        arguments.deviceItem = kv634PageRecord(QStringLiteral("999.999.999.999"));
+        auto owner = std::make_unique<MainPage>(env.context(), arguments);
+        MainPage *page = owner.get();
+        page->resize(800, 600);
+        page->show();
+        test::waitTask(page->device()->getAllSettings());
+        test::matrix::runPresetNamesDemo(kv634PresetNames(env, page, nullptr), [&env] { return env.lastMessage(); });
+    }
+
+    // Another writer's rename of a preset while the dialog is open stays
+    // beside the user's; where both renamed one preset the later write stands.
+    void presetNamesBesideAPeer_data() { test::matrix::addPresetWriterCases(); }
+    void presetNamesBesideAPeer()
+    {
+        QFETCH(test::matrix::PresetWriterCase, row);
+        test::DevicePageFixture env;
+        m_fake = std::make_unique<FakeKv634Matrix>();
+        QVERIFY(m_fake->listen());
+        // The page of a record the store holds, as the home list opens it.
+        DeviceItem record = kv634NamedRecord(m_fake->address());
+        QVERIFY(test::waitTask(env.devices().insertDevice(record)));
+        auto *page = env.open<MainPage>(env.stored(record.id.get()), QStringLiteral("/MainPageKV634"));
+        QVERIFY(page);
+        test::waitTask(page->device()->getAllSettings());
+        const qint64 id = page->device()->item.id.get();
+        test::matrix::runPresetWriterCase(kv634PresetNames(env, page, m_fake.get()), row,
+                                          [&env, id](int number, const QString &name) { return kv634PeerRenames(env, id, number, name); });
+        QVERIFY(m_fake->commands().isEmpty());
     }
 
     // Leaving the page stops the poll and keeps the state in the record.

@@ -4,7 +4,9 @@
 // the names dialog send, and what leaving the page does.
 #include "core/devices/kv641/device.h"
 #include "peers/kv641/fake_kv641_matrix.h"
+#include "peers/matrix/preset_names_cases.h"
 #include "peers/sxmatrix/sx_records.h"
+#include "support/peer_write.h"
 #include "support/ui/device_page_fixture.h"
 #include "ui/devices/framework/matrix_port_list_tab.h"
 #include "ui/devices/framework/port_names_dialog.h"
@@ -51,6 +53,64 @@ QList<int> kv641Shown(MainPage *page)
     for (const MatrixPort &o : page->device()->outputPorts())
         feeds << o.feed;
     return feeds;
+}
+
+// The preset names the record keeps, presets 1 to 8; empty when it keeps none.
+QStringList kv641StoredNames(test::DevicePageFixture &env, qint64 id)
+{
+    const Json modes = test::storedMap(env.devices(), id, "modenamelist");
+    QStringList names;
+    if (!modes.is_object() || modes.empty())
+        return names;
+    for (int n = 1; n <= 8; ++n)
+        names << jsonText(modes[std::to_string(n)], "name");
+    return names;
+}
+
+QStringList kv641ShownNames(MainPage *page)
+{
+    QStringList names;
+    for (const PresetAliases::Alias &alias : page->device()->presetAliases())
+        names << alias.alias;
+    return names;
+}
+
+// The "App Presets" dialog of the page; what the matrix was sent, as "n=name".
+test::matrix::PresetNamesHost kv641PresetNames(test::DevicePageFixture &env, MainPage *page, FakeKv641Matrix *fake)
+{
+    auto seen = std::make_shared<int>(fake ? int(fake->log.size()) : 0);
+    const qint64 id = page->device()->item.id.get();
+    test::matrix::PresetNamesHost host;
+    host.open = [page, fake, seen]() -> PresetAliasesDialog * {
+        if (fake)
+            *seen = int(fake->log.size());
+        page->runMenuEntry(QStringLiteral("App Presets"));
+        PresetAliasesDialog *dialog = nullptr;
+        return QTest::qWaitFor([&] { return (dialog = page->window()->findChild<PresetAliasesDialog *>()) && dialog->isVisible(); })
+                   ? dialog
+                   : nullptr;
+    };
+    host.stored = [&env, id] { return kv641StoredNames(env, id); };
+    host.sent = [fake, seen] {
+        QStringList renames;
+        if (!fake)
+            return renames;
+        static const QRegularExpression line(QStringLiteral("#preset:(\\d+) name=([^#\\r\\n]*)"));
+        for (int i = *seen; i < int(fake->log.size()); ++i) {
+            if (fake->log.at(i).path != QLatin1String("/video.set"))
+                continue;
+            for (auto it = line.globalMatch(fake->log.at(i).body); it.hasNext();) {
+                const auto m = it.next();
+                renames << m.captured(1) + QLatin1Char('=') + m.captured(2).trimmed();
+            }
+        }
+        *seen = int(fake->log.size());
+        return renames;
+    };
+    host.shown = [page] { return kv641ShownNames(page); };
+    host.tag = page->device()->item.tag.get();
+    host.shot = QStringLiteral("kv641_preset_names");
+    return host;
 }
 
 } // namespace
@@ -198,6 +258,40 @@ private Q_SLOTS:
             QTRY_VERIFY(dialog->fieldError(0).contains(QStringLiteral("\"#\"")));
         QVERIFY(dialog->isVisible());
         env.screenshot(QStringLiteral("kv641_names_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+    }
+
+    // The preset names dialog as the user meets it: each field checked as it
+    // is typed, only a valid form kept, the names the user changed sent to
+    // the matrix and stored, Reset after asking.
+    void presetNamesEditor_data() { test::matrix::addPresetNamesCases(); }
+    void presetNamesEditor()
+    {
+        QFETCH(test::matrix::PresetNamesCase, row);
+        test::DevicePageFixture env;
+        MainPage *page = open(env);
+        QVERIFY(page);
+        test::matrix::runPresetNamesCase(kv641PresetNames(env, page, m_fake.get()), row, true);
+    }
+
+    // A demo's names change in its matrix in memory only: nothing is stored.
+    void presetNamesOfADemo()
+    {
+        // The login dispatch hands no device for the demo address: the page makes its own.
+        test::DevicePageFixture env;
+        DevicePageArguments arguments;
+        arguments.deviceItem = test::sxRecord(QStringLiteral("999.999.999.999"), QStringLiteral("641"));
+        auto owner = std::make_unique<MainPage>(env.context(), arguments);
+        MainPage *page = owner.get();
+        page->resize(800, 600);
+        page->show();
+        test::waitTask(page->device()->getAllSettings());
+        test::matrix::PresetNamesHost host = kv641PresetNames(env, page, nullptr);
+        // What the demo's matrix holds, read again.
+        host.shown = [page] {
+            test::waitTask(page->device()->getAllSettings());
+            return kv641ShownNames(page);
+        };
+        test::matrix::runPresetNamesDemo(host, [&env] { return env.lastMessage(); });
     }
 
     // Leaving the page stops its poll and keeps the names and settings in the record.

@@ -10,6 +10,7 @@
 #include "core/devices/kinds/status_matrix/demo_command_matrix.h"
 #include "core/devices/kinds/status_matrix/matrix_login.h"
 #include "core/devices/kinds/status_matrix/status_read.h"
+#include "core/matrix/name_rules.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDebug>
@@ -211,6 +212,19 @@ QList<PresetAliases::Alias> StatusMatrixDevice::presetAliases() const
     for (const MatrixPreset &preset : presetList().presets)
         list.append({preset.number, QStringLiteral("Preset %1").arg(preset.number), preset.name, true});
     return list;
+}
+
+QCoro::Task<Outcome> StatusMatrixDevice::resetPresetAliases()
+{
+    QPointer<StatusMatrixDevice> self(this);
+    const Outcome renamed = co_await setPresetAliases(defaultPresetNames(presetCount()));
+    if (!self || !renamed)
+        co_return renamed;
+    if (presetsKeepData(modes))
+        co_return renamed;
+    RecordEdit drop = [](DeviceItem &stored) { stored.modenamelist = QString(); };
+    co_await storeDeviceRecordEdit(*this, std::move(drop));
+    co_return renamed;
 }
 
 std::optional<Outcome> StatusMatrixDevice::addressRefusal(const QString &prefix) const

@@ -95,6 +95,10 @@ public:
     std::optional<QString> portNameProblem(const QString &name) const override;
     // The presets as the pages show them, each titled "Preset <n>".
     QList<Alias> presetAliases() const override;
+    // The default names through the family's setPresetAliases (sent where the
+    // matrix keeps names), then the record's preset map emptied, unless a
+    // preset keeps what it saved there.
+    QCoro::Task<Outcome> resetPresetAliases() override;
     // The record as stored after a save into the family's state (readStoredState), shown.
     void readStoredFields(StoredFields changed) override;
 

@@ -95,7 +95,7 @@ QCoro::Task<void> StatusMatrixPage::openPresetChoice(PresetChoiceDialog::Action 
 
 DevicePage::MenuEntry StatusMatrixPage::presetNamesEntry(const QString &lockKey)
 {
-    return {m_look.presetNamesTitle, lockKey, [this] { return openPresetAliases(m_look.presetNamesTitle); }};
+    return {m_look.presetNamesTitle, lockKey, [this] { return openPresetAliases(m_look.presetNamesTitle, PresetAliasesDialog::Form::names); }};
 }
 
 DevicePage::MenuEntry StatusMatrixPage::presetChoiceEntry(PresetChoiceDialog::Action action, const QString &lockKey)

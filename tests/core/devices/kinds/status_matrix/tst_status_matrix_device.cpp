@@ -42,7 +42,7 @@ public:
 
     QCoro::Task<Outcome> routeOutputs(PortList, std::optional<MatrixPort>) override { co_return Outcome::success(); }
     QList<Alias> presetAliases() const override { return {}; }
-    QCoro::Task<Outcome> setPresetAliases(QStringList) override { co_return Outcome::success(); }
+    QCoro::Task<Outcome> setPresetAliases(PresetNames) override { co_return Outcome::success(); }
     QCoro::Task<Outcome> setPortNames(QStringList, QStringList) override { co_return Outcome::success(); }
 
 private:
