@@ -193,7 +193,7 @@ private Q_SLOTS:
         const QList<DeviceItem> decoders = waitTask(RemoteHubStore::createIp694RemotesForHub(
             devices(), context().catalog(), hub,
             {FoundIp694Decoder{channel, QStringLiteral(" 10.0.0.9 "), std::nullopt},
-             FoundIp694Decoder{QString(), QStringLiteral("  "), QStringLiteral("Lost")}}));
+             FoundIp694Decoder{QString(), QStringLiteral("  "), QStringLiteral("Lost")}})).stored;
         QCOMPARE(decoders.size(), 1);
         const DeviceItem decoder = storedRecord(context(), decoders[0].id.get());
         QCOMPARE(decoder.tag.get(), QStringLiteral("KV-IP694TR 10.0.0.9"));
