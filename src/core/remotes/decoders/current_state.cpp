@@ -201,10 +201,11 @@ Json VlmDecoderCurrentState::editedJson(const Json &stored, const Json &read, co
         take("desiredPlaylist");
     }
     if (changed("sources")) {
+        // The id as a page reads it: a source stored without one (as older
+        // versions stored them) has the id made from its address.
         const auto idOf = [](const Json &source) {
-            return source.is_object() && source.contains("id") && source.at("id").is_string()
-                ? source.at("id").get<std::string>()
-                : std::string();
+            const std::optional<VlmSourceDraft> draft = VlmSourceDraft::tryParse(source);
+            return draft ? draft->id.toStdString() : std::string();
         };
         const auto find = [&idOf](const Json &list, const std::string &id) -> const Json * {
             if (id.empty() || !list.is_array())

@@ -157,12 +157,17 @@ struct StoredPage
 };
 
 // A record's data whose stored page state holds these sources (id, alias),
-// each at rtsp://cam/ and its id, window 0 selected.
+// each at rtsp://cam/ and its id (with no id, as older versions stored
+// them: at rtsp://cam/ and its alias in lower case), window 0 selected.
 QString storedState(const QList<std::pair<QString, QString>> &sources)
 {
     Json list = Json::array();
-    for (const auto &[id, alias] : sources)
-        list.push_back(Json{{"id", id}, {"uri", QStringLiteral("rtsp://cam/") + id}, {"alias", alias}});
+    for (const auto &[id, alias] : sources) {
+        if (id.isEmpty())
+            list.push_back(Json{{"uri", QStringLiteral("rtsp://cam/") + alias.toLower()}, {"alias", alias}});
+        else
+            list.push_back(Json{{"id", id}, {"uri", QStringLiteral("rtsp://cam/") + id}, {"alias", alias}});
+    }
     const Json data{{"vlmPollMode", "off"},
                     {"vlmCurrentState", Json{{"playlist", Json::array()}, {"sources", list}, {"selectedWindow", 0}}}};
     return toJsonText(data);
@@ -394,16 +399,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("second");
         QTest::addColumn<QStringList>("sources");
         QTest::addColumn<int>("selectedWindow");
+        QTest::addColumn<QString>("doorId"); // empty: stored without one
         QTest::newRow("a source added, a window selected")
-            << "add Lectern" << "select" << QStringList{"Cam", "Door", "Lectern"} << 1;
+            << "add Lectern" << "select" << QStringList{"Cam", "Door", "Lectern"} << 1 << "door";
         QTest::newRow("a source added in each window")
-            << "add Lectern" << "add Podium" << QStringList{"Cam", "Door", "Lectern", "Podium"} << 0;
+            << "add Lectern" << "add Podium" << QStringList{"Cam", "Door", "Lectern", "Podium"} << 0 << "door";
         QTest::newRow("a source removed, another renamed")
-            << "remove Cam" << "rename Door Side" << QStringList{"Side"} << 0;
+            << "remove Cam" << "rename Door Side" << QStringList{"Side"} << 0 << "door";
         QTest::newRow("one source renamed in both, the later stays")
-            << "rename Door Hall" << "rename Door Side" << QStringList{"Cam", "Side"} << 0;
+            << "rename Door Hall" << "rename Door Side" << QStringList{"Cam", "Side"} << 0 << "door";
         QTest::newRow("a peer's sync adds a source, a window selected")
-            << "peer adds Stage" << "select" << QStringList{"Cam", "Door", "Stage"} << 1;
+            << "peer adds Stage" << "select" << QStringList{"Cam", "Door", "Stage"} << 1 << "door";
+        QTest::newRow("a source stored without an id removed, a window selected")
+            << "remove Door" << "select" << QStringList{"Cam"} << 1 << "";
+        QTest::newRow("a source stored without an id renamed, another added")
+            << "rename Door Side" << "add Podium" << QStringList{"Cam", "Side", "Podium"} << 0 << "";
     }
     void twoWritersOfOneDecodersState()
     {
@@ -411,10 +421,11 @@ private Q_SLOTS:
         QFETCH(QString, second);
         QFETCH(QStringList, sources);
         QFETCH(int, selectedWindow);
+        QFETCH(QString, doorId);
         test::Sandbox sandbox;
         DeviceData &devices = sandbox.context().devices();
         waitTask(devices.initDatabase());
-        const QString stored = storedState({{"cam", "Cam"}, {"door", "Door"}});
+        const QString stored = storedState({{"cam", "Cam"}, {doorId, "Door"}});
         DeviceItem record;
         record.id = -1;
         record.tag = QStringLiteral("Decoder");
