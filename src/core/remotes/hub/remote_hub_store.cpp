@@ -408,8 +408,11 @@ QCoro::Task<RemoteHubStore::MembershipSaved> RemoteHubStore::editMembership(Devi
     }
     std::vector<QCoro::Task<bool>> saving;
     QList<DeviceItem> owners;
+    // A hub deleted or replaced since its read takes nothing from another:
+    // its own write below is refused and says why.
+    const bool hubStored = store.storedRecordOf(hub).has_value();
     for (const DeviceItem &owner : stored) {
-        if (!isHub(owner) || idOf(owner) == idOf(hub))
+        if (!hubStored || !isHub(owner) || idOf(owner) == idOf(hub))
             continue;
         const QList<qint64> held = memberIdsOf(owner);
         if (std::any_of(claimed.cbegin(), claimed.cend(), [&held](qint64 id) { return held.contains(id); }))
