@@ -655,7 +655,21 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
                 return AddressAndLogin{changedFromRead(object, "ipaddr"),
                                        changedFromRead(object, "username") || changedFromRead(object, "password")};
             };
-            const AddressAndLogin taken = addressAndLoginTaken(changesOf(map), changesOf(*stored));
+            // What the map holds as the store does now is no change of the
+            // writer's: it takes no other writer's login or address with it.
+            const auto asStored = [&stored, &map](std::initializer_list<const char *> keys) {
+                for (const char *key : keys) {
+                    const auto held = stored->find(key);
+                    const auto now = map.find(key);
+                    if ((held == stored->end()) != (now == map.end()) || (now != map.end() && *held != *now))
+                        return false;
+                }
+                return true;
+            };
+            AddressAndLogin writer = changesOf(map);
+            writer.address = writer.address && !asStored({"ipaddr"});
+            writer.login = writer.login && !asStored({"username", "password"});
+            const AddressAndLogin taken = addressAndLoginTaken(writer, changesOf(*stored));
             const auto takeFromMap = [&map, &toStore](std::initializer_list<const char *> keys) {
                 for (const char *key : keys) {
                     if (const auto now = map.find(key); now != map.end())

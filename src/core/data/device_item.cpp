@@ -306,10 +306,18 @@ Json mergedObject(const Json &stored, const Json &now, const Json &was, const Me
         if (changedIn(now, group))
             for (const char *key : group)
                 takenWhole.insert(key);
+    // The writer's change to what the store holds now is none: it takes no
+    // other writer's address or login with it.
+    const auto writerChanged = [&changedIn, &now, &stored](std::initializer_list<const char *> keys) {
+        bool asStored = true;
+        for (const char *key : keys)
+            asStored = asStored && sameMember(now, stored, key);
+        return changedIn(now, keys) && !asStored;
+    };
     for (const SwitchAccessValue *access : place.switchAccess()) {
         const std::initializer_list<const char *> address{access->address};
         const AddressAndLogin taken =
-            addressAndLoginTaken({changedIn(now, address), changedIn(now, access->login)},
+            addressAndLoginTaken({writerChanged(address), writerChanged(access->login)},
                                  {changedIn(stored, address), changedIn(stored, access->login)});
         if (taken.address)
             takenWhole.insert(access->address);
@@ -395,8 +403,12 @@ void DeviceItem::takeChangesOf(const DeviceItem &changed, const DeviceItem &base
     const auto loginChanged = [&base](const DeviceItem &record) {
         return !(record.username == base.username) || !(record.password == base.password);
     };
-    const AddressAndLogin taken = addressAndLoginTaken({!(changed.ipaddr == base.ipaddr), loginChanged(changed)},
-                                                       {!(ipaddr == base.ipaddr), loginChanged(*this)});
+    // A writer's change to what is stored now is none: it takes no other
+    // writer's address or login with it.
+    const AddressAndLogin taken = addressAndLoginTaken(
+        {!(changed.ipaddr == base.ipaddr) && !(changed.ipaddr == ipaddr),
+         loginChanged(changed) && !(changed.username == username && changed.password == password)},
+        {!(ipaddr == base.ipaddr), loginChanged(*this)});
     if (taken.address)
         ipaddr = changed.ipaddr;
     if (taken.login) {

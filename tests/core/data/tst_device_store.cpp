@@ -411,6 +411,11 @@ private Q_SLOTS:
             << R"({"1":{"settings":{"switchIp":"10.0.0.2","username":"admin","password":"b"}}})"
             << R"({"1":{"settings":{"switchIp":"10.0.0.1","username":"ops","password":"a"}}})"
             << R"({"1":{"settings":{"switchIp":"10.0.0.1","username":"ops","password":"a"}}})";
+        QTest::newRow("a switch re-pointed the same way twice keeps the login that came with it")
+            << "savemodelist" << R"({"1":{"settings":{"switchIp":"10.0.0.1","username":"admin","password":"a"}}})"
+            << R"({"1":{"settings":{"switchIp":"10.0.0.2","username":"ops","password":"b"}}})"
+            << R"({"1":{"settings":{"switchIp":"10.0.0.2","username":"admin","password":"a"}}})"
+            << R"({"1":{"settings":{"switchIp":"10.0.0.2","username":"ops","password":"b"}}})";
         // A KV-652 keeps its switches' addresses and logins in its settings.
         const QString kv652 = R"({"settings":{"switchCount":2},"1":{"settings":{"switchIp":"10.8.0.1","username":"admin","password":"sw-old"}},"2":{"settings":{"switchIp":"10.8.1.1"}}})";
         QTest::newRow("a switch replaced while its old password is rotated")
@@ -539,6 +544,8 @@ private Q_SLOTS:
                 << asMap << repoint << QStringList{"", "", "page-new"} << QStringList{"10.9.0.1", "admin", "page-new"};
             QTest::addRow("a password typed, then re-pointed%s", form)
                 << asMap << QStringList{"", "", "page-new"} << repoint << repoint;
+            QTest::addRow("re-pointed, then re-pointed the same way%s", form)
+                << asMap << repoint << QStringList{"10.9.0.2", "", ""} << repoint;
             QTest::addRow("re-pointed, then moved alone%s", form)
                 << asMap << repoint << QStringList{"10.9.0.3", "", ""} << QStringList{"10.9.0.3", "admin", "a"};
             QTest::addRow("an address alone beside a password alone%s", form)
