@@ -351,6 +351,28 @@ private Q_SLOTS:
         QCOMPARE(page->memberSection()->shownIds(), (QList<qint64>{1, 3, 2}));
     }
 
+    // The hub is deleted from another window while its edit page is open;
+    // the page's user adds another hub's remote and saves: the save is
+    // refused with the reason, and the other hub keeps its remote.
+    void hubDeletedMeanwhileTakesNoRemote()
+    {
+        using hub::RemoteHubStore;
+        test::AddEditFixture f;
+        f.store({homeRecord(1, "Den TV", "-11", 10011, 0, "127.0.0.41"), homeRecord(4, "Lounge TV", "-11", 10011, 1, "127.0.0.44"),
+                 homeRecord(10, "Stage hub", "-13", 10013, 2, QString(), test::hubData({1}, 1)),
+                 homeRecord(11, "Lobby hub", "-13", 10013, 3, QString(), test::hubData({4}, 4))});
+        QPointer<AddEditPageRemoteHub> page = f.open<AddEditPageRemoteHub>("-13", "edit", *f.stored(10));
+        QVERIFY(page);
+        Q_EMIT page->memberSection()->selectedIdsChanged({1, 4});
+        QVERIFY(test::waitTask(f.devices().deleteDevice(10)));
+
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(page ? f.pageMessage(page) : QStringLiteral("(the page went home)"), kDeletedSinceRead);
+        QVERIFY(!f.stored(10));
+        QCOMPARE(RemoteHubStore::memberIdsOf(*f.stored(11)), QList<qint64>{4});
+        QCOMPARE(RemoteHubStore::defaultMemberIdOf(*f.stored(11)), std::optional<qint64>(4));
+    }
+
     void appleTvPickedFromTheFoundList()
     {
         test::AddEditFixture f;
