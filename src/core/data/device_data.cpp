@@ -3,6 +3,7 @@
 #include "core/data/device_data.h"
 
 #include "core/common/error_text.h"
+#include "core/common/host_address_key.h"
 #include "core/services/service_provider.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data_state.h"
@@ -398,28 +399,37 @@ QCoro::Task<QList<DeviceItem>> DeviceData::insertDevices(QList<DeviceItem> items
     co_return items;
 }
 
-const QSet<QString> &DeviceData::storedAddresses()
+const device_store::StoredIdentities &DeviceData::storedAddresses()
 {
     auto &s = state();
     auto &kept = s.storedAddresses;
     if (kept.writes == s.writes && kept.box.lock() == s.devices)
-        return kept.addresses;
-    QSet<QString> addresses;
+        return kept;
+    QHash<QString, QSet<QString>> addresses;
+    QSet<QString> tags;
     for (const KvEntry &entry : s.devices->entries()) {
         // A record that cannot be read holds no address anyone can see.
         if (!entry.value)
             continue;
         const auto address = entry.value->find("ipaddr");
         if (address != entry.value->end() && address->is_string())
-            addresses.insert(address->get<QString>());
+            if (const QString key = hostAddressKey(address->get<QString>()); !key.isEmpty()) {
+                const auto kind = entry.value->find("kvId");
+                addresses[key].insert(kind != entry.value->end() && kind->is_string() ? kind->get<QString>() : QString());
+            }
+        const auto tag = entry.value->find("tag");
+        if (tag != entry.value->end() && tag->is_string())
+            tags.insert(tag->get<QString>());
     }
     kept.box = s.devices;
     kept.writes = s.writes;
     kept.addresses = std::move(addresses);
-    return kept.addresses;
+    kept.tags = std::move(tags);
+    return kept;
 }
 
-DeviceData::BatchInsert DeviceData::insertDevicesSkippingStoredAddresses(QList<DeviceItem> items)
+DeviceData::BatchInsert DeviceData::insertDevicesSkippingStoredAddresses(QList<DeviceItem> items, StoredTag tags,
+                                                                          AddressKinds kinds)
 {
     BatchInsert result;
     if (anyStaysInMemory(items)) {
@@ -434,8 +444,13 @@ DeviceData::BatchInsert DeviceData::insertDevicesSkippingStoredAddresses(QList<D
         throw KvStoreError(QStringLiteral("The device store is not available"));
     }
     // From here to the write nothing waits: what is checked is what the write lands on.
-    const QSet<QString> &stored = storedAddresses();
-    QSet<QString> batchAddresses;
+    const device_store::StoredIdentities &stored = storedAddresses();
+    QHash<QString, QSet<QString>> batchAddresses;
+    QSet<QString> batchTags;
+    const auto taken = [kinds](const QHash<QString, QSet<QString>> &known, const QString &address, const QString &kind) {
+        const auto it = known.constFind(address);
+        return it != known.cend() && (kinds == AddressKinds::any || it->contains(kind));
+    };
     QSet<qint64> orders;
     for (const DeviceItem &device : std::as_const(allDevices))
         if (device.listorder.isSet())
@@ -444,12 +459,20 @@ DeviceData::BatchInsert DeviceData::insertDevicesSkippingStoredAddresses(QList<D
     QList<DeviceItem> writes;
     writes.reserve(items.size());
     for (DeviceItem &item : items) {
-        const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
-        if (!address.isEmpty() && (stored.contains(address) || batchAddresses.contains(address))) {
+        const QString tag = item.tag.isSet() ? item.tag.get() : QString();
+        if (tags == StoredTag::leaveOut && (stored.tags.contains(tag) || batchTags.contains(tag))) {
+            result.tagTaken.append(std::move(item));
+            continue;
+        }
+        const QString address = hostAddressKey(item.ipaddr.isSet() ? item.ipaddr.get() : QString());
+        const QString kind = item.kvId.isSet() ? item.kvId.get() : QString();
+        if (!address.isEmpty() && (taken(stored.addresses, address, kind) || taken(batchAddresses, address, kind))) {
             result.skipped.append(std::move(item));
             continue;
         }
-        batchAddresses.insert(address);
+        if (!address.isEmpty())
+            batchAddresses[address].insert(kind);
+        batchTags.insert(tag);
         if (!item.listorder.isSet() || orders.contains(item.listorder.get()))
             item.listorder = nextOrder;
         orders.insert(item.listorder.get());
@@ -466,8 +489,9 @@ DeviceData::BatchInsert DeviceData::insertDevicesSkippingStoredAddresses(QList<D
     }
     m_lastWriteProblem.clear();
     auto &kept = state().storedAddresses;
-    kept.addresses.unite(batchAddresses);
-    kept.addresses.remove(QString());
+    for (auto it = batchAddresses.cbegin(); it != batchAddresses.cend(); ++it)
+        kept.addresses[it.key()].unite(it.value());
+    kept.tags.unite(batchTags);
     kept.writes = state().writes;
     allDevices.append(writes);
     deviceListVersion.increment();
@@ -617,23 +641,47 @@ QCoro::Task<bool> DeviceData::updateDeviceFromMap(qint64 id, Json map)
                 else
                     toStore[it.key()] = *it;
             }
-            // A login is one value, as a record's write takes it
-            // (DeviceItem::takeChangesOf): the user and password of a writer
-            // that changed either stand together.
-            const auto changedFromRead = [&base, &map](const char *key) {
+            // A login is one value, and with its address too when the two
+            // were changed together, as a record's write takes them
+            // (DeviceItem::takeChangesOf).
+            const auto changedFromRead = [&base](const Json &object, const char *key) {
                 const auto was = base.find(key);
-                const auto now = map.find(key);
-                if (was == base.end() || now == map.end())
-                    return (was == base.end()) != (now == map.end());
+                const auto now = object.find(key);
+                if (was == base.end() || now == object.end())
+                    return (was == base.end()) != (now == object.end());
                 return *was != *now;
             };
-            if (changedFromRead("username") || changedFromRead("password"))
-                for (const char *key : {"username", "password"}) {
+            const auto changesOf = [&changedFromRead](const Json &object) {
+                return AddressAndLogin{changedFromRead(object, "ipaddr"),
+                                       changedFromRead(object, "username") || changedFromRead(object, "password")};
+            };
+            // What the map holds as the store does now is no change of the
+            // writer's: it takes no other writer's login or address with it.
+            const auto asStored = [&stored, &map](std::initializer_list<const char *> keys) {
+                for (const char *key : keys) {
+                    const auto held = stored->find(key);
+                    const auto now = map.find(key);
+                    if ((held == stored->end()) != (now == map.end()) || (now != map.end() && *held != *now))
+                        return false;
+                }
+                return true;
+            };
+            AddressAndLogin writer = changesOf(map);
+            writer.address = writer.address && !asStored({"ipaddr"});
+            writer.login = writer.login && !asStored({"username", "password"});
+            const AddressAndLogin taken = addressAndLoginTaken(writer, changesOf(*stored));
+            const auto takeFromMap = [&map, &toStore](std::initializer_list<const char *> keys) {
+                for (const char *key : keys) {
                     if (const auto now = map.find(key); now != map.end())
                         toStore[key] = *now;
                     else
                         toStore.erase(key);
                 }
+            };
+            if (taken.address)
+                takeFromMap({"ipaddr"});
+            if (taken.login)
+                takeFromMap({"username", "password"});
         }
         s.devices->put(id, toStore);
         countWrite();

@@ -25,6 +25,7 @@ class KvBox;
 class KvStore;
 namespace device_store {
 struct State;
+struct StoredIdentities;
 }
 
 // A write refused because the record it was read from is no longer stored
@@ -128,18 +129,27 @@ public:
     // orders. Nothing is stored (and none answered) when one is refused.
     QCoro::Task<QList<DeviceItem>> insertDevices(QList<DeviceItem> items);
     // The batch of insertDevices without the new records (id -1) whose
-    // address a stored record has, or an earlier record of the batch: that
-    // check is made on the records as stored at the write, with no wait in
-    // between, so batches from two writers at once never store one address
-    // twice. No load: the records stored join allDevices as written, and a
-    // caller that writes several batches loads the list once at its end.
-    // Throws KvStoreError without a devices box and what the write throws;
-    // nothing is stored then.
+    // address a stored record has, or an earlier record of the batch
+    // (compared as hostAddressKey gives them, so one host spelt two ways is
+    // one address; with AddressKinds::same only a record of the new one's
+    // kind counts): that check is made on the records as stored at the
+    // write, with no wait in between, so batches from two writers at once
+    // never store one address twice. With StoredTag::leaveOut the same
+    // check leaves out, before the address's, a record whose tag a stored
+    // record or an earlier record of the batch has exactly. No load: the
+    // records stored join allDevices as written, and a caller that writes
+    // several batches loads the list once at its end. Throws KvStoreError
+    // without a devices box and what the write throws; nothing is stored
+    // then.
     struct BatchInsert {
-        QList<DeviceItem> stored;  // with their ids and orders, in batch order
-        QList<DeviceItem> skipped; // as given, in batch order
+        QList<DeviceItem> stored;   // with their ids and orders, in batch order
+        QList<DeviceItem> skipped;  // their address taken, as given, in batch order
+        QList<DeviceItem> tagTaken; // their tag taken, as given, in batch order
     };
-    BatchInsert insertDevicesSkippingStoredAddresses(QList<DeviceItem> items);
+    enum class StoredTag { allow, leaveOut };
+    enum class AddressKinds { any, same };
+    BatchInsert insertDevicesSkippingStoredAddresses(QList<DeviceItem> items, StoredTag tags = StoredTag::allow,
+                                                     AddressKinds kinds = AddressKinds::any);
     // Writes the caller's record under its id (-1: a new one) and answers
     // into it. A record read from the store (or written through it) stores
     // only the fields changed since over the record as stored now, and is
@@ -181,6 +191,12 @@ public:
     // The record stored now under the id `read` was read from, when it is
     // still that device (not deleted or replaced since); it carries this read.
     std::optional<DeviceItem> storedRecordOf(const DeviceItem &read) const;
+    // Every record the devices box holds now, in list order, each carrying
+    // this read: what a writer that changes several records at once checks
+    // and edits, with no wait before its writes (allDevices may still lack
+    // a write whose reload is to come). Records that cannot be read are left
+    // out; empty without a devices box.
+    QList<DeviceItem> storedRecords() const;
     // What a record that names the id of a stored device it was not read
     // from does there.
     enum class StoredKey { replace, refuse };
@@ -238,10 +254,11 @@ private:
     // The records as read from the box when it had had `readAt` writes.
     void markStoreReads(QList<DeviceItem> &records, quint64 readAt) const;
     void markWritten(DeviceItem &record) const;
-    // The addresses of the records the devices box holds now: read from the
-    // box once, then kept along with the writes of the batches above until
-    // any other write.
-    const QSet<QString> &storedAddresses();
+    // The addresses (their hostAddressKey, with the kinds at each) and tags
+    // of the records the devices box holds now: read from the box once,
+    // then kept along with the writes of the batches above until any other
+    // write.
+    const device_store::StoredIdentities &storedAddresses();
     // The read of each record takes its list order, which was just stored.
     static void markListOrderStored(QList<DeviceItem> &records);
     QCoro::Task<bool> runLoad();

@@ -14,6 +14,16 @@
 
 namespace kelzo::device_store {
 
+// The addresses (as hostAddressKey gives them, each with the kinds of the
+// records at it) and tags the devices box held after `writes` writes
+// through the box `box`; taken again once either moved on.
+struct StoredIdentities {
+    std::weak_ptr<KvBox> box;
+    std::optional<quint64> writes;
+    QHash<QString, QSet<QString>> addresses;
+    QSet<QString> tags;
+};
+
 struct State {
     std::shared_ptr<KvBox> devices;
     std::shared_ptr<KvBox> settings;
@@ -47,13 +57,7 @@ struct State {
     // The write after which each key last held another device (a new one,
     // a replaced one, none): a record read before it is not written there.
     QHash<qint64, quint64> identityChanged;
-    // The addresses the devices box held after `writes` writes through the
-    // box `box`; taken again once either moved on.
-    struct StoredAddresses {
-        std::weak_ptr<KvBox> box;
-        std::optional<quint64> writes;
-        QSet<QString> addresses;
-    } storedAddresses;
+    StoredIdentities storedAddresses;
 };
 
 } // namespace kelzo::device_store

@@ -5,6 +5,8 @@
 
 #include "core/data/device_data_state.h"
 
+#include <algorithm>
+
 namespace kelzo {
 
 namespace {
@@ -134,6 +136,28 @@ std::optional<DeviceItem> DeviceData::storedRecordOf(const DeviceItem &read) con
     }
     markWritten(*current);
     return current;
+}
+
+QList<DeviceItem> DeviceData::storedRecords() const
+{
+    QList<DeviceItem> records;
+    if (!hasDevicesBox())
+        return records;
+    for (const KvEntry &entry : state().devices->entries()) {
+        if (!entry.value)
+            continue;
+        try {
+            DeviceItem record = DeviceItem::fromMap(*entry.value);
+            markWritten(record);
+            records.append(std::move(record));
+        } catch (const std::exception &) {
+            // Unreadable for the list too: no writer sees it.
+        }
+    }
+    std::stable_sort(records.begin(), records.end(), [](const DeviceItem &a, const DeviceItem &b) {
+        return a.listorder.get() < b.listorder.get();
+    });
+    return records;
 }
 
 void DeviceData::storeRecords(QList<DeviceItem> &records, StoredKey storedKey)

@@ -200,9 +200,27 @@ const std::initializer_list<WholeValue> &wholeValues()
         {"data", {"layoutSlotsByTemplate", "*"}, {}},  // the routing a KV-751 layout last had
         {"data", {"vlmCurrentState"}, {}},             // a decoder page's state: its layout of panes and streams
         {"data", {"adbKey"}, {}},                      // a key pair
-        {"data", {}, {"atvCertPem", "atvKeyPem"}},     // a certificate and its key
+        {"data", {}, {"adbKeyApproved", "adbKey"}},    // the set's approval of that key pair
+        {"data", {}, {"atvPaired", "atvCertPem", "atvKeyPem"}},  // a certificate, its key and their pairing
         {"modenamelist", {"*", "data"}, {}},           // what a preset saved: a whole copy of the settings
-        {"savemodelist", {"*", "settings"}, {"username", "password"}},  // a switch's login
+    };
+    return values;
+}
+
+// The objects of the map fields that hold a switch's address and its login
+// (AddressAndLogin): a KV-652's switches keep theirs in its settings.
+struct SwitchAccessValue {
+    const char *field;
+    std::initializer_list<const char *> path;
+    const char *address;
+    std::initializer_list<const char *> login;
+};
+
+const std::initializer_list<SwitchAccessValue> &switchAccessValues()
+{
+    static const std::initializer_list<SwitchAccessValue> values = {
+        {"modenamelist", {"*", "settings"}, "switchIp", {"username", "password"}},
+        {"savemodelist", {"*", "settings"}, "switchIp", {"username", "password"}},
     };
     return values;
 }
@@ -241,6 +259,14 @@ struct MergePlace {
                 found.push_back(value.keys);
         return found;
     }
+    std::vector<const SwitchAccessValue *> switchAccess() const
+    {
+        std::vector<const SwitchAccessValue *> found;
+        for (const SwitchAccessValue &value : switchAccessValues())
+            if (std::strcmp(value.field, field) == 0 && pathIs(path, value.path))
+                found.push_back(&value);
+        return found;
+    }
     MergePlace at(const std::string &key) const
     {
         MergePlace inner{field, path};
@@ -270,12 +296,33 @@ Json mergedObject(const Json &stored, const Json &now, const Json &was, const Me
     // A group of members that go together, changed by the writer, is taken
     // from the writer whole, members it removed included.
     std::set<std::string> takenWhole;
-    for (const auto &group : place.groups()) {
+    const auto changedIn = [&was](const Json &object, std::initializer_list<const char *> keys) {
         bool changed = false;
-        for (const char *key : group)
-            changed = changed || !sameMember(now, was, key);
-        if (changed)
+        for (const char *key : keys)
+            changed = changed || !sameMember(object, was, key);
+        return changed;
+    };
+    for (const auto &group : place.groups())
+        if (changedIn(now, group))
             for (const char *key : group)
+                takenWhole.insert(key);
+    // The writer's change to what the store holds now is none: it takes no
+    // other writer's address or login with it.
+    const auto writerChanged = [&changedIn, &now, &stored](std::initializer_list<const char *> keys) {
+        bool asStored = true;
+        for (const char *key : keys)
+            asStored = asStored && sameMember(now, stored, key);
+        return changedIn(now, keys) && !asStored;
+    };
+    for (const SwitchAccessValue *access : place.switchAccess()) {
+        const std::initializer_list<const char *> address{access->address};
+        const AddressAndLogin taken =
+            addressAndLoginTaken({writerChanged(address), writerChanged(access->login)},
+                                 {changedIn(stored, address), changedIn(stored, access->login)});
+        if (taken.address)
+            takenWhole.insert(access->address);
+        if (taken.login)
+            for (const char *key : access->login)
                 takenWhole.insert(key);
     }
     Json result = Json::object();
@@ -321,6 +368,17 @@ bool mergesKeyByKey(const std::string &field)
     return kMaps.count(field) > 0;
 }
 
+AddressAndLogin addressAndLoginTaken(AddressAndLogin writerChanged, AddressAndLogin storedChanged)
+{
+    if (!writerChanged.address && !writerChanged.login)
+        return {};
+    const bool together =
+        (writerChanged.address && writerChanged.login) || (storedChanged.address && storedChanged.login);
+    if (together)
+        return {true, true};
+    return writerChanged;
+}
+
 QString mergedRecordText(const std::string &field, const QString &stored, const QString &written, const QString &read)
 {
     if (written == read)
@@ -339,10 +397,21 @@ QString mergedRecordText(const std::string &field, const QString &stored, const 
 void DeviceItem::takeChangesOf(const DeviceItem &changed, const DeviceItem &base)
 {
     takeIfChanged(tag, changed.tag, base.tag);
-    takeIfChanged(ipaddr, changed.ipaddr, base.ipaddr);
     // A login is one value: a writer that changed its user or its password
-    // stores both as it holds them.
-    if (!(changed.username == base.username) || !(changed.password == base.password)) {
+    // stores both as it holds them. With the address it is one value too
+    // when the two were changed together.
+    const auto loginChanged = [&base](const DeviceItem &record) {
+        return !(record.username == base.username) || !(record.password == base.password);
+    };
+    // A writer's change to what is stored now is none: it takes no other
+    // writer's address or login with it.
+    const AddressAndLogin taken = addressAndLoginTaken(
+        {!(changed.ipaddr == base.ipaddr) && !(changed.ipaddr == ipaddr),
+         loginChanged(changed) && !(changed.username == username && changed.password == password)},
+        {!(ipaddr == base.ipaddr), loginChanged(*this)});
+    if (taken.address)
+        ipaddr = changed.ipaddr;
+    if (taken.login) {
         username = changed.username;
         password = changed.password;
     }

@@ -132,6 +132,19 @@ QString mergedRecordText(const std::string &field, const QString &stored, const 
 // True for the stored keys of those fields.
 bool mergesKeyByKey(const std::string &field);
 
+// An address and the login that goes with it (a record's `ipaddr` with its
+// user and password, a switch's address with its login), as one writer
+// changed them since its read and as the store holds them now: which of
+// the two the writer's value takes. Changed together, by the writer or by
+// the writer the store holds, they are one value, and a writer that
+// changed any of it stores it whole; changed apart, each goes to the writer
+// that changed it, so an address changed alone keeps a login changed alone.
+struct AddressAndLogin {
+    bool address = false;
+    bool login = false;
+};
+AddressAndLogin addressAndLoginTaken(AddressAndLogin writerChanged, AddressAndLogin storedChanged);
+
 // The stored keys, in order.
 const QStringList &deviceItemKeys();
 

@@ -406,11 +406,38 @@ private Q_SLOTS:
             << R"({"3":{"name":"Stage","data":{"settings":{"s":{"i1":"5","i2":"1"}}}}})"
             << R"({"3":{"name":"P3","data":{"settings":{"s":{"i1":"1","i2":"6"}}}}})"
             << R"({"3":{"name":"Stage","data":{"settings":{"s":{"i1":"1","i2":"6"}}}}})";
-        QTest::newRow("a switch's login is one value, its address apart")
+        QTest::newRow("a switch's address changed with its login is one value")
             << "savemodelist" << R"({"1":{"settings":{"switchIp":"10.0.0.1","username":"admin","password":"a"}}})"
             << R"({"1":{"settings":{"switchIp":"10.0.0.2","username":"admin","password":"b"}}})"
             << R"({"1":{"settings":{"switchIp":"10.0.0.1","username":"ops","password":"a"}}})"
-            << R"({"1":{"settings":{"switchIp":"10.0.0.2","username":"ops","password":"a"}}})";
+            << R"({"1":{"settings":{"switchIp":"10.0.0.1","username":"ops","password":"a"}}})";
+        QTest::newRow("a switch re-pointed the same way twice keeps the login that came with it")
+            << "savemodelist" << R"({"1":{"settings":{"switchIp":"10.0.0.1","username":"admin","password":"a"}}})"
+            << R"({"1":{"settings":{"switchIp":"10.0.0.2","username":"ops","password":"b"}}})"
+            << R"({"1":{"settings":{"switchIp":"10.0.0.2","username":"admin","password":"a"}}})"
+            << R"({"1":{"settings":{"switchIp":"10.0.0.2","username":"ops","password":"b"}}})";
+        // A KV-652 keeps its switches' addresses and logins in its settings.
+        const QString kv652 = R"({"settings":{"switchCount":2},"1":{"settings":{"switchIp":"10.8.0.1","username":"admin","password":"sw-old"}},"2":{"settings":{"switchIp":"10.8.1.1"}}})";
+        QTest::newRow("a switch replaced while its old password is rotated")
+            << "modenamelist" << kv652
+            << R"({"settings":{"switchCount":2},"1":{"settings":{"switchIp":"10.8.0.2","username":"admin","password":"sw-new"}},"2":{"settings":{"switchIp":"10.8.1.1"}}})"
+            << R"({"settings":{"switchCount":2},"1":{"settings":{"switchIp":"10.8.0.1","username":"admin","password":"sw-old-rotated"}},"2":{"settings":{"switchIp":"10.8.1.1"}}})"
+            << R"({"settings":{"switchCount":2},"1":{"settings":{"switchIp":"10.8.0.1","username":"admin","password":"sw-old-rotated"}},"2":{"settings":{"switchIp":"10.8.1.1"}}})";
+        QTest::newRow("a switch's address changed alone keeps a password changed alone")
+            << "modenamelist" << kv652
+            << R"({"settings":{"switchCount":2},"1":{"settings":{"switchIp":"10.8.0.2","username":"admin","password":"sw-old"}},"2":{"settings":{"switchIp":"10.8.1.1"}}})"
+            << R"({"settings":{"switchCount":2},"1":{"settings":{"switchIp":"10.8.0.1","username":"admin","password":"sw-old-rotated"}},"2":{"settings":{"switchIp":"10.8.1.9"}}})"
+            << R"({"settings":{"switchCount":2},"1":{"settings":{"switchIp":"10.8.0.2","username":"admin","password":"sw-old-rotated"}},"2":{"settings":{"switchIp":"10.8.1.9"}}})";
+        QTest::newRow("a pairing flag goes with the certificate it speaks of")
+            << "data" << R"({"atvCertPem":"c0","atvKeyPem":"k0","x":1})"
+            << R"({"atvCertPem":"c1","atvKeyPem":"k1","x":1})"
+            << R"({"atvCertPem":"c0","atvKeyPem":"k0","atvPaired":true,"x":2})"
+            << R"({"atvCertPem":"c0","atvKeyPem":"k0","atvPaired":true,"x":2})";
+        QTest::newRow("a key's approval goes with the key")
+            << "data" << R"({"adbKey":{"n":"1"},"x":1})"
+            << R"({"adbKey":{"n":"2"},"x":1})"
+            << R"({"adbKey":{"n":"1"},"adbKeyApproved":true,"x":1})"
+            << R"({"adbKey":{"n":"1"},"adbKeyApproved":true,"x":1})";
         QTest::newRow("a certificate and its key are one value")
             << "data" << R"({"atvCertPem":"c0","atvKeyPem":"k0","atvPaired":true})"
             << R"({"atvCertPem":"c1","atvKeyPem":"k1","atvPaired":true})"
@@ -497,6 +524,91 @@ private Q_SLOTS:
         QCOMPARE(got.username.value_or(QString()), QStringLiteral("admin"));
         QCOMPARE(got.password.value_or(QString()), QStringLiteral("b"));
         QCOMPARE(got.tag.get(), QStringLiteral("Rack"));
+    }
+
+    // An address changed together with its login is one value, whoever
+    // changed it, as the record (a page) or as a map (the agent's patch) is
+    // written, while the first write's reload is still to come: the later
+    // writer that changed any of it stores it whole. An address changed alone
+    // keeps a login changed alone.
+    void anAddressWithItsLoginIsOneValue_data()
+    {
+        QTest::addColumn<bool>("asMap");
+        QTest::addColumn<QStringList>("first");  // ip, user, password; empty: left as read
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<QStringList>("stored");
+        const QStringList repoint{"10.9.0.2", "admin", "agent-new"};
+        for (const bool asMap : {false, true}) {
+            const char *form = asMap ? " (a map)" : " (a record)";
+            QTest::addRow("re-pointed, then a password typed%s", form)
+                << asMap << repoint << QStringList{"", "", "page-new"} << QStringList{"10.9.0.1", "admin", "page-new"};
+            QTest::addRow("a password typed, then re-pointed%s", form)
+                << asMap << QStringList{"", "", "page-new"} << repoint << repoint;
+            QTest::addRow("re-pointed, then re-pointed the same way%s", form)
+                << asMap << repoint << QStringList{"10.9.0.2", "", ""} << repoint;
+            QTest::addRow("re-pointed, then moved alone%s", form)
+                << asMap << repoint << QStringList{"10.9.0.3", "", ""} << QStringList{"10.9.0.3", "admin", "a"};
+            QTest::addRow("an address alone beside a password alone%s", form)
+                << asMap << QStringList{"10.9.0.2", "", ""} << QStringList{"", "", "page-new"}
+                << QStringList{"10.9.0.2", "admin", "page-new"};
+            QTest::addRow("a password alone beside an address alone%s", form)
+                << asMap << QStringList{"", "", "page-new"} << QStringList{"10.9.0.2", "", ""}
+                << QStringList{"10.9.0.2", "admin", "page-new"};
+        }
+    }
+    void anAddressWithItsLoginIsOneValue()
+    {
+        QFETCH(bool, asMap);
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(QStringList, stored);
+        DeviceItem record = deviceRecord(0, QStringLiteral("A"), 0);
+        record.ipaddr = QStringLiteral("10.9.0.1");
+        record.username = QStringLiteral("admin");
+        record.password = QStringLiteral("a");
+        store({record});
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        const auto change = [](DeviceItem &item, const QStringList &values) {
+            if (!values[0].isEmpty())
+                item.ipaddr = values[0];
+            if (!values[1].isEmpty())
+                item.username = values[1];
+            if (!values[2].isEmpty())
+                item.password = values[2];
+        };
+        DeviceItem one = devices().allDevices.first();
+        DeviceItem two = devices().allDevices.first();
+        change(one, first);
+        QCoro::Task<bool> writing = devices().updateDevice(one);
+        change(two, second);
+        if (asMap)
+            QVERIFY(kelzo::test::waitTask(devices().updateDeviceFromMap(0, two.toMap())));
+        else
+            QVERIFY(kelzo::test::waitTask(devices().updateDevice(two)));
+        QVERIFY(kelzo::test::waitTask(std::move(writing)));
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        const auto access = [](const DeviceItem &item) {
+            return QStringList{item.ipaddr.get(), item.username.value_or(QString()), item.password.value_or(QString())};
+        };
+        QCOMPARE(access(devices().allDevices.first()), stored);
+
+        // The later writer puts its first values back while the other renames
+        // the device: both stay.
+        if (asMap)
+            two = devices().allDevices.first(); // the agent lists the record again
+        one.tag = QStringLiteral("Rack");
+        QCoro::Task<bool> renaming = devices().updateDevice(one);
+        two.ipaddr = QStringLiteral("10.9.0.1");
+        two.username = QStringLiteral("admin");
+        two.password = QStringLiteral("a");
+        if (asMap)
+            QVERIFY(kelzo::test::waitTask(devices().updateDeviceFromMap(0, two.toMap())));
+        else
+            QVERIFY(kelzo::test::waitTask(devices().updateDevice(two)));
+        QVERIFY(kelzo::test::waitTask(std::move(renaming)));
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QCOMPARE(access(devices().allDevices.first()), (QStringList{"10.9.0.1", "admin", "a"}));
+        QCOMPARE(devices().allDevices.first().tag.get(), QStringLiteral("Rack"));
     }
 
     // An edit is made on the record as stored at the write; the writer's

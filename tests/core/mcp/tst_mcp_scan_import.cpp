@@ -5,6 +5,7 @@
 // imports and ask again never have more tool calls running than the
 // endpoint's cap, also with a tool that never looks at its client.
 #include "core/common/signal_latch.h"
+#include "core/data/device_test_records.h"
 #include "core/data/product_data.h"
 #include "core/mcp/mcp_http_transport.h"
 #include "core/tools/network_scanner/device_list_importer.h"
@@ -179,6 +180,97 @@ private Q_SLOTS:
             addresses.insert(device.ipaddr.get());
         QCOMPARE(devices().allDevices.size(), kHosts);
         QCOMPARE(addresses.size(), kHosts);
+    }
+
+    // One host written several ways is one record: an address the add tool
+    // refuses is refused per host in `errors`, before a dry run too, and an
+    // address is compared with the stored ones in one normal form.
+    void oneHostWrittenManyWaysIsOneRecord_data()
+    {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<QString>("stored"); // a record's address before the import; empty: none
+        QTest::addColumn<QStringList>("imported");
+        QTest::addColumn<QStringList>("refused"); // the addresses refused as no device address
+        const QStringList nine{"10.27.0.1",  "010.27.0.1", "10.27.00.1",  "10.27.0.01", "10.27.0.1.",
+                               "10.27.0 .1", "0x0a.27.0.1", "10.27.1", "167969025"};
+        QTest::newRow("nine spellings of one IPv4 address") << nine << "" << QStringList{"10.27.0.1"} << nine.mid(1);
+        QTest::newRow("stored spelt with leading zeros")
+            << QStringList{"10.27.0.1"} << "010.027.000.001" << QStringList{} << QStringList{};
+        QTest::newRow("an IPv6 address, a bracketed one, a text with a space")
+            << QStringList{"fd00::27", "FD00:0:0:0:0:0:0:27", "[fd00::27]", "10.27.0.2 x"} << ""
+            << QStringList{} << QStringList{"fd00::27", "FD00:0:0:0:0:0:0:27", "[fd00::27]", "10.27.0.2 x"};
+        QTest::newRow("a host name in four cases")
+            << QStringList{"decoder.lan", "Decoder.lan", "DECODER.LAN", "decoder.lan."} << "" << QStringList{}
+            << QStringList{"decoder.lan", "Decoder.lan", "DECODER.LAN", "decoder.lan."};
+    }
+    void oneHostWrittenManyWaysIsOneRecord()
+    {
+        QFETCH(QStringList, addresses);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, imported);
+        QFETCH(QStringList, refused);
+        if (!stored.isEmpty()) {
+            DeviceItem record = test::deviceRecord(-1, QStringLiteral("Rack"), 0, QStringLiteral("634"), 0);
+            record.ipaddr = stored;
+            QVERIFY(waitTask(devices().insertDevice(record)));
+        }
+        Json hosts = Json::array();
+        for (qsizetype i = 0; i < addresses.size(); ++i)
+            hosts.push_back(Json{{"ip", addresses[i]}, {"kv_id", "634"}, {"tag", QStringLiteral("Host %1").arg(i)}});
+        QStringList refusals;
+        for (const QString &address : refused)
+            refusals << address + QStringLiteral(": Invalid IP address.");
+
+        const Json dryRun = answerOf(waitTask(m_server->dispatch(
+            toolCallRequest(QStringLiteral("scan_import_devices"), Json{{"hosts", hosts}}))));
+        QCOMPARE(dryRun.value("would_import", -1), int(addresses.size() - refused.size()));
+        QCOMPARE(dryRun.value("errors", Json::array()), Json(refusals));
+
+        const Json answer = waitTask(agentImport(hosts));
+        QCOMPARE(answer.value("imported", -1), int(imported.size()));
+        QStringList errors;
+        for (const Json &error : answer.value("errors", Json::array()))
+            errors << error.get<QString>();
+        for (const QString &refusal : std::as_const(refusals))
+            QVERIFY2(errors.contains(refusal), qPrintable(errors.join(u'\n')));
+        if (!stored.isEmpty())
+            QCOMPARE(errors, QStringList{"10.27.0.1: IP 10.27.0.1 is already in your device list (Rack)"});
+        QVERIFY(waitTask(devices().getAllDevice()));
+        QStringList listed;
+        for (const DeviceItem &device : std::as_const(devices().allDevices))
+            if (device.tag.get() != QLatin1String("Rack"))
+                listed << device.ipaddr.get();
+        QCOMPARE(listed, imported);
+    }
+
+    // Another window stores a device under the tag of a host of the
+    // import's second batch while the first is written: that host fails
+    // with the tag's words instead of giving the tag to two devices.
+    void aTagStoredMeanwhileIsNotStoredTwice()
+    {
+        const int hostCount = scanner::DeviceListImporter::kBatchHosts + 5;
+        const QString taken = QStringLiteral("Host %1").arg(hostCount - 2);
+        std::optional<QCoro::Task<bool>> otherWindow;
+        DeviceItem elsewhere = test::deviceRecord(-1, taken, 0, QStringLiteral("634"), 0);
+        elsewhere.ipaddr = QStringLiteral("10.99.0.1");
+        const QMetaObject::Connection watching = connect(&devices().deviceListVersion, &NotifyingInt::changed, this, [&] {
+            if (!otherWindow && !devices().allDevices.isEmpty())
+                otherWindow.emplace(devices().insertDevice(elsewhere));
+        });
+        const Json answer = waitTask(agentImport(hostEntries(hostCount)));
+        disconnect(watching);
+        QVERIFY(otherWindow);
+        QVERIFY(waitTask(std::move(*otherWindow)));
+        QCOMPARE(answer.value("imported", -1), hostCount - 1);
+        QCOMPARE(answer.value("failed", -1), 1);
+        const QString address = QStringLiteral("10.9.0.%1").arg(hostCount - 1);
+        QCOMPARE(answer.value("errors", Json::array()),
+                 Json(QStringList{address + QStringLiteral(": Tag \"%1\" already exists").arg(taken)}));
+        QVERIFY(waitTask(devices().getAllDevice()));
+        int withTag = 0;
+        for (const DeviceItem &device : std::as_const(devices().allDevices))
+            withTag += device.tag.get() == taken ? 1 : 0;
+        QCOMPARE(withTag, 1);
     }
 
     void droppedImportStopsWithinABatch()

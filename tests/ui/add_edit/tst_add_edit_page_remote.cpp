@@ -11,6 +11,8 @@
 #include "support/test_env.h"
 #include "support/ui/home_rows.h"
 #include "ui/add_edit/add_edit_fixture.h"
+#include "core/remotes/hub/hub_records.h"
+#include "ui/app/main_window.h"
 #include "ui/devices/add_edit/add_edit_page_remote.h"
 #include "ui/devices/add_edit/add_edit_page_remote_hub.h"
 #include "ui/devices/add_edit/hub_device_picker_dialog.h"
@@ -183,6 +185,192 @@ private Q_SLOTS:
         const DeviceItem hub = *f.storedByName("Lounge");
         QCOMPARE(hub::RemoteHubStore::memberIdsOf(hub), (QList<qint64>{den, bar}));
         QTRY_COMPARE(hub::RemoteHubStore::defaultMemberIdOf(*f.storedByName("Lounge")), std::optional<qint64>(bar));
+    }
+
+    // The hub's edit page is open while another writer changes the hub's
+    // members or its default: Save stores only what the page's user
+    // changed. A remote another hub claimed, a peer's sync moved or one
+    // deleted meanwhile stays so; the page then shows the members as stored
+    // and says what it left; what the other writer changed and the page's
+    // own change are both kept.
+    void hubSaveChangesOnlyItsUsersMemberships_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QList<qint64>>("stage");
+        QTest::addColumn<QList<qint64>>("lobby");
+        QTest::addColumn<qint64>("defaultId");
+        QTest::addColumn<QString>("message"); // empty: the page went home
+        const QString left = QStringLiteral("Saved. Changed meanwhile from another window, a sync or an agent, and "
+                                            "left so: %1. The members below are the hub's as stored now.");
+        QTest::newRow("another hub claims a member, the page renames")
+            << "claim" << "rename" << QList<qint64>{1} << QList<qint64>{4, 2} << qint64(1)
+            << left.arg(QStringLiteral("\u201cBar TV\u201d is in \u201cLobby hub\u201d now"));
+        QTest::newRow("a peer's sync moves a member, the page adds one")
+            << "sync" << "add" << QList<qint64>{1, 3} << QList<qint64>{4, 2} << qint64(1)
+            << left.arg(QStringLiteral("\u201cBar TV\u201d is in \u201cLobby hub\u201d now"));
+        QTest::newRow("a member deleted, the page renames")
+            << "delete" << "rename" << QList<qint64>{1} << QList<qint64>{4} << qint64(1)
+            << left.arg(QStringLiteral("\u201cBar TV\u201d was deleted"));
+        QTest::newRow("the remote the page adds is deleted")
+            << "deleteAdded" << "add" << QList<qint64>{1, 2} << QList<qint64>{4} << qint64(1)
+            << left.arg(QStringLiteral("\u201cAttic TV\u201d was deleted"));
+        QTest::newRow("an agent renames the hub, the page removes a member")
+            << "agent" << "remove" << QList<qint64>{1} << QList<qint64>{4} << qint64(1) << QString();
+        QTest::newRow("a second window adds a member, the page removes one")
+            << "window" << "remove" << QList<qint64>{1, 3} << QList<qint64>{4} << qint64(1)
+            << left.arg(QStringLiteral("\u201cAttic TV\u201d was added to this hub"));
+        QTest::newRow("a second window stars a member, the page adds one")
+            << "star" << "add" << QList<qint64>{1, 2, 3} << QList<qint64>{4} << qint64(2)
+            << left.arg(QStringLiteral("\u201cBar TV\u201d is the default"));
+    }
+    void hubSaveChangesOnlyItsUsersMemberships()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, edit);
+        QFETCH(QList<qint64>, stage);
+        QFETCH(QList<qint64>, lobby);
+        QFETCH(qint64, defaultId);
+        QFETCH(QString, message);
+        using hub::RemoteHubStore;
+        test::AddEditFixture f;
+        const qint64 stageHub = 10;
+        const qint64 lobbyHub = 11;
+        f.store({homeRecord(1, "Den TV", "-11", 10011, 0, "127.0.0.41"), homeRecord(2, "Bar TV", "-11", 10011, 1, "127.0.0.42"),
+                 homeRecord(3, "Attic TV", "-11", 10011, 2, "127.0.0.43"), homeRecord(4, "Lounge TV", "-11", 10011, 3, "127.0.0.44"),
+                 homeRecord(stageHub, "Stage hub", "-13", 10013, 4, QString(), test::hubData({1, 2}, 1)),
+                 homeRecord(lobbyHub, "Lobby hub", "-13", 10013, 5, QString(), test::hubData({4}, 4))});
+        QPointer<AddEditPageRemoteHub> page = f.open<AddEditPageRemoteHub>("-13", "edit", *f.stored(stageHub));
+        QVERIFY(page);
+        // The user's change.
+        if (edit == QLatin1String("rename"))
+            type(page->nameField(), "Stage");
+        else if (edit == QLatin1String("add"))
+            Q_EMIT page->memberSection()->selectedIdsChanged({1, 2, 3});
+        else
+            Q_EMIT page->memberSection()->selectedIdsChanged({1});
+
+        // The other writer's, while the page is open.
+        DeviceData &devices = f.devices();
+        std::unique_ptr<MainWindow> second;
+        if (other == QLatin1String("claim")) {
+            DeviceItem lobbyRecord = *f.stored(lobbyHub);
+            QVERIFY(test::waitTask(RemoteHubStore::claimRemotes(devices, lobbyRecord, {2})));
+        } else if (other == QLatin1String("sync")) {
+            // Written as the sync writes, the list's reload still to come.
+            QList<DeviceItem> records;
+            for (DeviceItem record : devices.allDevices) {
+                if (record.id.get() == stageHub)
+                    RemoteHubStore::writeMembership(record, 1, {1});
+                else if (record.id.get() == lobbyHub)
+                    RemoteHubStore::writeMembership(record, 4, {4, 2});
+                else
+                    continue;
+                records << record;
+            }
+            devices.storeRecords(records);
+        } else if (other == QLatin1String("delete") || other == QLatin1String("deleteAdded")) {
+            QVERIFY(test::waitTask(devices.deleteDevice(other == QLatin1String("delete") ? 2 : 3)));
+        } else if (other == QLatin1String("agent")) {
+            QVERIFY(test::waitTask(devices.updateDeviceFromMap(stageHub, f.stored(stageHub)->mapWith({{"tag", "Agent hub"}}))));
+        } else {
+            // The same hub's page in a second window, saved first.
+            second = std::make_unique<MainWindow>(f.context());
+            second->show();
+            QVERIFY(QTest::qWaitForWindowExposed(second.get()));
+            const ProductItem product = *f.context().catalog().byKvId("-13");
+            auto *other2 = qobject_cast<AddEditPageRemoteHub *>(second->navigator()->pushNamed(
+                product.addActivity, {{QStringLiteral("product"), QVariant::fromValue(product)},
+                                      {QStringLiteral("mode"), QStringLiteral("edit")},
+                                      {QStringLiteral("item"), QVariant::fromValue(*f.stored(stageHub))}}));
+            QVERIFY(other2);
+            if (other == QLatin1String("window"))
+                Q_EMIT other2->memberSection()->selectedIdsChanged({1, 2, 3});
+            else
+                Q_EMIT other2->memberSection()->defaultIdChanged(2);
+            QTest::mouseClick(other2->saveButton(), Qt::LeftButton);
+            QTRY_COMPARE(second->navigator()->depth(), 1);
+        }
+
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        if (message.isEmpty()) {
+            QTRY_VERIFY(f.atHome());
+        } else {
+            QTRY_COMPARE(page ? f.pageMessage(page) : QStringLiteral("(the page went home)"), message);
+            // The page shows the members as stored, and a Save now stores them as they are.
+            QCOMPARE(page->memberSection()->shownIds(), stage);
+            test::saveScreenshot(f.window(), QStringLiteral("remote_hub_page_changed_meanwhile"));
+        }
+        const DeviceItem stored = *f.stored(stageHub);
+        QCOMPARE(RemoteHubStore::memberIdsOf(stored), stage);
+        QCOMPARE(RemoteHubStore::memberIdsOf(*f.stored(lobbyHub)), lobby);
+        QCOMPARE(RemoteHubStore::defaultMemberIdOf(stored), std::optional<qint64>(defaultId));
+        QCOMPARE(stored.tag.get(), other == QLatin1String("agent") ? QStringLiteral("Agent hub")
+                                   : edit == QLatin1String("rename") ? QStringLiteral("Stage")
+                                                                     : QStringLiteral("Stage hub"));
+        if (!message.isEmpty()) {
+            QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+            QTRY_VERIFY(f.atHome());
+            QCOMPARE(RemoteHubStore::memberIdsOf(*f.stored(stageHub)), stage);
+        }
+    }
+
+    // Save, then put the first membership back, while a peer's sync adds a
+    // member between (its reload still to come when the page opens again):
+    // the peer's member stays, and the page says so.
+    void hubRoundTripKeepsAPeersMember()
+    {
+        using hub::RemoteHubStore;
+        test::AddEditFixture f;
+        f.store({homeRecord(1, "Den TV", "-11", 10011, 0, "127.0.0.41"), homeRecord(2, "Bar TV", "-11", 10011, 1, "127.0.0.42"),
+                 homeRecord(3, "Attic TV", "-11", 10011, 2, "127.0.0.43"),
+                 homeRecord(10, "Stage hub", "-13", 10013, 4, QString(), test::hubData({1, 2}, 1))});
+        QPointer<AddEditPageRemoteHub> page = f.open<AddEditPageRemoteHub>("-13", "edit", *f.stored(10));
+        QVERIFY(page);
+        Q_EMIT page->memberSection()->selectedIdsChanged({1});
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.atHome());
+        QCOMPARE(RemoteHubStore::memberIdsOf(*f.stored(10)), QList<qint64>{1});
+
+        QList<DeviceItem> peer = f.devices().allDevices;
+        peer.removeIf([](const DeviceItem &record) { return record.id.get() != 10; });
+        RemoteHubStore::writeMembership(peer.first(), 1, {1, 3});
+        f.devices().storeRecords(peer);
+        const DeviceItem listed = *RemoteHubStore::findById(10, f.devices().allDevices);
+        QCOMPARE(RemoteHubStore::memberIdsOf(listed), QList<qint64>{1});
+        page = f.open<AddEditPageRemoteHub>("-13", "edit", listed);
+        QVERIFY(page);
+        Q_EMIT page->memberSection()->selectedIdsChanged({1, 2});
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(page ? f.pageMessage(page) : QStringLiteral("(the page went home)"),
+                     QStringLiteral("Saved. Changed meanwhile from another window, a sync or an agent, and left so: "
+                                    "\u201cAttic TV\u201d was added to this hub. The members below are the hub's as stored "
+                                    "now."));
+        QCOMPARE(RemoteHubStore::memberIdsOf(*f.stored(10)), (QList<qint64>{1, 3, 2}));
+        QVERIFY(page);
+        QCOMPARE(page->memberSection()->shownIds(), (QList<qint64>{1, 3, 2}));
+    }
+
+    // The hub is deleted from another window while its edit page is open;
+    // the page's user adds another hub's remote and saves: the save is
+    // refused with the reason, and the other hub keeps its remote.
+    void hubDeletedMeanwhileTakesNoRemote()
+    {
+        using hub::RemoteHubStore;
+        test::AddEditFixture f;
+        f.store({homeRecord(1, "Den TV", "-11", 10011, 0, "127.0.0.41"), homeRecord(4, "Lounge TV", "-11", 10011, 1, "127.0.0.44"),
+                 homeRecord(10, "Stage hub", "-13", 10013, 2, QString(), test::hubData({1}, 1)),
+                 homeRecord(11, "Lobby hub", "-13", 10013, 3, QString(), test::hubData({4}, 4))});
+        QPointer<AddEditPageRemoteHub> page = f.open<AddEditPageRemoteHub>("-13", "edit", *f.stored(10));
+        QVERIFY(page);
+        Q_EMIT page->memberSection()->selectedIdsChanged({1, 4});
+        QVERIFY(test::waitTask(f.devices().deleteDevice(10)));
+
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(page ? f.pageMessage(page) : QStringLiteral("(the page went home)"), kDeletedSinceRead);
+        QVERIFY(!f.stored(10));
+        QCOMPARE(RemoteHubStore::memberIdsOf(*f.stored(11)), QList<qint64>{4});
+        QCOMPARE(RemoteHubStore::defaultMemberIdOf(*f.stored(11)), std::optional<qint64>(4));
     }
 
     void appleTvPickedFromTheFoundList()

@@ -176,6 +176,83 @@ QStringList VlmDecoderCurrentState::liveUris() const
     return out;
 }
 
+Json VlmDecoderCurrentState::editedJson(const Json &stored, const Json &read, const Json &written)
+{
+    static const Json none;
+    const auto member = [](const Json &object, const char *key) -> const Json & {
+        if (!object.is_object())
+            return none;
+        const auto it = object.find(key);
+        return it == object.end() ? none : *it;
+    };
+    const auto changed = [&](const char *key) { return member(read, key) != member(written, key); };
+    Json result = stored.is_object() ? stored : Json::object();
+    const auto take = [&](const char *key) {
+        if (written.is_object() && written.contains(key))
+            result[key] = written.at(key);
+        else
+            result.erase(key);
+    };
+    for (const char *key : {"status", "vopos", "playlist", "selectedWindow", "selectedPresetId", "appliedPresetId"})
+        if (changed(key))
+            take(key);
+    if (changed("desiredVopos") || changed("desiredPlaylist")) {
+        take("desiredVopos");
+        take("desiredPlaylist");
+    }
+    if (changed("sources")) {
+        // The id as a page reads it: a source stored without one (as older
+        // versions stored them) has the id made from its address.
+        const auto idOf = [](const Json &source) {
+            const std::optional<VlmSourceDraft> draft = VlmSourceDraft::tryParse(source);
+            return draft ? draft->id.toStdString() : std::string();
+        };
+        const auto find = [&idOf](const Json &list, const std::string &id) -> const Json * {
+            if (id.empty() || !list.is_array())
+                return nullptr;
+            for (const Json &source : list)
+                if (idOf(source) == id)
+                    return &source;
+            return nullptr;
+        };
+        const Json &was = member(read, "sources");
+        const Json &now = member(written, "sources");
+        Json list = member(result, "sources").is_array() ? member(result, "sources") : Json::array();
+        Json kept = Json::array();
+        for (const Json &source : list) {
+            const std::string id = idOf(source);
+            if (!find(was, id) || find(now, id))
+                kept.push_back(source);
+        }
+        if (now.is_array())
+            for (const Json &source : now) {
+                const std::string id = idOf(source);
+                const Json *before = find(was, id);
+                if (before && *before == source)
+                    continue;
+                bool replaced = false;
+                for (Json &entry : kept)
+                    if (!id.empty() && idOf(entry) == id) {
+                        entry = source;
+                        replaced = true;
+                    }
+                if (!replaced)
+                    kept.push_back(source);
+            }
+        result["sources"] = std::move(kept);
+    }
+    // In the order toJson writes, keys a newer version added after them.
+    Json ordered = Json::object();
+    for (const char *key : {"status", "vopos", "playlist", "desiredVopos", "desiredPlaylist", "sources",
+                            "selectedWindow", "selectedPresetId", "appliedPresetId"})
+        if (result.contains(key))
+            ordered[key] = result.at(key);
+    for (auto it = result.begin(); it != result.end(); ++it)
+        if (!ordered.contains(it.key()))
+            ordered[it.key()] = *it;
+    return ordered;
+}
+
 Json VlmDecoderCurrentState::toJson() const
 {
     Json j = Json::object();

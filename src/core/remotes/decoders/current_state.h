@@ -18,6 +18,7 @@ struct VlmSourceDraft
     QString alias;
     bool visible = true;
 
+    bool operator==(const VlmSourceDraft &) const = default;
     QString displayLabel() const;
     Json toJson() const;
     // None for a non-object or one with neither id nor URI; a missing id is
@@ -47,6 +48,12 @@ struct VlmDecoderCurrentState
     Json toJson() const;
     // Throws KelzoException when a number is stored as another type.
     static VlmDecoderCurrentState fromJson(const Json &object);
+    // The state `stored` after a page that read `read` wrote `written` (the
+    // three as toJson gives them): the parts the page changed take its
+    // value and the others stay as stored. The sources are changed one at
+    // a time by their id (added, changed, removed), so another writer's
+    // source stays; the staged layout and playlist are one value.
+    static Json editedJson(const Json &stored, const Json &read, const Json &written);
 };
 
 class VlmPollGate

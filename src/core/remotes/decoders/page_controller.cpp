@@ -5,7 +5,6 @@
 #include "core/remotes/decoders/uri_secrets.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 #include <QCoro/QCoroSignal>
 
 namespace kelzo::decoders {
@@ -30,23 +29,67 @@ bool hasWindows(const std::optional<VlmVopos> &vopos)
     return vopos && !vopos->windows.isEmpty();
 }
 
+} // namespace
+
 // Saves without waiting; the store writes the record at once and keeps the
 // saves of one device in order. Stream passwords go to the secret store
-// first; a save overtaken meanwhile by a newer one is left out.
-QCoro::Task<> saveStateOf(std::shared_ptr<DeviceObject> device, VlmLayoutPresetStore store,
-                          VlmDecoderCurrentState state, SecretStore *secrets, std::shared_ptr<quint64> lastSave,
-                          quint64 ticket)
+// first; a save overtaken meanwhile by a newer one is left out. The state is
+// stored as an edit of the state as stored (what the page changed since
+// `read`), and the page then takes the source library as stored, another
+// window's or writer's sources among them.
+QCoro::Task<> VlmDecoderPageController::saveStateOf(QPointer<VlmDecoderPageController> page,
+                                                    std::shared_ptr<DeviceObject> device, VlmLayoutPresetStore store,
+                                                    std::optional<VlmDecoderCurrentState> read,
+                                                    VlmDecoderCurrentState state, SecretStore *secrets,
+                                                    std::shared_ptr<quint64> lastSave,
+                                                    std::shared_ptr<UnwrittenSave> unwritten, quint64 ticket)
 {
+    const qint64 recordId = device->item.id.isSet() ? device->item.id.get() : -1;
     if (secrets) {
-        const qint64 recordId = device->item.id.isSet() ? device->item.id.get() : -1;
         co_await VlmUriSecrets::stash(*secrets, recordId, state);
         if (*lastSave != ticket)
             co_return;
+    } else {
+        VlmUriSecrets::strip(state);
     }
-    co_await store.saveCurrentState(device->item, std::move(state));
+    // Written from here on, before any other save of this page can start writing.
+    *unwritten = UnwrittenSave{};
+    if (read)
+        VlmUriSecrets::strip(*read);
+    co_await store.saveCurrentState(device->item, std::move(read), std::move(state));
+    if (!page || *lastSave != ticket)
+        co_return;
+    std::optional<VlmDecoderCurrentState> stored = VlmLayoutPresetStore::loadCurrentState(device->item);
+    if (!stored)
+        co_return;
+    if (secrets)
+        co_await VlmUriSecrets::restore(*secrets, recordId, *stored);
+    if (page && *lastSave == ticket)
+        page->takeStoredSources(stored->sources);
 }
 
-} // namespace
+void VlmDecoderPageController::takeStoredSources(const QList<VlmSourceDraft> &stored)
+{
+    if (!m_open)
+        return;
+    QList<VlmSourceDraft> library;
+    for (VlmSourceDraft source : stored) {
+        source.uri = source.uri.trimmed();
+        if (source.uri.isEmpty())
+            continue;
+        // The page's own source keeps the address it holds, password and all.
+        for (const VlmSourceDraft &mine : std::as_const(m_sources))
+            if (mine.id == source.id && VlmUriSecrets::split(mine.uri).first == VlmUriSecrets::split(source.uri).first)
+                source.uri = mine.uri;
+        library.append(source);
+    }
+    if (library == m_sources)
+        return;
+    m_sources = library;
+    if (m_stateRead)
+        m_stateRead->sources = library;
+    Q_EMIT changed();
+}
 
 VlmDecoderPageController::VlmDecoderPageController(std::shared_ptr<DeviceObject> device,
                                                    std::shared_ptr<VlmDecoderCgi> client, VlmLayoutPresetStore store,
@@ -213,6 +256,7 @@ QCoro::Task<> VlmDecoderPageController::start()
             if (!self || !m_open)
                 co_return;
         }
+        m_stateRead = *stored;
         hydrate(*stored);
     }
     Q_EMIT changed();
@@ -254,16 +298,8 @@ void VlmDecoderPageController::hydrate(const VlmDecoderCurrentState &state)
         if (source.uri.isEmpty())
             continue;
         if (source.id.isEmpty())
-            source.id = nextSourceId();
+            source.id = nextSourceId(source.uri);
         m_sources.append(source);
-    }
-    static const QRegularExpression generated(QStringLiteral("^s(\\d+)$"));
-    for (const VlmSourceDraft &source : std::as_const(m_sources)) {
-        const auto match = generated.match(source.id);
-        bool ok = false;
-        const int n = match.hasMatch() ? match.captured(1).toInt(&ok) : -1;
-        if (ok && n >= m_nextSourceSeq)
-            m_nextSourceSeq = n + 1;
     }
     mergePlaylistIntoSources(m_liveSlots);
     mergePlaylistIntoSources(desired);
@@ -332,7 +368,12 @@ void VlmDecoderPageController::schedulePersistCurrentState()
         return;
     QPointer<VlmDecoderPageController> self(this);
     const quint64 ticket = ++*m_lastSave;
-    detach(saveStateOf(m_device, m_store, *state, m_secrets, m_lastSave, ticket),
+    // What this save changes is what changed since the page last saved or
+    // took the record's state, or since the read of a save it overtakes.
+    std::optional<VlmDecoderCurrentState> read = m_unwrittenSave->waiting ? m_unwrittenSave->read : m_stateRead;
+    *m_unwrittenSave = UnwrittenSave{true, read};
+    m_stateRead = *state;
+    detach(saveStateOf(self, m_device, m_store, std::move(read), *state, m_secrets, m_lastSave, m_unwrittenSave, ticket),
            QStringLiteral("VLM: save current state"),
            [self](const QString &message) {
                if (self)
@@ -358,9 +399,18 @@ void VlmDecoderPageController::setStatusLine(bool afterRead)
                    + windows;
 }
 
-QString VlmDecoderPageController::nextSourceId()
+QString VlmDecoderPageController::nextSourceId(const QString &uri)
 {
-    return QStringLiteral("s") + QString::number(m_nextSourceSeq++);
+    // Named after its stream rather than counted on this page, so that two
+    // windows' pages that each add a stream never give them one id.
+    const QString base = VlmSourceDraft::stableId(VlmUriSecrets::split(uri.trimmed()).first);
+    const auto taken = [this](const QString &id) {
+        return std::any_of(m_sources.cbegin(), m_sources.cend(), [&id](const VlmSourceDraft &s) { return s.id == id; });
+    };
+    QString id = base;
+    for (int n = 2; taken(id); ++n)
+        id = base + u'_' + QString::number(n);
+    return id;
 }
 
 void VlmDecoderPageController::toast(const QString &text, std::optional<bool> ok)
@@ -402,7 +452,7 @@ void VlmDecoderPageController::mergePlaylistIntoSources(const QList<VlmPlaylistU
         if (uri.isEmpty() || known.contains(uri))
             continue;
         known.insert(uri);
-        m_sources.append(VlmSourceDraft{nextSourceId(), uri, QString(), true});
+        m_sources.append(VlmSourceDraft{nextSourceId(uri), uri, QString(), true});
     }
 }
 
@@ -610,7 +660,7 @@ void VlmDecoderPageController::addSource(const QString &alias, const QString &ur
     const QString trimmed = uri.trimmed();
     if (trimmed.isEmpty() || !m_open)
         return;
-    m_sources.append(VlmSourceDraft{nextSourceId(), trimmed, alias.trimmed(), true});
+    m_sources.append(VlmSourceDraft{nextSourceId(trimmed), trimmed, alias.trimmed(), true});
     Q_EMIT changed();
     schedulePersistCurrentState();
 }
@@ -655,7 +705,7 @@ void VlmDecoderPageController::addSampleUris()
         for (const VlmSourceDraft &source : std::as_const(m_sources))
             known = known || source.uri == uri;
         if (!known)
-            m_sources.append(VlmSourceDraft{nextSourceId(), uri, QString(), true});
+            m_sources.append(VlmSourceDraft{nextSourceId(uri), uri, QString(), true});
     }
     Q_EMIT changed();
     schedulePersistCurrentState();

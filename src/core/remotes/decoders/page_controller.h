@@ -14,6 +14,7 @@
 #include "core/remotes/decoders/preset_store.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QCoro/QCoroTask>
 #include <array>
 #include <functional>
@@ -138,8 +139,21 @@ private:
     void mergePlaylistIntoSources(const QList<VlmPlaylistUri> &slotList);
     void ensureWindowSelection();
     void setStatusLine(bool afterRead);
-    QString nextSourceId();
+    QString nextSourceId(const QString &uri);
     void schedulePersistCurrentState();
+    // A save that waits for the secret store and is left out once a newer
+    // one comes: the newer one stores what changed since the read of the
+    // one it overtook.
+    struct UnwrittenSave {
+        bool waiting = false;
+        std::optional<VlmDecoderCurrentState> read;
+    };
+    static QCoro::Task<> saveStateOf(QPointer<VlmDecoderPageController> page, std::shared_ptr<DeviceObject> device,
+                                     VlmLayoutPresetStore store, std::optional<VlmDecoderCurrentState> read,
+                                     VlmDecoderCurrentState state, SecretStore *secrets,
+                                     std::shared_ptr<quint64> lastSave, std::shared_ptr<UnwrittenSave> unwritten,
+                                     quint64 ticket);
+    void takeStoredSources(const QList<VlmSourceDraft> &stored);
     void toast(const QString &text, std::optional<bool> ok = std::nullopt);
     std::optional<VlmLayoutPreset> presetById(const std::optional<QString> &id) const;
     QCoro::Task<> runOptimisticWrite(std::function<void()> optimistic, std::function<QCoro::Task<bool>()> write);
@@ -152,6 +166,7 @@ private:
     SecretStore *m_secrets = nullptr;
     // The newest save; an older one still waiting for the secret store is dropped.
     std::shared_ptr<quint64> m_lastSave = std::make_shared<quint64>(0);
+    std::shared_ptr<UnwrittenSave> m_unwrittenSave = std::make_shared<UnwrittenSave>();
     bool m_open = true;
 
     quint64 m_nextWriteTurn = 0;
@@ -176,7 +191,9 @@ private:
     std::optional<QList<VlmPlaylistUri>> m_desiredSlots;
     QString m_statusLine;
     QList<VlmSourceDraft> m_sources;
-    int m_nextSourceSeq = 0;
+    // The state as the page last saved it or took it from the record: a save
+    // stores what changed since, over the state as stored.
+    std::optional<VlmDecoderCurrentState> m_stateRead;
 };
 
 } // namespace kelzo::decoders

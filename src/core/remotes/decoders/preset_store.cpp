@@ -125,9 +125,22 @@ VlmPollMode VlmLayoutPresetStore::loadPollMode(const DeviceItem &item)
     return it == data.end() ? VlmPollMode::off : VlmPollModes::tryParse(*it).value_or(VlmPollMode::off);
 }
 
-QCoro::Task<> VlmLayoutPresetStore::saveCurrentState(DeviceItem &item, VlmDecoderCurrentState state)
+QCoro::Task<> VlmLayoutPresetStore::saveCurrentState(DeviceItem &item, std::optional<VlmDecoderCurrentState> read,
+                                                     VlmDecoderCurrentState state)
 {
-    const std::function<void(Json &)> change = [json = state.toJson()](Json &data) { data[kCurrentStateKey] = json; };
+    const std::function<void(Json &)> change = [was = read ? read->toJson() : Json::object(),
+                                                json = state.toJson()](Json &data) {
+        // A stored state that does not read counts as none.
+        Json stored = Json::object();
+        if (const auto it = data.find(kCurrentStateKey); it != data.end() && it->is_object()) {
+            try {
+                VlmDecoderCurrentState::fromJson(*it);
+                stored = *it;
+            } catch (const KelzoException &) {
+            }
+        }
+        data[kCurrentStateKey] = VlmDecoderCurrentState::editedJson(stored, was, json);
+    };
     co_await mutate(item, change);
 }
 

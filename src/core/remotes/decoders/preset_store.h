@@ -67,7 +67,12 @@ public:
     // The stored favourites with the id put in at the end, or taken out.
     QCoro::Task<> toggleFavorite(DeviceItem &item, QString id);
     QCoro::Task<> setFavorite(DeviceItem &item, QString id, bool favorite);
-    QCoro::Task<> saveCurrentState(DeviceItem &item, VlmDecoderCurrentState state);
+    // The page's state, `read` when it last took it from the record (none:
+    // nothing was stored), as an edit of the state as stored
+    // (VlmDecoderCurrentState::editedJson): another page's or writer's
+    // source, or any part this page left alone, stays.
+    QCoro::Task<> saveCurrentState(DeviceItem &item, std::optional<VlmDecoderCurrentState> read,
+                                   VlmDecoderCurrentState state);
     QCoro::Task<> savePollMode(DeviceItem &item, VlmPollMode mode);
 
     // The data's JSON object; empty for blank or unreadable text.

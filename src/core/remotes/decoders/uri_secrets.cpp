@@ -42,6 +42,15 @@ QString secretName(qint64 recordId, const QString &strippedUri)
     return QStringLiteral("vlm_stream_") + QString::number(recordId) + u'_' + QString::fromLatin1(hash);
 }
 
+void strip(VlmDecoderCurrentState &state)
+{
+    forEachUri(state, [](QString &uri) {
+        const auto [stripped, password] = split(uri);
+        if (!password.isEmpty())
+            uri = stripped;
+    });
+}
+
 QCoro::Task<> stash(SecretStore &secrets, qint64 recordId, VlmDecoderCurrentState &state)
 {
     QList<QPair<QString, QString>> found;

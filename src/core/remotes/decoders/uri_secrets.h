@@ -19,6 +19,8 @@ namespace kelzo::decoders::VlmUriSecrets {
 QPair<QString, QString> split(const QString &uri);
 QString secretName(qint64 recordId, const QString &strippedUri);
 
+// The passwords taken out of `state`, with nothing stored.
+void strip(VlmDecoderCurrentState &state);
 // Takes the passwords out of `state`; each is written to the store first.
 // A password the store refused is dropped all the same (never kept in clear).
 QCoro::Task<> stash(SecretStore &secrets, qint64 recordId, VlmDecoderCurrentState &state);

@@ -12,6 +12,7 @@
 #include "core/data/remote_pair_store.h"
 
 #include <QDebug>
+#include <QSet>
 #include <algorithm>
 
 namespace kelzo::hub {
@@ -49,22 +50,17 @@ DeviceItem newMemberRecord(const ProductItem &product, const QString &tag, const
     return record;
 }
 
-// Whether a new record whose address the list holds already is left out:
-// checked where the store writes, with no wait between the check and the
-// write, so an address another window or agent stored since the caller
-// looked is not stored a second time.
-enum class StoredAddress { insertAnyway, leaveOut };
-
-// On its own copy of the hub: the page that asked may go while the reload
-// waits, and the claim writes onto the hub as the store holds it either way.
-QCoro::Task<DeviceData::BatchInsert> insertAndClaim(DeviceData &store, DeviceItem hub, QList<DeviceItem> records,
-                                                    StoredAddress stored = StoredAddress::insertAnyway)
+// A new record whose address the list holds already is left out: checked
+// where the store writes, with no wait between the check and the write, so
+// an address another window or agent stored since the caller looked is not
+// stored a second time. On its own copy of the hub: the page that asked may
+// go while the reload waits, and the claim writes onto the hub as the store
+// holds it either way.
+QCoro::Task<RemoteHubStore::NewRemotes> insertAndClaim(DeviceData &store, DeviceItem hub, QList<DeviceItem> records,
+                                                       DeviceData::AddressKinds kinds = DeviceData::AddressKinds::any)
 {
-    DeviceData::BatchInsert written;
-    if (stored == StoredAddress::leaveOut)
-        written = store.insertDevicesSkippingStoredAddresses(std::move(records));
-    else
-        written.stored = co_await store.insertDevices(std::move(records));
+    const DeviceData::BatchInsert written =
+        store.insertDevicesSkippingStoredAddresses(std::move(records), DeviceData::StoredTag::allow, kinds);
     const QList<DeviceItem> &inserted = written.stored;
     QList<qint64> ids;
     for (const DeviceItem &record : inserted)
@@ -73,7 +69,10 @@ QCoro::Task<DeviceData::BatchInsert> insertAndClaim(DeviceData &store, DeviceIte
     if (!ids.isEmpty() && !co_await RemoteHubStore::claimRemotes(store, hub, ids))
         throw RemoteHubSaveError(QStringLiteral("the new remotes were stored, but the hub could not be saved — add "
                                                 "them with \u201cAdd existing\u201d"));
-    co_return written;
+    RemoteHubStore::NewRemotes made{written.stored, {}};
+    for (const DeviceItem &record : written.skipped)
+        made.storedMeanwhile << record.ipaddr.get();
+    co_return made;
 }
 
 void removeDataKey(DeviceItem &record, const char *key)
@@ -99,16 +98,13 @@ QCoro::Task<RemoteHubStore::NewRemotes> RemoteHubStore::createRemotesForHub(Devi
     QList<DeviceItem> records;
     for (const QString &address : std::as_const(addresses))
         records << newMemberRecord(*product, brandLabelForKvId(kvId) + QLatin1Char(' ') + address, address);
-    const DeviceData::BatchInsert written =
-        co_await insertAndClaim(store, std::move(hub), std::move(records), StoredAddress::leaveOut);
-    NewRemotes made{written.stored, {}};
-    for (const DeviceItem &record : written.skipped)
-        made.storedMeanwhile << record.ipaddr.get();
-    co_return made;
+    co_return co_await insertAndClaim(store, std::move(hub), std::move(records));
 }
 
-QCoro::Task<QList<DeviceItem>> RemoteHubStore::createIp694RemotesForHub(DeviceData &store, const ProductData &catalog,
-                                                                        DeviceItem hub, QList<FoundIp694Decoder> found)
+QCoro::Task<RemoteHubStore::NewRemotes> RemoteHubStore::createIp694RemotesForHub(DeviceData &store,
+                                                                                const ProductData &catalog,
+                                                                                DeviceItem hub,
+                                                                                QList<FoundIp694Decoder> found)
 {
     if (found.isEmpty())
         co_return {};
@@ -137,7 +133,9 @@ QCoro::Task<QList<DeviceItem>> RemoteHubStore::createIp694RemotesForHub(DeviceDa
     }
     if (records.isEmpty())
         co_return {};
-    co_return (co_await insertAndClaim(store, std::move(hub), std::move(records))).stored;
+    // As the find sheet offers them: a decoder at the address of a device of
+    // another kind is added, one a decoder record has is not.
+    co_return co_await insertAndClaim(store, std::move(hub), std::move(records), DeviceData::AddressKinds::same);
 }
 
 QCoro::Task<bool> RemoteHubStore::clearPairingFor(DeviceData &store, RemoteControllerPool &pool, QList<qint64> memberIds)
@@ -214,6 +212,69 @@ void RemoteHubStore::writeIp694SourcesJson(DeviceItem &hub, const QList<kv751::I
     }
     data["ip694Sources"] = std::move(array);
     hub.data = encode(data);
+}
+
+void RemoteHubStore::changeIp694Sources(DeviceItem &hub, const QList<kv751::Ip694Source> &read,
+                                        const QList<kv751::Ip694Source> &edited)
+{
+    using kv751::Ip694Source;
+    const auto byId = [](const QList<Ip694Source> &list, const QString &id) -> const Ip694Source * {
+        const auto it = std::find_if(list.begin(), list.end(), [&id](const Ip694Source &s) { return s.id == id; });
+        return it == list.end() ? nullptr : &*it;
+    };
+    QList<Ip694Source> library = ip694SourcesOf(hub);
+    for (const Ip694Source &was : read)
+        if (!byId(edited, was.id))
+            library.removeIf([&was](const Ip694Source &s) { return s.id == was.id; });
+    QSet<QString> written;
+    for (const Ip694Source &source : edited) {
+        const Ip694Source *was = byId(read, source.id);
+        if (was && *was == source)
+            continue;
+        written.insert(source.id);
+        const auto it = std::find_if(library.begin(), library.end(), [&source](const Ip694Source &s) { return s.id == source.id; });
+        if (it == library.end())
+            library.append(source);
+        else
+            *it = source;
+    }
+    Json data = parseData(hub.data.isSet() ? hub.data.get() : QString());
+    Json array = Json::array();
+    for (Ip694Source source : Ip694Source::ensureStreamCids(library)) {
+        // The others as the hub holds them: a password an older record still
+        // keeps there leaves only once it is in the secret store.
+        if (written.contains(source.id))
+            source.rtspUrl = Ip694Source::withoutPassword(source.rtspUrl);
+        array.push_back(source.toJson());
+    }
+    data["ip694Sources"] = std::move(array);
+    hub.data = encode(data);
+}
+
+void RemoteHubStore::dropIp694SourcePasswords(DeviceItem &hub, const QList<kv751::Ip694Source> &stored)
+{
+    using kv751::Ip694Source;
+    Json data = parseData(hub.data.isSet() ? hub.data.get() : QString());
+    const auto list = data.find("ip694Sources");
+    if (list == data.end() || !list->is_array())
+        return;
+    bool changed = false;
+    for (Json &element : *list) {
+        std::optional<Ip694Source> source = Ip694Source::tryParse(element);
+        if (!source)
+            continue;
+        const bool moved = std::any_of(stored.begin(), stored.end(), [&source](const Ip694Source &s) {
+            return s.id == source->id && s.rtspUrl == source->rtspUrl;
+        });
+        const QString without = Ip694Source::withoutPassword(source->rtspUrl);
+        if (!moved || without == source->rtspUrl)
+            continue;
+        source->rtspUrl = without;
+        element = source->toJson();
+        changed = true;
+    }
+    if (changed)
+        hub.data = encode(data);
 }
 
 bool RemoteHubStore::ip694SourcesHoldPasswords(DeviceItem &hub)

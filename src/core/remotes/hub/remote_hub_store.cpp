@@ -61,6 +61,30 @@ DeviceItem *findIn(QList<DeviceItem> &devices, qint64 id)
 
 } // namespace
 
+QList<qint64> RemoteHubStore::releaseFromOtherHubs(qint64 hubId, const QList<qint64> &remoteIds,
+                                                   QList<DeviceItem> &devices)
+{
+    QList<qint64> touched;
+    for (const qint64 id : remoteIds) {
+        for (DeviceItem &owner : devices) {
+            if (!isHub(owner) || !memberIdsOf(owner).contains(id))
+                continue;
+            if (idOf(owner) != hubId) {
+                QList<qint64> ids = memberIdsOf(owner);
+                ids.removeOne(id);
+                std::optional<qint64> defaultId = defaultMemberIdOf(owner);
+                if (defaultId == id)
+                    defaultId = ids.isEmpty() ? std::nullopt : std::optional<qint64>(ids.first());
+                writeMembership(owner, defaultId, ids);
+                if (!touched.contains(idOf(owner)))
+                    touched << idOf(owner);
+            }
+            break;
+        }
+    }
+    return touched;
+}
+
 bool RemoteHubStore::isHub(const DeviceItem &record)
 {
     return kindOf(record) == kHubKind;
@@ -246,8 +270,17 @@ QCoro::Task<bool> RemoteHubStore::setDefaultMember(DeviceData &store, DeviceItem
     const QList<qint64> members = memberIdsOf(hub);
     if (memberId && !members.contains(*memberId))
         throw RemoteHubArgumentError(QStringLiteral("defaultMemberId must be a hub member"));
-    writeMembership(hub, memberId, members);
-    co_return co_await persistHub(store, hub);
+    MembershipEdit edit;
+    edit.rule = MembershipEdit::Default::chosen;
+    edit.chosen = memberId;
+    if (storedInBox(store, hub)) {
+        // Checked on the hub as stored, with no wait before the write.
+        const QList<DeviceItem> stored = store.storedRecords();
+        const auto current = findById(idOf(hub), stored);
+        if (memberId && current && !memberIdsOf(*current).contains(*memberId))
+            throw RemoteHubArgumentError(QStringLiteral("defaultMemberId must be a hub member"));
+    }
+    co_return (co_await editMembership(store, hub, std::move(edit))).saved;
 }
 
 void RemoteHubStore::applyClaimRemotesInMemory(DeviceItem &hub, const QList<qint64> &remoteIds,
@@ -256,21 +289,7 @@ void RemoteHubStore::applyClaimRemotesInMemory(DeviceItem &hub, const QList<qint
     const QList<qint64> claimed = uniqueNonNegative(remoteIds);
     if (claimed.isEmpty())
         return;
-    for (const qint64 id : claimed) {
-        for (DeviceItem &owner : devices) {
-            if (!isHub(owner) || !memberIdsOf(owner).contains(id))
-                continue;
-            if (idOf(owner) != idOf(hub)) {
-                QList<qint64> ids = memberIdsOf(owner);
-                ids.removeOne(id);
-                std::optional<qint64> defaultId = defaultMemberIdOf(owner);
-                if (defaultId == id)
-                    defaultId = ids.isEmpty() ? std::nullopt : std::optional<qint64>(ids.first());
-                writeMembership(owner, defaultId, ids);
-            }
-            break;
-        }
-    }
+    releaseFromOtherHubs(idOf(hub), claimed, devices);
     QList<qint64> ids = memberIdsOf(hub);
     for (const qint64 id : claimed)
         if (!ids.contains(id))
@@ -285,41 +304,10 @@ QCoro::Task<bool> RemoteHubStore::claimRemotes(DeviceData &store, DeviceItem &hu
 {
     if (remoteIds.isEmpty())
         co_return true;
-    QList<DeviceItem> &devices = store.allDevices;
-    DeviceItem *live = findIn(devices, idOf(hub));
-    DeviceItem &target = live ? *live : hub;
-
-    QList<qint64> touched;
-    for (const qint64 id : remoteIds) {
-        if (id < 0)
-            continue;
-        const auto owner = hubOwningRemote(id, devices);
-        if (owner && idOf(*owner) != idOf(target) && !touched.contains(idOf(*owner)))
-            touched << idOf(*owner);
-    }
-    applyClaimRemotesInMemory(target, remoteIds, devices);
-    if (&target != &hub)
-        hub.data = target.data;
-
-    // Saving reloads the store's list, so every record is copied first.
-    QList<DeviceItem> owners;
-    for (const qint64 ownerId : std::as_const(touched))
-        if (const auto owner = findById(ownerId, devices))
-            owners << *owner;
-    DeviceItem claiming = target;
-    // Each write is made when its task starts, before its reload waits: the
-    // owners give the remotes up first, and the caller's record takes what
-    // was stored before anything waits, so it is not used after.
-    std::vector<QCoro::Task<bool>> saving;
-    saving.reserve(size_t(owners.size()) + 1);
-    for (DeviceItem &owner : owners)
-        saving.push_back(persistHub(store, owner));
-    saving.push_back(persistHub(store, claiming));
-    hub.rebaseOnto(claiming);
-    bool saved = true;
-    for (QCoro::Task<bool> &task : saving)
-        saved = co_await std::move(task) && saved;
-    co_return saved;
+    MembershipEdit edit;
+    edit.claimed = std::move(remoteIds);
+    edit.rule = MembershipEdit::Default::firstWhenNone;
+    co_return (co_await editMembership(store, hub, std::move(edit))).saved;
 }
 
 void RemoteHubStore::applyRemoveMembersInMemory(DeviceItem &hub, const QList<qint64> &remoteIds)
@@ -337,16 +325,130 @@ QCoro::Task<bool> RemoteHubStore::removeMembers(DeviceData &store, DeviceItem &h
 {
     if (remoteIds.isEmpty())
         co_return true;
-    DeviceItem *live = findIn(store.allDevices, idOf(hub));
-    DeviceItem &target = live ? *live : hub;
-    applyRemoveMembersInMemory(target, remoteIds);
-    if (&target != &hub)
-        hub.data = target.data;
-    DeviceItem copy = target;
-    QCoro::Task<bool> storing = persistHub(store, copy);
-    // Written now: the caller's record takes what was stored.
-    hub.rebaseOnto(copy);
-    co_return co_await std::move(storing);
+    MembershipEdit edit;
+    edit.removed = std::move(remoteIds);
+    co_return (co_await editMembership(store, hub, std::move(edit))).saved;
+}
+
+bool RemoteHubStore::storedInBox(const DeviceData &store, const DeviceItem &hub)
+{
+    return idOf(hub) >= 0 && !hub.isDemo() && store.hasDevicesBox();
+}
+
+void RemoteHubStore::applyMembershipEdit(DeviceItem &hub, const MembershipEdit &edit, const QList<qint64> &claimed)
+{
+    if (!edit.removed.isEmpty())
+        applyRemoveMembersInMemory(hub, edit.removed);
+    QList<qint64> ids = memberIdsOf(hub);
+    for (const qint64 id : claimed)
+        if (!ids.contains(id))
+            ids << id;
+    std::optional<qint64> defaultId = defaultMemberIdOf(hub);
+    const auto firstWhenNone = [&ids](std::optional<qint64> id) {
+        return !id && !ids.isEmpty() ? std::optional<qint64>(ids.first()) : id;
+    };
+    switch (edit.rule) {
+    case MembershipEdit::Default::kept:
+        break;
+    case MembershipEdit::Default::firstWhenNone:
+        defaultId = firstWhenNone(defaultId);
+        break;
+    case MembershipEdit::Default::chosen:
+        // A default no longer a member (another hub took it meanwhile) is
+        // not stored: the hub keeps its own, or gets its first member.
+        if (!edit.chosen || ids.contains(*edit.chosen))
+            defaultId = edit.chosen;
+        else
+            defaultId = firstWhenNone(defaultId && ids.contains(*defaultId) ? defaultId : std::nullopt);
+        break;
+    }
+    writeMembership(hub, defaultId, ids);
+}
+
+QCoro::Task<RemoteHubStore::MembershipSaved> RemoteHubStore::editMembership(DeviceData &store, DeviceItem &hub,
+                                                                            MembershipEdit edit)
+{
+    MembershipSaved result;
+    const QList<qint64> wanted = uniqueNonNegative(edit.claimed);
+    if (!storedInBox(store, hub)) {
+        // Not stored (a new hub in the store's in-memory mode, the demo's
+        // hub): the list in memory is all there is.
+        QList<DeviceItem> &devices = store.allDevices;
+        DeviceItem *live = findIn(devices, idOf(hub));
+        DeviceItem &target = live ? *live : hub;
+        const QList<qint64> touched = releaseFromOtherHubs(idOf(target), wanted, devices);
+        applyMembershipEdit(target, edit, wanted);
+        if (&target != &hub)
+            hub.data = target.data;
+        QList<DeviceItem> records;
+        for (const qint64 ownerId : touched)
+            if (const auto owner = findById(ownerId, devices))
+                records << *owner;
+        records << target;
+        std::vector<QCoro::Task<bool>> saving;
+        for (DeviceItem &record : records)
+            saving.push_back(persistHub(store, record));
+        for (QCoro::Task<bool> &task : saving)
+            result.saved = co_await std::move(task) && result.saved;
+        co_return result;
+    }
+
+    // Everything is read from the records as stored now and written before
+    // the first wait: a remote another hub claimed or a peer's sync moved
+    // meanwhile is taken only when this edit claims it, and one deleted
+    // meanwhile is not claimed.
+    const QList<DeviceItem> stored = store.storedRecords();
+    QList<qint64> claimed;
+    for (const qint64 id : wanted) {
+        const auto record = findById(id, stored);
+        if (record && isRemote(*record))
+            claimed << id;
+        else
+            result.notStored << id;
+    }
+    std::vector<QCoro::Task<bool>> saving;
+    QList<DeviceItem> owners;
+    // A hub deleted or replaced since its read takes nothing from another:
+    // its own write below is refused and says why.
+    const bool hubStored = store.storedRecordOf(hub).has_value();
+    for (const DeviceItem &owner : stored) {
+        if (!hubStored || !isHub(owner) || idOf(owner) == idOf(hub))
+            continue;
+        const QList<qint64> held = memberIdsOf(owner);
+        if (std::any_of(claimed.cbegin(), claimed.cend(), [&held](qint64 id) { return held.contains(id); }))
+            owners << owner;
+    }
+    for (DeviceItem &owner : owners) {
+        // Each remote is in the first hub that holds it only.
+        QList<qint64> givenUp;
+        for (const qint64 id : std::as_const(claimed)) {
+            const auto first = hubOwningRemote(id, stored);
+            if (first && idOf(*first) == idOf(owner))
+                givenUp << id;
+        }
+        if (givenUp.isEmpty())
+            continue;
+        const DeviceData::DeviceEdit giveUp = [givenUp](DeviceItem &current) {
+            QList<qint64> ids = memberIdsOf(current);
+            std::optional<qint64> defaultId = defaultMemberIdOf(current);
+            for (const qint64 id : givenUp) {
+                ids.removeOne(id);
+                if (defaultId == id)
+                    defaultId = ids.isEmpty() ? std::nullopt : std::optional<qint64>(ids.first());
+            }
+            writeMembership(current, defaultId, ids);
+        };
+        saving.push_back(store.editDevice(owner, giveUp));
+    }
+    const DeviceData::DeviceEdit change = [edit, claimed](DeviceItem &current) {
+        applyMembershipEdit(current, edit, claimed);
+    };
+    // The claiming hub last; the caller's record takes what was stored
+    // before anything waits, so it is not used after.
+    saving.push_back(store.editDevice(hub, change));
+    for (QCoro::Task<bool> &task : saving)
+        result.saved = co_await std::move(task) && result.saved;
+    co_return result;
 }
 
 QList<qint64> RemoteHubStore::claimedRemoteIds(const QList<DeviceItem> &devices)

@@ -111,6 +111,28 @@ public:
     // takes; in memory only for a record the store does not keep. False when
     // the store refused or failed it: `hub` is then as it was.
     static QCoro::Task<bool> editHub(DeviceData &store, DeviceItem &hub, std::function<void(DeviceItem &stored)> edit);
+    // The memberships one writer changed, made on the hubs as stored at the
+    // write with no wait before it (DeviceData::editDevice): each claimed
+    // remote is taken out of the hub that holds it then and appended, the
+    // removed ones go, and the default follows `rule`. A claimed id that
+    // names no stored remote (deleted meanwhile) is left out. Memberships
+    // the writer did not change stay as another hub, a peer's sync or an
+    // agent stored them. `hub` takes the hub as stored.
+    struct MembershipEdit {
+        QList<qint64> claimed;
+        QList<qint64> removed;
+        enum class Default {
+            kept,          // as stored; a removed default moves to the first member left
+            firstWhenNone, // as stored, or the first member when there is none
+            chosen,        // `chosen` (none clears it) while it is a member; else as stored
+        } rule = Default::kept;
+        std::optional<qint64> chosen;
+    };
+    struct MembershipSaved {
+        bool saved = true;
+        QList<qint64> notStored; // claimed ids without a stored remote
+    };
+    static QCoro::Task<MembershipSaved> editMembership(DeviceData &store, DeviceItem &hub, MembershipEdit edit);
     // Throws RemoteHubArgumentError for an id that is not a member.
     static QCoro::Task<bool> setDefaultMember(DeviceData &store, DeviceItem &hub, std::optional<qint64> memberId);
     static QCoro::Task<bool> claimRemotes(DeviceData &store, DeviceItem &hub, QList<qint64> remoteIds);
@@ -147,17 +169,19 @@ public:
     // Throws RemoteHubSaveError when the records were stored but the hub was not.
     // The hub is claimed for as the store holds it; the caller's record is
     // left as it was: it reads the hub from the store again.
-    // createRemotesForHub leaves out an address the list holds at the write
-    // (another window or agent stored it since the caller checked) and says
-    // which. Throws KvStoreError when nothing could be written.
+    // Both leave out an address the list holds at the write (another window
+    // or agent stored it since the caller checked, or another find stored the
+    // same decoder; for the decoders, an address a stored KV-751 record
+    // holds, as the find sheet hides them) and say which. Throws
+    // KvStoreError when nothing could be written.
     struct NewRemotes {
         QList<DeviceItem> stored;
         QStringList storedMeanwhile;
     };
     static QCoro::Task<NewRemotes> createRemotesForHub(DeviceData &store, const ProductData &catalog, DeviceItem hub,
                                                        QStringList addresses, QString kvId);
-    static QCoro::Task<QList<DeviceItem>> createIp694RemotesForHub(DeviceData &store, const ProductData &catalog,
-                                                                   DeviceItem hub, QList<FoundIp694Decoder> found);
+    static QCoro::Task<NewRemotes> createIp694RemotesForHub(DeviceData &store, const ProductData &catalog,
+                                                            DeviceItem hub, QList<FoundIp694Decoder> found);
     static QCoro::Task<bool> clearPairingFor(DeviceData &store, RemoteControllerPool &pool, QList<qint64> memberIds);
     static void persistTlsCertFpBestEffort(DeviceData &store, DeviceItem &record, const QString &fingerprint);
     // The hub library as the record keeps it (stream URLs without passwords,
@@ -166,6 +190,18 @@ public:
     // Stored without stream passwords: store them first with
     // storeIp694SourcePasswords. In memory only.
     static void writeIp694Sources(DeviceItem &hub, const QList<kv751::Ip694Source> &sources);
+    // The library edited on a page from `read` to `edited` (as the page
+    // holds them, stream passwords and all), applied to the library the hub
+    // holds: the sources the page added, changed or removed are so in the
+    // hub, stored without their passwords (store those first with
+    // storeIp694SourcePasswords); every other source stays as the hub holds
+    // it. In memory only; an edit of the hub as stored is made with editHub.
+    static void changeIp694Sources(DeviceItem &hub, const QList<kv751::Ip694Source> &read,
+                                   const QList<kv751::Ip694Source> &edited);
+    // The passwords of these sources, now in the secret store, taken out of
+    // the hub's library where it still holds them as they are there. In
+    // memory only.
+    static void dropIp694SourcePasswords(DeviceItem &hub, const QList<kv751::Ip694Source> &stored);
     static bool ip694SourcesHoldPasswords(DeviceItem &hub);
     // The hub library with its stream passwords back in the URLs.
     static QCoro::Task<QList<kv751::Ip694Source>> ip694SourcesWithPasswords(SecretStore *secrets, DeviceItem hub);
@@ -182,6 +218,11 @@ public:
                                                            QList<kv751::Ip694Source> sources);
 
 private:
+    static bool storedInBox(const DeviceData &store, const DeviceItem &hub);
+    static void applyMembershipEdit(DeviceItem &hub, const MembershipEdit &edit, const QList<qint64> &claimed);
+    // Takes the remotes out of the first hub of `devices` other than hubId
+    // that holds each; the ids of the hubs changed.
+    static QList<qint64> releaseFromOtherHubs(qint64 hubId, const QList<qint64> &remoteIds, QList<DeviceItem> &devices);
     static void writeIp694SourcesJson(DeviceItem &hub, const QList<kv751::Ip694Source> &sources, bool stripPasswords);
 };
 

@@ -233,7 +233,13 @@ QCoro::Task<> TclAdbClient::markKeyApproved()
             co_return;
         }
         const QString what = QStringLiteral("approval");
-        const std::function<void(DeviceItem &)> write = [](DeviceItem &item) { RemotePairStore::writeAdbKeyApproved(item); };
+        // The set approved the key this client holds: a record whose key
+        // another writer replaced meanwhile is not marked approved for it.
+        const std::optional<QMap<QString, QString>> approved = RemotePairStore::readAdbKey(*m_record);
+        const std::function<void(DeviceItem &)> write = [approved](DeviceItem &item) {
+            if (RemotePairStore::readAdbKey(item) == approved)
+                RemotePairStore::writeAdbKeyApproved(item);
+        };
         const bool written = co_await persist(what, write);
         qInfo().noquote() << QStringLiteral("TclAdbClient: _markKeyApproved dbWrite=%1 id=%2")
                                  .arg(written ? QStringLiteral("true") : QStringLiteral("false"))

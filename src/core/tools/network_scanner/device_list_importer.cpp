@@ -1,5 +1,7 @@
 #include "core/tools/network_scanner/device_list_importer.h"
 
+#include "core/add_edit/device_form_rules.h"
+#include "core/common/host_address_key.h"
 #include "core/data/device_data.h"
 #include "core/data/device_list_order.h"
 #include "core/tools/network_scanner/scan_abort.h"
@@ -26,10 +28,11 @@ QString addressTaken(const QString &ip, const QString &tag)
 }
 
 // The tags and addresses validation runs against: the list as the import
-// found it, and what the import itself stored since.
+// found it, and what the import itself stored since. What another writer
+// stored meanwhile the store's batch write leaves out.
 struct KnownDevices {
     QSet<QString> tags;
-    // Address to the tag of the first device that has it.
+    // Address (its hostAddressKey) to the tag of the first device that has it.
     QHash<QString, QString> addresses;
 
     explicit KnownDevices(const QList<DeviceItem> &devices)
@@ -38,8 +41,11 @@ struct KnownDevices {
             const QString tag = device.tag.isSet() ? device.tag.get() : QString();
             if (device.tag.isSet())
                 tags.insert(tag);
-            if (device.ipaddr.isSet() && !addresses.contains(device.ipaddr.get()))
-                addresses.insert(device.ipaddr.get(), tag);
+            if (!device.ipaddr.isSet())
+                continue;
+            const QString key = hostAddressKey(device.ipaddr.get());
+            if (!key.isEmpty() && !addresses.contains(key))
+                addresses.insert(key, tag);
         }
     }
 };
@@ -84,12 +90,15 @@ QCoro::Task<DeviceImportResult> DeviceListImporter::importDrafts(QList<DeviceImp
             }
             const ScannedHost &host = *draft.host;
             const QString tag = host.tag.trimmed();
+            const QString address = hostAddressKey(host.ip);
             std::optional<QString> problem;
-            if (tag.isEmpty())
+            if (const QString bad = ipAddressError(host.ip); !bad.isEmpty())
+                problem = bad;
+            else if (tag.isEmpty())
                 problem = QStringLiteral("Tag is required");
             else if (known.tags.contains(tag))
                 problem = tagTaken(tag);
-            else if (const auto taken = known.addresses.constFind(host.ip); taken != known.addresses.cend())
+            else if (const auto taken = known.addresses.constFind(address); taken != known.addresses.cend())
                 problem = addressTaken(host.ip, *taken);
             if (problem) {
                 ++result.failed;
@@ -97,7 +106,7 @@ QCoro::Task<DeviceImportResult> DeviceListImporter::importDrafts(QList<DeviceImp
                 continue;
             }
             known.tags.insert(tag);
-            known.addresses.insert(host.ip, tag);
+            known.addresses.insert(address, tag);
             batch.append(Pending{index, buildDeviceItem(host, order++, draft.product)});
         }
         QList<DeviceItem> items;
@@ -106,15 +115,27 @@ QCoro::Task<DeviceImportResult> DeviceListImporter::importDrafts(QList<DeviceImp
             items.append(pending.item);
         const auto forget = [&known](const DeviceItem &item) {
             known.tags.remove(item.tag.get());
-            known.addresses.remove(item.ipaddr.get());
+            known.addresses.remove(hostAddressKey(item.ipaddr.get()));
         };
         try {
-            const DeviceData::BatchInsert written = store.insertDevicesSkippingStoredAddresses(std::move(items));
+            const DeviceData::BatchInsert written =
+                store.insertDevicesSkippingStoredAddresses(std::move(items), DeviceData::StoredTag::leaveOut);
             result.imported += int(written.stored.size());
             result.skipped += int(written.skipped.size());
             for (const DeviceItem &item : written.skipped) {
                 result.storedMeanwhile.append(item.ipaddr.get());
                 forget(item);
+            }
+            // A tag another window or agent stored meanwhile is taken as one
+            // the list held: that draft fails with the tag's words.
+            for (const DeviceItem &item : written.tagTaken) {
+                ++result.failed;
+                const auto pending = std::find_if(batch.cbegin(), batch.cend(), [&item](const Pending &p) {
+                    return p.item.ipaddr.get() == item.ipaddr.get() && p.item.tag.get() == item.tag.get();
+                });
+                errors.append({pending == batch.cend() ? qsizetype(0) : pending->draft,
+                               item.ipaddr.get() + QStringLiteral(": ") + tagTaken(item.tag.get())});
+                known.addresses.remove(hostAddressKey(item.ipaddr.get()));
             }
         } catch (const std::exception &) {
             for (const Pending &pending : std::as_const(batch)) {
@@ -168,8 +189,9 @@ std::optional<QString> DeviceListImporter::validateTag(const QString &tag, const
 
 std::optional<QString> DeviceListImporter::validateIp(const QString &ip, const QList<DeviceItem> &devices)
 {
+    const QString key = hostAddressKey(ip);
     for (const DeviceItem &device : devices)
-        if (device.ipaddr.isSet() && device.ipaddr.get() == ip)
+        if (device.ipaddr.isSet() && !key.isEmpty() && hostAddressKey(device.ipaddr.get()) == key)
             return addressTaken(ip, device.tag.isSet() ? device.tag.get() : QString());
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "core/add_edit/device_form_rules.h"
 #include "core/app/app_context.h"
 #include "core/catalog/catalog_order.h"
+#include "core/common/host_address_key.h"
 #include "core/devices/framework/user_lock.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
@@ -490,8 +491,9 @@ bool AddEditPageRemote::validate()
     bool ok = m_name->setError(displayNameError(store, m_name->text(), m_record.id.get()));
     QString ipError = ipAddressError(m_ip->text());
     if (ipError.isEmpty()) {
+        const QString key = hostAddressKey(m_ip->text());
         for (const DeviceItem &other : store.allDevices)
-            if (other.id.get() != m_record.id.get() && other.ipaddr.get() == m_ip->text()) {
+            if (other.id.get() != m_record.id.get() && hostAddressKey(other.ipaddr.get()) == key) {
                 ipError = QStringLiteral("IP already used by ") + other.tag.get() + QStringLiteral(".");
                 break;
             }

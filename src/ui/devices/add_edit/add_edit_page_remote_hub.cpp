@@ -71,6 +71,8 @@ AddEditPageRemoteHub::AddEditPageRemoteHub(AppContext &context, const QVariantMa
         m_record = arguments.value(QStringLiteral("item")).value<DeviceItem>();
         m_memberIds = hub::RemoteHubStore::memberIdsOf(m_record);
         m_defaultMemberId = hub::RemoteHubStore::defaultMemberIdOf(m_record);
+        m_shownMemberIds = m_memberIds;
+        m_shownDefaultId = m_defaultMemberId;
         m_delete = addDeleteButton(this);
         connect(m_delete, &QToolButton::clicked, this,
                 [this] { detachShown(this, deleteRecord(), QStringLiteral("Deleting the hub")); });
@@ -103,11 +105,13 @@ AddEditPageRemoteHub::AddEditPageRemoteHub(AppContext &context, const QVariantMa
     layout->addWidget(m_name);
 
     m_members = new HubDeviceSelectionSection(context.devices(), memberConfig(), form);
+    rememberLabels();
     m_members->setSelectedIds(m_memberIds);
     m_members->setDefaultId(m_defaultMemberId);
     m_members->setCurrentHubId(m_mode == EditMode::edit ? std::optional<qint64>(m_record.id.get()) : std::nullopt);
     connect(m_members, &HubDeviceSelectionSection::selectedIdsChanged, this, [this](QList<qint64> ids) {
         m_memberIds = ids;
+        rememberLabels();
         m_members->setSelectedIds(m_memberIds);
     });
     connect(m_members, &HubDeviceSelectionSection::defaultIdChanged, this, [this](std::optional<qint64> id) {
@@ -160,53 +164,112 @@ QCoro::Task<bool> AddEditPageRemoteHub::storeMembership()
     QPointer<AddEditPageRemoteHub> self(this);
     DeviceItem record = m_record;
     const QList<qint64> memberIds = m_memberIds;
-    const std::optional<qint64> defaultMemberId = m_defaultMemberId;
     const auto keep = [&self, &record] {
         if (self)
             self->m_record = record;
     };
+    // Only the memberships the user changed since the page showed them: a
+    // remote another hub claimed, a peer's sync moved or one deleted
+    // meanwhile stays so.
+    RemoteHubStore::MembershipEdit edit;
+    for (const qint64 id : memberIds)
+        if (!m_shownMemberIds.contains(id))
+            edit.claimed << id;
+    for (const qint64 id : std::as_const(m_shownMemberIds))
+        if (!memberIds.contains(id))
+            edit.removed << id;
+    if (m_defaultMemberId != m_shownDefaultId) {
+        edit.rule = RemoteHubStore::MembershipEdit::Default::chosen;
+        edit.chosen = m_defaultMemberId;
+    } else if (m_mode == EditMode::add) {
+        edit.rule = RemoteHubStore::MembershipEdit::Default::firstWhenNone;
+    }
     bool ok = true;
-    if (m_mode == EditMode::edit) {
-        QList<qint64> removed;
-        for (qint64 id : RemoteHubStore::memberIdsOf(record))
-            if (!memberIds.contains(id))
-                removed.append(id);
-        if (!removed.isEmpty()) {
-            ok = co_await RemoteHubStore::removeMembers(store, record, removed);
-            keep();
-        }
-        if (ok && !memberIds.isEmpty()) {
-            ok = co_await RemoteHubStore::claimRemotes(store, record, memberIds);
-            keep();
-        }
-        if (ok) {
-            ok = co_await RemoteHubStore::setDefaultMember(store, record, defaultMemberId);
-            keep();
-        }
-        if (ok) {
-            ok = co_await store.updateDevice(record);
-            keep();
-        }
-        co_return ok;
-    }
-    ok = co_await store.insertDevice(record);
-    keep();
-    if (!ok)
-        co_return false;
-    // Stored now: a retry after a failed member step must not insert it again.
-    if (self) {
-        m_mode = EditMode::edit;
-        m_members->setCurrentHubId(record.id.get());
-    }
-    if (!memberIds.isEmpty()) {
-        ok = co_await RemoteHubStore::claimRemotes(store, record, memberIds);
+    if (m_mode == EditMode::add) {
+        ok = co_await store.insertDevice(record);
         keep();
-        if (ok && defaultMemberId) {
-            ok = co_await RemoteHubStore::setDefaultMember(store, record, defaultMemberId);
-            keep();
+        if (!ok)
+            co_return false;
+        // Stored now: a retry after a failed member step must not insert it again.
+        if (self) {
+            m_mode = EditMode::edit;
+            m_members->setCurrentHubId(record.id.get());
+            m_shownMemberIds.clear();
+            m_shownDefaultId.reset();
         }
+    }
+    if (!edit.claimed.isEmpty() || !edit.removed.isEmpty()
+        || edit.rule == RemoteHubStore::MembershipEdit::Default::chosen) {
+        const RemoteHubStore::MembershipSaved saved = co_await RemoteHubStore::editMembership(store, record, edit);
+        keep();
+        ok = saved.saved;
+        // What the store holds now is what the page shows from here.
+        if (ok && self) {
+            m_shownMemberIds = RemoteHubStore::memberIdsOf(record);
+            m_shownDefaultId = RemoteHubStore::defaultMemberIdOf(record);
+        }
+    }
+    if (ok && m_mode == EditMode::edit) {
+        ok = co_await store.updateDevice(record);
+        keep();
     }
     co_return ok;
+}
+
+void AddEditPageRemoteHub::rememberLabels()
+{
+    for (const qint64 id : std::as_const(m_memberIds))
+        if (const auto record = hub::RemoteHubStore::findById(id, m_context.devices().allDevices))
+            m_labels.insert(id, memberLabel(*record));
+}
+
+QString AddEditPageRemoteHub::changedMeanwhile(const QList<qint64> &wanted, std::optional<qint64> wantedDefault) const
+{
+    using hub::RemoteHubStore;
+    const QList<DeviceItem> &devices = m_context.devices().allDevices;
+    const QList<qint64> stored = RemoteHubStore::memberIdsOf(m_record);
+    const auto named = [this, &devices](qint64 id) {
+        if (const auto record = RemoteHubStore::findById(id, devices))
+            return QStringLiteral("\u201c%1\u201d").arg(memberLabel(*record));
+        const auto label = m_labels.constFind(id);
+        return label == m_labels.cend() ? QStringLiteral("a remote") : QStringLiteral("\u201c%1\u201d").arg(*label);
+    };
+    QStringList notes;
+    for (const qint64 id : wanted) {
+        if (stored.contains(id))
+            continue;
+        const auto record = RemoteHubStore::findById(id, devices);
+        if (!record) {
+            notes << QStringLiteral("%1 was deleted").arg(named(id));
+        } else if (const auto owner = RemoteHubStore::hubOwningRemote(id, devices)) {
+            notes << QStringLiteral("%1 is in \u201c%2\u201d now").arg(named(id), memberLabel(*owner));
+        } else {
+            notes << QStringLiteral("%1 was taken out of this hub").arg(named(id));
+        }
+    }
+    for (const qint64 id : stored)
+        if (!wanted.contains(id) && RemoteHubStore::findById(id, devices))
+            notes << QStringLiteral("%1 was added to this hub").arg(named(id));
+    const std::optional<qint64> storedDefault = RemoteHubStore::defaultMemberIdOf(m_record);
+    if (storedDefault != wantedDefault && storedDefault && RemoteHubStore::findById(*storedDefault, devices))
+        notes << QStringLiteral("%1 is the default").arg(named(*storedDefault));
+    if (notes.isEmpty())
+        return QString();
+    return QStringLiteral("Saved. Changed meanwhile from another window, a sync or an agent, and left so: %1. The "
+                          "members below are the hub's as stored now.")
+        .arg(notes.join(QStringLiteral("; ")));
+}
+
+void AddEditPageRemoteHub::showStoredMembers()
+{
+    using hub::RemoteHubStore;
+    m_memberIds = RemoteHubStore::memberIdsOf(m_record);
+    m_defaultMemberId = RemoteHubStore::defaultMemberIdOf(m_record);
+    m_shownMemberIds = m_memberIds;
+    m_shownDefaultId = m_defaultMemberId;
+    rememberLabels();
+    m_members->setSelectedIds(m_memberIds);
+    m_members->setDefaultId(m_defaultMemberId);
 }
 
 QCoro::Task<> AddEditPageRemoteHub::save()
@@ -221,6 +284,9 @@ QCoro::Task<> AddEditPageRemoteHub::save()
     showNSnackbar(this, QStringLiteral("Saving..."));
     QPointer<AddEditPageRemoteHub> self(this);
     DeviceData &store = m_context.devices();
+    // What the user saved, to say afterwards what the store holds otherwise.
+    const QList<qint64> wanted = m_memberIds;
+    const std::optional<qint64> wantedDefault = m_defaultMemberId;
     m_busy = true;
     bool stored = false;
     QString failure = QStringLiteral("Failed to save the device.");
@@ -236,6 +302,12 @@ QCoro::Task<> AddEditPageRemoteHub::save()
     m_busy = false;
     if (!stored) {
         showNSnackbar(this, failure);
+        co_return;
+    }
+    const QString meanwhile = changedMeanwhile(wanted, wantedDefault);
+    if (!meanwhile.isEmpty()) {
+        showStoredMembers();
+        showAdvice(this, meanwhile);
         co_return;
     }
     returnToHomeList(this);

@@ -10,6 +10,7 @@
 #include "ui/widgets/page_scaffold.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QVariantMap>
 #include <optional>
@@ -45,6 +46,11 @@ public:
 
 private:
     QCoro::Task<bool> storeMembership();
+    // What the store holds otherwise than the user saved, in words; empty
+    // when it holds what was saved.
+    QString changedMeanwhile(const QList<qint64> &wanted, std::optional<qint64> wantedDefault) const;
+    void showStoredMembers();
+    void rememberLabels();
 
     AppContext &m_context;
     EditMode m_mode;
@@ -52,6 +58,12 @@ private:
     DeviceItem m_record;
     QList<qint64> m_memberIds;
     std::optional<qint64> m_defaultMemberId;
+    // The membership as the page last showed it from the store: Save
+    // changes only what the user changed since.
+    QList<qint64> m_shownMemberIds;
+    std::optional<qint64> m_shownDefaultId;
+    // The names of the remotes the page listed, for those gone since.
+    QHash<qint64, QString> m_labels;
     bool m_busy = false;
 
     FormField *m_name = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/remotes/hub/hub_batch_add_dialog.h"
 
+#include "core/common/host_address_key.h"
 #include "core/common/ipv4_text.h"
 #include "core/common/value_helpers.h"
 #include "core/data/device_data.h"
@@ -170,14 +171,15 @@ void HubBatchAddDialog::submit()
             return;
         }
     }
+    // One host spelt another way is the same address.
     QSet<QString> inUse;
     for (const DeviceItem &device : m_devices.allDevices) {
-        const QString ip = device.ipaddr.isSet() ? device.ipaddr.get() : QString();
-        if (!ip.isEmpty())
-            inUse.insert(ip);
+        const QString key = hostAddressKey(device.ipaddr.isSet() ? device.ipaddr.get() : QString());
+        if (!key.isEmpty())
+            inUse.insert(key);
     }
     for (const QString &address : addresses) {
-        if (inUse.contains(address)) {
+        if (inUse.contains(hostAddressKey(address))) {
             setError(QStringLiteral("IP already in use: ") + address);
             return;
         }

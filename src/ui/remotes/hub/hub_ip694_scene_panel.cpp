@@ -127,6 +127,7 @@ QCoro::Task<> HubIp694ScenePanel::loadPasswords(qint64 hubId)
     if (!self || version != m_libraryVersion || m_hubId != hubId)
         co_return;
     m_sources = full;
+    rebuild();
     DeviceItem copy = hub;
     if (!RemoteHubStore::ip694SourcesHoldPasswords(copy))
         co_return;
@@ -134,7 +135,12 @@ QCoro::Task<> HubIp694ScenePanel::loadPasswords(qint64 hubId)
     const bool stored = co_await std::move(storing);
     if (!self || !stored || version != m_libraryVersion || m_hubId != hubId)
         co_return;
-    co_await saveDraft();
+    // Only the passwords now kept there leave the record; a source another
+    // writer stored meanwhile stays as it is.
+    const QList<Ip694Source> held = RemoteHubStore::ip694SourcesOf(copy);
+    QCoro::Task<bool> dropping =
+        editHub([held](DeviceItem &current) { RemoteHubStore::dropIp694SourcePasswords(current, held); });
+    co_await std::move(dropping);
 }
 
 void HubIp694ScenePanel::launch(QCoro::Task<> task, const QString &what)
@@ -204,15 +210,43 @@ QCoro::Task<> HubIp694ScenePanel::run(std::function<QCoro::Task<>()> action)
         setBusy(false);
 }
 
-QCoro::Task<bool> HubIp694ScenePanel::saveDraft()
+QCoro::Task<bool> HubIp694ScenePanel::editHub(std::function<void(DeviceItem &stored)> edit)
+{
+    if (!m_inputs.hub || !m_inputs.onEditHub)
+        co_return false;
+    QPointer<HubIp694ScenePanel> self(this);
+    std::function<QCoro::Task<bool>(std::function<void(DeviceItem &)>)> editing = m_inputs.onEditHub;
+    QCoro::Task<bool> saving = editing(std::move(edit));
+    const bool saved = co_await std::move(saving);
+    // What the hub holds now, another writer's sources among them.
+    if (self) {
+        takeStoredLibrary(m_sources);
+        rebuild();
+    }
+    co_return saved;
+}
+
+void HubIp694ScenePanel::takeStoredLibrary(const QList<Ip694Source> &known)
+{
+    if (!m_inputs.hub)
+        return;
+    QList<Ip694Source> library = RemoteHubStore::ip694SourcesOf(*m_inputs.hub);
+    for (Ip694Source &source : library)
+        for (const Ip694Source &mine : known)
+            if (mine.id == source.id && Ip694Source::withoutPassword(mine.rtspUrl) == source.rtspUrl)
+                source.rtspUrl = mine.rtspUrl;
+    ++m_libraryVersion;
+    m_sources = library;
+}
+
+QCoro::Task<bool> HubIp694ScenePanel::saveDraft(QList<Ip694Source> read, QList<Ip694Source> edited)
 {
     QPointer<HubIp694ScenePanel> self(this);
     if (!m_inputs.hub)
         co_return false;
     const qint64 hubId = m_inputs.hub->id.isSet() ? m_inputs.hub->id.get() : -1;
-    const QList<Ip694Source> sources = m_sources;
     QCoro::Task<bool> storing =
-        RemoteHubStore::storeIp694SourcePasswords(kv751::endpoints(m_services).secrets, hubId, sources);
+        RemoteHubStore::storeIp694SourcePasswords(kv751::endpoints(m_services).secrets, hubId, edited);
     const bool kept = co_await std::move(storing);
     if (!self)
         co_return false;
@@ -221,14 +255,16 @@ QCoro::Task<bool> HubIp694ScenePanel::saveDraft()
                                "saved. Check the secret store and try again."));
         co_return false;
     }
-    if (!m_inputs.hub)
+    QCoro::Task<bool> saving = editHub([read, edited](DeviceItem &current) {
+        RemoteHubStore::changeIp694Sources(current, read, edited);
+    });
+    const bool saved = co_await std::move(saving);
+    if (!self)
         co_return false;
-    RemoteHubStore::writeIp694Sources(*m_inputs.hub, sources);
-    if (m_inputs.onHubChanged) {
-        std::function<QCoro::Task<>()> changed = m_inputs.onHubChanged;
-        co_await changed();
-    }
-    co_return true;
+    // Another writer's sources take their passwords from the secret store.
+    if (hubId >= 0 && kv751::endpoints(m_services).secrets)
+        launch(loadPasswords(hubId), QStringLiteral("[hub] reading the stream passwords"));
+    co_return saved;
 }
 
 QCoro::Task<> HubIp694ScenePanel::editSources()
@@ -241,10 +277,12 @@ QCoro::Task<> HubIp694ScenePanel::editSources()
     const std::optional<QList<Ip694Source>> edited = co_await std::move(editing);
     if (!self || !edited)
         co_return;
+    const QList<Ip694Source> read = m_sources;
     ++m_libraryVersion;
     m_sources = *edited;
     rebuild();
-    co_await saveDraft();
+    QCoro::Task<bool> saving = saveDraft(read, *edited);
+    co_await std::move(saving);
 }
 
 QCoro::Task<> HubIp694ScenePanel::removeSourceAt(int index)
@@ -268,10 +306,12 @@ QCoro::Task<> HubIp694ScenePanel::removeSourceAt(int index)
             at = i;
     if (at < 0)
         co_return;
+    const QList<Ip694Source> read = m_sources;
     ++m_libraryVersion;
     m_sources.removeAt(at);
     rebuild();
-    co_await saveDraft();
+    QCoro::Task<bool> saving = saveDraft(read, m_sources);
+    co_await std::move(saving);
 }
 
 QCoro::Task<> HubIp694ScenePanel::setTemplate(QString id)
@@ -279,13 +319,14 @@ QCoro::Task<> HubIp694ScenePanel::setTemplate(QString id)
     const QString trimmed = id.trimmed();
     if (trimmed.isEmpty() || !m_inputs.hub)
         co_return;
+    QPointer<HubIp694ScenePanel> self(this);
     m_templateId = trimmed;
-    RemoteHubStore::writeIp694LayoutTemplate(*m_inputs.hub, trimmed);
     rebuild();
-    if (m_inputs.onHubChanged) {
-        std::function<QCoro::Task<>()> changed = m_inputs.onHubChanged;
-        co_await changed();
-    }
+    QCoro::Task<bool> saving =
+        editHub([trimmed](DeviceItem &current) { RemoteHubStore::writeIp694LayoutTemplate(current, trimmed); });
+    co_await std::move(saving);
+    if (self && m_inputs.hub)
+        m_templateId = RemoteHubStore::ip694LayoutTemplateOf(*m_inputs.hub);
 }
 
 void HubIp694ScenePanel::chooseCanvas(Ip694Canvas canvas)
@@ -303,7 +344,9 @@ QCoro::Task<> HubIp694ScenePanel::provisionSourcesOnly()
         co_return;
     }
     QPointer<HubIp694ScenePanel> self(this);
-    if (!co_await saveDraft() || !self)
+    // The library as the hub holds it now, with the passwords the panel knows kept.
+    QCoro::Task<bool> taking = saveDraft(m_sources, m_sources);
+    if (!co_await std::move(taking) || !self)
         co_return;
     // A member whose installer locked its sources keeps them.
     QList<DeviceItem> open;
@@ -332,7 +375,9 @@ QCoro::Task<> HubIp694ScenePanel::applyIndexedLayout()
         co_return;
     }
     QPointer<HubIp694ScenePanel> self(this);
-    if (!co_await saveDraft() || !self)
+    // The library as the hub holds it now, with the passwords the panel knows kept.
+    QCoro::Task<bool> taking = saveDraft(m_sources, m_sources);
+    if (!co_await std::move(taking) || !self)
         co_return;
     const kv751::SceneRecipe recipe = Ip694IndexRecipes::indexedLayout(m_sources, m_templateId);
     if (m_inputs.onApplyScene) {
@@ -350,7 +395,9 @@ QCoro::Task<> HubIp694ScenePanel::applyFullscreenFirst()
         co_return;
     }
     QPointer<HubIp694ScenePanel> self(this);
-    if (!co_await saveDraft() || !self)
+    // The library as the hub holds it now, with the passwords the panel knows kept.
+    QCoro::Task<bool> taking = saveDraft(m_sources, m_sources);
+    if (!co_await std::move(taking) || !self)
         co_return;
     if (m_inputs.onApplyScene) {
         std::function<QCoro::Task<>(kv751::SceneRecipe)> apply = m_inputs.onApplyScene;

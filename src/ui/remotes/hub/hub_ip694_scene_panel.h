@@ -28,8 +28,8 @@ class ServiceProvider;
 namespace kelzo::hub {
 
 struct HubIp694ScenePanelInputs {
-    // The hub page's record; the panel writes the library and the template
-    // into its data, and onHubChanged stores it.
+    // The hub page's record; the panel changes the library and the template
+    // through onEditHub, as edits of the hub as stored, which it takes.
     DeviceItem *hub = nullptr;
     // The page's selection, of any kind, in the hub's member order.
     QList<DeviceItem> members;
@@ -38,7 +38,9 @@ struct HubIp694ScenePanelInputs {
     std::function<QCoro::Task<>(kv751::SceneRecipe)> onApplyScene;
     std::function<QCoro::Task<>()> onClear;
     std::function<QCoro::Task<>(kv751::Ip694Canvas)> onSetCanvas;
-    std::function<QCoro::Task<>()> onHubChanged;
+    // Makes the change on the hub as stored, which `hub` takes, and redraws
+    // the page; false (the page has said why) when it was not stored.
+    std::function<QCoro::Task<bool>(std::function<void(DeviceItem &stored)>)> onEditHub;
     std::function<void(const QString &)> onMessage;
 };
 
@@ -93,9 +95,15 @@ private:
     static int widthClass(int width);
     void loadFromHub();
     QCoro::Task<> loadPasswords(qint64 hubId);
-    // Writes the library into the hub record and stores it; false when the
-    // stream passwords could not be kept (nothing is written then).
-    QCoro::Task<bool> saveDraft();
+    // The library changed from `read` to `edited` on the hub as stored (the
+    // sources the user added, changed or removed; another writer's stay),
+    // after their stream passwords went to the secret store; false when
+    // they could not be kept (nothing is written then) or the hub was not
+    // stored. The panel then shows the library as stored.
+    QCoro::Task<bool> saveDraft(QList<kv751::Ip694Source> read, QList<kv751::Ip694Source> edited);
+    QCoro::Task<bool> editHub(std::function<void(DeviceItem &stored)> edit);
+    // The hub's library as stored, with the stream passwords `known` holds.
+    void takeStoredLibrary(const QList<kv751::Ip694Source> &known);
     QList<DeviceItem> ip694Members() const;
     bool sendPermitted() const;
     void setBusy(bool busy);

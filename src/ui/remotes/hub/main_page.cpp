@@ -566,7 +566,7 @@ void MainPage::rebuild()
         panel.onApplyScene = [this](kv751::SceneRecipe recipe) { return applyIp694Scene(std::move(recipe)); };
         panel.onClear = [this] { return clearIp694(); };
         panel.onSetCanvas = [this](kv751::Ip694Canvas canvas) { return setIp694Canvas(canvas); };
-        panel.onHubChanged = [this] { return storeHubAndRefresh(); };
+        panel.onEditHub = [this](std::function<void(DeviceItem &)> edit) { return editHubAndRefresh(std::move(edit)); };
         panel.onMessage = [this](const QString &text) { showMessage(text); };
         m_ip694Panel->setInputs(std::move(panel));
     }

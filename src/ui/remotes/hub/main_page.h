@@ -107,7 +107,9 @@ public:
     QCoro::Task<> clearIp694();
     QCoro::Task<> setIp694Canvas(kv751::Ip694Canvas canvas);
     // Stores the hub record as the panel changed it, then draws the page afresh.
-    QCoro::Task<> storeHubAndRefresh();
+    // One change of the hub, made on the hub as stored, which m_hub takes;
+    // says why when it was not stored.
+    QCoro::Task<bool> editHubAndRefresh(std::function<void(DeviceItem &stored)> edit);
 
     // Membership and member operations. Each does nothing while busy and
     // holds the page busy while it works; a failed save shows its message.

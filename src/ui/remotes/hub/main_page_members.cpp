@@ -334,16 +334,22 @@ QCoro::Task<> MainPage::addFoundIp694(QList<FoundIp694Decoder> found)
     HubBusySection busy(this);
     try {
         refreshHubFromStore();
-        const QList<DeviceItem> created = co_await RemoteHubStore::createIp694RemotesForHub(
+        const RemoteHubStore::NewRemotes created = co_await RemoteHubStore::createIp694RemotesForHub(
             m_provider.devices(), m_provider.catalog(), m_hub, std::move(found));
         if (!self)
             co_return;
         co_await reload();
         if (!self)
             co_return;
-        const int claimed = countStored(created);
-        showMessage(claimed > 0 ? QStringLiteral("Claimed %1 KV-IP694TR unit(s) — set sources below").arg(claimed)
-                                : QStringLiteral("No KV-IP694TR units claimed"));
+        const int claimed = countStored(created.stored);
+        const QString meanwhile = created.storedMeanwhile.isEmpty()
+            ? QString()
+            : QStringLiteral(": %1 already in the device list (stored meanwhile from another window or by an agent), "
+                             "so not added again")
+                  .arg(created.storedMeanwhile.join(QStringLiteral(", ")));
+        showMessage((claimed > 0 ? QStringLiteral("Claimed %1 KV-IP694TR unit(s) — set sources below").arg(claimed)
+                                 : QStringLiteral("No KV-IP694TR units claimed"))
+                    + meanwhile);
     } catch (const std::exception &error) {
         if (self)
             showMessage(QStringLiteral("Find & add failed: ") + QString::fromUtf8(error.what()));

@@ -242,18 +242,19 @@ QCoro::Task<> MainPage::setIp694Canvas(kv751::Ip694Canvas canvas)
     co_await std::move(sending);
 }
 
-QCoro::Task<> MainPage::storeHubAndRefresh()
+QCoro::Task<bool> MainPage::editHubAndRefresh(std::function<void(DeviceItem &stored)> edit)
 {
     QPointer<MainPage> self(this);
-    QCoro::Task<bool> storing = RemoteHubStore::persistHub(m_provider.devices(), m_hub);
+    QCoro::Task<bool> storing = RemoteHubStore::editHub(m_provider.devices(), m_hub, std::move(edit));
     const QString problem = m_provider.devices().lastWriteProblem();
     const bool saved = co_await std::move(storing);
     if (!self)
-        co_return;
+        co_return saved;
     if (!saved)
         showMessage(problem.isEmpty() ? QStringLiteral("Could not save the hub — check the device list storage and try again")
                                       : problem);
     rebuild();
+    co_return saved;
 }
 
 QCoro::Task<> MainPage::probeMembers(std::optional<QList<qint64>> onlyIds)

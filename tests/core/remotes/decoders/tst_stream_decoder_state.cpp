@@ -118,7 +118,7 @@ private Q_SLOTS:
         VlmDecoderCurrentState state;
         state.playlist = VlmLayoutPreset::padSlots({});
         state.appliedPresetId = QStringLiteral("builtin_2x2");
-        waitTask(store.saveCurrentState(item, state));
+        waitTask(store.saveCurrentState(item, std::nullopt, state));
         QCOMPARE(VlmLayoutPresetStore::loadCurrentState(item)->appliedPresetId, QStringLiteral("builtin_2x2"));
         QCOMPARE(VlmLayoutPresetStore::loadPollMode(item), VlmPollMode::confirm);
     }

@@ -4,6 +4,9 @@
 // mode after an apply, edits kept by a poll tick and replaced by a forced
 // read, hydration and capture of the stored state.
 #include "core/remotes/decoders/device.h"
+#include "core/app/app_context.h"
+#include "core/common/value_helpers.h"
+#include "core/data/device_data.h"
 #include "core/remotes/decoders/page_controller.h"
 #include "support/memory_secret_store.h"
 #include "support/sandbox.h"
@@ -122,6 +125,70 @@ struct Harness
     }
     int reads() const { return decoder->count(QStringLiteral("status")); }
 };
+
+// A decoder page as a window opens it over the device store: its own
+// device object holding the record as listed, its own decoder.
+struct StoredPage
+{
+    std::shared_ptr<ScriptedDecoder> decoder = std::make_shared<ScriptedDecoder>();
+    std::shared_ptr<VlmDecoderDevice> device;
+    std::unique_ptr<VlmDecoderPageController> page;
+
+    StoredPage(AppContext &context, const DeviceItem &record)
+        : device(std::make_shared<Vlm4417Device>(context))
+    {
+        device->item = record;
+        VlmDecoderPageController::Hooks hooks;
+        hooks.toast = [](const QString &, std::optional<bool>) {};
+        hooks.confirmDiscard = [](QString) -> QCoro::Task<bool> { co_return true; };
+        hooks.restartPolling = [](int) {};
+        page = std::make_unique<VlmDecoderPageController>(
+            device, decoder, VlmLayoutPresetStore(VlmLayoutPresetStore::deviceStoreWriter(context.devices())),
+            std::move(hooks));
+        waitTask(page->start());
+    }
+    const VlmSourceDraft *source(const QString &alias) const
+    {
+        for (const VlmSourceDraft &s : page->sources())
+            if (s.alias == alias)
+                return &s;
+        return nullptr;
+    }
+};
+
+// A record's data whose stored page state holds these sources (id, alias),
+// each at rtsp://cam/ and its id (with no id, as older versions stored
+// them: at rtsp://cam/ and its alias in lower case), window 0 selected.
+QString storedState(const QList<std::pair<QString, QString>> &sources)
+{
+    Json list = Json::array();
+    for (const auto &[id, alias] : sources) {
+        if (id.isEmpty())
+            list.push_back(Json{{"uri", QStringLiteral("rtsp://cam/") + alias.toLower()}, {"alias", alias}});
+        else
+            list.push_back(Json{{"id", id}, {"uri", QStringLiteral("rtsp://cam/") + id}, {"alias", alias}});
+    }
+    const Json data{{"vlmPollMode", "off"},
+                    {"vlmCurrentState", Json{{"playlist", Json::array()}, {"sources", list}, {"selectedWindow", 0}}}};
+    return toJsonText(data);
+}
+
+QStringList aliasesOf(const QList<VlmSourceDraft> &sources)
+{
+    QStringList aliases;
+    for (const VlmSourceDraft &source : sources)
+        aliases << source.alias;
+    return aliases;
+}
+
+// The aliases of the sources the listed record's page state holds.
+QStringList storedAliases(const DeviceData &devices)
+{
+    if (devices.allDevices.isEmpty())
+        return {};
+    const std::optional<VlmDecoderCurrentState> state = VlmLayoutPresetStore::loadCurrentState(devices.allDevices.first());
+    return state ? aliasesOf(state->sources) : QStringList{};
+}
 
 VlmLayoutPreset builtIn(const QString &id)
 {
@@ -307,8 +374,9 @@ private Q_SLOTS:
         QStringList ids;
         for (const VlmSourceDraft &source : h.page->sources())
             ids << source.id + u'=' + source.uri;
-        // The staged URI no source had joins as the next generated id.
-        QCOMPARE(ids, (QStringList{"s3=rtsp://cam/a", "s_1f=rtsp://cam/r", "s4=rtsp://cam/q"}));
+        // The staged URI no source had joins with an id made from its address.
+        QCOMPARE(ids, (QStringList{"s3=rtsp://cam/a", "s_1f=rtsp://cam/r",
+                                   VlmSourceDraft::stableId(QStringLiteral("rtsp://cam/q")) + QStringLiteral("=rtsp://cam/q")}));
 
         h.page->addSource(QStringLiteral("Lobby"), QStringLiteral("rtsp://cam/r"));
         const auto state = h.page->captureCurrentState();
@@ -319,6 +387,133 @@ private Q_SLOTS:
     }
 
     void streamPasswordsStayOutOfTheRecord();
+
+    // The same decoder's page in two windows, or a peer's sync beside one
+    // (each write landing before the list reloads): each page stores only
+    // what its user changed, one source at a time, so both changes stay, or
+    // the later one where both changed the same source; the page that saved
+    // last shows the library as stored.
+    void twoWritersOfOneDecodersState_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<int>("selectedWindow");
+        QTest::addColumn<QString>("doorId"); // empty: stored without one
+        QTest::newRow("a source added, a window selected")
+            << "add Lectern" << "select" << QStringList{"Cam", "Door", "Lectern"} << 1 << "door";
+        QTest::newRow("a source added in each window")
+            << "add Lectern" << "add Podium" << QStringList{"Cam", "Door", "Lectern", "Podium"} << 0 << "door";
+        QTest::newRow("a source removed, another renamed")
+            << "remove Cam" << "rename Door Side" << QStringList{"Side"} << 0 << "door";
+        QTest::newRow("one source renamed in both, the later stays")
+            << "rename Door Hall" << "rename Door Side" << QStringList{"Cam", "Side"} << 0 << "door";
+        QTest::newRow("a peer's sync adds a source, a window selected")
+            << "peer adds Stage" << "select" << QStringList{"Cam", "Door", "Stage"} << 1 << "door";
+        QTest::newRow("a source stored without an id removed, a window selected")
+            << "remove Door" << "select" << QStringList{"Cam"} << 1 << "";
+        QTest::newRow("a source stored without an id renamed, another added")
+            << "rename Door Side" << "add Podium" << QStringList{"Cam", "Side", "Podium"} << 0 << "";
+    }
+    void twoWritersOfOneDecodersState()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QStringList, sources);
+        QFETCH(int, selectedWindow);
+        QFETCH(QString, doorId);
+        test::Sandbox sandbox;
+        DeviceData &devices = sandbox.context().devices();
+        waitTask(devices.initDatabase());
+        const QString stored = storedState({{"cam", "Cam"}, {doorId, "Door"}});
+        DeviceItem record;
+        record.id = -1;
+        record.tag = QStringLiteral("Decoder");
+        record.ipaddr = QStringLiteral("127.0.0.61");
+        record.modelid = 10019;
+        record.kvId = QStringLiteral("-19");
+        record.kvIdAlt = QString();
+        record.displayName = QString();
+        record.modenamelist = QString();
+        record.portnamelist = QString();
+        record.savemodelist = QString();
+        record.data = stored;
+        record.layoutData = QString();
+        record.listorder = 0;
+        QVERIFY(waitTask(devices.insertDevice(record)));
+        StoredPage one(sandbox.context(), devices.allDevices.first());
+        StoredPage two(sandbox.context(), devices.allDevices.first());
+
+        const auto run = [&](StoredPage &window, const QString &step) {
+            const QString name = step.section(u' ', 1, 1);
+            if (step.startsWith(QLatin1String("add ")))
+                window.page->addSource(name, QStringLiteral("rtsp://cam/") + name.toLower());
+            else if (step.startsWith(QLatin1String("remove ")))
+                window.page->removeSource(QString(window.source(name)->id));
+            else if (step.startsWith(QLatin1String("rename "))) {
+                const VlmSourceDraft source = *window.source(name);
+                window.page->editSource(source, step.section(u' ', 2, 2), source.uri);
+            }
+            else if (step == QLatin1String("select")) {
+                window.page->selectWindow(1);
+                window.page->close();
+            } else {
+                // Written as the sync writes, its reload still to come.
+                DeviceItem peer = devices.allDevices.first();
+                Json data = jsonDecode(peer.data.get());
+                data["vlmCurrentState"]["sources"].push_back(
+                    Json{{"id", "stage"}, {"uri", "rtsp://cam/stage"}, {"alias", step.section(u' ', 2, 2)}, {"visible", true}});
+                peer.data = toJsonText(data);
+                QList<DeviceItem> records{peer};
+                devices.storeRecords(records);
+            }
+        };
+        run(one, first);
+        run(two, second);
+
+        QTRY_COMPARE(storedAliases(devices), sources);
+        QCOMPARE(VlmLayoutPresetStore::loadCurrentState(devices.allDevices.first())->selectedWindow,
+                 std::optional<int>(selectedWindow));
+        if (two.page->isOpen())
+            QTRY_COMPARE(aliasesOf(two.page->sources()), sources);
+    }
+
+    // A page saves a change and then puts the first value back, while the
+    // other window adds a source between: the other window's source stays.
+    void aRoundTripKeepsTheOtherWindowsSource()
+    {
+        test::Sandbox sandbox;
+        DeviceData &devices = sandbox.context().devices();
+        waitTask(devices.initDatabase());
+        DeviceItem record;
+        record.id = -1;
+        record.tag = QStringLiteral("Decoder");
+        record.ipaddr = QStringLiteral("127.0.0.61");
+        record.modelid = 10019;
+        record.kvId = QStringLiteral("-19");
+        record.kvIdAlt = QString();
+        record.displayName = QString();
+        record.modenamelist = QString();
+        record.portnamelist = QString();
+        record.savemodelist = QString();
+        record.data = storedState({{"cam", "Cam"}});
+        record.layoutData = QString();
+        record.listorder = 0;
+        QVERIFY(waitTask(devices.insertDevice(record)));
+        StoredPage one(sandbox.context(), devices.allDevices.first());
+        StoredPage two(sandbox.context(), devices.allDevices.first());
+
+        one.page->selectWindow(1);
+        one.page->addSource(QStringLiteral("Lectern"), QStringLiteral("rtsp://cam/lectern"));
+        two.page->addSource(QStringLiteral("Podium"), QStringLiteral("rtsp://cam/podium"));
+        one.page->selectWindow(0);
+        one.page->removeSource(QString(one.source(QStringLiteral("Lectern"))->id));
+
+        // The page's second save waits for its first one's reload.
+        QTRY_COMPARE(storedAliases(devices), (QStringList{"Cam", "Podium"}));
+        QCOMPARE(VlmLayoutPresetStore::loadCurrentState(devices.allDevices.first())->selectedWindow, std::optional<int>(0));
+        QTRY_COMPARE(aliasesOf(one.page->sources()), (QStringList{"Cam", "Podium"}));
+    }
 
     void sourcesAndSamples()
     {

@@ -103,6 +103,24 @@ private Q_SLOTS:
         QCOMPARE(RemoteHubStore::unclaimedRemotes(devices().allDevices).size(), 0);
     }
 
+    // A hub read before another window deleted it claims a remote: the hub
+    // that holds the remote keeps it, and the claim is refused.
+    void aDeletedHubClaimsNothing()
+    {
+        const qint64 remote = storeRecord(context(), hubRecord("-10", "Roku", "10.0.0.4"));
+        const qint64 b = storeRecord(context(), hubRecord("-13", "B", QString(), hubData({remote}, remote)));
+        const qint64 a = storeRecord(context(), hubRecord("-13", "A", QString(), hubData({}, std::nullopt)));
+        DeviceItem hubA = storedRecord(context(), a);
+        QVERIFY(waitTask(devices().deleteDevice(a)));
+
+        QVERIFY(!waitTask(RemoteHubStore::claimRemotes(devices(), hubA, {remote})));
+
+        const DeviceItem storedB = storedRecord(context(), b);
+        QCOMPARE(RemoteHubStore::memberIdsOf(storedB), QList<qint64>{remote});
+        QCOMPARE(RemoteHubStore::defaultMemberIdOf(storedB), std::optional<qint64>(remote));
+        QVERIFY(!devices().lastWriteProblem().isEmpty());
+    }
+
     void removeMovesDefaultAndPrunesGroups()
     {
         const Json groups = Json::array({Json{{"id", 1}, {"name", "One"}, {"memberIds", Json::array({1})}},
@@ -193,7 +211,7 @@ private Q_SLOTS:
         const QList<DeviceItem> decoders = waitTask(RemoteHubStore::createIp694RemotesForHub(
             devices(), context().catalog(), hub,
             {FoundIp694Decoder{channel, QStringLiteral(" 10.0.0.9 "), std::nullopt},
-             FoundIp694Decoder{QString(), QStringLiteral("  "), QStringLiteral("Lost")}}));
+             FoundIp694Decoder{QString(), QStringLiteral("  "), QStringLiteral("Lost")}})).stored;
         QCOMPARE(decoders.size(), 1);
         const DeviceItem decoder = storedRecord(context(), decoders[0].id.get());
         QCOMPARE(decoder.tag.get(), QStringLiteral("KV-IP694TR 10.0.0.9"));

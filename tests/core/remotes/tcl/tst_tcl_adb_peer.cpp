@@ -2,11 +2,14 @@
 // and then only signed, the shell strings of apps and texts arrive quoted so
 // the set's shell expands nothing, and the power report, launches and
 // hardware ids are read back. Debian's adb checks the scripted adbd once.
+#include "core/app/app_context.h"
+#include "core/data/device_data.h"
 #include "core/remotes/remote_error.h"
 #include "core/data/remote_pair_store.h"
 #include "core/remotes/tcl/tcl_adb_client.h"
 #include "core/remotes/tcl/tcl_adb_shell.h"
 #include "peers/androidtv/script_peer.h"
+#include "support/sandbox.h"
 #include "support/task_failures.h"
 #include "support/wait_task.h"
 
@@ -216,6 +219,53 @@ private Q_SLOTS:
         QCOMPARE(adbd.events("key-offered").size(), 1);
         QCOMPARE(adbd.events("signature").last().value("ok").toBool(), true);
         test::waitTask(again.dispose());
+    }
+
+    // Another writer replaces the stored key after the client stored its own
+    // and before the set approves it: the approval is stored for the key the
+    // set was offered only, so the other key is not taken as approved.
+    void anApprovalGoesWithItsKey()
+    {
+        test::ScriptPeer adbd;
+        const QString why = startAdbd(adbd, QStringLiteral("approve"));
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        test::Sandbox sandbox;
+        DeviceData &devices = sandbox.context().devices();
+        test::waitTask(devices.initDatabase());
+        DeviceItem stored;
+        stored.id = -1;
+        stored.tag = QStringLiteral("Lounge TCL");
+        stored.ipaddr = QStringLiteral("127.0.0.1");
+        stored.modelid = 10014;
+        stored.kvId = QStringLiteral("-14");
+        stored.kvIdAlt = stored.displayName = stored.modenamelist = stored.portnamelist = stored.savemodelist = QString();
+        stored.data = QStringLiteral("{}");
+        stored.layoutData = QString();
+        stored.listorder = 0;
+        QVERIFY(test::waitTask(devices.insertDevice(stored)));
+        auto record = std::make_shared<DeviceItem>(devices.allDevices.first());
+        const QMap<QString, QString> other{{"n", "other"}, {"e", "10001"}, {"d", "1"}, {"p", "3"}, {"q", "5"}};
+        bool replaced = false;
+        const QMetaObject::Connection replacing = connect(&devices.deviceListVersion, &NotifyingInt::changed, this, [&] {
+            if (replaced || devices.allDevices.isEmpty() || !RemotePairStore::readAdbKey(devices.allDevices.first()))
+                return;
+            replaced = true;
+            DeviceItem elsewhere = devices.allDevices.first();
+            RemotePairStore::writeAdbKey(elsewhere, other);
+            QList<DeviceItem> records{elsewhere};
+            devices.storeRecords(records);
+        });
+        TclAdbClient client(QStringLiteral("127.0.0.1"), record, &m_adb, &devices);
+        client.setPort(quint16(adbd.listening().value("port").toInt()));
+        test::waitTask(client.connect());
+        QVERIFY(client.isConnected());
+        disconnect(replacing);
+        QVERIFY(replaced);
+        QVERIFY(test::waitTask(devices.getAllDevice()));
+        QVERIFY(RemotePairStore::readAdbKey(devices.allDevices.first()) == other);
+        QVERIFY(!RemotePairStore::readAdbKeyApproved(devices.allDevices.first()));
+        test::waitTask(client.dispose());
     }
 
     void refusedAndCorruptKeys()

@@ -199,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(waitTask(context().catalog().getAllProduct()));
         DeviceItem hub = storedRecord(context(), hubId);
         const QList<DeviceItem> created = waitTask(
-            RemoteHubStore::createIp694RemotesForHub(context().devices(), context().catalog(), hub, *found));
+            RemoteHubStore::createIp694RemotesForHub(context().devices(), context().catalog(), hub, *found)).stored;
         QCOMPARE(created.size(), 2);
         const QList<DeviceItem> members = RemoteHubStore::membersOf(storedRecord(context(), hubId),
                                                                     context().devices().allDevices);

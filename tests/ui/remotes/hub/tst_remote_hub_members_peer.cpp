@@ -344,6 +344,41 @@ private Q_SLOTS:
         QCOMPARE(members.at(1).tag.get(), QStringLiteral("Roku 127.0.96.21"));
     }
 
+    // Two finds & adds of one decoder at once (another window's, whose write
+    // lands first with its reload still to come, and this page's): the
+    // decoder is stored once, in the other window's hub, and the page says
+    // why it did not add it.
+    void twoFindAndAddsAtOnceStoreOne()
+    {
+        const qint64 den = store(kLg, QStringLiteral("Den"), QStringLiteral("127.0.96.1"));
+        const qint64 hub = storeHub(QStringLiteral("Bar hub"), {den});
+        const qint64 lobby = storeHub(QStringLiteral("Lobby hub"), {});
+        MainPage *page = open(hub);
+        QVERIFY(page);
+        DeviceData &devices = context().devices();
+        const QList<FoundIp694Decoder> found{
+            FoundIp694Decoder{QStringLiteral("AA:BB:CC:DD:EE:01"), QStringLiteral("127.0.96.31"), QStringLiteral("Wall")},
+            FoundIp694Decoder{QStringLiteral("AA:BB:CC:DD:EE:02"), QStringLiteral("127.0.96.32"), std::nullopt}};
+        DeviceItem lobbyRecord = m_fixture->stored(lobby);
+        auto otherWindow = RemoteHubStore::createIp694RemotesForHub(devices, context().catalog(), lobbyRecord, {found.first()});
+        waitTask(page->addFoundIp694(found));
+        waitTask(std::move(otherWindow));
+        QTRY_COMPARE(lastMessage(page),
+                     QStringLiteral("Claimed 1 KV-IP694TR unit(s) — set sources below: 127.0.96.31 already in the device "
+                                    "list (stored meanwhile from another window or by an agent), so not added again"));
+        QVERIFY(waitTask(devices.getAllDevice()));
+        QHash<QString, qint64> stored;
+        int records = 0;
+        for (const DeviceItem &record : std::as_const(devices.allDevices))
+            if (record.ipaddr.get().startsWith(QLatin1String("127.0.96.3"))) {
+                stored.insert(record.ipaddr.get(), record.id.get());
+                ++records;
+            }
+        QCOMPARE(records, 2);
+        QCOMPARE(membersOf(hub), (QList<qint64>{den, stored.value(QStringLiteral("127.0.96.32"))}));
+        QCOMPARE(membersOf(lobby), QList<qint64>{stored.value(QStringLiteral("127.0.96.31"))});
+    }
+
     // The page goes (Back, and freed at once) while the insert of new remotes
     // waits for the store's reload: nothing is written into the page that
     // went, and the remotes are stored and claimed for the hub, and only for it.

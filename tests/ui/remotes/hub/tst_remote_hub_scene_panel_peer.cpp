@@ -415,6 +415,82 @@ private Q_SLOTS:
         QTRY_COMPARE((stored = storedOrEmpty(hubId), RemoteHubStore::ip694SourcesOf(stored).size()), 1);
     }
 
+    // The card changes the hub library one source at a time on the hub as
+    // stored: a peer's sync that changed the library meanwhile (its reload
+    // still to come) keeps its change, the card then shows the library as
+    // stored, and no stream password goes into the record.
+    void libraryEditKeepsAPeersSources_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("templateId");
+        QTest::newRow("a peer adds a source, the card removes one")
+            << "add" << "remove" << QStringList{"Camera 2", "Lobby camera", "Camera 3"} << "grid_2x2";
+        QTest::newRow("a peer renames a source, the card removes another")
+            << "rename" << "remove" << QStringList{"Peer cam", "Lobby camera"} << "grid_2x2";
+        QTest::newRow("a peer removes a source, the card removes another")
+            << "remove" << "remove" << QStringList{"Lobby camera"} << "grid_2x2";
+        QTest::newRow("a peer adds a source, the card picks a template")
+            << "add" << "template" << QStringList{"Camera 1", "Camera 2", "Lobby camera", "Camera 3"} << "full";
+    }
+    void libraryEditKeepsAPeersSources()
+    {
+        QFETCH(QString, peer);
+        QFETCH(QString, edit);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, templateId);
+        const qint64 a = storeDecoder(QStringLiteral("Wall A"), QStringLiteral("127.0.96.1"));
+        const qint64 hubId = storeHub({a}, {tx(1), tx(2), stream()});
+        MainPage *page = open(hubId);
+        QVERIFY(page);
+        HubIp694ScenePanel *panel = page->ip694Panel();
+        QTRY_VERIFY(storedData(hubId).contains(QStringLiteral("ip694Sources"))
+                    && !storedData(hubId).contains(QStringLiteral("s3cret")));
+        QTRY_COMPARE(panel->sources().last().rtspUrl, kStreamUrl);
+
+        // The peer's sync, written as the sync writes.
+        DeviceItem stored = storedOrEmpty(hubId);
+        QList<Ip694Source> library = RemoteHubStore::ip694SourcesOf(stored);
+        if (peer == QLatin1String("add"))
+            library << tx(3);
+        else if (peer == QLatin1String("rename"))
+            library[1].label = QStringLiteral("Peer cam");
+        else
+            library.removeAt(1);
+        RemoteHubStore::writeIp694Sources(stored, library);
+        QList<DeviceItem> records{stored};
+        context().devices().storeRecords(records);
+
+        if (edit == QLatin1String("remove")) {
+            panel->removeButtons().first()->click();
+            QDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = openDialog(QStringLiteral("removeSourceDialog"))));
+            dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        } else {
+            QTRY_VERIFY(panel->templateBox()->isEnabled());
+            QComboBox *box = panel->templateBox();
+            const int full = box->findData(QStringLiteral("full"));
+            box->setCurrentIndex(full);
+            emit box->activated(full);
+        }
+        const auto labelsOf = [](const QList<Ip694Source> &sources) {
+            QStringList out;
+            for (const Ip694Source &source : sources)
+                out << source.label;
+            return out;
+        };
+        DeviceItem now;
+        QTRY_COMPARE((now = storedOrEmpty(hubId), labelsOf(RemoteHubStore::ip694SourcesOf(now))), labels);
+        QTRY_COMPARE(RemoteHubStore::ip694LayoutTemplateOf(storedOrEmpty(hubId)), templateId);
+        QVERIFY(!storedData(hubId).contains(QStringLiteral("s3cret")));
+        QTRY_VERIFY(!panel->busy());
+        QTRY_COMPARE(labelsOf(panel->sources()), labels);
+        for (const Ip694Source &source : panel->sources())
+            if (source.id == stream().id)
+                QCOMPARE(source.rtspUrl, kStreamUrl);
+    }
+
     void pictures_data()
     {
         QTest::addColumn<QSize>("size");

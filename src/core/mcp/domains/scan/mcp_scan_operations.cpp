@@ -1,5 +1,6 @@
 #include "core/mcp/domains/scan/mcp_scan_operations.h"
 
+#include "core/add_edit/device_form_rules.h"
 #include "core/data/device_data.h"
 #include "core/data/product_data.h"
 #include "core/mcp/mcp_protocol.h"
@@ -138,6 +139,11 @@ QCoro::Task<Json> McpScanOperations::scanImportDevices(bool execute, QList<Json>
         const QString ip = memberText(entry, "ip").value_or(QString()).trimmed();
         if (ip.isEmpty()) {
             errors.append(QStringLiteral("host missing ip"));
+            continue;
+        }
+        // The address a device is added with, as kv2_add_device takes it.
+        if (const QString bad = ipAddressError(ip); !bad.isEmpty()) {
+            errors.append(ip + QStringLiteral(": ") + bad);
             continue;
         }
         ScannedHost::Init init;
