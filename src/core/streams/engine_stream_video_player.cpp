@@ -16,10 +16,36 @@ namespace {
 
 constexpr int kDetailLines = 3;
 constexpr int kPositionPoll_ms = 500;
+// A source over a connection that has not let the engine finish opening by
+// then is given up on: one that answers a byte a second never runs into the
+// engine's network time-out. Twice a camera's slow start, and the engine's
+// time-out of a silent source comes first.
+constexpr int kOpenAnswer_ms = 15000;
+
+// Kinds whose open is an exchange with the source; a UDP stream is only listened to.
+bool opensOverConnection(const QString &url)
+{
+    switch (StreamPreviewUrlTypes::classify(url)) {
+    case StreamPreviewProtocol::rtsp:
+    case StreamPreviewProtocol::rtmp:
+    case StreamPreviewProtocol::hls:
+    case StreamPreviewProtocol::dash:
+    case StreamPreviewProtocol::http:
+        return true;
+    case StreamPreviewProtocol::udp:
+    case StreamPreviewProtocol::other:
+        return false;
+    }
+    return false;
+}
 
 } // namespace
 
-EngineStreamVideoPlayer::EngineStreamVideoPlayer(StreamEngineRegistry &registry) : m_registry(registry) {}
+EngineStreamVideoPlayer::EngineStreamVideoPlayer(StreamEngineRegistry &registry) : m_registry(registry)
+{
+    m_openDeadline.setSingleShot(true);
+    connect(&m_openDeadline, &QTimer::timeout, this, &EngineStreamVideoPlayer::onOpenOverdue);
+}
 
 EngineStreamVideoPlayer::~EngineStreamVideoPlayer()
 {
@@ -68,7 +94,31 @@ void EngineStreamVideoPlayer::open(const QString &url, const StreamVideoOptions 
         removeInFlightIfMatches(g);
         return;
     }
+    if (opensOverConnection(url))
+        armOpenDeadline(g);
     detach(prepareAndPlay(g, engine), QStringLiteral("[stream] starting the engine player"));
+}
+
+void EngineStreamVideoPlayer::armOpenDeadline(int g)
+{
+    m_openDeadlineGeneration = g;
+    m_openDeadline.start(kOpenAnswer_ms);
+}
+
+void EngineStreamVideoPlayer::endOpenDeadline()
+{
+    m_openDeadline.stop();
+}
+
+void EngineStreamVideoPlayer::onOpenOverdue()
+{
+    const int g = m_openDeadlineGeneration;
+    if (!isCurrent(g))
+        return;
+    error(g, QStringLiteral("Could not open stream: the source did not finish answering within %1 s").arg(kOpenAnswer_ms / 1000));
+    // The open has failed: its connection goes, whatever the owner does next.
+    if (isCurrent(g))
+        stop();
 }
 
 QCoro::Task<> EngineStreamVideoPlayer::prepareAndPlay(int g, QPointer<StreamEnginePlayer> engine)
@@ -78,6 +128,8 @@ QCoro::Task<> EngineStreamVideoPlayer::prepareAndPlay(int g, QPointer<StreamEngi
         const int prepared = co_await engine->prepare();
         if (!self)
             co_return;
+        if (isCurrent(g))
+            endOpenDeadline();
         if (!isCurrent(g) || !engine) {
             removeInFlightIfMatches(g);
             co_return;
@@ -191,6 +243,7 @@ void EngineStreamVideoPlayer::resetForNewSource()
 {
     delete m_positionTimer;
     m_positionTimer = nullptr;
+    endOpenDeadline();
     const bool hadFrame = m_frame.has_value();
     m_frame.reset();
     if (hadFrame)
@@ -280,6 +333,7 @@ void EngineStreamVideoPlayer::dispose()
     m_registry.endOpen(this);
     delete m_positionTimer;
     m_positionTimer = nullptr;
+    endOpenDeadline();
     m_frame.reset();
     m_disposed = true;
     retirePlayer();

@@ -99,8 +99,13 @@ EnginePlayerSetup engineSetupFor(const StreamVideoOptions &o)
         p.set(QStringLiteral("avcodec.skip_frame"), *o.skipFrame);
     if (o.threads)
         p.set(QStringLiteral("avcodec.threads"), QString::number(*o.threads));
-    if (o.timeout && *o.timeout > 0) {
-        const QString us = QString::number(qint64(*o.timeout) * 1000);
+    // An engine time-out of the options' own replaces the default, not only
+    // the one of its name: the engine takes the last of them.
+    const bool ownEngineTimeout = o.engine.contains(QStringLiteral("avformat.timeout"))
+        || o.engine.contains(QStringLiteral("avio.timeout")) || o.engine.contains(QStringLiteral("avio.rw_timeout"));
+    if ((o.timeout && *o.timeout > 0) || !ownEngineTimeout) {
+        const int timeout_ms = o.timeout && *o.timeout > 0 ? *o.timeout : kDefaultNetworkTimeout_ms;
+        const QString us = QString::number(qint64(timeout_ms) * 1000);
         p.set(QStringLiteral("avformat.timeout"), us);
         p.set(QStringLiteral("avio.timeout"), us);
     }

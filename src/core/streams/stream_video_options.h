@@ -29,6 +29,13 @@ private:
 
 inline const QString kDefaultStreamUserAgent = QStringLiteral("RU-2-Ruroziz/1.0");
 
+// How long the engine waits on a source that sends nothing (a connect, a
+// read), unless the options name their own time-out. Past a camera that
+// takes a few seconds to send its first picture, short of the engine's own
+// minute, so that a source that took the connection and went silent is
+// retried and told within seconds.
+inline constexpr int kDefaultNetworkTimeout_ms = 8000;
+
 struct StreamVideoOptions {
     std::optional<QString> rtsp;
     bool lowLatency = false;
@@ -39,6 +46,7 @@ struct StreamVideoOptions {
     std::optional<QString> skipLoopFilter;
     std::optional<QString> skipFrame;
     std::optional<int> threads;
+    // Network time-out in milliseconds; none: kDefaultNetworkTimeout_ms.
     std::optional<int> timeout;
     std::optional<QString> userAgent;
     OrderedTextMap headers;

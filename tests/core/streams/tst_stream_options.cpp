@@ -12,6 +12,8 @@ QString props(const OrderedTextMap &m)
         out << k + "=" + v;
     return out.join(';');
 }
+// The network time-out every open gets unless its options name one.
+const QString kDefaultTimeout = ";avformat.timeout=8000000;avio.timeout=8000000";
 const QString kBase = "video.decoder=shader_resource=0;avformat.strict=experimental;avformat.safe=0;avio.reconnect=1;"
                       "avio.reconnect_delay_max=7;avformat.extension_picky=0;avformat.allowed_segment_extensions=ALL;"
                       "avformat.rtsp_transport=tcp";
@@ -62,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(m.options.rtsp, QStringLiteral("tcp"));
         QCOMPARE(m.unsupported, (QStringList{"framedrop=decoder", "buffer-size=1048576"}));
         const EnginePlayerSetup setup = engineSetupFor(m.options);
-        QCOMPARE(props(setup.properties), kBase + ";buffer=0+500;avio.user_agent=RU-2-Ruroziz/1.0");
+        QCOMPARE(props(setup.properties), kBase + ";buffer=0+500" + kDefaultTimeout + ";avio.user_agent=RU-2-Ruroziz/1.0");
         QVERIFY(!setup.decoders);
     }
 
@@ -120,7 +122,8 @@ private Q_SLOTS:
         StreamVideoOptions o;
         o.lowLatency = true;
         QCOMPARE(props(engineSetupFor(o).properties),
-                 kBase + ";avformat.fflags=+nobuffer;avformat.fpsprobesize=0;avformat.analyzeduration=100000;buffer=0+1000-");
+                 kBase + ";avformat.fflags=+nobuffer;avformat.fpsprobesize=0;avformat.analyzeduration=100000;buffer=0+1000-"
+                     + kDefaultTimeout);
         StreamVideoOptions dropOnly;
         dropOnly.drop = true;
         dropOnly.timeout = 2500;
@@ -134,6 +137,34 @@ private Q_SLOTS:
                  QString(kBase).replace("rtsp_transport=tcp", "rtsp_transport=udp")
                      + ";buffer=1000-;avformat.timeout=2500000;avio.timeout=2500000;avio.headers=X-Key: 1\r\n");
         QCOMPARE(setup.decoders, (QStringList{"FFmpeg", "dav1d"}));
+    }
+
+    // A source that takes the connection and sends nothing is given up by
+    // the engine within seconds, unless the options name a time-out of
+    // their own, in either form.
+    void networkTimeout_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("timeouts");
+        QTest::newRow("none named") << "" << "avformat.timeout=8000000;avio.timeout=8000000";
+        QTest::newRow("zero is none") << "network-timeout=0" << "avformat.timeout=8000000;avio.timeout=8000000";
+        QTest::newRow("its own, longer") << "network-timeout=30" << "avformat.timeout=30000000;avio.timeout=30000000";
+        QTest::newRow("its own, shorter") << "network-timeout=2.5" << "avformat.timeout=2500000;avio.timeout=2500000";
+        QTest::newRow("the engine's form") << "avformat.timeout=3000000" << "avformat.timeout=3000000";
+        QTest::newRow("the stream's read time-out") << "avio.rw_timeout=4000000" << "avio.rw_timeout=4000000";
+    }
+    void networkTimeout()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, timeouts);
+        for (const StreamPreviewProtocol kind : {StreamPreviewProtocol::rtsp, StreamPreviewProtocol::http}) {
+            QStringList found;
+            const EnginePlayerSetup setup = engineSetupFor(streamVideoOptionsFromMpvText(text, kind).options);
+            for (const auto &[name, value] : setup.properties.items())
+                if (name.contains(QLatin1String("timeout")))
+                    found << name + "=" + value;
+            QCOMPARE(found.join(';'), timeouts);
+        }
     }
 
     void presets()
