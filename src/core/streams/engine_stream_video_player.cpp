@@ -22,23 +22,6 @@ constexpr int kPositionPoll_ms = 500;
 // time-out of a silent source comes first.
 constexpr int kOpenAnswer_ms = 15000;
 
-// Kinds whose open is an exchange with the source; a UDP stream is only listened to.
-bool opensOverConnection(const QString &url)
-{
-    switch (StreamPreviewUrlTypes::classify(url)) {
-    case StreamPreviewProtocol::rtsp:
-    case StreamPreviewProtocol::rtmp:
-    case StreamPreviewProtocol::hls:
-    case StreamPreviewProtocol::dash:
-    case StreamPreviewProtocol::http:
-        return true;
-    case StreamPreviewProtocol::udp:
-    case StreamPreviewProtocol::other:
-        return false;
-    }
-    return false;
-}
-
 } // namespace
 
 EngineStreamVideoPlayer::EngineStreamVideoPlayer(StreamEngineRegistry &registry) : m_registry(registry)
@@ -79,7 +62,7 @@ void EngineStreamVideoPlayer::open(const QString &url, const StreamVideoOptions 
     StreamEnginePlayer *engine = nullptr;
     try {
         engine = ensurePlayer();
-        const EnginePlayerSetup setup = engineSetupFor(options);
+        const EnginePlayerSetup setup = engineSetupFor(withNetworkTimeout(options, url));
         for (const auto &[name, value] : setup.properties.items())
             engine->setProperty(name, value);
         const QStringList decoders = setup.decoders.value_or(platformDefaultDecoders());

@@ -1,5 +1,7 @@
 #include "core/streams/stream_video_options.h"
 
+#include "core/streams/stream_url.h"
+
 #include <QSysInfo>
 
 namespace kelzo::streams {
@@ -99,13 +101,8 @@ EnginePlayerSetup engineSetupFor(const StreamVideoOptions &o)
         p.set(QStringLiteral("avcodec.skip_frame"), *o.skipFrame);
     if (o.threads)
         p.set(QStringLiteral("avcodec.threads"), QString::number(*o.threads));
-    // An engine time-out of the options' own replaces the default, not only
-    // the one of its name: the engine takes the last of them.
-    const bool ownEngineTimeout = o.engine.contains(QStringLiteral("avformat.timeout"))
-        || o.engine.contains(QStringLiteral("avio.timeout")) || o.engine.contains(QStringLiteral("avio.rw_timeout"));
-    if ((o.timeout && *o.timeout > 0) || !ownEngineTimeout) {
-        const int timeout_ms = o.timeout && *o.timeout > 0 ? *o.timeout : kDefaultNetworkTimeout_ms;
-        const QString us = QString::number(qint64(timeout_ms) * 1000);
+    if (o.timeout && *o.timeout > 0) {
+        const QString us = QString::number(qint64(*o.timeout) * 1000);
         p.set(QStringLiteral("avformat.timeout"), us);
         p.set(QStringLiteral("avio.timeout"), us);
     }
@@ -125,6 +122,19 @@ EnginePlayerSetup engineSetupFor(const StreamVideoOptions &o)
     if (o.hw == false)
         setup.decoders = QStringList{QStringLiteral("FFmpeg"), QStringLiteral("dav1d")};
     return setup;
+}
+
+StreamVideoOptions withNetworkTimeout(StreamVideoOptions options, const QString &url)
+{
+    if (!opensOverConnection(url) || (options.timeout && *options.timeout > 0))
+        return options;
+    // An engine time-out of the options' own, in any of its names, stands:
+    // the engine takes the last time-out it is given.
+    for (const char *name : {"avformat.timeout", "avio.timeout", "avio.rw_timeout"})
+        if (options.engine.contains(QLatin1String(name)))
+            return options;
+    options.timeout = kDefaultNetworkTimeout_ms;
+    return options;
 }
 
 QStringList platformDefaultDecoders()

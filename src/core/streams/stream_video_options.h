@@ -46,7 +46,6 @@ struct StreamVideoOptions {
     std::optional<QString> skipLoopFilter;
     std::optional<QString> skipFrame;
     std::optional<int> threads;
-    // Network time-out in milliseconds; none: kDefaultNetworkTimeout_ms.
     std::optional<int> timeout;
     std::optional<QString> userAgent;
     OrderedTextMap headers;
@@ -61,6 +60,12 @@ struct EnginePlayerSetup {
 };
 
 EnginePlayerSetup engineSetupFor(const StreamVideoOptions &options);
+
+// The options an open of `url` goes with: a source reached over a
+// connection gets the network time-out kDefaultNetworkTimeout_ms unless the
+// options name one of their own, in either form; a UDP stream, which is only
+// listened to, keeps the engine's.
+StreamVideoOptions withNetworkTimeout(StreamVideoOptions options, const QString &url);
 
 // The decoders to prefer on this system, best first.
 QStringList platformDefaultDecoders();

@@ -1,4 +1,5 @@
 #include "core/streams/stream_mpv_options.h"
+#include "core/streams/stream_url.h"
 
 #include <QtTest>
 
@@ -12,8 +13,6 @@ QString props(const OrderedTextMap &m)
         out << k + "=" + v;
     return out.join(';');
 }
-// The network time-out every open gets unless its options name one.
-const QString kDefaultTimeout = ";avformat.timeout=8000000;avio.timeout=8000000";
 const QString kBase = "video.decoder=shader_resource=0;avformat.strict=experimental;avformat.safe=0;avio.reconnect=1;"
                       "avio.reconnect_delay_max=7;avformat.extension_picky=0;avformat.allowed_segment_extensions=ALL;"
                       "avformat.rtsp_transport=tcp";
@@ -64,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(m.options.rtsp, QStringLiteral("tcp"));
         QCOMPARE(m.unsupported, (QStringList{"framedrop=decoder", "buffer-size=1048576"}));
         const EnginePlayerSetup setup = engineSetupFor(m.options);
-        QCOMPARE(props(setup.properties), kBase + ";buffer=0+500" + kDefaultTimeout + ";avio.user_agent=RU-2-Ruroziz/1.0");
+        QCOMPARE(props(setup.properties), kBase + ";buffer=0+500;avio.user_agent=RU-2-Ruroziz/1.0");
         QVERIFY(!setup.decoders);
     }
 
@@ -122,8 +121,7 @@ private Q_SLOTS:
         StreamVideoOptions o;
         o.lowLatency = true;
         QCOMPARE(props(engineSetupFor(o).properties),
-                 kBase + ";avformat.fflags=+nobuffer;avformat.fpsprobesize=0;avformat.analyzeduration=100000;buffer=0+1000-"
-                     + kDefaultTimeout);
+                 kBase + ";avformat.fflags=+nobuffer;avformat.fpsprobesize=0;avformat.analyzeduration=100000;buffer=0+1000-");
         StreamVideoOptions dropOnly;
         dropOnly.drop = true;
         dropOnly.timeout = 2500;
@@ -139,32 +137,38 @@ private Q_SLOTS:
         QCOMPARE(setup.decoders, (QStringList{"FFmpeg", "dav1d"}));
     }
 
-    // A source that takes the connection and sends nothing is given up by
-    // the engine within seconds, unless the options name a time-out of
-    // their own, in either form.
+    // A source over a connection that takes it and sends nothing is given
+    // up by the engine within seconds, unless the options name a time-out
+    // of their own, in either form; a UDP stream keeps the engine's own.
     void networkTimeout_data()
     {
+        QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("timeouts");
-        QTest::newRow("none named") << "" << "avformat.timeout=8000000;avio.timeout=8000000";
-        QTest::newRow("zero is none") << "network-timeout=0" << "avformat.timeout=8000000;avio.timeout=8000000";
-        QTest::newRow("its own, longer") << "network-timeout=30" << "avformat.timeout=30000000;avio.timeout=30000000";
-        QTest::newRow("its own, shorter") << "network-timeout=2.5" << "avformat.timeout=2500000;avio.timeout=2500000";
-        QTest::newRow("the engine's form") << "avformat.timeout=3000000" << "avformat.timeout=3000000";
-        QTest::newRow("the stream's read time-out") << "avio.rw_timeout=4000000" << "avio.rw_timeout=4000000";
+        const QString rtsp = "rtsp://10.0.0.5/cam", http = "http://10.0.0.5/live.ts";
+        const QString fallback = "avformat.timeout=8000000;avio.timeout=8000000";
+        QTest::newRow("RTSP, none named") << rtsp << "" << fallback;
+        QTest::newRow("HTTP, none named") << http << "" << fallback;
+        QTest::newRow("HLS, none named") << "http://10.0.0.5/hls/index.m3u8" << "" << fallback;
+        QTest::newRow("zero is none") << rtsp << "network-timeout=0" << fallback;
+        QTest::newRow("its own, longer") << rtsp << "network-timeout=30" << "avformat.timeout=30000000;avio.timeout=30000000";
+        QTest::newRow("its own, shorter") << http << "network-timeout=2.5" << "avformat.timeout=2500000;avio.timeout=2500000";
+        QTest::newRow("the engine's form") << rtsp << "avformat.timeout=3000000" << "avformat.timeout=3000000";
+        QTest::newRow("the stream's read time-out") << http << "avio.rw_timeout=4000000" << "avio.rw_timeout=4000000";
+        QTest::newRow("UDP keeps the engine's") << "udp://239.0.0.1:5000" << "" << "";
     }
     void networkTimeout()
     {
+        QFETCH(QString, url);
         QFETCH(QString, text);
         QFETCH(QString, timeouts);
-        for (const StreamPreviewProtocol kind : {StreamPreviewProtocol::rtsp, StreamPreviewProtocol::http}) {
-            QStringList found;
-            const EnginePlayerSetup setup = engineSetupFor(streamVideoOptionsFromMpvText(text, kind).options);
-            for (const auto &[name, value] : setup.properties.items())
-                if (name.contains(QLatin1String("timeout")))
-                    found << name + "=" + value;
-            QCOMPARE(found.join(';'), timeouts);
-        }
+        const StreamVideoOptions options = streamVideoOptionsFromMpvText(text, StreamPreviewUrlTypes::classify(url)).options;
+        const EnginePlayerSetup setup = engineSetupFor(withNetworkTimeout(options, url));
+        QStringList found;
+        for (const auto &[name, value] : setup.properties.items())
+            if (name.contains(QLatin1String("timeout")))
+                found << name + "=" + value;
+        QCOMPARE(found.join(';'), timeouts);
     }
 
     void presets()
