@@ -367,8 +367,11 @@ void LineSession::onReplyOverdue()
     QPointer<LineSession> self(this);
     onLost(QStringLiteral("the reply to ") + overdue.text + QStringLiteral(" did not end in time"), PeerFailure::tooSlow,
            Redial::now);
-    if (self)
-        failCommand(overdue, CommandFailure::overdue, QStringLiteral("no whole reply within %1 ms").arg(m_timing.reply_ms));
+    if (!self)
+        return;
+    failCommand(overdue, CommandFailure::overdue, QStringLiteral("no whole reply within %1 ms").arg(m_timing.reply_ms));
+    if (self && isIdle())
+        Q_EMIT idle();
 }
 
 void LineSession::failCommand(const Command &command, CommandFailure failure, const QString &why)
