@@ -3,6 +3,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
+#include <algorithm>
 
 namespace kelzo {
 
@@ -187,8 +188,13 @@ void LineSession::onData()
     QByteArray data = m_telnet->takeData();
     // Telnet sends a bare CR as CR NUL; no device text holds a NUL.
     data.replace('\0', QByteArray());
+    if (m_inFlight)
+        m_replyChars += data.size();
     m_buffer += QString::fromLatin1(data);
+    QPointer<LineSession> self(this);
     process();
+    if (self && m_ready && m_inFlight && m_buffer.size() > m_timing.replyMax_chars)
+        giveUpReply(QStringLiteral("its reply went on past %1 characters").arg(m_timing.replyMax_chars), CommandFailure::tooLong);
 }
 
 void LineSession::process()
@@ -251,6 +257,7 @@ void LineSession::process()
         if (!m_inFlight)
             continue; // a prompt nobody asked for
         m_replyTimer.stop();
+        noteProgress();
         const Command command = *std::exchange(m_inFlight, std::nullopt);
         Q_EMIT replied(command.text, reply);
         if (!self)
@@ -314,6 +321,12 @@ LineSession::Ticket LineSession::write(const QString &command)
     return ticket;
 }
 
+bool LineSession::isPending(Ticket ticket) const
+{
+    return isOnWire(ticket)
+        || std::any_of(m_queue.cbegin(), m_queue.cend(), [ticket](const Command &queued) { return queued.ticket == ticket; });
+}
+
 bool LineSession::withdraw(Ticket ticket)
 {
     for (qsizetype i = 0; i < m_queue.size(); ++i) {
@@ -351,6 +364,9 @@ void LineSession::sendNow(Command command)
     // Whatever came before the command is no part of its reply.
     m_buffer.clear();
     qInfo().noquote() << m_prefix + QStringLiteral("TX: ") + command.text;
+    noteProgress();
+    m_replyChars = 0;
+    m_replySpanChars = 0;
     m_replyTimer.start(m_timing.reply_ms);
     m_socket->write((command.text + QStringLiteral("\r\n")).toUtf8());
     Q_EMIT wrote(command.ticket);
@@ -360,6 +376,22 @@ void LineSession::onReplyOverdue()
 {
     if (!m_inFlight)
         return;
+    // A reply still coming at a steady pace gets another span.
+    if (m_replyChars - m_replySpanChars >= std::max(1, m_timing.replyProgress_chars)) {
+        m_replySpanChars = m_replyChars;
+        noteProgress();
+        armQueueTimer();
+        m_replyTimer.start(m_timing.reply_ms);
+        return;
+    }
+    giveUpReply(QStringLiteral("no whole reply, and under %1 characters of it in the last %2 ms")
+                    .arg(m_timing.replyProgress_chars)
+                    .arg(m_timing.reply_ms),
+                CommandFailure::overdue);
+}
+
+void LineSession::giveUpReply(const QString &why, CommandFailure failure)
+{
     const Command overdue = *std::exchange(m_inFlight, std::nullopt);
     // What the device still sends belongs to the failed command: the
     // connection goes, and the next one starts with a greeting. It is
@@ -369,7 +401,7 @@ void LineSession::onReplyOverdue()
            Redial::now);
     if (!self)
         return;
-    failCommand(overdue, CommandFailure::overdue, QStringLiteral("no whole reply within %1 ms").arg(m_timing.reply_ms));
+    failCommand(overdue, failure, why);
     if (self && isIdle())
         Q_EMIT idle();
 }
@@ -391,13 +423,13 @@ void LineSession::armQueueTimer()
     }
     // The first in the queue was written first (a command sent again goes
     // to the front, and it is older still).
-    m_queueTimer.start(int(std::max<qint64>(0, m_queue.head().written_ms + m_timing.queue_ms - m_clock.elapsed())));
+    m_queueTimer.start(int(std::max<qint64>(0, queuedSince(m_queue.head()) + m_timing.queue_ms - m_clock.elapsed())));
 }
 
 void LineSession::expireQueue()
 {
     QPointer<LineSession> self(this);
-    while (self && !m_queue.isEmpty() && m_clock.elapsed() - m_queue.head().written_ms >= m_timing.queue_ms) {
+    while (self && !m_queue.isEmpty() && m_clock.elapsed() - queuedSince(m_queue.head()) >= m_timing.queue_ms) {
         const Command stale = m_queue.dequeue();
         failCommand(stale, CommandFailure::notSent, QStringLiteral("not sent within %1 ms").arg(m_timing.queue_ms));
     }
@@ -440,9 +472,10 @@ QCoro::Task<bool> LineSession::request(QString command, int queue_ms)
         co_return answered;
     if (withdraw(ticket))
         co_return false;
-    // On the wire: its reply or its deadline ends it. A reply timer started
-    // again for a second send is still within this wait.
-    co_await qCoro(&ended, &SignalLatch::released, std::chrono::milliseconds(2 * m_timing.reply_ms + m_timing.queue_ms));
+    // On the wire: its reply or its deadline ends it, however long a reply
+    // that keeps coming takes; `close` ends it without a word.
+    while (self && !ended.isReleased() && isPending(ticket))
+        co_await qCoro(&ended, &SignalLatch::released, std::chrono::milliseconds(std::max(1, m_timing.reply_ms)));
     co_return self && answered;
 }
 

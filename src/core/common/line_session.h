@@ -62,6 +62,8 @@ enum class CommandFailure {
     overdue,
     // The connection dropped under it, and again after it went once more.
     dropped,
+    // Its reply went on past the longest a reply may be.
+    tooLong,
 };
 
 class LineSession : public QObject
@@ -84,9 +86,15 @@ public:
         // long after it, however the device goes on talking.
         int greetingSettle_ms = 5000;
         // A command on the wire that has no whole reply this long after it
-        // went is failed, and the connection is opened again. Counted from the
-        // write: a reply that trickles does not move it.
+        // went is failed, and the connection is opened again, unless its
+        // reply is still coming: each further span of this length it must
+        // bring `replyProgress_chars` more, so a reply that trickles fails
+        // and one that comes steadily does not.
         int reply_ms = 15000;
+        int replyProgress_chars = 1024;
+        // A reply that grows past this without ending fails its command
+        // however fast it comes.
+        int replyMax_chars = 8 * 1024 * 1024;
         // A command that has not gone on the wire this long after it was
         // written is failed and taken out of the queue.
         int queue_ms = 30000;
@@ -137,6 +145,8 @@ public:
     Ticket write(const QString &command);
     // The command is on the wire now.
     bool isOnWire(Ticket ticket) const { return m_inFlight && m_inFlight->ticket == ticket; }
+    // The command is on the wire or waiting to go.
+    bool isPending(Ticket ticket) const;
     // Takes a command out of the queue before it went on the wire; false
     // when it is on the wire or has ended.
     bool withdraw(Ticket ticket);
@@ -191,6 +201,10 @@ private:
 
     void onConnected();
     void onReplyOverdue();
+    void giveUpReply(const QString &why, CommandFailure failure);
+    // The channel moved on: a command went, or its reply ended or kept coming.
+    void noteProgress() { m_progress_ms = m_clock.elapsed(); }
+    qint64 queuedSince(const Command &command) const { return std::max(command.written_ms, m_progress_ms); }
     void failCommand(const Command &command, CommandFailure failure, const QString &why);
     void armQueueTimer();
     void expireQueue();
@@ -224,6 +238,13 @@ private:
     QElapsedTimer m_clock;
     // When a greeting without a prompt must have settled.
     qint64 m_settleBy_ms = 0;
+    // When the channel last moved on; a queued command waits from then or
+    // from its write, whichever is later.
+    qint64 m_progress_ms = 0;
+    // Characters of the reply on the wire received in all, and by the start
+    // of its present span of `reply_ms`.
+    qint64 m_replyChars = 0;
+    qint64 m_replySpanChars = 0;
     QString m_buffer;
     bool m_greeted = false;
     bool m_ready = false;

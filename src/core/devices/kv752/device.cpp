@@ -231,9 +231,9 @@ void Device::onCommandFailed(const QString &command, CommandFailure failure)
     QString advice;
     switch (failure) {
     case CommandFailure::overdue:
-        advice = QStringLiteral("The KV-752 at %1 did not finish its answer to \"%2\" within %3 seconds, so it may not have "
-                                "been carried out. The connection is opened again and the next commands go on; if this "
-                                "keeps happening, restart the controller.")
+        advice = QStringLiteral("The KV-752 at %1 did not finish its answer to \"%2\": for %3 seconds it sent little or "
+                                "nothing more of it, so it may not have been carried out. The connection is opened again "
+                                "and the next commands go on; if this keeps happening, restart the controller.")
                      .arg(address, command)
                      .arg(m_session->timing().reply_ms / 1000);
         break;
@@ -243,6 +243,12 @@ void Device::onCommandFailed(const QString &command, CommandFailure failure)
                                 "the controller's state.")
                      .arg(address, command)
                      .arg(m_session->timing().queue_ms / 1000);
+        break;
+    case CommandFailure::tooLong:
+        advice = QStringLiteral("The KV-752 at %1 answered \"%2\" on and on without finishing, so it may not have been "
+                                "carried out. The connection is opened again and the next commands go on; if this keeps "
+                                "happening, restart the controller.")
+                     .arg(address, command);
         break;
     case CommandFailure::dropped:
         advice = QStringLiteral("The KV-752 at %1 closed the connection twice while \"%2\" waited for its answer, so it may not "

@@ -40,6 +40,8 @@ LineSession::Timing quickDeadlines()
             .greeting_ms = 5000,
             .greetingSettle_ms = 2000,
             .reply_ms = 4000,
+            .replyProgress_chars = 1024,
+            .replyMax_chars = 256 * 1024,
             .queue_ms = 10000};
 }
 
@@ -142,17 +144,19 @@ private Q_SLOTS:
         QCOMPARE(fake.commands(), (QStringList{"KVY TEST DROP", "KVY TEST DROP", kGetStatus}));
     }
 
-    // A reply that never ends fails its command at its deadline, however
-    // steadily its bytes come; the session is opened again and the press
-    // queued behind it goes out (once it is on the wire, not before, is it
-    // sent). A long reply that ends in time is the controller's answer.
+    // A reply that stops, trickles or never ends fails its command; the
+    // session is opened again and the press queued behind it goes out (once
+    // it is on the wire, not before, is it sent). A long reply that ends, in
+    // time or coming steadily past the deadline, is the controller's answer.
     void replyWithinItsDeadline_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("answered");
         QTest::newRow("a byte a second") << QStringLiteral("KVY TEST TRICKLE") << false;
         QTest::newRow("one byte, then nothing") << QStringLiteral("KVY TEST STALL") << false;
+        QTest::newRow("an answer without end, at speed") << QStringLiteral("KVY TEST FLOOD") << false;
         QTest::newRow("a long answer that ends") << QStringLiteral("KVY TEST SLOW") << true;
+        QTest::newRow("an answer that comes steadily past the deadline") << QStringLiteral("KVY TEST STEADY") << true;
     }
 
     void replyWithinItsDeadline()
@@ -181,6 +185,30 @@ private Q_SLOTS:
             QVERIFY2(advice.at(0).at(0).toString().contains(command), qPrintable(advice.at(0).at(0).toString()));
             QCOMPARE(drops.count(), 1);
         }
+    }
+
+    // A queue that moves is not cut: a press behind commands that take the
+    // controller a while each goes out, however long the whole queue takes.
+    void busyQueueGoesOn()
+    {
+        FakeKv752Controller fake;
+        QVERIFY(fake.listen());
+        LineSession::Timing timing = quickDeadlines();
+        timing.queue_ms = 4000;
+        auto device = loggedIn(fake.address(), timing);
+        QVERIFY(device);
+        QSignalSpy advice(device.get(), &Device::commandFailed);
+        QStringList sent;
+        for (int i = 0; i < 6; ++i) {
+            device->writeCommand(QStringLiteral("KVY TEST SLOW"));
+            sent << QStringLiteral("KVY TEST SLOW");
+        }
+        QCOMPARE(device->identify(encoderOne(), true, true), avip::Press::queued);
+        sent << QStringLiteral("KVY SET ENC 001 LED ON");
+        QTRY_COMPARE_WITH_TIMEOUT(fake.commands(), sent, kPeerWait_ms);
+        QVERIFY(waitTask(device->session().waitIdle(kPeerWait_ms)));
+        QCOMPARE(responseOf(*device, "KVY SET ENC 001 LED ON").trimmed(), QStringLiteral("OK"));
+        QCOMPARE(advice.count(), 0);
     }
 
     // A greeting that goes on for ever without a prompt still lets commands
