@@ -8,6 +8,8 @@
 
 #include <QDebug>
 #include <QHash>
+#include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace kelzo::streams {
@@ -19,8 +21,15 @@ constexpr int kPositionPoll_ms = 500;
 // A source over a connection that has not let the engine finish opening by
 // then is given up on: one that answers a byte a second never runs into the
 // engine's network time-out. Twice a camera's slow start, and the engine's
-// time-out of a silent source comes first.
+// time-out of a silent source comes first; a longer time-out the options
+// name moves it on by as much.
 constexpr int kOpenAnswer_ms = 15000;
+
+int openDeadlineFor(const StreamVideoOptions &opening)
+{
+    const qint64 after = qint64(networkTimeoutOf(opening)) + kOpenAnswer_ms - kDefaultNetworkTimeout_ms;
+    return int(std::clamp<qint64>(after, kOpenAnswer_ms, std::numeric_limits<int>::max()));
+}
 
 } // namespace
 
@@ -60,9 +69,10 @@ void EngineStreamVideoPlayer::open(const QString &url, const StreamVideoOptions 
     }
 
     StreamEnginePlayer *engine = nullptr;
+    const StreamVideoOptions opening = withNetworkTimeout(options, url);
     try {
         engine = ensurePlayer();
-        const EnginePlayerSetup setup = engineSetupFor(withNetworkTimeout(options, url));
+        const EnginePlayerSetup setup = engineSetupFor(opening);
         for (const auto &[name, value] : setup.properties.items())
             engine->setProperty(name, value);
         const QStringList decoders = setup.decoders.value_or(platformDefaultDecoders());
@@ -78,14 +88,14 @@ void EngineStreamVideoPlayer::open(const QString &url, const StreamVideoOptions 
         return;
     }
     if (opensOverConnection(url))
-        armOpenDeadline(g);
+        armOpenDeadline(g, openDeadlineFor(opening));
     detach(prepareAndPlay(g, engine), QStringLiteral("[stream] starting the engine player"));
 }
 
-void EngineStreamVideoPlayer::armOpenDeadline(int g)
+void EngineStreamVideoPlayer::armOpenDeadline(int g, int deadline_ms)
 {
     m_openDeadlineGeneration = g;
-    m_openDeadline.start(kOpenAnswer_ms);
+    m_openDeadline.start(deadline_ms);
 }
 
 void EngineStreamVideoPlayer::endOpenDeadline()
@@ -98,7 +108,8 @@ void EngineStreamVideoPlayer::onOpenOverdue()
     const int g = m_openDeadlineGeneration;
     if (!isCurrent(g))
         return;
-    error(g, QStringLiteral("Could not open stream: the source did not finish answering within %1 s").arg(kOpenAnswer_ms / 1000));
+    error(g, QStringLiteral("Could not open stream: the source did not finish answering within %1 s")
+                 .arg(m_openDeadline.interval() / 1000));
     // The open has failed: its connection goes, whatever the owner does next.
     if (isCurrent(g))
         stop();

@@ -37,7 +37,7 @@ private:
     bool eventsLive() const { return !m_disposed && m_activeGeneration == m_generation; }
     QCoro::Task<> prepareAndPlay(int g, QPointer<StreamEnginePlayer> engine);
     StreamEnginePlayer *ensurePlayer();
-    void armOpenDeadline(int g);
+    void armOpenDeadline(int g, int deadline_ms);
     void endOpenDeadline();
     void onOpenOverdue();
     void retirePlayer();

@@ -66,6 +66,9 @@ EnginePlayerSetup engineSetupFor(const StreamVideoOptions &options);
 // options name one of their own, in either form; a UDP stream, which is only
 // listened to, keeps the engine's.
 StreamVideoOptions withNetworkTimeout(StreamVideoOptions options, const QString &url);
+// The longest wait on a silent source the options give the engine, in
+// milliseconds; 0 when they give none (the engine's own).
+int networkTimeoutOf(const StreamVideoOptions &options);
 
 // The decoders to prefer on this system, best first.
 QStringList platformDefaultDecoders();
