@@ -365,6 +365,7 @@ void LineSession::sendNow(Command command)
     m_buffer.clear();
     qInfo().noquote() << m_prefix + QStringLiteral("TX: ") + command.text;
     noteProgress();
+    m_sentAt_ms = m_progress_ms;
     m_replyChars = 0;
     m_replySpanChars = 0;
     m_replyTimer.start(m_timing.reply_ms);
@@ -376,12 +377,18 @@ void LineSession::onReplyOverdue()
 {
     if (!m_inFlight)
         return;
-    // A reply still coming at a steady pace gets another span.
-    if (m_replyChars - m_replySpanChars >= std::max(1, m_timing.replyProgress_chars)) {
+    // A reply still coming at a steady pace gets another span, up to the longest.
+    const qint64 left_ms = m_sentAt_ms + m_timing.replyLongest_ms - m_clock.elapsed();
+    if (m_replyChars - m_replySpanChars >= std::max(1, m_timing.replyProgress_chars) && left_ms > 0) {
         m_replySpanChars = m_replyChars;
         noteProgress();
         armQueueTimer();
-        m_replyTimer.start(m_timing.reply_ms);
+        m_replyTimer.start(int(std::min<qint64>(m_timing.reply_ms, left_ms)));
+        return;
+    }
+    if (left_ms <= 0) {
+        giveUpReply(QStringLiteral("its reply still went on %1 ms after it was sent").arg(m_timing.replyLongest_ms),
+                    CommandFailure::tooLong);
         return;
     }
     giveUpReply(QStringLiteral("no whole reply, and under %1 characters of it in the last %2 ms")

@@ -92,9 +92,11 @@ public:
         // and one that comes steadily does not.
         int reply_ms = 15000;
         int replyProgress_chars = 1024;
-        // A reply that grows past this without ending fails its command
-        // however fast it comes.
+        // A reply that grows past this, or still comes this long after the
+        // command went, without ending fails its command however steadily
+        // it comes: past any answer a working device gives.
         int replyMax_chars = 8 * 1024 * 1024;
+        int replyLongest_ms = 120000;
         // A command that has not gone on the wire this long after it was
         // written is failed and taken out of the queue.
         int queue_ms = 30000;
@@ -241,8 +243,9 @@ private:
     // When the channel last moved on; a queued command waits from then or
     // from its write, whichever is later.
     qint64 m_progress_ms = 0;
-    // Characters of the reply on the wire received in all, and by the start
-    // of its present span of `reply_ms`.
+    // When the command on the wire went; characters of its reply received
+    // in all, and by the start of its present span of `reply_ms`.
+    qint64 m_sentAt_ms = 0;
     qint64 m_replyChars = 0;
     qint64 m_replySpanChars = 0;
     QString m_buffer;

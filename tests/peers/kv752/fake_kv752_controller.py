@@ -18,10 +18,11 @@ Test commands: "KVY TEST SPLIT" answers in three pieces, "KVY TEST TWO"
 answers twice in one write, "KVY TEST DROP" hangs up without an answer the
 first time it is sent (a file beside the log remembers it across processes),
 "KVY TEST SLOW" answers in ten pieces over a second, "KVY TEST STEADY"
-answers sixty lines of a hundred characters over six seconds, "KVY TEST
+answers 45 lines of a hundred characters over four and a half seconds, "KVY TEST
 TRICKLE" answers a byte a second and never ends, "KVY TEST STALL" answers
 one byte and nothing more, "KVY TEST FLOOD" answers as fast as it can and
-never ends.
+never ends, "KVY TEST LOG" answers a line of a hundred characters every
+tenth of a second and never ends.
 """
 import argparse
 import os
@@ -189,7 +190,7 @@ def serve(controller, read_line, write, greeting="prompt"):
             write(PROMPT)
             continue
         if command.strip() == "KVY TEST STEADY":
-            for n in range(60):
+            for n in range(45):
                 write(("line %d of a long answer " % n).ljust(98, ".") + "\r\n")
                 time.sleep(0.1)
             write(PROMPT)
@@ -197,6 +198,10 @@ def serve(controller, read_line, write, greeting="prompt"):
         if command.strip() == "KVY TEST FLOOD":
             while True:
                 write("y" * 4096)
+        if command.strip() == "KVY TEST LOG":
+            while True:
+                write("a line that does not end the answer".ljust(98, ".") + "\r\n")
+                time.sleep(0.1)
         if command.strip() == "KVY TEST TRICKLE":
             while True:
                 write("x")

@@ -42,6 +42,7 @@ LineSession::Timing quickDeadlines()
             .reply_ms = 4000,
             .replyProgress_chars = 1024,
             .replyMax_chars = 256 * 1024,
+            .replyLongest_ms = 9000,
             .queue_ms = 10000};
 }
 
@@ -155,6 +156,7 @@ private Q_SLOTS:
         QTest::newRow("a byte a second") << QStringLiteral("KVY TEST TRICKLE") << false;
         QTest::newRow("one byte, then nothing") << QStringLiteral("KVY TEST STALL") << false;
         QTest::newRow("an answer without end, at speed") << QStringLiteral("KVY TEST FLOOD") << false;
+        QTest::newRow("an answer without end, a line at a time") << QStringLiteral("KVY TEST LOG") << false;
         QTest::newRow("a long answer that ends") << QStringLiteral("KVY TEST SLOW") << true;
         QTest::newRow("an answer that comes steadily past the deadline") << QStringLiteral("KVY TEST STEADY") << true;
     }
