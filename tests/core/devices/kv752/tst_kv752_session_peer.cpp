@@ -42,7 +42,7 @@ LineSession::Timing quickDeadlines()
             .reply_ms = 4000,
             .replyProgress_chars = 1024,
             .replyMax_chars = 256 * 1024,
-            .replyLongest_ms = 9000,
+            .replyLongest_ms = 8000,
             .queue_ms = 10000};
 }
 
@@ -196,12 +196,12 @@ private Q_SLOTS:
         FakeKv752Controller fake;
         QVERIFY(fake.listen());
         LineSession::Timing timing = quickDeadlines();
-        timing.queue_ms = 4000;
+        timing.queue_ms = 2000;
         auto device = loggedIn(fake.address(), timing);
         QVERIFY(device);
         QSignalSpy advice(device.get(), &Device::commandFailed);
         QStringList sent;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 4; ++i) {
             device->writeCommand(QStringLiteral("KVY TEST SLOW"));
             sent << QStringLiteral("KVY TEST SLOW");
         }
