@@ -438,7 +438,12 @@ void LineSession::expireQueue()
     QPointer<LineSession> self(this);
     while (self && !m_queue.isEmpty() && m_clock.elapsed() - queuedSince(m_queue.head()) >= m_timing.queue_ms) {
         const Command stale = m_queue.dequeue();
-        failCommand(stale, CommandFailure::notSent, QStringLiteral("not sent within %1 ms").arg(m_timing.queue_ms));
+        // One the connection dropped under went once, and may have been carried out.
+        if (stale.sends > 0)
+            failCommand(stale, CommandFailure::dropped,
+                        QStringLiteral("the connection dropped before its reply and was not back within %1 ms").arg(m_timing.queue_ms));
+        else
+            failCommand(stale, CommandFailure::notSent, QStringLiteral("not sent within %1 ms").arg(m_timing.queue_ms));
     }
     if (!self)
         return;

@@ -60,7 +60,8 @@ enum class CommandFailure {
     notSent,
     // It went, and its reply did not end within its deadline.
     overdue,
-    // The connection dropped under it, and again after it went once more.
+    // The connection dropped under it, and again after it went once more,
+    // or it was not back in time to send it again.
     dropped,
     // Its reply went on past the longest a reply may be.
     tooLong,
@@ -175,8 +176,9 @@ Q_SIGNALS:
     // A reply to `command`, without the prompt that ended it.
     void replied(const QString &command, const QString &reply);
     // `command` got no reply: it did not go on the wire in time, its reply
-    // was overdue, or the connection dropped under it twice. Not emitted for
-    // the commands `close` or `withdraw` drop.
+    // was overdue, or the connection dropped under it (twice, or for longer
+    // than the queue limit). Not emitted for the commands `close` or
+    // `withdraw` drop.
     void failed(const QString &command, kelzo::CommandFailure failure);
     // A written command went on the wire.
     void wrote(kelzo::LineSession::Ticket ticket);

@@ -251,8 +251,9 @@ void Device::onCommandFailed(const QString &command, CommandFailure failure)
                      .arg(address, command);
         break;
     case CommandFailure::dropped:
-        advice = QStringLiteral("The KV-752 at %1 closed the connection twice while \"%2\" waited for its answer, so it may not "
-                                "have been carried out. Check the controller, then try again.")
+        advice = QStringLiteral("The connection to the KV-752 at %1 dropped while \"%2\" waited for its answer, and the command "
+                                "got none after it, so it may or may not have been carried out. Check the controller, then "
+                                "try again.")
                      .arg(address, command);
         break;
     }

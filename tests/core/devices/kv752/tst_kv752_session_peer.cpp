@@ -259,6 +259,28 @@ private Q_SLOTS:
         QCOMPARE(advice.count(), 1);
     }
 
+    // A command the connection dropped under, that cannot go again before
+    // the queue limit, is told as one that may have been carried out, never
+    // as one that was not sent; one that never went is told as not sent.
+    void cutByADropAndNotBack()
+    {
+        FakeKv752Controller fake;
+        QVERIFY(fake.listen());
+        LineSession::Timing timing = quickDeadlines();
+        timing.reconnect_ms = 60000;
+        timing.queue_ms = 2000;
+        auto device = loggedIn(fake.address(), timing);
+        QVERIFY(device);
+        QSignalSpy advice(device.get(), &Device::commandFailed);
+        QCOMPARE(device->writeCommand(QStringLiteral("KVY TEST DROP")), avip::Press::sent);
+        QTRY_VERIFY_WITH_TIMEOUT(!device->session().isConnected(), kPeerWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(advice.count(), 1, kPeerWait_ms);
+        const QString told = advice.at(0).at(0).toString();
+        QVERIFY2(told.contains(QLatin1String("KVY TEST DROP")) && told.contains(QLatin1String("may")), qPrintable(told));
+        QVERIFY2(!told.contains(QLatin1String("not sent")), qPrintable(told));
+        QVERIFY(device->session().isIdle());
+    }
+
     // No greeting: the login fails and reconnecting stops; the next login
     // connects again.
     void loginAfterAFailedOne()
