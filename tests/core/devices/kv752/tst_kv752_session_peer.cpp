@@ -39,7 +39,7 @@ LineSession::Timing quickDeadlines()
             .redial_ms = -1,
             .greeting_ms = 5000,
             .greetingSettle_ms = 2000,
-            .reply_ms = 4000,
+            .reply_ms = 3000,
             .replyProgress_chars = 1024,
             .replyMax_chars = 256 * 1024,
             .replyLongest_ms = 8000,
