@@ -3,6 +3,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
+#include <algorithm>
 
 namespace kelzo {
 
@@ -13,6 +14,9 @@ LineSession::LineSession(std::unique_ptr<ReplyFramer> framer, QString logPrefix,
     m_retryTimer.setSingleShot(true);
     m_quietTimer.setSingleShot(true);
     m_greetingTimer.setSingleShot(true);
+    m_replyTimer.setSingleShot(true);
+    m_queueTimer.setSingleShot(true);
+    m_clock.start();
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
         const QAbstractSocket::SocketState state = m_socket ? m_socket->state() : QAbstractSocket::ConnectingState;
         onLost(state == QAbstractSocket::HostLookupState ? QStringLiteral("the host name was not found within the time-out")
@@ -23,6 +27,8 @@ LineSession::LineSession(std::unique_ptr<ReplyFramer> framer, QString logPrefix,
     connect(&m_quietTimer, &QTimer::timeout, this, [this] { becomeReady(); });
     connect(&m_greetingTimer, &QTimer::timeout, this,
             [this] { onLost(QStringLiteral("no greeting within the time-out"), PeerFailure::silent); });
+    connect(&m_replyTimer, &QTimer::timeout, this, &LineSession::onReplyOverdue);
+    connect(&m_queueTimer, &QTimer::timeout, this, &LineSession::expireQueue);
 }
 
 LineSession::~LineSession()
@@ -95,12 +101,13 @@ void LineSession::onConnected()
     Q_EMIT connectionChanged(true);
 }
 
-void LineSession::onLost(const QString &why, PeerFailure failure)
+void LineSession::onLost(const QString &why, PeerFailure failure, Redial redial)
 {
     m_lastFailure = failure;
     m_connectTimer.stop();
     m_quietTimer.stop();
     m_greetingTimer.stop();
+    m_replyTimer.stop();
     const bool hadGreeted = m_greeted;
     const bool wasConnected = m_greeted || isConnected();
     if (QTcpSocket *socket = m_socket) {
@@ -115,16 +122,29 @@ void LineSession::onLost(const QString &why, PeerFailure failure)
     m_buffer.clear();
     m_unsent.clear();
     // The command on the wire never got its reply: it goes first once the
-    // device greets again, so a greeting is never taken for a reply.
-    if (m_inFlight)
-        m_queue.prepend(*std::exchange(m_inFlight, std::nullopt));
+    // device greets again, so a greeting is never taken for a reply. One that
+    // was on the wire twice already is not tried again.
+    std::optional<Command> lost = std::exchange(m_inFlight, std::nullopt);
+    if (lost && lost->sends < 2) {
+        m_queue.prepend(*lost);
+        lost.reset();
+        armQueueTimer();
+    }
+    // A session that worked is dialled again at once when asked; a failed attempt waits.
+    if (redial == Redial::now)
+        scheduleReconnect(0);
+    else
+        scheduleReconnect(hadGreeted && m_timing.redial_ms >= 0 ? m_timing.redial_ms : m_timing.reconnect_ms);
     QPointer<LineSession> self(this);
     if (wasConnected)
         Q_EMIT connectionChanged(false);
     if (!self)
         return;
-    // A session that worked is dialled again at once when asked; a failed attempt waits.
-    scheduleReconnect(hadGreeted && m_timing.redial_ms >= 0 ? m_timing.redial_ms : m_timing.reconnect_ms);
+    if (lost) {
+        failCommand(*lost, CommandFailure::dropped, QStringLiteral("the connection dropped twice before its reply"));
+        if (!self)
+            return;
+    }
     Q_EMIT dropped(why, hadGreeted);
 }
 
@@ -142,6 +162,8 @@ void LineSession::close()
     m_connectTimer.stop();
     m_quietTimer.stop();
     m_greetingTimer.stop();
+    m_replyTimer.stop();
+    m_queueTimer.stop();
     if (QTcpSocket *socket = m_socket) {
         m_socket = nullptr;
         socket->disconnect(this);
@@ -166,8 +188,13 @@ void LineSession::onData()
     QByteArray data = m_telnet->takeData();
     // Telnet sends a bare CR as CR NUL; no device text holds a NUL.
     data.replace('\0', QByteArray());
+    if (m_inFlight)
+        m_replyChars += data.size();
     m_buffer += QString::fromLatin1(data);
+    QPointer<LineSession> self(this);
     process();
+    if (self && m_ready && m_inFlight && m_buffer.size() > m_timing.replyMax_chars)
+        giveUpReply(QStringLiteral("its reply went on past %1 characters").arg(m_timing.replyMax_chars), CommandFailure::tooLong);
 }
 
 void LineSession::process()
@@ -189,10 +216,12 @@ void LineSession::process()
             if (!self)
                 return;
         } else {
-            if (greeting.ready)
+            if (greeting.ready) {
                 becomeReady();
-            else
-                m_quietTimer.start(m_timing.greetingQuiet_ms);
+            } else {
+                m_settleBy_ms = m_clock.elapsed() + std::max(0, m_timing.greetingSettle_ms);
+                m_quietTimer.start(std::min(m_timing.greetingQuiet_ms, std::max(0, m_timing.greetingSettle_ms)));
+            }
             return;
         }
     }
@@ -227,15 +256,22 @@ void LineSession::process()
         }
         if (!m_inFlight)
             continue; // a prompt nobody asked for
-        const QString command = *std::exchange(m_inFlight, std::nullopt);
-        Q_EMIT replied(command, reply);
+        m_replyTimer.stop();
+        noteProgress();
+        const Command command = *std::exchange(m_inFlight, std::nullopt);
+        Q_EMIT replied(command.text, reply);
+        if (!self)
+            return;
+        Q_EMIT finished(command.ticket, true);
         if (!self)
             return;
         pump();
         return;
     }
+    // A greeting goes on until the device keeps quiet a moment, but not past
+    // its settling time: a device that talks on for ever still gets commands.
     if (!m_ready && !m_buffer.isEmpty() && m_quietTimer.isActive())
-        m_quietTimer.start(m_timing.greetingQuiet_ms);
+        m_quietTimer.start(int(std::clamp<qint64>(m_settleBy_ms - m_clock.elapsed(), 0, m_timing.greetingQuiet_ms)));
 }
 
 void LineSession::becomeReady()
@@ -270,16 +306,42 @@ void LineSession::sendText(const QString &text)
     m_socket->write(text.toLatin1());
 }
 
-void LineSession::write(const QString &command)
+LineSession::Ticket LineSession::write(const QString &command)
 {
-    m_queue.enqueue(command);
+    const Ticket ticket = ++m_lastTicket;
+    m_queue.enqueue({command, ticket, 0, m_clock.elapsed()});
     if (m_inFlight || !m_ready) {
         qInfo().noquote() << m_prefix + QStringLiteral("TX queued (%1): ").arg(m_queue.size()) + command;
+        armQueueTimer();
         if (!m_socket)
             connectNow();
-        return;
+        return ticket;
     }
     pump();
+    return ticket;
+}
+
+bool LineSession::isPending(Ticket ticket) const
+{
+    return isOnWire(ticket)
+        || std::any_of(m_queue.cbegin(), m_queue.cend(), [ticket](const Command &queued) { return queued.ticket == ticket; });
+}
+
+bool LineSession::withdraw(Ticket ticket)
+{
+    for (qsizetype i = 0; i < m_queue.size(); ++i) {
+        if (m_queue.at(i).ticket != ticket)
+            continue;
+        const Command command = m_queue.takeAt(i);
+        qInfo().noquote() << m_prefix + QStringLiteral("taken back before it was sent: ") + command.text;
+        armQueueTimer();
+        QPointer<LineSession> self(this);
+        Q_EMIT finished(ticket, false);
+        if (self && isIdle())
+            Q_EMIT idle();
+        return true;
+    }
+    return false;
 }
 
 void LineSession::pump()
@@ -287,19 +349,146 @@ void LineSession::pump()
     if (m_inFlight || !m_ready || !m_socket)
         return;
     if (m_queue.isEmpty()) {
+        m_queueTimer.stop();
         Q_EMIT idle();
         return;
     }
     sendNow(m_queue.dequeue());
+    armQueueTimer();
 }
 
-void LineSession::sendNow(const QString &command)
+void LineSession::sendNow(Command command)
 {
+    ++command.sends;
     m_inFlight = command;
     // Whatever came before the command is no part of its reply.
     m_buffer.clear();
-    qInfo().noquote() << m_prefix + QStringLiteral("TX: ") + command;
-    m_socket->write((command + QStringLiteral("\r\n")).toUtf8());
+    qInfo().noquote() << m_prefix + QStringLiteral("TX: ") + command.text;
+    noteProgress();
+    m_sentAt_ms = m_progress_ms;
+    m_replyChars = 0;
+    m_replySpanChars = 0;
+    m_replyTimer.start(m_timing.reply_ms);
+    m_socket->write((command.text + QStringLiteral("\r\n")).toUtf8());
+    Q_EMIT wrote(command.ticket);
+}
+
+void LineSession::onReplyOverdue()
+{
+    if (!m_inFlight)
+        return;
+    // A reply still coming at a steady pace gets another span, up to the longest.
+    const qint64 left_ms = m_sentAt_ms + m_timing.replyLongest_ms - m_clock.elapsed();
+    if (m_replyChars - m_replySpanChars >= std::max(1, m_timing.replyProgress_chars) && left_ms > 0) {
+        m_replySpanChars = m_replyChars;
+        noteProgress();
+        armQueueTimer();
+        m_replyTimer.start(int(std::min<qint64>(m_timing.reply_ms, left_ms)));
+        return;
+    }
+    if (left_ms <= 0) {
+        giveUpReply(QStringLiteral("its reply still went on %1 ms after it was sent").arg(m_timing.replyLongest_ms),
+                    CommandFailure::tooLong);
+        return;
+    }
+    giveUpReply(QStringLiteral("no whole reply, and under %1 characters of it in the last %2 ms")
+                    .arg(m_timing.replyProgress_chars)
+                    .arg(m_timing.reply_ms),
+                CommandFailure::overdue);
+}
+
+void LineSession::giveUpReply(const QString &why, CommandFailure failure)
+{
+    const Command overdue = *std::exchange(m_inFlight, std::nullopt);
+    // What the device still sends belongs to the failed command: the
+    // connection goes, and the next one starts with a greeting. It is
+    // dialled again at once.
+    QPointer<LineSession> self(this);
+    onLost(QStringLiteral("the reply to ") + overdue.text + QStringLiteral(" did not end in time"), PeerFailure::tooSlow,
+           Redial::now);
+    if (!self)
+        return;
+    failCommand(overdue, failure, why);
+    if (self && isIdle())
+        Q_EMIT idle();
+}
+
+void LineSession::failCommand(const Command &command, CommandFailure failure, const QString &why)
+{
+    qInfo().noquote() << m_prefix + QStringLiteral("failed: ") + command.text + QStringLiteral(" (") + why + QLatin1Char(')');
+    QPointer<LineSession> self(this);
+    Q_EMIT failed(command.text, failure);
+    if (self)
+        Q_EMIT finished(command.ticket, false);
+}
+
+void LineSession::armQueueTimer()
+{
+    if (m_queue.isEmpty()) {
+        m_queueTimer.stop();
+        return;
+    }
+    // The first in the queue was written first (a command sent again goes
+    // to the front, and it is older still).
+    m_queueTimer.start(int(std::max<qint64>(0, queuedSince(m_queue.head()) + m_timing.queue_ms - m_clock.elapsed())));
+}
+
+void LineSession::expireQueue()
+{
+    QPointer<LineSession> self(this);
+    while (self && !m_queue.isEmpty() && m_clock.elapsed() - queuedSince(m_queue.head()) >= m_timing.queue_ms) {
+        const Command stale = m_queue.dequeue();
+        // One the connection dropped under went once, and may have been carried out.
+        if (stale.sends > 0)
+            failCommand(stale, CommandFailure::dropped,
+                        QStringLiteral("the connection dropped before its reply and was not back within %1 ms").arg(m_timing.queue_ms));
+        else
+            failCommand(stale, CommandFailure::notSent, QStringLiteral("not sent within %1 ms").arg(m_timing.queue_ms));
+    }
+    if (!self)
+        return;
+    armQueueTimer();
+    if (isIdle())
+        Q_EMIT idle();
+}
+
+QCoro::Task<bool> LineSession::request(QString command, int queue_ms)
+{
+    QPointer<LineSession> self(this);
+    // The latch lives in this frame, so a signal queued as the wait ends goes with it.
+    SignalLatch ended;
+    SignalLatch onWire;
+    bool answered = false;
+    Ticket ticket = 0;
+    QObject::connect(this, &LineSession::finished, &ended, [&](Ticket done, bool replied) {
+        if (done != ticket)
+            return;
+        answered = replied;
+        ended.release();
+        onWire.release();
+    });
+    QObject::connect(this, &LineSession::wrote, &onWire, [&](Ticket sent) {
+        if (sent == ticket)
+            onWire.release();
+    });
+    QObject::connect(this, &QObject::destroyed, &ended, [&] {
+        ended.release();
+        onWire.release();
+    });
+    ticket = write(command);
+    if (!isOnWire(ticket))
+        co_await qCoro(&onWire, &SignalLatch::released, std::chrono::milliseconds(std::max(0, queue_ms)));
+    if (!self)
+        co_return false;
+    if (ended.isReleased())
+        co_return answered;
+    if (withdraw(ticket))
+        co_return false;
+    // On the wire: its reply or its deadline ends it, however long a reply
+    // that keeps coming takes; `close` ends it without a word.
+    while (self && !ended.isReleased() && isPending(ticket))
+        co_await qCoro(&ended, &SignalLatch::released, std::chrono::milliseconds(std::max(1, m_timing.reply_ms)));
+    co_return self && answered;
 }
 
 QCoro::Task<bool> LineSession::waitGreeted(int timeout_ms)

@@ -8,6 +8,8 @@
 
 #include <QDebug>
 #include <QHash>
+#include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace kelzo::streams {
@@ -16,10 +18,26 @@ namespace {
 
 constexpr int kDetailLines = 3;
 constexpr int kPositionPoll_ms = 500;
+// A source over a connection that has not let the engine finish opening by
+// then is given up on: one that answers a byte a second never runs into the
+// engine's network time-out. Twice a camera's slow start, and the engine's
+// time-out of a silent source comes first; a longer time-out the options
+// name moves it on by as much.
+constexpr int kOpenAnswer_ms = 15000;
+
+int openDeadlineFor(const StreamVideoOptions &opening)
+{
+    const qint64 after = qint64(networkTimeoutOf(opening)) + kOpenAnswer_ms - kDefaultNetworkTimeout_ms;
+    return int(std::clamp<qint64>(after, kOpenAnswer_ms, std::numeric_limits<int>::max()));
+}
 
 } // namespace
 
-EngineStreamVideoPlayer::EngineStreamVideoPlayer(StreamEngineRegistry &registry) : m_registry(registry) {}
+EngineStreamVideoPlayer::EngineStreamVideoPlayer(StreamEngineRegistry &registry) : m_registry(registry)
+{
+    m_openDeadline.setSingleShot(true);
+    connect(&m_openDeadline, &QTimer::timeout, this, &EngineStreamVideoPlayer::onOpenOverdue);
+}
 
 EngineStreamVideoPlayer::~EngineStreamVideoPlayer()
 {
@@ -51,9 +69,10 @@ void EngineStreamVideoPlayer::open(const QString &url, const StreamVideoOptions 
     }
 
     StreamEnginePlayer *engine = nullptr;
+    const StreamVideoOptions opening = withNetworkTimeout(options, url);
     try {
         engine = ensurePlayer();
-        const EnginePlayerSetup setup = engineSetupFor(options);
+        const EnginePlayerSetup setup = engineSetupFor(opening);
         for (const auto &[name, value] : setup.properties.items())
             engine->setProperty(name, value);
         const QStringList decoders = setup.decoders.value_or(platformDefaultDecoders());
@@ -68,7 +87,32 @@ void EngineStreamVideoPlayer::open(const QString &url, const StreamVideoOptions 
         removeInFlightIfMatches(g);
         return;
     }
+    if (opensOverConnection(url))
+        armOpenDeadline(g, openDeadlineFor(opening));
     detach(prepareAndPlay(g, engine), QStringLiteral("[stream] starting the engine player"));
+}
+
+void EngineStreamVideoPlayer::armOpenDeadline(int g, int deadline_ms)
+{
+    m_openDeadlineGeneration = g;
+    m_openDeadline.start(deadline_ms);
+}
+
+void EngineStreamVideoPlayer::endOpenDeadline()
+{
+    m_openDeadline.stop();
+}
+
+void EngineStreamVideoPlayer::onOpenOverdue()
+{
+    const int g = m_openDeadlineGeneration;
+    if (!isCurrent(g))
+        return;
+    error(g, QStringLiteral("Could not open stream: the source did not finish answering within %1 s")
+                 .arg(m_openDeadline.interval() / 1000));
+    // The open has failed: its connection goes, whatever the owner does next.
+    if (isCurrent(g))
+        stop();
 }
 
 QCoro::Task<> EngineStreamVideoPlayer::prepareAndPlay(int g, QPointer<StreamEnginePlayer> engine)
@@ -78,6 +122,8 @@ QCoro::Task<> EngineStreamVideoPlayer::prepareAndPlay(int g, QPointer<StreamEngi
         const int prepared = co_await engine->prepare();
         if (!self)
             co_return;
+        if (isCurrent(g))
+            endOpenDeadline();
         if (!isCurrent(g) || !engine) {
             removeInFlightIfMatches(g);
             co_return;
@@ -191,6 +237,7 @@ void EngineStreamVideoPlayer::resetForNewSource()
 {
     delete m_positionTimer;
     m_positionTimer = nullptr;
+    endOpenDeadline();
     const bool hadFrame = m_frame.has_value();
     m_frame.reset();
     if (hadFrame)
@@ -280,6 +327,7 @@ void EngineStreamVideoPlayer::dispose()
     m_registry.endOpen(this);
     delete m_positionTimer;
     m_positionTimer = nullptr;
+    endOpenDeadline();
     m_frame.reset();
     m_disposed = true;
     retirePlayer();

@@ -37,6 +37,9 @@ private:
     bool eventsLive() const { return !m_disposed && m_activeGeneration == m_generation; }
     QCoro::Task<> prepareAndPlay(int g, QPointer<StreamEnginePlayer> engine);
     StreamEnginePlayer *ensurePlayer();
+    void armOpenDeadline(int g, int deadline_ms);
+    void endOpenDeadline();
+    void onOpenOverdue();
     void retirePlayer();
     void resetForNewSource();
     void startPositionTimer(int g);
@@ -53,6 +56,9 @@ private:
     std::optional<StreamVideoFrame> m_frame;
     StreamVideoState m_state;
     QTimer *m_positionTimer = nullptr;
+    // The end of the wait for the engine to open the current source, and the open it is for.
+    QTimer m_openDeadline;
+    int m_openDeadlineGeneration = -1;
     int m_generation = 0;
     int m_activeGeneration = -1;
     bool m_disposed = false;

@@ -77,6 +77,22 @@ std::optional<QString> streamUrlProblem(const QString &url)
     return std::nullopt;
 }
 
+bool opensOverConnection(const QString &url)
+{
+    switch (StreamPreviewUrlTypes::classify(url)) {
+    case StreamPreviewProtocol::rtsp:
+    case StreamPreviewProtocol::rtmp:
+    case StreamPreviewProtocol::hls:
+    case StreamPreviewProtocol::dash:
+    case StreamPreviewProtocol::http:
+        return true;
+    case StreamPreviewProtocol::udp:
+    case StreamPreviewProtocol::other:
+        return false;
+    }
+    return false;
+}
+
 bool isMdnsLocalStreamUrl(const QString &url)
 {
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);

@@ -22,6 +22,9 @@ bool looksLikeStreamUrl(const QString &url);
 std::optional<QString> streamUrlProblem(const QString &url);
 
 bool isMdnsLocalStreamUrl(const QString &url);
+// The open is an exchange with the source over a connection (RTSP, RTMP,
+// HTTP, HLS, DASH); a UDP stream or another kind is only read as it comes.
+bool opensOverConnection(const QString &url);
 bool isMulticastUrl(const QString &url);
 
 // The host to look up before a retry: none for an empty host or an address literal.

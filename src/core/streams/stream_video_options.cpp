@@ -1,6 +1,10 @@
 #include "core/streams/stream_video_options.h"
 
+#include "core/streams/stream_url.h"
+
 #include <QSysInfo>
+#include <algorithm>
+#include <limits>
 
 namespace kelzo::streams {
 
@@ -120,6 +124,42 @@ EnginePlayerSetup engineSetupFor(const StreamVideoOptions &o)
     if (o.hw == false)
         setup.decoders = QStringList{QStringLiteral("FFmpeg"), QStringLiteral("dav1d")};
     return setup;
+}
+
+namespace {
+
+// The engine properties that bound the wait on a silent source, of those an
+// option text may pass through.
+bool namesNetworkTimeout(const QString &name)
+{
+    return name == u"avformat.timeout" || name == u"avio.timeout" || name == u"avio.rw_timeout";
+}
+
+} // namespace
+
+StreamVideoOptions withNetworkTimeout(StreamVideoOptions options, const QString &url)
+{
+    if (!opensOverConnection(url) || (options.timeout && *options.timeout > 0))
+        return options;
+    // An engine time-out of the options' own, in any of its names, stands:
+    // the engine takes the last time-out it is given.
+    for (const auto &entry : options.engine.items())
+        if (namesNetworkTimeout(entry.first))
+            return options;
+    options.timeout = kDefaultNetworkTimeout_ms;
+    return options;
+}
+
+int networkTimeoutOf(const StreamVideoOptions &options)
+{
+    int longest = options.timeout && *options.timeout > 0 ? *options.timeout : 0;
+    for (const auto &[name, value] : options.engine.items()) {
+        bool ok = false;
+        const qint64 us = value.trimmed().toLongLong(&ok);
+        if (ok && us > 0 && namesNetworkTimeout(name))
+            longest = int(std::max<qint64>(longest, std::min<qint64>(us / 1000, std::numeric_limits<int>::max())));
+    }
+    return longest;
 }
 
 QStringList platformDefaultDecoders()

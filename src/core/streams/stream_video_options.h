@@ -29,6 +29,13 @@ private:
 
 inline const QString kDefaultStreamUserAgent = QStringLiteral("RU-2-Ruroziz/1.0");
 
+// How long the engine waits on a source that sends nothing (a connect, a
+// read), unless the options name their own time-out. Past a camera that
+// takes a few seconds to send its first picture, short of the engine's own
+// minute, so that a source that took the connection and went silent is
+// retried and told within seconds.
+inline constexpr int kDefaultNetworkTimeout_ms = 8000;
+
 struct StreamVideoOptions {
     std::optional<QString> rtsp;
     bool lowLatency = false;
@@ -53,6 +60,15 @@ struct EnginePlayerSetup {
 };
 
 EnginePlayerSetup engineSetupFor(const StreamVideoOptions &options);
+
+// The options an open of `url` goes with: a source reached over a
+// connection gets the network time-out kDefaultNetworkTimeout_ms unless the
+// options name one of their own, in either form; a UDP stream, which is only
+// listened to, keeps the engine's.
+StreamVideoOptions withNetworkTimeout(StreamVideoOptions options, const QString &url);
+// The longest wait on a silent source the options give the engine, in
+// milliseconds; 0 when they give none (the engine's own).
+int networkTimeoutOf(const StreamVideoOptions &options);
 
 // The decoders to prefer on this system, best first.
 QStringList platformDefaultDecoders();

@@ -2,6 +2,7 @@
 #include "core/streams/stream_engine_registry.h"
 #include "core/streams/stream_status.h"
 #include "peers/streams/fake_rtsp_camera.h"
+#include "peers/streams/stalling_stream_source.h"
 #include "peers/streams/stream_sources.h"
 #include "platform/kelzo_exception.h"
 #include "platform/mpv_engine_player.h"
@@ -140,6 +141,30 @@ private Q_SLOTS:
         QCOMPARE(playing.first().first().toBool(), true);
         player.dispose();
         QVERIFY(!player.frame());
+    }
+
+    // A source that takes longer to start than the player gives one by
+    // default, within the time-out its options name, plays.
+    void slowStartWithinItsOwnTimeout()
+    {
+        QString why;
+        auto camera = StreamSource::start(StreamSource::Kind::httpTs, &why);
+        if (!camera)
+            QSKIP(qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(camera->ready(), 15000);
+        const QUrl upstream(camera->url());
+        test::StallingStreamSource slow(test::StallingStreamSource::delayed,
+                                        upstream.host() + QLatin1Char(':') + QString::number(upstream.port()), 17000);
+        QVERIFY(slow.isListening());
+        EngineStreamVideoPlayer player(engines());
+        QSignalSpy first(&player, &StreamVideoPlayer::firstFrame);
+        QSignalSpy errors(&player, &StreamVideoPlayer::errorOccurred);
+        StreamVideoOptions ownTimeout = options();
+        ownTimeout.timeout = 30000;
+        player.open(slow.url(QStringLiteral("http"), upstream.path().mid(1)), ownTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(first.count() == 1 || !errors.isEmpty(), 17000 + kFirstFrameWait_ms);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        player.dispose();
     }
 
     void sourceGoneEndsTheStream()

@@ -1,4 +1,5 @@
 #include "core/streams/stream_mpv_options.h"
+#include "core/streams/stream_url.h"
 
 #include <QtTest>
 
@@ -134,6 +135,40 @@ private Q_SLOTS:
                  QString(kBase).replace("rtsp_transport=tcp", "rtsp_transport=udp")
                      + ";buffer=1000-;avformat.timeout=2500000;avio.timeout=2500000;avio.headers=X-Key: 1\r\n");
         QCOMPARE(setup.decoders, (QStringList{"FFmpeg", "dav1d"}));
+    }
+
+    // A source over a connection that takes it and sends nothing is given
+    // up by the engine within seconds, unless the options name a time-out
+    // of their own, in either form; a UDP stream keeps the engine's own.
+    void networkTimeout_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("timeouts");
+        const QString rtsp = "rtsp://10.0.0.5/cam", http = "http://10.0.0.5/live.ts";
+        const QString fallback = "avformat.timeout=8000000;avio.timeout=8000000";
+        QTest::newRow("RTSP, none named") << rtsp << "" << fallback;
+        QTest::newRow("HTTP, none named") << http << "" << fallback;
+        QTest::newRow("HLS, none named") << "http://10.0.0.5/hls/index.m3u8" << "" << fallback;
+        QTest::newRow("zero is none") << rtsp << "network-timeout=0" << fallback;
+        QTest::newRow("its own, longer") << rtsp << "network-timeout=30" << "avformat.timeout=30000000;avio.timeout=30000000";
+        QTest::newRow("its own, shorter") << http << "network-timeout=2.5" << "avformat.timeout=2500000;avio.timeout=2500000";
+        QTest::newRow("the engine's form") << rtsp << "avformat.timeout=3000000" << "avformat.timeout=3000000";
+        QTest::newRow("the stream's read time-out") << http << "avio.rw_timeout=4000000" << "avio.rw_timeout=4000000";
+        QTest::newRow("UDP keeps the engine's") << "udp://239.0.0.1:5000" << "" << "";
+    }
+    void networkTimeout()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, text);
+        QFETCH(QString, timeouts);
+        const StreamVideoOptions options = streamVideoOptionsFromMpvText(text, StreamPreviewUrlTypes::classify(url)).options;
+        const EnginePlayerSetup setup = engineSetupFor(withNetworkTimeout(options, url));
+        QStringList found;
+        for (const auto &[name, value] : setup.properties.items())
+            if (name.contains(QLatin1String("timeout")))
+                found << name + "=" + value;
+        QCOMPARE(found.join(';'), timeouts);
     }
 
     void presets()

@@ -11,9 +11,18 @@ that ends every reply with the prompt "KV-IP694C>".
   --net A.B.C  the units' addresses in that network (encoders .11 up,
              decoders .101 up), e.g. a loopback one that test cameras serve
 
+  --greeting trickle  the welcome line, then a byte every 0.9 s and never
+             a prompt (commands are still answered)
+
 Test commands: "KVY TEST SPLIT" answers in three pieces, "KVY TEST TWO"
 answers twice in one write, "KVY TEST DROP" hangs up without an answer the
-first time it is sent (a file beside the log remembers it across processes).
+first time it is sent (a file beside the log remembers it across processes),
+"KVY TEST SLOW" answers in ten pieces over a second, "KVY TEST STEADY"
+answers 45 lines of a hundred characters over four and a half seconds, "KVY TEST
+TRICKLE" answers a byte a second and never ends, "KVY TEST STALL" answers
+one byte and nothing more, "KVY TEST FLOOD" answers as fast as it can and
+never ends, "KVY TEST LOG" answers a line of a hundred characters every
+tenth of a second and never ends.
 """
 import argparse
 import os
@@ -144,8 +153,20 @@ class Controller:
             return "Unknown command: " + c
 
 
-def serve(controller, read_line, write):
-    write(GREETING)
+def serve(controller, read_line, write, greeting="prompt"):
+    if greeting == "trickle":
+        write(GREETING[:-len(PROMPT)])
+
+        def trickle():
+            try:
+                while True:
+                    time.sleep(0.9)
+                    write(".")
+            except OSError:
+                pass
+        threading.Thread(target=trickle, daemon=True).start()
+    else:
+        write(GREETING)
     while True:
         line = read_line()
         if line is None:
@@ -162,13 +183,41 @@ def serve(controller, read_line, write):
         if command.strip() == "KVY TEST TWO":
             write("first\r\n" + PROMPT + "\r\nsecond\r\n" + PROMPT)
             continue
+        if command.strip() == "KVY TEST SLOW":
+            for n in range(10):
+                write("line %d of a long answer\r\n" % n)
+                time.sleep(0.1)
+            write(PROMPT)
+            continue
+        if command.strip() == "KVY TEST STEADY":
+            for n in range(45):
+                write(("line %d of a long answer " % n).ljust(98, ".") + "\r\n")
+                time.sleep(0.1)
+            write(PROMPT)
+            continue
+        if command.strip() == "KVY TEST FLOOD":
+            while True:
+                write("y" * 4096)
+        if command.strip() == "KVY TEST LOG":
+            while True:
+                write("a line that does not end the answer".ljust(98, ".") + "\r\n")
+                time.sleep(0.1)
+        if command.strip() == "KVY TEST TRICKLE":
+            while True:
+                write("x")
+                time.sleep(1)
+        if command.strip() == "KVY TEST STALL":
+            write("x")
+            while read_line() is not None:
+                pass
+            return
         reply = controller.answer(command)
         if reply is None:
             return
         write(reply + "\r\n" + PROMPT)
 
 
-def serve_socket(controller, conn):
+def serve_socket(controller, conn, greeting):
     with conn:
         stream = conn.makefile("rb")
 
@@ -180,7 +229,7 @@ def serve_socket(controller, conn):
             conn.sendall(text.encode("latin-1"))
 
         try:
-            serve(controller, read_line, write)
+            serve(controller, read_line, write, greeting)
         except OSError:
             pass
 
@@ -193,6 +242,7 @@ def main():
     parser.add_argument("--units", type=int, nargs=2, metavar=("E", "D"))
     parser.add_argument("--net")
     parser.add_argument("--wall", nargs=2, metavar=("H", "P"))
+    parser.add_argument("--greeting", choices=("prompt", "trickle"), default="prompt")
     args = parser.parse_args()
     if args.wall:
         global WALL
@@ -209,7 +259,7 @@ def main():
             sys.stdout.buffer.write(text.encode("latin-1"))
             sys.stdout.buffer.flush()
 
-        serve(controller, read_line, write)
+        serve(controller, read_line, write, args.greeting)
         return
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -218,7 +268,7 @@ def main():
     print("PORT %d" % server.getsockname()[1], flush=True)
     while True:
         conn, _ = server.accept()
-        threading.Thread(target=serve_socket, args=(controller, conn), daemon=True).start()
+        threading.Thread(target=serve_socket, args=(controller, conn, args.greeting), daemon=True).start()
 
 
 if __name__ == "__main__":

@@ -122,10 +122,10 @@ public:
     avip::WallSend setWallSource(const QString &wall, const avip::Encoder &encoder) override;
     avip::WallSend recallWallPreset(const QString &wall, const QString &preset) override;
     void recallScene(const avip::Scene &scene) override;
-    bool setAudioInput(const avip::Encoder &encoder, avip::AudioInput input) override;
-    bool setVolume(const avip::Decoder &decoder, int volume) override;
-    bool identify(const avip::Unit &unit, bool isEncoder, bool flash) override;
-    bool rebootUnit(const avip::Unit &unit, bool isEncoder) override;
+    avip::Press setAudioInput(const avip::Encoder &encoder, avip::AudioInput input) override;
+    avip::Press setVolume(const avip::Decoder &decoder, int volume) override;
+    avip::Press identify(const avip::Unit &unit, bool isEncoder, bool flash) override;
+    avip::Press rebootUnit(const avip::Unit &unit, bool isEncoder) override;
     bool renameUnit(const avip::Unit &unit, bool isEncoder, const QString &name) override;
     void setOption(avip::Option option, bool on) override;
     QString previewUrl(const QString &ip) const override;

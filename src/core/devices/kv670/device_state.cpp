@@ -68,6 +68,12 @@ QString modeText(avip::RouteMode mode)
     return QStringLiteral("matrix");
 }
 
+// The session writes a command at once or not at all.
+avip::Press pressed(bool written)
+{
+    return written ? avip::Press::sent : avip::Press::notSent;
+}
+
 bool refused(const char *what)
 {
     qInfo().noquote() << QStringLiteral("KV670: the controller has no command to ") + QLatin1String(what);
@@ -373,26 +379,32 @@ void Device::recallScene(const avip::Scene &scene)
     qInfo().noquote() << QStringLiteral("scene active ") + scene.label;
 }
 
-bool Device::setAudioInput(const avip::Encoder &, avip::AudioInput)
+avip::Press Device::setAudioInput(const avip::Encoder &, avip::AudioInput)
 {
-    return refused("choose an encoder's audio input");
+    refused("choose an encoder's audio input");
+    return avip::Press::notSent;
 }
 
-bool Device::setVolume(const avip::Decoder &decoder, int volume)
+avip::Press Device::setVolume(const avip::Decoder &decoder, int volume)
 {
     if (Json *entry = unitEntry(ports, "outputs", decoder))
         (*entry)["volumeAll"] = volume;
-    return send(logged(Commands::outputVolume(decoder.name(), volume)));
+    return pressed(send(logged(Commands::outputVolume(decoder.name(), volume))));
 }
 
-bool Device::identify(const avip::Unit &, bool, bool)
+avip::Press Device::identify(const avip::Unit &, bool, bool)
 {
-    return refused("flash a unit's light");
+    refused("flash a unit's light");
+    return avip::Press::notSent;
 }
 
-bool Device::rebootUnit(const avip::Unit &unit, bool isEncoder)
+avip::Press Device::rebootUnit(const avip::Unit &unit, bool isEncoder)
 {
-    return isEncoder ? refused("reboot an encoder") : send(Commands::reboot(unit.trueName));
+    if (isEncoder) {
+        refused("reboot an encoder");
+        return avip::Press::notSent;
+    }
+    return pressed(send(Commands::reboot(unit.trueName)));
 }
 
 bool Device::renameUnit(const avip::Unit &, bool, const QString &)

@@ -19,7 +19,6 @@
 #include <QDebug>
 #include <QPointer>
 #include <QRegularExpression>
-#include <cmath>
 
 namespace kelzo::kv752 {
 
@@ -45,6 +44,9 @@ public:
         return {};
     }
 };
+
+// How long a poll waits for the channel, and for its command to go on the wire.
+constexpr int kChannelWait_ms = 8000;
 
 const char *const kDeviceRouteMaps[] = {"matrix get", "matrix audio get", "matrix video get"};
 
@@ -73,6 +75,7 @@ Device::Device(const FamilyServices &context)
         modes[std::to_string(n)] = {{"val", n}, {"name", "mode" + std::to_string(n)}, {"data", Json::object()}};
     m_session->setSocketMaker([this](QObject *parent) { return transport().lineSocket(parent); });
     connect(m_session, &LineSession::greeted, this, &Device::onGreeted);
+    connect(m_session, &LineSession::failed, this, &Device::onCommandFailed);
     connect(m_session, &LineSession::replied, this, [this](const QString &command, const QString &reply) {
         try {
             processKvyResponse(command, reply);
@@ -198,22 +201,63 @@ void Device::onGreeted()
     completeLogical(QStringLiteral("login"));
 }
 
-void Device::writeCommand(const QString &command)
+avip::Press Device::writeCommand(const QString &command)
 {
     if (!m_session->isConnected() && m_session->reconnectEnabled())
         configureSession();
-    m_session->write(command);
+    return m_session->isOnWire(m_session->write(command)) ? avip::Press::sent : avip::Press::queued;
 }
 
-QCoro::Task<> Device::sendAndWait(QString command, int reply_ms)
+QCoro::Task<bool> Device::sendAndWait(QString command)
 {
     QPointer<Device> self(this);
-    co_await m_session->waitIdle(8000);
+    co_await m_session->waitIdle(kChannelWait_ms);
     if (!self)
-        co_return;
-    writeCommand(command);
-    const int steps = std::clamp(int(std::ceil(reply_ms / 100.0)), 10, 80);
-    co_await m_session->waitIdle(steps * 100);
+        co_return false;
+    // Nothing piles up behind a command that is stuck: that one fails at its
+    // deadline, and the next poll asks again.
+    if (!m_session->isIdle()) {
+        qInfo().noquote() << QStringLiteral("KV752: the channel is still busy; not sent: ") + command;
+        co_return false;
+    }
+    if (!m_session->isConnected() && m_session->reconnectEnabled())
+        configureSession();
+    co_return co_await m_session->request(command, kChannelWait_ms);
+}
+
+void Device::onCommandFailed(const QString &command, CommandFailure failure)
+{
+    const QString address = item.ipaddr.isSet() ? item.ipaddr.get() : QString();
+    QString advice;
+    switch (failure) {
+    case CommandFailure::overdue:
+        advice = QStringLiteral("The KV-752 at %1 did not finish its answer to \"%2\": for %3 seconds it sent little or "
+                                "nothing more of it, so it may not have been carried out. The connection is opened again "
+                                "and the next commands go on; if this keeps happening, restart the controller.")
+                     .arg(address, command)
+                     .arg(m_session->timing().reply_ms / 1000);
+        break;
+    case CommandFailure::notSent:
+        advice = QStringLiteral("\"%2\" was not sent: the KV-752 at %1 was not ready for it within %3 seconds. Check that the "
+                                "controller is on and reachable; the page keeps trying to connect. Try again once it shows "
+                                "the controller's state.")
+                     .arg(address, command)
+                     .arg(m_session->timing().queue_ms / 1000);
+        break;
+    case CommandFailure::tooLong:
+        advice = QStringLiteral("The KV-752 at %1 answered \"%2\" on and on without finishing, so it may not have been "
+                                "carried out. The connection is opened again and the next commands go on; if this keeps "
+                                "happening, restart the controller.")
+                     .arg(address, command);
+        break;
+    case CommandFailure::dropped:
+        advice = QStringLiteral("The connection to the KV-752 at %1 dropped while \"%2\" waited for its answer, and the command "
+                                "got none after it, so it may or may not have been carried out. Check the controller, then "
+                                "try again.")
+                     .arg(address, command);
+        break;
+    }
+    Q_EMIT commandFailed(advice);
 }
 
 QCoro::Task<> Device::refreshSettings(bool scanNetwork)
@@ -230,15 +274,15 @@ QCoro::Task<> Device::refreshSettings(bool scanNetwork)
         co_return;
     }
     try {
-        co_await sendAndWait(kGetStatus, 1200);
+        co_await sendAndWait(kGetStatus);
         if (!self)
             co_return;
         if (scanNetwork) {
-            co_await sendAndWait(kSearch, 3500);
+            co_await sendAndWait(kSearch);
             if (!self)
                 co_return;
         }
-        co_await sendAndWait(kGetWallStatus, 1000);
+        co_await sendAndWait(kGetWallStatus);
         if (!self)
             co_return;
         rebindWallAliases(settings);
@@ -331,20 +375,21 @@ QString Device::getPreviewUrl(const QString &ip) const
     return buildPreviewRtspUrl(ip);
 }
 
-void Device::setEncAudioSource(const QString &source, Json &encoder)
+avip::Press Device::setEncAudioSource(const QString &source, Json &encoder)
 {
     const std::optional<QString> id = resolveUnitId(encoder, true);
     if (!id) {
         qInfo().noquote() << QStringLiteral("KV752: cannot resolve ENC for audio source");
-        return;
+        return avip::Press::notSent;
     }
     const QString value = source.toUpper() == QLatin1String("ANALOG") ? QStringLiteral("ANALOG") : QStringLiteral("HDMI");
     const QString command = buildEncAudio(*id, value);
     qInfo().noquote() << QStringLiteral("KV752: ") + command;
-    writeCommand(command);
+    const avip::Press press = writeCommand(command);
     encoder["audioSource"] = value;
     applyUnitEnrichment(settings, Json{{"encId", *id}, {"audioSource", value}});
     announce(DeviceChange::status);
+    return press;
 }
 
 bool Device::routeImmediate(const QString &mode, const QString &output, const QString &input)

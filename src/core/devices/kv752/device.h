@@ -16,6 +16,7 @@
 
 namespace kelzo {
 class LineSession;
+enum class CommandFailure;
 }
 
 namespace kelzo::kv752 {
@@ -78,10 +79,14 @@ public:
     void restoreFromRecord();
     void ensureMatrixPresetScenes();
 
-    // Sends now or after the commands before it; the reply is filed by processKvyResponse.
-    void writeCommand(const QString &command);
-    // Waits (bounded) for the channel, writes, and waits `reply_ms` (1 to 8 s) for the reply.
-    QCoro::Task<> sendAndWait(QString command, int reply_ms);
+    // Sends now or after the commands before it; the reply is filed by
+    // processKvyResponse. Sent only when the command went on the wire now.
+    avip::Press writeCommand(const QString &command);
+    // Waits (at most 8 s) for the channel, writes, and waits for the
+    // command's end: its reply, or its deadline (the session is then opened
+    // again). True once the reply came. A command that cannot go within 8 s
+    // (the channel stayed busy, no connection) is not sent and not left queued.
+    QCoro::Task<bool> sendAndWait(QString command);
     // Files one reply into `settings`.
     void processKvyResponse(const QString &command, const QString &reply);
 
@@ -96,7 +101,7 @@ public:
     bool routeImmediate(const QString &mode, const QString &output, const QString &input);
     // Sends the encoder's audio input ("HDMI" or "ANALOG", any case) and
     // shows it at once in `encoder` and the unit list; nothing without an id.
-    void setEncAudioSource(const QString &source, Json &encoder);
+    avip::Press setEncAudioSource(const QString &source, Json &encoder);
     // Keeps ports, presets and settings in the record.
     QCoro::Task<> persistSessionUi();
     // Forgets everything but the page options and reads the controller again, search included.
@@ -128,10 +133,10 @@ public:
     avip::WallSend setWallSource(const QString &wall, const avip::Encoder &encoder) override;
     avip::WallSend recallWallPreset(const QString &wall, const QString &preset) override;
     void recallScene(const avip::Scene &scene) override;
-    bool setAudioInput(const avip::Encoder &encoder, avip::AudioInput input) override;
-    bool setVolume(const avip::Decoder &decoder, int volume) override;
-    bool identify(const avip::Unit &unit, bool isEncoder, bool flash) override;
-    bool rebootUnit(const avip::Unit &unit, bool isEncoder) override;
+    avip::Press setAudioInput(const avip::Encoder &encoder, avip::AudioInput input) override;
+    avip::Press setVolume(const avip::Decoder &decoder, int volume) override;
+    avip::Press identify(const avip::Unit &unit, bool isEncoder, bool flash) override;
+    avip::Press rebootUnit(const avip::Unit &unit, bool isEncoder) override;
     bool renameUnit(const avip::Unit &unit, bool isEncoder, const QString &name) override;
     void setOption(avip::Option option, bool on) override;
     QString previewUrl(const QString &ip) const override;
@@ -147,6 +152,8 @@ public:
 
 Q_SIGNALS:
     void logicalCompleted(const QString &key);
+    // A command got no answer: what happened and what to do, for the page.
+    void commandFailed(const QString &advice);
 
 private:
     // The port lists drawn again from the settings; the pages hear what
@@ -154,8 +161,9 @@ private:
     void portsFromSettings(const Json &before);
     // The record of an encoder or a decoder in the port lists by its alias or own name; nullptr when none.
     Json *unitRecord(bool encoder, const avip::Unit &unit);
-    void sendLogged(const QString &command);
+    avip::Press sendLogged(const QString &command);
     void onGreeted();
+    void onCommandFailed(const QString &command, CommandFailure failure);
     QCoro::Task<UnitNameSync> enrichUnitNames();
     void configureSession();
 

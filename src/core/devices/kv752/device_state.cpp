@@ -215,10 +215,10 @@ QCoro::Task<int> Device::applyUnitRenames(QList<UnitRename> renames)
     co_return co_await applyUnitNameEdits(edits);
 }
 
-void Device::sendLogged(const QString &command)
+avip::Press Device::sendLogged(const QString &command)
 {
     qInfo().noquote() << QStringLiteral("KV752: ") + command;
-    writeCommand(command);
+    return writeCommand(command);
 }
 
 Json *Device::unitRecord(bool encoder, const avip::Unit &unit)
@@ -324,47 +324,43 @@ void Device::recallScene(const avip::Scene &scene)
     sendLogged(buildApplyMatrixPreset(scene.slot));
 }
 
-bool Device::setAudioInput(const avip::Encoder &encoder, avip::AudioInput input)
+avip::Press Device::setAudioInput(const avip::Encoder &encoder, avip::AudioInput input)
 {
     if (!encoder.number) {
         qInfo().noquote() << QStringLiteral("KV752: cannot resolve ENC for audio source");
-        return false;
+        return avip::Press::notSent;
     }
     Json record = {{"encId", *encoder.number}};
-    setEncAudioSource(input == avip::AudioInput::analog ? QStringLiteral("ANALOG") : QStringLiteral("HDMI"), record);
-    return true;
+    return setEncAudioSource(input == avip::AudioInput::analog ? QStringLiteral("ANALOG") : QStringLiteral("HDMI"), record);
 }
 
-bool Device::setVolume(const avip::Decoder &decoder, int volume)
+avip::Press Device::setVolume(const avip::Decoder &decoder, int volume)
 {
     if (!decoder.number) {
         qInfo().noquote() << QStringLiteral("KV752: cannot resolve DEC id for volume on ") + decoder.name();
-        return false;
+        return avip::Press::notSent;
     }
     if (Json *record = unitRecord(false, decoder))
         (*record)["volumeAll"] = volume;
-    sendLogged(buildDecVolume(*decoder.number, volume));
-    return true;
+    return sendLogged(buildDecVolume(*decoder.number, volume));
 }
 
-bool Device::identify(const avip::Unit &unit, bool isEncoder, bool flash)
+avip::Press Device::identify(const avip::Unit &unit, bool isEncoder, bool flash)
 {
     if (!unit.number) {
         qInfo().noquote() << QStringLiteral("KV752: cannot resolve id for LED on ") + unit.name();
-        return false;
+        return avip::Press::notSent;
     }
-    sendLogged(isEncoder ? buildEncLed(*unit.number, flash) : buildDecLed(*unit.number, flash));
-    return true;
+    return sendLogged(isEncoder ? buildEncLed(*unit.number, flash) : buildDecLed(*unit.number, flash));
 }
 
-bool Device::rebootUnit(const avip::Unit &unit, bool isEncoder)
+avip::Press Device::rebootUnit(const avip::Unit &unit, bool isEncoder)
 {
     if (!unit.number) {
         qInfo().noquote() << QStringLiteral("KV752: cannot resolve id for reboot");
-        return false;
+        return avip::Press::notSent;
     }
-    sendLogged(isEncoder ? buildEncReboot(*unit.number) : buildDecReboot(*unit.number));
-    return true;
+    return sendLogged(isEncoder ? buildEncReboot(*unit.number) : buildDecReboot(*unit.number));
 }
 
 bool Device::renameUnit(const avip::Unit &unit, bool isEncoder, const QString &name)

@@ -103,7 +103,7 @@ QCoro::Task<UnitNameSync> Device::enrichUnitNames()
     for (const QString &id : std::as_const(decoderIds))
         commands << buildGetDecStatus(id);
     for (qsizetype i = 0; i < commands.size(); ++i) {
-        co_await sendAndWait(commands.at(i), 700);
+        co_await sendAndWait(commands.at(i));
         if (!self)
             break;
     }

@@ -8,6 +8,7 @@
 #include "ui/devices/kv752/names_setup_page.h"
 #include "ui/widgets/confirmation_dialog.h"
 #include "ui/widgets/detach_shown.h"
+#include "ui/widgets/message_bars.h"
 #include "ui/widgets/page_helpers.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/standard_dialog_buttons.h"
@@ -59,6 +60,7 @@ MainPage::MainPage(ServiceProvider &services, std::shared_ptr<Device> device, QW
     setObjectName(QStringLiteral("kv752MainPage"));
     scaffold()->titleLabel()->setAlignment(Qt::AlignCenter);
     startPolling(QStringLiteral("main"), kPollSeconds);
+    connect(m_device.get(), &Device::commandFailed, this, [this](const QString &advice) { showAdvice(this, advice); });
     m_routing = new avip::RoutingPage(services, m_device, routingLook(), body());
     body()->layout()->addWidget(m_routing);
     detach(firstPull(m_device), QStringLiteral("KV752: first pull"));

@@ -10,6 +10,7 @@
 #include "support/test_env.h"
 #include "support/ui/home_rows.h"
 #include "support/wait_task.h"
+#include "support/ui/widget_steps.h"
 #include "ui/devices/kinds/avip_controller/output_controls.h"
 #include "ui/devices/kinds/avip_controller/output_dialog.h"
 #include "ui/devices/kinds/avip_controller/routing_page.h"
@@ -367,6 +368,36 @@ private Q_SLOTS:
         QCOMPARE(commandsSince(opened.fake, mark), QStringList());
         QCOMPARE(device->ports["videoWalls"][0].value("tx", Json()), wall.value("tx", Json()));
         QVERIFY(pageMessageBar(opened.page));
+    }
+
+    // A controller whose answer stops after a byte: the LED press behind it
+    // waits, goes out once the stuck command is given up and the session
+    // opened again, and the page says which command got no answer.
+    void stuckAnswerIsToldAndThePressGoes()
+    {
+        Opened &opened = *m_opened;
+        auto device = std::static_pointer_cast<kv752::Device>(opened.device);
+        const LineSession::Timing shipped = device->session().timing();
+        LineSession::Timing quick = shipped;
+        quick.reply_ms = 3000;
+        device->session().setTiming(quick);
+        QVERIFY(test::waitTask(device->session().waitIdle(kDialogWait_ms)));
+        QPointer<avip::TxUnitSelectionDialog> dialog = openDialog(opened.home, opened.page, QStringLiteral("DEC-001"));
+        QVERIFY(dialog);
+        auto *decoderTools = dialog->findChild<avip::UnitIdentifyTools *>(QStringLiteral("decoderTools"));
+        QVERIFY(decoderTools);
+        const qsizetype mark = opened.fake.commands().size();
+        QCOMPARE(device->writeCommand(QStringLiteral("KVY TEST STALL")), avip::Press::sent);
+        QTest::mouseClick(decoderTools->identifyButton(), Qt::LeftButton);
+        QCOMPARE(device->session().queued(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(commandsSince(opened.fake, mark, QStringLiteral("KVY")),
+                                  (QStringList{"KVY TEST STALL", "KVY SET DEC 001 LED ON"}), kDialogWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(test::shownMessages(opened.page).join(QLatin1Char('\n')).contains(QLatin1String("\"KVY TEST STALL\"")),
+                                 kDialogWait_ms);
+        test::saveScreenshot(opened.page->window(), QStringLiteral("kv752_stuck_answer_told"));
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QVERIFY(waitClosed(dialog));
+        device->session().setTiming(shipped);
     }
 };
 

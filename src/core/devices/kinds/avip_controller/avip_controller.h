@@ -17,6 +17,18 @@ enum class AudioInput { hdmi, analog };
 
 enum class Option { previews, audioRouting };
 
+// What became of a command to a unit.
+enum class Press {
+    // It is on the wire.
+    sent,
+    // It waits for the command before it, or for the session to greet: it
+    // goes once that one ends, or it is reported failed.
+    queued,
+    // Nothing was sent: the unit has no number, the device cannot do it, or
+    // there is no connection.
+    notSent
+};
+
 // How a wall took a new source.
 enum class WallSend {
     sent,
@@ -47,12 +59,13 @@ public:
     // Recalls a matrix preset of the controller.
     virtual void recallScene(const Scene &scene) = 0;
 
-    // False, with nothing sent, when the unit has no number.
-    virtual bool setAudioInput(const Encoder &encoder, AudioInput input) = 0;
-    virtual bool setVolume(const Decoder &decoder, int volume) = 0;
+    // Sent only once the command is on the wire; notSent, with nothing sent,
+    // when the unit has no number.
+    virtual Press setAudioInput(const Encoder &encoder, AudioInput input) = 0;
+    virtual Press setVolume(const Decoder &decoder, int volume) = 0;
     // Flashes the unit's LED, or leaves it on.
-    virtual bool identify(const Unit &unit, bool isEncoder, bool flash) = 0;
-    virtual bool rebootUnit(const Unit &unit, bool isEncoder) = 0;
+    virtual Press identify(const Unit &unit, bool isEncoder, bool flash) = 0;
+    virtual Press rebootUnit(const Unit &unit, bool isEncoder) = 0;
     // Renames the unit on the controller and everywhere it is named; false when nothing changed.
     virtual bool renameUnit(const Unit &unit, bool isEncoder, const QString &name) = 0;
 

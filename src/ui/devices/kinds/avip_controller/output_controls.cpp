@@ -117,7 +117,7 @@ EncAudioSourceControls::EncAudioSourceControls(AvipController &controller, std::
 
 void EncAudioSourceControls::choose(AudioInput input)
 {
-    if (!m_encoder || !m_controller.setAudioInput(*m_encoder, input))
+    if (!m_encoder || m_controller.setAudioInput(*m_encoder, input) == Press::notSent)
         return;
     m_encoder->audioSource = input == AudioInput::analog ? QStringLiteral("ANALOG") : QStringLiteral("HDMI");
     showSource();
