@@ -382,26 +382,80 @@ private Q_SLOTS:
     }
 
     // A reply that keeps coming, a byte a second, ends at the request's
-    // total: the caller's, or without one the client's own.
+    // total when the caller names one, and without one by the low-speed
+    // limit: a window of its receive time-out that brought too few bytes.
     void tricklingReplyEndsAtItsTotal_data()
     {
         QTest::addColumn<bool>("callersTotal");
-        QTest::newRow("the caller's total") << true;
-        QTest::newRow("the client's default") << false;
+        QTest::addColumn<int>("kind");
+        QTest::newRow("the caller's total") << true << int(HttpErrorKind::exchangeTimeout);
+        QTest::newRow("no total: too few bytes in a window") << false << int(HttpErrorKind::receiveTimeout);
     }
     void tricklingReplyEndsAtItsTotal()
     {
         QFETCH(bool, callersTotal);
+        QFETCH(int, kind);
         test::PeerShape trickler(test::PeerShape::trickling);
         QVERIFY2(trickler.problem().isEmpty(), qPrintable(trickler.problem()));
         HttpOptions options;
-        options.connectTimeout_ms = options.sendTimeout_ms = options.receiveTimeout_ms = 1200;
+        options.connectTimeout_ms = options.sendTimeout_ms = 1200;
+        // A window longer than the total: the total ends it first.
+        options.receiveTimeout_ms = callersTotal ? 4000 : 1200;
         if (callersTotal)
             options.totalTimeout_ms = 1500;
         const auto error = failure(http().get(QStringLiteral("http://%1/").arg(trickler.address()), options));
         QVERIFY(error);
-        QCOMPARE(error->kind(), HttpErrorKind::exchangeTimeout);
+        QCOMPARE(int(error->kind()), kind);
         QCOMPARE(error->peerFailure(), PeerFailure::tooSlow);
+    }
+
+    // A reply ends when the device stops, never while it keeps coming: one
+    // that comes at a steady 10 KB/s for longer than its connect, send and
+    // receive limits together is read whole; one that comes a byte a second,
+    // stops after its first byte, or never begins is given up, each in its
+    // own words.
+    void aReplyEndsWhenItStopsNeverWhileItComes_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("peerFailure");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("steady 10 KB/s past the sum of its limits")
+            << int(test::PeerShape::steady) << -1 << int(PeerFailure::none) << QString();
+        QTest::newRow("a byte a second") << int(test::PeerShape::trickling) << int(HttpErrorKind::receiveTimeout)
+                                         << int(PeerFailure::tooSlow) << "the reply was not complete";
+        QTest::newRow("stops after one byte") << int(test::PeerShape::stallingAfterByte)
+                                              << int(HttpErrorKind::receiveTimeout) << int(PeerFailure::tooSlow)
+                                              << "Receiving timed out";
+        QTest::newRow("takes the connection, then nothing")
+            << int(test::PeerShape::acceptingSilent) << int(HttpErrorKind::receiveTimeout) << int(PeerFailure::silent)
+            << "Receiving timed out";
+    }
+    void aReplyEndsWhenItStopsNeverWhileItComes()
+    {
+        QFETCH(int, shape);
+        QFETCH(int, kind);
+        QFETCH(int, peerFailure);
+        QFETCH(QString, words);
+        test::PeerShape device{test::PeerShape::Kind(shape)};
+        QVERIFY2(device.problem().isEmpty(), qPrintable(device.problem()));
+        // Limits that add up to 4 s; the steady reply takes 5 s. The receive
+        // limit is above the trickle's second between bytes.
+        HttpOptions options;
+        options.connectTimeout_ms = options.sendTimeout_ms = 1000;
+        options.receiveTimeout_ms = 2000;
+        device.setSteadyLength(50 * 1024);
+        QCoro::Task<HttpResponse> get = http().get(QStringLiteral("http://%1/").arg(device.address()), options);
+        if (kind < 0) {
+            const HttpResponse response = waitTask(std::move(get));
+            QCOMPARE(response.body, test::PeerShape::steadyBody(device.steadyLength()));
+            return;
+        }
+        const auto error = failure(std::move(get));
+        QVERIFY(error);
+        QCOMPARE(int(error->kind()), kind);
+        QCOMPARE(int(error->peerFailure()), peerFailure);
+        QVERIFY2(error->message().contains(words), qPrintable(error->message()));
     }
 
     // Six replies that keep coming hold every connection to the host; a
