@@ -231,13 +231,11 @@ QCoro::Task<bool> Device::_fetchAllSettings()
         };
         take(portsReply);
         take(vlansReply);
-        // The words say what the switch did; "did not answer" only where
-        // nothing tells more (a name never found did not answer anything).
-        const QString told = silence.isEmpty() ? QString()
-                                               : peerFailureText(silenceFailure, QStringLiteral("Switch %1 at %2").arg(*id).arg(address),
-                                                                 address, hostOfAddress(address));
-        if (!told.isEmpty())
-            problems << told;
+        // A name that was never found was asked nothing: it is told as such,
+        // not as a switch that did not answer.
+        if (!silence.isEmpty() && silenceFailure == PeerFailure::nameNotFound)
+            problems << QStringLiteral("Switch %1: ").arg(*id)
+                            + peerFailureText(silenceFailure, QString(), address, hostOfAddress(address));
         else if (!silence.isEmpty())
             problems << QStringLiteral("Switch %1 at %2 did not answer: %3").arg(*id).arg(address, silence);
         else if (foreign)
