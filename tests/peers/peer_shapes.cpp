@@ -19,6 +19,8 @@ namespace kelzo::test {
 namespace {
 
 int g_names = 0;
+// How long the resolver's clients wait for an answer that never comes.
+int g_resolverWait_s = 2;
 
 // The resolver of the test's namespace: the names given it are answered with
 // their addresses (A records; no AAAA), and every other question gets no
@@ -53,7 +55,9 @@ private:
         const QString path = QDir::temp().filePath(QStringLiteral("kelzo-test-resolver-%1.conf").arg(::getpid()));
         QFile conf(path);
         if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || conf.write("nameserver 127.0.0.1\noptions timeout:2 attempts:1\n") < 0) {
+            || conf.write("nameserver 127.0.0.1\noptions timeout:" + QByteArray::number(g_resolverWait_s)
+                              + " attempts:1\n")
+                   < 0) {
             m_problem = QStringLiteral("the resolver configuration could not be written: ") + conf.errorString();
             return;
         }
@@ -119,6 +123,11 @@ private:
 
 } // namespace
 
+void setResolverWait(int seconds)
+{
+    g_resolverWait_s = seconds;
+}
+
 QString giveNameAddresses(const QString &name, const QList<QHostAddress> &addresses)
 {
     TestResolver &resolver = TestResolver::instance();
@@ -127,7 +136,9 @@ QString giveNameAddresses(const QString &name, const QList<QHostAddress> &addres
     return resolver.problem();
 }
 
-PeerShape::PeerShape(Kind kind, quint16 port, QObject *parent) : QObject(parent), m_kind(kind)
+PeerShape::PeerShape(Kind kind, quint16 port, QObject *parent) : PeerShape(kind, QHostAddress(), port, parent) {}
+
+PeerShape::PeerShape(Kind kind, const QHostAddress &address, quint16 port, QObject *parent) : QObject(parent), m_kind(kind)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &PeerShape::onConnection);
     m_drip.setInterval(1000);
@@ -158,7 +169,8 @@ PeerShape::PeerShape(Kind kind, quint16 port, QObject *parent) : QObject(parent)
         if (m_pouring.isEmpty())
             m_pour.stop();
     });
-    if (!bindSomewhere(port) && m_problem.isEmpty())
+    const bool bound = address.isNull() ? bindSomewhere(port) : bindAt(address, port);
+    if (!bound && m_problem.isEmpty())
         m_problem = QStringLiteral("no loopback address could be bound");
     if (kind == silent && m_problem.isEmpty()) {
         // One connection of its own fills the queue of a backlog of 0.
@@ -246,10 +258,13 @@ void PeerShape::onConnection()
         ++m_connections;
         socket->setParent(this);
         if (m_kind == droppingAtAccept) {
-            const linger reset{1, 0};
-            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-            socket->abort();
-            socket->deleteLater();
+            // A moment after the connect, so the client has seen it made.
+            QTimer::singleShot(20, socket, [socket] {
+                const linger reset{1, 0};
+                ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                socket->abort();
+                socket->deleteLater();
+            });
             continue;
         }
         if (m_kind == resetting) {

@@ -24,6 +24,10 @@ namespace kelzo::test {
 // and network namespace, scripts/in_namespace.sh).
 QString giveNameAddresses(const QString &name, const QList<QHostAddress> &addresses);
 
+// How long a look-up of a name the resolver never answers takes (2 s unless
+// set); set before the first name is given or asked for.
+void setResolverWait(int seconds);
+
 class PeerShape : public QObject
 {
     Q_OBJECT
@@ -37,7 +41,7 @@ public:
         unresolvedName,
         stallingAfterByte,
         steady,
-        // Resets each connection as soon as it takes it, before any request.
+        // Resets each connection a moment after it took it, before any request.
         droppingAtAccept,
     };
     Q_ENUM(Kind)
@@ -45,6 +49,8 @@ public:
     // On a free port of 127.0.0.1, or with `port` given on that port of a
     // free loopback address (a client that dials a fixed port).
     explicit PeerShape(Kind kind, quint16 port = 0, QObject *parent = nullptr);
+    // At `address` (a loopback one of the test's own namespace), at `port` or a free one.
+    PeerShape(Kind kind, const QHostAddress &address, quint16 port = 0, QObject *parent = nullptr);
     ~PeerShape() override;
 
     Kind kind() const { return m_kind; }

@@ -7,7 +7,10 @@
 
 namespace kelzo::test {
 
-TlsShape::TlsShape(Kind kind, quint16 port, QObject *parent) : QTcpServer(parent), m_kind(kind)
+TlsShape::TlsShape(Kind kind, quint16 port, QObject *parent) : TlsShape(kind, QHostAddress(), port, parent) {}
+
+TlsShape::TlsShape(Kind kind, const QHostAddress &address, quint16 port, QObject *parent)
+    : QTcpServer(parent), m_kind(kind)
 {
     m_identity = m_maker.selfSigned(QStringLiteral("tv"));
     if (m_identity.certPath.isEmpty()) {
@@ -15,7 +18,10 @@ TlsShape::TlsShape(Kind kind, quint16 port, QObject *parent) : QTcpServer(parent
         return;
     }
     bool bound = false;
-    if (port == 0) {
+    if (!address.isNull()) {
+        m_address = address;
+        bound = listen(address, port);
+    } else if (port == 0) {
         bound = listen(QHostAddress::LocalHost, 0);
     } else {
         for (int attempt = 0; attempt < 20 && !bound; ++attempt) {

@@ -26,6 +26,8 @@ public:
     // On a free port of 127.0.0.1, or with `port` given on that port of a
     // free loopback address.
     explicit TlsShape(Kind kind, quint16 port = 0, QObject *parent = nullptr);
+    // At `address` (a loopback one of the test's own namespace), at `port` or a free one.
+    TlsShape(Kind kind, const QHostAddress &address, quint16 port = 0, QObject *parent = nullptr);
     ~TlsShape() override;
 
     // Empty when the shape is set up; else why it could not be.

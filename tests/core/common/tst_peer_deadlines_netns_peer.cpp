@@ -50,6 +50,8 @@ QString rowName(const char *prefix)
 }
 
 // A device whose name has a silent address first and then the device's own.
+// The silent one is 127.0.0.2 of the test's own namespace, which the
+// resolver's sorting keeps ahead of any address but 127.0.0.1 and 127.0.0.3.
 struct SilentFirst {
     std::unique_ptr<test::PeerShape> silent;
     QString name;
@@ -59,7 +61,7 @@ SilentFirst silentFirst(const QString &name, const QString &host, quint16 port)
 {
     SilentFirst out;
     out.name = name;
-    out.silent = std::make_unique<test::PeerShape>(test::PeerShape::silent, port);
+    out.silent = std::make_unique<test::PeerShape>(test::PeerShape::silent, QHostAddress(QStringLiteral("127.0.0.2")), port);
     out.problem = out.silent->problem();
     if (out.problem.isEmpty())
         out.problem = test::giveNameAddresses(name, {QHostAddress(out.silent->host()), QHostAddress(host)});
@@ -185,18 +187,21 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(int, peerFailure);
         QFETCH(QString, words);
+        // Addresses of the test's own namespace, in the order the resolver's
+        // sorting keeps: the first others, then the device.
         test::HttpPeer peer;
-        QVERIFY(peer.listen());
+        QVERIFY(peer.listen(QHostAddress(QStringLiteral("127.0.0.3")), 0));
         peer.setDefaultReply(test::HttpPeerReply::text(200, "ok"));
         std::vector<std::unique_ptr<test::PeerShape>> shapes;
         QList<QHostAddress> addresses;
         for (const int shape : std::as_const(others)) {
-            shapes.push_back(std::make_unique<test::PeerShape>(test::PeerShape::Kind(shape), peer.port()));
+            const QHostAddress at(QStringLiteral("127.0.0.%1").arg(shapes.empty() ? 2 : 3 + int(shapes.size())));
+            shapes.push_back(std::make_unique<test::PeerShape>(test::PeerShape::Kind(shape), at, peer.port()));
             QVERIFY2(shapes.back()->problem().isEmpty(), qPrintable(shapes.back()->problem()));
             addresses.append(QHostAddress(shapes.back()->host()));
         }
         if (withPeer)
-            addresses.append(QHostAddress::LocalHost);
+            addresses.append(QHostAddress(QStringLiteral("127.0.0.3")));
         // A name of its own per row: none of them was reached before.
         const QString name = rowName("tv-lounge-");
         const QString named = test::giveNameAddresses(name, addresses);
@@ -257,7 +262,7 @@ private Q_SLOTS:
         QFETCH(int, shape);
         QFETCH(QString, command);
         QFETCH(QString, login);
-        PeerShape device{shape < 0 ? PeerShape::steady : PeerShape::Kind(shape)};
+        PeerShape device{shape < 0 ? PeerShape::steady : PeerShape::Kind(shape), QHostAddress(QStringLiteral("127.0.0.3"))};
         QVERIFY2(device.problem().isEmpty(), qPrintable(device.problem()));
         QString host = device.host();
         SilentFirst named;

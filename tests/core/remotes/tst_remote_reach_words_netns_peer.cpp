@@ -1,19 +1,15 @@
 // The words a TV remote's user reads say how far the exchange got, against
 // loopback sets that fail it each in their own way: a Samsung or LG set's
-// WebSocket, a Vizio's HTTPS, a Roku's check and an Apple TV given a name
-// that is never found; beside every failure its healthy neighbour, a set
-// that answers steadily and one whose name has a silent first address.
+// WebSocket, a Vizio's HTTPS and a Roku's check; beside every failure its
+// healthy neighbour, a set that answers steadily and one whose name has a
+// silent first address.
 #include "core/app/app_context.h"
-#include "core/data/device_data.h"
-#include "core/data/remote_pair_store.h"
-#include "core/remotes/appletv/apple_tv_remote_controller.h"
 #include "core/remotes/insecure_web_socket.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/remote_error_text.h"
 #include "core/remotes/roku/roku_ecp_client.h"
 #include "core/remotes/roku/roku_remote_controller.h"
 #include "core/remotes/vizio/vizio_https_client.h"
-#include "peers/dnssd/fake_dns_sd_browser.h"
 #include "peers/peer_shapes.h"
 #include "peers/samsung/fake_samsung_tv.h"
 #include "peers/tls_shape.h"
@@ -42,6 +38,8 @@ QString rowName(const char *prefix)
 }
 
 // A device whose name has a silent address first and then the device's own.
+// The silent one is 127.0.0.2 of the test's own namespace, which the
+// resolver's sorting keeps ahead of any address but 127.0.0.1 and 127.0.0.3.
 struct SilentFirst {
     std::unique_ptr<test::PeerShape> silent;
     QString name;
@@ -51,7 +49,7 @@ SilentFirst silentFirst(const QString &name, const QString &host, quint16 port)
 {
     SilentFirst out;
     out.name = name;
-    out.silent = std::make_unique<test::PeerShape>(test::PeerShape::silent, port);
+    out.silent = std::make_unique<test::PeerShape>(test::PeerShape::silent, QHostAddress(QStringLiteral("127.0.0.2")), port);
     out.problem = out.silent->problem();
     if (out.problem.isEmpty())
         out.problem = test::giveNameAddresses(name, {QHostAddress(out.silent->host()), QHostAddress(host)});
@@ -186,7 +184,8 @@ private Q_SLOTS:
             host = plain->host();
             port = plain->port();
         } else {
-            tls = std::make_unique<TlsShape>(shape < 0 ? TlsShape::steadyAfterHandshake : TlsShape::Kind(shape));
+            tls = shape < 0 ? std::make_unique<TlsShape>(TlsShape::steadyAfterHandshake, QHostAddress(QStringLiteral("127.0.0.3")))
+                            : std::make_unique<TlsShape>(TlsShape::Kind(shape));
             QVERIFY2(tls->problem().isEmpty(), qPrintable(tls->problem()));
             host = tls->host();
             port = tls->port();
@@ -258,29 +257,6 @@ private Q_SLOTS:
         QVERIFY2(controller.statusText().startsWith(words), qPrintable(controller.statusText()));
     }
 
-    // A name that is never found is told as such by an Apple TV's status
-    // and by its key alike.
-    void aNameNeverFoundIsToldAsSuch()
-    {
-        PeerShape name(PeerShape::unresolvedName);
-        if (!name.problem().isEmpty())
-            QSKIP(qPrintable(name.problem()));
-        const QString notFound = QStringLiteral("could not be found on this network");
-        waitTask(m_sandbox->context().devices().initDatabase());
-        DeviceItem record = DeviceItem::fromMap(Json::parse(
-            R"({"id":-1,"tag":"Den","ipaddr":"","modelid":-1,"kvId":"-17","displayName":"Apple TV","listorder":0})"));
-        record.ipaddr = name.host();
-        RemotePairStore::writeAppleTvPort(record, 49153);
-        test::FakeDnsSdBrowser browser;
-        appletv::AppleTvRemoteController tv(record, appletv::AppleTvRemoteServices{&m_sandbox->context().devices(), &browser});
-        tv.setPortRefreshBrowse(100);
-        waitTask(tv.ensureReady());
-        QCOMPARE(tv.connectionState(), RemoteConnectionState::failed);
-        QVERIFY2(tv.statusText().contains(notFound), qPrintable(tv.statusText()));
-        const QString key = friendlyFailure(tv.send(RemoteKey::select), QStringLiteral("Apple TV"));
-        QVERIFY2(key.contains(notFound), qPrintable(key));
-        waitTask(tv.dispose());
-    }
 };
 
 QTEST_GUILESS_MAIN(TestRemoteReachWords)

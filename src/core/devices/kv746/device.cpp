@@ -216,7 +216,7 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     // A matrix that takes the connection keeps it; one that drops it this
     // soon drops every connection and takes no command. Short of the moment
     // after which a matrix sends its status on a quiet connection.
-    constexpr std::chrono::milliseconds kHeld{50};
+    constexpr std::chrono::milliseconds kHeld{100};
     const auto failedAttempt = [&](const QString &why, const QString &failure) {
         qInfo().noquote() << QStringLiteral("login: ") + why;
         if (self)

@@ -242,8 +242,8 @@ private Q_SLOTS:
         }
         QCOMPARE(result, ConnResult::failed);
         QCOMPARE(log.lines().filter(QStringLiteral("login: ")).size(), 4);
-        QVERIFY2(device->loginFailure.contains(QStringLiteral("dropped the connection"))
-                     || device->loginFailure.contains(QStringLiteral("did not take a connection")),
+        QVERIFY2(device->loginFailure.contains(QStringLiteral("dropped the connection on port %1 as soon as it took it")
+                                                   .arg(peer.port())),
                  qPrintable(device->loginFailure));
     }
 
