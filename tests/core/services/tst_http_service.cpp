@@ -458,6 +458,62 @@ private Q_SLOTS:
         QVERIFY2(error->message().contains(words), qPrintable(error->message()));
     }
 
+    // One reply may bring only so much, however steadily it comes: a reply
+    // that announces more is not read, one without end is given up at the
+    // bound, in words that say so. Beside them a camera's large still is
+    // read whole, and a caller that needs more than the bound names its own.
+    void aReplyMayBringOnlySoMuch_data()
+    {
+        constexpr qint64 MB = 1024 * 1024;
+        QTest::addColumn<HttpPeerReply>("reply");
+        QTest::addColumn<qint64>("bound"); // the caller's; 0: the client's own
+        QTest::addColumn<qint64>("length"); // of the body read whole; 0: given up
+        QTest::addColumn<QString>("words");
+        QTest::newRow("an 8 MB still") << HttpPeerReply::text(200, QByteArray(8 * MB, 'j'), "image/jpeg") << qint64(0)
+                                      << 8 * MB << QString();
+        HttpPeerReply huge = HttpPeerReply::text(200, QByteArray(), "video/mp4");
+        huge.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("10737418240")));
+        QTest::newRow("announces 10 GB") << huge << qint64(0) << qint64(0)
+                                         << "The reply announced 10737418240 bytes, more than the 33554432 bytes (32.0 MB)";
+        QTest::newRow("never ends") << HttpPeerReply::endless() << qint64(0) << qint64(0)
+                                    << "The reply went on past the 33554432 bytes (32.0 MB) one reply may bring";
+        QTest::newRow("40 MB where its caller takes 48 MB")
+            << HttpPeerReply::text(200, QByteArray(40 * MB, 'd'), "application/octet-stream") << 48 * MB << 40 * MB
+            << QString();
+        QTest::newRow("never ends, where its caller takes 1 MB")
+            << HttpPeerReply::endless() << MB << qint64(0) << "went on past the 1048576 bytes (1.0 MB)";
+    }
+    void aReplyMayBringOnlySoMuch()
+    {
+        QFETCH(HttpPeerReply, reply);
+        QFETCH(qint64, bound);
+        QFETCH(qint64, length);
+        QFETCH(QString, words);
+        m_peer.enqueue(reply);
+        HttpOptions options;
+        if (bound > 0)
+            options.maxReplyBytes = bound;
+        QCoro::Task<HttpResponse> get = http().getBinary(m_peer.url("/capture"), options);
+        if (length > 0) {
+            QCOMPARE(waitTask(std::move(get)).body.size(), length);
+            return;
+        }
+        std::optional<HttpError> error;
+        try {
+            waitTask(std::move(get), std::chrono::milliseconds(20000));
+        } catch (const HttpError &e) {
+            error = e;
+        } catch (const test::WaitTimeout &) {
+            QFAIL("The reply was still being read after 20 s");
+        }
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::replyTooLarge);
+        QVERIFY2(error->message().contains(words), qPrintable(error->message()));
+        QVERIFY(!error->response());
+        // The connection it came on is given up; the next request is answered.
+        QCOMPARE(waitTask(http().get(m_peer.url("/after"))).body, QByteArray("ok"));
+    }
+
     // Six replies that keep coming hold every connection to the host; a
     // seventh request's total counts its wait for one, so it ends by its own
     // limit while the six are still open.

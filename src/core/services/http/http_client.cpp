@@ -208,6 +208,9 @@ struct ExchangeWatch {
     bool answered = false;
     // The reply came too slowly: the bytes of its last window.
     std::optional<qint64> slowBytes;
+    // The reply was larger than it may be: what it announced, or what came.
+    std::optional<qint64> announcedBytes;
+    std::optional<qint64> broughtBytes;
 };
 
 HttpHeaders mergedHeaders(const HttpHeaders &defaults, const HttpOptions &options)
@@ -260,6 +263,21 @@ HttpError timeoutError(const ExchangeWatch &watch, const QByteArray &method, con
     HttpError error(kind, message, method, url);
     error.setPeerFailure(failure);
     return error;
+}
+
+// A reply given up for its size, in words of what it did.
+HttpError tooLargeError(const ExchangeWatch &watch, qint64 maxBytes, const QByteArray &method, const QUrl &url)
+{
+    const QString bound = QStringLiteral("the %1 bytes (%2 MB) one reply may bring")
+                              .arg(maxBytes)
+                              .arg(double(maxBytes) / (1024 * 1024), 0, 'f', 1);
+    const QString message
+        = watch.announcedBytes
+              ? QStringLiteral("The reply announced %1 bytes, more than %2: it was not read").arg(*watch.announcedBytes).arg(bound)
+              : QStringLiteral("The reply went on past %1 (%2 bytes came, and it had not ended): it was given up")
+                    .arg(bound)
+                    .arg(watch.broughtBytes.value_or(0));
+    return HttpError(HttpErrorKind::replyTooLarge, message, method, url);
 }
 
 // A host given by name whose address could not be found or reached.
@@ -365,11 +383,13 @@ std::optional<HttpResponse> httpClientResponse(QNetworkReply *r, const HttpOptio
 
 // Throws the error the ended exchange amounts to, if any.
 void throwHttpClientFailure(QNetworkReply *r, const ExchangeWatch &watch, const std::optional<HttpResponse> &response,
-                            const HttpClient::Defaults &defaults, const QByteArray &method, const QUrl &url,
-                            const QString &place)
+                            const HttpClient::Defaults &defaults, qint64 maxReplyBytes, const QByteArray &method,
+                            const QUrl &url, const QString &place)
 {
     if (!watch.refusedRedirect.isEmpty())
         throw HttpError(HttpErrorKind::connectionError, watch.refusedRedirect, method, url);
+    if (watch.announcedBytes || watch.broughtBytes)
+        throw tooLargeError(watch, maxReplyBytes, method, url);
     if (watch.expired)
         throw timeoutError(watch, method, url, place);
 
@@ -555,7 +575,27 @@ QCoro::Task<HttpResponse> HttpClient::exchange(std::shared_ptr<HttpClient> clien
         }
         *windowStart = *received;
     });
-    QObject::connect(r, &QNetworkReply::downloadProgress, &frame, [received](qint64 bytes, qint64) { *received = bytes; });
+    // However steadily a reply comes, it may bring only so much: one that
+    // announces more is not read, one that goes on past the bound is given up.
+    const qint64 maxReplyBytes = options.maxReplyBytes.value_or(0) > 0 ? *options.maxReplyBytes : defaults.maxReplyBytes;
+    // The length a reply to HEAD announces is that of a body it does not send.
+    const bool bodiless = method == "HEAD";
+    const auto oversized = [watch, r, maxReplyBytes, bodiless](qint64 announced, qint64 brought) {
+        if (r->isFinished() || watch->expired)
+            return;
+        if (announced > maxReplyBytes && !bodiless)
+            watch->announcedBytes = announced;
+        else if (brought > maxReplyBytes)
+            watch->broughtBytes = brought;
+        else
+            return;
+        watch->expired = HttpErrorKind::replyTooLarge;
+        r->abort();
+    };
+    QObject::connect(r, &QNetworkReply::downloadProgress, &frame, [received, oversized, r](qint64 bytes, qint64 size) {
+        *received = bytes;
+        oversized(size, std::max(bytes, r->bytesAvailable()));
+    });
 
     // The connect lasts until the request has gone out on it (Qt reports
     // when a connection starts and when the request was sent, with or without
@@ -600,7 +640,11 @@ QCoro::Task<HttpResponse> HttpClient::exchange(std::shared_ptr<HttpClient> clien
             QObject::connect(options.cancelToken.data(), &HttpCancelToken::cancelled, &frame, [r] { r->abort(); },
                              Qt::QueuedConnection);
     }
-    const auto answered = [watch, receiving, &lowSpeed, received, windowStart] {
+    const auto answered = [watch, receiving, &lowSpeed, received, windowStart, oversized, r] {
+        if (watch->expired)
+            return;
+        const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+        oversized(announced.isValid() ? announced.toLongLong() : -1, r->bytesAvailable());
         if (watch->expired)
             return;
         receiving();
@@ -631,14 +675,19 @@ QCoro::Task<HttpResponse> HttpClient::exchange(std::shared_ptr<HttpClient> clien
     silence.stop();
     total.stop();
     lowSpeed.stop();
+    // A reply that came whole between two reports may still be too large.
+    if (!watch->expired && r->isOpen() && r->bytesAvailable() > maxReplyBytes)
+        watch->broughtBytes = r->bytesAvailable();
     if (options.onSendProgress && hasBody && r->error() == QNetworkReply::NoError && *lastReported != body.size())
         options.onSendProgress(body.size(), body.size());
 
-    std::optional<HttpResponse> response = httpClientResponse(r, options, defaults);
+    std::optional<HttpResponse> response;
+    if (!watch->broughtBytes && !watch->announcedBytes)
+        response = httpClientResponse(r, options, defaults);
     // Dialled at an address of the name: the reply is the name's.
     if (response && dial.url.host() != url.host() && response->url.host() == dial.url.host())
         response->url.setHost(url.host());
-    throwHttpClientFailure(r, *watch, response, defaults, method, url, dial.place);
+    throwHttpClientFailure(r, *watch, response, defaults, maxReplyBytes, method, url, dial.place);
     co_return std::move(*response);
 }
 

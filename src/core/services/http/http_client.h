@@ -31,7 +31,8 @@ bool isClearlyUnusableHost(const QString &host);
 // a reply that has begun must keep coming at a least rate (a low-speed
 // limit), however long it takes in all. A total limit on the whole
 // exchange, counted from the start of the wait for a connection, stands
-// only where a caller names one.
+// only where a caller names one. What one reply may bring is bounded too, so
+// a reply without end cannot grow without end.
 //
 // A host given by name is looked up first; of a name with several
 // addresses the first that takes a connection is used (findLanAddress).
@@ -40,6 +41,7 @@ class HttpClient
 public:
     // The connections Qt opens to one host (scheme, host and port).
     static constexpr int kConnectionsPerHost = 6;
+    static constexpr qint64 kDefaultMaxReplyBytes = 32 * 1024 * 1024;
 
     struct Defaults {
         int connectTimeout_ms = 5000;
@@ -51,6 +53,12 @@ public:
         // averaged over a window as long as the request's receive time-out
         // (at least a second); a slower reply is given up as too slow.
         int lowSpeedLimit_Bps = 100;
+        // The most bytes of body one reply may bring: a reply that never
+        // ends, however steadily it comes, is given up here rather than
+        // growing without bound. Ample for every reply a device sends
+        // (pages, status, configuration, camera stills); a request that
+        // needs more names its own (HttpOptions::maxReplyBytes).
+        qint64 maxReplyBytes = kDefaultMaxReplyBytes;
         int maxRedirects = 3;
         HttpHeaders headers;
         // Applied to every reply's headers before the reply is handed out.
