@@ -299,6 +299,36 @@ private Q_SLOTS:
         QVERIFY2(matrix.loginFailure.contains(login), qPrintable(matrix.loginFailure));
     }
 
+    // A layout's persistent TCP command to a name whose first address is
+    // silent is sent on a connection to its second, within one connect
+    // limit; a name none of whose addresses answers is reported not sent.
+    void layoutTcpCommandReachesANameAtTheAddressThatAnswers_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("its second address answers") << true << "ok: TCP command sent (persistent): 1 bytes sent";
+        QTest::newRow("neither address answers") << false << "TCP command failed: ";
+    }
+    void layoutTcpCommandReachesANameAtTheAddressThatAnswers()
+    {
+        QFETCH(bool, answers);
+        QFETCH(QString, result);
+        PeerShape device{answers ? PeerShape::acceptingSilent : PeerShape::silent, QHostAddress(QStringLiteral("127.0.0.3"))};
+        QVERIFY2(device.problem().isEmpty(), qPrintable(device.problem()));
+        const SilentFirst named = silentFirst(rowName("projector-"), device.host(), device.port());
+        if (!named.problem.isEmpty())
+            QSKIP(qPrintable(named.problem));
+        CustomCommandOptions options;
+        options.connectionStrategy = ConnectionStrategy::tcpPersistent;
+        const LayoutCommand sent = LayoutCommand::custom(QStringLiteral("c"), QStringLiteral("c"), Protocol::tcp,
+                                                         QStringLiteral("x"), PayloadFormat::string, named.name,
+                                                         std::optional<qint64>(device.port()), options);
+        const QString got = test::outcome(m_sandbox->context().commandExecutor().queue(sent));
+        QVERIFY2(got.startsWith(result), qPrintable(got));
+        if (answers)
+            QTRY_VERIFY(device.connections() >= 1);
+    }
+
     // A switch name that is never found is told as such by a KV-735's
     // login, which never says that the switch did not answer.
     void aSwitchNameNeverFoundIsToldAsSuch()
