@@ -458,6 +458,39 @@ private Q_SLOTS:
         QVERIFY2(error->message().contains(words), qPrintable(error->message()));
     }
 
+    // Within as long as its limits add up to, a reply is judged by its
+    // silences alone: a small one that comes in pieces a second apart, slower
+    // than the least rate, is read whole when it ends in that time; one that
+    // goes on at that pace past it is given up as too slow.
+    void aSmallSlowReplyThatEndsIsRead_data()
+    {
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<QString>("words"); // empty: read whole
+        QTest::newRow("three pieces a second apart") << 3 << QString();
+        QTest::newRow("the same pace for 20 s") << 20 << "Receiving too slowly";
+    }
+    void aSmallSlowReplyThatEndsIsRead()
+    {
+        QFETCH(int, pieces);
+        QFETCH(QString, words);
+        // Limits that add up to 4 s; a piece of 60 bytes every second is
+        // below the least rate of 200 bytes in each 2 s window.
+        const QByteArray body(60 * pieces, 's');
+        m_peer.enqueue(HttpPeerReply::paced(200, body, 60, 1000));
+        HttpOptions options;
+        options.connectTimeout_ms = options.sendTimeout_ms = 1000;
+        options.receiveTimeout_ms = 2000;
+        QCoro::Task<HttpResponse> get = http().get(m_peer.url("/status"), options);
+        if (words.isEmpty()) {
+            QCOMPARE(waitTask(std::move(get)).body, body);
+            return;
+        }
+        const auto error = failure(std::move(get));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::receiveTimeout);
+        QVERIFY2(error->message().contains(words), qPrintable(error->message()));
+    }
+
     // One reply may bring only so much, however steadily it comes: a reply
     // that announces more is not read, one without end is given up at the
     // bound, in words that say so. Beside them a camera's large still is

@@ -557,18 +557,24 @@ QCoro::Task<HttpResponse> HttpClient::exchange(std::shared_ptr<HttpClient> clien
     // Once the reply has begun, every window must bring at least the low
     // speed's bytes: a reply that keeps coming, but too slowly, ends here
     // rather than at some total.
+    // A small reply may come slowly and still end: within as long as its
+    // limits add up to, no reply is given up for its rate, only for silence.
     const int window_ms = std::max(receive_ms, 1000);
     const qint64 floor = std::max<qint64>(1, qint64(defaults.lowSpeedLimit_Bps) * window_ms / 1000);
+    const qint64 grace_ms = qint64(connect_ms) + send_ms + receive_ms;
+    QElapsedTimer begun;
+    begun.start();
     auto received = std::make_shared<qint64>(0);
     auto windowStart = std::make_shared<qint64>(0);
     QTimer lowSpeed;
     lowSpeed.setInterval(window_ms);
-    QObject::connect(&lowSpeed, &QTimer::timeout, &frame, [watch, expire, received, windowStart, floor, window_ms] {
+    QObject::connect(&lowSpeed, &QTimer::timeout, &frame,
+                     [watch, expire, received, windowStart, floor, window_ms, grace_ms, &begun] {
         const qint64 moved = *received - *windowStart;
         // Nothing at all is silence, which the receive time-out judges.
         if (moved == 0)
             return;
-        if (moved < floor) {
+        if (moved < floor && begun.elapsed() >= grace_ms) {
             watch->slowBytes = moved;
             expire(HttpErrorKind::receiveTimeout, window_ms);
             return;
