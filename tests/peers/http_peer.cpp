@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace kelzo::test {
@@ -46,6 +48,33 @@ HttpPeerReply HttpPeerReply::redirect(const QByteArray &location, int status)
     reply.reason = "Found";
     reply.headers = {{"Location", location}};
     return reply;
+}
+
+HttpPeerReply HttpPeerReply::paced(int status, const QByteArray &body, qint64 slice, int every_ms)
+{
+    HttpPeerReply reply = text(status, body);
+    reply.action = Action::Paced;
+    reply.slice = std::max<qint64>(1, slice);
+    reply.every_ms = every_ms;
+    return reply;
+}
+
+QByteArray HttpPeerReply::steadyBody(qint64 bytes)
+{
+    QByteArray body(bytes, Qt::Uninitialized);
+    for (qint64 i = 0; i < bytes; ++i)
+        body[i] = char('a' + i % 26);
+    return body;
+}
+
+HttpPeerReply HttpPeerReply::steady(qint64 bytes)
+{
+    return paced(200, steadyBody(bytes), 1024, 100);
+}
+
+HttpPeerReply HttpPeerReply::trickle()
+{
+    return paced(200, QByteArray(100000, 'x'), 1, 1000);
 }
 
 HttpPeer::HttpPeer(QObject *parent) : QObject(parent)
@@ -196,11 +225,64 @@ void HttpPeer::answer(QTcpSocket *socket, const HttpPeerRequest &request)
         m_held.append({QPointer<QTcpSocket>(socket), request, reply.later});
         return;
     }
+    case HttpPeerReply::Action::Paced:
+        m_connections[socket].stalled = true;
+        pace(socket, reply);
+        return;
+    case HttpPeerReply::Action::Endless:
+        m_connections[socket].stalled = true;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+        pourEndlessly(socket);
+        return;
     case HttpPeerReply::Action::StallAfterHeaders:
     case HttpPeerReply::Action::Respond:
         break;
     }
     send(socket, request, reply);
+}
+
+void HttpPeer::pace(QTcpSocket *socket, const HttpPeerReply &reply)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
+    for (const auto &[name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    socket->write(head);
+    // The timer goes with the socket.
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qint64>(0);
+    const QPointer<QTcpSocket> guard(socket);
+    connect(timer, &QTimer::timeout, this, [this, guard, timer, sent, body = reply.body, slice = reply.slice] {
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        const QByteArray part = body.mid(*sent, slice);
+        guard->write(part);
+        *sent += part.size();
+        if (*sent < body.size())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        ++m_wholePaced;
+        if (!m_connections.contains(guard))
+            return;
+        m_connections[guard].stalled = false;
+        onReadyRead(guard);
+    });
+    timer->start(reply.every_ms);
+}
+
+void HttpPeer::pourEndlessly(QTcpSocket *socket)
+{
+    const QPointer<QTcpSocket> guard(socket);
+    const auto more = [guard, chunk = QByteArray(256 * 1024, 'z')] {
+        // Never more than a little ahead of what the client took.
+        while (guard && guard->state() == QAbstractSocket::ConnectedState && guard->bytesToWrite() < 1024 * 1024)
+            guard->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, more);
+    more();
 }
 
 void HttpPeer::sendLater(const QPointer<QTcpSocket> &socket, const HttpPeerRequest &request,

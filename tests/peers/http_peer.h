@@ -37,6 +37,8 @@ struct HttpPeerReply {
         Close,            // close the connection without an answer
         Later,            // answer with what `later` gives once `delay_ms` has passed
         Held,             // answer with what `later` gives once the test calls releaseHeld()
+        Paced,            // the head at once, then the body `slice` bytes every `every_ms`
+        Endless,          // a body of no length that never ends, as fast as the client takes it
     };
     Action action = Action::Respond;
     int status = 200;
@@ -45,6 +47,8 @@ struct HttpPeerReply {
     QByteArray body;
     int delay_ms = 0;
     std::function<HttpPeerReply()> later;
+    qint64 slice = 0;
+    int every_ms = 0;
 
     static HttpPeerReply text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
     static HttpPeerReply redirect(const QByteArray &location, int status = 302);
@@ -54,6 +58,16 @@ struct HttpPeerReply {
         return {Action::StallAfterHeaders, status, "OK", {{"Content-Length", "100"}}, {}, 0, {}};
     }
     static HttpPeerReply close() { return {Action::Close, 0, {}, {}, {}, 0, {}}; }
+    // A head that announces the whole body, then the body `slice` bytes
+    // every `every_ms`; the connection reads nothing more meanwhile.
+    static HttpPeerReply paced(int status, const QByteArray &body, qint64 slice, int every_ms);
+    // A slow but steady device: `bytes` of body at 10 KB/s (1 KB every 100 ms).
+    static HttpPeerReply steady(qint64 bytes);
+    static QByteArray steadyBody(qint64 bytes);
+    // A body of 100,000 bytes announced, one byte a second: never whole in a test.
+    static HttpPeerReply trickle();
+    // A body without a length that goes on for ever, as fast as it is read.
+    static HttpPeerReply endless() { return {Action::Endless, 200, "OK", {}, {}, 0, {}}; }
     // The connection reads nothing more until this answer is sent; the
     // answer is made when it is due, from the state the peer has then.
     static HttpPeerReply after(int delay_ms, std::function<HttpPeerReply()> make)
@@ -108,6 +122,8 @@ public:
     // Answers every held request, in the order they came.
     void releaseHeld();
     int connectionCount() const { return m_connectionCount; }
+    // Paced replies whose every byte went out on a connection still open.
+    int wholePacedReplies() const { return m_wholePaced; }
     void clearRecords();
     // Forgets the records, the script and the handler; the default reply stays.
     void reset();
@@ -126,6 +142,8 @@ private:
     void answer(QTcpSocket *socket, const HttpPeerRequest &request);
     void send(QTcpSocket *socket, const HttpPeerRequest &request, const HttpPeerReply &reply);
     void sendLater(const QPointer<QTcpSocket> &socket, const HttpPeerRequest &request, const std::function<HttpPeerReply()> &make);
+    void pace(QTcpSocket *socket, const HttpPeerReply &reply);
+    void pourEndlessly(QTcpSocket *socket);
 
     struct Held {
         QPointer<QTcpSocket> socket;
@@ -141,6 +159,7 @@ private:
     HttpPeerReply m_default;
     QList<Held> m_held;
     int m_connectionCount = 0;
+    int m_wholePaced = 0;
 };
 
 } // namespace kelzo::test

@@ -227,7 +227,8 @@ private Q_SLOTS:
 
     void webSocketTimesOut()
     {
-        // A listener that never speaks TLS: the opening gives up after its time-out.
+        // A listener that takes the connection but never speaks TLS: the
+        // opening gives up after its time-out, and says the set took it.
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
         QObject owner;
@@ -237,8 +238,9 @@ private Q_SLOTS:
             QFAIL("no time-out");
         } catch (const RemoteError &e) {
             QCOMPARE(e.kind(), RemoteErrorKind::timeout);
-            QCOMPARE(e.message(), QStringLiteral("TimeoutException after 300 ms: connecting to wss://127.0.0.1:%1/api")
-                                      .arg(silent.serverPort()));
+            QCOMPARE(e.message(),
+                     QStringLiteral("TimeoutException after 300 ms: no reply came to the TLS handshake of wss://127.0.0.1:%1/api")
+                         .arg(silent.serverPort()));
         }
     }
 };

@@ -382,26 +382,169 @@ private Q_SLOTS:
     }
 
     // A reply that keeps coming, a byte a second, ends at the request's
-    // total: the caller's, or without one the client's own.
+    // total when the caller names one, and without one by the low-speed
+    // limit: a window of its receive time-out that brought too few bytes.
     void tricklingReplyEndsAtItsTotal_data()
     {
         QTest::addColumn<bool>("callersTotal");
-        QTest::newRow("the caller's total") << true;
-        QTest::newRow("the client's default") << false;
+        QTest::addColumn<int>("kind");
+        QTest::newRow("the caller's total") << true << int(HttpErrorKind::exchangeTimeout);
+        QTest::newRow("no total: too few bytes in a window") << false << int(HttpErrorKind::receiveTimeout);
     }
     void tricklingReplyEndsAtItsTotal()
     {
         QFETCH(bool, callersTotal);
+        QFETCH(int, kind);
         test::PeerShape trickler(test::PeerShape::trickling);
         QVERIFY2(trickler.problem().isEmpty(), qPrintable(trickler.problem()));
         HttpOptions options;
-        options.connectTimeout_ms = options.sendTimeout_ms = options.receiveTimeout_ms = 1200;
+        options.connectTimeout_ms = options.sendTimeout_ms = 1200;
+        // A window longer than the total: the total ends it first.
+        options.receiveTimeout_ms = callersTotal ? 4000 : 1200;
         if (callersTotal)
             options.totalTimeout_ms = 1500;
         const auto error = failure(http().get(QStringLiteral("http://%1/").arg(trickler.address()), options));
         QVERIFY(error);
-        QCOMPARE(error->kind(), HttpErrorKind::exchangeTimeout);
+        QCOMPARE(int(error->kind()), kind);
         QCOMPARE(error->peerFailure(), PeerFailure::tooSlow);
+    }
+
+    // A reply ends when the device stops, never while it keeps coming: one
+    // that comes at a steady 10 KB/s for longer than its connect, send and
+    // receive limits together is read whole; one that comes a byte a second,
+    // stops after its first byte, or never begins is given up, each in its
+    // own words.
+    void aReplyEndsWhenItStopsNeverWhileItComes_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("peerFailure");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("steady 10 KB/s past the sum of its limits")
+            << int(test::PeerShape::steady) << -1 << int(PeerFailure::none) << QString();
+        QTest::newRow("a byte a second") << int(test::PeerShape::trickling) << int(HttpErrorKind::receiveTimeout)
+                                         << int(PeerFailure::tooSlow) << "the reply was not complete";
+        QTest::newRow("stops after one byte") << int(test::PeerShape::stallingAfterByte)
+                                              << int(HttpErrorKind::receiveTimeout) << int(PeerFailure::tooSlow)
+                                              << "Receiving timed out";
+        QTest::newRow("takes the connection, then nothing")
+            << int(test::PeerShape::acceptingSilent) << int(HttpErrorKind::receiveTimeout) << int(PeerFailure::silent)
+            << "Receiving timed out";
+    }
+    void aReplyEndsWhenItStopsNeverWhileItComes()
+    {
+        QFETCH(int, shape);
+        QFETCH(int, kind);
+        QFETCH(int, peerFailure);
+        QFETCH(QString, words);
+        test::PeerShape device{test::PeerShape::Kind(shape)};
+        QVERIFY2(device.problem().isEmpty(), qPrintable(device.problem()));
+        // Limits that add up to 4 s; the steady reply takes 5 s. The receive
+        // limit is above the trickle's second between bytes.
+        HttpOptions options;
+        options.connectTimeout_ms = options.sendTimeout_ms = 1000;
+        options.receiveTimeout_ms = 2000;
+        device.setSteadyLength(50 * 1024);
+        QCoro::Task<HttpResponse> get = http().get(QStringLiteral("http://%1/").arg(device.address()), options);
+        if (kind < 0) {
+            const HttpResponse response = waitTask(std::move(get));
+            QCOMPARE(response.body, test::PeerShape::steadyBody(device.steadyLength()));
+            return;
+        }
+        const auto error = failure(std::move(get));
+        QVERIFY(error);
+        QCOMPARE(int(error->kind()), kind);
+        QCOMPARE(int(error->peerFailure()), peerFailure);
+        QVERIFY2(error->message().contains(words), qPrintable(error->message()));
+    }
+
+    // Within as long as its limits add up to, a reply is judged by its
+    // silences alone: a small one that comes in pieces a second apart, slower
+    // than the least rate, is read whole when it ends in that time; one that
+    // goes on at that pace past it is given up as too slow.
+    void aSmallSlowReplyThatEndsIsRead_data()
+    {
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<QString>("words"); // empty: read whole
+        QTest::newRow("three pieces a second apart") << 3 << QString();
+        QTest::newRow("the same pace for 20 s") << 20 << "Receiving too slowly";
+    }
+    void aSmallSlowReplyThatEndsIsRead()
+    {
+        QFETCH(int, pieces);
+        QFETCH(QString, words);
+        // Limits that add up to 4 s; a piece of 60 bytes every second is
+        // below the least rate of 200 bytes in each 2 s window.
+        const QByteArray body(60 * pieces, 's');
+        m_peer.enqueue(HttpPeerReply::paced(200, body, 60, 1000));
+        HttpOptions options;
+        options.connectTimeout_ms = options.sendTimeout_ms = 1000;
+        options.receiveTimeout_ms = 2000;
+        QCoro::Task<HttpResponse> get = http().get(m_peer.url("/status"), options);
+        if (words.isEmpty()) {
+            QCOMPARE(waitTask(std::move(get)).body, body);
+            return;
+        }
+        const auto error = failure(std::move(get));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::receiveTimeout);
+        QVERIFY2(error->message().contains(words), qPrintable(error->message()));
+    }
+
+    // One reply may bring only so much, however steadily it comes: a reply
+    // that announces more is not read, one without end is given up at the
+    // bound, in words that say so. Beside them a camera's large still is
+    // read whole, and a caller that needs more than the bound names its own.
+    void aReplyMayBringOnlySoMuch_data()
+    {
+        constexpr qint64 MB = 1024 * 1024;
+        QTest::addColumn<HttpPeerReply>("reply");
+        QTest::addColumn<qint64>("bound"); // the caller's; 0: the client's own
+        QTest::addColumn<qint64>("length"); // of the body read whole; 0: given up
+        QTest::addColumn<QString>("words");
+        QTest::newRow("an 8 MB still") << HttpPeerReply::text(200, QByteArray(8 * MB, 'j'), "image/jpeg") << qint64(0)
+                                      << 8 * MB << QString();
+        HttpPeerReply huge = HttpPeerReply::text(200, QByteArray(), "video/mp4");
+        huge.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("10737418240")));
+        QTest::newRow("announces 10 GB") << huge << qint64(0) << qint64(0)
+                                         << "The reply announced 10737418240 bytes, more than the 33554432 bytes (32.0 MB)";
+        QTest::newRow("never ends") << HttpPeerReply::endless() << qint64(0) << qint64(0)
+                                    << "The reply went on past the 33554432 bytes (32.0 MB) one reply may bring";
+        QTest::newRow("40 MB where its caller takes 48 MB")
+            << HttpPeerReply::text(200, QByteArray(40 * MB, 'd'), "application/octet-stream") << 48 * MB << 40 * MB
+            << QString();
+        QTest::newRow("never ends, where its caller takes 1 MB")
+            << HttpPeerReply::endless() << MB << qint64(0) << "went on past the 1048576 bytes (1.0 MB)";
+    }
+    void aReplyMayBringOnlySoMuch()
+    {
+        QFETCH(HttpPeerReply, reply);
+        QFETCH(qint64, bound);
+        QFETCH(qint64, length);
+        QFETCH(QString, words);
+        m_peer.enqueue(reply);
+        HttpOptions options;
+        if (bound > 0)
+            options.maxReplyBytes = bound;
+        QCoro::Task<HttpResponse> get = http().getBinary(m_peer.url("/capture"), options);
+        if (length > 0) {
+            QCOMPARE(waitTask(std::move(get)).body.size(), length);
+            return;
+        }
+        std::optional<HttpError> error;
+        try {
+            waitTask(std::move(get), std::chrono::milliseconds(20000));
+        } catch (const HttpError &e) {
+            error = e;
+        } catch (const test::WaitTimeout &) {
+            QFAIL("The reply was still being read after 20 s");
+        }
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::replyTooLarge);
+        QVERIFY2(error->message().contains(words), qPrintable(error->message()));
+        QVERIFY(!error->response());
+        // The connection it came on is given up; the next request is answered.
+        QCOMPARE(waitTask(http().get(m_peer.url("/after"))).body, QByteArray("ok"));
     }
 
     // Six replies that keep coming hold every connection to the host; a

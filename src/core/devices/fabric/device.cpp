@@ -2,6 +2,7 @@
 
 #include "core/common/ipv4_text.h"
 #include "core/common/json_read.h"
+#include "core/common/lan_socket.h"
 #include "core/common/value_helpers.h"
 #include "core/devices/fabric/family.h"
 #include "core/devices/fabric/parser.h"
@@ -50,6 +51,16 @@ QString silentSwitch(const QString &address)
 {
     return QStringLiteral("The switch at %1 did not answer. Check its address and that it is connected to this network.")
         .arg(address);
+}
+
+// A switch given by name whose address could not be found or reached: what
+// happened, never that it did not answer when no address was found.
+QString unfoundSwitch(const LanAddress &found, const QString &address)
+{
+    const QString said = peerFailureText(found.failure, QStringLiteral("The switch at ") + address, address, address);
+    if (said.isEmpty())
+        return silentSwitch(address);
+    return said + (found.why.isEmpty() ? QString() : QStringLiteral(" (") + found.why + QLatin1Char(')'));
 }
 
 Json numberedPresets(int count, bool withValues)
@@ -219,7 +230,20 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
         co_return ConnResult::success;
     QPointer<Device> self(this);
     try {
-        const bool answered = co_await pingDevice(address, kCgiPort);
+        // A switch given by name is tried at the first of its addresses that takes a connection.
+        QString dialled = address.trimmed();
+        if (!dialled.isEmpty() && !isAddressLiteral(dialled)) {
+            const LanAddress found
+                = co_await findLanAddress(dialled, kCgiPort.first(), std::chrono::milliseconds(kDefaultProbeTimeout_ms));
+            if (!self)
+                co_return ConnResult::failed;
+            if (!found.found()) {
+                loginFailure = unfoundSwitch(found, address);
+                co_return ConnResult::failed;
+            }
+            dialled = found.address.toString();
+        }
+        const bool answered = co_await pingDevice(dialled, kCgiPort);
         if (self)
             loginFailure = answered ? QString() : silentSwitch(address);
         co_return answered ? ConnResult::success : ConnResult::failed;

@@ -11,8 +11,6 @@ namespace kelzo::fabric {
 
 namespace {
 
-constexpr int kCommandDeadline_ms = 5000;
-
 void commandLog(const QString &line)
 {
     qInfo().noquote() << line;
@@ -50,8 +48,7 @@ QCoro::Task<bool> Device::sendCommand(QString name, QStringList params)
     try {
         const QString url = formatString(command->templateString, encoded);
         commandLog(QStringLiteral("Formatted URL: ") + url);
-        HttpOptions options;
-        options.totalTimeout_ms = kCommandDeadline_ms;
+        const HttpOptions options;
         const HttpResponse response = co_await transport().get(url, options);
         if (response.statusCode == 200) {
             commandLog(QStringLiteral("Command sent successfully: ") + url);

@@ -6,6 +6,7 @@
 #include "core/devices/fabric/parser.h"
 #include "core/devices/fabric/switch_blocks.h"
 #include "core/devices/fabric/switch_models.h"
+#include "core/devices/framework/device_endpoint.h"
 #include "core/services/http/http_types.h"
 
 #include <QCoro/QCoroSignal>
@@ -25,8 +26,6 @@ struct Device::ReadTurn
 
 namespace {
 
-constexpr int kReadDeadline_ms = 5000;
-
 void readLog(const QString &line)
 {
     qInfo().noquote() << line;
@@ -39,11 +38,20 @@ struct PathRead
     std::optional<Json> value;
     // Why the switch gave no answer; empty when it answered.
     QString silence;
+    // What the switch did to a request that failed, as far as the failure tells.
+    PeerFailure failure = PeerFailure::none;
     // Something answered, but not with what a fabric switch sends there.
     bool foreign = false;
     // The switch answered with a server error.
     QString refusal;
 };
+
+// The host of "host" or "host:port".
+QString hostOfAddress(const QString &address)
+{
+    const std::optional<DeviceEndpoint> endpoint = DeviceEndpoint::parse(address);
+    return endpoint ? endpoint->host : address;
+}
 
 // The list a fabric switch answers a read path with.
 const char *listOfPath(const QString &path)
@@ -55,8 +63,7 @@ QCoro::Task<PathRead> readPath(DeviceTransport &transport, QString address, int 
 {
     PathRead read;
     read.path = path;
-    HttpOptions options;
-    options.totalTimeout_ms = kReadDeadline_ms;
+    const HttpOptions options;
     try {
         // A status below 500 carries a reply like any other.
         const HttpResponse response = co_await transport.get(QStringLiteral("http://") + address + path, options);
@@ -72,10 +79,12 @@ QCoro::Task<PathRead> readPath(DeviceTransport &transport, QString address, int 
         const QString why = QString::fromUtf8(error.what());
         readLog(QStringLiteral("Error fetching ") + path + QStringLiteral(" for switch %1: ").arg(switchId) + why);
         const auto *http = dynamic_cast<const HttpError *>(&error);
-        if (!http || http->kind() != HttpErrorKind::badResponse)
+        if (!http || http->kind() != HttpErrorKind::badResponse) {
             read.silence = why;
-        else
+            read.failure = http ? http->peerFailure() : PeerFailure::none;
+        } else {
             read.refusal = why;
+        }
     }
     co_return read;
 }
@@ -200,6 +209,7 @@ QCoro::Task<bool> Device::_fetchAllSettings()
         if (m_switchListGeneration != listRead)
             break;
         QString silence;
+        PeerFailure silenceFailure = PeerFailure::none;
         QString refusal;
         bool foreign = false;
         const int portCount = entryPortCount(entry);
@@ -211,15 +221,22 @@ QCoro::Task<bool> Device::_fetchAllSettings()
             } else {
                 ok = false;
             }
-            if (silence.isEmpty())
+            if (silence.isEmpty()) {
                 silence = read.silence;
+                silenceFailure = read.failure;
+            }
             if (refusal.isEmpty())
                 refusal = read.refusal;
             foreign = foreign || read.foreign;
         };
         take(portsReply);
         take(vlansReply);
-        if (!silence.isEmpty())
+        // A name that was never found was asked nothing: it is told as such,
+        // not as a switch that did not answer.
+        if (!silence.isEmpty() && silenceFailure == PeerFailure::nameNotFound)
+            problems << QStringLiteral("Switch %1: ").arg(*id)
+                            + peerFailureText(silenceFailure, QString(), address, hostOfAddress(address));
+        else if (!silence.isEmpty())
             problems << QStringLiteral("Switch %1 at %2 did not answer: %3").arg(*id).arg(address, silence);
         else if (foreign)
             problems << QStringLiteral("%1 at %2 answered, but not as a %3 switch does: what it sent is not the "

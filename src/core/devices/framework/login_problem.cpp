@@ -85,6 +85,7 @@ LoginProblem loginProblemOf(const std::exception &error)
         case HttpErrorKind::badResponse:
             return LoginProblem::busy;
         case HttpErrorKind::tooManyRedirects:
+        case HttpErrorKind::replyTooLarge:
             return LoginProblem::refused;
         default:
             return LoginProblem::unreachable;

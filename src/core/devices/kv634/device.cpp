@@ -19,8 +19,6 @@ namespace kelzo::kv634 {
 
 namespace {
 
-constexpr int kRequest_ms = 5000;
-
 const QStringList &kv634Denied()
 {
     static const QStringList denied{QStringLiteral("*"), QStringLiteral("."), QStringLiteral("&"), QStringLiteral(" "),
@@ -161,7 +159,6 @@ QCoro::Task<ConnResult> Device::signIn(DeviceItem record)
     // here shows it.
     const QString url = recordUrl(item, QStringLiteral("/LGI?") + credentials);
     HttpOptions options;
-    options.totalTimeout_ms = kRequest_ms;
     ConnResult result = ConnResult::exception;
     try {
         const HttpResponse reply =
@@ -204,7 +201,6 @@ QCoro::Task<> Device::pollPass(PollPass pass)
 {
     QPointer<Device> self(this);
     HttpOptions options;
-    options.totalTimeout_ms = kRequest_ms;
     const std::optional<HttpResponse> reply = co_await pollRead(
         recordUrl(item, QLatin1Char('/') + QLatin1String(kStatusKey)), options, QStringLiteral("KV634: the status was not read: "));
     if (!self || !reply)
@@ -232,7 +228,6 @@ QCoro::Task<bool> Device::get(QString path)
         co_return false;
     qInfo().noquote() << QStringLiteral("KV634: GET ") + path;
     HttpOptions options;
-    options.totalTimeout_ms = kRequest_ms;
     try {
         const HttpResponse reply = co_await transport().get(recordUrl(item, path), options);
         co_return reply.statusCode == 200;

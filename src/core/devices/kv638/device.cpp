@@ -19,7 +19,6 @@ namespace kelzo::kv638 {
 
 namespace {
 
-constexpr int kRequest_ms = 5000;
 constexpr auto kPathGap = std::chrono::milliseconds(200);
 
 void kv638Log(const QString &line)
@@ -92,7 +91,6 @@ MatrixState Device::derive() const
 QCoro::Task<std::optional<Json>> Device::readState(QString path, QString *unreachable)
 {
     HttpOptions options;
-    options.totalTimeout_ms = kRequest_ms;
     HttpResponse reply;
     try {
         reply = co_await transport().get(recordUrl(item, QLatin1Char('/') + path), options);

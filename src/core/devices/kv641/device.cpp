@@ -159,7 +159,6 @@ QCoro::Task<> Device::pollPass(PollPass pass)
     const auto pace = std::chrono::milliseconds(1000 / resources.size());
     HttpHeaders headers{{"Cookie", cookie().toUtf8()}, {"User-Agent", kUserAgent}};
     HttpOptions options = HttpService::createOptions(QString(), headers);
-    options.totalTimeout_ms = 5000;
     Json read = settings;
     for (const QString &resource : resources) {
         const QString url = recordUrl(item, QLatin1Char('/') + resource

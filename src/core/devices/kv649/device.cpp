@@ -173,7 +173,6 @@ QCoro::Task<ConnResult> Device::signIn(DeviceItem record)
         co_return ConnResult::ipError;
     }
     HttpOptions options;
-    options.totalTimeout_ms = 5000;
     AccountCheck check = AccountCheck::malformed;
     try {
         // Past the service's log of failed replies: the body is the device's account list.
@@ -218,7 +217,6 @@ QCoro::Task<> Device::pollPass(PollPass pass)
         recordUrl(item, QStringLiteral("/video.get")
         + QString::number(QDateTime::currentMSecsSinceEpoch()));
     HttpOptions options;
-    options.totalTimeout_ms = 5000;
     const std::optional<HttpResponse> reply = co_await pollRead(url, options, QStringLiteral("Error in getAllSettings: "));
     if (!self || !reply)
         co_return;

@@ -53,12 +53,10 @@ bool cookieSafe(const QString &text)
 // asks first whether the device, and so its transport, is still there.
 using Client = QPointer<DeviceObject>;
 
-QCoro::Task<HttpResponse> kv652Send(Client client, QByteArray method, QString url, QString body, HttpOptions options,
-                                    int total_ms)
+QCoro::Task<HttpResponse> kv652Send(Client client, QByteArray method, QString url, QString body, HttpOptions options)
 {
     if (!client)
         throw KelzoException(QStringLiteral("The device was closed"));
-    options.totalTimeout_ms = total_ms;
     const QByteArray bytes = body.toUtf8();
     const HttpResponse reply = co_await client->transport().send(method, url, bytes, options);
     co_return reply;
@@ -101,10 +99,11 @@ QCoro::Task<ConnResult> kv652Login(Client client, SwitchAccess access, QString *
                          + QStringLiteral("&password=") + QString::fromLatin1(QUrl::toPercentEncoding(access.password));
     HttpOptions options =
         HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), browserHeaders(access, "/en/login.htm"));
+    options.totalTimeout_ms = access.loginTotal_ms;
     try {
         const QByteArray post("POST");
         const QString url = origin(access.address) + QStringLiteral("/en/login_cookie.htm");
-        const HttpResponse reply = co_await kv652Send(client, post, url, body, options, access.total_ms);
+        const HttpResponse reply = co_await kv652Send(client, post, url, body, options);
         if (reply.statusCode == 200)
             co_return ConnResult::success;
         if (reply.statusCode == 401 || reply.statusCode == 403) {
@@ -152,7 +151,7 @@ QCoro::Task<WebReply> kv652Request(Client client, SwitchAccess access, QByteArra
         if (method != "GET" && method != "POST")
             throw KelzoException(QStringLiteral("Invalid method"));
         const QString sent = method == "POST" ? body : QString();
-        const HttpResponse reply = co_await kv652Send(client, method, url, sent, options, access.total_ms);
+        const HttpResponse reply = co_await kv652Send(client, method, url, sent, options);
         result.statusCode = reply.statusCode;
         result.data = reply.text();
     } catch (const std::exception &error) {
@@ -214,7 +213,7 @@ QCoro::Task<ConnResult> webLogout(DeviceObject &device, QString address)
             const QByteArray get("GET");
             const QString url = origin(address) + QStringLiteral("/en/login_cookie.htm");
             const HttpOptions options = HttpService::createOptions(QString(), headers);
-            const HttpResponse reply = co_await kv652Send(client, get, url, QString(), options, access.total_ms);
+            const HttpResponse reply = co_await kv652Send(client, get, url, QString(), options);
             co_return reply.statusCode == 401 ? ConnResult::success : ConnResult::failed;
         } catch (const std::exception &error) {
             qInfo().noquote() << QStringLiteral("logout error: ") + errorText(error);
@@ -251,7 +250,7 @@ QCoro::Task<WebReply> vlanCreateRequest(DeviceObject &device, SwitchAccess acces
     qInfo().noquote() << QStringLiteral("authenticatedRequest: ") + url;
     try {
         const QByteArray post("POST");
-        const HttpResponse reply = co_await kv652Send(client, post, url, body, options, access.total_ms);
+        const HttpResponse reply = co_await kv652Send(client, post, url, body, options);
         result.statusCode = reply.statusCode;
         result.data = reply.text();
     } catch (const std::exception &error) {

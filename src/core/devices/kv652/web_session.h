@@ -22,9 +22,10 @@ struct SwitchAccess
     QString address;
     QString username;
     QString password;
-    // Each exchange's whole time, from the wait for a connection to the
-    // switch to the last byte of its reply.
-    int total_ms = 10000;
+    // The login's whole time, from the wait for a connection to the switch
+    // to the last byte of its reply; the other exchanges end when the switch
+    // stops answering.
+    int loginTotal_ms = 10000;
 };
 
 // What a page or form request gave: 500 with "error" when it failed.

@@ -22,9 +22,6 @@ namespace kelzo::kv661 {
 
 namespace {
 
-// The client's own time-outs are 5 s each; one request never takes longer in all.
-constexpr int kRequest_ms = 5000;
-
 void kv661Log(const QString &line)
 {
     qInfo().noquote() << QStringLiteral("KV661: ") + line;
@@ -475,7 +472,6 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
                             + formEncode(record.password.value_or(QString()));
     HttpOptions options;
     options.contentType = QStringLiteral("application/x-www-form-urlencoded");
-    options.totalTimeout_ms = kRequest_ms;
     // The matrix answers a good login with a redirect whose cookie is the
     // session, and its page variables in the body: the redirect is the answer.
     options.followRedirects = false;
@@ -530,7 +526,6 @@ QCoro::Task<> Device::getAllSettings()
     kv661EnsureShapes(answer);
 
     HttpOptions options;
-    options.totalTimeout_ms = kRequest_ms;
     if (!m_cookie.isEmpty())
         options.headers.append({QByteArrayLiteral("Cookie"), m_cookie.toUtf8()});
     const DeviceEndpoint endpoint = DeviceEndpoint::of(recordAddress(item));
@@ -592,7 +587,6 @@ QCoro::Task<bool> Device::getRequest(QString path)
     kv661Log(QStringLiteral("GET ") + path);
     HttpOptions options;
     options.contentType = QStringLiteral("application/x-www-form-urlencoded");
-    options.totalTimeout_ms = kRequest_ms;
     try {
         const HttpResponse reply =
             co_await transport().get(DeviceEndpoint::of(recordAddress(item)).url(QLatin1Char('/') + path), options);
@@ -609,7 +603,6 @@ QCoro::Task<bool> Device::postRequest(QByteArray body)
         co_return false;
     HttpOptions options;
     options.contentType = QStringLiteral("application/x-www-form-urlencoded");
-    options.totalTimeout_ms = kRequest_ms;
     try {
         const HttpResponse reply =
             co_await transport().post(DeviceEndpoint::of(recordAddress(item)).url(QStringLiteral("/caption.php")), body, options);

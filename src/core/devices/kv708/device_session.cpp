@@ -19,7 +19,6 @@ void sessionLog(const QString &line)
     qInfo().noquote() << QStringLiteral("KV708: ") + line;
 }
 
-constexpr int kRequest_ms = 5000;
 constexpr int kBetweenRequests_ms = 250;
 constexpr int kReach_ms = 2000;
 
@@ -83,7 +82,6 @@ HttpOptions Device::requestOptions(const QString &contentType) const
     if (!m_sessionId.isEmpty())
         headers.push_back({"Cookie", "JSESSIONID=" + m_sessionId.toLatin1()});
     HttpOptions options = HttpService::createOptions(contentType, headers);
-    options.totalTimeout_ms = kRequest_ms;
     return options;
 }
 

@@ -175,7 +175,6 @@ QCoro::Task<> Device::readResources()
         co_return;
     }
     HttpOptions options;
-    options.totalTimeout_ms = 5000;
     options.responseType = HttpResponseType::bytes;
     for (const QString &resource : SplicerState::resources()) {
         const QString url = recordUrl(item, QLatin1Char('/') + resource);

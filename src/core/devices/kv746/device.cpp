@@ -1,6 +1,7 @@
 #include "core/devices/kv746/device.h"
 
 #include "core/common/error_text.h"
+#include "core/common/lan_socket.h"
 #include "core/common/socket_wait.h"
 #include "core/common/tcp_sender.h"
 #include "core/common/value_helpers.h"
@@ -211,24 +212,69 @@ QCoro::Task<ConnResult> Device::login(DeviceItem record)
     const QString host = address();
     QPointer<Device> self(this);
     const quint16 port = matrixPort;
+    constexpr std::chrono::milliseconds kConnect{2000};
+    // A matrix that takes the connection keeps it; one that drops it this
+    // soon drops every connection and takes no command. Short of the moment
+    // after which a matrix sends its status on a quiet connection.
+    constexpr std::chrono::milliseconds kHeld{100};
+    const auto failedAttempt = [&](const QString &why, const QString &failure) {
+        qInfo().noquote() << QStringLiteral("login: ") + why;
+        if (self)
+            loginFailure = failure;
+    };
     for (int attempt = 0; attempt < 4; ++attempt) {
         const std::unique_ptr<QTcpSocket> connection(transport().lineSocket(nullptr));
         QTcpSocket &socket = *connection;
-        socket.connectToHost(host, port);
+        // A matrix given by name is dialled at the first of its addresses that takes a connection.
+        LanAddress found;
+        QString dialled = host;
+        if (!transport().currentDemo() && !isAddressLiteral(host)) {
+            found = co_await findLanAddress(host, port, kConnect);
+            if (!self)
+                co_return ConnResult::failed;
+            if (!found.found()) {
+                failedAttempt(found.why, QStringLiteral("The audio matrix at %1 could not be reached on port %2 (%3). "
+                                                        "Check that it is switched on and on this network.")
+                                             .arg(host)
+                                             .arg(port)
+                                             .arg(found.why));
+                continue;
+            }
+            dialled = found.address.toString();
+        }
+        socket.connectToHost(dialled, port);
         QAbstractSocket::SocketState givenUpIn = QAbstractSocket::UnconnectedState;
-        const SocketWaitEnd connectEnd = co_await waitConnected(socket, std::chrono::milliseconds(2000), &givenUpIn);
+        const SocketWaitEnd connectEnd
+            = co_await waitConnected(socket, connectTimeLeft(kConnect, found.spent), &givenUpIn);
+        if (!self)
+            co_return ConnResult::failed;
         if (connectEnd != SocketWaitEnd::reached) {
             const QString why = connectEnd != SocketWaitEnd::timedOut ? connectFailureText(connectEnd, socket)
                                 : givenUpIn == QAbstractSocket::HostLookupState
                                     ? QStringLiteral("its name could not be found on this network")
                                     : QStringLiteral("connection timed out");
-            qInfo().noquote() << QStringLiteral("login: ") + why;
-            if (self)
-                loginFailure = QStringLiteral("The audio matrix at %1 did not take a connection on port %2 (%3). Check "
+            failedAttempt(why, QStringLiteral("The audio matrix at %1 did not take a connection on port %2 (%3). Check "
                                               "that it is switched on and on this network.")
                                    .arg(host)
                                    .arg(port)
-                                   .arg(why);
+                                   .arg(why));
+            socket.abort();
+            continue;
+        }
+        SocketWaitEnd held = SocketWaitEnd::failed;
+        {
+            SocketWait hold(socket, kHeld);
+            QObject::connect(&socket, &QTcpSocket::disconnected, &hold, [&hold] { hold.end(SocketWaitEnd::failed); });
+            held = co_await hold.result();
+        }
+        if (!self)
+            co_return ConnResult::failed;
+        if (held != SocketWaitEnd::timedOut || socket.state() != QAbstractSocket::ConnectedState) {
+            failedAttempt(QStringLiteral("the matrix dropped the connection as soon as it took it"),
+                          QStringLiteral("The audio matrix at %1 dropped the connection on port %2 as soon as it took "
+                                         "it. Restart the matrix, then try again.")
+                              .arg(host)
+                              .arg(port));
             socket.abort();
             continue;
         }

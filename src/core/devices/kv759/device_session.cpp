@@ -22,7 +22,6 @@ void sessionLog(const QString &line)
 // Every login, a renewal too, waits this long first: the switches refuse a
 // login that follows their last request at once.
 constexpr std::chrono::milliseconds kLoginPause{1000};
-constexpr int kRequestMs = 5000;
 
 } // namespace
 
@@ -50,8 +49,6 @@ QCoro::Task<HttpResponse> Device::post(QString address, QString path, QByteArray
         options.contentType = kFormType;
     if (options.headers.isEmpty())
         options.headers = _getHeaders(address);
-    if (!options.totalTimeout_ms && !options.receiveTimeout_ms)
-        options.totalTimeout_ms = kRequestMs;
     // A redirect is an answer: it names the login page or carries the session.
     options.followRedirects = false;
     co_return co_await transport().post(DeviceEndpoint::of(address).url(path), body, options);
@@ -61,7 +58,6 @@ QCoro::Task<HttpResponse> Device::get(QString address, QString path)
 {
     HttpOptions options;
     options.headers = _getHeaders(address);
-    options.totalTimeout_ms = kRequestMs;
     options.followRedirects = false;
     co_return co_await transport().get(DeviceEndpoint::of(address).url(path), options);
 }

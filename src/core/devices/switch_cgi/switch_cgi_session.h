@@ -56,7 +56,10 @@ public:
         QString message;
     };
 
-    static constexpr int kRequestMs = 5000;
+    // No limit on a whole request unless a caller names one: a request ends
+    // when the switch stops progressing (the HTTP client's connect, send and
+    // receive limits and its low-speed limit), however long a steady reply takes.
+    static constexpr int kRequestMs = 0;
 
     SwitchCgiSession(HttpService &http, Paths paths, QObject *parent = nullptr);
     // Through the device object's transport, which answers for the demo too.
@@ -68,9 +71,9 @@ public:
     QString address() const { return m_address; }
     QString url(const QString &path) const;
 
-    // One request, done within `totalMs` however the time is spent (connect,
-    // send, wait). Throw HttpError when no reply comes back (of kind cancel
-    // once `cancel` is cancelled).
+    // One request, done within `totalMs` when it is above 0 however the time
+    // is spent (connect, send, wait). Throw HttpError when no reply comes
+    // back (of kind cancel once `cancel` is cancelled).
     QCoro::Task<Reply> get(QString path, int totalMs = kRequestMs, QPointer<HttpCancelToken> cancel = {});
     // The pages of one reading, as many at once as the host has connections;
     // the replies in the order of `paths`. The first request that fails ends

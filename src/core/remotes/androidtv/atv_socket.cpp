@@ -1,5 +1,6 @@
 #include "core/remotes/androidtv/atv_socket.h"
 
+#include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
 #include "core/common/socket_wait.h"
 #include "core/remotes/remote_error.h"
@@ -39,15 +40,22 @@ QCoro::Task<std::unique_ptr<AtvSocket>> AtvSocket::open(QString host, quint16 po
     if (opening)
         opening(self.get());
 
+    // A set given by name is dialled at the first of its addresses that takes a connection.
+    const std::chrono::milliseconds limit(connectTimeout_ms);
+    const LanAddress found = co_await findLanAddress(host, port, limit);
+    if (!self->m_socket || self->m_ended)
+        throw RemoteError(RemoteErrorKind::state, QStringLiteral("Android TV connection closed while it was opening"));
+    if (!found.found())
+        throw remoteSocketError(found.socketError(), found.why, QUrl(QStringLiteral("tls://%1:%2").arg(host).arg(port)));
     QAbstractSocket::SocketState givenUpIn = QAbstractSocket::UnconnectedState;
     SocketWaitEnd end = SocketWaitEnd::failed;
     {
         // Ends on the handshake done, the socket's error, its close (close()
         // aborts it) and the time-out.
-        SocketWait wait(*socket, std::chrono::milliseconds(connectTimeout_ms));
+        SocketWait wait(*socket, connectTimeLeft(limit, found.spent));
         QObject::connect(socket, &QSslSocket::encrypted, &wait, [&wait] { wait.end(SocketWaitEnd::reached); });
         QObject::connect(&wait, &SocketWait::ended, socket, [&givenUpIn, socket] { givenUpIn = socket->state(); });
-        socket->connectToHostEncrypted(host, port);
+        socket->connectToHostEncrypted(found.address.toString(), port, host);
         end = co_await wait.result();
     }
     if (!self->m_socket || self->m_ended)

@@ -1,5 +1,6 @@
 #include "core/remotes/appletv/companion_connection.h"
 
+#include "core/common/lan_socket.h"
 #include "core/common/socket_wait.h"
 #include "core/remotes/remote_error.h"
 
@@ -37,9 +38,22 @@ QCoro::Task<> CompanionConnection::connect()
     auto *socket = new QTcpSocket(this);
     m_socket = socket;
     const QPointer<QTcpSocket> guard(socket);
-    socket->connectToHost(m_host, m_port);
+    const QUrl where(QStringLiteral("tcp://%1:%2").arg(m_host).arg(m_port));
+    // A TV given by name is dialled at the first of its addresses that takes
+    // a connection; a name never found is told as such, by the status and by
+    // every key alike.
+    const std::chrono::milliseconds limit(kConnectTimeout_ms);
+    const LanAddress found = co_await findLanAddress(m_host, m_port, limit);
+    if (!self || !guard || m_socket != socket)
+        throw RemoteError(RemoteErrorKind::state, QStringLiteral("Companion connection closed while connecting"));
+    if (!found.found()) {
+        m_socket = nullptr;
+        socket->deleteLater();
+        throw remoteSocketError(found.socketError(), found.why, where);
+    }
+    socket->connectToHost(found.address, m_port);
     // A close meanwhile aborts the socket, which ends this wait at once.
-    const SocketWaitEnd connectEnd = co_await waitConnected(*socket, std::chrono::milliseconds(kConnectTimeout_ms));
+    const SocketWaitEnd connectEnd = co_await waitConnected(*socket, connectTimeLeft(limit, found.spent));
     if (!self || !guard || m_socket != socket)
         throw RemoteError(RemoteErrorKind::state, QStringLiteral("Companion connection closed while connecting"));
     if (connectEnd != SocketWaitEnd::reached || socket->state() != QAbstractSocket::ConnectedState) {
@@ -51,7 +65,6 @@ QCoro::Task<> CompanionConnection::connect()
         m_socket = nullptr;
         socket->abort();
         socket->deleteLater();
-        const QUrl where(QStringLiteral("tcp://%1:%2").arg(m_host).arg(m_port));
         throw remoteSocketError(error, text, where);
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);

@@ -1,5 +1,6 @@
 #include "core/remotes/roku/roku_ecp_client.h"
 
+#include "core/remotes/remote_error_text.h"
 #include "core/remotes/roku/roku_ecp_map.h"
 #include "core/services/http/http_client.h"
 
@@ -19,7 +20,8 @@ HttpClient::Defaults ecpDefaults(const RokuEcpClient::Timing &timing)
     defaults.connectTimeout_ms = timing.step_ms;
     defaults.sendTimeout_ms = timing.step_ms;
     defaults.receiveTimeout_ms = timing.step_ms;
-    defaults.totalTimeout_ms = timing.total_ms;
+    if (timing.total_ms > 0)
+        defaults.totalTimeout_ms = timing.total_ms;
     return defaults;
 }
 
@@ -157,17 +159,26 @@ QCoro::Task<QList<RokuApp>> RokuEcpClient::queryApps()
 
 QCoro::Task<int> RokuEcpClient::probeStatus()
 {
+    const Probe probed = co_await probe();
+    co_return probed.status;
+}
+
+QCoro::Task<RokuEcpClient::Probe> RokuEcpClient::probe()
+{
     const std::shared_ptr<HttpClient> http = m_http;
     const QUrl url = uri({QStringLiteral("query"), QStringLiteral("device-info")});
     const QByteArray method("GET");
     const QByteArray body;
     const HttpOptions options;
+    Probe probed;
     try {
         const HttpResponse response = co_await HttpClient::send(http, method, url, body, options);
-        co_return response.statusCode;
-    } catch (const std::exception &) {
-        co_return 0;
+        probed.status = response.statusCode;
+    } catch (const std::exception &error) {
+        probed.failure = remotePeerFailure(error);
+        probed.told = friendlyRemoteError(error, QStringLiteral("Roku"));
     }
+    co_return probed;
 }
 
 QCoro::Task<bool> RokuEcpClient::ping()

@@ -43,13 +43,22 @@ class RokuEcpClient
 public:
     static constexpr quint16 kPort = 8060;
     static constexpr int kTimeout_ms = 5000;
-    // A whole request, from the wait for a connection to the reply's last byte.
-    static constexpr int kTotal_ms = 10000;
 
     struct Timing {
         // Each of the connect, the send and the wait for the reply.
         int step_ms = kTimeout_ms;
-        int total_ms = kTotal_ms;
+        // A limit on a whole request, from the wait for a connection to the
+        // reply's last byte; 0: none, a request ends when it stops progressing.
+        int total_ms = 0;
+    };
+
+    // What the device-info query came to: its status (0 when none came) and,
+    // when it failed, what the device did.
+    struct Probe {
+        int status = 0;
+        PeerFailure failure = PeerFailure::none;
+        // The failure in the words of the remote texts; empty when a status came.
+        QString told;
     };
 
     explicit RokuEcpClient(QString ipaddr);
@@ -76,6 +85,7 @@ public:
     QCoro::Task<bool> ping();
     // The status of the device-info query; 0 when no status came.
     QCoro::Task<int> probeStatus();
+    QCoro::Task<Probe> probe();
 
     QString appIconUrl(const QString &appId) const;
     QUrl uri(const QStringList &segments) const;

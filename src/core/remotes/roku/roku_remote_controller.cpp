@@ -149,16 +149,23 @@ QCoro::Task<> RokuRemoteController::check()
     const std::shared_ptr<RokuEcpClient> client = m_client;
     setConnectionState(RemoteConnectionState::connecting);
     setStatusText(checkingText(client->address()));
-    const int status = co_await client->probeStatus();
+    const RokuEcpClient::Probe probed = co_await client->probe();
     if (!self || self->isDisposed())
         co_return;
+    const int status = probed.status;
     if (status >= 200 && status <= 299) {
         self->setConnectionState(RemoteConnectionState::ready);
         self->setStatusText(QString());
-    } else {
-        self->setConnectionState(RemoteConnectionState::failed);
-        self->setStatusText(status == 403 ? controlRefusedText() : unreachableText());
+        co_return;
     }
+    self->setConnectionState(RemoteConnectionState::failed);
+    // A Roku that answered, too slowly or not at all, or a name that was
+    // never found, is told as it is; "Control by mobile apps" is the advice
+    // for a Roku that refused or was not reached.
+    const bool answeredOrUnnamed = probed.failure != PeerFailure::none && !probed.told.isEmpty()
+                                   && (!isUnreachedPeerFailure(probed.failure)
+                                       || probed.failure == PeerFailure::nameNotFound);
+    self->setStatusText(status == 403 ? controlRefusedText() : answeredOrUnnamed ? probed.told : unreachableText());
 }
 
 QCoro::Task<> RokuRemoteController::rePair()

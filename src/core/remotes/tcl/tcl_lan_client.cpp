@@ -1,5 +1,6 @@
 #include "core/remotes/tcl/tcl_lan_client.h"
 
+#include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
 #include "core/common/socket_wait.h"
 #include "core/crypto/secure_random.h"
@@ -94,11 +95,21 @@ QCoro::Task<> TclLanClient::connect()
     QPointer<TclLanClient> self(this);
     auto *socket = new QTcpSocket(this);
     m_socket = socket;
-    socket->connectToHost(m_host, m_port);
+    const QUrl where(QStringLiteral("tcp://%1:%2").arg(m_host).arg(m_port));
+    // A set given by name is dialled at the first of its addresses that takes a connection.
+    const std::chrono::milliseconds limit(m_connectTimeout_ms);
+    const LanAddress found = co_await findLanAddress(m_host, m_port, limit);
+    if (!self || m_socket != socket)
+        throw tclLanStateError(QStringLiteral("TCL LAN client was disposed while connecting"));
+    if (!found.found()) {
+        resetState();
+        throw remoteSocketError(found.socketError(), found.why, where);
+    }
+    socket->connectToHost(found.address, m_port);
     // Ends on the connection, the socket's error, the time-out, and the client
     // disposed (its socket aborted) or destroyed (its socket with it).
     QAbstractSocket::SocketState givenUpIn = QAbstractSocket::UnconnectedState;
-    const SocketWaitEnd end = co_await waitConnected(*socket, std::chrono::milliseconds(m_connectTimeout_ms), &givenUpIn);
+    const SocketWaitEnd end = co_await waitConnected(*socket, connectTimeLeft(limit, found.spent), &givenUpIn);
     if (!self || m_socket != socket)
         throw tclLanStateError(QStringLiteral("TCL LAN client was disposed while connecting"));
     if (end != SocketWaitEnd::reached) {
@@ -108,7 +119,7 @@ QCoro::Task<> TclLanClient::connect()
                                                                    : QAbstractSocket::SocketTimeoutError;
         const QString text = end == SocketWaitEnd::timedOut ? QString() : socket->errorString();
         resetState();
-        throw remoteSocketError(error, text, QUrl(QStringLiteral("tcp://%1:%2").arg(m_host).arg(m_port)));
+        throw remoteSocketError(error, text, where);
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QObject::connect(socket, &QTcpSocket::readyRead, this, &TclLanClient::onReadyRead);

@@ -1,10 +1,12 @@
 #include "core/remotes/vizio/vizio_https_client.h"
 
+#include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
 #include "core/remotes/remote_error.h"
 #include "core/remotes/vizio/vizio_reply_reader.h"
 
 #include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSslSocket>
 #include <QTimer>
@@ -89,6 +91,25 @@ QCoro::Task<VizioHttpReply> VizioHttpsClient::send(QByteArray method, QString ho
         }
     };
 
+    // The answer must begin within `response_ms` of the request going out;
+    // once it has, it is given up only when it stops or comes too slowly:
+    // each window of `response_ms` must bring at least the low speed's bytes.
+    const qint64 floor = std::max<qint64>(1, qint64(kLowSpeed_Bps) * std::max(response_ms, 1000) / 1000);
+    qint64 received = 0;
+    qint64 windowStart = 0;
+    QTimer window;
+    window.setInterval(std::max(response_ms, 1000));
+    const auto tooSlow = [&]() {
+        failWith(RemoteError(RemoteErrorKind::timeout,
+                             QStringLiteral("the reply was not complete: the answer of ") + whereText
+                                 + QStringLiteral(" kept coming too slowly"),
+                             response_ms));
+    };
+    QObject::connect(&window, &QTimer::timeout, latch.get(), [&] {
+        if (received - windowStart < floor)
+            tooSlow();
+        windowStart = received;
+    });
     QObject::connect(socket, &QSslSocket::encrypted, latch.get(), [&, socket] {
         QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: " + host.toUtf8() + ':'
                              + QByteArray::number(port) + "\r\nConnection: close\r\n";
@@ -101,7 +122,15 @@ QCoro::Task<VizioHttpReply> VizioHttpsClient::send(QByteArray method, QString ho
         timer.start(response_ms);
     });
     QObject::connect(socket, &QSslSocket::readyRead, latch.get(), [&, socket] {
-        reader.append(socket->readAll());
+        const QByteArray bytes = socket->readAll();
+        reader.append(bytes);
+        received += bytes.size();
+        // Silence after the answer began is as long as the wait for its start.
+        timer.start(response_ms);
+        if (!window.isActive()) {
+            windowStart = received;
+            window.start();
+        }
         check(false);
     });
     QObject::connect(socket, &QSslSocket::disconnected, latch.get(), [&, socket] {
@@ -120,21 +149,56 @@ QCoro::Task<VizioHttpReply> VizioHttpsClient::send(QByteArray method, QString ho
             failWith(remoteSocketError(error, socket->errorString(), where));
     });
     QObject::connect(&timer, &QTimer::timeout, latch.get(), [&, socket] {
-        const bool connected = socket->isEncrypted();
-        failWith(RemoteError(RemoteErrorKind::timeout,
-                             (connected ? QStringLiteral("waiting for the reply of ") : QStringLiteral("connecting to "))
-                                 + whereText,
-                             connected ? response_ms : m_connectTimeout_ms));
+        // What the time-out says is how far the TV got: it never answered
+        // the connect, took it and did not finish the handshake, did not
+        // answer the request, or stopped in the middle of its answer.
+        if (socket->isEncrypted() && reader.started())
+            failWith(RemoteError(RemoteErrorKind::timeout,
+                                 QStringLiteral("receiving timed out: the reply was not complete (") + whereText
+                                     + QLatin1Char(')'),
+                                 response_ms));
+        else if (socket->isEncrypted())
+            failWith(RemoteError(RemoteErrorKind::timeout, QStringLiteral("no reply came to the request of ") + whereText,
+                                 response_ms));
+        else if (socket->state() == QAbstractSocket::ConnectedState)
+            failWith(RemoteError(RemoteErrorKind::timeout,
+                                 QStringLiteral("no reply came to the TLS handshake of ") + whereText, m_connectTimeout_ms));
+        else
+            failWith(RemoteError(RemoteErrorKind::timeout, QStringLiteral("connecting to ") + whereText,
+                                 m_connectTimeout_ms));
     });
     QObject::connect(this, &VizioHttpsClient::closing, latch.get(), [&] {
         failWith(RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio HTTP client closed")));
     });
 
-    timer.start(m_connectTimeout_ms);
-    socket->connectToHostEncrypted(host, port);
+    QElapsedTimer clock;
+    clock.start();
+    // A TV given by name is reached at the first of its addresses that takes a connection.
+    QString dialled = host;
+    if (!isAddressLiteral(host)) {
+        // Closing the client meanwhile releases the latch, which ends the search.
+        const LanAddress found
+            = co_await findLanAddress(host, port, std::chrono::milliseconds(m_connectTimeout_ms), latch.get());
+        if (latch->isReleased()) {
+            // Closed meanwhile: the failure is set.
+        } else if (!self || m_closed) {
+            failWith(RemoteError(RemoteErrorKind::state, QStringLiteral("Vizio HTTP client closed")));
+        } else if (!found.found()) {
+            failWith(remoteSocketError(found.socketError(), found.why, where));
+        } else {
+            dialled = found.address.toString();
+        }
+    }
+    if (!latch->isReleased()) {
+        timer.start(int(connectTimeLeft(std::chrono::milliseconds(m_connectTimeout_ms),
+                                        std::chrono::milliseconds(clock.elapsed()))
+                            .count()));
+        socket->connectToHostEncrypted(dialled, port, host);
+    }
     if (!latch->isReleased())
         co_await qCoro(latch.get(), &SignalLatch::released);
     timer.stop();
+    window.stop();
     latch.reset(); // drops the connections above before the locals they use go
     if (guard) {
         guard->disconnect();

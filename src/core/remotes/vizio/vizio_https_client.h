@@ -32,9 +32,13 @@ public:
                      std::function<void(const QString &fingerprint)> onCertFingerprintSeen, QObject *parent = nullptr);
     ~VizioHttpsClient() override;
 
+    // Below this many bytes a second an answer that has begun is too slow.
+    static constexpr int kLowSpeed_Bps = 100;
+
     // Throws RemoteError: a refused certificate, a socket failure, no
-    // connection within the connect time-out, no complete answer within
-    // `response_ms` of the request going out (time-out), or the client closed.
+    // connection within the connect time-out, no answer begun within
+    // `response_ms` of the request going out, an answer that then stops for
+    // as long or comes too slowly (time-outs), or the client closed.
     QCoro::Task<VizioHttpReply> send(QByteArray method, QString host, quint16 port, QByteArray path,
                                      QList<QPair<QByteArray, QByteArray>> headers, QByteArray body, int response_ms);
     void close();

@@ -1,6 +1,7 @@
 #include "core/services/http/http_client.h"
 
 #include "core/common/ipv4_text.h"
+#include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
 
 #include <QCoreApplication>
@@ -122,8 +123,8 @@ int HttpClient::inFlight(const QUrl &url) const
     return it == m_hosts->constEnd() ? 0 : it->active;
 }
 
-QCoro::Task<HttpClient::HostSlot> HttpClient::hostSlot(QUrl url, QPointer<HttpCancelToken> cancelToken, int wait_ms,
-                                                       QByteArray method)
+QCoro::Task<HttpClient::HostSlot> HttpClient::hostSlot(QUrl url, QPointer<HttpCancelToken> cancelToken,
+                                                       std::optional<int> wait_ms, QByteArray method)
 {
     const QString key = connectionHostKey(url);
     const std::shared_ptr<QHash<QString, HostTurns>> hosts = m_hosts;
@@ -165,18 +166,21 @@ QCoro::Task<HttpClient::HostSlot> HttpClient::hostSlot(QUrl url, QPointer<HttpCa
             QObject::connect(cancelToken.data(), &HttpCancelToken::cancelled, &frame, [turn] { turn->latch.release(); },
                              Qt::QueuedConnection);
     }
-    // The wait is part of the request's total.
+    // The wait is part of the request's total, where it has one; without,
+    // it lasts while the requests ahead of it do, each of which ends when
+    // its own exchange stops progressing.
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &frame, [turn] { turn->latch.release(); });
-    deadline.start(std::max(0, wait_ms));
+    if (wait_ms)
+        deadline.start(std::max(0, *wait_ms));
     if (!turn->latch.isReleased())
         co_await qCoro(&turn->latch, &SignalLatch::released);
     deadline.stop();
     if (!turn->granted) {
         if (cancelToken && cancelToken->isCancelled())
             throw HttpError(HttpErrorKind::cancel, QStringLiteral("Operation canceled"), method, url);
-        throw occupiedError(wait_ms, method, url);
+        throw occupiedError(wait_ms.value_or(0), method, url);
     }
     leave.taken = true;
     co_return HostSlot(hosts, key);
@@ -196,12 +200,17 @@ struct ExchangeWatch {
     std::optional<HttpErrorKind> expired;
     int expiredAfter_ms = 0;
     QString refusedRedirect;
-    // Qt made a connection to dial (after the host's look-up).
+    // Qt made a connection to dial.
     bool dialled = false;
     // The request went out on a connection: the wait is no longer the connect's.
     bool sent() const { return phase != HttpErrorKind::connectionTimeout; }
     // Some of the reply came back.
     bool answered = false;
+    // The reply came too slowly: the bytes of its last window.
+    std::optional<qint64> slowBytes;
+    // The reply was larger than it may be: what it announced, or what came.
+    std::optional<qint64> announcedBytes;
+    std::optional<qint64> broughtBytes;
 };
 
 HttpHeaders mergedHeaders(const HttpHeaders &defaults, const HttpOptions &options)
@@ -223,24 +232,23 @@ HttpHeaders mergedHeaders(const HttpHeaders &defaults, const HttpOptions &option
     return headers;
 }
 
-bool isAddressLiteral(const QUrl &url)
-{
-    return !QHostAddress(url.host()).isNull();
-}
-
-// What a time-out says, by how far the exchange got when it ran out.
-HttpError timeoutError(const ExchangeWatch &watch, const QByteArray &method, const QUrl &url)
+// What a time-out says, by how far the exchange got when it ran out. `place`
+// is the address a host given by name was dialled at.
+HttpError timeoutError(const ExchangeWatch &watch, const QByteArray &method, const QUrl &url, const QString &place)
 {
     const HttpErrorKind kind = *watch.expired;
     const int after_ms = watch.expiredAfter_ms;
     PeerFailure failure = PeerFailure::silent;
     QString message;
-    if (!watch.sent() && !watch.dialled && !isAddressLiteral(url)) {
-        failure = PeerFailure::nameNotFound;
-        message = QStringLiteral("Looking up the host %1 got no answer within %2 ms").arg(url.host()).arg(after_ms);
-    } else if (!watch.sent()) {
+    if (!watch.sent()) {
         failure = PeerFailure::noAnswer;
-        message = QStringLiteral("Connection timed out after %1 ms").arg(after_ms);
+        message = QStringLiteral("Connection timed out after %1 ms").arg(after_ms)
+                  + (place.isEmpty() ? QString() : QStringLiteral(" at ") + place);
+    } else if (watch.slowBytes) {
+        failure = PeerFailure::tooSlow;
+        message = QStringLiteral("Receiving too slowly: %1 bytes came in the last %2 ms, and the reply was not complete")
+                      .arg(*watch.slowBytes)
+                      .arg(after_ms);
     } else if (kind == HttpErrorKind::sendTimeout) {
         message = QStringLiteral("Sending timed out after %1 ms").arg(after_ms);
     } else if (kind == HttpErrorKind::receiveTimeout) {
@@ -255,6 +263,61 @@ HttpError timeoutError(const ExchangeWatch &watch, const QByteArray &method, con
     HttpError error(kind, message, method, url);
     error.setPeerFailure(failure);
     return error;
+}
+
+// A reply given up for its size, in words of what it did.
+HttpError tooLargeError(const ExchangeWatch &watch, qint64 maxBytes, const QByteArray &method, const QUrl &url)
+{
+    const QString bound = QStringLiteral("the %1 bytes (%2 MB) one reply may bring")
+                              .arg(maxBytes)
+                              .arg(double(maxBytes) / (1024 * 1024), 0, 'f', 1);
+    const QString message
+        = watch.announcedBytes
+              ? QStringLiteral("The reply announced %1 bytes, more than %2: it was not read").arg(*watch.announcedBytes).arg(bound)
+              : QStringLiteral("The reply went on past %1 (%2 bytes came, and it had not ended): it was given up")
+                    .arg(bound)
+                    .arg(watch.broughtBytes.value_or(0));
+    return HttpError(HttpErrorKind::replyTooLarge, message, method, url);
+}
+
+// A host given by name whose address could not be found or reached.
+HttpError unfoundError(const LanAddress &found, const QByteArray &method, const QUrl &url)
+{
+    QString message = found.why;
+    if (!message.isEmpty())
+        message[0] = message[0].toUpper();
+    const HttpErrorKind kind = found.lookupTimedOut || found.timedOut ? HttpErrorKind::connectionTimeout
+                                                                      : HttpErrorKind::connectionError;
+    HttpError error(kind, message, method, url);
+    error.setPeerFailure(found.failure);
+    return error;
+}
+
+QString placeOf(const QHostAddress &address, int port)
+{
+    const QString text = address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+                             : address.toString();
+    return text + QLatin1Char(':') + QString::number(port);
+}
+
+int defaultPortOf(const QUrl &url)
+{
+    return url.scheme().toLower() == QLatin1String("https") ? 443 : 80;
+}
+
+// A failure before anything of the request went out: another address of
+// the name may still take it.
+bool failedBeforeSending(const HttpError &error)
+{
+    switch (error.peerFailure()) {
+    case PeerFailure::noAnswer:
+    case PeerFailure::refused:
+    case PeerFailure::noRoute:
+        return error.kind() == HttpErrorKind::connectionTimeout || error.kind() == HttpErrorKind::connectionError;
+    default:
+        return false;
+    }
 }
 
 PeerFailure transportFailureOf(QNetworkReply *r, const ExchangeWatch &watch)
@@ -320,12 +383,15 @@ std::optional<HttpResponse> httpClientResponse(QNetworkReply *r, const HttpOptio
 
 // Throws the error the ended exchange amounts to, if any.
 void throwHttpClientFailure(QNetworkReply *r, const ExchangeWatch &watch, const std::optional<HttpResponse> &response,
-                            const HttpClient::Defaults &defaults, const QByteArray &method, const QUrl &url)
+                            const HttpClient::Defaults &defaults, qint64 maxReplyBytes, const QByteArray &method,
+                            const QUrl &url, const QString &place)
 {
     if (!watch.refusedRedirect.isEmpty())
         throw HttpError(HttpErrorKind::connectionError, watch.refusedRedirect, method, url);
+    if (watch.announcedBytes || watch.broughtBytes)
+        throw tooLargeError(watch, maxReplyBytes, method, url);
     if (watch.expired)
-        throw timeoutError(watch, method, url);
+        throw timeoutError(watch, method, url, place);
 
     const QNetworkReply::NetworkError error = r->error();
     if (error == QNetworkReply::TooManyRedirectsError)
@@ -337,7 +403,10 @@ void throwHttpClientFailure(QNetworkReply *r, const ExchangeWatch &watch, const 
     const bool transportError = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
                                 || error == QNetworkReply::ProtocolFailure;
     if (transportError || !response) {
-        HttpError failed(HttpErrorKind::connectionError, r->errorString(), method, url, response);
+        QString message = r->errorString();
+        if (!place.isEmpty() && !watch.answered)
+            message += QStringLiteral(" at ") + place;
+        HttpError failed(HttpErrorKind::connectionError, message, method, url, response);
         failed.setPeerFailure(transportFailureOf(r, watch));
         throw failed;
     }
@@ -359,22 +428,86 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
 
     const Defaults &defaults = client->m_defaults;
     const int connect_ms = options.connectTimeout_ms.value_or(defaults.connectTimeout_ms);
-    const int send_ms = options.sendTimeout_ms.value_or(defaults.sendTimeout_ms);
-    const int receive_ms = options.receiveTimeout_ms.value_or(defaults.receiveTimeout_ms);
-    const int total_ms = options.totalTimeout_ms && *options.totalTimeout_ms > 0
-                             ? *options.totalTimeout_ms
-                             : defaults.totalTimeout_ms.value_or(connect_ms + send_ms + receive_ms);
+    std::optional<int> total_ms;
+    if (options.totalTimeout_ms && *options.totalTimeout_ms > 0)
+        total_ms = options.totalTimeout_ms;
+    else if (defaults.totalTimeout_ms && *defaults.totalTimeout_ms > 0)
+        total_ms = defaults.totalTimeout_ms;
 
-    // The total runs from here: a request that waits for a place among the
-    // host's connections waits out of its own time.
+    // A named total runs from here: a request that waits for a place among
+    // the host's connections waits out of its own time.
     QElapsedTimer started;
     started.start();
+    const auto totalLeft = [&started, total_ms]() -> std::optional<int> {
+        if (!total_ms)
+            return std::nullopt;
+        return *total_ms - int(started.elapsed());
+    };
     const HostSlot place = co_await client->hostSlot(url, options.cancelToken, total_ms, method);
-    const int left_ms = total_ms - int(started.elapsed());
-    if (left_ms <= 0) {
-        throw occupiedError(total_ms, method, url);
+    if (total_ms && *totalLeft() <= 0)
+        throw occupiedError(*total_ms, method, url);
+
+    const QString host = url.host();
+    const quint16 port = quint16(url.port(defaultPortOf(url)));
+    for (int attempt = 0;; ++attempt) {
+        Dial dial{url, QString(), connect_ms, false};
+        if (!isAddressLiteral(host)) {
+            int limit_ms = connect_ms;
+            if (const std::optional<int> left = totalLeft())
+                limit_ms = std::max(0, std::min(limit_ms, *left));
+            SignalLatch giveUp;
+            if (options.cancelToken) {
+                if (options.cancelToken->isCancelled())
+                    giveUp.release();
+                else
+                    QObject::connect(options.cancelToken.data(), &HttpCancelToken::cancelled, &giveUp,
+                                     [&giveUp] { giveUp.release(); }, Qt::QueuedConnection);
+            }
+            const LanAddress found
+                = co_await findLanAddress(host, port, std::chrono::milliseconds(limit_ms), &giveUp, &client->m_addresses);
+            if (giveUp.isReleased())
+                throw HttpError(HttpErrorKind::cancel, QStringLiteral("Operation canceled"), method, url);
+            if (!found.found())
+                throw unfoundError(found, method, url);
+            dial.place = placeOf(found.address, port);
+            dial.remembered = found.remembered;
+            dial.connect_ms = int(connectTimeLeft(std::chrono::milliseconds(connect_ms), found.spent).count());
+            if (found.dialAddress)
+                dial.url.setHost(found.address.toString());
+        }
+        std::optional<HttpError> unreached;
+        const std::optional<int> exchangeLeft = totalLeft();
+        const int namedTotal_ms = total_ms.value_or(0);
+        try {
+            HttpResponse response = co_await exchange(client, method, url, dial, body, options, exchangeLeft,
+                                                      namedTotal_ms);
+            co_return response;
+        } catch (const HttpError &error) {
+            if (dial.place.isEmpty() || !failedBeforeSending(error))
+                throw;
+            unreached = error;
+        }
+        // The address of the name's last connection no longer takes one:
+        // the next search tries them all.
+        client->m_addresses.forget(host, port);
+        const std::optional<int> left = totalLeft();
+        if (attempt > 0 || !dial.remembered || (left && *left <= 0))
+            throw *unreached;
     }
-    QNetworkRequest request = httpClientRequest(url, options, defaults);
+}
+
+QCoro::Task<HttpResponse> HttpClient::exchange(std::shared_ptr<HttpClient> client, QByteArray method, QUrl url,
+                                               Dial dial, QByteArray body, HttpOptions options,
+                                               std::optional<int> totalLeft_ms, int total_ms)
+{
+    const Defaults &defaults = client->m_defaults;
+    const int connect_ms = dial.connect_ms;
+    const int send_ms = options.sendTimeout_ms.value_or(defaults.sendTimeout_ms);
+    const int receive_ms = options.receiveTimeout_ms.value_or(defaults.receiveTimeout_ms);
+    QNetworkRequest request = httpClientRequest(dial.url, options, defaults);
+    // Dialled at one address of a name: the certificate is still the name's.
+    if (dial.url.host() != url.host() && url.scheme().toLower() == QLatin1String("https"))
+        request.setPeerVerifyName(url.host());
 
     // A request without a body goes without an upload: Qt then reports when
     // its head went out on the connection, as for a GET, where for an empty
@@ -418,7 +551,57 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
     QTimer total;
     total.setSingleShot(true);
     QObject::connect(&total, &QTimer::timeout, &frame, [expire, total_ms] { expire(HttpErrorKind::exchangeTimeout, total_ms); });
-    total.start(left_ms);
+    if (totalLeft_ms)
+        total.start(std::max(0, *totalLeft_ms));
+
+    // Once the reply has begun, every window must bring at least the low
+    // speed's bytes: a reply that keeps coming, but too slowly, ends here
+    // rather than at some total.
+    // A small reply may come slowly and still end: within as long as its
+    // limits add up to, no reply is given up for its rate, only for silence.
+    const int window_ms = std::max(receive_ms, 1000);
+    const qint64 floor = std::max<qint64>(1, qint64(defaults.lowSpeedLimit_Bps) * window_ms / 1000);
+    const qint64 grace_ms = qint64(connect_ms) + send_ms + receive_ms;
+    QElapsedTimer begun;
+    begun.start();
+    auto received = std::make_shared<qint64>(0);
+    auto windowStart = std::make_shared<qint64>(0);
+    QTimer lowSpeed;
+    lowSpeed.setInterval(window_ms);
+    QObject::connect(&lowSpeed, &QTimer::timeout, &frame,
+                     [watch, expire, received, windowStart, floor, window_ms, grace_ms, &begun] {
+        const qint64 moved = *received - *windowStart;
+        // Nothing at all is silence, which the receive time-out judges.
+        if (moved == 0)
+            return;
+        if (moved < floor && begun.elapsed() >= grace_ms) {
+            watch->slowBytes = moved;
+            expire(HttpErrorKind::receiveTimeout, window_ms);
+            return;
+        }
+        *windowStart = *received;
+    });
+    // However steadily a reply comes, it may bring only so much: one that
+    // announces more is not read, one that goes on past the bound is given up.
+    const qint64 maxReplyBytes = options.maxReplyBytes.value_or(0) > 0 ? *options.maxReplyBytes : defaults.maxReplyBytes;
+    // The length a reply to HEAD announces is that of a body it does not send.
+    const bool bodiless = method == "HEAD";
+    const auto oversized = [watch, r, maxReplyBytes, bodiless](qint64 announced, qint64 brought) {
+        if (r->isFinished() || watch->expired)
+            return;
+        if (announced > maxReplyBytes && !bodiless)
+            watch->announcedBytes = announced;
+        else if (brought > maxReplyBytes)
+            watch->broughtBytes = brought;
+        else
+            return;
+        watch->expired = HttpErrorKind::replyTooLarge;
+        r->abort();
+    };
+    QObject::connect(r, &QNetworkReply::downloadProgress, &frame, [received, oversized, r](qint64 bytes, qint64 size) {
+        *received = bytes;
+        oversized(size, std::max(bytes, r->bytesAvailable()));
+    });
 
     // The connect lasts until the request has gone out on it (Qt reports
     // when a connection starts and when the request was sent, with or without
@@ -463,34 +646,54 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<HttpClient> client, Q
             QObject::connect(options.cancelToken.data(), &HttpCancelToken::cancelled, &frame, [r] { r->abort(); },
                              Qt::QueuedConnection);
     }
-    const auto answered = [watch, receiving] {
+    const auto answered = [watch, receiving, &lowSpeed, received, windowStart, oversized, r] {
+        if (watch->expired)
+            return;
+        const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+        oversized(announced.isValid() ? announced.toLongLong() : -1, r->bytesAvailable());
         if (watch->expired)
             return;
         receiving();
         watch->answered = true;
+        if (!lowSpeed.isActive()) {
+            *windowStart = *received;
+            lowSpeed.start();
+        }
     };
     QObject::connect(r, &QNetworkReply::metaDataChanged, &frame, answered);
     QObject::connect(r, &QNetworkReply::readyRead, &frame, answered);
-    QObject::connect(r, &QNetworkReply::redirected, &frame, [r, watch, arm, connect_ms, method](const QUrl &target) {
-        if (isClearlyUnusableHost(target.host())) {
-            watch->refusedRedirect = QStringLiteral("Refused redirect of %1 request: host is clearly unusable for "
-                                                    "networking (%2)")
-                                         .arg(QString::fromLatin1(method), target.toString());
-            r->abort();
-            return;
-        }
-        watch->dialled = watch->answered = false;
-        arm(HttpErrorKind::connectionTimeout, connect_ms);
-    });
+    QObject::connect(r, &QNetworkReply::redirected, &frame,
+                     [r, watch, arm, connect_ms, method, &lowSpeed, received](const QUrl &target) {
+                         if (isClearlyUnusableHost(target.host())) {
+                             watch->refusedRedirect = QStringLiteral("Refused redirect of %1 request: host is clearly "
+                                                                     "unusable for networking (%2)")
+                                                          .arg(QString::fromLatin1(method), target.toString());
+                             r->abort();
+                             return;
+                         }
+                         watch->dialled = watch->answered = false;
+                         lowSpeed.stop();
+                         *received = 0;
+                         arm(HttpErrorKind::connectionTimeout, connect_ms);
+                     });
 
     co_await r;
     silence.stop();
     total.stop();
+    lowSpeed.stop();
+    // A reply that came whole between two reports may still be too large.
+    if (!watch->expired && r->isOpen() && r->bytesAvailable() > maxReplyBytes)
+        watch->broughtBytes = r->bytesAvailable();
     if (options.onSendProgress && hasBody && r->error() == QNetworkReply::NoError && *lastReported != body.size())
         options.onSendProgress(body.size(), body.size());
 
-    std::optional<HttpResponse> response = httpClientResponse(r, options, defaults);
-    throwHttpClientFailure(r, *watch, response, defaults, method, url);
+    std::optional<HttpResponse> response;
+    if (!watch->broughtBytes && !watch->announcedBytes)
+        response = httpClientResponse(r, options, defaults);
+    // Dialled at an address of the name: the reply is the name's.
+    if (response && dial.url.host() != url.host() && response->url.host() == dial.url.host())
+        response->url.setHost(url.host());
+    throwHttpClientFailure(r, *watch, response, defaults, maxReplyBytes, method, url, dial.place);
     co_return std::move(*response);
 }
 

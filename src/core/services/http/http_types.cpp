@@ -42,6 +42,8 @@ QString httpErrorKindName(HttpErrorKind kind)
         return QStringLiteral("badResponse");
     case HttpErrorKind::tooManyRedirects:
         return QStringLiteral("tooManyRedirects");
+    case HttpErrorKind::replyTooLarge:
+        return QStringLiteral("replyTooLarge");
     case HttpErrorKind::connectionError:
         return QStringLiteral("connectionError");
     case HttpErrorKind::cancel:

@@ -36,6 +36,10 @@ struct HttpOptions {
     // host to the reply's last byte, redirects included. Unset (or not
     // above 0): the client's default total.
     std::optional<int> totalTimeout_ms;
+    // The most bytes of body one reply may bring; unset (or not above 0):
+    // the client's bound.
+    // A reply that announces or brings more is given up.
+    std::optional<qint64> maxReplyBytes;
     HttpResponseType responseType = HttpResponseType::text;
     QPointer<HttpCancelToken> cancelToken;
     // Upload progress of the request body: bytes sent, bytes in all.
@@ -67,6 +71,7 @@ enum class HttpErrorKind {
     tooManyRedirects,
     connectionError,
     cancel,
+    replyTooLarge, // the reply announced or brought more than one reply may
     unknown,
 };
 

@@ -8,6 +8,7 @@
 #include "core/devices/framework/page_lifecycle.h"
 #include "core/devices/kv746/device.h"
 #include "peers/audiomatrix/fake_audio_matrix.h"
+#include "peers/peer_shapes.h"
 #include "peers/tcp_peer.h"
 #include "support/peer_write.h"
 #include "support/loopback.h"
@@ -210,6 +211,40 @@ private Q_SLOTS:
         QVERIFY(fake.listen());
         device->matrixPort = fake.port();
         QCOMPARE(waitTask(device->login(device->item)), ConnResult::success);
+    }
+
+    // A matrix that drops every connection as soon as it takes it takes no
+    // command either: that is no login, and the user is told why. One that
+    // takes the connection and keeps it, as the matrix does, is a login.
+    void loginNeedsAConnectionTheMatrixKeeps_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<bool>("logsIn");
+        QTest::newRow("drops every connection at once") << int(test::PeerShape::droppingAtAccept) << false;
+        QTest::newRow("keeps the connection") << int(test::PeerShape::acceptingSilent) << true;
+    }
+    void loginNeedsAConnectionTheMatrixKeeps()
+    {
+        QFETCH(int, shape);
+        QFETCH(bool, logsIn);
+        test::PeerShape peer{test::PeerShape::Kind(shape)};
+        QVERIFY2(peer.problem().isEmpty(), qPrintable(peer.problem()));
+        FakeAudioMatrix fake;
+        test::Sandbox sandbox;
+        auto device = matrixDevice(sandbox, fake, QStringLiteral("737"));
+        device->matrixPort = peer.port();
+        test::LogCapture log;
+        const ConnResult result = waitTask(device->login(device->item));
+        if (logsIn) {
+            QCOMPARE(result, ConnResult::success);
+            QVERIFY2(device->loginFailure.isEmpty(), qPrintable(device->loginFailure));
+            return;
+        }
+        QCOMPARE(result, ConnResult::failed);
+        QCOMPARE(log.lines().filter(QStringLiteral("login: ")).size(), 4);
+        QVERIFY2(device->loginFailure.contains(QStringLiteral("dropped the connection on port %1 as soon as it took it")
+                                                   .arg(peer.port())),
+                 qPrintable(device->loginFailure));
     }
 
     // A page is open while a peer renames input 2; the user renames input 1

@@ -31,7 +31,6 @@ QCoro::Task<Outcome> postCommandBody(DeviceTransport &transport, SxPost post, Sx
     if (!post.cookie.isEmpty())
         headers.push_back({"Cookie", post.cookie.toUtf8()});
     HttpOptions options = HttpService::createOptions(QStringLiteral("application/x-www-form-urlencoded"), headers);
-    options.totalTimeout_ms = 5000;
     qInfo().noquote() << QStringLiteral("post ") + post.path + QStringLiteral(" to ") + post.address;
     const int attempts = std::max(1, rule.attempts);
     QString problem = QStringLiteral("Communication error");

@@ -15,7 +15,6 @@ QCoro::Task<SxStatusRead> readSxStatus(DeviceTransport &transport, const SxDiale
     SxStatusRead read;
     const QString url = statusUrl(dialect, address, ask.session ? 0 : QDateTime::currentMSecsSinceEpoch());
     HttpOptions options;
-    options.totalTimeout_ms = 5000;
     options.responseType = HttpResponseType::bytes;
     if (ask.session)
         options.headers = {{"Content-Type", "application/json"}, {"Cookie", ask.session->toUtf8()}};

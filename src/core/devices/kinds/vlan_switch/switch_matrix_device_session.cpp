@@ -56,12 +56,21 @@ QCoro::Task<ConnResult> SwitchMatrixDevice::login(DeviceItem record)
         }
     }
     if (tried == 0) {
-        const QString address = record.ipaddr.isSet() ? record.ipaddr.get() : QString();
+        const QString address = (record.ipaddr.isSet() ? record.ipaddr.get() : QString()).trimmed();
         // A matrix added without an address has no switch to log in to yet:
         // its page opens and leads to Switch Management.
-        if (!sendsTo(address.trimmed())) {
+        if (address.isEmpty() || placeholder(address)) {
             switchSessionLog(QStringLiteral("No switch has an address yet; nothing to log in to"));
             co_return ConnResult::success;
+        }
+        // An address the family's switches are never reached at is no login.
+        if (!sendsTo(address)) {
+            switchSessionLog(QStringLiteral("The record's address ") + address
+                             + QStringLiteral(" is not one this matrix's switches are reached at"));
+            loginFailure = QStringLiteral("\"%1\" is not a valid IPv4 address. Edit the device and enter the switch's "
+                                          "IPv4 address.")
+                               .arg(address);
+            co_return ConnResult::failed;
         }
         m_passwordRefused = false;
         const ConnResult result = co_await _loginToSwitch(address, user, password);

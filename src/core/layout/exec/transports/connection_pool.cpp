@@ -140,12 +140,24 @@ QCoro::Task<QTcpSocket *> ConnectionPool::openConnection(QString host, int port,
                                  .arg(m_name, key, waitsForPrompt ? QStringLiteral(" (will wait for ready pattern)")
                                                                   : QString());
     }
+    // A device given by name is dialled at the first of its addresses that
+    // takes a connection, within the one connect limit.
+    const std::chrono::milliseconds limit(m_timings.connectTimeoutMs);
+    const LanAddress found = co_await findLanAddress(host, quint16(port), limit);
+    if (!self)
+        co_return nullptr;
+    if (!found.found()) {
+        if (telnet())
+            qInfo().noquote() << QStringLiteral("%1 failed to connect to %2: %3").arg(m_name, key, found.why);
+        else
+            qInfo().noquote() << QStringLiteral("Failed to connect to %1: %2").arg(key, found.why);
+        co_return nullptr;
+    }
     auto *socket = new QTcpSocket(this);
     reachDirectly(*socket);
     entry->socket = socket;
-    socket->connectToHost(host, quint16(port));
-    const SocketWaitEnd connectEnd =
-        co_await waitConnected(*socket, std::chrono::milliseconds(m_timings.connectTimeoutMs));
+    socket->connectToHost(found.address, quint16(port));
+    const SocketWaitEnd connectEnd = co_await waitConnected(*socket, connectTimeLeft(limit, found.spent));
     if (!self)
         co_return nullptr;
     if (connectEnd != SocketWaitEnd::reached || !entry->socket) {
