@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace kelzo {
 
@@ -251,6 +252,8 @@ private:
         QString error;
         std::optional<qint64> highestId; // the highest id the file tells
         std::optional<qsizetype> held;   // how many devices it held, where known
+        // Values that open with the key but do not read as devices: kept as they are.
+        std::vector<std::pair<qint64, Json>> others;
     };
     // A devices file read only part way: moved aside for the user and the
     // part read written to a new devices file, on which the store goes on
@@ -273,6 +276,7 @@ private:
         bool isTheList;     // it is still the list's file, to be moved there
         std::optional<qint64> highestId; // the highest id it tells
         std::optional<qsizetype> held;   // how many devices it held, where known
+        std::vector<std::pair<qint64, Json>> others; // as in DamagedRead
     };
     // The steps themselves: the notice stored, the new list written under a
     // name of its own, the damaged file moved aside, the new list renamed
