@@ -13,7 +13,8 @@ using kelzo::test::waitTask;
 
 namespace {
 
-// The shapes: byte 0 of the header, the header's page size, one page of
+// The shapes: byte 0 of the header, the header's page size, page 1 (the
+// header and the schema) cleared, one page of
 // each kind the reader does without (an interior page) or loses rows with (a
 // table leaf), the last page of a long record's overflow chain, one byte of
 // a record's value (SQLite reads the row, its value does not open), a file
@@ -23,7 +24,7 @@ void addShapes(const QList<int> &sizes)
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("shape");
     for (const int size : sizes)
-        for (const char *shape : {"header byte 0", "page size field", "a table leaf", "an interior page",
+        for (const char *shape : {"header byte 0", "page size field", "page 1 cleared", "a table leaf", "an interior page",
                                   "an overflow page's last bytes", "one byte of a value", "no bytes",
                                   "a log frame before valid ones"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(size).arg(QLatin1String(shape))))
@@ -55,6 +56,10 @@ std::optional<int> damageFile(const QString &path, QByteArray file, const QStrin
         most = 0;
     } else if (shape == QLatin1String("page size field")) {
         qToBigEndian<quint16>(1, file.data() + 16);
+        most = 0;
+    } else if (shape == QLatin1String("page 1 cleared")) {
+        const qint64 pageSize = test::pageSizeOf(file);
+        file.replace(0, int(pageSize), QByteArray(int(pageSize), '\0'));
         most = 0;
     } else if (shape == QLatin1String("a table leaf")) {
         if (const auto page = middlePage(file, test::PageKind::tableLeaf, 2)) {
