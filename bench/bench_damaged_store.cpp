@@ -3,7 +3,8 @@
 // start of the same list. Each start is a process of its own on a fresh copy
 // of the store folder: the time from its spawn to its end (the store opened,
 // the damaged file set aside and the new list written, the list loaded) and
-// its peak resident memory.
+// its peak resident memory (and the CPU time it used, which a loaded machine
+// changes less than the wall time).
 //
 //   bench_damaged_store [--rounds N]
 //
@@ -135,6 +136,7 @@ bool damage(const QString &path, Shape shape)
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKb = 0;
     std::string output;
 };
@@ -170,6 +172,8 @@ Run spawnStart(const QString &root)
     ::wait4(pid, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(Clock::now() - started).count();
     run.peakKb = usage.ru_maxrss;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                     + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     while (!run.output.empty() && run.output.back() == '\n')
         run.output.pop_back();
     return run;
@@ -211,7 +215,7 @@ int main(int argc, char **argv)
     const QString listFile =
         KvStore::dataFilePath(AppPaths(pristine).documents(), DeviceData::kDevicesBox).mid(pristine.size());
     std::printf("devices file: %.1f MB\n", double(QFile(pristine + listFile).size()) / 1e6);
-    std::printf("%-28s %10s %12s  %s\n", "start", "seconds", "peak MB", "listed, told");
+    std::printf("%-28s %10s %12s %12s  %s\n", "start", "seconds", "CPU seconds", "peak MB", "listed, told");
     const std::vector<std::pair<const char *, Shape>> shapes{
         {"normal", Shape::none}, {"damaged: header byte 0", Shape::headerByte}, {"damaged: a record page", Shape::recordPage}};
     for (int round = 0; round < rounds; ++round) {
@@ -222,7 +226,8 @@ int main(int argc, char **argv)
                 return 1;
             }
             const Run run = spawnStart(root);
-            std::printf("%-28s %10.2f %12.0f  %s\n", name, run.seconds, double(run.peakKb) / 1024.0, run.output.c_str());
+            std::printf("%-28s %10.2f %12.2f %12.0f  %s\n", name, run.seconds, run.cpuSeconds, double(run.peakKb) / 1024.0,
+                        run.output.c_str());
             std::fflush(stdout);
             QDir(root).removeRecursively();
         }
