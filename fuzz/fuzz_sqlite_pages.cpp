@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the reader of a damaged store file's pages, as a
 // file and its write-ahead log: the first four bytes give the log's length.
-// What one read copies stays within twice the bytes it was given.
+// What one read copies stays within twice the bytes it was given: each
+// value counts as one byte (its type takes one in the record's header) and
+// its text or blob.
 #include "core/data/sqlite_page_reader.h"
 
 #include <cstdint>
@@ -23,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const auto *rows : {&records.tableRows, &records.indexRows})
         for (const kelzo::SqliteRecord &record : *rows)
             for (const kelzo::SqliteValue &value : record)
-                seen += value.bytes.size() + (value.type == kelzo::SqliteValue::Type::integer ? 1 : 0);
+                seen += 1 + value.bytes.size();
     if (seen > 2 * qsizetype(size) + 65536 || (log.damagedBeforeCommits && !log.holdsCommits))
         std::abort();
     return 0;
