@@ -93,7 +93,8 @@ public:
     QString damagedSettingsFile;
     NotifyingBool damagedSettingsNoticeShown{false};
     void dismissDamagedSettingsNotice();
-    // New ids start after this many when no id of a damaged list can be read.
+    // New ids start after this many when no id of a damaged list can be read,
+    // or it no longer tells how many devices it held (it was cut short).
     static constexpr qint64 kUnknownIdsMargin = 100000;
     // Records kept although the catalog check could not vouch for them: their
     // model is not in this catalog, or the check's repair failed. id -> reason.

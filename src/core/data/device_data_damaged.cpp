@@ -250,10 +250,12 @@ bool DeviceData::setUpListFromDamaged(const DamagedList &damaged, QList<DeviceIt
         highestId = std::max(highestId.value_or(item.id.get()), qint64(item.id.get()));
     for (const auto &[id, value] : damaged.others)
         highestId = std::max(highestId.value_or(id), id);
-    if (!highestId) {
+    // Where the file no longer tells how many devices it held (it was cut
+    // short), ids past those it tells may have been taken as well.
+    if (!highestId || (!damaged.held && *highestId < kUnknownIdsMargin - 1)) {
         highestId = kUnknownIdsMargin - 1;
-        storeWarn(QStringLiteral("No id of the damaged device list %1 could be read; new devices take ids from %2 on, "
-                                 "so that none takes the id of a device in it")
+        storeWarn(QStringLiteral("The damaged device list %1 does not tell every id it held; new devices take ids from "
+                                 "%2 on, so that none takes the id of a device in it")
                       .arg(damaged.isTheList ? dataPath : kept)
                       .arg(kUnknownIdsMargin));
     }

@@ -70,8 +70,10 @@ struct PageRows {
     // The entries whose value is one the box wrote; of two rows of one key,
     // the later (a write replaces a row by one of a higher rowid).
     std::map<KvKey, QByteArray> values;
-    // The keys the pages of its index name.
+    // The keys the pages of its index name; every key it held unless pages
+    // of the file are missing.
     std::set<KvKey> indexed;
+    bool indexWhole = false;
     // The mark of removed keys, where its row reads.
     std::optional<qint64> mark;
 };
@@ -114,6 +116,7 @@ PageRows pageRows(const QString &path, const KvValueCheck &check)
             rows.values[key] = record[1].bytes;
         }
     }
+    rows.indexWhole = !rows.indexed.empty() && !pages.pagesMissing;
     return rows;
 }
 
@@ -200,6 +203,9 @@ void readOnPastDamage(const QSqlDatabase &db, const QString &path, bool schemaOp
         PageRows rows = pageRows(path, check);
         if (rows.mark && !schemaOpens)
             read.highestIntKey = rows.mark;
+        // Ids go on after every key the index names, whole or not.
+        for (const KvKey &key : rows.indexed)
+            raiseHighest(read.highestIntKey, key);
         // Where the list of keys read whole, a row it does not name is an
         // old one left on a page no longer in use.
         for (auto &[key, stored] : rows.values)
@@ -207,7 +213,7 @@ void readOnPastDamage(const QSqlDatabase &db, const QString &path, bool schemaOp
                 values.emplace(key, std::move(stored));
         // The keys of the index's pages, where no list read whole: the box
         // clears the pages it frees, so none of them is an old one.
-        if (!listWhole && !rows.indexed.empty()) {
+        if (!listWhole && rows.indexWhole) {
             for (const KvKey &key : rows.indexed)
                 listed.emplace(key, 0);
             listWhole = true;
@@ -233,7 +239,7 @@ void readPastDamagedLog(const QSqlDatabase &db, const QString &path, const KvVal
     std::map<KvKey, QByteArray> older;
     for (KvStoredEntry &entry : read.entries)
         older.emplace(std::move(entry.key), std::move(entry.stored));
-    const auto named = [&rows](const KvKey &key) { return rows.indexed.empty() || rows.indexed.count(key) > 0; };
+    const auto named = [&rows](const KvKey &key) { return !rows.indexWhole || rows.indexed.count(key) > 0; };
     std::map<KvKey, QByteArray> values;
     // A row of a page as it was before the damaged frame, of a key the
     // newest index no longer names, was removed after what SQLite read.
@@ -249,7 +255,9 @@ void readPastDamagedLog(const QSqlDatabase &db, const QString &path, const KvVal
     read.whole = false;
     read.damaged = true;
     read.error = QStringLiteral("its log holds writes after a damaged frame, which SQLite does not read");
-    settle(read, std::move(values), rows.indexed.empty() ? std::nullopt : std::optional(rows.indexed));
+    for (const KvKey &key : rows.indexed)
+        raiseHighest(read.highestIntKey, key);
+    settle(read, std::move(values), rows.indexWhole ? std::optional(rows.indexed) : std::nullopt);
 }
 
 } // namespace

@@ -110,6 +110,8 @@ std::optional<SqliteRecord> parseRecord(const QByteArray &payload)
 struct WalIndex {
     QHash<quint32, qsizetype> pages; // page -> offset of its data in the log
     qint64 pageSize = 0;
+    // The pages the file has after the last commit.
+    qint64 commitPages = 0;
     bool damagedBeforeCommits = false;
 };
 
@@ -160,6 +162,7 @@ WalIndex readWalIndex(const QByteArray &wal)
         }
         pending.insert(page, at + kWalFrameHeaderBytes);
         if (qFromBigEndian<quint32>(frame + 4) != 0) {
+            index.commitPages = qFromBigEndian<quint32>(frame + 4);
             for (auto it = pending.cbegin(); it != pending.cend(); ++it)
                 index.pages.insert(it.key(), it.value());
             pending.clear();
@@ -184,6 +187,22 @@ public:
     qint64 usable() const { return m_pageSize - m_reserved; }
     qint64 filePages() const { return m_bytes.size() / m_pageSize; }
     bool logDamaged() const { return m_log.damagedBeforeCommits; }
+
+    // Pages the file held are not there: it is cut short of whole pages, or
+    // of the pages its last commit or its header says it has.
+    bool pagesMissing() const
+    {
+        if (m_bytes.size() % m_pageSize != 0)
+            return true;
+        qint64 held = walUsed() ? m_log.commitPages : 0;
+        if (const uchar *first = page(1); !held && first && std::memcmp(first, kMagic, sizeof kMagic) == 0
+                                          && qFromBigEndian<quint32>(first + 24) == qFromBigEndian<quint32>(first + 92))
+            held = qFromBigEndian<quint32>(first + 28);
+        for (qint64 number = filePages() + 1; number <= held; ++number)
+            if (!page(number))
+                return true;
+        return false;
+    }
     qint64 bytes() const { return m_bytes.size() + m_wal.size(); }
 
     // Every page there is, in order: the file's, then those only the log has.
@@ -495,6 +514,7 @@ SqlitePageRecords readSqlitePageBytes(QByteArray bytes, QByteArray wal, const Sq
         return out;
     out.pageSize = file.pageSize();
     out.logDamaged = file.logDamaged();
+    out.pagesMissing = file.pagesMissing();
     std::vector<bool> free;
     out.freeListKnown = file.freePages(free);
     PageRecords records(file, copyBudget(file));

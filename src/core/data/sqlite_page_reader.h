@@ -45,6 +45,9 @@ struct SqlitePageRecords {
     bool freeListKnown = false;
     // The log holds committed frames after one that fails its checks.
     bool logDamaged = false;
+    // Pages the file held are not there (it was cut short): its index pages
+    // do not name every key it held.
+    bool pagesMissing = false;
     // The page size the file was read with.
     qint64 pageSize = 0;
     // Why nothing could be read (the file could not be opened or holds no page).

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QtEndian>
 #include <QtTest>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -44,14 +45,16 @@ QString entryKey(int i) { return QStringLiteral("key_%1").arg(i, 4, 10, QLatin1C
 
 // A box's file and its log as a process killed after its last writes left
 // them: 200 entries written and closed, then, in the log, `late` more (one
-// write each) and key_0000 removed.
+// write each) and key_0000 removed; `begunAgain`: then the log checkpointed,
+// and one more write, which SQLite puts at the log's start under a new salt,
+// before the older frames still there.
 struct BoxWithLog {
     QByteArray file;
     QByteArray wal;
     std::set<QString> keys; // what the box holds after every write
 };
 
-BoxWithLog boxWithLog(const QString &folder, int late)
+BoxWithLog boxWithLog(const QString &folder, int late, bool begunAgain = false)
 {
     BoxWithLog out;
     const QString name = QStringLiteral("settings");
@@ -71,6 +74,18 @@ BoxWithLog boxWithLog(const QString &folder, int late)
     for (int i = 0; i < late; ++i) {
         box->put(QStringLiteral("late_%1").arg(i), Json("in the log"));
         out.keys.insert(QStringLiteral("late_%1").arg(i));
+    }
+    if (begunAgain) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("checkpoint"));
+            db.setDatabaseName(path);
+            if (db.open())
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("checkpoint"));
+        box->put(QStringLiteral("after_checkpoint"), Json("at the log's start"));
+        out.keys.insert(QStringLiteral("after_checkpoint"));
     }
     out.file = readBytes(path);
     out.wal = readBytes(path + QStringLiteral("-wal"));
@@ -345,20 +360,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("frame"); // the frame damaged
         QTest::addColumn<bool>("damage");   // the read tells damage
         QTest::newRow("the first frame, valid ones after it") << QStringLiteral("first") << true;
+        QTest::newRow("the first frame's sums, valid ones after it") << QStringLiteral("first's sums") << true;
         QTest::newRow("the last frame, torn") << QStringLiteral("last") << false;
         QTest::newRow("none") << QString() << false;
+        QTest::newRow("none, the log begun again over older frames") << QStringLiteral("begun again") << false;
     }
     void writesAfterADamagedLogFrameAreRead()
     {
         QFETCH(QString, frame);
         QFETCH(bool, damage);
         test::TestRoot root;
-        BoxWithLog box = boxWithLog(root.path(), 12);
+        const bool begunAgain = frame == QLatin1String("begun again");
+        BoxWithLog box = boxWithLog(root.path(), 12, begunAgain);
         const qsizetype frameBytes = 24 + 4096;
         const qsizetype frames = (box.wal.size() - 32) / frameBytes;
         QVERIFY(frames > 12);
+        if (begunAgain) {
+            // The older frames are still there, under the salt before.
+            QVERIFY(std::memcmp(box.wal.constData() + 16, box.wal.constData() + 32 + (frames - 1) * frameBytes + 8, 8) != 0);
+        }
         if (frame == QLatin1String("first"))
             box.wal[32 + 24 + 2000] = char(box.wal[32 + 24 + 2000] ^ 0x5a);
+        if (frame == QLatin1String("first's sums"))
+            box.wal[32 + 17] = char(box.wal[32 + 17] ^ 0x5a);
         if (frame == QLatin1String("last")) {
             box.wal[32 + (frames - 1) * frameBytes + 24 + 2000] ^= char(0x5a);
             box.keys.erase(QStringLiteral("late_11"));

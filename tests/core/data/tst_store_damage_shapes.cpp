@@ -26,7 +26,7 @@ void addShapes(const QList<int> &sizes)
     for (const int size : sizes)
         for (const char *shape : {"header byte 0", "page size field", "page 1 cleared", "a table leaf", "an interior page",
                                   "an overflow page's last bytes", "one byte of a value", "no bytes",
-                                  "a log frame before valid ones"})
+                                  "cut to half", "cut to 600 bytes", "a log frame before valid ones"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(size).arg(QLatin1String(shape))))
                 << size << QString::fromLatin1(shape);
 }
@@ -98,6 +98,10 @@ std::optional<int> damageFile(const QString &path, QByteArray file, const QStrin
     } else if (shape == QLatin1String("no bytes")) {
         file.clear();
         most = int(values.size());
+    } else if (shape.startsWith(QLatin1String("cut to"))) {
+        // A copy or a restore cut short: what the file still holds reads.
+        file.truncate(shape.endsWith(QLatin1String("half")) ? file.size() / 2 : 600);
+        most = int(values.size());
     }
     if (most && !test::writeFileBytes(path, file))
         most.reset();
@@ -113,6 +117,43 @@ bool damageFirstLogFrame(const QString &path)
         return false;
     wal[32 + 24 + 1000] = char(wal[32 + 24 + 1000] ^ 0x5a);
     return test::writeFileBytes(path + QStringLiteral("-wal"), wal);
+}
+
+// Writes of a run that was killed: 20 edits, 7 deletions and one device
+// added, each on its own, all in the log the files are left with.
+bool leaveWritesInTheLog(const test::CaseRoot &root, int size, std::map<qint64, DeviceItem> &expected)
+{
+    QByteArray file;
+    QByteArray wal;
+    {
+        test::Sandbox run(root.root.path(), root.secrets);
+        DeviceData &devices = run.context().devices();
+        waitTask(devices.initDatabase());
+        if (!waitTask(devices.getAllDevice()))
+            return false;
+        for (int i = 0; i < 20; ++i) {
+            DeviceItem item = devices.allDevices[i * (size / 20)];
+            item.tag = item.tag.get() + QStringLiteral(" (edited)");
+            if (!waitTask(devices.updateDevice(item)))
+                return false;
+            expected[item.id.get()] = item;
+        }
+        for (int i = 0; i < 7; ++i) {
+            const qint64 id = devices.allDevices[i * (size / 7) + 1].id.get();
+            if (!waitTask(devices.deleteDevice(id)))
+                return false;
+            expected.erase(id);
+        }
+        DeviceItem added = test::listRecord(size);
+        if (!waitTask(devices.insertDevice(added)))
+            return false;
+        expected[added.id.get()] = added;
+        file = test::fileBytes(root.devicesPath);
+        wal = test::fileBytes(root.devicesPath + QStringLiteral("-wal"));
+    }
+    QFile::remove(root.devicesPath + QStringLiteral("-shm"));
+    return wal.size() > 32 && test::writeFileBytes(root.devicesPath, file)
+           && test::writeFileBytes(root.devicesPath + QStringLiteral("-wal"), wal);
 }
 
 QStringList shapeKeptFiles(const QString &folder, const QString &box)
@@ -142,39 +183,9 @@ private Q_SLOTS:
         const test::StoreTemplate &from = test::storeTemplate(size);
         test::CaseRoot root(from);
         std::map<qint64, DeviceItem> expected = from.stored;
-        std::set<qint64> edited;
         int most = 0;
         if (shape == QLatin1String("a log frame before valid ones")) {
-            // Writes of a run that was killed: 20 edits, 7 deletions and one
-            // device added, each on its own, all in the log.
-            QByteArray file;
-            QByteArray wal;
-            {
-                test::Sandbox run(root.root.path(), root.secrets);
-                DeviceData &devices = run.context().devices();
-                waitTask(devices.initDatabase());
-                QVERIFY(waitTask(devices.getAllDevice()));
-                for (int i = 0; i < 20; ++i) {
-                    DeviceItem item = devices.allDevices[i * (size / 20)];
-                    item.tag = item.tag.get() + QStringLiteral(" (edited)");
-                    QVERIFY(waitTask(devices.updateDevice(item)));
-                    expected[item.id.get()] = item;
-                    edited.insert(item.id.get());
-                }
-                for (int i = 0; i < 7; ++i) {
-                    const qint64 id = devices.allDevices[i * (size / 7) + 1].id.get();
-                    QVERIFY(waitTask(devices.deleteDevice(id)));
-                    expected.erase(id);
-                }
-                DeviceItem added = test::listRecord(size);
-                QVERIFY(waitTask(devices.insertDevice(added)));
-                expected[added.id.get()] = added;
-                file = test::fileBytes(root.devicesPath);
-                wal = test::fileBytes(root.devicesPath + QStringLiteral("-wal"));
-            }
-            QFile::remove(root.devicesPath + QStringLiteral("-shm"));
-            QVERIFY(test::writeFileBytes(root.devicesPath, file));
-            QVERIFY(test::writeFileBytes(root.devicesPath + QStringLiteral("-wal"), wal));
+            QVERIFY(leaveWritesInTheLog(root, size, expected));
             QVERIFY(damageFirstLogFrame(root.devicesPath));
         } else {
             const std::vector<KvStoredEntry> values = KvStore::storedReaderOfFile(DeviceData::kDevicesBox, root.devicesPath)();
@@ -186,6 +197,7 @@ private Q_SLOTS:
             most = *damaged;
         }
         const bool none = shape == QLatin1String("no bytes");
+        const bool cut = shape.startsWith(QLatin1String("cut to"));
         const QByteArray damagedBytes = test::fileBytes(root.devicesPath);
         const QByteArray damagedLog = test::fileBytes(root.devicesPath + QStringLiteral("-wal"));
         qint64 highest = from.highestId;
@@ -224,6 +236,15 @@ private Q_SLOTS:
             else if (lost == 0)
                 QVERIFY2(notice.startsWith(QStringLiteral("Your device list was damaged; all %1 of its devices were read.").arg(read)),
                          qPrintable(notice));
+            else if (cut && read == 0)
+                QVERIFY2(notice.startsWith(QStringLiteral("Your device list was damaged, and none of its devices could be read.")),
+                         qPrintable(notice));
+            else if (cut)
+                // What the file held is no longer there to count.
+                QVERIFY2(notice.startsWith(QStringLiteral("Your device list was damaged; %1 of its devices were read, perhaps "
+                                                          "not all.")
+                                               .arg(read)),
+                         qPrintable(notice));
             else
                 QVERIFY2(notice.startsWith(QStringLiteral("Your device list was damaged; %1 of its %2 devices were read. If "
                                                           "you saved an export")
@@ -242,12 +263,77 @@ private Q_SLOTS:
                 QVERIFY(waitTask(devices.insertDevice(added)));
                 addedId = added.id.get();
                 QVERIFY2(addedId > highest, qPrintable(QString::number(addedId)));
-                if (none)
+                if (none || (cut && lost > 0))
                     QCOMPARE(addedId, DeviceData::kUnknownIdsMargin);
             } else {
                 listedFirst.insert(addedId);
                 QVERIFY(listed == listedFirst);
             }
+        }
+    }
+
+    // Sound files start as they always did, whatever the size of the list:
+    // every device listed as stored, no banner, nothing set aside. A log a
+    // killed run left is read whole; one whose last frame was cut short
+    // ends before it, as SQLite takes it; side files left empty are none.
+    void soundFilesStartAsBefore_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("shape");
+        for (const int size : {300, 5000})
+            for (const char *shape : {"sound", "writes in the log", "the log's last frame cut short", "an empty log",
+                                      "an empty shared-memory file", "an empty lock file"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(size).arg(QLatin1String(shape))))
+                    << size << QString::fromLatin1(shape);
+    }
+    void soundFilesStartAsBefore()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, shape);
+        const test::StoreTemplate &from = test::storeTemplate(size);
+        test::CaseRoot root(from);
+        std::map<qint64, DeviceItem> expected = from.stored;
+        // The writes the log's last frame held may be gone, no other.
+        qsizetype mayLose = 0;
+        if (shape.contains(QLatin1String("log")) && !shape.contains(QLatin1String("empty"))) {
+            QVERIFY(leaveWritesInTheLog(root, size, expected));
+            if (shape.contains(QLatin1String("cut short"))) {
+                const QString walPath = root.devicesPath + QStringLiteral("-wal");
+                QByteArray wal = test::fileBytes(walPath);
+                wal.chop(2000);
+                QVERIFY(test::writeFileBytes(walPath, wal));
+                mayLose = 1;
+            }
+        } else if (shape.startsWith(QLatin1String("an empty"))) {
+            const QString suffix = shape.contains(QLatin1String("log"))      ? QStringLiteral("-wal")
+                                   : shape.contains(QLatin1String("shared")) ? QStringLiteral("-shm")
+                                                                             : QStringLiteral(".lock");
+            for (const QString &path : {root.devicesPath, root.settingsPath})
+                QVERIFY(test::writeFileBytes(path + suffix, QByteArray()));
+        }
+        for (int start = 0; start < 2; ++start) {
+            test::Sandbox next(root.root.path(), root.secrets);
+            DeviceData &devices = next.context().devices();
+            waitTask(devices.initDatabase());
+            QVERIFY(waitTask(devices.getAllDevice()));
+            QVERIFY2(!devices.storageFallbackMode.value(), qPrintable(devices.storageFallbackReason));
+            QVERIFY2(!devices.damagedListNoticeShown.value(), qPrintable(devices.damagedListNotice));
+            QVERIFY2(!devices.damagedSettingsNoticeShown.value(), qPrintable(devices.damagedSettingsNotice));
+            qsizetype listed = 0;
+            for (const DeviceItem &item : std::as_const(devices.allDevices)) {
+                const auto stored = expected.find(item.id.get());
+                const auto before = from.stored.find(item.id.get());
+                QVERIFY2(stored != expected.end() || (mayLose && before != from.stored.end()),
+                         qPrintable(QString::number(item.id.get())));
+                const DeviceItem &want = stored != expected.end() ? stored->second : before->second;
+                QVERIFY(item.tag.get() == want.tag.get() || (mayLose && item.tag.get() == before->second.tag.get()));
+                QCOMPARE(item.layoutData.get(), want.layoutData.get());
+                listed += stored != expected.end() ? 1 : 0;
+            }
+            QVERIFY2(listed >= qsizetype(expected.size()) - mayLose, qPrintable(QString::number(listed)));
+            QVERIFY(shapeKeptFiles(root.folder, DeviceData::kDevicesBox).isEmpty());
+            QVERIFY(shapeKeptFiles(root.folder, DeviceData::kSettingsBox).isEmpty());
+            QCOMPARE(next.context().settings().getNow(test::settingKey(7)), std::optional(test::settingText(7)));
         }
     }
 
@@ -303,6 +389,7 @@ private Q_SLOTS:
             most = *damaged;
         }
         const bool none = shape == QLatin1String("no bytes");
+        const bool cut = shape.startsWith(QLatin1String("cut to"));
         const QByteArray damagedBytes = test::fileBytes(root.settingsPath);
 
         std::set<QString> readFirst;
@@ -329,8 +416,14 @@ private Q_SLOTS:
                 QVERIFY2(lost <= most, qPrintable(QStringLiteral("%1 lost").arg(lost)));
             QVERIFY(devices.damagedSettingsNoticeShown.value());
             const QString &notice = devices.damagedSettingsNotice;
-            if (none)
+            if (none || (cut && std::none_of(read.cbegin(), read.cend(), [&](const QString &key) {
+                             return expected[key].has_value();
+                         })))
                 QVERIFY2(notice.startsWith(QStringLiteral("Your app settings were damaged and none of them could be read")),
+                         qPrintable(notice));
+            else if (cut)
+                QVERIFY2(notice.startsWith(QStringLiteral("Your app settings were damaged: %1 could be read and were kept;")
+                                               .arg(read.size())),
                          qPrintable(notice));
             else if (lost == 0)
                 QVERIFY2(notice.startsWith(QStringLiteral("Your app settings were damaged: all %1 could be read and were kept.")
