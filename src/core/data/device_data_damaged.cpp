@@ -39,7 +39,8 @@ QString keptFileSentence(const QString &kept)
 // What the user is told of a devices file that could not be read whole,
 // until they dismiss it: what could be read of what it held and that it is
 // the list now (only over a list that holds devices), how an export saved
-// before could bring the rest back, and where the damaged file is.
+// before brings the rest back without touching those, and where the damaged
+// file is.
 QString damageNotice(qsizetype read, std::optional<qsizetype> held, const QString &kept, bool listHoldsDevices)
 {
     QString text;
@@ -56,9 +57,14 @@ QString damageNotice(qsizetype read, std::optional<qsizetype> held, const QStrin
         text = QStringLiteral("Your device list was damaged; %1 of its %2 devices were read.").arg(read).arg(*held);
     else
         text = QStringLiteral("Your device list was damaged; %1 of its devices were read, perhaps not all.").arg(read);
-    if (!allRead)
-        text += QStringLiteral(" If you saved an export of your configuration before the damage, loading it brings back "
-                               "the devices that could not be read (App Settings \u2192 Load raw configuration).");
+    // Loaded over the devices read, an export would replace them by its older
+    // copies (or, in the mode that replaces the list, drop those added since):
+    // the mode that only adds what is missing is named.
+    if (read > 0 && listHoldsDevices && !allRead)
+        text += QStringLiteral(" An older export adds the rest (App Settings \u2192 Load raw configuration, "
+                               "\u201cInsert only\u201d).");
+    else if (!allRead)
+        text += QStringLiteral(" An older export brings them back (App Settings \u2192 Load raw configuration).");
     return text + u' ' + keptFileSentence(kept);
 }
 

@@ -246,8 +246,8 @@ private Q_SLOTS:
                                                .arg(read)),
                          qPrintable(notice));
             else
-                QVERIFY2(notice.startsWith(QStringLiteral("Your device list was damaged; %1 of its %2 devices were read. If "
-                                                          "you saved an export")
+                QVERIFY2(notice.startsWith(QStringLiteral("Your device list was damaged; %1 of its %2 devices were read. An "
+                                                          "older export adds the rest")
                                                .arg(read)
                                                .arg(expected.size())),
                          qPrintable(notice));
