@@ -14,17 +14,19 @@ using kelzo::test::waitTask;
 namespace {
 
 // The shapes: byte 0 of the header, the header's page size, page 1 (the
-// header and the schema) cleared, one page of
-// each kind the reader does without (an interior page) or loses rows with (a
-// table leaf), the last page of a long record's overflow chain, one byte of
-// a record's value (SQLite reads the row, its value does not open), a file
-// cut to nothing, and a log frame damaged before valid ones.
+// header and the schema) cleared, one page of each kind the reader does
+// without (an interior page) or loses rows with (a table leaf, also beside a
+// damaged header), the last page of a long record's overflow chain, one byte
+// of a record's value (SQLite reads the row, its value does not open), a
+// file cut to nothing or short of its pages, and a log frame damaged before
+// valid ones.
 void addShapes(const QList<int> &sizes)
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("shape");
     for (const int size : sizes)
-        for (const char *shape : {"header byte 0", "page size field", "page 1 cleared", "a table leaf", "an interior page",
+        for (const char *shape : {"header byte 0", "page size field", "page 1 cleared", "a table leaf",
+                                  "header byte 0 and a table leaf", "an interior page",
                                   "an overflow page's last bytes", "one byte of a value", "no bytes",
                                   "cut to half", "cut to 600 bytes", "a log frame before valid ones"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(size).arg(QLatin1String(shape))))
@@ -61,7 +63,9 @@ std::optional<int> damageFile(const QString &path, QByteArray file, const QStrin
         const qint64 pageSize = test::pageSizeOf(file);
         file.replace(0, int(pageSize), QByteArray(int(pageSize), '\0'));
         most = 0;
-    } else if (shape == QLatin1String("a table leaf")) {
+    } else if (shape == QLatin1String("a table leaf") || shape == QLatin1String("header byte 0 and a table leaf")) {
+        if (shape.startsWith(QLatin1String("header")))
+            file[0] = 'X';
         if (const auto page = middlePage(file, test::PageKind::tableLeaf, 2)) {
             test::overwritePage(file, page->number);
             most = page->cells;
