@@ -36,12 +36,16 @@ set(KELZO_FUZZ_SOURCES
   src/core/dante/dante_route_sheet.cpp
   src/core/dante/dante_version.cpp
   src/core/data/device_data.cpp
+  src/core/data/device_data_damaged.cpp
+  src/core/data/device_data_load.cpp
   src/core/data/device_data_open.cpp
   src/core/data/device_data_order.cpp
   src/core/data/device_data_writes.cpp
   src/core/data/device_identity.cpp
   src/core/data/device_item.cpp
   src/core/data/device_list_order.cpp
+  src/core/data/kv_box_lock.cpp
+  src/core/data/kv_damaged_read.cpp
   src/core/data/kv_store.cpp
   src/core/data/notifying_value.h
   src/core/data/shared_load.h

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace kelzo {
 
@@ -93,7 +94,8 @@ public:
     QString damagedSettingsFile;
     NotifyingBool damagedSettingsNoticeShown{false};
     void dismissDamagedSettingsNotice();
-    // New ids start after this many when no id of a damaged list can be read.
+    // New ids start after this many when no id of a damaged list can be read,
+    // or it no longer tells how many devices it held (it was cut short).
     static constexpr qint64 kUnknownIdsMargin = 100000;
     // Records kept although the catalog check could not vouch for them: their
     // model is not in this catalog, or the check's repair failed. id -> reason.
@@ -268,6 +270,8 @@ private:
         QString error;
         std::optional<qint64> highestId; // the highest id the file tells
         std::optional<qsizetype> held;   // how many devices it held, where known
+        // Values that open with the key but do not read as devices: kept as they are.
+        std::vector<std::pair<qint64, Json>> others;
     };
     // A devices file read only part way: moved aside for the user and the
     // part read written to a new devices file, on which the store goes on
@@ -290,6 +294,7 @@ private:
         bool isTheList;     // it is still the list's file, to be moved there
         std::optional<qint64> highestId; // the highest id it tells
         std::optional<qsizetype> held;   // how many devices it held, where known
+        std::vector<std::pair<qint64, Json>> others; // as in DamagedRead
     };
     // The steps themselves: the notice stored, the new list written under a
     // name of its own, the damaged file moved aside, the new list renamed

@@ -1,6 +1,8 @@
 #include "core/data/kv_store.h"
 
 #include "core/crypto/aes_gcm.h"
+#include "core/data/kv_box_lock.h"
+#include "core/data/kv_store_internal.h"
 #include "core/data/sqlite_commit_stamp.h"
 #include "core/data/sqlite_page_reader.h"
 
@@ -18,24 +20,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <functional>
-#include <map>
-#include <set>
 #include <string>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelzo {
 
+using namespace kv_detail;
+
 namespace {
 
-const QString kSealCheckName = QStringLiteral("seal_check");
 const QByteArray kSealCheckText = QByteArrayLiteral("kelzo-box-key-check");
-// The highest integer key the box held before a removal took it away.
-const QString kIntKeyMarkName = QStringLiteral("int_key_mark");
 // Raises the mark to the value %1 gives (a SELECT or VALUES of the mark's
 // name and a key), never lowers it.
 const QString kRaiseIntKeyMark = QStringLiteral(
@@ -77,6 +71,42 @@ QVariant bindable(const KvKey &key)
     return std::get<QString>(key);
 }
 
+// Names a connection after the object that holds it while it is open, so two
+// stores in one process never share one.
+QString connectionName(const QString &box, const void *holder)
+{
+    return QStringLiteral("kvbox-%1-%2").arg(box).arg(quintptr(holder), 0, 16);
+}
+
+// The map a box holds under the key, from its stored form.
+Json decodeStoredValue(const QString &box, const QByteArray &sealKey, const KvKey &key, const QByteArray &stored)
+{
+    QByteArray text = stored;
+    if (!sealKey.isEmpty()) {
+        auto plain = crypto::aesGcmOpen(sealKey, stored, aadFor(box, key));
+        if (!plain)
+            throw KvValueUnopenedError(QStringLiteral("Box '%1': the value under %2 does not open with the box key")
+                                   .arg(box, kvKeyText(key)));
+        text = *plain;
+    }
+    // Most settings are short ASCII texts; such a text is read here as the
+    // parser would read it, without starting the parser.
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        bool plainAscii = true;
+        for (qsizetype i = 1; i + 1 < text.size() && plainAscii; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            plainAscii = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+        }
+        if (plainAscii)
+            return Json(std::string(text.constData() + 1, size_t(text.size() - 2)));
+    }
+    return parseJson(text);
+}
+
+} // namespace
+
+namespace kv_detail {
+
 KvKey keyFromColumn(const QVariant &v)
 {
     if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
@@ -84,7 +114,6 @@ KvKey keyFromColumn(const QVariant &v)
     return v.toString();
 }
 
-// Why the last step of a query read no row, when that was not its end.
 QString stepError(const QSqlQuery &q)
 {
     const QSqlError error = q.lastError();
@@ -93,8 +122,6 @@ QString stepError(const QSqlQuery &q)
     return error.text().isEmpty() ? QStringLiteral("a step of the read failed") : error.text();
 }
 
-// SQLite's word that the file is damaged (SQLITE_CORRUPT, SQLITE_NOTADB),
-// not that it could not be read now.
 bool tellsOfDamage(const QSqlError &error)
 {
     bool number = false;
@@ -102,210 +129,8 @@ bool tellsOfDamage(const QSqlError &error)
     return number && (code == 11 || code == 26);
 }
 
-// Every entry as stored, in key order; the driver's error, or nothing. When
-// a step failed, `out` holds what was read before it and `partly` is set;
-// also when the first step met damage (a table whose root page is damaged
-// gives no row at all).
-QString readStoredEntries(QSqlQuery &q, std::vector<KvStoredEntry> &out, bool *partly)
-{
-    if (!q.exec()) {
-        const QString error = q.lastError().text();
-        *partly = tellsOfDamage(q.lastError());
-        return error.isEmpty() ? QStringLiteral("the query failed") : error;
-    }
-    while (q.next())
-        out.push_back({keyFromColumn(q.value(0)), q.value(1).toByteArray()});
-    // A step that failed ends the loop as the last row does: a damaged page
-    // must not pass for the end of the list.
-    if (const QString error = stepError(q); !error.isEmpty()) {
-        *partly = true;
-        return error;
-    }
-    return QString();
-}
-
-// The names the box keeps in its meta table, whose rows look like entries
-// to a reader of its pages.
-bool isMetaName(const KvKey &key)
-{
-    const auto *text = std::get_if<QString>(&key);
-    return text && (*text == kSealCheckName || *text == kIntKeyMarkName);
-}
-
-std::optional<KvKey> keyFromValue(const SqliteValue &value)
-{
-    if (value.type == SqliteValue::Type::integer)
-        return KvKey(value.integer);
-    if (value.type == SqliteValue::Type::text)
-        return KvKey(QString::fromUtf8(value.bytes));
-    return std::nullopt;
-}
-
-void raiseHighest(std::optional<qint64> &highest, const KvKey &key)
-{
-    if (const auto *id = std::get_if<qint64>(&key))
-        highest = std::max(highest.value_or(*id), *id);
-}
-
-// The rest of a read that met damage: each row the file's list of keys (its
-// index, else the table itself as far as it reads) names is read alone, so
-// a damaged page loses only the rows it holds; then, where rows are still
-// missing, the table's own pages (`path`) are read for them. `read` holds
-// what the first read gave.
-void readOnPastDamage(const QSqlDatabase &db, const QString &path, bool schemaOpens, KvFileRead &read)
-{
-    std::map<KvKey, QByteArray> values;
-    for (KvStoredEntry &entry : read.entries)
-        values.emplace(std::move(entry.key), std::move(entry.stored));
-    read.entries.clear();
-    // The rowid of each key the list names, and whether a list read whole.
-    std::map<KvKey, qint64> listed;
-    bool listWhole = false;
-    if (schemaOpens) {
-        for (const QString &sql : {QStringLiteral("SELECT key, rowid FROM entries INDEXED BY sqlite_autoindex_entries_1"),
-                                   QStringLiteral("SELECT key, rowid FROM entries NOT INDEXED")}) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!q.prepare(sql) || !q.exec())
-                continue;
-            while (q.next())
-                listed.emplace(keyFromColumn(q.value(0)), q.value(1).toLongLong());
-            if (stepError(q).isEmpty()) {
-                listWhole = true;
-                break;
-            }
-        }
-        QSqlQuery row(db);
-        row.setForwardOnly(true);
-        if (row.prepare(QStringLiteral("SELECT value FROM entries WHERE rowid = ?"))) {
-            for (const auto &[key, rowid] : listed) {
-                if (values.count(key))
-                    continue;
-                row.bindValue(0, QVariant::fromValue<qlonglong>(rowid));
-                if (row.exec() && row.next())
-                    values.emplace(key, row.value(0).toByteArray());
-                row.finish();
-            }
-        }
-        QSqlQuery mark(db);
-        mark.prepare(QStringLiteral("SELECT value FROM meta WHERE name = ? AND typeof(value) = 'integer'"));
-        mark.addBindValue(kIntKeyMarkName);
-        if (mark.exec() && mark.next())
-            read.highestIntKey = mark.value(0).toLongLong();
-    }
-    const bool missing = !listWhole || std::any_of(listed.cbegin(), listed.cend(), [&](const auto &entry) {
-        return values.count(entry.first) == 0;
-    });
-    if (missing && !path.isEmpty()) {
-        const SqlitePageRecords pages = readSqlitePages(path);
-        std::set<KvKey> indexed;
-        for (const SqliteRecord &record : pages.indexRows) {
-            const std::optional<KvKey> key =
-                record.size() == 2 && record[1].type == SqliteValue::Type::integer ? keyFromValue(record[0]) : std::nullopt;
-            if (key && !isMetaName(*key))
-                indexed.insert(*key);
-        }
-        for (const SqliteRecord &record : pages.tableRows) {
-            if (record.size() != 2)
-                continue;
-            const std::optional<KvKey> key = keyFromValue(record[0]);
-            if (!key)
-                continue;
-            if (isMetaName(*key)) {
-                if (*key == KvKey(kIntKeyMarkName) && record[1].type == SqliteValue::Type::integer && !schemaOpens)
-                    read.highestIntKey = std::max(read.highestIntKey.value_or(record[1].integer), record[1].integer);
-                continue;
-            }
-            // Where the list of keys read whole, a row it does not name is
-            // an old one left on a page no longer in use.
-            if (record[1].type != SqliteValue::Type::blob || (listWhole && listed.count(*key) == 0))
-                continue;
-            values.emplace(*key, record[1].bytes);
-        }
-        // The keys of the index's pages, where no list read whole and no
-        // page the file no longer uses can be among them.
-        if (!listWhole && !indexed.empty() && (schemaOpens || pages.freeListKnown)) {
-            for (const KvKey &key : indexed)
-                listed.emplace(key, 0);
-            listWhole = true;
-        }
-    }
-    if (listWhole) {
-        read.held = qsizetype(listed.size());
-        for (const auto &[key, rowid] : listed)
-            if (values.count(key) == 0)
-                read.unread.push_back(key);
-    }
-    for (const auto &[key, rowid] : listed)
-        raiseHighest(read.highestIntKey, key);
-    read.entries.reserve(values.size());
-    for (auto &[key, stored] : values) {
-        raiseHighest(read.highestIntKey, key);
-        read.entries.push_back({key, std::move(stored)});
-    }
-}
-
-// Every entry as far as the file gives it; see KvFileRead. `path` is the
-// file's, for a read of its pages, or empty.
-KvFileRead readAsFarAsItGoes(const QSqlDatabase &db, const QString &path)
-{
-    KvFileRead read;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT key, value FROM entries ORDER BY key"))) {
-        // The schema does not read: the file is no database, or its first
-        // page is damaged.
-        read.error = q.lastError().text().isEmpty() ? QStringLiteral("the query failed") : q.lastError().text();
-        read.damaged = tellsOfDamage(q.lastError());
-        if (read.damaged)
-            readOnPastDamage(db, path, false, read);
-        return read;
-    }
-    bool partly = false;
-    read.error = readStoredEntries(q, read.entries, &partly);
-    if (read.error.isEmpty()) {
-        read.whole = true;
-        read.held = qsizetype(read.entries.size());
-        for (const KvStoredEntry &entry : read.entries)
-            raiseHighest(read.highestIntKey, entry.key);
-        return read;
-    }
-    read.damaged = partly;
-    if (partly)
-        readOnPastDamage(db, path, true, read);
-    else
-        read.entries.clear();
-    return read;
-}
-
-// A read that did not get through the whole file: what it did read goes
-// with the error where the file is damaged.
-[[noreturn]] void throwUnread(const QString &box, KvFileRead read)
-{
-    const QString message = QStringLiteral("Box '%1': read: %2").arg(box, read.error);
-    if (!read.damaged)
-        throw KvStoreError(message);
-    throw KvPartialReadError(message, std::move(read));
-}
-
-// Names a connection after the object that holds it while it is open, so two
-// stores in one process never share one.
-QString connectionName(const QString &box, const void *holder)
-{
-    return QStringLiteral("kvbox-%1-%2").arg(box).arg(quintptr(holder), 0, 16);
-}
-
-// How a read-only connection opens its file: beside a box that is open, or
-// as a file nobody writes, which leaves nothing beside it (SQLite's
-// immutable file; its write-ahead log, should one lie beside it, is read).
-enum class FileReading { besideTheBox, untouched };
-
-// Opens a read-only connection of its own to the file, on the calling thread,
-// hands it to `use`, then closes and removes it. What `use` answers, or the
-// driver's error when the file does not open.
 QString withOwnReadConnection(const QString &purpose, const QString &path,
-                              const std::function<QString(const QSqlDatabase &)> &use,
-                              FileReading reading = FileReading::besideTheBox)
+                              const std::function<QString(const QSqlDatabase &)> &use, FileReading reading)
 {
     QString error;
     // Named after this call, so connections made on other threads meanwhile never share it.
@@ -331,169 +156,7 @@ QByteArray aadFor(const QString &box, const KvKey &key)
     return box.toUtf8() + '\0' + (std::holds_alternative<qint64>(key) ? "i:" : "t:") + kvKeyText(key).toUtf8();
 }
 
-// The map a box holds under the key, from its stored form.
-Json decodeStoredValue(const QString &box, const QByteArray &sealKey, const KvKey &key, const QByteArray &stored)
-{
-    QByteArray text = stored;
-    if (!sealKey.isEmpty()) {
-        auto plain = crypto::aesGcmOpen(sealKey, stored, aadFor(box, key));
-        if (!plain)
-            throw KvStoreError(QStringLiteral("Box '%1': the value under %2 does not open with the box key")
-                                   .arg(box, kvKeyText(key)));
-        text = *plain;
-    }
-    // Most settings are short ASCII texts; such a text is read here as the
-    // parser would read it, without starting the parser.
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-        bool plainAscii = true;
-        for (qsizetype i = 1; i + 1 < text.size() && plainAscii; ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            plainAscii = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
-        }
-        if (plainAscii)
-            return Json(std::string(text.constData() + 1, size_t(text.size() - 2)));
-    }
-    return parseJson(text);
-}
-
-} // namespace
-
-// The lock of one box: the system's exclusive lock (flock) on the lock file.
-// It is taken on the file before anything is written into it and ends with the
-// process that holds it, so what the file says never decides who holds it.
-// The owner lines (process id, program, host) are written in the form of
-// QLockFile's files for people and for older readers. They are not flushed to
-// the disk: the lock itself ends with its process, so lines that a system
-// going down loses name nobody who still holds it, while the flush held up
-// every start for several milliseconds per box.
-class KvBoxLock
-{
-public:
-    enum class Outcome { held, heldElsewhere, failed };
-
-    explicit KvBoxLock(QString path) : m_path(std::move(path)) {}
-    ~KvBoxLock() { unlock(); }
-    KvBoxLock(const KvBoxLock &) = delete;
-    KvBoxLock &operator=(const KvBoxLock &) = delete;
-
-    Outcome tryLock(QString *reason)
-    {
-        const QByteArray native = QFile::encodeName(m_path);
-        // A holder removes the file as it lets go; a file that went between our
-        // open and our lock is opened again.
-        for (int round = 0; round < 16; ++round) {
-            const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-            if (fd < 0) {
-                *reason = systemError(errno);
-                return Outcome::failed;
-            }
-            if (!lockExclusive(fd)) {
-                const int error = errno;
-                ::close(fd);
-                if (error == EWOULDBLOCK || error == EAGAIN)
-                    return Outcome::heldElsewhere;
-                *reason = systemError(error);
-                return Outcome::failed;
-            }
-            if (!namesSameFile(fd, native)) {
-                ::close(fd);
-                continue;
-            }
-            const QByteArray owner = ownerLines();
-            if (::ftruncate(fd, 0) != 0 || !writeAll(fd, owner)) {
-                *reason = systemError(errno);
-                ::unlink(native.constData());
-                ::close(fd);
-                return Outcome::failed;
-            }
-            m_fd = fd;
-            return Outcome::held;
-        }
-        *reason = QStringLiteral("the file kept being replaced");
-        return Outcome::failed;
-    }
-
-    void unlock()
-    {
-        if (m_fd < 0)
-            return;
-        // Removed while still held, so nobody locks a file that is about to go.
-        ::unlink(QFile::encodeName(m_path).constData());
-        ::close(m_fd);
-        m_fd = -1;
-    }
-
-    // True when a process holds the system's lock on the file at that path.
-    static bool isHeld(const QString &path)
-    {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        bool held = false;
-        if (lockExclusive(fd))
-            ::flock(fd, LOCK_UN);
-        else
-            held = errno == EWOULDBLOCK || errno == EAGAIN;
-        ::close(fd);
-        return held;
-    }
-
-    // The process id the file names, or 0 when it names none.
-    static qint64 ownerPid(const QString &path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;
-        return file.readLine(32).trimmed().toLongLong();
-    }
-
-private:
-    static bool lockExclusive(int fd)
-    {
-        int result = 0;
-        do
-            result = ::flock(fd, LOCK_EX | LOCK_NB);
-        while (result != 0 && errno == EINTR);
-        return result == 0;
-    }
-
-    static bool namesSameFile(int fd, const QByteArray &native)
-    {
-        struct stat held {};
-        struct stat named {};
-        return ::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 && held.st_dev == named.st_dev
-               && held.st_ino == named.st_ino;
-    }
-
-    static bool writeAll(int fd, const QByteArray &bytes)
-    {
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += n;
-        }
-        return true;
-    }
-
-    static QByteArray ownerLines()
-    {
-        return QByteArray::number(QCoreApplication::applicationPid()) + '\n'
-               + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
-               + QSysInfo::machineHostName().toUtf8() + '\n';
-    }
-
-    static QString systemError(int error)
-    {
-        return error == 0 ? QStringLiteral("the system gave no reason") : QString::fromLocal8Bit(std::strerror(error));
-    }
-
-    QString m_path;
-    int m_fd = -1;
-};
+} // namespace kv_detail
 
 QString kvKeyText(const KvKey &key)
 {
@@ -527,12 +190,26 @@ void KvBox::open(const QByteArray &key)
     const QString lockPath = m_path + QStringLiteral(".lock");
     m_lock = std::make_unique<KvBoxLock>(lockPath);
     QString reason;
-    const auto outcome = m_lock->tryLock(&reason);
+    int error = 0;
+    const auto outcome = m_lock->tryLock(&reason, &error);
     if (outcome != KvBoxLock::Outcome::held) {
         m_lock.reset();
         if (outcome == KvBoxLock::Outcome::heldElsewhere)
             throw KvBoxLockedError(QStringLiteral("Box '%1' is in use by another process").arg(m_name));
-        fail(QStringLiteral("lock"), QStringLiteral("the lock file %1 could not be created (%2)").arg(lockPath, reason));
+        const QString message = QStringLiteral("Box '%1': lock: the lock file %2 could not be created (%3)")
+                                    .arg(m_name, lockPath, reason);
+        if (error == EACCES || error == EPERM || error == EROFS)
+            throw KvFolderNotWritableError(message, reason);
+        throw KvStoreError(message);
+    }
+    // SQLite ends a log at a frame that fails its checks, and a box opened
+    // for writing would put the log's end there for good: writes committed
+    // after that frame are told as damage first, while the log still has them.
+    if (sqliteLogState(m_path).damagedBeforeCommits) {
+        m_lock.reset();
+        throw KvBoxDamagedError(QStringLiteral("Box '%1': open: its log holds writes after a damaged frame, which "
+                                               "SQLite does not read")
+                                    .arg(m_name));
     }
     m_connection = connectionName(m_name, this);
     {
@@ -822,36 +499,7 @@ std::vector<KvKey> KvBox::keys() const
     return out;
 }
 
-std::vector<KvStoredEntry> KvBox::storedEntries() const
-{
-    if (!m_open)
-        fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
-    KvFileRead read = readAsFarAsItGoes(QSqlDatabase::database(m_connection, false), m_path);
-    if (!read.whole)
-        throwUnread(m_name, std::move(read));
-    return std::move(read.entries);
-}
-
 namespace {
-
-KvStoredReader storedReaderOf(const QString &name, const QString &path, FileReading reading)
-{
-    return [name, path, reading] {
-        KvFileRead read;
-        const QString error = withOwnReadConnection(
-            name + QStringLiteral("-reader"), path,
-            [&](const QSqlDatabase &db) {
-                read = readAsFarAsItGoes(db, path);
-                return QString();
-            },
-            reading);
-        if (!error.isEmpty())
-            read.error = error;
-        if (!read.whole)
-            throwUnread(name, std::move(read));
-        return std::move(read.entries);
-    };
-}
 
 // The highest integer key a box file ever held, removed ones included.
 const QString kHighestIntKeyEver = QStringLiteral(
@@ -860,18 +508,6 @@ const QString kHighestIntKeyEver = QStringLiteral(
     "(SELECT (SELECT value FROM meta WHERE name = ? AND typeof(value) = 'integer') AS mark) m");
 
 } // namespace
-
-KvStoredReader KvBox::storedReader() const
-{
-    if (!m_open)
-        fail(QStringLiteral("read"), QStringLiteral("the box is closed"));
-    return storedReaderOf(m_name, m_path, FileReading::besideTheBox);
-}
-
-KvStoredReader KvStore::storedReaderOfFile(const QString &name, const QString &path)
-{
-    return storedReaderOf(name, path, FileReading::untouched);
-}
 
 std::optional<qint64> KvStore::highestIntKeyEverOfFile(const QString &path)
 {
@@ -975,7 +611,8 @@ KvStore::~KvStore() { closeAll(); }
 void KvStore::init(const QString &folder)
 {
     if (!QDir().mkpath(folder))
-        throw KvStoreError(QStringLiteral("Cannot create the store folder %1").arg(folder));
+        throw KvFolderNotWritableError(QStringLiteral("Cannot create the store folder %1").arg(folder),
+                                       QStringLiteral("it could not be made"));
     m_folder = folder;
 }
 
@@ -1030,21 +667,6 @@ bool KvStore::fileOpensWithKey(const QString &name, const QString &path, const Q
 KvDecoder KvStore::decoderOf(const QString &name, const QByteArray &key)
 {
     return [name, key](const KvKey &entryKey, const QByteArray &stored) { return decodeStoredValue(name, key, entryKey, stored); };
-}
-
-KvFileRead KvStore::readFileAsFarAsItGoes(const QString &name, const QString &path)
-{
-    KvFileRead read;
-    const QString error = withOwnReadConnection(
-        name + QStringLiteral("-rescue"), path,
-        [&](const QSqlDatabase &db) {
-            read = readAsFarAsItGoes(db, path);
-            return QString();
-        },
-        FileReading::untouched);
-    if (!error.isEmpty())
-        read.error = error;
-    return read;
 }
 
 std::shared_ptr<KvBox> KvStore::openBoxFile(const QString &name, const QString &path, const QByteArray &key)

@@ -43,6 +43,19 @@ public:
     using KvStoreError::KvStoreError;
 };
 
+// The store's folder cannot be written (its rights, a read-only disk): a box
+// cannot be locked there, nor the folder made. Waiting does not mend it.
+class KvFolderNotWritableError : public KvStoreError
+{
+public:
+    KvFolderNotWritableError(const QString &message, QString reason) : KvStoreError(message), m_reason(std::move(reason)) {}
+    // The system's words for it.
+    const QString &reason() const noexcept { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
 // Keys are integers or texts; a box yields integer keys first, in ascending order.
 using KvKey = std::variant<qint64, QString>;
 QString kvKeyText(const KvKey &key);
@@ -54,9 +67,17 @@ struct KvEntry {
 };
 
 // The box's file is damaged: SQLite says so (the file is no database, or a
-// page of it is malformed), at its opening or at a read. Waiting does not
-// mend it.
+// page of it is malformed), at its opening or at a read, or its log holds
+// writes after a damaged frame. Waiting does not mend it.
 class KvBoxDamagedError : public KvStoreError
+{
+public:
+    using KvStoreError::KvStoreError;
+};
+
+// A value of a sealed box that does not open with its key: its bytes were
+// changed since it was written.
+class KvValueUnopenedError : public KvStoreError
 {
 public:
     using KvStoreError::KvStoreError;
@@ -74,7 +95,7 @@ struct KvFileRead {
     std::vector<KvStoredEntry> entries; // the values that could be read, in key order
     bool whole = false;                 // the file read to its end, nothing damaged
     QString error;                      // why not
-    bool damaged = false;               // SQLite said the file is damaged
+    bool damaged = false;               // SQLite said the file is damaged, or its log is
     // How many entries the file held, where its list of keys still reads.
     std::optional<qsizetype> held;
     // Keys the file holds whose values could not be read, as far as its
@@ -227,13 +248,18 @@ public:
     // The file of a box named `name` kept elsewhere (one set aside), read
     // without writing to it or beside it: storedReader() and
     // highestIntKeyEver() of that file. The reader throws as the box's does.
-    static KvStoredReader storedReaderOfFile(const QString &name, const QString &path);
+    // `sealKey`, where known, is the box's key (empty: a box without one):
+    // a read of the file's pages takes only values it opens.
+    static KvStoredReader storedReaderOfFile(const QString &name, const QString &path,
+                                             const std::optional<QByteArray> &sealKey = std::nullopt);
     static std::optional<qint64> highestIntKeyEverOfFile(const QString &path);
     // True when that file was sealed as the box `name` with this key.
     static bool fileOpensWithKey(const QString &name, const QString &path, const QByteArray &key);
     // The file of a box read as far as it goes, also one SQLite will not
-    // open; never throws. Nothing is written to it or beside it.
-    static KvFileRead readFileAsFarAsItGoes(const QString &name, const QString &path);
+    // open, or whose log SQLite stops reading at a damaged frame; never
+    // throws. Nothing is written to it or beside it. `sealKey` as above.
+    static KvFileRead readFileAsFarAsItGoes(const QString &name, const QString &path,
+                                            const std::optional<QByteArray> &sealKey = std::nullopt);
     // Reads the values of the box `name` sealed with `key` (none: plain).
     static KvDecoder decoderOf(const QString &name, const QByteArray &key);
 

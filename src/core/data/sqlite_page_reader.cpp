@@ -19,10 +19,20 @@ constexpr qsizetype kWalHeaderBytes = 32;
 constexpr qsizetype kWalFrameHeaderBytes = 24;
 // A larger value than any record of the program's stores: what claims more is no record.
 constexpr qint64 kLargestPayload = qint64(1) << 30;
+// The page sizes tried for a file whose header and log do not tell it, the
+// most common first (the first of a tie is taken).
+constexpr std::array<qint64, 8> kPageSizes{4096, 1024, 2048, 8192, 16384, 32768, 65536, 512};
+// Up to this many bytes a file is read whole under each page size tried;
+// a larger one in this many stretches of its bytes, spread over the file.
+constexpr qint64 kWholeScoreBytes = qint64(4) << 20;
+constexpr qint64 kScoreWindows = 32;
+constexpr qint64 kScoreWindowBytes = 65536; // the largest page, so every size has whole pages in it
 
 enum : quint8 { kIndexInterior = 0x02, kTableInterior = 0x05, kIndexLeaf = 0x0a, kTableLeaf = 0x0d };
 
 bool validPageSize(qint64 size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
+
+const uchar *bytesOf(const QByteArray &bytes) { return reinterpret_cast<const uchar *>(bytes.constData()); }
 
 // An SQLite varint at `at` within `end`: its value, `at` moved past it.
 std::optional<quint64> readVarint(const uchar *&at, const uchar *end)
@@ -44,7 +54,7 @@ std::optional<quint64> readVarint(const uchar *&at, const uchar *end)
 // The columns of a record, or none when it does not parse.
 std::optional<SqliteRecord> parseRecord(const QByteArray &payload)
 {
-    const auto *begin = reinterpret_cast<const uchar *>(payload.constData());
+    const uchar *begin = bytesOf(payload);
     const uchar *end = begin + payload.size();
     const uchar *at = begin;
     const std::optional<quint64> headerBytes = readVarint(at, end);
@@ -96,204 +106,252 @@ std::optional<SqliteRecord> parseRecord(const QByteArray &payload)
     return record;
 }
 
+// The committed frames of a write-ahead log: each page's last one.
+struct WalIndex {
+    QHash<quint32, qsizetype> pages; // page -> offset of its data in the log
+    qint64 pageSize = 0;
+    // The pages the file has after the last commit.
+    qint64 commitPages = 0;
+    bool damagedBeforeCommits = false;
+};
+
+WalIndex readWalIndex(const QByteArray &wal)
+{
+    WalIndex index;
+    if (wal.size() < kWalHeaderBytes)
+        return index;
+    const uchar *header = bytesOf(wal);
+    const quint32 magic = qFromBigEndian<quint32>(header);
+    if (magic != 0x377f0682 && magic != 0x377f0683)
+        return index;
+    const bool bigEndianSums = magic & 1;
+    const qint64 pageSize = qFromBigEndian<quint32>(header + 8);
+    if (!validPageSize(pageSize))
+        return index;
+    const auto sum = [bigEndianSums](const uchar *at, qint64 bytes, quint32 &s0, quint32 &s1) {
+        for (qint64 i = 0; i + 8 <= bytes; i += 8) {
+            s0 += (bigEndianSums ? qFromBigEndian<quint32>(at + i) : qFromLittleEndian<quint32>(at + i)) + s1;
+            s1 += (bigEndianSums ? qFromBigEndian<quint32>(at + i + 4) : qFromLittleEndian<quint32>(at + i + 4)) + s0;
+        }
+    };
+    quint32 seed0 = 0;
+    quint32 seed1 = 0;
+    sum(header, 24, seed0, seed1);
+    if (seed0 != qFromBigEndian<quint32>(header + 24) || seed1 != qFromBigEndian<quint32>(header + 28))
+        return index;
+    QHash<quint32, qsizetype> pending;
+    bool failed = false;
+    const qsizetype frameBytes = kWalFrameHeaderBytes + qsizetype(pageSize);
+    for (qsizetype at = kWalHeaderBytes; frameBytes <= wal.size() - at; at += frameBytes) {
+        const uchar *frame = header + at;
+        quint32 s0 = seed0;
+        quint32 s1 = seed1;
+        sum(frame, 8, s0, s1);
+        sum(frame + kWalFrameHeaderBytes, pageSize, s0, s1);
+        const quint32 stored0 = qFromBigEndian<quint32>(frame + 16);
+        const quint32 stored1 = qFromBigEndian<quint32>(frame + 20);
+        const quint32 page = qFromBigEndian<quint32>(frame);
+        const bool valid = std::memcmp(frame + 8, header + 16, 8) == 0 && s0 == stored0 && s1 == stored1 && page != 0;
+        // Each frame's sums go on from those its predecessor stored: a
+        // frame damaged in its page leaves the frames after it checkable.
+        seed0 = stored0;
+        seed1 = stored1;
+        if (!valid) {
+            failed = true;
+            continue;
+        }
+        pending.insert(page, at + kWalFrameHeaderBytes);
+        if (qFromBigEndian<quint32>(frame + 4) != 0) {
+            index.commitPages = qFromBigEndian<quint32>(frame + 4);
+            for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+                index.pages.insert(it.key(), it.value());
+            pending.clear();
+            index.damagedBeforeCommits = index.damagedBeforeCommits || failed;
+        }
+    }
+    if (!index.pages.isEmpty())
+        index.pageSize = pageSize;
+    return index;
+}
+
 class PageFile
 {
 public:
     PageFile(QByteArray bytes, QByteArray wal) : m_bytes(std::move(bytes)), m_wal(std::move(wal)) {}
 
-    bool load(QString *error)
+    // Finds the file's page size and reserved bytes; false (with why) when
+    // no page can be read.
+    bool load(const SqliteRowCheck &check, QString *error);
+
+    qint64 pageSize() const { return m_pageSize; }
+    qint64 usable() const { return m_pageSize - m_reserved; }
+    qint64 filePages() const { return m_bytes.size() / m_pageSize; }
+    bool logDamaged() const { return m_log.damagedBeforeCommits; }
+
+    // Pages the file held are not there: it is cut short of whole pages, or
+    // of the pages its last commit or its header says it has.
+    bool pagesMissing() const
     {
-        readWal();
-        const bool headerIntact =
-            m_bytes.size() >= kFileHeaderBytes && m_bytes.startsWith(QByteArrayLiteral("SQLite format 3\0"));
-        if (headerIntact) {
-            qint64 size = qFromBigEndian<quint16>(data(m_bytes) + 16);
-            if (size == 1)
-                size = 65536;
-            if (validPageSize(size)) {
-                m_pageSize = size;
-                m_reserved = quint8(m_bytes.at(20));
-            }
-        }
-        if (m_pageSize == 0 && m_walPageSize != 0)
-            m_pageSize = m_walPageSize;
-        if (m_pageSize == 0)
-            m_pageSize = guessPageSize();
-        if (m_pageSize == 0 || m_reserved >= m_pageSize - 480) {
-            *error = QStringLiteral("no page of the file can be read");
-            return false;
-        }
-        m_pageCount = std::max<qint64>(m_bytes.size() / m_pageSize, m_walDatabasePages);
-        return true;
+        if (m_bytes.size() % m_pageSize != 0)
+            return true;
+        qint64 held = walUsed() ? m_log.commitPages : 0;
+        if (const uchar *first = page(1); !held && first && std::memcmp(first, kMagic, sizeof kMagic) == 0
+                                          && qFromBigEndian<quint32>(first + 24) == qFromBigEndian<quint32>(first + 92))
+            held = qFromBigEndian<quint32>(first + 28);
+        for (qint64 number = filePages() + 1; number <= held; ++number)
+            if (!page(number))
+                return true;
+        return false;
+    }
+    qint64 bytes() const { return m_bytes.size() + m_wal.size(); }
+
+    // Every page there is, in order: the file's, then those only the log has.
+    std::vector<qint64> pageNumbers() const
+    {
+        std::vector<qint64> numbers;
+        numbers.reserve(size_t(filePages()));
+        for (qint64 number = 1; number <= filePages(); ++number)
+            numbers.push_back(number);
+        if (walUsed())
+            for (auto it = m_log.pages.cbegin(); it != m_log.pages.cend(); ++it)
+                if (qint64(it.key()) > filePages())
+                    numbers.push_back(it.key());
+        std::sort(numbers.begin() + filePages(), numbers.end());
+        return numbers;
     }
 
-    qint64 pageCount() const { return m_pageCount; }
-    qint64 usable() const { return m_pageSize - m_reserved; }
-
-    // The page as the file and its committed log give it; none past the end.
+    // The page as the file and its committed log give it (pageSize() bytes);
+    // none where neither has it.
     const uchar *page(qint64 number) const
     {
-        if (number < 1 || number > m_pageCount)
+        if (number < 1)
             return nullptr;
-        if (const auto frame = m_walPages.constFind(quint32(number)); frame != m_walPages.constEnd())
-            return data(m_wal) + *frame;
-        const qint64 offset = (number - 1) * m_pageSize;
-        if (offset + m_pageSize > m_bytes.size())
+        if (walUsed() && number <= qint64(UINT32_MAX))
+            if (const auto frame = m_log.pages.constFind(quint32(number)); frame != m_log.pages.constEnd())
+                return bytesOf(m_wal) + *frame;
+        if (number > filePages())
             return nullptr;
-        return data(m_bytes) + offset;
+        return bytesOf(m_bytes) + (number - 1) * m_pageSize;
     }
 
     // The free pages as page 1's header names them; false when the list does not read.
-    bool freePages(QSet<qint64> &free) const
+    bool freePages(std::vector<bool> &free) const
     {
         const uchar *first = page(1);
         if (!first || std::memcmp(first, kMagic, sizeof kMagic) != 0)
             return false;
+        const std::vector<qint64> numbers = pageNumbers();
+        if (numbers.empty())
+            return false;
+        const qint64 last = std::max<qint64>(filePages(), numbers.back());
+        free.assign(size_t(last + 1), false);
         qint64 trunk = qFromBigEndian<quint32>(first + 32);
         const qint64 total = qFromBigEndian<quint32>(first + 36);
         const qint64 perTrunk = usable() / 4 - 2;
+        qint64 count = 0;
+        const auto take = [&](qint64 number) {
+            if (number < 1 || number > last || free[size_t(number)])
+                return false;
+            free[size_t(number)] = true;
+            return ++count <= total;
+        };
         while (trunk != 0) {
             const uchar *at = page(trunk);
-            if (!at || free.contains(trunk) || free.size() > total)
+            if (!at || !take(trunk))
                 return false;
-            free.insert(trunk);
             const qint64 leaves = qFromBigEndian<quint32>(at + 4);
             if (leaves > perTrunk)
                 return false;
             for (qint64 i = 0; i < leaves; ++i)
-                free.insert(qFromBigEndian<quint32>(at + 8 + 4 * i));
+                if (!take(qFromBigEndian<quint32>(at + 8 + 4 * i)))
+                    return false;
             trunk = qFromBigEndian<quint32>(at);
         }
-        return free.size() == total;
+        return count == total;
     }
 
 private:
-    static const uchar *data(const QByteArray &bytes) { return reinterpret_cast<const uchar *>(bytes.constData()); }
-
-    // The committed frames of the write-ahead log, each page's last one.
-    void readWal()
-    {
-        if (m_wal.size() < kWalHeaderBytes)
-            return;
-        const uchar *header = data(m_wal);
-        const quint32 magic = qFromBigEndian<quint32>(header);
-        if (magic != 0x377f0682 && magic != 0x377f0683)
-            return;
-        const bool bigEndianSums = magic & 1;
-        const qint64 pageSize = qFromBigEndian<quint32>(header + 8);
-        if (!validPageSize(pageSize))
-            return;
-        quint32 s0 = 0;
-        quint32 s1 = 0;
-        const auto sum = [&](const uchar *at, qint64 bytes) {
-            for (qint64 i = 0; i + 8 <= bytes; i += 8) {
-                s0 += (bigEndianSums ? qFromBigEndian<quint32>(at + i) : qFromLittleEndian<quint32>(at + i)) + s1;
-                s1 += (bigEndianSums ? qFromBigEndian<quint32>(at + i + 4) : qFromLittleEndian<quint32>(at + i + 4)) + s0;
-            }
-        };
-        sum(header, 24);
-        if (s0 != qFromBigEndian<quint32>(header + 24) || s1 != qFromBigEndian<quint32>(header + 28))
-            return;
-        QHash<quint32, qsizetype> pending;
-        for (qsizetype at = kWalHeaderBytes; at + kWalFrameHeaderBytes + pageSize <= m_wal.size();
-             at += kWalFrameHeaderBytes + pageSize) {
-            const uchar *frame = data(m_wal) + at;
-            if (std::memcmp(frame + 8, header + 16, 8) != 0)
-                break;
-            sum(frame, 8);
-            sum(frame + kWalFrameHeaderBytes, pageSize);
-            if (s0 != qFromBigEndian<quint32>(frame + 16) || s1 != qFromBigEndian<quint32>(frame + 20))
-                break;
-            pending.insert(qFromBigEndian<quint32>(frame), at + kWalFrameHeaderBytes);
-            if (const quint32 pages = qFromBigEndian<quint32>(frame + 4); pages != 0) {
-                for (auto it = pending.cbegin(); it != pending.cend(); ++it)
-                    m_walPages.insert(it.key(), it.value());
-                pending.clear();
-                m_walDatabasePages = pages;
-            }
-        }
-        if (!m_walPages.isEmpty())
-            m_walPageSize = pageSize;
-    }
-
-    // The size under which the most pages parse as b-tree pages.
-    qint64 guessPageSize() const
-    {
-        qint64 best = 0;
-        qint64 bestScore = 0;
-        for (const qint64 size : {4096, 1024, 2048, 8192, 16384, 32768, 65536, 512}) {
-            if (m_bytes.size() < size * 2 || m_bytes.size() % size != 0)
-                continue;
-            qint64 score = 0;
-            for (qint64 offset = size; offset + size <= m_bytes.size(); offset += size) {
-                const uchar *at = data(m_bytes) + offset;
-                const bool leaf = at[0] == kTableLeaf || at[0] == kIndexLeaf;
-                const bool interior = at[0] == kTableInterior || at[0] == kIndexInterior;
-                const qint64 cells = qFromBigEndian<quint16>(at + 3);
-                if ((leaf || interior) && (interior ? 12 : 8) + 2 * cells <= size)
-                    ++score;
-            }
-            if (score > bestScore) {
-                best = size;
-                bestScore = score;
-            }
-        }
-        return best;
-    }
+    bool walUsed() const { return m_log.pageSize == m_pageSize && !m_log.pages.isEmpty(); }
+    // How many table rows pass `check` under a page size, in the file's
+    // pages or a spread of them; index rows break a tie.
+    std::pair<qint64, qint64> score(qint64 size, qint64 reserved, const SqliteRowCheck &check);
 
     QByteArray m_bytes;
     QByteArray m_wal;
-    QHash<quint32, qsizetype> m_walPages; // page -> offset of its data in m_wal
-    qint64 m_walPageSize = 0;
-    qint64 m_walDatabasePages = 0;
+    WalIndex m_log;
     qint64 m_pageSize = 0;
     qint64 m_reserved = 0;
-    qint64 m_pageCount = 0;
 };
 
 class PageRecords
 {
 public:
-    explicit PageRecords(const PageFile &file) : m_file(file) {}
+    PageRecords(const PageFile &file, qint64 copyBudget) : m_file(file), m_budget(copyBudget) {}
 
-    void readPage(qint64 number, SqlitePageRecords &out) const
+    void readPage(qint64 number, SqlitePageRecords &out)
     {
         const uchar *page = m_file.page(number);
         if (!page)
             return;
         const qint64 usable = m_file.usable();
         const qint64 header = number == 1 ? kFileHeaderBytes : 0;
+        if (header + 12 > usable)
+            return;
         const quint8 type = page[header];
         const bool table = type == kTableLeaf;
-        const bool index = type == kIndexLeaf || type == kIndexInterior;
-        if (!table && !index)
+        const bool interior = type == kIndexInterior;
+        if (!table && !interior && type != kIndexLeaf)
             return;
-        const qint64 pointers = header + (type == kIndexInterior ? 12 : 8);
+        const qint64 pointers = header + (interior ? 12 : 8);
         const qint64 cells = qFromBigEndian<quint16>(page + header + 3);
-        if (pointers + 2 * cells > usable)
+        const qint64 contentStart = pointers + 2 * cells;
+        if (contentStart > usable)
             return;
+        // Each cell once, in the order of its place on the page; a cell that
+        // would take bytes an earlier one took is none.
+        std::vector<qint64> offsets;
+        offsets.reserve(size_t(cells));
         for (qint64 i = 0; i < cells; ++i) {
             const qint64 offset = qFromBigEndian<quint16>(page + pointers + 2 * i);
-            if (offset < pointers + 2 * cells || offset >= usable)
+            if (offset >= contentStart && offset + (interior ? 4 : 0) < usable)
+                offsets.push_back(offset);
+        }
+        std::sort(offsets.begin(), offsets.end());
+        offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+        const uchar *end = page + usable;
+        qint64 taken = 0;
+        for (const qint64 offset : offsets) {
+            if (offset < taken)
                 continue;
-            const uchar *at = page + offset + (type == kIndexInterior ? 4 : 0);
-            const uchar *end = page + usable;
+            const uchar *at = page + offset + (interior ? 4 : 0);
             const std::optional<quint64> payloadBytes = readVarint(at, end);
             if (!payloadBytes || *payloadBytes > quint64(kLargestPayload))
                 continue;
-            if (table && !readVarint(at, end))
+            std::optional<quint64> rowid;
+            if (table && !(rowid = readVarint(at, end)))
                 continue;
-            const std::optional<QByteArray> payload = readPayload(at, end, qint64(*payloadBytes), table);
+            const uchar *cellEnd = nullptr;
+            const std::optional<QByteArray> payload = readPayload(at, end, qint64(*payloadBytes), table, &cellEnd);
             if (!payload)
                 continue;
-            if (std::optional<SqliteRecord> record = parseRecord(*payload))
-                (table ? out.tableRows : out.indexRows).push_back(std::move(*record));
+            taken = cellEnd - page;
+            std::optional<SqliteRecord> record = parseRecord(*payload);
+            if (!record)
+                continue;
+            if (table) {
+                out.tableRows.push_back(std::move(*record));
+                out.tableRowIds.push_back(qint64(*rowid));
+            } else {
+                out.indexRows.push_back(std::move(*record));
+            }
         }
     }
 
 private:
-    // The payload of a cell whose local part starts at `at`, its overflow pages followed.
-    std::optional<QByteArray> readPayload(const uchar *at, const uchar *end, qint64 bytes, bool table) const
+    // The payload of a cell whose local part starts at `at`, its overflow
+    // pages followed (each page once in this read); `cellEnd` past the cell.
+    std::optional<QByteArray> readPayload(const uchar *at, const uchar *end, qint64 bytes, bool table,
+                                          const uchar **cellEnd)
     {
         const qint64 usable = m_file.usable();
         const qint64 maxLocal = table ? usable - 35 : (usable - 12) * 64 / 255 - 23;
@@ -303,31 +361,140 @@ private:
             const qint64 k = minLocal + (bytes - minLocal) % (usable - 4);
             local = k <= maxLocal ? k : minLocal;
         }
-        if (local > end - at || (local < bytes && local + 4 > end - at))
+        const qint64 room = end - at;
+        if (local > room || (local < bytes && local + 4 > room))
             return std::nullopt;
-        QByteArray payload(reinterpret_cast<const char *>(at), qsizetype(local));
-        if (local == bytes)
-            return payload;
-        qint64 next = qFromBigEndian<quint32>(at + local);
-        QSet<qint64> seen;
-        while (payload.size() < bytes) {
-            const uchar *overflow = m_file.page(next);
-            if (!overflow || seen.contains(next))
-                return std::nullopt;
-            seen.insert(next);
-            const qint64 take = std::min<qint64>(bytes - payload.size(), usable - 4);
-            payload.append(reinterpret_cast<const char *>(overflow + 4), qsizetype(take));
-            next = qFromBigEndian<quint32>(overflow);
+        std::vector<const uchar *> chain;
+        if (local < bytes) {
+            qint64 next = qFromBigEndian<quint32>(at + local);
+            for (qint64 left = bytes - local; left > 0; left -= usable - 4) {
+                const uchar *overflow = m_file.page(next);
+                if (!overflow || m_overflowTaken.contains(next))
+                    return std::nullopt;
+                m_overflowTaken.insert(next);
+                chain.push_back(overflow);
+                next = qFromBigEndian<quint32>(overflow);
+            }
         }
+        if (bytes > m_budget)
+            return std::nullopt;
+        m_budget -= bytes;
+        QByteArray payload;
+        payload.reserve(qsizetype(bytes));
+        payload.append(reinterpret_cast<const char *>(at), qsizetype(local));
+        for (const uchar *overflow : chain)
+            payload.append(reinterpret_cast<const char *>(overflow + 4),
+                           qsizetype(std::min<qint64>(bytes - payload.size(), usable - 4)));
+        *cellEnd = at + local + (chain.empty() ? 0 : 4);
         return payload;
     }
 
     const PageFile &m_file;
+    qint64 m_budget;
+    QSet<qint64> m_overflowTaken;
 };
+
+// What one read may copy: each cell and overflow page is taken once, so
+// twice the bytes given is more than a read of sound pages needs.
+qint64 copyBudget(const PageFile &file) { return 2 * file.bytes() + 65536; }
+
+bool PageFile::load(const SqliteRowCheck &check, QString *error)
+{
+    m_log = readWalIndex(m_wal);
+    const auto headerOf = [](const uchar *at) {
+        std::optional<std::pair<qint64, qint64>> geometry;
+        if (std::memcmp(at, kMagic, sizeof kMagic) != 0)
+            return geometry;
+        qint64 size = qFromBigEndian<quint16>(at + 16);
+        if (size == 1)
+            size = 65536;
+        if (validPageSize(size))
+            geometry = std::pair(size, qint64(at[20]));
+        return geometry;
+    };
+    const std::optional<std::pair<qint64, qint64>> header =
+        m_bytes.size() >= kFileHeaderBytes ? headerOf(bytesOf(m_bytes)) : std::nullopt;
+    const auto usableReserve = [](qint64 size, qint64 reserved) { return reserved < size - 480 ? reserved : 0; };
+    if (m_log.pageSize != 0) {
+        // The log's frames carry their sums: the page size they were written
+        // at is the file's, whatever its header says now.
+        m_pageSize = m_log.pageSize;
+        const auto logFirst = m_log.pages.constFind(1);
+        const std::optional<std::pair<qint64, qint64>> logHeader =
+            logFirst != m_log.pages.constEnd() ? headerOf(bytesOf(m_wal) + *logFirst) : std::nullopt;
+        if (logHeader && logHeader->first == m_pageSize)
+            m_reserved = usableReserve(m_pageSize, logHeader->second);
+        else if (header && header->first == m_pageSize)
+            m_reserved = usableReserve(m_pageSize, header->second);
+        return true;
+    }
+    // Otherwise the size under which the most rows read: the header's
+    // first, so a tie keeps it.
+    std::vector<std::pair<qint64, qint64>> candidates;
+    if (header)
+        candidates.emplace_back(header->first, usableReserve(header->first, header->second));
+    for (const qint64 size : kPageSizes)
+        if (!header || size != header->first || candidates.front().second != 0)
+            candidates.emplace_back(size, 0);
+    std::optional<std::pair<qint64, qint64>> best;
+    std::pair<qint64, qint64> bestScore{0, 0};
+    for (const auto &[size, reserved] : candidates) {
+        if (size > m_bytes.size())
+            continue;
+        const std::pair<qint64, qint64> got = score(size, reserved, check);
+        if (!best || got > bestScore) {
+            best = std::pair(size, reserved);
+            bestScore = got;
+        }
+    }
+    if (best && bestScore == std::pair<qint64, qint64>{0, 0} && header)
+        best = candidates.front();
+    if (!best || (bestScore == std::pair<qint64, qint64>{0, 0} && !header)) {
+        *error = QStringLiteral("no page of the file can be read");
+        return false;
+    }
+    m_pageSize = best->first;
+    m_reserved = best->second;
+    return true;
+}
+
+std::pair<qint64, qint64> PageFile::score(qint64 size, qint64 reserved, const SqliteRowCheck &check)
+{
+    m_pageSize = size;
+    m_reserved = reserved;
+    std::vector<qint64> numbers;
+    if (m_bytes.size() <= kWholeScoreBytes) {
+        numbers = pageNumbers();
+    } else {
+        const qint64 windows = m_bytes.size() / kScoreWindowBytes;
+        for (qint64 w = 0; w < kScoreWindows; ++w) {
+            const qint64 window = windows <= kScoreWindows ? w : w * (windows - 1) / (kScoreWindows - 1);
+            if (window >= windows)
+                break;
+            const qint64 first = window * kScoreWindowBytes / size + 1;
+            for (qint64 number = first; number < first + kScoreWindowBytes / size; ++number)
+                numbers.push_back(number);
+        }
+    }
+    SqlitePageRecords read;
+    PageRecords records(*this, copyBudget(*this));
+    std::pair<qint64, qint64> got{0, 0};
+    for (const qint64 number : numbers) {
+        records.readPage(number, read);
+        for (const SqliteRecord &row : read.tableRows)
+            if (!check || check(row))
+                ++got.first;
+        got.second += qint64(read.indexRows.size());
+        read.tableRows.clear();
+        read.tableRowIds.clear();
+        read.indexRows.clear();
+    }
+    return got;
+}
 
 } // namespace
 
-SqlitePageRecords readSqlitePages(const QString &path)
+SqlitePageRecords readSqlitePages(const QString &path, const SqliteRowCheck &check)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -336,24 +503,39 @@ SqlitePageRecords readSqlitePages(const QString &path)
         return out;
     }
     QFile wal(path + QStringLiteral("-wal"));
-    return readSqlitePageBytes(file.readAll(), wal.open(QIODevice::ReadOnly) ? wal.readAll() : QByteArray());
+    return readSqlitePageBytes(file.readAll(), wal.open(QIODevice::ReadOnly) ? wal.readAll() : QByteArray(), check);
 }
 
-SqlitePageRecords readSqlitePageBytes(QByteArray bytes, QByteArray wal)
+SqlitePageRecords readSqlitePageBytes(QByteArray bytes, QByteArray wal, const SqliteRowCheck &check)
 {
     SqlitePageRecords out;
     PageFile file(std::move(bytes), std::move(wal));
-    if (!file.load(&out.error))
+    if (!file.load(check, &out.error))
         return out;
-    QSet<qint64> free;
+    out.pageSize = file.pageSize();
+    out.logDamaged = file.logDamaged();
+    out.pagesMissing = file.pagesMissing();
+    std::vector<bool> free;
     out.freeListKnown = file.freePages(free);
-    if (!out.freeListKnown)
-        free.clear();
-    const PageRecords records(file);
-    for (qint64 number = 1; number <= file.pageCount(); ++number)
-        if (!free.contains(number))
+    PageRecords records(file, copyBudget(file));
+    for (const qint64 number : file.pageNumbers())
+        if (!out.freeListKnown || !free[size_t(number)])
             records.readPage(number, out);
     return out;
+}
+
+SqliteLogState sqliteLogStateOfBytes(const QByteArray &wal)
+{
+    const WalIndex index = readWalIndex(wal);
+    return SqliteLogState{!index.pages.isEmpty(), index.damagedBeforeCommits};
+}
+
+SqliteLogState sqliteLogState(const QString &path)
+{
+    QFile wal(path + QStringLiteral("-wal"));
+    if (!wal.open(QIODevice::ReadOnly))
+        return {};
+    return sqliteLogStateOfBytes(wal.readAll());
 }
 
 } // namespace kelzo

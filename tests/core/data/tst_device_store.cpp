@@ -733,11 +733,14 @@ private Q_SLOTS:
         QCOMPARE(ids(devices().allDevices), (QList<qint64>{0, 1}));
     }
 
+    // A value that opens but is no device record is logged and skipped, and
+    // stays stored. A sealed value altered on disk fails its tag: it is
+    // skipped too, and, as damage, the list is set up from the rest (the
+    // value that is no record kept with them) and the damaged file kept.
     void unreadableValuesAreSkipped()
     {
         store({deviceRecord(0, QStringLiteral("A"), 0), deviceRecord(2, QStringLiteral("C"), 1)});
         devices().devicesBox()->put(qint64(1), Json("not a record"));
-        // A sealed value altered on disk fails its tag and is skipped too.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tamper"));
         db.setDatabaseName(devicesFile());
         QVERIFY(db.open());
@@ -750,8 +753,18 @@ private Q_SLOTS:
         test::LogCapture log;
         QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
         QCOMPARE(ids(devices().allDevices), QList<qint64>{0});
-        QCOMPARE(log.lines().filter(QStringLiteral("Error parsing device item: ")).size(), 2);
+        QVERIFY(log.lines().filter(QStringLiteral("Error parsing device item: ")).size() >= 2);
         QVERIFY(devices().devicesBox()->get(qint64(1)).has_value());
+        QVERIFY(!devices().devicesBox()->get(qint64(2)).has_value());
+        QVERIFY(devices().damagedListNoticeShown.value());
+        QVERIFY2(devices().damagedListNotice.startsWith(QStringLiteral("Your device list was damaged; 1 of its 2 devices were read.")),
+                 qPrintable(devices().damagedListNotice));
+        const std::vector<KvStoredEntry> kept = KvStore::storedReaderOfFile(DeviceData::kDevicesBox, devices().damagedListFile)();
+        QCOMPARE(kept.size(), size_t(3));
+        // A device added takes an id after the one that no longer opens.
+        DeviceItem added = deviceRecord(-1, QStringLiteral("D"), 2);
+        QVERIFY(kelzo::test::waitTask(devices().insertDevice(added)));
+        QCOMPARE(added.id.get(), qint64(3));
     }
 
     // A short list and a long one (read on other threads) load alike: every

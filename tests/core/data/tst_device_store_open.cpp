@@ -8,6 +8,7 @@
 #include "store_child.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
+#include "support/read_only_folder.h"
 #include "support/test_env.h"
 
 #include <QCoro/QCoroTask>
@@ -280,6 +281,60 @@ private Q_SLOTS:
         QVERIFY(!devices().storageFallbackMode.value());
         QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
         QCOMPARE(devices().allDevices.size(), 1);
+    }
+
+    // A data folder that cannot be written: the store runs in memory, and
+    // the words on screen say why, where, and what to do.
+    void dataFolderThatCannotBeWrittenIsTold()
+    {
+        kelzo::test::waitTask(devices().initDatabase());
+        DeviceItem d = test::deviceRecord(-1, QStringLiteral("Keep"), 0);
+        QVERIFY(kelzo::test::waitTask(devices().insertDevice(d)));
+        fresh();
+        devices().openRetryDelaysMs = {0, 20, 20, 20};
+        {
+            test::ReadOnlyFolder readOnly(docs());
+            QVERIFY(readOnly.ok());
+            kelzo::test::waitTask(devices().initDatabase());
+        }
+        QVERIFY(devices().storageFallbackMode.value());
+        const QString &reason = devices().storageFallbackReason;
+        QVERIFY2(reason.startsWith(QStringLiteral("Kelzo Control cannot write to its data folder, %1 (%2).")
+                                       .arg(QDir::toNativeSeparators(docs()), QString::fromLocal8Bit(std::strerror(EACCES)))),
+                 qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral("Give your user the right to write to that folder")), qPrintable(reason));
+        // Nothing was moved: once the folder is writable the list is there.
+        QVERIFY(corruptFiles().isEmpty());
+        fresh();
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(!devices().storageFallbackMode.value());
+        QVERIFY(kelzo::test::waitTask(devices().getAllDevice()));
+        QCOMPARE(devices().allDevices.size(), 1);
+    }
+
+    // A store file of 0 bytes at a first start (made, then the start was
+    // stopped) is no damage: no key and no other file tells of a list.
+    void emptyFileOfAFirstStartIsNoDamage_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("devices") << DeviceData::kDevicesBox;
+        QTest::newRow("settings") << DeviceData::kSettingsBox;
+    }
+    void emptyFileOfAFirstStartIsNoDamage()
+    {
+        QFETCH(QString, box);
+        QDir().mkpath(docs());
+        QFile empty(KvStore::dataFilePath(docs(), box));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        kelzo::test::waitTask(devices().initDatabase());
+        QVERIFY(!devices().storageFallbackMode.value());
+        QVERIFY(!devices().damagedListNoticeShown.value());
+        QVERIFY(!devices().damagedSettingsNoticeShown.value());
+        QVERIFY(corruptFiles().isEmpty());
+        DeviceItem d = test::deviceRecord(-1, QStringLiteral("First"), 0);
+        QVERIFY(kelzo::test::waitTask(devices().insertDevice(d)));
+        QCOMPARE(d.id.get(), qint64(0));
     }
 
     void quarantineOfMissingFilesMovesNothing()

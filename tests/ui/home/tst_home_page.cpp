@@ -649,9 +649,8 @@ private Q_SLOTS:
         test::waitTask(home.devices().initDatabase());
         QVERIFY(home.devices().hasDevicesBox());
         const QString notice =
-            QStringLiteral("Your device list was damaged; 1482 of its 3000 devices were read. An export brings back the "
-                           "rest (App Settings \u2192 Load raw configuration). The damaged file is kept as %1 in the "
-                           "program's data folder, %2.")
+            QStringLiteral("Your device list was damaged; 1482 of its 3000 devices were read. An older export adds "
+                           "the rest (App Settings \u2192 Load raw configuration, \u201cInsert only\u201d). The damaged file is kept as %1 in the program's data folder, %2.")
                 .arg(keptName, QDir::toNativeSeparators(folder));
         QCOMPARE(home.devices().damagedListNotice, notice);
         MyHomePage *page = home.showHome();
