@@ -218,6 +218,46 @@ private Q_SLOTS:
         QCOMPARE(!refusalOf(&fraction).isEmpty(), refused);
     }
 
+    // Typed key by key, as a user types: no part of a German "0,125" is
+    // read as a thousand on its way, a number that reads two ways says
+    // which it took, and the field starts as the user's locale writes it.
+    void fractionsTypedKeyByKey_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("German 0,125") << "de_DE" << "0,125" << 0.125 << "" << "0,250";
+        QTest::newRow("German 0,5") << "de_DE" << "0,5" << 0.5 << "" << "0,250";
+        QTest::newRow("German 1,000") << "de_DE" << "1,000" << 1.0 << "Taken as 1. If you meant 1000, write 1000."
+                                      << "0,250";
+        QTest::newRow("C 0.125") << "C" << "0.125" << 0.125 << "" << "0.250";
+        QTest::newRow("C 0,125") << "C" << "0,125" << 0.0 << "Write a number of 0 or more, such as 1.5" << "0.250";
+    }
+    void fractionsTypedKeyByKey()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QFETCH(QString, mark);
+        QFETCH(QString, shown);
+        const QLocale before;
+        QLocale::setDefault(locale == u"C" ? QLocale::c() : QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        QList<double> reported;
+        FracField fraction(QStringLiteral("x"), 0.25, [&](double v) { reported << v; });
+        fraction.show();
+        QCOMPARE(fraction.text(), shown);
+        fraction.selectAll();
+        QTest::keyClick(&fraction, Qt::Key_Backspace);
+        QTest::keyClicks(&fraction, typed);
+        QCOMPARE(fraction.text(), typed);
+        QCOMPARE(fraction.value(), value);
+        QVERIFY(std::all_of(reported.begin(), reported.end(), [](double v) { return v <= 1.0; }));
+        QCOMPARE(refusalOf(&fraction), mark);
+    }
+
     void presetsRoundTripFromTheMenu()
     {
         test::HomeFixture f;

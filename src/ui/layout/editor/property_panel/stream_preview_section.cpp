@@ -19,6 +19,7 @@
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -258,7 +259,7 @@ void addStreamBoundary(PropertyPanel &panel, QVBoxLayout *column, const RTSPComp
     color->setObjectName(QStringLiteral("streamBoundaryColorRow"));
     column->addWidget(color);
     QLineEdit *width = panel.ensureLineField(QStringLiteral("rtsp_borderWidth"),
-                                             QString::number(rtspBoundaryFromStyle(stream.style).width, 'f', 1));
+                                             shownNumber(rtspBoundaryFromStyle(stream.style).width, 1));
     width->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     onEachEdit(width, "streamBorderWidthEdits", &panel, [updateStyle, width](const QString &) {
         const std::optional<double> value = readNumberField(width, NumberRule::nonNegative);
