@@ -166,7 +166,7 @@ private Q_SLOTS:
         const QLocale before;
         QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
         const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
-        m_panel.open(test::sectionsLayoutText());
+        m_panel.open(test::sectionsLayoutText(), QSize(800, 600));
         m_panel.select(id, card);
         QTRY_VERIFY(m_panel.shown(QStringLiteral("field_") + key));
         test::SectionPanel::paste(m_panel.field(key), typed);
@@ -203,17 +203,21 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(m_panel.storedAs<SliderComponent>(QStringLiteral("sl"))->step, 1.5);
         QCOMPARE(m_panel.storedAs<SliderComponent>(QStringLiteral("sl"))->min, -0.5);
+        // Chosen again, every field is filled from what is stored.
+        const auto chooseAgain = [this] {
+            m_panel.select(QStringLiteral("b1"), QStringLiteral("buttonCard"));
+            m_panel.select(QStringLiteral("sl"), QStringLiteral("sliderCard"));
+        };
+        chooseAgain();
+        QCOMPARE(m_panel.field(QStringLiteral("slider_min"))->text(), QStringLiteral("-0,5"));
+        QCOMPARE(m_panel.field(QStringLiteral("slider_step"))->text(), QStringLiteral("1,5"));
+        test::saveScreenshot(m_panel.host.get(), QStringLiteral("property_panel_slider_numbers_de_DE"));
         test::SectionPanel::paste(m_panel.field(QStringLiteral("x")), QStringLiteral("1.280"));
         QTest::keyClick(m_panel.field(QStringLiteral("x")), Qt::Key_Return);
         QTRY_COMPARE(m_panel.stored(QStringLiteral("sl"))->x, 1280.0);
-        // Chosen again, every field is filled from what is stored.
-        m_panel.select(QStringLiteral("b1"), QStringLiteral("buttonCard"));
-        m_panel.select(QStringLiteral("sl"), QStringLiteral("sliderCard"));
-        QCOMPARE(m_panel.field(QStringLiteral("slider_min"))->text(), QStringLiteral("-0,5"));
-        QCOMPARE(m_panel.field(QStringLiteral("slider_step"))->text(), QStringLiteral("1,5"));
+        chooseAgain();
         QCOMPARE(m_panel.field(QStringLiteral("x"))->text(), QStringLiteral("1280"));
         QVERIFY(refusalOf(m_panel.field(QStringLiteral("x"))).isEmpty());
-        test::saveScreenshot(m_panel.host.get(), QStringLiteral("property_panel_slider_numbers_de_DE"));
     }
 };
 
