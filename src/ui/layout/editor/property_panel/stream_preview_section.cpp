@@ -20,6 +20,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/toggle_switch.h"
 #include "ui/widgets/number_field.h"
+#include "ui/layout/shared/stream_size_notes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -409,9 +410,9 @@ QWidget *StreamPreviewSection::build(PropertyPanel &panel)
     setTextRole(frame, TextRole::strong);
     column->addWidget(frame);
     column->addWidget(sectionNote(QStringLiteral("Aspect lock is the link icon between Width and Height")));
-    if (stream->sourceWidth && stream->sourceHeight && *stream->sourceWidth > 0 && *stream->sourceHeight > 0)
-        column->addWidget(sectionNote(QStringLiteral("Source: ") + ImageSizing::sizeText(*stream->sourceWidth)
-                                          + QStringLiteral("×") + ImageSizing::sizeText(*stream->sourceHeight),
+    if (const std::optional<QSizeF> source = StreamSizeNotes::sourceSize(*stream, panel.config().document.get()))
+        column->addWidget(sectionNote(QStringLiteral("Source: ") + ImageSizing::sizeText(source->width())
+                                          + QStringLiteral("×") + ImageSizing::sizeText(source->height()),
                                       QStringLiteral("streamSourceSize")));
     addAspectRatioField(panel, column, QStringLiteral("rtsp_aspectRatio"), "streamAspectEdits", *stream,
                         &PropertyPanel::updateRtsp);
