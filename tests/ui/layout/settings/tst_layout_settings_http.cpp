@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -129,9 +130,10 @@ private Q_SLOTS:
             QTest::keyClicks(adding->findChild<QLineEdit *>(QStringLiteral("hostField")), QStringLiteral(" 10.0.0.9 "));
             port->setText(QStringLiteral("web"));
             if (add) {
+                const QPointer<QDialog> open(adding);
                 QTest::keyClick(adding->findChild<QLineEdit *>(QStringLiteral("hostField")), Qt::Key_Return);
-                QTRY_COMPARE(refusalOf(port), QStringLiteral("Write a whole number from 1 to 65535"));
-                QVERIFY(adding->isVisible());
+                QVERIFY2(open && open->isVisible(), "Add took a port that is no number");
+                QCOMPARE(refusalOf(port), QStringLiteral("Write a whole number from 1 to 65535"));
                 QVERIFY(dialog.cardKeys().isEmpty());
                 port->setText(QStringLiteral("80"));
                 QTest::keyClick(adding->findChild<QLineEdit *>(QStringLiteral("hostField")), Qt::Key_Return);
@@ -336,10 +338,11 @@ private Q_SLOTS:
         adding->findChild<QLineEdit *>(QStringLiteral("hostField"))->setText(QStringLiteral("127.0.0.40"));
         QLineEdit *port = adding->findChild<QLineEdit *>(QStringLiteral("portField"));
         port->setText(typed);
+        const QPointer<QDialog> open(adding);
         button(adding, "addButton")->click();
         if (card.isEmpty()) {
-            QTRY_VERIFY(refusalOf(port).startsWith(QStringLiteral("Write a whole number from 1 to 65535")));
-            QVERIFY(adding->isVisible());
+            QVERIFY2(open && open->isVisible(), "Add took a port that is none");
+            QVERIFY(refusalOf(port).startsWith(QStringLiteral("Write a whole number from 1 to 65535")));
             QVERIFY(dialog.cardKeys().isEmpty());
             QVERIFY(saved.isEmpty());
             if (typed == u"8,080")

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -201,11 +202,13 @@ private Q_SLOTS:
         test::retype(dialog->findChild<QLineEdit *>(QStringLiteral("rangeFrom")), from);
         test::retype(dialog->findChild<QLineEdit *>(QStringLiteral("rangeTo")), to);
         dialog->findChild<QComboBox *>(QStringLiteral("rangeRole"))->setCurrentIndex(role);
+        const QPointer<QDialog> open(dialog);
         test::click(dialog, QStringLiteral("applyButton"));
         if (!refusal.isEmpty()) {
+            // Apply closes a dialog it accepts at once.
+            QVERIFY2(open && open->isVisible(), "Apply took a From that is no port");
             QLineEdit *first = dialog->findChild<QLineEdit *>(QStringLiteral("rangeFrom"));
-            QTRY_COMPARE(kelzo::refusalOf(first), refusal);
-            QVERIFY(dialog->isVisible());
+            QCOMPARE(kelzo::refusalOf(first), refusal);
             test::retype(first, QString());
             test::click(dialog, QStringLiteral("applyButton"));
         }
