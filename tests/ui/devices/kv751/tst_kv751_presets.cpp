@@ -161,7 +161,8 @@ private Q_SLOTS:
             editor.show();
             FracField *x = field(editor, 2, QStringLiteral("x"));
             QVERIFY(x);
-            QCOMPARE(x->text(), QStringLiteral("0.500"));
+            // As the user's locale writes it ("0,500" in German).
+            QCOMPARE(x->text(), shownNumber(0.5, 3));
             type(x, QStringLiteral("0.6"));
             QVERIFY(editor.isFreeform());
             QVERIFY(editor.freeformNote()->isVisibleTo(&editor));
@@ -177,7 +178,7 @@ private Q_SLOTS:
             FracField *w = field(editor, 1, QStringLiteral("w"));
             type(w, QStringLiteral("1.5"));
             QCOMPARE(editor.cells().at(0).frac.w, 1.0);
-            QCOMPARE(w->text(), QStringLiteral("1.000"));
+            QCOMPARE(w->text(), shownNumber(1, 3));
             type(w, QStringLiteral("."));
             QCOMPARE(editor.cells().at(0).frac.w, 1.0);
         }
