@@ -241,7 +241,10 @@ std::optional<qint64> typedWholeNumber(const QString &text, const QLocale &local
 
 QString shownNumber(double value, const QLocale &locale)
 {
-    return withoutGroups(locale).toString(value, 'g', QLocale::FloatingPointShortest);
+    // Plain digits as a user writes them ("100000", "0,0001"); an exponent
+    // only where those would run past what any field holds.
+    const char form = std::isfinite(value) && std::abs(value) < 1e15 && (value == 0 || std::abs(value) >= 1e-9) ? 'f' : 'g';
+    return withoutGroups(locale).toString(value, form, QLocale::FloatingPointShortest);
 }
 
 QString shownNumber(double value, int decimals, const QLocale &locale)

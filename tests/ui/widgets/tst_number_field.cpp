@@ -69,6 +69,34 @@ private Q_SLOTS:
             QCOMPARE(typedWholeNumber(shownNumber(value, writer), writer), std::optional<qint64>(qint64(value)));
     }
 
+    // What the program writes into a field is plain digits in the user's
+    // writing, however large or small the number: no exponent a user would
+    // not write.
+    void shownAsTheLocaleWrites_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("de_DE -0.5") << "de_DE" << -0.5 << "-0,5";
+        QTest::newRow("de_DE 1280") << "de_DE" << 1280.0 << "1280";
+        QTest::newRow("de_DE 100000") << "de_DE" << 100000.0 << "100000";
+        QTest::newRow("de_DE 2500000") << "de_DE" << 2500000.0 << "2500000";
+        QTest::newRow("de_DE 0.0001") << "de_DE" << 0.0001 << "0,0001";
+        QTest::newRow("C 100000") << "C" << 100000.0 << "100000";
+        QTest::newRow("C 0.00005") << "C" << 0.00005 << "0.00005";
+        QTest::newRow("en_US 1000000") << "en_US" << 1000000.0 << "1000000";
+    }
+    void shownAsTheLocaleWrites()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        const QLocale writer = localeNamed(locale);
+        QCOMPARE(shownNumber(value, writer), shown);
+        const std::optional<TypedNumber> read = readTypedNumber(shown, writer);
+        QVERIFY(read && read->value == value && !read->otherMeaning);
+    }
+
     void textsReadTwoWays_data()
     {
         QTest::addColumn<QString>("locale");
