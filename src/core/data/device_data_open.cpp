@@ -147,7 +147,8 @@ QString damageNotice(qsizetype read, std::optional<qsizetype> held, const QStrin
     else
         text = QStringLiteral("Your device list was damaged; %1 of its devices were read, perhaps not all.").arg(read);
     if (!allRead)
-        text += QStringLiteral(" An export brings back the rest (App Settings \u2192 Load raw configuration).");
+        text += QStringLiteral(" An earlier export can bring back the rest (App Settings \u2192 Load raw "
+                               "configuration).");
     return text + u' ' + keptFileSentence(kept);
 }
 

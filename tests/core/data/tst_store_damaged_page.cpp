@@ -446,9 +446,9 @@ private Q_SLOTS:
             // What the list is now of what it held, how to get the rest back,
             // and where the damaged file is: its name, and the program's data
             // folder as such with its path.
-            notice = QStringLiteral("Your device list was damaged; %1 of its %2 devices were read. An export brings "
-                                    "back the rest (App Settings \u2192 Load raw configuration). The damaged file is "
-                                    "kept as %3 in the program's data folder, %4.")
+            notice = QStringLiteral("Your device list was damaged; %1 of its %2 devices were read. An earlier export "
+                                    "can bring back the rest (App Settings \u2192 Load raw configuration). The damaged "
+                                    "file is kept as %3 in the program's data folder, %4.")
                          .arg(read)
                          .arg(kDevices)
                          .arg(kept.first(), QDir::toNativeSeparators(folder));

@@ -658,9 +658,9 @@ private Q_SLOTS:
         test::waitTask(home.devices().initDatabase());
         QVERIFY(home.devices().hasDevicesBox());
         const QString notice =
-            QStringLiteral("Your device list was damaged; 1482 of its 3000 devices were read. An export brings back the "
-                           "rest (App Settings \u2192 Load raw configuration). The damaged file is kept as %1 in the "
-                           "program's data folder, %2.")
+            QStringLiteral("Your device list was damaged; 1482 of its 3000 devices were read. An earlier export can bring "
+                           "back the rest (App Settings \u2192 Load raw configuration). The damaged file is kept as %1 in "
+                           "the program's data folder, %2.")
                 .arg(keptName, QDir::toNativeSeparators(folder));
         QCOMPARE(home.devices().damagedListNotice, notice);
         MyHomePage *page = home.showHome();
@@ -722,11 +722,21 @@ private Q_SLOTS:
         QVERIFY(!show->isVisible());
     }
 
-    // A damaged file kept in a folder of long names: at 800 wide with the
-    // text at one and a half times its size, the banner's path wraps only
-    // right after a folder sign, never inside a folder's name.
+    // A damaged file kept in a folder of long names: with the text at one
+    // and a half times its size, the banner's path wraps only right after a
+    // folder sign, never inside a folder's name (at 800 wide it wraps; at
+    // 1920 the words fit whole).
+    void damagedListPathBreaksAtAFolderSign_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("800x600") << QSize(800, 600) << true;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << false;
+    }
     void damagedListPathBreaksAtAFolderSign()
     {
+        QFETCH(QSize, size);
+        QFETCH(bool, wraps);
         test::HomeFixture home;
         home.store({homeRecord(1, "A", "612", 612, 0)});
         const QString folder = QDir(home.context().paths().documents())
@@ -743,7 +753,7 @@ private Q_SLOTS:
         test::waitTask(home.devices().initDatabase());
         MyHomePage *page = home.showHome();
         QVERIFY(page);
-        home.window()->resize(800, 600);
+        home.window()->resize(size);
         auto *banner = page->findChild<QLabel *>(QStringLiteral("storageBanner"));
         QTRY_VERIFY(banner->isVisible());
         // The banner's small text (12 px) at one and a half times its size.
@@ -751,7 +761,9 @@ private Q_SLOTS:
         banner->ensurePolished();
         QCOMPARE(banner->font().pixelSize(), 18);
         QTRY_VERIFY(banner->visibleRegion().boundingRect().width() > 0);
-        test::saveScreenshot(home.window(), QStringLiteral("home_damaged_list_banner_long_path"));
+        QTRY_COMPARE(home.window()->size(), size);
+        test::saveScreenshot(home.window(), QStringLiteral("home_damaged_list_banner_long_path_%1").arg(size.width()));
+        KELZO_VERIFY_TEXT_FITS(home.window());
 
         const QString shown = banner->text();
         const QString path = QDir::toNativeSeparators(folder);
@@ -787,7 +799,8 @@ private Q_SLOTS:
             QVERIFY2(before == u'/' || before == u'\\',
                      qPrintable(QStringLiteral("breaks after \"%1\"").arg(shown.mid(start, at - start))));
         }
-        QVERIFY2(insidePath > 0, "the path fits one line: the test shows nothing");
+        if (wraps)
+            QVERIFY2(insidePath > 0, "the path fits one line: the test shows nothing");
     }
 
     // A long list asks whether a device is online only for the rows the user
