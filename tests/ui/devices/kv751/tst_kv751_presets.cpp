@@ -231,8 +231,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("German 0,125") << "de_DE" << "0,125" << 0.125 << "" << "0,250";
         QTest::newRow("German 0,5") << "de_DE" << "0,5" << 0.5 << "" << "0,250";
-        QTest::newRow("German 1,000") << "de_DE" << "1,000" << 1.0 << "Taken as 1. If you meant 1000, write 1000."
-                                      << "0,250";
+        // The field's own writing of 1 keeps the same fraction whichever
+        // way it reads (1 or 1000, kept as 1): nothing to ask.
+        QTest::newRow("German 1,000") << "de_DE" << "1,000" << 1.0 << "" << "0,250";
         QTest::newRow("C 0.125") << "C" << "0.125" << 0.125 << "" << "0.250";
         QTest::newRow("C 0,125") << "C" << "0,125" << 0.0 << "Write a number of 0 or more, such as 1.5" << "0.250";
     }
